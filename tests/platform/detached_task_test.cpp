@@ -1,0 +1,52 @@
+#include "support/run_sync.h"
+#include "services/detached_task.h"
+#include "state/state_error.h"
+
+#include <QCoroTimer>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QStringList g_warnings;
+
+void captureWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtWarningMsg)
+        g_warnings.append(message);
+}
+
+QCoro::Task<> failAfterWait(bool* reached)
+{
+    co_await QCoro::sleepFor(5ms);
+    *reached = true;
+    throw StateError(QStringLiteral("Another change is still being saved."));
+}
+
+}  // namespace
+
+TEST(RunDetached, RunsPastItsCallerAndLogsTheFailureOnce)
+{
+    g_warnings.clear();
+    auto previous = qInstallMessageHandler(captureWarnings);
+    bool reached = false;
+
+    runDetached(failAfterWait(&reached), QStringLiteral("Saving the language"));
+    EXPECT_FALSE(reached);  // suspended at its first wait, owned by nobody
+    EXPECT_TRUE(testing_support::spinUntil([&] { return !g_warnings.isEmpty(); }));
+    qInstallMessageHandler(previous);
+
+    EXPECT_TRUE(reached);
+    ASSERT_EQ(g_warnings.size(), 1);
+    EXPECT_EQ(g_warnings.first(), QStringLiteral("Saving the language failed: Another change is still being saved."));
+}
+
+TEST(StateError, ItsTextIsTheMessageAlone)
+{
+    const StateError error(QStringLiteral("This workspace is closed."));
+    EXPECT_STREQ(error.what(), "This workspace is closed.");
+    EXPECT_EQ(error.message(), QStringLiteral("This workspace is closed."));
+}

@@ -1,0 +1,45 @@
+#include "platform_doubles.h"
+
+#include "platform/services.h"
+
+namespace testing_support {
+
+QCoro::Task<std::optional<QString>> MemorySecureStorage::read(QString key)
+{
+    log.append(QStringLiteral("read ") + key);
+    if (failReads)
+        throw platform::SecureStorageError("keyring unavailable");
+    if (auto it = values.constFind(key); it != values.constEnd())
+        co_return *it;
+    co_return std::nullopt;
+}
+
+QCoro::Task<> MemorySecureStorage::write(QString key, QString value)
+{
+    log.append(QStringLiteral("write ") + key);
+    if (failWrites)
+        throw platform::SecureStorageError("keyring unavailable");
+    values.insert(key, value);
+    co_return;
+}
+
+QCoro::Task<> MemorySecureStorage::remove(QString key)
+{
+    log.append(QStringLiteral("delete ") + key);
+    if (failWrites)
+        throw platform::SecureStorageError("keyring unavailable");
+    values.remove(key);
+    co_return;
+}
+
+PlatformDoubles installPlatformDoubles()
+{
+    PlatformDoubles doubles{std::make_shared<MemorySecureStorage>(), std::make_shared<FixedClock>(),
+                            std::make_shared<RecordingClipboard>()};
+    platform::setSecureStorage(doubles.storage);
+    platform::setClock(doubles.clock);
+    platform::setClipboard(doubles.clipboard);
+    return doubles;
+}
+
+}  // namespace testing_support
