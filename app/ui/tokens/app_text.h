@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QStringList>
+
+// One text style of the type scale. Sizes and letter spacing are in logical pixels; the line
+// height is a multiple of the size.
+struct TextStyle {
+    qreal size = 13;
+    int weight = 400;
+    qreal letterSpacing = 0;
+    qreal lineHeight = 1.45;
+    QColor color;
+    // Figures read in columns should line up. Qt 6.4 cannot switch on the font's "tnum"
+    // feature through QFont, so this only records the intent; Inter's default figures are
+    // close to tabular.
+    bool tabularFigures = false;
+
+    QFont font() const;
+    qreal lineHeightPixels() const { return size * lineHeight; }
+
+    TextStyle withColor(const QColor& c) const { TextStyle s = *this; s.color = c; return s; }
+    TextStyle withWeight(int w) const { TextStyle s = *this; s.weight = w; return s; }
+    TextStyle withSize(qreal px) const { TextStyle s = *this; s.size = px; return s; }
+    TextStyle withTabularFigures() const { TextStyle s = *this; s.tabularFigures = true; return s; }
+
+    bool operator==(const TextStyle&) const = default;
+};
+
+// The type scale. Every style uses Inter; Devanagari falls back to Noto Sans Devanagari.
+namespace AppText {
+
+inline constexpr const char* latinFamily = "Inter";
+inline constexpr const char* devanagariFamily = "Noto Sans Devanagari";
+QStringList families();
+
+TextStyle hero();
+TextStyle display();
+TextStyle kpi();
+TextStyle pageTitle();
+TextStyle panelTitle();
+TextStyle sectionTitle();
+TextStyle bodyStrong();
+TextStyle body();
+TextStyle label();
+TextStyle caption();
+TextStyle overline();
+TextStyle badge();
+
+}  // namespace AppText
