@@ -1,0 +1,222 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// The business records of a shop as the store holds them. Each (bar the line and movement types)
+// keeps the JSON object it was read from or saved as in `raw`, so keys the application does not
+// model survive a later save. Money is rupees as double; dates are local date-times.
+
+enum class PartyKind { customer, supplier };
+
+// "customer" or "supplier": what is sent as "partyType".
+QString partyKindName(PartyKind kind);
+
+struct Party {
+    explicit Party(PartyKind kind = PartyKind::customer);
+
+    QJsonObject raw;
+    QString id;
+    QString name;
+    QString phone;
+    PartyKind kind = PartyKind::customer;
+    double opening = 0;
+    QString notes;
+    QString openingType;  // "credit" or "debit"
+    QString email;
+    QString address;
+    QString gstin;
+    QString aadhaar;
+    QString contactPerson;
+    QString altPhone;
+    QString businessCategory;
+    QString paymentTerms;
+    QDateTime createdAt;
+
+    // "credit" for a customer, "debit" for a supplier.
+    static QString defaultOpeningType(PartyKind kind);
+    // The opening amount, negative when it counts against the party's usual direction.
+    double signedOpening() const;
+};
+
+struct ItemizedLine {
+    QString name;
+    double quantity = 0;
+    double rate = 0;
+
+    double total() const;  // quantity × rate to 2 decimals
+};
+
+struct LedgerEntry {
+    LedgerEntry() = default;
+    LedgerEntry(QDateTime date, QString id, bool increases, QString note, QString partyId, double amount,
+                QList<ItemizedLine> itemLines = {}, QString itemizedNote = {});
+
+    QJsonObject raw;
+    QString id;
+    QString partyId;
+    double amount = 0;
+    bool increases = false;  // raises the party's balance
+    QDateTime date;
+    QString note;
+    QList<ItemizedLine> itemLines;
+    QString itemizedNote;
+};
+
+struct BillLine {
+    QString name;
+    std::optional<QString> productId;
+    QString unit = QStringLiteral("unit");
+    QString description;
+    double quantity = 0;
+    double rate = 0;
+    double discount = 0;  // rupees, as entered
+    double gstRate = 0;   // percent
+
+    double appliedDiscount() const;  // the discount held between 0 and quantity × rate
+    double taxableAmount() const;
+    double gstAmount() const;
+};
+
+struct BillPayment {
+    double amount = 0;
+    QDateTime date;
+    QString method;  // display form
+    QString note;
+};
+
+struct DemoBill {
+    QJsonObject raw;
+    QString id;
+    QString partyId;
+    QString number;
+    QDateTime date;
+    QList<BillLine> lines;
+    bool isEstimate = false;
+    QString status;  // title form: "Draft", "Sent", "Paid", ...
+    bool includeGst = false;
+    QString notes;
+    std::optional<QDateTime> dueDate;
+    std::optional<QDateTime> validUntil;
+    double paidAmount = 0;
+    double roundOff = 0;
+    double billDiscount = 0;  // on the whole document, beside the line discounts
+    QString termsAndConditions;
+    QString placeOfSupply;
+    bool interState = false;
+    QString partyName;
+    QString customerGstin;
+    QString paymentMode = QStringLiteral("Cash");
+    QList<BillPayment> payments;
+    std::optional<QString> convertedToId;
+
+    // Unrounded sums; rounding belongs to the billing rules and the screens.
+    double subtotal() const;
+    double discountTotal() const;
+    double taxableTotal() const;
+    double gstTotal() const;
+    double cgstTotal() const;
+    double sgstTotal() const;
+    double igstTotal() const;
+    double total() const;
+    double dueAmount() const;
+};
+
+struct Product {
+    Product() = default;
+    Product(QString category, QString id, QString name, double price, qint64 stock, qint64 lowStockAt = 10,
+            QString barcode = {});
+
+    QJsonObject raw;
+    QString id;
+    QString name;
+    QString category;
+    double price = 0;
+    qint64 stock = 0;
+    qint64 lowStockAt = 10;
+    QString barcode;
+};
+
+struct StockMovement {
+    QString productId;
+    qint64 quantity = 0;  // negative for stock taken out
+    qint64 previousStock = 0;
+    qint64 newStock = 0;
+    QString reason;
+    QDateTime date;
+    QString note;
+};
+
+struct DemoReminder {
+    DemoReminder() = default;
+    DemoReminder(QDateTime scheduledAt, QString id, QString message, QString partyId, double amount,
+                 bool done = false);
+
+    QJsonObject raw;
+    QString id;
+    QString partyId;
+    QDateTime scheduledAt;
+    double amount = 0;
+    QString message;
+    bool done = false;
+};
+
+struct DemoDefaulter {
+    QJsonObject raw;
+    QString id;
+    QString partyId;
+    double dueAmount = 0;
+    qint64 daysOverdue = 0;
+    QDateTime declaredAt;
+    QString status = QStringLiteral("Active");  // "Active", "Legal" or "Settled"
+    QString notes;
+    QString severity;  // "Low", "Medium", "High", "Critical"
+};
+
+struct DemoPayment {
+    QJsonObject raw;
+    QString id;
+    QString partyId;
+    double amount = 0;
+    QDateTime date;
+    QString direction;  // "Paid" or "Received"
+    QString mode;       // display form
+    QString status;     // "Completed", "Scheduled", "Pending", ...
+    QString reference;
+    QString notes;
+    std::optional<QString> ledgerEntryId;
+};
+
+using PartyPtr = std::shared_ptr<Party>;
+using EntryPtr = std::shared_ptr<LedgerEntry>;
+using BillPtr = std::shared_ptr<DemoBill>;
+using ProductPtr = std::shared_ptr<Product>;
+using MovementPtr = std::shared_ptr<StockMovement>;
+using ReminderPtr = std::shared_ptr<DemoReminder>;
+using DefaulterPtr = std::shared_ptr<DemoDefaulter>;
+using PaymentPtr = std::shared_ptr<DemoPayment>;
+
+// Readers: one service object to a new record whose `raw` is that object. They fail only with
+// json::FormatError when a list inside the record is not a list.
+Party readParty(const QJsonObject& object, PartyKind kind);
+LedgerEntry readEntry(const QJsonObject& object);
+DemoBill readBill(const QJsonObject& object, bool isEstimate);
+Product readProduct(const QJsonObject& object);
+StockMovement readMovement(const QJsonObject& object);
+DemoReminder readReminder(const QJsonObject& object);
+DemoDefaulter readDefaulter(const QJsonObject& object);
+DemoPayment readPayment(const QJsonObject& object);
+
+// Bodies of saves. `partyRef` is the store's party reference object of the record's party;
+// `attributes` the product's attribute object from the product side store.
+QJsonObject partyBody(const Party& party);
+QJsonObject entryBody(const LedgerEntry& entry, const QJsonObject& partyRef);
+QJsonObject billBody(const DemoBill& bill);
+QJsonObject productBody(const Product& product, const QJsonObject& attributes);
+QJsonObject reminderBody(const DemoReminder& reminder, const QJsonObject& partyRef);
+QJsonObject defaulterBody(const DemoDefaulter& defaulter);
