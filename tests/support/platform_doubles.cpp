@@ -35,10 +35,13 @@ QCoro::Task<> MemorySecureStorage::remove(QString key)
 PlatformDoubles installPlatformDoubles()
 {
     PlatformDoubles doubles{std::make_shared<MemorySecureStorage>(), std::make_shared<FixedClock>(),
-                            std::make_shared<RecordingClipboard>()};
+                            std::make_shared<RecordingClipboard>(), std::make_shared<RecordingUrlLauncher>(),
+                            std::make_shared<TempDownloadsFolder>()};
     platform::setSecureStorage(doubles.storage);
     platform::setClock(doubles.clock);
     platform::setClipboard(doubles.clipboard);
+    platform::setUrlLauncher(doubles.launcher);
+    platform::setDownloadsFolder(doubles.downloads);
     return doubles;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/secure_storage.h"
+#include "support/platform_launch_doubles.h"
 
 #include <QMap>
 #include <QStringList>
@@ -47,6 +48,8 @@ struct PlatformDoubles {
     std::shared_ptr<MemorySecureStorage> storage;
     std::shared_ptr<FixedClock> clock;
     std::shared_ptr<RecordingClipboard> clipboard;
+    std::shared_ptr<RecordingUrlLauncher> launcher;
+    std::shared_ptr<TempDownloadsFolder> downloads;
 };
 PlatformDoubles installPlatformDoubles();
 
