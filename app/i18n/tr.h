@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ui/tokens/app_text.h"
+
+#include <QLabel>
+
+#include <optional>
+
+// A label that shows the translation of its English text and follows every language change in
+// place. Always plain text. setText() takes the English text; text() is what is shown.
+class Tr : public QLabel {
+    Q_OBJECT
+public:
+    explicit Tr(const QString& english = {}, QWidget* parent = nullptr);
+    Tr(const QString& english, const TextStyle& style, QWidget* parent = nullptr);
+
+    QString english() const { return m_english; }
+    void setText(const QString& english);
+
+    // Font and colour from a style of the type scale.
+    void setTextStyle(const TextStyle& style);
+    std::optional<TextStyle> textStyle() const { return m_style; }
+
+    // Cut text that does not fit with an ellipsis (Qt::ElideNone: no cutting). With word wrap,
+    // the last of `maxLines` lines is cut; without it, the one line.
+    void setElideMode(Qt::TextElideMode mode);
+    Qt::TextElideMode elideMode() const { return m_elide; }
+    void setMaxLines(int lines);  // 0: no limit
+    int maxLines() const { return m_maxLines; }
+
+    // The lines as they are drawn at the current size (cut where they do not fit).
+    QStringList visibleLines() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void refresh();
+    bool paintsItself() const;
+    int lineLimitHeight() const;
+    QRect textArea() const;
+
+    QString m_english;
+    std::optional<TextStyle> m_style;
+    Qt::TextElideMode m_elide = Qt::ElideNone;
+    int m_maxLines = 0;
+};

@@ -1,0 +1,148 @@
+#include "qstring_printer.h"
+
+#include "i18n/i18n.h"
+#include "i18n/tr.h"
+#include "ui/tokens/app_fonts.h"
+#include "ui/tokens/app_text.h"
+
+#include <QGlyphRun>
+#include <QPointer>
+#include <QPushButton>
+#include <QRawFont>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Each test gets its own I18n as the process-wide one.
+class TrWidget : public testing::Test {
+protected:
+    void SetUp() override { I18n::setInstance(&i18n); }
+    void TearDown() override { I18n::setInstance(nullptr); }
+    I18n i18n;
+};
+
+TEST_F(TrWidget, FollowsALanguageChangeInPlace)
+{
+    QWidget owner;
+    auto* layout = new QVBoxLayout(&owner);
+    QPointer<Tr> label = new Tr(QStringLiteral("Save"));
+    layout->addWidget(label);
+    auto* button = new QPushButton;
+    layout->addWidget(button);
+    bindText(button, QStringLiteral("Cancel"));
+    owner.show();
+    EXPECT_EQ(label->text(), QStringLiteral("Save"));
+    EXPECT_EQ(button->text(), QStringLiteral("Cancel"));
+
+    i18n.setCode(QStringLiteral("hi"));
+    ASSERT_TRUE(label);  // the same widget, not a rebuilt one
+    EXPECT_EQ(label->parentWidget(), &owner);
+    EXPECT_EQ(label->text(), QStringLiteral("सहेजें"));
+    EXPECT_EQ(button->text(), QStringLiteral("रद्द करें"));
+
+    label->setText(QStringLiteral("Language"));
+    EXPECT_EQ(label->text(), QStringLiteral("भाषा"));
+    EXPECT_EQ(label->english(), QStringLiteral("Language"));
+
+    i18n.setCode(QStringLiteral("en"));
+    EXPECT_EQ(label->text(), QStringLiteral("Language"));
+    EXPECT_EQ(button->text(), QStringLiteral("Cancel"));
+}
+
+TEST_F(TrWidget, ShowsTextAsPlainText)
+{
+    Tr label(QStringLiteral("<b>Ramesh</b> & Sons"));
+    EXPECT_EQ(label.textFormat(), Qt::PlainText);
+    EXPECT_EQ(label.text(), QStringLiteral("<b>Ramesh</b> & Sons"));
+}
+
+TEST_F(TrWidget, CutsTextThatDoesNotFitWithAnEllipsis)
+{
+    const QString english = QStringLiteral("Track customer and supplier credit in one ledger");
+    Tr label(english, AppText::body());
+    label.setElideMode(Qt::ElideRight);
+    label.resize(80, 30);
+    EXPECT_LT(label.minimumSizeHint().width(), 80);
+    ASSERT_EQ(label.visibleLines().size(), 1);
+    EXPECT_TRUE(label.visibleLines()[0].endsWith(QStringLiteral("…")));
+    label.resize(label.sizeHint().width() + 10, 30);
+    EXPECT_EQ(label.visibleLines(), QStringList{english});
+
+    i18n.setCode(QStringLiteral("hi"));  // the translation is cut the same way
+    label.resize(80, 30);
+    EXPECT_TRUE(label.visibleLines()[0].endsWith(QStringLiteral("…")));
+    EXPECT_TRUE(label.visibleLines()[0].startsWith(QStringLiteral("ग्राहक").left(2)));
+
+    Tr capped(QStringLiteral("one two three four five six seven eight nine ten eleven twelve"));
+    capped.setWordWrap(true);
+    capped.setMaxLines(2);
+    const int line = capped.fontMetrics().lineSpacing();
+    EXPECT_LE(capped.heightForWidth(60), 2 * line);
+    capped.resize(60, capped.heightForWidth(60));
+    const QStringList lines = capped.visibleLines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("one")));
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("…")));
+}
+
+int darkPixels(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                ++count;
+    return count;
+}
+
+TEST_F(TrWidget, DevanagariIsShapedWithTheShippedFont)
+{
+    const QStringList families = loadAppFonts();
+    ASSERT_TRUE(families.contains(QStringLiteral("Inter"))) << families.join(u',').toStdString();
+    ASSERT_TRUE(families.contains(QStringLiteral("Noto Sans Devanagari")));
+
+    i18n.setCode(QStringLiteral("mr"));
+    Tr label(QStringLiteral("Check your internet connection, then try again."), AppText::body());
+    const QString shown = label.text();
+    ASSERT_TRUE(shown.startsWith(QStringLiteral("तुमचे")));
+
+    // Every glyph comes from Inter or Noto Sans Devanagari, none is the missing-glyph box, and the
+    // conjuncts are shaped: "प्रयत्न" has fewer glyphs than code units.
+    QTextLayout layout(shown, label.font());
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    int glyphs = 0;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const QString family = run.rawFont().familyName();
+        EXPECT_TRUE(family == QLatin1String("Noto Sans Devanagari") || family == QLatin1String("Inter"))
+            << family.toStdString();
+        for (quint32 index : run.glyphIndexes()) {
+            EXPECT_NE(index, 0u);
+            ++glyphs;
+        }
+    }
+    EXPECT_GT(glyphs, 0);
+
+    QTextLayout conjunct(QStringLiteral("प्रयत्न"), label.font());
+    conjunct.beginLayout();
+    conjunct.createLine();
+    conjunct.endLayout();
+    qsizetype conjunctGlyphs = 0;
+    for (const QGlyphRun& run : conjunct.glyphRuns())
+        conjunctGlyphs += run.glyphIndexes().size();
+    EXPECT_GT(conjunctGlyphs, 0);
+    EXPECT_LT(conjunctGlyphs, QStringLiteral("प्रयत्न").size());
+
+    label.adjustSize();
+    QPalette pal = label.palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    label.setPalette(pal);
+    label.setAutoFillBackground(true);
+    EXPECT_GT(darkPixels(label.grab().toImage()), 50);
+}
+
+}  // namespace
