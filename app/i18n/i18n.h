@@ -76,6 +76,13 @@ private:
 // window titles). Named so that QObject::tr inside a widget cannot hide it.
 QString trText(const QString& english);
 
+// Marks an English text that is kept now and translated where it is shown (a navigation label
+// in a table, say), so tools/i18n-missing finds it.
+inline QString trKey(const QString& english)
+{
+    return english;
+}
+
 // Runs `apply` now and again whenever the shown texts may have changed, for as long as `context`
 // lives. For widgets that cannot be Tr labels:
 //   retranslate(button, [button] { button->setText(trText(u"Save"_s)); });
