@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QString>
+
+#include <exception>
+#include <optional>
+
+// The failure of every service call. status is the HTTP status, or 0 when no usable answer
+// arrived (time-out, no connection, a body that is not an object). what() is the message alone,
+// which is what screens show.
+class ApiException : public std::exception {
+public:
+    explicit ApiException(QString message, int status = 0, QJsonValue data = QJsonValue::Undefined,
+                          std::optional<QString> code = std::nullopt);
+
+    const QString& message() const { return m_message; }
+    int status() const { return m_status; }
+    const QJsonValue& data() const { return m_data; }
+    const std::optional<QString>& code() const { return m_code; }
+
+    const char* what() const noexcept override { return m_what.constData(); }
+
+private:
+    QString m_message;
+    int m_status;
+    QJsonValue m_data;
+    std::optional<QString> m_code;
+    QByteArray m_what;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "services/api_client.h"
+#include "support/api_failure.h"
+#include "support/fake_http_server.h"
+#include "support/platform_doubles.h"
+#include "support/run_sync.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A client on a fresh fake server, with its own in-memory storage and short limits.
+class ApiFixture : public ::testing::Test {
+protected:
+    static ApiClient::Limits shortLimits()
+    {
+        using namespace std::chrono_literals;
+        return ApiClient::Limits{1000ms, 1000ms, 1000ms};
+    }
+
+    void SetUp() override { client = makeClient(server.origin()); }
+
+    std::unique_ptr<ApiClient> makeClient(const QString& origin)
+    {
+        auto made = std::make_unique<ApiClient>(origin, storage, shortLimits());
+        made->onSignedOut = [this] { ++signOuts; };
+        return made;
+    }
+
+    void signIn(const QString& access = QStringLiteral("old"), const QString& refresh = QStringLiteral("r1"))
+    {
+        testing_support::runSync(client->saveTokens(
+            QJsonObject{{QStringLiteral("accessToken"), access}, {QStringLiteral("refreshToken"), refresh}}));
+        storage->log.clear();
+    }
+
+    static QString api(const QString& path) { return QStringLiteral("/api/app") + path; }
+
+    static QJsonObject tokens(const QString& access, const QString& refresh)
+    {
+        return QJsonObject{{QStringLiteral("accessToken"), access}, {QStringLiteral("refreshToken"), refresh}};
+    }
+
+    testing_support::FakeHttpServer server;
+    std::shared_ptr<testing_support::MemorySecureStorage> storage =
+        std::make_shared<testing_support::MemorySecureStorage>();
+    std::unique_ptr<ApiClient> client;
+    int signOuts = 0;
+};
