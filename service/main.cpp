@@ -1,0 +1,124 @@
+// mintora_service: the local stand-in for the Mintora REST service, on 127.0.0.1 only.
+#include "service.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <pthread.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+void usage()
+{
+    std::cout << "Usage: mintora_service [options]\n"
+                 "  --port N             port on 127.0.0.1 (default 8787; 0 picks a free port)\n"
+                 "  --data FILE          SQLite file (created when missing; default mintora-service.db)\n"
+                 "Test switches (all off by default):\n"
+                 "  --test-otp CODE      every one-time code is CODE (6 digits)\n"
+                 "  --blocked-phone P    verifying phone P answers 403 (repeatable)\n"
+                 "  --access-ttl S       access tokens live S seconds (default 900)\n"
+                 "  --forbid PATH[:PAGE] answer 403 on PATH (e.g. /customers, /products/categories, /profile),\n"
+                 "                       only on page PAGE when given (repeatable)\n"
+                 "  --fail PATH          answer PATH with 200 and \"success\": false (repeatable)\n"
+                 "  --slow PATH          answer PATH after --slow-seconds (default 35) (repeatable)\n"
+                 "  --slow-seconds S\n"
+                 "  --refuse-stream      the notification stream answers 503\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    svc::Options options;
+    auto need = [&](int& i) -> std::string {
+        if (i + 1 >= argc) {
+            std::cerr << argv[i] << " needs a value\n";
+            std::exit(2);
+        }
+        return argv[++i];
+    };
+    auto number = [&](int& i) {
+        std::string text = need(i);
+        if (!svc::isDigits(text) || text.size() > 9) {
+            std::cerr << argv[i - 1] << " needs a whole number\n";
+            std::exit(2);
+        }
+        return std::stoi(text);
+    };
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--port") {
+            options.port = number(i);
+        } else if (arg == "--data") {
+            options.dataPath = need(i);
+        } else if (arg == "--test-otp") {
+            options.fixedOtp = need(i);
+            if (options.fixedOtp.size() != 6 || !svc::isDigits(options.fixedOtp)) {
+                std::cerr << "--test-otp needs 6 digits\n";
+                return 2;
+            }
+        } else if (arg == "--blocked-phone") {
+            options.blockedPhones.insert(need(i));
+        } else if (arg == "--access-ttl") {
+            options.accessTtlSeconds = number(i);
+        } else if (arg == "--forbid") {
+            std::string value = need(i);
+            svc::ForbiddenPath f;
+            auto colon = value.rfind(':');
+            if (colon != std::string::npos && svc::isDigits(value.substr(colon + 1))) {
+                f.page = std::stoi(value.substr(colon + 1));
+                value = value.substr(0, colon);
+            }
+            f.path = value;
+            options.forbidden.push_back(f);
+        } else if (arg == "--fail") {
+            options.failingPaths.insert(need(i));
+        } else if (arg == "--slow") {
+            options.slowPaths.insert(need(i));
+        } else if (arg == "--slow-seconds") {
+            options.slowSeconds = number(i);
+        } else if (arg == "--refuse-stream") {
+            options.refuseStream = true;
+        } else if (arg == "--help" || arg == "-h") {
+            usage();
+            return 0;
+        } else {
+            std::cerr << "unknown option " << arg << "\n";
+            usage();
+            return 2;
+        }
+    }
+
+    // Block the stop signals before any thread starts, so only the waiting thread sees them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    try {
+        svc::Service service(options);
+        int port = service.bind();
+        if (port <= 0) {
+            std::cerr << "cannot listen on 127.0.0.1:" << options.port << "\n";
+            return 1;
+        }
+        std::cout << "Mintora service listening on http://127.0.0.1:" << port << std::endl;
+        std::thread waiter([&] {
+            int signal = 0;
+            sigwait(&stopSignals, &signal);
+            service.stop();
+        });
+        service.listen();
+        // Wakes the waiter when the server ended by itself.
+        kill(getpid(), SIGTERM);
+        waiter.join();
+        std::cout << "Mintora service stopped" << std::endl;
+    } catch (const std::exception& e) {
+        std::cerr << "mintora_service: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,144 @@
+#include "db.h"
+
+#include <stdexcept>
+
+namespace svc {
+
+namespace {
+
+struct StmtGuard {
+    sqlite3_stmt* stmt;
+    ~StmtGuard() { sqlite3_finalize(stmt); }
+};
+
+}  // namespace
+
+Db::Db(const std::string& path)
+{
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK) {
+        std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw std::runtime_error("cannot open " + path + ": " + message);
+    }
+    sqlite3_busy_timeout(db_, 5000);
+    exec("PRAGMA journal_mode=WAL");
+    exec("PRAGMA synchronous=NORMAL");
+    exec("PRAGMA foreign_keys=ON");
+}
+
+Db::~Db()
+{
+    sqlite3_close(db_);
+}
+
+void Db::exec(const std::string& sql)
+{
+    std::lock_guard lock(mutex_);
+    char* error = nullptr;
+    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        std::string message = error ? error : "unknown error";
+        sqlite3_free(error);
+        throw std::runtime_error("sqlite: " + message);
+    }
+}
+
+sqlite3_stmt* Db::prepare(const std::string& sql, const std::vector<SqlParam>& params)
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+        throw std::runtime_error(std::string("sqlite prepare: ") + sqlite3_errmsg(db_));
+    }
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        int index = static_cast<int>(i + 1);
+        const auto& p = params[i];
+        if (std::holds_alternative<std::nullptr_t>(p)) {
+            sqlite3_bind_null(stmt, index);
+        } else if (auto n = std::get_if<std::int64_t>(&p)) {
+            sqlite3_bind_int64(stmt, index, *n);
+        } else if (auto d = std::get_if<double>(&p)) {
+            sqlite3_bind_double(stmt, index, *d);
+        } else if (auto s = std::get_if<std::string>(&p)) {
+            sqlite3_bind_text(stmt, index, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+        } else if (auto b = std::get_if<Blob>(&p)) {
+            sqlite3_bind_blob(stmt, index, b->bytes.data(), static_cast<int>(b->bytes.size()),
+                              SQLITE_TRANSIENT);
+        }
+    }
+    return stmt;
+}
+
+std::vector<SqlRow> Db::query(const std::string& sql, const std::vector<SqlParam>& params)
+{
+    std::lock_guard lock(mutex_);
+    StmtGuard guard{prepare(sql, params)};
+    std::vector<SqlRow> rows;
+    for (;;) {
+        int rc = sqlite3_step(guard.stmt);
+        if (rc == SQLITE_DONE) {
+            break;
+        }
+        if (rc != SQLITE_ROW) {
+            throw std::runtime_error(std::string("sqlite step: ") + sqlite3_errmsg(db_));
+        }
+        int columns = sqlite3_column_count(guard.stmt);
+        SqlRow row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(guard.stmt, c)) {
+            case SQLITE_INTEGER:
+                row.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(guard.stmt, c)));
+                break;
+            case SQLITE_FLOAT:
+                row.emplace_back(sqlite3_column_double(guard.stmt, c));
+                break;
+            case SQLITE_NULL:
+                row.emplace_back(nullptr);
+                break;
+            default: {
+                const void* data = sqlite3_column_blob(guard.stmt, c);
+                int size = sqlite3_column_bytes(guard.stmt, c);
+                row.emplace_back(std::string(static_cast<const char*>(data), static_cast<std::size_t>(size)));
+            }
+            }
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+int Db::run(const std::string& sql, const std::vector<SqlParam>& params)
+{
+    std::lock_guard lock(mutex_);
+    StmtGuard guard{prepare(sql, params)};
+    int rc = sqlite3_step(guard.stmt);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        throw std::runtime_error(std::string("sqlite step: ") + sqlite3_errmsg(db_));
+    }
+    return sqlite3_changes(db_);
+}
+
+std::string Db::text(const SqlValue& v)
+{
+    if (auto s = std::get_if<std::string>(&v)) {
+        return *s;
+    }
+    if (auto n = std::get_if<std::int64_t>(&v)) {
+        return std::to_string(*n);
+    }
+    return {};
+}
+
+std::int64_t Db::integer(const SqlValue& v)
+{
+    if (auto n = std::get_if<std::int64_t>(&v)) {
+        return *n;
+    }
+    if (auto d = std::get_if<double>(&v)) {
+        return static_cast<std::int64_t>(*d);
+    }
+    return 0;
+}
+
+}  // namespace svc

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "util.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace svc {
+
+struct StreamEvent {
+    std::uint64_t seq = 0;
+    std::string shop;
+    std::string name;  // "notification" or "unread"
+    json data;
+};
+
+// Hands events of a shop to its open event streams. Each stream keeps a cursor into a short
+// history, so an event published between two waits is not lost.
+class EventHub {
+public:
+    void publish(const std::string& shop, const std::string& name, const json& data);
+    std::uint64_t cursor();
+    // Events of `shop` after `cursor` (which advances), waiting up to `timeout` for the first one.
+    std::vector<StreamEvent> wait(const std::string& shop, std::uint64_t& cursor,
+                                  std::chrono::milliseconds timeout);
+    // Sleeps up to `duration`; answers false when the hub was shut down meanwhile.
+    bool sleepFor(std::chrono::milliseconds duration);
+    void shutdown();
+    bool stopped();
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cond_;
+    std::deque<StreamEvent> history_;
+    std::uint64_t seq_ = 0;
+    bool stopped_ = false;
+};
+
+}  // namespace svc

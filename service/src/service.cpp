@@ -1,0 +1,327 @@
+#include "service.h"
+
+#include <iostream>
+#include <thread>
+
+namespace svc {
+
+namespace {
+
+const std::string kApi = "/api/app";
+
+std::string dump(const json& value)
+{
+    return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+// What the uploaded bytes are, from their first bytes (never from the client's name or type).
+std::string sniffType(const std::string& bytes)
+{
+    auto starts = [&](std::string_view prefix) { return bytes.compare(0, prefix.size(), prefix) == 0; };
+    if (starts("\xFF\xD8\xFF")) {
+        return "image/jpeg";
+    }
+    if (starts("\x89PNG\r\n\x1A\n")) {
+        return "image/png";
+    }
+    if (bytes.size() >= 12 && starts("RIFF") && bytes.compare(8, 4, "WEBP") == 0) {
+        return "image/webp";
+    }
+    if (starts("%PDF-")) {
+        return "application/pdf";
+    }
+    return {};
+}
+
+std::string extensionFor(const std::string& type)
+{
+    if (type == "image/jpeg") {
+        return ".jpg";
+    }
+    if (type == "image/png") {
+        return ".png";
+    }
+    if (type == "image/webp") {
+        return ".webp";
+    }
+    return ".pdf";
+}
+
+}  // namespace
+
+void sendEnvelope(httplib::Response& res, int status, bool success, const std::string& message,
+                  const json& data, const json& pagination, const std::string& code)
+{
+    json envelope = {{"success", success},
+                     {"message", message},
+                     {"data", data},
+                     {"code", code.empty() ? json(nullptr) : json(code)},
+                     {"pagination", pagination}};
+    res.status = status;
+    res.set_content(dump(envelope), "application/json");
+}
+
+json listPagination(std::int64_t page, std::int64_t limit, std::int64_t total)
+{
+    std::int64_t pages = std::max<std::int64_t>(1, (total + limit - 1) / limit);
+    return {{"page", page}, {"limit", limit}, {"total", total}, {"pages", pages}, {"totalPages", pages}};
+}
+
+std::pair<std::int64_t, std::int64_t> Ctx::paging() const
+{
+    auto read = [&](const char* key, std::int64_t fallback, std::int64_t max) {
+        if (!req.has_param(key)) {
+            return fallback;
+        }
+        std::string text = req.get_param_value(key);
+        if (!isDigits(text) || text.size() > 9 || std::stoll(text) < 1) {
+            throw ApiError(400, std::string("\"") + key + "\" must be a whole number of at least 1.",
+                           "INVALID_QUERY");
+        }
+        return std::min<std::int64_t>(std::stoll(text), max);
+    };
+    return {read("page", 1, 1000000000), read("limit", 100, 1000)};
+}
+
+std::string Ctx::storeUpload(const httplib::MultipartFormData& file, bool allowPdf)
+{
+    if (file.content.size() > kMaxUploadBytes) {
+        throw ApiError(413, "The file is larger than 5 MB.", "FILE_TOO_LARGE");
+    }
+    std::string type = sniffType(file.content);
+    if (type.empty() || (type == "application/pdf" && !allowPdf)) {
+        throw ApiError(415,
+                       allowPdf ? "Only JPG, PNG, WebP or PDF files can be uploaded."
+                                : "Only JPG, PNG or WebP images can be uploaded.",
+                       "UNSUPPORTED_FILE");
+    }
+    // 192 random bits: the name is the only key to the file.
+    std::string name = randomHex(24) + extensionFor(type);
+    store.putFile(name, shop, type, file.content);
+    return service.fileUrl(name);
+}
+
+json Ctx::notify(const std::string& type, const std::string& title, const std::string& text, const json& data)
+{
+    // The owner's notification settings decide which notices are kept.
+    json prefs = user.body.value("notificationPreferences", json::object());
+    if ((type == "reminder" || type == "payment_due") && prefs.value("paymentReminders", json(true)) == false) {
+        return nullptr;
+    }
+    if (type == "defaulter" && prefs.value("defaulterAlerts", json(true)) == false) {
+        return nullptr;
+    }
+    json notice = {{"_id", newId()},     {"title", title},      {"body", text},
+                   {"type", type},       {"isRead", false},     {"data", data},
+                   {"createdAt", nowIso()}};
+    store.insertRecord(shop, "notifications", notice);
+    events.push_back(StreamEvent{0, shop, "notification", notice});
+    return notice;
+}
+
+void Ctx::announceUnread()
+{
+    events.push_back(StreamEvent{0, shop, "unread", json::object()});
+}
+
+Service::Service(Options options) : options_(std::move(options)), store_(options_.dataPath)
+{
+    console = [](const std::string& line) { std::cout << line << std::endl; };
+    // Every open event stream holds one worker.
+    server_.new_task_queue = [] { return new httplib::ThreadPool(64); };
+    server_.set_payload_max_length(8 * kMaxUploadBytes);
+    server_.set_read_timeout(60, 0);
+    server_.set_write_timeout(60, 0);
+    server_.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+        if (!res.body.empty()) {
+            return httplib::Server::HandlerResponse::Unhandled;
+        }
+        std::string message = "Request failed.";
+        if (res.status == 404) {
+            message = "Not found.";
+        } else if (res.status == 413) {
+            message = "The request is too large.";
+        } else if (res.status == 400) {
+            message = "Bad request.";
+        }
+        sendEnvelope(res, res.status, false, message, nullptr, nullptr, "HTTP_" + std::to_string(res.status));
+        return httplib::Server::HandlerResponse::Handled;
+    }));
+    server_.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+        sendEnvelope(res, 500, false, "Something went wrong on the service.", nullptr, nullptr, "INTERNAL");
+    });
+    // Only the method, the path and the status: never query strings, headers or bodies.
+    server_.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+        std::clog << req.method << ' ' << req.path << ' ' << res.status << std::endl;
+    });
+
+    // Served uploads: no token, the generated name is the key.
+    server_.Get(R"(/files/([0-9a-f]{32,64}\.(jpg|png|webp|pdf)))",
+                [this](const httplib::Request& req, httplib::Response& res) {
+                    std::optional<FileRow> file;
+                    {
+                        std::lock_guard lock(store_.db().mutex());
+                        file = store_.file(req.matches[1].str());
+                    }
+                    if (!file) {
+                        sendEnvelope(res, 404, false, "File not found.", nullptr, nullptr, "NOT_FOUND");
+                        return;
+                    }
+                    res.set_header("X-Content-Type-Options", "nosniff");
+                    res.set_header("Cache-Control", "private, max-age=86400");
+                    res.set_content(file->bytes, file->contentType);
+                });
+
+    registerAuthRoutes();
+    registerRecordRoutes();
+    registerMiscRoutes();
+}
+
+Service::~Service()
+{
+    stop();
+}
+
+int Service::bind()
+{
+    if (options_.port == 0) {
+        port_ = server_.bind_to_any_port("127.0.0.1");
+    } else if (server_.bind_to_port("127.0.0.1", options_.port)) {
+        port_ = options_.port;
+    } else {
+        port_ = -1;
+    }
+    return port_;
+}
+
+void Service::listen()
+{
+    server_.listen_after_bind();
+}
+
+void Service::stop()
+{
+    hub_.shutdown();
+    server_.stop();
+}
+
+std::string Service::fileUrl(const std::string& name) const
+{
+    return "http://127.0.0.1:" + std::to_string(port_) + "/files/" + name;
+}
+
+std::optional<SessionRow> Service::authenticate(const httplib::Request& req)
+{
+    std::string header = req.get_header_value("Authorization");
+    const std::string prefix = "Bearer ";
+    if (header.size() <= prefix.size() || header.compare(0, prefix.size(), prefix) != 0) {
+        return std::nullopt;
+    }
+    return store_.sessionByAccess(trim(header.substr(prefix.size())));
+}
+
+void Service::route(const std::string& method, const std::string& pattern, Access access, Handler handler)
+{
+    auto fn = [this, access, handler](const httplib::Request& req, httplib::Response& res) {
+        dispatch(req, res, access, handler);
+    };
+    std::string full = kApi + pattern;
+    if (method == "GET") {
+        server_.Get(full, fn);
+    } else if (method == "POST") {
+        server_.Post(full, fn);
+    } else if (method == "PUT") {
+        server_.Put(full, fn);
+    } else if (method == "PATCH") {
+        server_.Patch(full, fn);
+    } else if (method == "DELETE") {
+        server_.Delete(full, fn);
+    }
+}
+
+void Service::dispatch(const httplib::Request& req, httplib::Response& res, Access access, const Handler& handler)
+{
+    Ctx ctx{req, res, *this, store_, req.path.substr(kApi.size()), json::object(), {}, {}, {}, nullptr, "OK", 200, {}, {}};
+
+    if (options_.slowPaths.count(ctx.path) && !hub_.sleepFor(std::chrono::seconds(options_.slowSeconds))) {
+        sendEnvelope(res, 503, false, "The service is stopping.", nullptr, nullptr, "STOPPING");
+        return;
+    }
+
+    std::unique_lock lock(store_.db().mutex());
+    if (access == Access::Token) {
+        auto session = authenticate(req);
+        std::optional<UserRow> user;
+        if (session) {
+            user = store_.user(session->user);
+        }
+        if (!session || !user) {
+            sendEnvelope(res, 401, false, "Your session has expired. Please sign in again.", nullptr, nullptr,
+                         "UNAUTHORIZED");
+            return;
+        }
+        ctx.shop = session->shop;
+        ctx.user = *user;
+        ctx.sessionId = session->id;
+    }
+
+    for (const auto& f : options_.forbidden) {
+        if (f.path == ctx.path &&
+            (f.page == 0 || (req.has_param("page") && req.get_param_value("page") == std::to_string(f.page)))) {
+            sendEnvelope(res, 403, false, "You do not have access to this.", nullptr, nullptr, "FORBIDDEN");
+            return;
+        }
+    }
+    if (options_.failingPaths.count(ctx.path)) {
+        sendEnvelope(res, 200, false, "The service could not complete this request.", nullptr, nullptr,
+                     "TEST_FAILURE");
+        return;
+    }
+
+    if (!ctx.multipart() && !req.body.empty()) {
+        try {
+            ctx.body = json::parse(req.body);
+        } catch (const json::exception&) {
+            sendEnvelope(res, 400, false, "The request body is not valid JSON.", nullptr, nullptr, "INVALID_JSON");
+            return;
+        }
+        if (!ctx.body.is_object()) {
+            sendEnvelope(res, 400, false, "The request body must be a JSON object.", nullptr, nullptr,
+                         "INVALID_JSON");
+            return;
+        }
+    }
+
+    store_.db().exec("BEGIN IMMEDIATE");
+    json data;
+    try {
+        if (!ctx.sessionId.empty()) {
+            store_.touchSession(ctx.sessionId);
+        }
+        data = handler(ctx);
+        for (const auto& name : ctx.filesToDelete) {
+            store_.deleteFile(name, ctx.shop);
+        }
+        store_.db().exec("COMMIT");
+    } catch (const ApiError& e) {
+        store_.db().exec("ROLLBACK");
+        sendEnvelope(res, e.status, false, e.what(), nullptr, nullptr, e.code);
+        return;
+    } catch (const std::exception& e) {
+        store_.db().exec("ROLLBACK");
+        std::clog << "error: " << req.method << ' ' << req.path << ": " << e.what() << std::endl;
+        sendEnvelope(res, 500, false, "Something went wrong on the service.", nullptr, nullptr, "INTERNAL");
+        return;
+    }
+    lock.unlock();
+
+    for (const auto& e : ctx.events) {
+        hub_.publish(e.shop, e.name, e.data);
+    }
+    if (!ctx.pagination.is_null() && data.is_object()) {
+        data["pagination"] = ctx.pagination;
+    }
+    sendEnvelope(res, ctx.status, true, ctx.message, data, ctx.pagination);
+}
+
+}  // namespace svc

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "events.h"
+#include "storage.h"
+#include "util.h"
+
+#include <httplib.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace svc {
+
+// A path answered 403 by the test switches; page 0 means every page.
+struct ForbiddenPath {
+    std::string path;
+    int page = 0;
+};
+
+struct Options {
+    int port = 8787;
+    std::string dataPath = "mintora-service.db";
+    // Test switches, all off by default.
+    std::string fixedOtp;
+    std::set<std::string> blockedPhones;
+    int accessTtlSeconds = 15 * 60;
+    std::vector<ForbiddenPath> forbidden;
+    std::set<std::string> failingPaths;  // answered 200 with "success" false
+    std::set<std::string> slowPaths;     // answered after `slowSeconds`
+    int slowSeconds = 35;
+    bool refuseStream = false;
+};
+
+constexpr std::size_t kMaxUploadBytes = 5242880;
+
+// A refusal with its status; the handler's changes are rolled back.
+struct ApiError : std::runtime_error {
+    ApiError(int status, const std::string& message, std::string code = {})
+        : std::runtime_error(message), status(status), code(std::move(code))
+    {
+    }
+    int status;
+    std::string code;
+};
+
+class Service;
+
+// One request as the route handlers see it.
+struct Ctx {
+    const httplib::Request& req;
+    httplib::Response& res;
+    Service& service;
+    Storage& store;
+    std::string path;  // after "/api/app"
+    json body = json::object();
+    // Signed-in caller (empty for the public paths).
+    std::string shop;
+    UserRow user;
+    std::string sessionId;
+    // Set by list handlers: copied into "data" and onto the envelope.
+    json pagination;
+    std::string message = "OK";
+    int status = 200;
+    // Published once the request's changes are committed.
+    std::vector<StreamEvent> events;
+    std::vector<std::string> filesToDelete;
+
+    bool multipart() const { return req.is_multipart_form_data(); }
+    std::string match(std::size_t i) const { return req.matches[i].str(); }
+    // Page and limit of a list request (page from 1, limit 1..1000, default 100).
+    std::pair<std::int64_t, std::int64_t> paging() const;
+    // Stores an uploaded file under a generated name; answers its served URL.
+    std::string storeUpload(const httplib::MultipartFormData& file, bool allowPdf);
+    // Creates a notice for the shop and announces it on the event stream.
+    json notify(const std::string& type, const std::string& title, const std::string& body, const json& data);
+    void announceUnread();
+};
+
+json listPagination(std::int64_t page, std::int64_t limit, std::int64_t total);
+
+class Service {
+public:
+    using Handler = std::function<json(Ctx&)>;
+    enum class Access { Public, Token };
+
+    explicit Service(Options options);
+    ~Service();
+
+    // Binds to 127.0.0.1 (port 0: any free port); answers the port.
+    int bind();
+    // Serves until stop().
+    void listen();
+    void stop();
+    int port() const { return port_; }
+
+    const Options& options() const { return options_; }
+    Storage& store() { return store_; }
+    EventHub& hub() { return hub_; }
+    std::string fileUrl(const std::string& name) const;
+
+    // Where the console lines go (the one-time codes); stdout by default.
+    std::function<void(const std::string&)> console;
+
+    void route(const std::string& method, const std::string& pattern, Access access, Handler handler);
+
+private:
+    void registerAuthRoutes();
+    void registerRecordRoutes();
+    void registerMiscRoutes();
+    void dispatch(const httplib::Request& req, httplib::Response& res, Access access, const Handler& handler);
+    std::optional<SessionRow> authenticate(const httplib::Request& req);
+    friend void registerStreamRoute(Service&);
+
+    Options options_;
+    Storage store_;
+    EventHub hub_;
+    httplib::Server server_;
+    int port_ = 0;
+};
+
+// Envelope writers.
+void sendEnvelope(httplib::Response& res, int status, bool success, const std::string& message,
+                  const json& data, const json& pagination = nullptr, const std::string& code = {});
+
+// Creates a shop and its owner (used by registration and by the seeds).
+UserRow createAccount(Storage& store, const std::string& phone, const std::string& name,
+                      const std::string& businessName);
+
+}  // namespace svc

@@ -1,0 +1,347 @@
+#include "storage.h"
+
+namespace svc {
+
+namespace {
+
+const char* kSchema = R"SQL(
+CREATE TABLE IF NOT EXISTS shops (
+  id TEXT PRIMARY KEY, body TEXT NOT NULL, created_at TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS users (
+  id TEXT PRIMARY KEY, phone TEXT NOT NULL UNIQUE, shop TEXT NOT NULL, verified INTEGER NOT NULL DEFAULT 0,
+  body TEXT NOT NULL, created_at TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS otps (
+  phone TEXT PRIMARY KEY, code_hash TEXT NOT NULL, expires_at INTEGER NOT NULL,
+  attempts INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS sessions (
+  id TEXT PRIMARY KEY, user TEXT NOT NULL, shop TEXT NOT NULL,
+  access_hash TEXT NOT NULL, access_expires INTEGER NOT NULL,
+  refresh_hash TEXT NOT NULL, refresh_expires INTEGER NOT NULL,
+  device_name TEXT NOT NULL, platform TEXT NOT NULL, created_at TEXT NOT NULL, last_used_at TEXT NOT NULL,
+  revoked INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX IF NOT EXISTS sessions_access ON sessions(access_hash);
+CREATE INDEX IF NOT EXISTS sessions_refresh ON sessions(refresh_hash);
+CREATE TABLE IF NOT EXISTS records (
+  seq INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT NOT NULL UNIQUE, shop TEXT NOT NULL, kind TEXT NOT NULL,
+  body TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS records_list ON records(shop, kind, seq);
+CREATE TABLE IF NOT EXISTS counters (
+  shop TEXT NOT NULL, name TEXT NOT NULL, value INTEGER NOT NULL, PRIMARY KEY (shop, name));
+CREATE TABLE IF NOT EXISTS files (
+  name TEXT PRIMARY KEY, shop TEXT NOT NULL, content_type TEXT NOT NULL, data BLOB NOT NULL,
+  created_at TEXT NOT NULL);
+)SQL";
+
+// Wrong codes allowed before a code is spent.
+constexpr int kMaxOtpAttempts = 5;
+
+}  // namespace
+
+Storage::Storage(const std::string& path) : db_(path)
+{
+    db_.exec(kSchema);
+}
+
+std::string Storage::createShop(const json& business)
+{
+    std::string id = newId();
+    db_.run("INSERT INTO shops (id, body, created_at) VALUES (?, ?, ?)", {id, business.dump(-1, ' ', false, json::error_handler_t::replace), nowIso()});
+    return id;
+}
+
+std::optional<json> Storage::shop(const std::string& id)
+{
+    auto rows = db_.query("SELECT body FROM shops WHERE id = ?", {id});
+    if (rows.empty()) {
+        return std::nullopt;
+    }
+    return json::parse(Db::text(rows[0][0]));
+}
+
+void Storage::saveShop(const std::string& id, const json& business)
+{
+    db_.run("UPDATE shops SET body = ? WHERE id = ?", {business.dump(-1, ' ', false, json::error_handler_t::replace), id});
+}
+
+std::optional<UserRow> Storage::userFrom(const std::vector<SqlRow>& rows)
+{
+    if (rows.empty()) {
+        return std::nullopt;
+    }
+    const auto& r = rows[0];
+    UserRow u;
+    u.id = Db::text(r[0]);
+    u.phone = Db::text(r[1]);
+    u.shop = Db::text(r[2]);
+    u.verified = Db::integer(r[3]) != 0;
+    u.body = json::parse(Db::text(r[4]));
+    return u;
+}
+
+std::optional<UserRow> Storage::userByPhone(const std::string& phone)
+{
+    return userFrom(db_.query("SELECT id, phone, shop, verified, body FROM users WHERE phone = ?", {phone}));
+}
+
+std::optional<UserRow> Storage::user(const std::string& id)
+{
+    return userFrom(db_.query("SELECT id, phone, shop, verified, body FROM users WHERE id = ?", {id}));
+}
+
+UserRow Storage::createUser(const std::string& phone, const std::string& shop, const json& body)
+{
+    UserRow u;
+    u.id = newId();
+    u.phone = phone;
+    u.shop = shop;
+    u.body = body;
+    db_.run("INSERT INTO users (id, phone, shop, verified, body, created_at) VALUES (?, ?, ?, 0, ?, ?)",
+            {u.id, phone, shop, body.dump(-1, ' ', false, json::error_handler_t::replace), nowIso()});
+    return u;
+}
+
+void Storage::saveUser(const UserRow& user)
+{
+    db_.run("UPDATE users SET body = ? WHERE id = ?", {user.body.dump(-1, ' ', false, json::error_handler_t::replace), user.id});
+}
+
+void Storage::setVerified(const std::string& userId)
+{
+    db_.run("UPDATE users SET verified = 1 WHERE id = ?", {userId});
+}
+
+void Storage::deleteAccount(const UserRow& user)
+{
+    db_.run("DELETE FROM records WHERE shop = ?", {user.shop});
+    db_.run("DELETE FROM files WHERE shop = ?", {user.shop});
+    db_.run("DELETE FROM counters WHERE shop = ?", {user.shop});
+    db_.run("DELETE FROM sessions WHERE user = ?", {user.id});
+    db_.run("DELETE FROM otps WHERE phone = ?", {user.phone});
+    db_.run("DELETE FROM users WHERE id = ?", {user.id});
+    db_.run("DELETE FROM shops WHERE id = ?", {user.shop});
+}
+
+void Storage::putOtp(const std::string& phone, const std::string& code, std::int64_t expiresAt)
+{
+    db_.run("INSERT INTO otps (phone, code_hash, expires_at, attempts) VALUES (?, ?, ?, 0) "
+            "ON CONFLICT(phone) DO UPDATE SET code_hash = excluded.code_hash, "
+            "expires_at = excluded.expires_at, attempts = 0",
+            {phone, sha256Hex(phone + ":" + code), expiresAt});
+}
+
+Storage::OtpCheck Storage::checkOtp(const std::string& phone, const std::string& code)
+{
+    auto rows = db_.query("SELECT code_hash, expires_at, attempts FROM otps WHERE phone = ?", {phone});
+    if (rows.empty()) {
+        return OtpCheck::Missing;
+    }
+    if (Db::integer(rows[0][1]) < nowSeconds()) {
+        db_.run("DELETE FROM otps WHERE phone = ?", {phone});
+        return OtpCheck::Expired;
+    }
+    if (Db::text(rows[0][0]) == sha256Hex(phone + ":" + code)) {
+        db_.run("DELETE FROM otps WHERE phone = ?", {phone});
+        return OtpCheck::Ok;
+    }
+    if (Db::integer(rows[0][2]) + 1 >= kMaxOtpAttempts) {
+        db_.run("DELETE FROM otps WHERE phone = ?", {phone});
+        return OtpCheck::TooManyAttempts;
+    }
+    db_.run("UPDATE otps SET attempts = attempts + 1 WHERE phone = ?", {phone});
+    return OtpCheck::Wrong;
+}
+
+std::string Storage::createSession(const UserRow& user, const std::string& deviceName,
+                                   const std::string& platform, const std::string& accessToken,
+                                   std::int64_t accessExpires, const std::string& refreshToken,
+                                   std::int64_t refreshExpires)
+{
+    std::string id = newId();
+    std::string now = nowIso();
+    db_.run("INSERT INTO sessions (id, user, shop, access_hash, access_expires, refresh_hash, refresh_expires, "
+            "device_name, platform, created_at, last_used_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            {id, user.id, user.shop, sha256Hex(accessToken), accessExpires, sha256Hex(refreshToken),
+             refreshExpires, deviceName, platform, now, now});
+    return id;
+}
+
+namespace {
+
+SessionRow sessionFrom(const SqlRow& r)
+{
+    SessionRow s;
+    s.id = Db::text(r[0]);
+    s.user = Db::text(r[1]);
+    s.shop = Db::text(r[2]);
+    s.deviceName = Db::text(r[3]);
+    s.platform = Db::text(r[4]);
+    s.createdAt = Db::text(r[5]);
+    s.lastUsedAt = Db::text(r[6]);
+    return s;
+}
+
+const char* kSessionColumns = "SELECT id, user, shop, device_name, platform, created_at, last_used_at FROM sessions ";
+
+}  // namespace
+
+std::optional<SessionRow> Storage::sessionByAccess(const std::string& accessToken)
+{
+    auto rows = db_.query(std::string(kSessionColumns) +
+                              "WHERE access_hash = ? AND revoked = 0 AND access_expires > ?",
+                          {sha256Hex(accessToken), nowSeconds()});
+    if (rows.empty()) {
+        return std::nullopt;
+    }
+    return sessionFrom(rows[0]);
+}
+
+std::optional<SessionRow> Storage::sessionByRefresh(const std::string& refreshToken)
+{
+    auto rows = db_.query(std::string(kSessionColumns) +
+                              "WHERE refresh_hash = ? AND revoked = 0 AND refresh_expires > ?",
+                          {sha256Hex(refreshToken), nowSeconds()});
+    if (rows.empty()) {
+        return std::nullopt;
+    }
+    return sessionFrom(rows[0]);
+}
+
+void Storage::rotateTokens(const std::string& sessionId, const std::string& accessToken,
+                           std::int64_t accessExpires, const std::string& refreshToken,
+                           std::int64_t refreshExpires)
+{
+    db_.run("UPDATE sessions SET access_hash = ?, access_expires = ?, refresh_hash = ?, refresh_expires = ?, "
+            "last_used_at = ? WHERE id = ?",
+            {sha256Hex(accessToken), accessExpires, sha256Hex(refreshToken), refreshExpires, nowIso(),
+             sessionId});
+}
+
+void Storage::touchSession(const std::string& sessionId)
+{
+    db_.run("UPDATE sessions SET last_used_at = ? WHERE id = ?", {nowIso(), sessionId});
+}
+
+std::vector<SessionRow> Storage::sessions(const std::string& userId)
+{
+    std::vector<SessionRow> out;
+    for (const auto& r : db_.query(std::string(kSessionColumns) +
+                                       "WHERE user = ? AND revoked = 0 AND refresh_expires > ? "
+                                       "ORDER BY created_at",
+                                   {userId, nowSeconds()})) {
+        out.push_back(sessionFrom(r));
+    }
+    return out;
+}
+
+bool Storage::revokeSession(const std::string& userId, const std::string& sessionId)
+{
+    return db_.run("UPDATE sessions SET revoked = 1 WHERE id = ? AND user = ? AND revoked = 0",
+                   {sessionId, userId}) > 0;
+}
+
+std::optional<json> Storage::record(const std::string& shop, const std::string& kind, const std::string& id)
+{
+    auto rows = db_.query("SELECT body FROM records WHERE id = ? AND shop = ? AND kind = ?", {id, shop, kind});
+    if (rows.empty()) {
+        return std::nullopt;
+    }
+    return json::parse(Db::text(rows[0][0]));
+}
+
+void Storage::insertRecord(const std::string& shop, const std::string& kind, const json& body)
+{
+    db_.run("INSERT INTO records (id, shop, kind, body) VALUES (?, ?, ?, ?)",
+            {body.at("_id").get<std::string>(), shop, kind, body.dump(-1, ' ', false, json::error_handler_t::replace)});
+}
+
+void Storage::updateRecord(const std::string& shop, const std::string& kind, const json& body)
+{
+    db_.run("UPDATE records SET body = ? WHERE id = ? AND shop = ? AND kind = ?",
+            {body.dump(-1, ' ', false, json::error_handler_t::replace), body.at("_id").get<std::string>(), shop, kind});
+}
+
+bool Storage::deleteRecord(const std::string& shop, const std::string& kind, const std::string& id)
+{
+    return db_.run("DELETE FROM records WHERE id = ? AND shop = ? AND kind = ?", {id, shop, kind}) > 0;
+}
+
+int Storage::deleteWhere(const std::string& shop, const std::string& kind, const std::string& jsonPath,
+                         const std::string& value)
+{
+    return db_.run("DELETE FROM records WHERE shop = ? AND kind = ? AND json_extract(body, ?) = ?",
+                   {shop, kind, jsonPath, value});
+}
+
+Page Storage::list(const std::string& shop, const std::string& kind, std::int64_t page, std::int64_t limit)
+{
+    Page out;
+    out.total = count(shop, kind);
+    // Newest first.
+    auto rows = db_.query("SELECT body FROM records WHERE shop = ? AND kind = ? ORDER BY seq DESC LIMIT ? OFFSET ?",
+                          {shop, kind, limit, (page - 1) * limit});
+    out.items.reserve(rows.size());
+    for (const auto& r : rows) {
+        out.items.push_back(json::parse(Db::text(r[0])));
+    }
+    return out;
+}
+
+std::vector<json> Storage::all(const std::string& shop, const std::string& kind)
+{
+    std::vector<json> out;
+    for (const auto& r : db_.query("SELECT body FROM records WHERE shop = ? AND kind = ? ORDER BY seq DESC",
+                                   {shop, kind})) {
+        out.push_back(json::parse(Db::text(r[0])));
+    }
+    return out;
+}
+
+std::vector<json> Storage::findWhere(const std::string& shop, const std::string& kind, const std::string& jsonPath,
+                                     const std::string& value)
+{
+    std::vector<json> out;
+    for (const auto& r : db_.query("SELECT body FROM records WHERE shop = ? AND kind = ? AND "
+                                   "json_extract(body, ?) = ? ORDER BY seq DESC",
+                                   {shop, kind, jsonPath, value})) {
+        out.push_back(json::parse(Db::text(r[0])));
+    }
+    return out;
+}
+
+std::int64_t Storage::count(const std::string& shop, const std::string& kind)
+{
+    auto rows = db_.query("SELECT COUNT(*) FROM records WHERE shop = ? AND kind = ?", {shop, kind});
+    return Db::integer(rows[0][0]);
+}
+
+std::int64_t Storage::nextCounter(const std::string& shop, const std::string& name)
+{
+    db_.run("INSERT INTO counters (shop, name, value) VALUES (?, ?, 1) "
+            "ON CONFLICT(shop, name) DO UPDATE SET value = value + 1",
+            {shop, name});
+    auto rows = db_.query("SELECT value FROM counters WHERE shop = ? AND name = ?", {shop, name});
+    return Db::integer(rows[0][0]);
+}
+
+void Storage::putFile(const std::string& name, const std::string& shop, const std::string& contentType,
+                      const std::string& bytes)
+{
+    db_.run("INSERT INTO files (name, shop, content_type, data, created_at) VALUES (?, ?, ?, ?, ?)",
+            {name, shop, contentType, Blob{bytes}, nowIso()});
+}
+
+std::optional<FileRow> Storage::file(const std::string& name)
+{
+    auto rows = db_.query("SELECT content_type, data FROM files WHERE name = ?", {name});
+    if (rows.empty()) {
+        return std::nullopt;
+    }
+    return FileRow{Db::text(rows[0][0]), Db::text(rows[0][1])};
+}
+
+void Storage::deleteFile(const std::string& name, const std::string& shop)
+{
+    db_.run("DELETE FROM files WHERE name = ? AND shop = ?", {name, shop});
+}
+
+}  // namespace svc

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "db.h"
+#include "util.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace svc {
+
+struct UserRow {
+    std::string id;
+    std::string phone;
+    std::string shop;
+    bool verified = false;
+    json body;  // name, email, language, notificationPreferences
+};
+
+struct SessionRow {
+    std::string id;
+    std::string user;
+    std::string shop;
+    std::string deviceName;
+    std::string platform;
+    std::string createdAt;
+    std::string lastUsedAt;
+};
+
+struct FileRow {
+    std::string contentType;
+    std::string bytes;
+};
+
+struct Page {
+    std::vector<json> items;
+    std::int64_t total = 0;
+};
+
+// The service's tables. Callers hold db().mutex() around a whole request (see Service).
+class Storage {
+public:
+    explicit Storage(const std::string& path);
+
+    Db& db() { return db_; }
+
+    // Shops and users.
+    std::string createShop(const json& business);
+    std::optional<json> shop(const std::string& id);
+    void saveShop(const std::string& id, const json& business);
+    std::optional<UserRow> userByPhone(const std::string& phone);
+    std::optional<UserRow> user(const std::string& id);
+    UserRow createUser(const std::string& phone, const std::string& shop, const json& body);
+    void saveUser(const UserRow& user);
+    void setVerified(const std::string& userId);
+    // Removes the user, the shop and everything that belongs to it.
+    void deleteAccount(const UserRow& user);
+
+    // One-time codes (stored as hashes).
+    void putOtp(const std::string& phone, const std::string& code, std::int64_t expiresAt);
+    enum class OtpCheck { Ok, Wrong, Expired, Missing, TooManyAttempts };
+    OtpCheck checkOtp(const std::string& phone, const std::string& code);
+
+    // Sessions; tokens are stored only as hashes.
+    std::string createSession(const UserRow& user, const std::string& deviceName, const std::string& platform,
+                              const std::string& accessToken, std::int64_t accessExpires,
+                              const std::string& refreshToken, std::int64_t refreshExpires);
+    std::optional<SessionRow> sessionByAccess(const std::string& accessToken);
+    std::optional<SessionRow> sessionByRefresh(const std::string& refreshToken);
+    void rotateTokens(const std::string& sessionId, const std::string& accessToken, std::int64_t accessExpires,
+                      const std::string& refreshToken, std::int64_t refreshExpires);
+    void touchSession(const std::string& sessionId);
+    std::vector<SessionRow> sessions(const std::string& userId);
+    bool revokeSession(const std::string& userId, const std::string& sessionId);
+
+    // Business records: one JSON object per record, owned by one shop.
+    std::optional<json> record(const std::string& shop, const std::string& kind, const std::string& id);
+    void insertRecord(const std::string& shop, const std::string& kind, const json& body);
+    void updateRecord(const std::string& shop, const std::string& kind, const json& body);
+    bool deleteRecord(const std::string& shop, const std::string& kind, const std::string& id);
+    int deleteWhere(const std::string& shop, const std::string& kind, const std::string& jsonPath,
+                    const std::string& value);
+    Page list(const std::string& shop, const std::string& kind, std::int64_t page, std::int64_t limit);
+    std::vector<json> all(const std::string& shop, const std::string& kind);
+    // Records whose text value at `jsonPath` (e.g. "$.party.partyId") equals `value`.
+    std::vector<json> findWhere(const std::string& shop, const std::string& kind, const std::string& jsonPath,
+                                const std::string& value);
+    std::int64_t count(const std::string& shop, const std::string& kind);
+
+    // Next value of a per-shop counter (bill numbers, ticket numbers).
+    std::int64_t nextCounter(const std::string& shop, const std::string& name);
+
+    // Uploaded files, addressed by their generated name.
+    void putFile(const std::string& name, const std::string& shop, const std::string& contentType,
+                 const std::string& bytes);
+    std::optional<FileRow> file(const std::string& name);
+    void deleteFile(const std::string& name, const std::string& shop);
+
+private:
+    std::optional<UserRow> userFrom(const std::vector<SqlRow>& rows);
+    Db db_;
+};
+
+}  // namespace svc

@@ -1,0 +1,236 @@
+#include "util.h"
+
+#include <openssl/evp.h>
+#include <sys/random.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <stdexcept>
+
+namespace svc {
+
+namespace {
+
+void fillRandom(unsigned char* out, std::size_t size)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t got = getrandom(out + done, size - done, 0);
+        if (got < 0) {
+            throw std::runtime_error("no random source");
+        }
+        done += static_cast<std::size_t>(got);
+    }
+}
+
+const char* kHex = "0123456789abcdef";
+
+}  // namespace
+
+std::string randomHex(std::size_t bytes)
+{
+    std::string raw(bytes, '\0');
+    fillRandom(reinterpret_cast<unsigned char*>(raw.data()), bytes);
+    std::string out;
+    out.reserve(bytes * 2);
+    for (unsigned char c : raw) {
+        out.push_back(kHex[c >> 4]);
+        out.push_back(kHex[c & 15]);
+    }
+    return out;
+}
+
+std::string newId()
+{
+    return randomHex(12);
+}
+
+std::string randomDigits(int digits)
+{
+    std::string out;
+    while (static_cast<int>(out.size()) < digits) {
+        unsigned char c;
+        fillRandom(&c, 1);
+        if (c < 250) {  // 250 = 25 * 10: no bias towards low digits
+            out.push_back(static_cast<char>('0' + c % 10));
+        }
+    }
+    return out;
+}
+
+std::string sha256Hex(std::string_view text)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    EVP_Digest(text.data(), text.size(), digest, &len, EVP_sha256(), nullptr);
+    std::string out;
+    for (unsigned int i = 0; i < len; ++i) {
+        out.push_back(kHex[digest[i] >> 4]);
+        out.push_back(kHex[digest[i] & 15]);
+    }
+    return out;
+}
+
+std::int64_t nowSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string isoFromMillis(std::int64_t millis)
+{
+    std::time_t secs = static_cast<std::time_t>(millis / 1000);
+    int ms = static_cast<int>(millis % 1000);
+    if (ms < 0) {
+        ms += 1000;
+        secs -= 1;
+    }
+    std::tm tm{};
+    gmtime_r(&secs, &tm);
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900,
+                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
+    return buf;
+}
+
+std::string localIsoFromMillis(std::int64_t millis)
+{
+    std::time_t secs = static_cast<std::time_t>(millis / 1000);
+    int ms = static_cast<int>(millis % 1000);
+    if (ms < 0) {
+        ms += 1000;
+        secs -= 1;
+    }
+    std::tm tm{};
+    localtime_r(&secs, &tm);
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", tm.tm_year + 1900,
+                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
+    return buf;
+}
+
+std::string nowIso()
+{
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::system_clock::now().time_since_epoch())
+                  .count();
+    return isoFromMillis(ms);
+}
+
+std::optional<std::int64_t> parseIsoMillis(const std::string& text)
+{
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    int consumed = 0;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2d%n", &y, &mo, &d, &consumed) != 3 || consumed != 10) {
+        return std::nullopt;
+    }
+    std::size_t pos = 10;
+    double fraction = 0;
+    if (pos < text.size() && (text[pos] == 'T' || text[pos] == ' ')) {
+        int c2 = 0;
+        if (std::sscanf(text.c_str() + pos + 1, "%2d:%2d%n", &h, &mi, &c2) != 2) {
+            return std::nullopt;
+        }
+        pos += 1 + c2;
+        if (pos < text.size() && text[pos] == ':') {
+            int c3 = 0;
+            if (std::sscanf(text.c_str() + pos + 1, "%2d%n", &s, &c3) != 1) {
+                return std::nullopt;
+            }
+            pos += 1 + c3;
+            if (pos < text.size() && text[pos] == '.') {
+                std::size_t start = pos;
+                ++pos;
+                while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos]))) {
+                    ++pos;
+                }
+                fraction = std::stod("0" + text.substr(start, pos - start));
+            }
+        }
+    }
+    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 60) {
+        return std::nullopt;
+    }
+    std::tm tm{};
+    tm.tm_year = y - 1900;
+    tm.tm_mon = mo - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = h;
+    tm.tm_min = mi;
+    tm.tm_sec = s;
+    std::int64_t secs = 0;
+    if (pos >= text.size()) {
+        tm.tm_isdst = -1;  // no zone: this machine's local time
+        secs = std::mktime(&tm);
+    } else if (text[pos] == 'Z' || text[pos] == 'z') {
+        secs = timegm(&tm);
+    } else if (text[pos] == '+' || text[pos] == '-') {
+        int oh = 0, om = 0;
+        std::string zone = text.substr(pos + 1);
+        zone.erase(std::remove(zone.begin(), zone.end(), ':'), zone.end());
+        if (zone.size() < 2 || !isDigits(zone)) {
+            return std::nullopt;
+        }
+        oh = std::stoi(zone.substr(0, 2));
+        om = zone.size() >= 4 ? std::stoi(zone.substr(2, 2)) : 0;
+        int offset = (oh * 60 + om) * 60;
+        secs = timegm(&tm) - (text[pos] == '+' ? offset : -offset);
+    } else {
+        return std::nullopt;
+    }
+    return secs * 1000 + static_cast<std::int64_t>(fraction * 1000);
+}
+
+bool isHexId(const std::string& id)
+{
+    return id.size() == 24 && std::all_of(id.begin(), id.end(), [](unsigned char c) {
+               return std::isxdigit(c);
+           });
+}
+
+bool isDigits(const std::string& text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) {
+        return std::isdigit(c);
+    });
+}
+
+std::string toLower(std::string text)
+{
+    for (auto& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+std::string trim(const std::string& text)
+{
+    auto start = text.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos) {
+        return {};
+    }
+    auto end = text.find_last_not_of(" \t\r\n");
+    return text.substr(start, end - start + 1);
+}
+
+std::string refId(const json& value)
+{
+    if (value.is_string()) {
+        return value.get<std::string>();
+    }
+    if (value.is_object()) {
+        for (const char* key : {"_id", "id"}) {
+            auto it = value.find(key);
+            if (it != value.end() && it->is_string()) {
+                return it->get<std::string>();
+            }
+        }
+    }
+    return {};
+}
+
+}  // namespace svc

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace svc {
+
+using json = nlohmann::json;
+
+// Hex text of `bytes` random bytes from the system's secure generator.
+std::string randomHex(std::size_t bytes);
+// A record id: 24 hexadecimal characters.
+std::string newId();
+// `digits` random decimal digits.
+std::string randomDigits(int digits);
+// SHA-256 of the text, as lower-case hex (tokens are stored only as hashes).
+std::string sha256Hex(std::string_view text);
+
+// Now as UTC ISO-8601 with milliseconds and "Z".
+std::string nowIso();
+// Seconds since the epoch.
+std::int64_t nowSeconds();
+// Reads ISO-8601 with "Z", an offset or no zone (local time); milliseconds since the epoch.
+std::optional<std::int64_t> parseIsoMillis(const std::string& text);
+// UTC ISO text of an epoch time in milliseconds.
+std::string isoFromMillis(std::int64_t millis);
+// Local date-time without zone ("yyyy-MM-ddTHH:mm:ss.mmm") of an epoch time in milliseconds.
+std::string localIsoFromMillis(std::int64_t millis);
+
+bool isHexId(const std::string& id);
+bool isDigits(const std::string& text);
+std::string toLower(std::string text);
+std::string trim(const std::string& text);
+
+// Text of a reference: an id text or an object with "_id"/"id".
+std::string refId(const json& value);
+
+}  // namespace svc

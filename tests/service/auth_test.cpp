@@ -1,0 +1,216 @@
+#include "harness.h"
+
+#include <regex>
+
+using namespace svctest;
+
+namespace {
+
+json verifyBody(const std::string& phone, const std::string& otp, const std::string& purpose = "login")
+{
+    return {{"phone", phone}, {"otp", otp}, {"purpose", purpose}, {"platform", "desktop"},
+            {"deviceName", "Mintora panel"}};
+}
+
+}  // namespace
+
+TEST(ServiceAuth, RegisterPrintsARandomCodeThatSignsInOnce)
+{
+    RunningService service;
+    Api api(service.port());
+    auto reg = api.post("/auth/register", {{"phone", "9811111111"}, {"name", "Asha Patil"},
+                                           {"businessName", "Asha Kirana"}, {"platform", "desktop"},
+                                           {"deviceName", "Mintora panel"}});
+    ASSERT_EQ(reg.status, 200) << reg.raw;
+    EXPECT_TRUE(reg.body.at("success").get<bool>());
+    std::string code = service.lastCode("9811111111");
+    ASSERT_TRUE(std::regex_match(code, std::regex("[0-9]{6}"))) << code;
+
+    // A wrong code is refused; the right one answers both tokens; it cannot be used twice.
+    std::string wrong = code == "000000" ? "111111" : "000000";
+    auto bad = api.post("/auth/verify-otp", verifyBody("9811111111", wrong, "verify_phone"));
+    EXPECT_EQ(bad.status, 400);
+    EXPECT_FALSE(bad.body.at("success").get<bool>());
+    EXPECT_FALSE(bad.body.at("message").get<std::string>().empty());
+
+    auto ok = api.post("/auth/verify-otp", verifyBody("9811111111", code, "verify_phone"));
+    ASSERT_EQ(ok.status, 200) << ok.raw;
+    EXPECT_TRUE(ok.data()["accessToken"].is_string());
+    EXPECT_TRUE(ok.data()["refreshToken"].is_string());
+    EXPECT_EQ(api.post("/auth/verify-otp", verifyBody("9811111111", code)).status, 400);
+
+    Api me(service.port(), ok.data()["accessToken"]);
+    auto profile = me.get("/profile");
+    ASSERT_EQ(profile.status, 200);
+    EXPECT_EQ(profile.data()["user"]["phone"], "9811111111");
+    EXPECT_EQ(profile.data()["user"]["name"], "Asha Patil");
+    EXPECT_EQ(profile.data()["business"]["name"], "Asha Kirana");
+
+    // Registering the same number again is refused; sending a login code works.
+    auto again = api.post("/auth/register", {{"phone", "9811111111"}, {"name", "X"}, {"businessName", "Y"}});
+    EXPECT_EQ(again.status, 409);
+    EXPECT_EQ(api.post("/auth/send-otp", {{"phone", "9811111111"}, {"purpose", "login"}}).status, 200);
+    EXPECT_EQ(api.post("/auth/send-otp", {{"phone", "9822222222"}, {"purpose", "login"}}).status, 404);
+}
+
+TEST(ServiceAuth, TooManyWrongCodesSpendTheCode)
+{
+    RunningService service;
+    Api api(service.port());
+    api.post("/auth/register", {{"phone", "9811111111"}, {"name", "A"}, {"businessName", "B"}});
+    std::string code = service.lastCode("9811111111");
+    std::string wrong = code == "000000" ? "111111" : "000000";
+    int lastStatus = 0;
+    for (int i = 0; i < 5; ++i) {
+        lastStatus = api.post("/auth/verify-otp", verifyBody("9811111111", wrong)).status;
+    }
+    EXPECT_EQ(lastStatus, 429);
+    EXPECT_EQ(api.post("/auth/verify-otp", verifyBody("9811111111", code)).status, 400);
+}
+
+TEST(ServiceAuth, BadSignInInputIsRefused)
+{
+    RunningService service;
+    Api api(service.port());
+    struct Case {
+        const char* path;
+        json body;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"/auth/register", {{"phone", "98111"}, {"name", "A"}, {"businessName", "B"}}},
+             {"/auth/register", {{"phone", "9811111111"}, {"name", ""}, {"businessName", "B"}}},
+             {"/auth/register", {{"phone", 9811111111LL}, {"name", "A"}, {"businessName", "B"}}},
+             {"/auth/send-otp", {{"phone", "abcdefghij"}}},
+             {"/auth/verify-otp", {{"phone", "9811111111"}, {"otp", "12ab56"}}},
+         }) {
+        auto r = api.post(c.path, c.body);
+        EXPECT_GE(r.status, 400) << c.path << " " << c.body.dump();
+        EXPECT_LT(r.status, 500);
+        EXPECT_FALSE(r.body.at("success").get<bool>());
+    }
+    EXPECT_TRUE(service.consoleLines().empty());
+}
+
+TEST(ServiceAuth, FixedCodeAndBlockedPhoneSwitches)
+{
+    svc::Options options;
+    options.fixedOtp = "246810";
+    options.blockedPhones = {"9833333333"};
+    RunningService service(options);
+    Api api(service.port());
+    api.post("/auth/register", {{"phone", "9833333333"}, {"name", "A"}, {"businessName", "B"}});
+    EXPECT_EQ(service.lastCode("9833333333"), "246810");
+    auto blocked = api.post("/auth/verify-otp", verifyBody("9833333333", "246810"));
+    EXPECT_EQ(blocked.status, 403);
+    EXPECT_FALSE(blocked.body.at("success").get<bool>());
+
+    api.post("/auth/register", {{"phone", "9844444444"}, {"name", "A"}, {"businessName", "B"}});
+    EXPECT_EQ(api.post("/auth/verify-otp", verifyBody("9844444444", "246810")).status, 200);
+}
+
+TEST(ServiceAuth, RefreshRotatesAndLogoutRevokes)
+{
+    RunningService service;
+    json tokens = signUp(service, "9811111111");
+    Api api(service.port());
+    auto first = api.post("/auth/refresh-token", {{"refreshToken", tokens["refreshToken"]}});
+    ASSERT_EQ(first.status, 200) << first.raw;
+    EXPECT_NE(first.data()["accessToken"], tokens["accessToken"]);
+    EXPECT_NE(first.data()["refreshToken"], tokens["refreshToken"]);
+
+    // The old pair is dead; the new access token works.
+    EXPECT_EQ(api.post("/auth/refresh-token", {{"refreshToken", tokens["refreshToken"]}}).status, 401);
+    EXPECT_EQ(api.call("GET", "/profile", nullptr, tokens["accessToken"]).status, 401);
+    api.setToken(first.data()["accessToken"]);
+    EXPECT_EQ(api.get("/profile").status, 200);
+
+    EXPECT_EQ(api.post("/auth/logout").status, 200);
+    EXPECT_EQ(api.get("/profile").status, 401);
+    EXPECT_EQ(api.post("/auth/refresh-token", {{"refreshToken", first.data()["refreshToken"]}}).status, 401);
+    EXPECT_EQ(api.post("/auth/refresh-token", {{"refreshToken", "not-a-token"}}).status, 401);
+}
+
+TEST(ServiceAuth, ShortAccessLifetimeExpiresTheTokenButNotTheSession)
+{
+    svc::Options options;
+    options.accessTtlSeconds = 1;
+    RunningService service(options);
+    json tokens = signUp(service, "9811111111");
+    Api api(service.port(), tokens["accessToken"]);
+    EXPECT_EQ(api.get("/profile").status, 200);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    EXPECT_EQ(api.get("/profile").status, 401);
+    auto refreshed = api.post("/auth/refresh-token", {{"refreshToken", tokens["refreshToken"]}});
+    ASSERT_EQ(refreshed.status, 200);
+    api.setToken(refreshed.data()["accessToken"]);
+    EXPECT_EQ(api.get("/profile").status, 200);
+}
+
+TEST(ServiceAuth, SessionsListTheCallerAsCurrentAndDeletionRevokes)
+{
+    RunningService service;
+    json first = signUp(service, "9811111111");
+    Api api(service.port());
+    api.post("/auth/send-otp", {{"phone", "9811111111"}, {"purpose", "login"}});
+    auto second = api.post("/auth/verify-otp", verifyBody("9811111111", service.lastCode("9811111111")));
+    ASSERT_EQ(second.status, 200);
+
+    Api one(service.port(), first["accessToken"]);
+    Api two(service.port(), second.data()["accessToken"]);
+    auto list = one.get("/auth/sessions");
+    ASSERT_EQ(list.status, 200);
+    ASSERT_TRUE(list.data().is_array());
+    ASSERT_EQ(list.data().size(), 2u);
+    std::string otherId;
+    int current = 0;
+    for (const auto& s : list.data()) {
+        EXPECT_EQ(s["deviceName"], "Mintora panel");
+        EXPECT_EQ(s["platform"], "desktop");
+        EXPECT_TRUE(s["lastUsedAt"].is_string());
+        if (s["current"] == true) {
+            ++current;
+        } else {
+            otherId = s["id"];
+        }
+    }
+    EXPECT_EQ(current, 1);
+    EXPECT_EQ(one.del("/auth/sessions/" + otherId).status, 200);
+    EXPECT_EQ(two.get("/profile").status, 401);
+    EXPECT_EQ(api.post("/auth/refresh-token", {{"refreshToken", second.data()["refreshToken"]}}).status, 401);
+    EXPECT_EQ(one.del("/auth/sessions/" + otherId).status, 404);
+    EXPECT_EQ(one.get("/profile").status, 200);
+}
+
+TEST(ServiceAuth, MissingOrForgedTokensAnswer401OnEveryGuardedPath)
+{
+    RunningService service;
+    Api owner = signedIn(service, "9811111111");
+    const std::vector<std::pair<std::string, std::string>> guarded = {
+        {"GET", "/profile"},          {"GET", "/customers"},         {"POST", "/customers"},
+        {"GET", "/transactions"},     {"GET", "/bills"},             {"GET", "/products/categories"},
+        {"GET", "/payments"},         {"GET", "/reminders"},         {"GET", "/defaulters"},
+        {"GET", "/notifications"},    {"GET", "/support"},           {"GET", "/faq"},
+        {"GET", "/auth/sessions"},    {"POST", "/auth/logout"},      {"GET", "/notifications/stream"},
+        {"DELETE", "/notifications/clear-all"}, {"PUT", "/profile/business"},
+    };
+    for (const std::string& token : std::vector<std::string>{"", "forged-token", std::string(64, 'a')}) {
+        Api api(service.port(), token);
+        for (const auto& [method, path] : guarded) {
+            json empty = json::object();
+            auto r = api.call(method, path, method == "GET" ? nullptr : &empty);
+            EXPECT_EQ(r.status, 401) << method << " " << path << " token '" << token << "'";
+            EXPECT_EQ(r.body.value("success", true), false) << path;
+        }
+    }
+    // The sign-in pages read the legal documents without a token.
+    Api anonymous(service.port());
+    for (const char* doc : {"/legal/privacy_policy", "/legal/terms_of_service"}) {
+        auto r = anonymous.get(doc);
+        ASSERT_EQ(r.status, 200) << doc;
+        EXPECT_FALSE(r.data()["document"]["sections"].empty());
+        EXPECT_TRUE(r.data()["document"]["sections"][0]["body"]["en"].is_string());
+    }
+    EXPECT_EQ(anonymous.get("/legal/cookie_policy").status, 404);
+    // Nothing was created by the refused requests.
+    EXPECT_TRUE(owner.get("/customers").data()["customers"].empty());
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "service.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace svctest {
+
+using svc::json;
+
+struct Reply {
+    int status = 0;  // 0: no answer
+    json body;       // the parsed envelope (null when the body is not JSON)
+    std::string raw;
+    std::string contentType;
+
+    const json& data() const { return body.at("data"); }
+    bool ok() const { return status >= 200 && status < 300 && body.value("success", false); }
+};
+
+struct Part {
+    std::string name;
+    std::string content;
+    std::string filename;  // empty: a text part
+    std::string contentType = "application/octet-stream";
+};
+
+// A service on a free port of 127.0.0.1 with its own database, serving from a thread.
+class RunningService {
+public:
+    explicit RunningService(svc::Options options = {});
+    ~RunningService();
+
+    int port() const { return port_; }
+    svc::Service& service() { return *service_; }
+    std::vector<std::string> consoleLines();
+    // The code of the last "One-time code for <phone>: <code>" line of that phone.
+    std::string lastCode(const std::string& phone);
+
+private:
+    std::filesystem::path dir_;
+    std::unique_ptr<svc::Service> service_;
+    std::thread thread_;
+    int port_ = 0;
+    std::mutex mutex_;
+    std::vector<std::string> console_;
+};
+
+// An HTTP client that speaks to /api/app the way the application does.
+class Api {
+public:
+    explicit Api(int port, std::string token = {}) : port_(port), token_(std::move(token)) {}
+
+    Reply call(const std::string& method, const std::string& path, const json* body = nullptr,
+               const std::string& authToken = "\x01");
+    Reply get(const std::string& path) { return call("GET", path); }
+    Reply post(const std::string& path, const json& body) { return call("POST", path, &body); }
+    Reply post(const std::string& path) { return call("POST", path); }
+    Reply put(const std::string& path, const json& body) { return call("PUT", path, &body); }
+    Reply patch(const std::string& path) { return call("PATCH", path); }
+    Reply patch(const std::string& path, const json& body) { return call("PATCH", path, &body); }
+    Reply del(const std::string& path) { return call("DELETE", path); }
+    Reply del(const std::string& path, const json& body) { return call("DELETE", path, &body); }
+    Reply raw(const std::string& method, const std::string& path, const std::string& body,
+              const std::string& contentType);
+    Reply multipart(const std::string& method, const std::string& path, const std::vector<Part>& parts);
+    // A plain GET of an absolute URL on this machine, without any header.
+    Reply fetch(const std::string& url);
+
+    const std::string& accessToken() const { return token_; }
+    void setToken(std::string t) { token_ = std::move(t); }
+
+private:
+    Reply send(httplib::Request& req);
+    int port_;
+    std::string token_;
+};
+
+// Registers and verifies a new account; answers the verify answer's data (tokens).
+json signUp(RunningService& service, const std::string& phone, const std::string& name = "Asha Patil",
+            const std::string& business = "Asha Kirana");
+// A signed-in client of a new account.
+Api signedIn(RunningService& service, const std::string& phone);
+
+// Saved-record helpers (answers the saved record).
+json makeCustomer(Api& api, const std::string& name, const std::string& phone = "9000000001");
+json partyRef(const json& party, const std::string& type = "customer");
+
+// Smallest valid files.
+std::string pngBytes(std::size_t size = 64);
+
+}  // namespace svctest
