@@ -2,8 +2,10 @@
 
 #include "i18n/i18n.h"
 #include "support/platform_doubles.h"
+#include "platform/services.h"
 #include "support/run_sync.h"
 
+#include <QCoroTimer>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -192,6 +194,50 @@ TEST_F(I18nStorage, AnUnknownStoredCodeIsKeptAndShowsEnglish)
     runSync(i18n.load());
     EXPECT_EQ(i18n.code(), QStringLiteral("ta"));
     EXPECT_EQ(i18n.tr(QStringLiteral("Save")), QStringLiteral("Save"));
+}
+
+// A keyring that answers a read only when told to.
+class SlowStorage final : public platform::SecureStorage {
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        while (!released)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(2));
+        co_return answer;  // what was stored when the read began
+    }
+    QCoro::Task<> write(QString key, QString value) override
+    {
+        written = value;
+        co_return;
+    }
+    QCoro::Task<> remove(QString key) override { co_return; }
+
+    bool released = false;
+    QString answer;
+    QString written;
+};
+
+TEST(I18nLoad, AChoiceMadeWhileLoadingWins)
+{
+    struct Restore {
+        ~Restore() { testing_support::installPlatformDoubles(); }
+    } restore;
+    auto storage = std::make_shared<SlowStorage>();
+    storage->answer = QStringLiteral("mr");
+    platform::setSecureStorage(storage);
+
+    I18n i18n;
+    bool loaded = false;
+    auto loading = [](I18n* i, bool* done) -> QCoro::Task<> {
+        co_await i->load();
+        *done = true;
+    }(&i18n, &loaded);
+    runSync(i18n.set(QStringLiteral("hi")));  // the user picks Hindi before the read answers
+    EXPECT_FALSE(loaded);
+    storage->released = true;
+    ASSERT_TRUE(testing_support::spinUntil([&] { return loaded; }));
+    EXPECT_EQ(i18n.code(), QStringLiteral("hi"));
+    EXPECT_EQ(storage->written, QStringLiteral("hi"));
 }
 
 }  // namespace
