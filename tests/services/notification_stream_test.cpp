@@ -1,6 +1,7 @@
 #include "api_fixture.h"
 
 #include "services/notification_stream.h"
+#include "support/scoped_api_client.h"
 
 using namespace std::chrono_literals;
 using testing_support::FakeChunk;
@@ -236,4 +237,33 @@ TEST_F(ApiFixture, AListenerMayDropTheStreamFromItsOwnSignal)
     ASSERT_TRUE(spinUntil([&] { return !lines.isEmpty(); }));
     EXPECT_TRUE(spinUntil([&] { return server.openConnections() == 0; }));
     EXPECT_EQ(lines, QStringList{"a"});
+}
+
+TEST_F(ApiFixture, AConnectionLostMidStreamFailsIt)
+{
+    auto cut = FakeResponse::stream({{"event: notification\n"}, {"data: par", 20ms}});
+    cut.cutOff = true;
+    server.on("GET", kStreamPath, cut);
+    auto stream = client->notificationEvents();
+    Heard heard;
+    listen(*stream, heard);
+    ASSERT_TRUE(spinUntil([&] { return heard.ended(); }));
+    EXPECT_FALSE(heard.finished);
+    EXPECT_THROW(std::rethrow_exception(heard.failure), StreamError);
+    EXPECT_EQ(heard.lines, QStringList{"event: notification"});  // the cut line is not delivered
+    EXPECT_EQ(signOuts, 0);
+}
+
+TEST(ScopedApiClient, StandsInForTheProcessWideClient)
+{
+    testing_support::FakeHttpServer server;
+    server.on("GET", QStringLiteral("/api/app/profile"), FakeResponse::ok(QStringLiteral("me")));
+    {
+        testing_support::ScopedApiClient scoped(server);
+        scoped.signIn(QStringLiteral("tok"));
+        EXPECT_EQ(&ApiClient::instance(), scoped.client.get());
+        EXPECT_EQ(testing_support::runSync(ApiClient::instance().get("/profile")).toString(), QStringLiteral("me"));
+        EXPECT_EQ(server.requests().first().header("Authorization"), QByteArray("Bearer tok"));
+    }
+    EXPECT_NE(ApiClient::instance().baseUrl(), server.origin() + QStringLiteral("/api/app"));
 }
