@@ -1,6 +1,6 @@
 #include "harness.h"
 
-#include <regex>
+
 
 using namespace svctest;
 

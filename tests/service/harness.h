@@ -3,6 +3,7 @@
 #include "service.h"
 
 #include <gtest/gtest.h>
+#include <regex>
 #include <httplib.h>
 
 #include <filesystem>
