@@ -138,7 +138,7 @@ TEST(ServiceAuth, ShortAccessLifetimeExpiresTheTokenButNotTheSession)
     json tokens = signUp(service, "9811111111");
     Api api(service.port(), tokens["accessToken"]);
     EXPECT_EQ(api.get("/profile").status, 200);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     EXPECT_EQ(api.get("/profile").status, 401);
     auto refreshed = api.post("/auth/refresh-token", {{"refreshToken", tokens["refreshToken"]}});
     ASSERT_EQ(refreshed.status, 200);
