@@ -128,6 +128,12 @@ TEST(ServiceAuth, RefreshRotatesAndLogoutRevokes)
     EXPECT_EQ(api.get("/profile").status, 401);
     EXPECT_EQ(api.post("/auth/refresh-token", {{"refreshToken", first.data()["refreshToken"]}}).status, 401);
     EXPECT_EQ(api.post("/auth/refresh-token", {{"refreshToken", "not-a-token"}}).status, 401);
+
+    // Tokens are kept only as hashes.
+    std::string disk = service.storedBytes();
+    for (const json& t : {tokens["accessToken"], tokens["refreshToken"], first.data()["refreshToken"]}) {
+        EXPECT_EQ(disk.find(t.get<std::string>()), std::string::npos);
+    }
 }
 
 TEST(ServiceAuth, ShortAccessLifetimeExpiresTheTokenButNotTheSession)
