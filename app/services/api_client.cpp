@@ -481,10 +481,20 @@ QCoro::Task<> ApiClient::clearSession()
     ++m_generation;
     m_accessToken.reset();
     m_refreshToken.reset();
-    co_await m_storage->remove(kAccessKey);
-    co_await m_storage->remove(kRefreshKey);
     m_demo = false;
-    co_await m_storage->remove(kDemoKey);
+    // Every key is tried: one refused delete must not leave the refresh token to be restored at
+    // the next start. The first failure is passed on.
+    std::exception_ptr firstFailure;
+    for (const QString& key : {kAccessKey, kRefreshKey, kDemoKey}) {
+        try {
+            co_await m_storage->remove(key);
+        } catch (...) {
+            if (!firstFailure)
+                firstFailure = std::current_exception();
+        }
+    }
+    if (firstFailure)
+        std::rethrow_exception(firstFailure);
 }
 
 QCoro::Task<> ApiClient::restoreTokens()

@@ -2,11 +2,13 @@
 
 #include "platform/downloads_folder.h"
 #include "platform/url_launcher.h"
+#include "i18n/i18n.h"
 #include "state/state_error.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QUrl>
 
 #include <chrono>
 
@@ -36,7 +38,7 @@ QCoro::Task<QString> saveDownload(QByteArray bytes, QString fileName)
     const QString folder = platform::downloadsFolder().path();
     QDir dir(folder);
     if (!dir.mkpath(QStringLiteral(".")))
-        throw StateError(QStringLiteral("Could not create the folder %1.").arg(QDir::toNativeSeparators(folder)));
+        throw StateError(trText(QStringLiteral("Could not create the folder %1.")).arg(QDir::toNativeSeparators(folder)));
 
     const QString name = cleanDownloadName(fileName);
     QString path = dir.filePath(name);
@@ -52,7 +54,7 @@ QCoro::Task<QString> saveDownload(QByteArray bytes, QString fileName)
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         const QString reason = file.errorString();
         file.cancelWriting();
-        throw StateError(QStringLiteral("Could not save %1: %2").arg(QDir::toNativeSeparators(path), reason));
+        throw StateError(trText(QStringLiteral("Could not save %1: %2")).arg(QDir::toNativeSeparators(path), reason));
     }
     platform::UrlLauncher::trustWrittenFile(path);
     co_return QDir::toNativeSeparators(path);
@@ -66,4 +68,23 @@ QCoro::Task<QString> saveFileBytes(QByteArray bytes, QString fileName)
 QCoro::Task<QString> downloadTextFile(QString text, QString fileName)
 {
     co_return co_await saveDownload(text.toUtf8(), std::move(fileName));
+}
+
+QCoro::Task<QString> downloadApiFile(QString path, QString fileName, ApiQuery query)
+{
+    const QByteArray bytes = co_await ApiClient::instance().download(std::move(path), std::move(query));
+    co_return co_await saveDownload(bytes, std::move(fileName));
+}
+
+QCoro::Task<> viewApiPdf(QString path)
+{
+    const QByteArray bytes = co_await ApiClient::instance().download(std::move(path));
+    co_await openInTab(bytes);
+}
+
+QCoro::Task<> openInTab(QByteArray pdf)
+{
+    const QString path = co_await saveDownload(std::move(pdf), QStringLiteral("Mintora-view.pdf"));
+    if (!platform::urlLauncher().open(QUrl::fromLocalFile(QDir::fromNativeSeparators(path))))
+        throw StateError(trText(QStringLiteral("Could not open the PDF. It was saved to ")) + path);
 }

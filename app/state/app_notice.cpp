@@ -43,6 +43,19 @@ QString noticeTypeIcon(NoticeType type)
     return QStringLiteral("info");
 }
 
+BadgeTone noticeTypeTone(NoticeType type)
+{
+    switch (type) {
+    case NoticeType::paymentReceived: return BadgeTone::success;
+    case NoticeType::paymentDue: return BadgeTone::warning;
+    case NoticeType::reminder: return BadgeTone::info;
+    case NoticeType::defaulter: return BadgeTone::danger;
+    case NoticeType::weeklyReport: return BadgeTone::brand;
+    case NoticeType::system: break;
+    }
+    return BadgeTone::neutral;
+}
+
 AppNotice AppNotice::fromJson(const QJsonObject& json, const QDateTime& loadedAt)
 {
     const QJsonObject data = json.value(QLatin1String("data")).toObject();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/tokens/badge_tone.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
@@ -12,6 +14,8 @@ NoticeType noticeTypeFromWire(const QString& wire);
 QString noticeTypeLabel(NoticeType type);
 // Glyph name of the notice's icon in the icon font.
 QString noticeTypeIcon(NoticeType type);
+// The colour of the notice's icon and badge.
+BadgeTone noticeTypeTone(NoticeType type);
 
 // One notification of the signed-in user.
 struct AppNotice {

@@ -3,7 +3,6 @@
 #include "service.h"
 
 #include <gtest/gtest.h>
-#include <regex>
 #include <httplib.h>
 
 #include <filesystem>
@@ -41,8 +40,6 @@ public:
     ~RunningService();
 
     int port() const { return port_; }
-    // Every byte the service has written to disk so far.
-    std::string storedBytes();
     svc::Service& service() { return *service_; }
     std::vector<std::string> consoleLines();
     // The code of the last "One-time code for <phone>: <code>" line of that phone.

@@ -21,9 +21,9 @@ protected:
 
     void SetUp() override { client = makeClient(server.origin()); }
 
-    std::unique_ptr<ApiClient> makeClient(const QString& origin, ApiClient::Limits limits = shortLimits())
+    std::unique_ptr<ApiClient> makeClient(const QString& origin)
     {
-        auto made = std::make_unique<ApiClient>(origin, storage, limits);
+        auto made = std::make_unique<ApiClient>(origin, storage, shortLimits());
         made->onSignedOut = [this] { ++signOuts; };
         return made;
     }

@@ -1,0 +1,354 @@
+#include "state/account_store.h"
+
+#include "platform/secure_storage.h"
+#include "services/api_client.h"
+#include "services/detached_task.h"
+#include "services/ui_action.h"
+#include "state/app_session.h"
+#include "state/json_text.h"
+#include "state/state_error.h"
+
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcAccount, "mintora.account")
+
+namespace {
+
+const QString kPlatform = QStringLiteral("desktop");
+const QString kDeviceName = QStringLiteral("Mintora panel");
+
+std::shared_ptr<AccountStore>& storeSlot()
+{
+    static std::shared_ptr<AccountStore> store;
+    if (!store)
+        store = AccountStore::create();
+    return store;
+}
+
+QString purposeFor(bool registration)
+{
+    return registration ? QStringLiteral("verify_phone") : QStringLiteral("login");
+}
+
+// Request bodies are built outside the coroutines: g++ 12 cannot compile braced initializer
+// lists inside a coroutine body.
+QJsonObject otpBody(const QString& phone, bool registration)
+{
+    return {{QStringLiteral("phone"), phone}, {QStringLiteral("purpose"), purposeFor(registration)}};
+}
+
+QJsonObject registerBody(const QString& businessName, const QString& ownerName, const QString& phone)
+{
+    return {{QStringLiteral("phone"), phone},
+            {QStringLiteral("name"), ownerName},
+            {QStringLiteral("businessName"), businessName},
+            {QStringLiteral("platform"), kPlatform},
+            {QStringLiteral("deviceName"), kDeviceName}};
+}
+
+QJsonObject verifyBody(const QString& phone, const QString& code, bool registration)
+{
+    return {{QStringLiteral("phone"), phone},
+            {QStringLiteral("otp"), code},
+            {QStringLiteral("purpose"), purposeFor(registration)},
+            {QStringLiteral("platform"), kPlatform},
+            {QStringLiteral("deviceName"), kDeviceName}};
+}
+
+QJsonObject oneKey(const QString& key, const QJsonValue& value)
+{
+    QJsonObject body;
+    body.insert(key, value);
+    return body;
+}
+
+QJsonObject preferencesBody(const AccountStore::Prefs& prefs)
+{
+    QJsonObject changes;
+    if (prefs.paymentReminders)
+        changes.insert(QStringLiteral("paymentReminders"), *prefs.paymentReminders);
+    if (prefs.defaulterAlerts)
+        changes.insert(QStringLiteral("defaulterAlerts"), *prefs.defaulterAlerts);
+    if (prefs.weeklyReport)
+        changes.insert(QStringLiteral("weeklyReport"), *prefs.weeklyReport);
+    return changes;
+}
+
+QJsonObject businessBody(const BusinessProfile& edited, bool withAddress)
+{
+    QJsonObject business{
+        {QStringLiteral("name"), edited.businessName},
+        {QStringLiteral("type"), edited.businessType},
+        {QStringLiteral("phone"), edited.phone},
+        {QStringLiteral("email"), edited.email},
+        {QStringLiteral("upiId"), edited.upiId},
+        {QStringLiteral("bankDetails"), QJsonObject{{QStringLiteral("accountHolderName"), edited.accountHolderName},
+                                                    {QStringLiteral("accountNumber"), edited.accountNumber},
+                                                    {QStringLiteral("ifsc"), edited.ifsc},
+                                                    {QStringLiteral("bankName"), edited.bankName}}},
+    };
+    if (withAddress)
+        business.insert(QStringLiteral("address"), oneKey(QStringLiteral("line1"), edited.address));
+    return business;
+}
+
+QJsonObject gstBody(const BusinessProfile& edited)
+{
+    return {{QStringLiteral("enabled"), edited.gstEnabled},
+            {QStringLiteral("gstin"), edited.gstin},
+            {QStringLiteral("defaultRate"), edited.defaultGstRate}};
+}
+
+bool sameGst(const BusinessProfile& a, const BusinessProfile& b)
+{
+    return a.gstEnabled == b.gstEnabled && a.gstin == b.gstin && a.defaultGstRate == b.defaultGstRate;
+}
+
+// On unless exactly false / on only when exactly true.
+bool unlessFalse(const QJsonValue& value) { return value != QJsonValue(false); }
+bool onlyTrue(const QJsonValue& value) { return value == QJsonValue(true); }
+
+}  // namespace
+
+std::shared_ptr<AccountStore> AccountStore::create()
+{
+    return std::shared_ptr<AccountStore>(new AccountStore);
+}
+
+AccountStore& AccountStore::instance() { return *storeSlot(); }
+std::shared_ptr<AccountStore> AccountStore::instanceHandle() { return storeSlot(); }
+void AccountStore::setInstance(std::shared_ptr<AccountStore> store) { storeSlot() = std::move(store); }
+
+AppLanguageOption AccountStore::language() const { return appLanguageOption(I18n::instance().code()); }
+QString AccountStore::languageCode() const { return I18n::instance().code(); }
+
+QCoro::Task<> AccountStore::restoreSession()
+{
+    const auto self = shared_from_this();
+    m_busy = true;
+    m_error.reset();
+    emit changed();
+
+    ApiClient& client = ApiClient::instance();
+    try {
+        bool readable = true;
+        try {
+            co_await client.restoreTokens();
+        } catch (const platform::SecureStorageError& failure) {
+            // A locked or silent keyring: start as if nothing were stored, and delete nothing.
+            qCWarning(lcAccount).noquote() << "could not read the saved session:" << failure.what();
+            readable = false;
+        }
+        if (readable && client.hasSession() && client.isDemo())
+            co_await signOutCleanup();
+        if (readable && client.hasSession()) {
+            co_await loadProfile();
+            if (client.hasSession() && m_phone) {
+                AppSession::instance().signIn();
+                runDetached(loadAccount(), QStringLiteral("Loading the account"));
+            }
+        }
+    } catch (const std::exception& failure) {
+        m_error = failureText(failure);
+    }
+    m_busy = false;
+    emit changed();
+}
+
+QCoro::Task<> AccountStore::sendOtp(QString phone, bool registration)
+{
+    co_await ApiClient::instance().post(QStringLiteral("/auth/send-otp"), otpBody(phone, registration));
+}
+
+QCoro::Task<> AccountStore::register_(QString businessName, QString ownerName, QString phone)
+{
+    co_await ApiClient::instance().post(QStringLiteral("/auth/register"), registerBody(businessName, ownerName, phone));
+}
+
+QCoro::Task<> AccountStore::verify(QString phone, QString code, bool registration)
+{
+    const auto self = shared_from_this();
+    ApiClient& client = ApiClient::instance();
+    const QJsonValue data =
+        co_await client.post(QStringLiteral("/auth/verify-otp"), verifyBody(phone, code, registration));
+    ++m_epoch;
+    // A non-object answer has no tokens: saveTokens refuses it as an incomplete session.
+    co_await client.saveTokens(data.toObject());
+    co_await loadProfile();
+    runDetached(loadAccount(), QStringLiteral("Loading the account"));
+}
+
+std::unique_ptr<QTimer> AccountStore::countdown(std::function<void(int)> onTick, std::chrono::milliseconds tick)
+{
+    auto timer = std::make_unique<QTimer>();
+    timer->setInterval(tick);
+    QTimer* raw = timer.get();
+    auto left = std::make_shared<int>(45);
+    QObject::connect(raw, &QTimer::timeout, raw, [raw, left, onTick = std::move(onTick)] {
+        --*left;
+        if (*left < 1)
+            raw->stop();
+        onTick(*left);  // last: the callback may destroy the timer
+    });
+    timer->start();
+    return timer;
+}
+
+QCoro::Task<> AccountStore::loadProfile()
+{
+    const auto self = shared_from_this();
+    const int epoch = m_epoch;
+    const QJsonValue data = co_await ApiClient::instance().get(QStringLiteral("/profile"));
+    if (epoch != m_epoch)
+        co_return;
+
+    const QJsonObject root = data.toObject();
+    const QJsonValue userValue = root.value(QLatin1String("user"));
+    if (!userValue.isObject())
+        throw StateError(QStringLiteral("The server returned an invalid response."));
+    const QJsonObject user = userValue.toObject();
+    const QJsonObject business = root.value(QLatin1String("business")).toObject();
+
+    m_phone = json_text::text(user.value(QLatin1String("phone")));
+    m_profile = BusinessProfile::fromJson(user, business);
+    const QString language = json_text::textOr(user.value(QLatin1String("language")), QStringLiteral("en"));
+    runDetached(I18n::instance().set(language), QStringLiteral("Storing the language"));
+
+    const QJsonObject prefs = user.value(QLatin1String("notificationPreferences")).toObject();
+    m_paymentReminders = unlessFalse(prefs.value(QLatin1String("paymentReminders")));
+    m_defaulterAlerts = unlessFalse(prefs.value(QLatin1String("defaulterAlerts")));
+    m_weeklyReport = onlyTrue(prefs.value(QLatin1String("weeklyReport")));
+
+    emit changed();
+}
+
+QCoro::Task<> AccountStore::loadAccount()
+{
+    const auto self = shared_from_this();
+    const int epoch = m_epoch;
+    m_error.reset();
+    try {
+        co_await loadTickets();
+    } catch (const std::exception& failure) {
+        if (epoch == m_epoch)
+            m_error = failureText(failure);
+    }
+    emit changed();
+}
+
+QCoro::Task<> AccountStore::signOut()
+{
+    if (m_signingOut)
+        co_return;
+    const auto self = shared_from_this();
+    m_signingOut = true;
+    m_busy = true;
+    emit changed();
+
+    try {
+        co_await ApiClient::instance().logout();
+    } catch (...) {
+        // The service may be gone; the local clean-up below runs regardless.
+    }
+    try {
+        co_await signOutCleanup();
+    } catch (const std::exception& failure) {
+        qCWarning(lcAccount).noquote() << "sign-out could not delete the saved session:" << failure.what();
+    }
+    m_busy = false;
+    m_signingOut = false;
+    emit changed();
+}
+
+QCoro::Task<> AccountStore::signOutCleanup()
+{
+    const auto self = shared_from_this();
+    ++m_epoch;
+    m_phone.reset();
+    m_error.reset();
+    m_tickets.clear();
+    m_ticketIds.clear();
+    m_profile = BusinessProfile();
+
+    // The account is forgotten whatever the keyring does; its failure still reaches the caller.
+    std::exception_ptr storageFailure;
+    try {
+        co_await ApiClient::instance().clearSession();
+    } catch (...) {
+        storageFailure = std::current_exception();
+    }
+    emit changed();
+    if (storageFailure)
+        std::rethrow_exception(storageFailure);
+}
+
+QCoro::Task<> AccountStore::setPrefs(Prefs prefs)
+{
+    const auto self = shared_from_this();
+    if (prefs.languageCode && !m_phone) {
+        // Nothing is sent while signed out. The error goes too, as after a signed-in change, so
+        // a leftover failure is not mistaken for this choice's.
+        m_error.reset();
+        runDetached(I18n::instance().set(*prefs.languageCode), QStringLiteral("Storing the language"));
+        emit changed();
+        co_return;
+    }
+
+    ApiClient& client = ApiClient::instance();
+    try {
+        if (prefs.languageCode)
+            co_await client.put(QStringLiteral("/profile"), oneKey(QStringLiteral("language"), *prefs.languageCode));
+        const QJsonObject changes = preferencesBody(prefs);
+        if (!changes.isEmpty())
+            co_await client.put(QStringLiteral("/profile/notification-preferences"), changes);
+
+        m_paymentReminders = prefs.paymentReminders.value_or(m_paymentReminders);
+        m_defaulterAlerts = prefs.defaulterAlerts.value_or(m_defaulterAlerts);
+        m_weeklyReport = prefs.weeklyReport.value_or(m_weeklyReport);
+        runDetached(I18n::instance().set(prefs.languageCode.value_or(I18n::instance().code())),
+                    QStringLiteral("Storing the language"));
+        m_error.reset();
+    } catch (const std::exception& failure) {
+        m_error = failureText(failure);
+    }
+    emit changed();
+}
+
+QCoro::Task<> AccountStore::saveProfile(BusinessProfile edited)
+{
+    const auto self = shared_from_this();
+    ApiClient& client = ApiClient::instance();
+    co_await client.put(QStringLiteral("/profile"), oneKey(QStringLiteral("name"), edited.ownerName));
+    co_await client.put(QStringLiteral("/profile/business"), businessBody(edited, edited.address != m_profile.address));
+    if (!sameGst(edited, m_profile))
+        co_await client.put(QStringLiteral("/profile/business/gst"), gstBody(edited));
+    co_await loadProfile();
+}
+
+QCoro::Task<QString> AccountStore::uploadLogo(ApiUpload file)
+{
+    const auto self = shared_from_this();
+    MultipartOptions options;
+    options.field = QStringLiteral("logo");
+    QList<ApiUpload> files;
+    files.append(std::move(file));
+    const QJsonValue data =
+        co_await ApiClient::instance().multipart(QStringLiteral("/profile/business/logo"), files, options);
+    m_profile.logo = json_text::text(data.toObject().value(QLatin1String("logo")));
+    emit changed();
+    if (!m_profile.logo)
+        throw StateError(QStringLiteral("The server returned an invalid response."));
+    // A copy: QCoro moves from an lvalue handed to co_return.
+    const QString url = *m_profile.logo;
+    co_return url;
+}
+
+QCoro::Task<> AccountStore::deleteAccount(QString phoneConfirmation)
+{
+    const auto self = shared_from_this();
+    co_await ApiClient::instance().delete_(QStringLiteral("/profile"),
+                                           oneKey(QStringLiteral("phoneConfirmation"), phoneConfirmation));
+    co_await signOutCleanup();
+}

@@ -1,0 +1,236 @@
+#include "services/api_client.h"
+#include "state/notification_center.h"
+#include "support/api_failure.h"
+#include "support/fake_http_server.h"
+#include "support/platform_doubles.h"
+#include "support/run_sync.h"
+
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using testing_support::apiFailureOf;
+using testing_support::FakeChunk;
+using testing_support::FakeRequest;
+using testing_support::FakeResponse;
+using testing_support::runSync;
+using testing_support::spin;
+using testing_support::spinUntil;
+
+namespace {
+
+const QString kList = QStringLiteral("/api/app/notifications");
+const QString kStream = QStringLiteral("/api/app/notifications/stream");
+
+QJsonObject notice(const QString& id, bool read = false)
+{
+    return QJsonObject{{"_id", id}, {"title", "Title " + id}, {"isRead", read}};
+}
+
+QJsonObject page(QJsonArray notices, QJsonObject pagination = {})
+{
+    return QJsonObject{{"notifications", notices}, {"pagination", pagination}};
+}
+
+QStringList ids(const NotificationCenter& center)
+{
+    QStringList out;
+    for (const AppNotice& n : center.items())
+        out.append(n.id);
+    return out;
+}
+
+class Notifications : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        client = std::make_unique<ApiClient>(server.origin(), storage, ApiClient::Limits{400ms, 400ms, 400ms});
+        runSync(client->saveTokens(QJsonObject{{"accessToken", "a1"}, {"refreshToken", "r1"}}));
+        ApiClient::setInstance(client.get());
+        // The stream stays open and silent unless a test scripts it.
+        server.on("GET", kStream, FakeResponse::stream({}, true));
+    }
+    void TearDown() override
+    {
+        center->stop();
+        spin(30ms);
+        ApiClient::setInstance(nullptr);
+    }
+
+    std::shared_ptr<NotificationCenter> make(NotificationCenter::Intervals intervals)
+    {
+        center = NotificationCenter::create(intervals);
+        return center;
+    }
+
+    testing_support::FakeHttpServer server;
+    std::shared_ptr<testing_support::MemorySecureStorage> storage =
+        std::make_shared<testing_support::MemorySecureStorage>();
+    std::unique_ptr<ApiClient> client;
+    std::shared_ptr<NotificationCenter> center = NotificationCenter::create();
+};
+
+// Long enough that no timer of the center fires during a test unless it wants one.
+const NotificationCenter::Intervals kQuiet{10s, 10s, 10s};
+
+}  // namespace
+
+TEST_F(Notifications, RefreshReadsEveryPageAndSingleFlights)
+{
+    make(kQuiet);
+    struct Case {
+        const char* name;
+        QJsonObject pagination;
+        int requests;
+    };
+    const Case cases[] = {
+        {"pages", QJsonObject{{"pages", 3}}, 3},
+        {"totalPages", QJsonObject{{"totalPages", 2}}, 2},
+        {"no page count", QJsonObject{}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        server.on("GET", kList, [&c](const FakeRequest& request) {
+            const QString n = request.query.value(0).second;
+            return FakeResponse::ok(page({notice("n" + n)}, c.pagination));
+        });
+        auto first = center->refresh();
+        runSync(center->refresh());  // a refresh while one runs does nothing
+        runSync(std::move(first));
+        const auto sent = server.requestsTo(kList);
+        ASSERT_EQ(sent.size(), c.requests);
+        EXPECT_EQ(sent.first().rawQuery, QByteArray("page=1&limit=100"));
+        EXPECT_EQ(ids(*center).size(), c.requests);
+        EXPECT_EQ(ids(*center).first(), QStringLiteral("n1"));
+        EXPECT_FALSE(center->loading());
+    }
+}
+
+TEST_F(Notifications, AFailedRefreshKeepsTheNoticesAndShowsItsError)
+{
+    make(kQuiet);
+    server.on("GET", kList, FakeResponse::ok(page({notice("a"), notice("b", true)})));
+    runSync(center->refresh());
+    EXPECT_EQ(center->unreadCount(), 1);
+
+    server.on("GET", kList, FakeResponse::refuse(500, QStringLiteral("Server busy")));
+    runSync(center->refresh());
+    EXPECT_EQ(ids(*center), (QStringList{"a", "b"}));
+    EXPECT_EQ(center->error(), QStringLiteral("Server busy"));
+    EXPECT_FALSE(center->loading());
+
+    server.on("GET", kList, FakeResponse::ok(page({notice("c")})));
+    runSync(center->refresh());
+    EXPECT_FALSE(center->error().has_value());
+    EXPECT_EQ(ids(*center), QStringList{"c"});
+}
+
+TEST_F(Notifications, StopDuringARefreshLeavesTheStoppedCenterUntouched)
+{
+    make(kQuiet);
+    server.on("GET", kList, FakeResponse::ok(page({notice("a")})).after(100ms));
+    auto running = center->refresh();
+    center->stop();
+    runSync(std::move(running));
+    EXPECT_TRUE(center->items().isEmpty());
+    EXPECT_FALSE(center->loading());
+}
+
+TEST_F(Notifications, ThePollSkipsWhileARefreshRuns)
+{
+    make({20ms, 10s, 10s});
+    server.on("GET", kList, FakeResponse::ok(page({notice("a")})).after(200ms));
+    center->start();
+    spin(150ms);  // several poll ticks fall into the first refresh
+    EXPECT_EQ(server.countOf("GET", kList), 1);
+    EXPECT_TRUE(spinUntil([&] { return server.countOf("GET", kList) >= 2; }));
+}
+
+TEST_F(Notifications, ABurstOfEventsCostsOneReloadAfterTheDebounce)
+{
+    server.on("GET", kList, FakeResponse::ok(page({notice("a")})));
+    // The burst comes well after the first load, so no event falls into it.
+    QList<FakeChunk> chunks{{": open\n\n", 0ms}, {"event: notification\ndata: {\"id\":1}\n\n", 300ms}};
+    for (int i = 0; i < 4; ++i)
+        chunks.append({"event: notification\ndata: {\"id\":1}\n\n", 30ms});  // far apart enough to reload
+    chunks.append({"event: unread\r\n\r\n", 30ms});                            // each time without a debounce
+    server.on("GET", kStream, FakeResponse::stream(chunks, true));
+    make({10s, 150ms, 10s});
+    center->start();
+    ASSERT_TRUE(spinUntil([&] { return server.countOf("GET", kList) == 2; }));
+    spin(300ms);
+    EXPECT_EQ(server.countOf("GET", kList), 2);
+}
+
+TEST_F(Notifications, OtherEventsAndBareDataReloadNothing)
+{
+    server.on("GET", kList, FakeResponse::ok(page({})));
+    server.on("GET", kStream,
+              FakeResponse::stream({{"event: ping\n\n"}, {"data: {\"type\":\"notification\"}\n\n"}, {": comment\n\n"}}, true));
+    make({10s, 10ms, 10s});
+    center->start();
+    ASSERT_TRUE(spinUntil([&] { return server.countOf("GET", kStream) == 1 && !center->loading(); }));
+    spin(100ms);
+    EXPECT_EQ(server.countOf("GET", kList), 1);
+}
+
+TEST_F(Notifications, TheStreamReconnectsAfterItEndsOrFailsAndNotAfterStop)
+{
+    server.on("GET", kList, FakeResponse::ok(page({})));
+    server.on("GET", kStream, FakeResponse::stream({{": hello\n"}}, false));  // ends at once
+    make({10s, 10s, 30ms});
+    center->start();
+    ASSERT_TRUE(spinUntil([&] { return server.countOf("GET", kStream) >= 2; }));
+
+    server.on("GET", kStream, FakeResponse::refuse(503, QStringLiteral("Down")));
+    const int before = server.countOf("GET", kStream);
+    ASSERT_TRUE(spinUntil([&] { return server.countOf("GET", kStream) >= before + 2; }));
+    EXPECT_FALSE(center->error().has_value());  // stream failures never show
+
+    center->stop();
+    const int stopped = server.countOf("GET", kStream);
+    spin(150ms);
+    EXPECT_EQ(server.countOf("GET", kStream), stopped);
+}
+
+TEST_F(Notifications, OperationsChangeTheListOnlyAfterTheServiceAccepted)
+{
+    make(kQuiet);
+    server.on("GET", kList, FakeResponse::ok(page({notice("a"), notice("a"), notice("b"), notice("c")})));
+    runSync(center->refresh());
+
+    server.on("PATCH", kList + "/a/read", FakeResponse::refuse(500, QStringLiteral("No")));
+    EXPECT_EQ(apiFailureOf(center->markRead(QStringLiteral("a"))).message(), QStringLiteral("No"));
+    EXPECT_EQ(center->unreadCount(), 4);
+
+    server.on("PATCH", kList + "/a/read", FakeResponse::ok());
+    runSync(center->markRead(QStringLiteral("a")));
+    EXPECT_EQ(center->unreadCount(), 2);  // both notices with that id
+
+    server.on("DELETE", kList + "/a", FakeResponse::ok());
+    runSync(center->delete_(QStringLiteral("a")));
+    EXPECT_EQ(ids(*center), (QStringList{"b", "c"}));
+
+    server.on("PATCH", kList + "/read-all", FakeResponse::ok());
+    runSync(center->markAllRead());
+    EXPECT_EQ(center->unreadCount(), 0);
+
+    server.on("DELETE", kList + "/clear-all", FakeResponse::drop());
+    EXPECT_EQ(apiFailureOf(center->clearAll()).status(), 0);
+    EXPECT_EQ(ids(*center).size(), 2);
+    server.on("DELETE", kList + "/clear-all", FakeResponse::ok());
+    runSync(center->clearAll());
+    EXPECT_TRUE(center->items().isEmpty());
+}
+
+TEST_F(Notifications, TheProcessWideCountFollowsTheInstance)
+{
+    make(kQuiet);
+    NotificationCenter::setInstance(center);
+    server.on("GET", kList, FakeResponse::ok(page({notice("a"), notice("b", true), notice("c")})));
+    runSync(center->refresh());
+    EXPECT_EQ(appUnreadNoticeCount(), 2);
+    NotificationCenter::setInstance(nullptr);
+}
