@@ -1,0 +1,79 @@
+#include "state/billing_bill.h"
+
+#include "platform/services.h"
+#include "state/round_money.h"
+
+#include <cmath>
+
+namespace {
+
+bool isPaidBill(const DemoBill& bill)
+{
+    return !bill.isEstimate && bill.status == QLatin1String("Paid");
+}
+
+}  // namespace
+
+double BillingBill::received() const
+{
+    return isPaidBill(bill_) ? bill_.total() : bill_.paidAmount;
+}
+
+double BillingBill::balanceDue() const
+{
+    if (bill_.isEstimate)
+        return 0;
+    return std::max(0.0, bill_.total() - received());
+}
+
+bool BillingBill::isPaid() const
+{
+    return isPaidBill(bill_);
+}
+
+QString BillingBill::displayStatus() const
+{
+    const QString& status = bill_.status;
+    if (!bill_.isEstimate && (status == QLatin1String("Sent") || status == QLatin1String("Partial"))
+        && isPastDay(bill_.dueDate))
+        return QStringLiteral("Overdue");
+    if (bill_.isEstimate && status == QLatin1String("Sent") && isPastDay(bill_.validUntil))
+        return QStringLiteral("Expired");
+    return status;
+}
+
+BadgeTone toneForStatus(const QString& status)
+{
+    if (status == QLatin1String("Paid") || status == QLatin1String("Accepted"))
+        return BadgeTone::success;
+    if (status == QLatin1String("Partial") || status == QLatin1String("Expired"))
+        return BadgeTone::warning;
+    if (status == QLatin1String("Sent"))
+        return BadgeTone::info;
+    if (status == QLatin1String("Overdue") || status == QLatin1String("Rejected"))
+        return BadgeTone::danger;
+    if (status == QLatin1String("Converted"))
+        return BadgeTone::brand;
+    return BadgeTone::neutral;
+}
+
+QString gstLabel(double ratePercent)
+{
+    if (ratePercent == 0)
+        return QStringLiteral("No GST");
+    const bool whole = std::isfinite(ratePercent) && ratePercent == std::floor(ratePercent);
+    return QString::number(ratePercent, 'f', whole ? 0 : 1) + QLatin1Char('%');
+}
+
+double automaticRoundOff(double amount)
+{
+    // std::round takes halves away from zero, as roundMoney does.
+    return roundMoney(std::round(amount) - amount);
+}
+
+bool isPastDay(const std::optional<QDateTime>& date)
+{
+    if (!date || !date->isValid())
+        return false;
+    return date->toLocalTime().date() < platform::clock().today();
+}

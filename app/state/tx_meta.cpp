@@ -1,0 +1,241 @@
+#include "state/tx_meta.h"
+
+#include "state/json_values.h"
+#include "state/round_money.h"
+#include "ui/tokens/app_colors.h"
+#include "ui/tokens/format.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace {
+
+const QString itemizedHeader = QStringLiteral("Itemized transaction\n");
+const QString notePrefix = QStringLiteral("Note: ");
+
+bool present(const QJsonValue& value)
+{
+    return !value.isUndefined() && !value.isNull();
+}
+
+QString elementText(const QJsonValue& value)
+{
+    if (value.isObject())
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    if (value.isArray())
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    return json::str(value);
+}
+
+TxLine readLine(const QJsonObject& object)
+{
+    TxLine line;
+    const QJsonValue product = object.value(QStringLiteral("product"));
+    if (product.isObject())
+        line.productId = json::str(product.toObject().value(QStringLiteral("_id")));
+    else if (present(product))
+        line.productId = json::str(product);
+    line.name = json::str(object.value(QStringLiteral("name")));
+    line.quantity = json::num(object.value(QStringLiteral("quantity")));
+    line.rate = json::num(object.value(QStringLiteral("rate")));
+    const QJsonValue unit = object.value(QStringLiteral("unit"));
+    if (present(unit))
+        line.unit = json::str(unit);
+    line.gstRate = json::num(object.value(QStringLiteral("gstRate")));
+    return line;
+}
+
+}  // namespace
+
+QString txCategoryName(TxCategory category)
+{
+    switch (category) {
+    case TxCategory::simple: return QStringLiteral("simple");
+    case TxCategory::gst: return QStringLiteral("gst");
+    case TxCategory::itemized: return QStringLiteral("itemized");
+    }
+    return QStringLiteral("simple");
+}
+
+QString txCategoryLabel(TxCategory category)
+{
+    switch (category) {
+    case TxCategory::simple: return QStringLiteral("Simple");
+    case TxCategory::gst: return QStringLiteral("With GST");
+    case TxCategory::itemized: return QStringLiteral("Itemized");
+    }
+    return QStringLiteral("Simple");
+}
+
+QString txCategoryTitle(TxCategory category)
+{
+    switch (category) {
+    case TxCategory::simple: return QStringLiteral("Simple transaction");
+    case TxCategory::gst: return QStringLiteral("GST transaction");
+    case TxCategory::itemized: return QStringLiteral("Itemized transaction");
+    }
+    return QStringLiteral("Simple transaction");
+}
+
+std::optional<TxCategory> txCategoryFromName(const QString& name)
+{
+    for (const TxCategory category : {TxCategory::simple, TxCategory::gst, TxCategory::itemized}) {
+        if (txCategoryName(category) == name)
+            return category;
+    }
+    return std::nullopt;
+}
+
+const QStringList& txPaymentModes()
+{
+    static const QStringList modes{QStringLiteral("Cash"),  QStringLiteral("UPI"),  QStringLiteral("Bank Transfer"),
+                                   QStringLiteral("Cheque"), QStringLiteral("Card"), QStringLiteral("Other")};
+    return modes;
+}
+
+double TxMeta::gstAmount() const
+{
+    switch (category) {
+    case TxCategory::simple: return 0;
+    case TxCategory::gst: return roundMoney(subtotal * gstRate / 100);
+    case TxCategory::itemized: {
+        double sum = 0;
+        for (const TxLine& line : lines)
+            sum += roundMoney(roundMoney(line.quantity * line.rate) * line.gstRate / 100);
+        return roundMoney(sum);
+    }
+    }
+    return 0;
+}
+
+double TxMeta::total() const
+{
+    switch (category) {
+    case TxCategory::simple: return subtotal;
+    case TxCategory::gst: return roundMoney(subtotal + gstAmount());
+    // The discount lowers the total, not the GST base.
+    case TxCategory::itemized: return roundMoney(subtotal - discount + gstAmount());
+    }
+    return subtotal;
+}
+
+TxMeta TxMeta::fromJson(const LedgerEntry& entry)
+{
+    const QJsonObject& raw = entry.raw;
+    TxMeta meta;
+
+    // Matched exactly against the wire forms: "UPI" in upper case is not "upi".
+    const QJsonValue modeValue = raw.value(QStringLiteral("paymentMode"));
+    const QString wireMode = present(modeValue) ? json::str(modeValue) : QStringLiteral("cash");
+    meta.paymentMode = QStringLiteral("Other");
+    for (const QString& mode : txPaymentModes()) {
+        if (json::mode(mode) == wireMode) {
+            meta.paymentMode = mode;
+            break;
+        }
+    }
+
+    meta.category = txCategoryFromName(json::str(raw.value(QStringLiteral("category")))).value_or(TxCategory::simple);
+    meta.referenceNo = json::str(raw.value(QStringLiteral("referenceNo")));
+    meta.gstRate = json::num(raw.value(QStringLiteral("gstRate")));
+    meta.discount = json::num(raw.value(QStringLiteral("discountAmount")));
+    const QJsonValue subtotal = raw.value(QStringLiteral("subtotal"));
+    meta.subtotal = present(subtotal) ? json::num(subtotal) : entry.amount;
+
+    const QJsonValue attachments = raw.value(QStringLiteral("attachments"));
+    if (attachments.isArray()) {
+        for (const QJsonValue& item : attachments.toArray())
+            meta.attachments.append(elementText(item));
+    }
+    const QJsonValue items = raw.value(QStringLiteral("lineItems"));
+    if (items.isArray()) {
+        for (const QJsonValue& item : items.toArray()) {
+            if (item.isObject())
+                meta.lines.append(readLine(item.toObject()));
+        }
+    }
+    return meta;
+}
+
+QString formatGstNumber(double value)
+{
+    const bool whole = std::isfinite(value) && value == std::floor(value);
+    return QString::number(value, 'f', whole ? 0 : 2);
+}
+
+QList<ItemizedLine> savedItemLines(const LedgerEntry& entry)
+{
+    if (!entry.itemLines.isEmpty())
+        return entry.itemLines;
+    if (!entry.note.startsWith(itemizedHeader))
+        return {};
+
+    // name · quantity × ₹rate = ₹amount (U+00B7, U+00D7, U+20B9); the stated amount is ignored.
+    static const QRegularExpression itemPattern(
+        QStringLiteral("^(.*?) \u00B7 ([0-9.]+) \u00D7 \u20B9([0-9.]+) = \u20B9[0-9.]+$"));
+    QList<ItemizedLine> lines;
+    const QStringList noteLines = entry.note.split(QLatin1Char('\n'));
+    for (qsizetype i = 1; i < noteLines.size(); ++i) {
+        const QString& text = noteLines[i];
+        if (text.startsWith(notePrefix))
+            break;
+        const QRegularExpressionMatch match = itemPattern.match(text);
+        if (!match.hasMatch())
+            continue;
+        bool quantityOk = false;
+        bool rateOk = false;
+        const double quantity = match.captured(2).toDouble(&quantityOk);
+        const double rate = match.captured(3).toDouble(&rateOk);
+        if (!quantityOk || !rateOk)
+            continue;
+        lines.append(ItemizedLine{match.captured(1), quantity, rate});
+    }
+    return lines;
+}
+
+QString savedExtraNote(const LedgerEntry& entry)
+{
+    if (!entry.itemLines.isEmpty())
+        return entry.itemizedNote;
+    const QString marker = QLatin1Char('\n') + notePrefix;
+    const qsizetype at = entry.note.indexOf(marker);
+    return at < 0 ? QString() : entry.note.mid(at + marker.size());
+}
+
+QString noteOf(const LedgerEntry& entry)
+{
+    return isItemizedTransaction(entry) ? savedExtraNote(entry) : entry.note;
+}
+
+bool isItemizedTransaction(const LedgerEntry& entry)
+{
+    return !entry.itemLines.isEmpty() || entry.note.startsWith(itemizedHeader);
+}
+
+bool isGotEntry(const LedgerEntry& entry)
+{
+    return !entry.increases;
+}
+
+BadgeTone directionTone(const LedgerEntry& entry)
+{
+    return entry.increases ? BadgeTone::danger : BadgeTone::success;
+}
+
+QColor directionColor(const LedgerEntry& entry)
+{
+    return entry.increases ? AppColors::danger : AppColors::success;
+}
+
+QString directionIcon(const LedgerEntry& entry)
+{
+    return entry.increases ? QStringLiteral("call_made") : QStringLiteral("call_received");
+}
+
+QString signedMoney(const LedgerEntry& entry)
+{
+    return (entry.increases ? QStringLiteral("-") : QStringLiteral("+")) + formatMoney(entry.amount);
+}

@@ -1,0 +1,67 @@
+#include "qstring_printer.h"
+#include "services/payment_meta.h"
+#include "services/payment_profile.h"
+
+#include <QJsonDocument>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QJsonObject obj(const char* text)
+{
+    return QJsonDocument::fromJson(QByteArray(text)).object();
+}
+
+TEST(PaymentMode, LabelsAndIcons)
+{
+    EXPECT_EQ(payModeLabel(QStringLiteral("Bank transfer")), QStringLiteral("Bank Transfer"));
+    EXPECT_EQ(payModeLabel(QStringLiteral("Bank Transfer")), QStringLiteral("Bank Transfer"));
+    EXPECT_EQ(payModeLabel(QStringLiteral("UPI")), QStringLiteral("UPI"));
+
+    EXPECT_EQ(payModeIcon(QStringLiteral("UPI")), QStringLiteral("account_balance_wallet"));
+    EXPECT_EQ(payModeIcon(QStringLiteral("Bank transfer")), QStringLiteral("account_balance"));
+    EXPECT_EQ(payModeIcon(QStringLiteral("Cheque")), QStringLiteral("edit_note"));
+    EXPECT_EQ(payModeIcon(QStringLiteral("Card")), QStringLiteral("credit_card"));
+    EXPECT_EQ(payModeIcon(QStringLiteral("Cash")), QStringLiteral("payments"));
+    EXPECT_EQ(payModeIcon(QStringLiteral("Bank Transfer")), QStringLiteral("more_horiz"));
+}
+
+TEST(PaymentMeta, ReadFromTheSavedPayment)
+{
+    const PaymentMeta meta = PaymentMeta::fromJson(
+        obj(R"({"upiId":"shop@upi","bankDetails":{"bankName":"SBI"},"paidAt":"2026-03-01T06:30:00Z"})"));
+    EXPECT_EQ(meta.upiId, QStringLiteral("shop@upi"));
+    EXPECT_EQ(meta.bankName, QStringLiteral("SBI"));
+    EXPECT_EQ(meta.paidAt, QDateTime(QDate(2026, 3, 1), QTime(12, 0)));
+
+    const PaymentMeta bare = PaymentMeta::fromJson(obj(R"({"bankDetails":"SBI","paidAt":"yesterday"})"));
+    EXPECT_EQ(bare, PaymentMeta{});
+}
+
+TEST(PaymentProfile, LoadsBusinessDetailsAndReportsCompleteness)
+{
+    PaymentProfile& profile = PaymentProfile::instance();
+    QSignalSpy changed(&profile, &PaymentProfile::changed);
+
+    profile.load(obj(R"({"upiId":"  ","bankDetails":{"accountHolderName":"Asha","accountNumber":"123",
+                        "ifsc":"SBIN0001","bankName":" "}})"));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_FALSE(profile.hasUpi());   // blanks only
+    EXPECT_FALSE(profile.hasBank());  // three of four
+    EXPECT_EQ(profile.ifsc(), QStringLiteral("SBIN0001"));
+
+    profile.load(obj(R"({"upiId":"shop@upi","bankDetails":{"accountHolderName":"Asha","accountNumber":"123",
+                        "ifsc":"SBIN0001","bankName":"SBI"}})"));
+    EXPECT_TRUE(profile.hasUpi());
+    EXPECT_TRUE(profile.hasBank());
+
+    profile.load(QJsonObject());
+    EXPECT_EQ(changed.count(), 3);
+    EXPECT_TRUE(profile.upiId().isEmpty());
+    EXPECT_TRUE(profile.bankName().isEmpty());
+    EXPECT_FALSE(profile.hasBank());
+}
+
+}  // namespace
