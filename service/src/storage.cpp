@@ -187,7 +187,7 @@ const char* kSessionColumns = "SELECT id, user, shop, device_name, platform, cre
 std::optional<SessionRow> Storage::sessionByAccess(const std::string& accessToken)
 {
     auto rows = db_.query(std::string(kSessionColumns) +
-                              "WHERE access_hash = ? AND revoked = 0 AND access_expires > ?",
+                              "WHERE access_hash = ? AND revoked = 0 AND access_expires >= ?",
                           {sha256Hex(accessToken), nowSeconds()});
     if (rows.empty()) {
         return std::nullopt;

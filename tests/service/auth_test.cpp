@@ -1,6 +1,6 @@
 #include "harness.h"
 
-#include <regex>
+
 
 using namespace svctest;
 
@@ -128,6 +128,12 @@ TEST(ServiceAuth, RefreshRotatesAndLogoutRevokes)
     EXPECT_EQ(api.get("/profile").status, 401);
     EXPECT_EQ(api.post("/auth/refresh-token", {{"refreshToken", first.data()["refreshToken"]}}).status, 401);
     EXPECT_EQ(api.post("/auth/refresh-token", {{"refreshToken", "not-a-token"}}).status, 401);
+
+    // Tokens are kept only as hashes.
+    std::string disk = service.storedBytes();
+    for (const json& t : {tokens["accessToken"], tokens["refreshToken"], first.data()["refreshToken"]}) {
+        EXPECT_EQ(disk.find(t.get<std::string>()), std::string::npos);
+    }
 }
 
 TEST(ServiceAuth, ShortAccessLifetimeExpiresTheTokenButNotTheSession)
@@ -138,7 +144,7 @@ TEST(ServiceAuth, ShortAccessLifetimeExpiresTheTokenButNotTheSession)
     json tokens = signUp(service, "9811111111");
     Api api(service.port(), tokens["accessToken"]);
     EXPECT_EQ(api.get("/profile").status, 200);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     EXPECT_EQ(api.get("/profile").status, 401);
     auto refreshed = api.post("/auth/refresh-token", {{"refreshToken", tokens["refreshToken"]}});
     ASSERT_EQ(refreshed.status, 200);

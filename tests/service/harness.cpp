@@ -1,5 +1,6 @@
 #include "harness.h"
 
+#include <fstream>
 #include <random>
 
 namespace svctest {
@@ -42,6 +43,16 @@ RunningService::~RunningService()
     service_.reset();
     std::error_code ignored;
     fs::remove_all(dir_, ignored);
+}
+
+std::string RunningService::storedBytes()
+{
+    std::string all;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        all.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return all;
 }
 
 std::vector<std::string> RunningService::consoleLines()

@@ -3,6 +3,7 @@
 #include "service.h"
 
 #include <gtest/gtest.h>
+#include <regex>
 #include <httplib.h>
 
 #include <filesystem>
@@ -40,6 +41,8 @@ public:
     ~RunningService();
 
     int port() const { return port_; }
+    // Every byte the service has written to disk so far.
+    std::string storedBytes();
     svc::Service& service() { return *service_; }
     std::vector<std::string> consoleLines();
     // The code of the last "One-time code for <phone>: <code>" line of that phone.

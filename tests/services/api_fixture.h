@@ -21,9 +21,9 @@ protected:
 
     void SetUp() override { client = makeClient(server.origin()); }
 
-    std::unique_ptr<ApiClient> makeClient(const QString& origin)
+    std::unique_ptr<ApiClient> makeClient(const QString& origin, ApiClient::Limits limits = shortLimits())
     {
-        auto made = std::make_unique<ApiClient>(origin, storage, shortLimits());
+        auto made = std::make_unique<ApiClient>(origin, storage, limits);
         made->onSignedOut = [this] { ++signOuts; };
         return made;
     }

@@ -349,7 +349,9 @@ void FakeHttpServer::send(QTcpSocket* socket, const FakeResponse& response)
 void FakeHttpServer::sendChunks(QTcpSocket* socket, FakeResponse response, int next)
 {
     if (next >= response.chunks.size()) {
-        if (!response.keepOpen) {
+        if (response.cutOff) {
+            socket->disconnectFromHost();
+        } else if (!response.keepOpen) {
             socket->write("0\r\n\r\n");
             socket->disconnectFromHost();
         }

@@ -59,6 +59,7 @@ struct FakeResponse {
     std::chrono::milliseconds delay{0};  // before anything is sent
     QList<FakeChunk> chunks;             // stream: chunked body, each chunk after its pause
     bool keepOpen = false;               // stream: never end the body after the chunks
+    bool cutOff = false;                 // stream: close after the chunks without ending the body
 
     // {"success": true, "data": data}
     static FakeResponse ok(const QJsonValue& data = QJsonValue::Null);

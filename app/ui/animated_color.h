@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QColor>
+#include <QVariantAnimation>
+
+#include <chrono>
+
+class QWidget;
+
+// A colour that eases to each new target over a short time, repainting its widget as it goes.
+// `target()` is the settled value; `current()` is what to paint now.
+class AnimatedColor {
+public:
+    AnimatedColor(QWidget* widget, std::chrono::milliseconds duration);
+
+    void setTarget(const QColor& target);
+    // Jumps to the target without easing (first paint, hidden widgets).
+    void snapTo(const QColor& target);
+    QColor target() const { return target_; }
+    QColor current() const;
+
+private:
+    QWidget* widget_;
+    QVariantAnimation animation_;
+    QColor target_;
+    bool initialised_ = false;
+};

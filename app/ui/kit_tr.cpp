@@ -1,0 +1,17 @@
+#include "ui/kit_tr.h"
+
+#include "i18n/i18n.h"
+
+namespace kit {
+
+QString tr(const QString& english)
+{
+    return trText(english);
+}
+
+void onLanguageChanged(QObject* owner, std::function<void()> refresh)
+{
+    QObject::connect(&I18n::instance(), &I18n::textsChanged, owner, std::move(refresh));
+}
+
+}  // namespace kit
