@@ -1,5 +1,7 @@
 #include "services/payment_profile.h"
 
+#include "services/api_client.h"
+#include "state/account_store.h"
 #include "state/json_values.h"
 
 PaymentProfile& PaymentProfile::instance()
@@ -28,4 +30,26 @@ void PaymentProfile::load(const QJsonObject& business)
     ifsc_ = json::str(bank.value(QStringLiteral("ifsc")));
     bankName_ = json::str(bank.value(QStringLiteral("bankName")));
     emit changed();
+}
+
+QCoro::Task<> PaymentProfile::save(PaymentProfileUpdate update)
+{
+    QJsonObject body;
+    if (update.upi)
+        body.insert(QStringLiteral("upiId"), update.upi->trimmed());  // an empty text removes the UPI id
+    if (update.holder) {
+        // The four bank values are given together.
+        body.insert(QStringLiteral("bankDetails"),
+                    QJsonObject{{QStringLiteral("accountHolderName"), update.holder->trimmed()},
+                                {QStringLiteral("accountNumber"), update.number.value_or(QString()).trimmed()},
+                                {QStringLiteral("ifsc"), update.ifscCode.value_or(QString()).trimmed().toUpper()},
+                                {QStringLiteral("bankName"), update.bank.value_or(QString()).trimmed()}});
+    }
+    auto request = ApiClient::instance().put(QStringLiteral("/profile/business"), body);
+    const QJsonValue answer = co_await std::move(request);
+    load(json::map(json::map(answer).value(QStringLiteral("business"))));
+
+    const std::shared_ptr<AccountStore> account = AccountStore::instanceHandle();
+    auto reload = account->loadProfile();
+    co_await std::move(reload);
 }

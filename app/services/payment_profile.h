@@ -7,6 +7,16 @@
 
 #include <optional>
 
+// The named arguments of PaymentProfile::save. The UPI id is sent when given (an empty text
+// removes it); the bank account is sent when `holder` is given, all four values together.
+struct PaymentProfileUpdate {
+    std::optional<QString> upi;
+    std::optional<QString> holder;
+    std::optional<QString> number;
+    std::optional<QString> ifscCode;
+    std::optional<QString> bank;
+};
+
 // The shop's own collection details (UPI id and bank account) that the collect-payment screen
 // shows and edits. One process-wide instance; notifies after every load.
 class PaymentProfile : public QObject {
@@ -25,6 +35,9 @@ public:
 
     // Takes the profile's "business" object; an empty one empties every field.
     void load(const QJsonObject& business);
+    // Saves the shop's collection details, loads the saved ones, then waits for the account's
+    // profile to reload. A refused request changes nothing.
+    QCoro::Task<> save(PaymentProfileUpdate update);
 
 signals:
     void changed();
