@@ -1,4 +1,5 @@
 // mintora_service: the local stand-in for the Mintora REST service, on 127.0.0.1 only.
+#include "seed.h"
 #include "service.h"
 
 #include <csignal>
@@ -15,6 +16,7 @@ void usage()
     std::cout << "Usage: mintora_service [options]\n"
                  "  --port N             port on 127.0.0.1 (default 8787; 0 picks a free port)\n"
                  "  --data FILE          SQLite file (created when missing; default mintora-service.db)\n"
+                 "  --seed-demo          create the demo shops; their owner's phone is printed\n"
                  "Test switches (all off by default):\n"
                  "  --test-otp CODE      every one-time code is CODE (6 digits)\n"
                  "  --blocked-phone P    verifying phone P answers 403 (repeatable)\n"
@@ -32,6 +34,7 @@ void usage()
 int main(int argc, char** argv)
 {
     svc::Options options;
+    bool demo = false;
     auto need = [&](int& i) -> std::string {
         if (i + 1 >= argc) {
             std::cerr << argv[i] << " needs a value\n";
@@ -53,6 +56,8 @@ int main(int argc, char** argv)
             options.port = number(i);
         } else if (arg == "--data") {
             options.dataPath = need(i);
+        } else if (arg == "--seed-demo") {
+            demo = true;
         } else if (arg == "--test-otp") {
             options.fixedOtp = need(i);
             if (options.fixedOtp.size() != 6 || !svc::isDigits(options.fixedOtp)) {
@@ -105,16 +110,29 @@ int main(int argc, char** argv)
             std::cerr << "cannot listen on 127.0.0.1:" << options.port << "\n";
             return 1;
         }
-        std::cout << "Mintora service listening on http://127.0.0.1:" << port << std::endl;
-        std::thread waiter([&] {
-            int signal = 0;
-            sigwait(&stopSignals, &signal);
-            service.stop();
+        std::thread server([&] {
+            service.listen();
+            // Wakes the signal wait below when the server ended by itself.
+            kill(getpid(), SIGTERM);
         });
-        service.listen();
-        // Wakes the waiter when the server ended by itself.
-        kill(getpid(), SIGTERM);
-        waiter.join();
+        if (demo) {
+            try {
+                svc::seedDemo(service);
+            } catch (const std::exception& e) {
+                std::cerr << "mintora_service: " << e.what() << "\n";
+                service.stop();
+                server.join();
+                return 1;
+            }
+        }
+        std::cout << "Mintora service listening on http://127.0.0.1:" << port << std::endl;
+        if (demo) {
+            std::cout << "Demo shop: sign in with " << svc::kDemoPhone << std::endl;
+        }
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        service.stop();
+        server.join();
         std::cout << "Mintora service stopped" << std::endl;
     } catch (const std::exception& e) {
         std::cerr << "mintora_service: " << e.what() << "\n";

@@ -1,0 +1,172 @@
+#include "harness.h"
+#include "seed.h"
+
+#include <csignal>
+#include <cstdio>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace svctest;
+
+namespace {
+
+// Runs the built program with its stdout on a pipe.
+struct Program {
+    pid_t pid = -1;
+    FILE* out = nullptr;
+
+    explicit Program(std::vector<std::string> args)
+    {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            return;
+        }
+        pid = fork();
+        if (pid == 0) {
+            dup2(fds[1], STDOUT_FILENO);
+            close(fds[0]);
+            close(fds[1]);
+            std::vector<char*> argv;
+            std::string binary = MINTORA_SERVICE_BINARY;
+            argv.push_back(binary.data());
+            for (auto& a : args) {
+                argv.push_back(a.data());
+            }
+            argv.push_back(nullptr);
+            execv(binary.c_str(), argv.data());
+            _exit(127);
+        }
+        close(fds[1]);
+        out = fdopen(fds[0], "r");
+    }
+    ~Program()
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (out) {
+            fclose(out);
+        }
+    }
+    std::string line()
+    {
+        char buf[512];
+        return out && fgets(buf, sizeof buf, out) ? std::string(buf) : std::string();
+    }
+    // Exit status after a signal, or -1 when it did not end within five seconds.
+    int stop(int signal)
+    {
+        kill(pid, signal);
+        for (int i = 0; i < 500; ++i) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            usleep(10000);
+        }
+        return -1;
+    }
+};
+
+}  // namespace
+
+TEST(ServiceProgram, PrintsItsPortFirstAndStopsCleanlyOnSignals)
+{
+    auto dir = std::filesystem::temp_directory_path() / ("mintora-program-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    for (int signal : {SIGTERM, SIGINT}) {
+        auto data = (dir / ("service-" + std::to_string(signal) + ".db")).string();
+        Program program({"--port", "0", "--data", data});
+        std::string first = program.line();
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(first, m, std::regex("^Mintora service listening on http://127\\.0\\.0\\.1:([0-9]+)")))
+            << first;
+        int port = std::stoi(m[1]);
+        Api api(port);
+        EXPECT_EQ(api.get("/legal/terms_of_service").status, 200);
+        // An open event stream does not hold the stop up.
+        json tokens = [&] {
+            api.post("/auth/register", {{"phone", "9811111111"}, {"name", "A"}, {"businessName", "B"}});
+            std::string code = program.line();
+            code = code.substr(code.rfind(' ') + 1, 6);
+            return api.post("/auth/verify-otp", {{"phone", "9811111111"}, {"otp", code}, {"purpose", "verify_phone"}})
+                .data();
+        }();
+        std::thread listener([&] {
+            httplib::Client client("127.0.0.1", port);
+            client.Get("/api/app/notifications/stream",
+                       {{"Authorization", "Bearer " + tokens.value("accessToken", "")}},
+                       [](const char*, std::size_t) { return true; });
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_EQ(program.stop(signal), 0) << "signal " << signal;
+        listener.join();
+        EXPECT_TRUE(std::filesystem::exists(data));
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(ServiceProgram, RefusesUnknownOptions)
+{
+    Program program({"--prot", "1"});
+    // Signal 0 only waits for the exit.
+    EXPECT_EQ(program.stop(0), 2);
+}
+
+TEST(ServiceSeed, DemoShopsHoldEveryKindOfRecord)
+{
+    RunningService service;
+    svc::seedDemo(service.service());
+    svc::seedDemo(service.service());  // a second run adds nothing
+
+    Api api(service.port());
+    ASSERT_EQ(api.post("/auth/send-otp", {{"phone", svc::kDemoPhone}, {"purpose", "login"}}).status, 200);
+    auto verify = api.post("/auth/verify-otp", {{"phone", svc::kDemoPhone}, {"otp", service.lastCode(svc::kDemoPhone)},
+                                                {"purpose", "login"}, {"platform", "desktop"},
+                                                {"deviceName", "Mintora panel"}});
+    ASSERT_EQ(verify.status, 200);
+    api.setToken(verify.data()["accessToken"]);
+    for (const auto& [path, key] : std::vector<std::pair<std::string, std::string>>{
+             {"/customers", "customers"},   {"/suppliers", "suppliers"}, {"/transactions", "transactions"},
+             {"/bills", "bills"},           {"/estimates", "estimates"}, {"/products", "products"},
+             {"/products/stock-report", "movements"}, {"/reminders", "reminders"}, {"/payments", "payments"},
+             {"/defaulters", "defaulters"}, {"/notifications", "notifications"}, {"/support", "tickets"}}) {
+        auto r = api.get(path);
+        ASSERT_EQ(r.status, 200) << path;
+        EXPECT_GE(r.data()[key].size(), 2u) << path;
+    }
+    EXPECT_EQ(api.get("/customers").data()["customers"].size(), 8u);
+    json business = api.get("/profile").data()["business"];
+    EXPECT_EQ(business["address"]["state"], "Maharashtra");
+    EXPECT_EQ(business["gst"]["enabled"], true);
+    json estimates = api.get("/estimates").data()["estimates"];
+    bool converted = false;
+    for (const auto& e : estimates) {
+        converted = converted || (e["status"] == "converted" && e["convertedBill"].is_string());
+    }
+    EXPECT_TRUE(converted);
+    json categories = api.get("/products/categories").data()["categories"];
+    EXPECT_FALSE(categories[0]["nameHi"].get<std::string>().empty());
+    EXPECT_FALSE(categories[0]["nameMr"].get<std::string>().empty());
+    // The seeding session is gone; only this sign-in is listed.
+    EXPECT_EQ(api.get("/auth/sessions").data().size(), 1u);
+
+    // The second shop holds the active report on the known phone.
+    Api second(service.port());
+    second.post("/auth/send-otp", {{"phone", svc::kSecondShopPhone}, {"purpose", "login"}});
+    auto v2 = second.post("/auth/verify-otp", {{"phone", svc::kSecondShopPhone},
+                                               {"otp", service.lastCode(svc::kSecondShopPhone)}});
+    ASSERT_EQ(v2.status, 200);
+    second.setToken(v2.data()["accessToken"]);
+    json reports = second.get("/defaulters").data()["defaulters"];
+    json customers = second.get("/customers").data()["customers"];
+    bool found = false;
+    for (const auto& r : reports) {
+        for (const auto& c : customers) {
+            found = found || (r["customer"] == c["_id"] && c["phone"] == svc::kRegistryPhone && r["status"] == "active");
+        }
+    }
+    EXPECT_TRUE(found);
+}
