@@ -150,6 +150,11 @@ struct DeleteLater {
 
 // Everything needed to send one exchange (again, after a refresh).
 struct ApiClient::Outgoing {
+    Outgoing(QByteArray verb, QString path, std::optional<ApiQuery> query = std::nullopt)
+        : verb(std::move(verb)), path(std::move(path)), query(std::move(query))
+    {
+    }
+
     QByteArray verb;
     QString path;
     std::optional<ApiQuery> query;
@@ -214,7 +219,7 @@ QString ApiClient::url(const QString& path, const std::optional<ApiQuery>& query
     return text;
 }
 
-QCoro::Task<ApiClient::Answer> ApiClient::exchange(const Outgoing& outgoing, std::optional<QString> token)
+QCoro::Task<ApiClient::Answer> ApiClient::exchange(Outgoing outgoing, std::optional<QString> token)
 {
     QNetworkRequest request(QUrl::fromEncoded(url(outgoing.path, outgoing.query).toUtf8()));
     // The bearer token must never follow a redirect to another origin.

@@ -103,7 +103,7 @@ private:
     };
 
     QCoro::Task<Answer> send(Outgoing outgoing, bool retry = true);
-    QCoro::Task<Answer> exchange(const Outgoing& outgoing, std::optional<QString> token);
+    QCoro::Task<Answer> exchange(Outgoing outgoing, std::optional<QString> token);
     QCoro::Task<> refresh();
     QCoro::Task<> runRefresh(int generation);
     QCoro::Task<> endRefusedSession();

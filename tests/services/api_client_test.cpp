@@ -38,8 +38,8 @@ TEST(ApiClientBaseUrl, HasExactlyOneApiAppAndNoDoubledSlash)
 TEST_F(ApiFixture, PathsWithAnyNumberOfLeadingSlashesReachTheSameUrl)
 {
     server.on("GET", api("/profile"), FakeResponse::ok(QStringLiteral("me")));
-    for (const QString path : {QStringLiteral("profile"), QStringLiteral("/profile"), QStringLiteral("///profile")})
-        EXPECT_EQ(runSync(client->get(path)).toString(), QStringLiteral("me")) << path.toStdString();
+    for (const char* path : {"profile", "/profile", "///profile"})
+        EXPECT_EQ(runSync(client->get(QString::fromUtf8(path))).toString(), QStringLiteral("me")) << path;
     ASSERT_EQ(server.requests().size(), 3);
     for (const FakeRequest& request : server.requests()) {
         EXPECT_EQ(request.path, api("/profile"));
@@ -98,11 +98,13 @@ TEST_F(ApiFixture, HeadersCarryContentTypeOnlyWithABodyAndAuthorizationOnlyWithA
         EXPECT_EQ(request.header("X-Client"), QByteArray("web"));
         EXPECT_EQ(request.header("X-Platform"), QByteArray("desktop"));
         EXPECT_EQ(request.hasHeader("Authorization"), test.signedIn);
-        if (test.signedIn)
+        if (test.signedIn) {
             EXPECT_EQ(request.header("Authorization"), QByteArray("Bearer tok"));
+        }
         EXPECT_EQ(request.hasHeader("Content-Type"), !test.body.isEmpty());
-        if (!test.body.isEmpty())
+        if (!test.body.isEmpty()) {
             EXPECT_EQ(request.header("Content-Type"), QByteArray("application/json"));
+        }
         EXPECT_EQ(request.body, test.body);
     }
 }
@@ -147,8 +149,9 @@ TEST_F(ApiFixture, EnvelopeCheck)
         EXPECT_EQ(error.message(), test.message);
         EXPECT_STREQ(error.what(), test.message.toUtf8().constData());
         EXPECT_EQ(error.status(), test.status);
-        if (!test.data.isNull())
+        if (!test.data.isNull()) {
             EXPECT_EQ(error.data(), test.data);
+        }
         EXPECT_EQ(error.code(), test.code);
     }
 }

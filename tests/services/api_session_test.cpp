@@ -42,7 +42,7 @@ TEST_F(ApiFixture, TwoExpiredRequestsShareOneRefreshAndAreEachRepeatedOnce)
 
     ASSERT_EQ(server.requestsTo(kRefreshPath).size(), 1);
     EXPECT_EQ(server.requestsTo(kRefreshPath).first().json(), (QJsonObject{{"refreshToken", "r1"}}));
-    for (const QString path : {api("/a"), api("/b")}) {
+    for (const QString& path : {api("/a"), api("/b")}) {
         const QList<FakeRequest> sent = server.requestsTo(path);
         ASSERT_EQ(sent.size(), 2) << path.toStdString();
         EXPECT_EQ(sent.at(0).header("Authorization"), QByteArray("Bearer old"));
