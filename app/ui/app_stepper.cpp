@@ -1,0 +1,145 @@
+#include "ui/app_stepper.h"
+
+#include "ui/icons/app_icon.h"
+#include "ui/interactive.h"
+#include "ui/kit_tr.h"
+#include "ui/tokens/app_colors.h"
+#include "ui/tokens/app_text.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QPainter>
+
+namespace {
+
+constexpr int kCircle = 24;
+constexpr int kGap = 8;
+
+class StepEntry final : public Interactive {
+public:
+    StepEntry(int index, QString label, AppStepper::StepState state, QWidget* parent)
+        : Interactive(parent), index_(index), label_(std::move(label)), state_(state)
+    {
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        kit::onLanguageChanged(this, [this] { updateGeometry(); update(); });
+    }
+
+    QSize sizeHint() const override
+    {
+        return QSize(int(std::ceil(kCircle + kGap + QFontMetricsF(labelFont()).horizontalAdvance(kit::tr(label_)))) + 1,
+                     kCircle);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        using S = AppStepper::StepState;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF circle(0.5, 0.5, kCircle - 1, kCircle - 1);
+        QColor fill = AppColors::surface, ring = AppColors::borderStrong;
+        if (state_ == S::completed)
+            fill = ring = AppColors::brand;
+        else if (state_ == S::current)
+            fill = AppColors::brandSoft, ring = AppColors::brand;
+        if (focused())
+            ring = AppColors::brand;
+        p.setPen(QPen(ring, focused() ? 2 : 1));
+        p.setBrush(fill);
+        p.drawEllipse(circle);
+        if (state_ == S::completed) {
+            icons::paint(p, circle, AppIcon("check"), 14, AppColors::white);
+        } else {
+            p.setFont(AppText::caption().withWeight(700).font());
+            p.setPen(state_ == S::current ? AppColors::brand : AppColors::muted);
+            p.drawText(circle, Qt::AlignCenter, QString::number(index_ + 1));
+        }
+        p.setFont(labelFont());
+        p.setPen(state_ == S::ahead ? AppColors::muted : AppColors::ink);
+        const QRectF textBox(kCircle + kGap, 0, width() - kCircle - kGap, height());
+        p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                   QFontMetricsF(labelFont()).elidedText(kit::tr(label_), Qt::ElideRight, textBox.width()));
+    }
+
+private:
+    QFont labelFont() const
+    {
+        return AppText::label().withWeight(state_ == AppStepper::StepState::current ? 600 : 500).font();
+    }
+
+    int index_;
+    QString label_;
+    AppStepper::StepState state_;
+};
+
+class StepLine final : public QWidget {
+public:
+    StepLine(bool brand, QWidget* parent) : QWidget(parent), brand_(brand)
+    {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setFixedHeight(kCircle);
+        setMinimumWidth(24 + 8);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(QRect(12, height() / 2, qMax(0, width() - 24), 1), brand_ ? AppColors::brand : AppColors::border);
+    }
+
+private:
+    bool brand_;
+};
+
+}  // namespace
+
+AppStepper::AppStepper(QStringList steps, int current, std::function<void(int)> onStepTap, QWidget* parent)
+    : QWidget(parent), steps_(std::move(steps)), current_(current), onStepTap_(std::move(onStepTap))
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    rebuild();
+}
+
+AppStepper::StepState AppStepper::stateOf(int index) const
+{
+    if (index < current_)
+        return StepState::completed;
+    return index == current_ ? StepState::current : StepState::ahead;
+}
+
+void AppStepper::setCurrent(int current)
+{
+    current_ = current;
+    rebuild();
+}
+
+void AppStepper::rebuild()
+{
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    QList<QWidget*> old(entries_.begin(), entries_.end());
+    old += lines_;
+    for (QWidget* w : old) {
+        row->removeWidget(w);
+        w->hide();
+        w->deleteLater();  // a step's own tap may have led here
+    }
+    entries_.clear();
+    lines_.clear();
+    for (int i = 0; i < steps_.size(); ++i) {
+        auto* entry = new StepEntry(i, steps_[i], stateOf(i), this);
+        if (stateOf(i) == StepState::completed && onStepTap_) {
+            auto tap = onStepTap_;
+            entry->setOnTap([tap, i] { tap(i); });
+        }
+        row->addWidget(entry);
+        entries_.append(entry);
+        if (i + 1 < steps_.size()) {
+            auto* line = new StepLine(lineAfterIsBrand(i), this);
+            row->addWidget(line, 1);
+            lines_.append(line);
+        }
+    }
+}

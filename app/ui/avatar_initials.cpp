@@ -1,0 +1,121 @@
+#include "ui/avatar_initials.h"
+
+#include "platform/image_loader.h"
+#include "ui/tokens/app_colors.h"
+#include "ui/tokens/app_text.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QRegularExpression>
+
+#include <QCoroTask>
+
+namespace {
+
+const QColor kPalette[] = {AppColors::brand, AppColors::info, AppColors::warning,
+                           AppColors::success, AppColors::violet, AppColors::teal};
+
+QString firstCodePoint(const QString& word)
+{
+    if (word.size() >= 2 && word.at(0).isHighSurrogate() && word.at(1).isLowSurrogate())
+        return word.left(2);
+    return word.left(1);
+}
+
+}  // namespace
+
+AvatarInitials::AvatarInitials(const QString& name, int size, QWidget* parent)
+    : QWidget(parent), name_(name), size_(size)
+{
+    setFixedSize(size_, size_);
+}
+
+QString AvatarInitials::initialsFor(const QString& name)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QStringList words = name.trimmed().split(blanks, Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return QStringLiteral("?");
+    if (words.size() == 1)
+        return firstCodePoint(words.first()).toUpper();
+    return (firstCodePoint(words.first()) + firstCodePoint(words.last())).toUpper();
+}
+
+QColor AvatarInitials::tintFor(const QString& name)
+{
+    quint64 sum = 0;
+    for (QChar unit : name)
+        sum += unit.unicode();
+    return kPalette[sum % 6];
+}
+
+void AvatarInitials::setName(const QString& name)
+{
+    name_ = name;
+    update();
+}
+
+void AvatarInitials::setColor(std::optional<QColor> color)
+{
+    color_ = color;
+    update();
+}
+
+void AvatarInitials::setDiameter(int size)
+{
+    size_ = size;
+    setFixedSize(size_, size_);
+    update();
+}
+
+void AvatarInitials::setImageUrl(const QString& url)
+{
+    if (url == url_)
+        return;
+    url_ = url;
+    picture_ = QImage();
+    update();
+    load();
+}
+
+void AvatarInitials::load()
+{
+    const quint64 generation = ++generation_;
+    if (url_.trimmed().isEmpty())
+        return;
+    auto loader = platform::imageLoaderHandle();
+    QPointer<AvatarInitials> self(this);
+    QCoro::connect(loader->load(QUrl(url_.trimmed())), this, [self, generation, loader](QImage image) {
+        if (!self || generation != self->generation_)
+            return;  // another picture was asked for meanwhile
+        self->picture_ = image;  // a failed load leaves the initials
+        self->update();
+    });
+}
+
+void AvatarInitials::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    const QRectF box(0, 0, size_, size_);
+    if (!picture_.isNull()) {
+        QPainterPath circle;
+        circle.addEllipse(box);
+        p.setClipPath(circle);
+        // Cover the circle, cropping the longer side.
+        const QSizeF scaled = QSizeF(picture_.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+        p.drawImage(QRectF(QPointF((size_ - scaled.width()) / 2, (size_ - scaled.height()) / 2), scaled), picture_);
+        return;
+    }
+    const QColor t = tint();
+    QColor fill = t;
+    fill.setAlphaF(0.12);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawEllipse(box);
+    TextStyle style = AppText::body().withWeight(700).withSize(0.38 * size_);
+    p.setFont(style.font());
+    p.setPen(t);
+    p.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, initials());
+}

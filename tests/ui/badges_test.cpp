@@ -1,0 +1,163 @@
+#include "support/fake_image_loader.h"
+#include "support/run_sync.h"
+#include "ui/app_chip.h"
+#include "ui/app_stepper.h"
+#include "ui/avatar_initials.h"
+#include "ui/segmented_tabs.h"
+#include "ui/status_badge.h"
+#include "ui/tokens/app_colors.h"
+#include "ui_test_util.h"
+
+#include <gtest/gtest.h>
+
+TEST(AvatarInitials, InitialsOfNames)
+{
+    const struct {
+        QString name;
+        QString initials;
+    } cases[] = {
+        {"", "?"},
+        {"   ", "?"},
+        {"kirana", "K"},
+        {"kirana  mart", "KM"},
+        {" New Bharat General Store ", "NS"},
+        {"ravi\tkumar\nshah", "RS"},
+        // A word that starts outside the basic plane keeps its whole first character.
+        {QString::fromUtf8("\xF0\x9D\x92\x9C" "bc def"), QString::fromUtf8("\xF0\x9D\x92\x9C" "D")},
+        {QString::fromUtf8("\xF0\x9F\x98\x80"), QString::fromUtf8("\xF0\x9F\x98\x80")},
+        {QString::fromUtf8("रवि कुमार"), QString::fromUtf8("रक")},
+        {"<Ravi> shop", "<S"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AvatarInitials::initialsFor(c.name), c.initials) << c.name.toStdString();
+}
+
+TEST(AvatarInitials, TintIsTheUnitSumModuloSix)
+{
+    EXPECT_EQ(AvatarInitials::tintFor(""), AppColors::brand);
+    EXPECT_EQ(AvatarInitials::tintFor("A"), AppColors::teal);      // 65 % 6 = 5
+    EXPECT_EQ(AvatarInitials::tintFor("B"), AppColors::brand);     // 66 % 6 = 0
+    EXPECT_EQ(AvatarInitials::tintFor("AB"), AvatarInitials::tintFor("BA"));
+    EXPECT_EQ(AvatarInitials::tintFor(" A"), AppColors::info);     // spaces count: 97 % 6 = 1
+    // Units, not code points: U+1D49C is D835 DC9C, 55349 + 56476 = 111825, % 6 = 3.
+    EXPECT_EQ(AvatarInitials::tintFor(QString::fromUtf8("\xF0\x9D\x92\x9C")), AppColors::success);
+
+    AvatarInitials avatar("Kirana", 32);
+    avatar.setColor(AppColors::violet);
+    EXPECT_EQ(avatar.tint(), AppColors::violet);
+}
+
+TEST(AvatarInitials, APictureThatFailsFallsBackToInitials)
+{
+    auto loader = testing_support::installFakeImageLoader();
+    QImage red(4, 4, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    loader->images.insert(QUrl("https://cdn.example.com/ok.png"), red);
+
+    Host host;
+    auto* ok = host.add(new AvatarInitials("Ravi Shah", 40));
+    auto* broken = host.add(new AvatarInitials("Ravi Shah", 40));
+    host.show();
+    ok->setImageUrl("https://cdn.example.com/ok.png");
+    broken->setImageUrl("https://cdn.example.com/missing.png");
+    ASSERT_TRUE(testing_support::spinUntil([&] { return loader->requested.size() == 2 && ok->showsPicture(); }));
+    testing_support::spin(std::chrono::milliseconds(20));
+    EXPECT_FALSE(broken->showsPicture());
+    EXPECT_EQ(broken->initials(), "RS");
+    EXPECT_EQ(pixelAt(ok, QPoint(20, 20)), QColor(Qt::red));
+    EXPECT_NE(pixelAt(broken, QPoint(20, 20)), QColor(Qt::red));
+
+    // A later address wins over an answer still on its way.
+    ok->setImageUrl("https://cdn.example.com/missing.png");
+    EXPECT_FALSE(ok->showsPicture());
+    platform::setImageLoader(nullptr);
+}
+
+TEST(StatusBadge, IconWinsOverDot)
+{
+    StatusBadge badge("Paid", BadgeTone::success);
+    badge.setDot(true);
+    EXPECT_TRUE(badge.showsDot());
+    badge.setIcon(AppIcon("check_circle"));
+    EXPECT_TRUE(badge.showsIcon());
+    EXPECT_FALSE(badge.showsDot());
+    EXPECT_EQ(badge.shownText(), "Paid");
+}
+
+TEST(AppChip, TheCrossRunsOnlyTheRemoveAction)
+{
+    Host host;
+    int taps = 0, removes = 0;
+    auto* chip = host.add(new AppChip("Overdue"));
+    chip->setOnTapped([&] { ++taps; });
+    chip->setOnRemove([&] { ++removes; });
+    host.show();
+    QTest::mouseClick(chip->removeCross(), Qt::LeftButton);
+    EXPECT_EQ(removes, 1);
+    EXPECT_EQ(taps, 0);
+    QTest::mouseClick(chip, Qt::LeftButton, {}, QPoint(12, chip->height() / 2));
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(removes, 1);
+}
+
+TEST(AppChip, SelectedKeepsItsFillUnderThePointerAndFocusDrawsTheBrandBorder)
+{
+    Host host;
+    auto* chip = host.add(new AppChip("Today"));
+    chip->setOnTapped([] {});
+    chip->setSelected(true);
+    host.show();
+    hover(chip);
+    EXPECT_EQ(chip->fillColor(), AppColors::brandSoft);
+    EXPECT_EQ(chip->borderColor().rgb(), AppColors::brand.rgb());
+    EXPECT_LT(chip->borderColor().alphaF(), 0.5);
+    chip->clearFocus();
+    chip->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(chip->borderColor(), AppColors::brand);
+}
+
+TEST(SegmentedTabs, ChoosesByValueAndReportsEveryTap)
+{
+    enum class Kind { all, customers, suppliers };
+    QList<Kind> reported;
+    Host host;
+    auto* tabs = host.add(new SegmentedTabs<Kind>(
+        {{Kind::all, "All", std::nullopt, 0}, {Kind::customers, "Customers", AppIcon("person"), 12},
+         {Kind::suppliers, "Suppliers"}},
+        Kind::customers, [&](Kind k) { reported << k; }));
+    host.show();
+    EXPECT_EQ(tabs->chosenIndex(), 1);
+    EXPECT_EQ(tabs->countText(0), "0");
+    EXPECT_EQ(tabs->countText(1), "12");
+    EXPECT_EQ(tabs->countText(2), "");
+
+    QTest::mouseClick(tabs->segmentWidget(1), Qt::LeftButton);
+    QTest::mouseClick(tabs->segmentWidget(2), Qt::LeftButton);
+    EXPECT_EQ(reported, (QList<Kind>{Kind::customers, Kind::suppliers}));
+    // The owner decides: the choice moves only when it sets the value.
+    EXPECT_EQ(tabs->chosenIndex(), 1);
+
+    SegmentedTabs<QString> texts({{"week", "Week"}, {"month", "Month"}}, "year", nullptr);
+    EXPECT_EQ(texts.chosenIndex(), -1);
+}
+
+TEST(AppStepper, OnlyCompletedStepsArePressable)
+{
+    QList<int> tapped;
+    const QStringList steps{"Customer", "Report details", "Evidence & confirm"};
+    AppStepper first(steps, 0, [&](int i) { tapped << i; });
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(first.stepWidget(i)->isInteractive()) << i;
+
+    Host host;
+    auto* last = host.add(new AppStepper(steps, 2, [&](int i) { tapped << i; }));
+    host.show();
+    EXPECT_EQ(last->stateOf(0), AppStepper::StepState::completed);
+    EXPECT_EQ(last->stateOf(1), AppStepper::StepState::completed);
+    EXPECT_EQ(last->stateOf(2), AppStepper::StepState::current);
+    EXPECT_TRUE(last->lineAfterIsBrand(0));
+    EXPECT_TRUE(last->lineAfterIsBrand(1));
+    QTest::mouseClick(last->stepWidget(2), Qt::LeftButton);
+    QTest::mouseClick(last->stepWidget(1), Qt::LeftButton);
+    EXPECT_EQ(tapped, QList<int>{1});
+}
