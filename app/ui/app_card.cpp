@@ -1,0 +1,95 @@
+#include "ui/app_card.h"
+
+#include "ui/tokens/app_colors.h"
+#include "ui/tokens/app_durations.h"
+#include "ui/tokens/app_radius.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+AppCard::AppCard(QWidget* child, QMargins padding, QWidget* parent)
+    : Interactive(parent),
+      layout_(new QVBoxLayout(this)),
+      color_(AppColors::surface),
+      borderColor_(AppColors::border),
+      border_(this, AppDurations::cardHighlight)
+{
+    layout_->setContentsMargins(padding);
+    layout_->setSpacing(0);
+    if (child)
+        setChild(child);
+    onStateChanged();
+}
+
+void AppCard::setChild(QWidget* child)
+{
+    if (child_) {
+        layout_->removeWidget(child_);
+        child_->deleteLater();
+    }
+    child_ = child;
+    if (child_)
+        layout_->addWidget(child_);
+}
+
+void AppCard::setPadding(QMargins padding)
+{
+    layout_->setContentsMargins(padding);
+}
+
+void AppCard::setColor(const QColor& color)
+{
+    color_ = color;
+    update();
+}
+
+void AppCard::setBorderColor(const QColor& color)
+{
+    borderColor_ = color;
+    onStateChanged();
+}
+
+void AppCard::setClip(bool clip)
+{
+    clip_ = clip;
+    updateMask();
+}
+
+QColor AppCard::currentBorder() const
+{
+    // Pressing does not change the look.
+    return isInteractive() && (hovered() || focused()) ? AppColors::borderStrong : borderColor_;
+}
+
+void AppCard::onStateChanged()
+{
+    border_.setTarget(currentBorder());
+    update();
+}
+
+void AppCard::resizeEvent(QResizeEvent* event)
+{
+    Interactive::resizeEvent(event);
+    updateMask();
+}
+
+void AppCard::updateMask()
+{
+    if (!clip_) {
+        clearMask();
+        return;
+    }
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), AppRadius::brLg, AppRadius::brLg);
+    setMask(QRegion(path.toFillPolygon().toPolygon()));
+}
+
+void AppCard::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(border_.current(), 1));
+    p.setBrush(color_);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::brLg, AppRadius::brLg);
+}

@@ -1,0 +1,77 @@
+#include "ui/filter_bar.h"
+
+#include "ui/app_button.h"
+#include "ui/flow_layout.h"
+#include "ui/tokens/app_colors.h"
+#include "ui/tokens/app_radius.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+
+FilterBar::FilterBar(const QList<QWidget*>& children, QWidget* parent)
+    : QWidget(parent), trailingHost_(new QWidget)
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(12);
+    auto* flowHost = new QWidget;
+    flow_ = new FlowLayout(10, 10, flowHost);
+    for (QWidget* child : children)
+        flow_->addWidget(child);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    flowHost->setSizePolicy(policy);
+    row->addWidget(flowHost, 1);
+    auto* trailing = new QHBoxLayout(trailingHost_);
+    trailing->setContentsMargins(0, 0, 0, 0);
+    trailingHost_->hide();
+    row->addWidget(trailingHost_, 0, Qt::AlignVCenter);
+}
+
+void FilterBar::setTrailing(QWidget* trailing)
+{
+    QLayout* l = trailingHost_->layout();
+    while (QLayoutItem* item = l->takeAt(0)) {
+        if (item->widget())
+            item->widget()->deleteLater();
+        delete item;
+    }
+    if (trailing)
+        l->addWidget(trailing);
+    trailingHost_->setVisible(trailing != nullptr);
+}
+
+void FilterBar::setOnClear(std::function<void()> onClear)
+{
+    if (!onClear) {
+        if (clear_) {
+            flow_->removeWidget(clear_);
+            clear_->deleteLater();
+            clear_ = nullptr;
+        }
+        return;
+    }
+    if (!clear_) {
+        clear_ = new AppButton(QStringLiteral("Clear filters"), AppButtonVariant::ghost, AppButtonSize::sm);
+        clear_->setIcon(AppIcon("filter_alt_off"));
+        flow_->addWidget(clear_);
+    }
+    clear_->setOnPressed(std::move(onClear));
+}
+
+void FilterBar::setPlain(bool plain)
+{
+    plain_ = plain;
+    update();
+}
+
+void FilterBar::paintEvent(QPaintEvent*)
+{
+    if (plain_)
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(AppColors::border, 1));
+    p.setBrush(AppColors::surface);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::brLg, AppRadius::brLg);
+}

@@ -1,0 +1,96 @@
+#include "ui/kpi_card.h"
+
+#include "i18n/tr.h"
+#include "ui/icons/app_icon.h"
+#include "ui/tokens/app_colors.h"
+#include "ui/tokens/app_radius.h"
+#include "ui/tokens/app_text.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+class GlyphBox final : public QWidget {
+public:
+    GlyphBox(AppIcon icon, int side, int glyph, QColor color, QColor fill, qreal radius, QWidget* parent = nullptr)
+        : QWidget(parent), icon_(icon), glyph_(glyph), color_(color), fill_(fill), radius_(radius)
+    {
+        setFixedSize(side, side);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (fill_.alpha() > 0) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(fill_);
+            p.drawRoundedRect(QRectF(rect()), radius_, radius_);
+        }
+        icons::paint(p, QRectF(rect()), icon_, glyph_, color_);
+    }
+
+private:
+    AppIcon icon_;
+    int glyph_;
+    QColor color_;
+    QColor fill_;
+    qreal radius_;
+};
+
+}  // namespace
+
+KpiCard::KpiCard(const QString& label, const QString& value, AppIcon icon, const QColor& accent, QWidget* parent)
+    : AppCard(nullptr, QMargins(18, 18, 18, 18), parent),
+      label_(new Tr(label, AppText::label().withColor(AppColors::muted))),
+      value_(new Tr(value, AppText::kpi())),
+      caption_(new Tr(QStringLiteral(" "), AppText::caption())),
+      arrow_(new GlyphBox(AppIcon("north_east"), 14, 14, AppColors::faint, Qt::transparent, 0))
+{
+    QColor tile = accent;
+    tile.setAlphaF(0.10);
+    auto* column = new QWidget;
+    auto* v = new QVBoxLayout(column);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    row->addWidget(new GlyphBox(icon, 28, 16, accent, tile, AppRadius::brSm));
+    label_->setElideMode(Qt::ElideRight);
+    row->addWidget(label_, 1);
+    row->addWidget(arrow_);
+    arrow_->hide();
+    v->addLayout(row);
+    v->addSpacing(14);
+    value_->setElideMode(Qt::ElideRight);
+    v->addWidget(value_);
+    v->addSpacing(6);
+    caption_->setElideMode(Qt::ElideRight);
+    v->addWidget(caption_);
+    setChild(column);
+}
+
+void KpiCard::setValue(const QString& value)
+{
+    value_->setText(value);
+}
+
+void KpiCard::setCaption(const QString& caption)
+{
+    // A blank line keeps the card as tall as one with a caption.
+    caption_->setText(caption.isEmpty() ? QStringLiteral(" ") : caption);
+}
+
+void KpiCard::setOnTapped(std::function<void()> onTap)
+{
+    arrow_->setVisible(static_cast<bool>(onTap));
+    setOnTap(std::move(onTap));
+}
+
+bool KpiCard::showsArrow() const
+{
+    return !arrow_->isHidden();
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ui/app_card.h"
+#include "ui/icons/app_icon.h"
+
+class Tr;
+
+// A key figure: icon tile and label, the value, and a caption line (a blank line without one, so
+// cards line up); pressable with an action, when an outward arrow shows at the end of the label row.
+class KpiCard : public AppCard {
+    Q_OBJECT
+public:
+    KpiCard(const QString& label, const QString& value, AppIcon icon, const QColor& accent, QWidget* parent = nullptr);
+
+    void setValue(const QString& value);
+    void setCaption(const QString& caption);
+    void setOnTapped(std::function<void()> onTap);
+
+    bool showsArrow() const;
+    Tr* valueLabel() const { return value_; }
+    Tr* captionLabel() const { return caption_; }
+
+private:
+    Tr* label_;
+    Tr* value_;
+    Tr* caption_;
+    QWidget* arrow_;
+};

@@ -1,0 +1,29 @@
+#include "ui/stat_tile.h"
+
+#include "i18n/tr.h"
+#include "ui/tokens/app_colors.h"
+#include "ui/tokens/app_text.h"
+
+#include <QVBoxLayout>
+
+StatTile::StatTile(const QString& label, const QString& value, QWidget* parent)
+    : Interactive(parent), value_(new Tr(value, AppText::pageTitle())), label_(new Tr(label, AppText::caption()))
+{
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(4, 2, 4, 2);
+    v->setSpacing(0);
+    v->addWidget(value_, 0, Qt::AlignLeft);
+    v->addWidget(label_, 0, Qt::AlignLeft);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+}
+
+void StatTile::setValue(const QString& value)
+{
+    value_->setText(value);
+}
+
+void StatTile::onStateChanged()
+{
+    value_->setTextStyle(AppText::pageTitle().withColor(hovered() ? AppColors::brand : AppColors::ink));
+    Interactive::onStateChanged();
+}
