@@ -17,6 +17,7 @@ void usage()
                  "  --port N             port on 127.0.0.1 (default 8787; 0 picks a free port)\n"
                  "  --data FILE          SQLite file (created when missing; default mintora-service.db)\n"
                  "  --seed-demo          create the demo shops; their owner's phone is printed\n"
+                 "  --seed-large N       create a shop with N customers and 10 x N ledger entries\n"
                  "Test switches (all off by default):\n"
                  "  --test-otp CODE      every one-time code is CODE (6 digits)\n"
                  "  --blocked-phone P    verifying phone P answers 403 (repeatable)\n"
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
 {
     svc::Options options;
     bool demo = false;
+    int large = 0;
     auto need = [&](int& i) -> std::string {
         if (i + 1 >= argc) {
             std::cerr << argv[i] << " needs a value\n";
@@ -58,6 +60,8 @@ int main(int argc, char** argv)
             options.dataPath = need(i);
         } else if (arg == "--seed-demo") {
             demo = true;
+        } else if (arg == "--seed-large") {
+            large = number(i);
         } else if (arg == "--test-otp") {
             options.fixedOtp = need(i);
             if (options.fixedOtp.size() != 6 || !svc::isDigits(options.fixedOtp)) {
@@ -115,9 +119,12 @@ int main(int argc, char** argv)
             // Wakes the signal wait below when the server ended by itself.
             kill(getpid(), SIGTERM);
         });
-        if (demo) {
+        if (demo || large > 0) {
             try {
-                svc::seedDemo(service);
+                if (demo) {
+                    svc::seedDemo(service);
+                }
+                svc::seedLarge(service, large);
             } catch (const std::exception& e) {
                 std::cerr << "mintora_service: " << e.what() << "\n";
                 service.stop();
@@ -128,6 +135,9 @@ int main(int argc, char** argv)
         std::cout << "Mintora service listening on http://127.0.0.1:" << port << std::endl;
         if (demo) {
             std::cout << "Demo shop: sign in with " << svc::kDemoPhone << std::endl;
+        }
+        if (large > 0) {
+            std::cout << "Large shop: sign in with " << svc::kLargeShopPhone << std::endl;
         }
         int signal = 0;
         sigwait(&stopSignals, &signal);

@@ -281,11 +281,12 @@ void prepareDocument(Ctx& ctx, json& rec, const json* old, bool bill)
         throw ApiError(409, "The number " + rec[numberKey].get<std::string>() + " is already used by another document.",
                        "DUPLICATE_NUMBER");
     }
-    if (rec.contains("customer") && !rec["customer"].is_null()) {
-        requireCustomer(ctx, rec, "customer", "Choose a customer.");
-    }
-    if (rec.contains("supplier") && !rec["supplier"].is_null()) {
-        requireCustomer(ctx, rec, "supplier", "Choose a supplier.");
+    // A changed party must exist; an old document of a since-deleted party can still be edited.
+    for (const char* key : {"customer", "supplier"}) {
+        bool changed = !old || refId(old->value(key, json())) != refId(rec.value(key, json()));
+        if (changed && rec.contains(key) && !rec[key].is_null()) {
+            requireCustomer(ctx, rec, key, std::string("Choose a ") + key + ".");
+        }
     }
     if (bill) {
         expectOneOf(rec, "status", {"draft", "sent", "partial", "paid", "cancelled", "overdue"});
@@ -307,7 +308,6 @@ void prepareDocument(Ctx& ctx, json& rec, const json* old, bool bill)
         }
     }
     checkNotNegative(rec, {"totalAmount", "paidAmount"});
-    (void)old;
 }
 
 // ---- Products ----

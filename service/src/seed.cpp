@@ -403,3 +403,94 @@ void seedDemo(Service& service)
 }
 
 }  // namespace svc
+
+namespace svc {
+
+void seedLarge(Service& service, int customers)
+{
+    Storage& store = service.store();
+    std::lock_guard lock(store.db().mutex());
+    if (customers <= 0 || store.userByPhone(kLargeShopPhone)) {
+        return;
+    }
+    store.db().exec("BEGIN IMMEDIATE");
+    try {
+        UserRow owner = createAccount(store, kLargeShopPhone, "Load Test Owner", "Large Test Shop");
+        store.setVerified(owner.id);
+        const std::string& shop = owner.shop;
+        std::string now = nowIso();
+        auto stamp = [&](json record) {
+            record["_id"] = newId();
+            record["createdAt"] = now;
+            record["updatedAt"] = now;
+            return record;
+        };
+        std::vector<json> parties;
+        parties.reserve(customers);
+        for (int i = 0; i < customers; ++i) {
+            char phone[16];
+            std::snprintf(phone, sizeof phone, "7%09d", i);
+            json c = stamp({{"name", "Customer " + std::to_string(i + 1)}, {"phone", phone},
+                            {"openingBalance", (i % 7) * 100}, {"openingBalanceType", "credit"}, {"notes", ""},
+                            {"email", ""}, {"address", json::object()}});
+            store.insertRecord(shop, "customers", c);
+            parties.push_back({{"partyId", c["_id"]}, {"partyType", "customer"}, {"name", c["name"]},
+                               {"phone", c["phone"]}});
+        }
+        std::vector<json> products;
+        for (int i = 0; i < std::max(10, customers / 20); ++i) {
+            json p = stamp({{"name", "Product " + std::to_string(i + 1)}, {"category", "General"},
+                            {"price", 10 + i % 500}, {"rate", 10 + i % 500}, {"stock", 100 + i % 50},
+                            {"lowStockAlert", 10}, {"unit", "unit"}, {"gstRate", 5},
+                            {"sku", "SKU-" + std::to_string(i + 1)}});
+            store.insertRecord(shop, "products", p);
+            products.push_back(p);
+        }
+        for (int i = 0; i < customers * 10; ++i) {
+            double amount = 50 + (i * 37) % 2000;
+            store.insertRecord(shop, "transactions",
+                               stamp({{"party", parties[i % customers]}, {"type", i % 3 == 2 ? "credit" : "debit"},
+                                      {"totalAmount", amount}, {"amount", amount}, {"subtotal", amount},
+                                      {"category", "simple"}, {"paymentMode", "cash"}, {"referenceNo", ""},
+                                      {"transactionDate", daysAgo(i % 365, i % 24)}, {"remark", "Entry"},
+                                      {"lineItems", json::array()}, {"attachments", json::array()}}));
+        }
+        for (int i = 0; i < customers / 10; ++i) {
+            const json& product = products[i % products.size()];
+            double rate = product["price"];
+            json line = {{"name", product["name"]}, {"quantity", 2}, {"rate", rate}, {"discount", 0},
+                         {"product", product["_id"]}, {"unit", "unit"}, {"description", ""}, {"gstRate", 0},
+                         {"gstAmount", 0}, {"amount", rate * 2}};
+            char number[32];
+            std::snprintf(number, sizeof number, "MN-%s-%03d", daysAgo(0).substr(0, 4).c_str(), i + 1);
+            store.insertRecord(shop, "bills",
+                               stamp({{"customer", parties[i % customers]["partyId"]}, {"billType", "invoice"},
+                                      {"partyName", parties[i % customers]["name"]}, {"status", "sent"},
+                                      {"billNumber", number}, {"lineItems", json::array({line})},
+                                      {"subtotal", rate * 2}, {"discountAmount", 0}, {"gstAmount", 0},
+                                      {"roundOff", 0}, {"totalAmount", rate * 2}, {"paidAmount", 0},
+                                      {"dueAmount", rate * 2}, {"paymentMode", "cash"},
+                                      {"billDate", daysAgo(i % 365)}, {"dueDate", nullptr}, {"validUntil", nullptr},
+                                      {"notes", ""}, {"payments", json::array()}}));
+            // Each completed payment owns its ledger entry, as saved payments do.
+            double amount = 100 + i % 900;
+            json entry = stamp({{"party", parties[i % customers]}, {"type", "credit"}, {"totalAmount", amount},
+                                {"amount", amount}, {"subtotal", amount}, {"category", "simple"},
+                                {"paymentMode", "upi"}, {"referenceNo", ""}, {"remark", "Payment received"},
+                                {"transactionDate", utcDaysAgo(i % 365)}, {"lineItems", json::array()},
+                                {"attachments", json::array()}});
+            store.insertRecord(shop, "transactions", entry);
+            store.insertRecord(shop, "payments",
+                               stamp({{"party", parties[i % customers]}, {"amount", amount}, {"type", "received"},
+                                      {"paymentMode", "upi"}, {"status", "completed"}, {"referenceNo", ""},
+                                      {"notes", ""}, {"paidAt", entry["transactionDate"]},
+                                      {"transaction", entry["_id"]}}));
+        }
+        store.db().exec("COMMIT");
+    } catch (...) {
+        store.db().exec("ROLLBACK");
+        throw;
+    }
+}
+
+}  // namespace svc

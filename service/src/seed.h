@@ -10,8 +10,13 @@ inline constexpr const char* kDemoPhone = "9876500001";
 inline constexpr const char* kSecondShopPhone = "9876500002";
 inline constexpr const char* kRegistryPhone = "9000011111";
 inline constexpr const char* kRegistryAadhaar = "123412341234";
+// The shop that --seed-large fills.
+inline constexpr const char* kLargeShopPhone = "9876500009";
 
 // Creates the demo shops through the running service (skipped when they exist).
 void seedDemo(Service& service);
+// A shop with `customers` customers, ten ledger entries each, and bills, products and payments in
+// proportion (skipped when it exists).
+void seedLarge(Service& service, int customers);
 
 }  // namespace svc

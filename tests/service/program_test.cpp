@@ -170,3 +170,33 @@ TEST(ServiceSeed, DemoShopsHoldEveryKindOfRecord)
     }
     EXPECT_TRUE(found);
 }
+
+TEST(ServiceSeed, LargeShopHoldsTenEntriesPerCustomer)
+{
+    RunningService service;
+    svc::seedLarge(service.service(), 50);
+    Api api(service.port());
+    api.post("/auth/send-otp", {{"phone", svc::kLargeShopPhone}, {"purpose", "login"}});
+    auto verify = api.post("/auth/verify-otp", {{"phone", svc::kLargeShopPhone},
+                                                {"otp", service.lastCode(svc::kLargeShopPhone)}});
+    ASSERT_EQ(verify.status, 200);
+    api.setToken(verify.data()["accessToken"]);
+    EXPECT_EQ(api.get("/customers?page=1&limit=100").data()["pagination"]["total"], 50);
+    auto entries = api.get("/transactions?page=1&limit=100");
+    EXPECT_EQ(entries.data()["pagination"]["total"], 505);
+    EXPECT_EQ(entries.data()["pagination"]["pages"], 6);
+    EXPECT_EQ(api.get("/bills").data()["bills"].size(), 5u);
+    json payments = api.get("/payments").data()["payments"];
+    ASSERT_EQ(payments.size(), 5u);
+    std::set<std::string> entryIds;
+    for (int page = 1; page <= 6; ++page) {
+        json list = api.get("/transactions?page=" + std::to_string(page) + "&limit=100").data()["transactions"];
+        for (const auto& e : list) {
+            entryIds.insert(e["_id"].get<std::string>());
+        }
+    }
+    EXPECT_EQ(entryIds.size(), 505u);
+    for (const auto& p : payments) {
+        EXPECT_TRUE(entryIds.count(p["transaction"].get<std::string>()));
+    }
+}

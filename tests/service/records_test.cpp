@@ -505,4 +505,16 @@ TEST_F(Records, DeletingAPartyTakesItsLedgerAlong)
     EXPECT_EQ(count("/payments", "payments"), 0u);
     EXPECT_EQ(count("/reminders", "reminders"), 0u);
     EXPECT_EQ(count("/defaulters", "defaulters"), 0u);
+
+    // Bills keep their party name and stay editable.
+    json billBody = {{"customer", meena["_id"]}, {"partyName", "Meena"}, {"number", "MN-2026-050"},
+                     {"lineItems", json::array()}, {"totalAmount", 10}};
+    json bill = create("/bills", "bill", billBody);
+    ASSERT_EQ(api.del("/customers/" + meena["_id"].get<std::string>()).status, 200);
+    billBody["notes"] = "Edited later";
+    auto edited = api.put("/bills/" + bill["_id"].get<std::string>(), billBody);
+    EXPECT_EQ(edited.status, 200) << edited.raw;
+    EXPECT_EQ(edited.data()["bill"]["partyName"], "Meena");
+    billBody["customer"] = "0123456789abcdef01234567";
+    EXPECT_EQ(api.put("/bills/" + bill["_id"].get<std::string>(), billBody).status, 404);
 }
