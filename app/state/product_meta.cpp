@@ -1,6 +1,7 @@
 #include "state/product_meta.h"
 
 #include "platform/services.h"
+#include "state/demo_store.h"
 #include "state/json_values.h"
 
 #include <QLocale>
@@ -140,4 +141,22 @@ QString gstBreakdown(double gstRate)
 {
     const QString half = compactNumber(gstRate / 2);
     return QStringLiteral("CGST ") + half + QStringLiteral("% + SGST ") + half + QStringLiteral("%");
+}
+
+QStringList productCategories(const DemoStore& store, const std::optional<QString>& current)
+{
+    QStringList choices = store.categories();
+    if (choices.isEmpty()) {
+        choices = {QStringLiteral("Grocery"),      QStringLiteral("Food & Beverages"), QStringLiteral("Electronics"),
+                   QStringLiteral("Mobiles"),      QStringLiteral("Smart phones"),     QStringLiteral("Basic phones"),
+                   QStringLiteral("Mobile accessories"), QStringLiteral("Clothing"), QStringLiteral("Stationery"),
+                   QStringLiteral("Hardware"),     QStringLiteral("Other")};
+    }
+    for (const ProductPtr& product : store.products()) {
+        if (!choices.contains(product->category))
+            choices.append(product->category);
+    }
+    if (current && !current->isEmpty() && !choices.contains(*current))
+        choices.append(*current);
+    return choices;
 }

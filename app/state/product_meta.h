@@ -7,22 +7,25 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
+
+class DemoStore;
 
 // The product attributes that only the product screens edit, kept beside the store's products.
 // Build with designated initialisers: ProductExtras{.sku = "A1", .gst = 18}.
 struct ProductExtras {
-    QString description;
-    QString sku;
-    QString hsn;
-    QString barcode;
+    QString description{};
+    QString sku{};
+    QString hsn{};
+    QString barcode{};
     QString unit = QStringLiteral("unit");
     double gst = 0;  // percent
     double purchasePrice = 0;
     bool trackStock = true;
-    QString batchNumber;
-    std::optional<QDate> expiryDate;  // the calendar day as written, never moved by a zone
+    QString batchNumber{};
+    std::optional<QDate> expiryDate{};  // the calendar day as written, never moved by a zone
 
     // Whole days from today to the expiry day; negative once past; none without an expiry.
     std::optional<qint64> daysToExpiry() const;
@@ -70,3 +73,7 @@ private:
 QString compactNumber(double value);
 // "CGST 9% + SGST 9%" for 18.
 QString gstBreakdown(double gstRate);
+
+// The category choices of the product form: the store's categories (or the built-in list when it
+// has none), then each product's category not yet listed, then `current` when not yet listed.
+QStringList productCategories(const DemoStore& store, const std::optional<QString>& current = std::nullopt);

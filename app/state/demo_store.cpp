@@ -1,0 +1,558 @@
+#include "state/demo_store.h"
+
+#include "i18n/i18n.h"
+#include "services/api_client.h"
+#include "services/api_paths.h"
+#include "services/when_all.h"
+#include "state/defaulter_meta.h"
+#include "state/json_values.h"
+#include "state/product_meta.h"
+#include "state/state_error.h"
+
+#include <QJsonArray>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace {
+
+struct ListSource {
+    const char* path;
+    const char* key;
+};
+
+// The order of the fetched lists below follows this table.
+constexpr std::array<ListSource, 10> kLists{{
+    {"/customers", "customers"},
+    {"/suppliers", "suppliers"},
+    {"/transactions", "transactions"},
+    {"/bills", "bills"},
+    {"/estimates", "estimates"},
+    {"/products", "products"},
+    {"/reminders", "reminders"},
+    {"/defaulters", "defaulters"},
+    {"/payments", "payments"},
+    {"/products/stock-report", "movements"},
+}};
+enum ListIndex { customers, suppliers, transactions, billList, estimates, productList, reminderList, defaulterList,
+                 paymentList, movementList };
+
+constexpr int kPageSize = 100;
+
+bool present(const QJsonValue& value)
+{
+    return !value.isNull() && !value.isUndefined();
+}
+
+QJsonValue firstPresent(const QJsonObject& a, const char* keyA, const QJsonObject& b, const char* keyB)
+{
+    const QJsonValue value = a.value(QLatin1String(keyA));
+    return present(value) ? value : b.value(QLatin1String(keyB));
+}
+
+template <typename Ptr>
+void removeId(QList<Ptr>& list, const QString& id)
+{
+    list.removeIf([&](const Ptr& record) { return record->id == id; });
+}
+
+}  // namespace
+
+QString storeErrorText(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiException& error) {
+        return error.message();
+    } catch (const StateError& error) {
+        return QStringLiteral("Bad state: ") + error.message();
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return QStringLiteral("Something went wrong.");
+    }
+}
+
+struct DemoStore::Fetched {
+    std::vector<QList<QJsonObject>> lists;
+    QJsonObject profile;
+    QJsonObject categories;
+};
+
+// Everything a reload read, parsed before any of it replaces the store's content.
+struct DemoStore::Snapshot {
+    QList<PartyPtr> parties;
+    QList<EntryPtr> entries;
+    QList<BillPtr> bills;
+    QList<ProductPtr> products;
+    QStringList categories;
+    QList<StockMovement> movements;
+    QList<ReminderPtr> reminders;
+    QList<DefaulterPtr> defaulters;
+    QList<PaymentPtr> payments;
+    QHash<QString, ProductExtras> productExtras;
+    QHash<QString, DefaulterExtras> defaulterExtras;
+    I18n::DynamicNames dynamicNames;
+    QString businessName, ownerName, phone, state, email, gstin, address, termsAndConditions;
+};
+
+DemoStore::DemoStore(Key) {}
+
+std::shared_ptr<DemoStore> DemoStore::create()
+{
+    return std::make_shared<DemoStore>(Key());
+}
+
+void DemoStore::notifyListeners()
+{
+    if (!disposed_)
+        emit changed();
+}
+
+QString DemoStore::nextId()
+{
+    return QString::number(idCounter_++);
+}
+
+PartyPtr DemoStore::partyFor(const QString& id) const
+{
+    for (const PartyPtr& party : parties_) {
+        if (party->id == id)
+            return party;
+    }
+    return nullptr;
+}
+
+ProductPtr DemoStore::productFor(const QString& id) const
+{
+    for (const ProductPtr& product : products_) {
+        if (product->id == id)
+            return product;
+    }
+    return nullptr;
+}
+
+QJsonObject DemoStore::partyPayload(const QString& partyId) const
+{
+    const PartyPtr party = partyFor(partyId);
+    if (!party)
+        throw StateError(QStringLiteral("Select an existing party."));
+    return QJsonObject{{QStringLiteral("partyId"), partyId},
+                       {QStringLiteral("partyType"), partyKindName(party->kind)},
+                       {QStringLiteral("name"), party->name},
+                       {QStringLiteral("phone"), party->phone}};
+}
+
+double DemoStore::balanceFor(const QString& partyId) const
+{
+    const PartyPtr party = partyFor(partyId);
+    // The service's own balance wins; one that is not a number counts as absent.
+    if (party && party->raw.value(QLatin1String("balance")).isDouble())
+        return party->raw.value(QLatin1String("balance")).toDouble();
+    double balance = party ? party->signedOpening() : 0.0;
+    for (const EntryPtr& entry : entries_) {
+        if (entry->partyId == partyId)
+            balance += entry->increases ? entry->amount : -entry->amount;
+    }
+    return balance;
+}
+
+double DemoStore::receivable() const
+{
+    double sum = 0;
+    for (const PartyPtr& party : parties_) {
+        if (party->kind == PartyKind::customer)
+            sum += std::max(0.0, balanceFor(party->id));
+    }
+    return sum;
+}
+
+double DemoStore::payable() const
+{
+    double sum = 0;
+    for (const PartyPtr& party : parties_) {
+        if (party->kind == PartyKind::supplier)
+            sum += std::max(0.0, balanceFor(party->id));
+    }
+    return sum;
+}
+
+double DemoStore::inventoryValue() const
+{
+    double sum = 0;
+    for (const ProductPtr& product : products_)
+        sum += static_cast<double>(product->stock) * product->price;
+    return sum;
+}
+
+QList<StockMovement> DemoStore::stockHistoryFor(const QString& productId) const
+{
+    QList<StockMovement> history;
+    for (const StockMovement& movement : movements_) {
+        if (movement.productId == productId)
+            history.append(movement);
+    }
+    std::stable_sort(history.begin(), history.end(),
+                     [](const StockMovement& a, const StockMovement& b) { return a.date > b.date; });
+    return history;
+}
+
+// ---- reload ----
+
+QCoro::Task<> DemoStore::refresh()
+{
+    if (disposed_)
+        co_return;
+    auto self = shared_from_this();
+    const quint64 generation = ++refreshGeneration_;
+    forbiddenMessages_.clear();
+    loading_ = true;
+    error_.reset();
+    notifyListeners();
+
+    std::exception_ptr failure;
+    std::optional<Snapshot> snapshot;
+    try {
+        auto fetching = fetchAll(generation);
+        const Fetched fetched = co_await std::move(fetching);
+        if (generation != refreshGeneration_)
+            co_return;  // superseded: the newer reload owns the content and `loading`
+        snapshot = readSnapshot(fetched);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (generation == refreshGeneration_) {
+            error_ = storeErrorText(failure);
+            loading_ = false;
+            notifyListeners();
+        }
+        std::rethrow_exception(failure);
+    }
+    apply(std::move(*snapshot));
+    loading_ = false;
+    ProductMeta::instance().notifyListeners();
+    DefaulterMeta::instance().notifyListeners();
+    notifyListeners();
+}
+
+QCoro::Task<DemoStore::Fetched> DemoStore::fetchAll(quint64 generation)
+{
+    auto self = shared_from_this();
+    std::vector<QCoro::Task<QList<QJsonObject>>> reads;
+    reads.reserve(kLists.size());
+    for (const ListSource& source : kLists)
+        reads.push_back(all(QLatin1String(source.path), QLatin1String(source.key), generation));
+    Fetched fetched;
+    auto reading = whenAll(std::move(reads));
+    fetched.lists = co_await std::move(reading);
+
+    ApiClient& api = ApiClient::instance();
+    const QString profilePath = QStringLiteral("/profile");
+    auto profile = api.get(profilePath);
+    fetched.profile = json::map(co_await std::move(profile));
+    bool categoriesRefused = false;
+    try {
+        const QString categoriesPath = QStringLiteral("/products/categories");
+        auto categories = api.get(categoriesPath);
+        fetched.categories = json::map(co_await std::move(categories));
+    } catch (const ApiException& error) {
+        if (error.status() != 403)
+            throw;
+        categoriesRefused = true;
+    }
+    if (categoriesRefused)
+        fetched.categories = QJsonObject();
+    co_return fetched;
+}
+
+QCoro::Task<QList<QJsonObject>> DemoStore::all(QString path, QString key, quint64 generation)
+{
+    auto self = shared_from_this();
+    QList<QJsonObject> result;
+    for (int page = 1;; ++page) {
+        const ApiQuery query{{QStringLiteral("page"), QString::number(page)},
+                             {QStringLiteral("limit"), QString::number(kPageSize)}};
+        QJsonObject envelope;
+        std::optional<QString> refusal;
+        try {
+            auto request = ApiClient::instance().getEnvelope(path, query);
+            envelope = co_await std::move(request);
+        } catch (const ApiException& error) {
+            if (error.status() != 403)
+                throw;
+            refusal = error.message();
+        }
+        if (refusal) {
+            if (generation == refreshGeneration_)
+                forbiddenMessages_.insert(path, *refusal);
+            break;
+        }
+
+        const QJsonObject data = json::map(envelope.value(QLatin1String("data")));
+        const QJsonArray items = json::list(data, key);
+        for (const QJsonValue& item : items)
+            result.append(json::map(item));
+
+        const QJsonObject pagination = json::map(firstPresent(data, "pagination", envelope, "pagination"));
+        const qint64 pages = json::whole(json::num(firstPresent(pagination, "pages", pagination, "totalPages")));
+        if (pages >= 1 ? page >= pages : items.size() < kPageSize)
+            break;
+    }
+    co_return result;
+}
+
+DemoStore::Snapshot DemoStore::readSnapshot(const Fetched& fetched)
+{
+    Snapshot s;
+    const auto& lists = fetched.lists;
+    for (const QJsonObject& o : lists[customers])
+        s.parties.append(std::make_shared<Party>(readParty(o, PartyKind::customer)));
+    for (const QJsonObject& o : lists[suppliers])
+        s.parties.append(std::make_shared<Party>(readParty(o, PartyKind::supplier)));
+    for (const QJsonObject& o : lists[transactions])
+        s.entries.append(std::make_shared<LedgerEntry>(readEntry(o)));
+    for (const QJsonObject& o : lists[billList])
+        s.bills.append(std::make_shared<DemoBill>(readBill(o, false)));
+    for (const QJsonObject& o : lists[estimates])
+        s.bills.append(std::make_shared<DemoBill>(readBill(o, true)));
+    for (const QJsonObject& o : lists[productList])
+        s.products.append(std::make_shared<Product>(readProduct(o)));
+    s.productExtras = ProductMeta::read(s.products);
+
+    QHash<QString, QString>& hindi = s.dynamicNames[QStringLiteral("hi")];
+    QHash<QString, QString>& marathi = s.dynamicNames[QStringLiteral("mr")];
+    const QString categoriesKey = QStringLiteral("categories");
+    for (const QJsonValue& element : json::list(fetched.categories, categoriesKey)) {
+        if (!element.isObject())
+            throw json::FormatError(categoriesKey);
+        const QJsonObject category = element.toObject();
+        const QString name = json::str(category.value(QLatin1String("name")));
+        s.categories.append(name);
+        hindi.insert(name, json::str(category.value(QLatin1String("nameHi"))));
+        marathi.insert(name, json::str(category.value(QLatin1String("nameMr"))));
+    }
+
+    s.defaulterExtras = DefaulterMeta::read(lists[defaulterList]);
+    for (const QJsonObject& o : lists[reminderList])
+        s.reminders.append(std::make_shared<DemoReminder>(readReminder(o)));
+    for (const QJsonObject& o : lists[defaulterList])
+        s.defaulters.append(std::make_shared<DemoDefaulter>(readDefaulter(o)));
+    for (const QJsonObject& o : lists[paymentList])
+        s.payments.append(std::make_shared<DemoPayment>(readPayment(o)));
+    for (const QJsonObject& o : lists[movementList])
+        s.movements.append(readMovement(o));
+
+    const QJsonObject business = json::map(fetched.profile.value(QLatin1String("business")));
+    const QJsonObject user = json::map(fetched.profile.value(QLatin1String("user")));
+    const QJsonObject gst = json::map(business.value(QLatin1String("gst")));
+    s.businessName = json::str(firstPresent(business, "name", business, "businessName"));
+    s.state = json::str(json::map(business.value(QLatin1String("address"))).value(QLatin1String("state")));
+    s.email = json::str(firstPresent(business, "email", user, "email"));
+    s.gstin = gst.value(QLatin1String("enabled")) == QJsonValue(false)
+        ? QString()
+        : json::str(gst.value(QLatin1String("gstin")));
+    s.address = json::address(business.value(QLatin1String("address")));
+    s.termsAndConditions = json::str(business.value(QLatin1String("termsAndConditions")));
+    s.ownerName = json::str(user.value(QLatin1String("name")));
+    s.phone = json::str(firstPresent(business, "phone", user, "phone"));
+    return s;
+}
+
+void DemoStore::apply(Snapshot s)
+{
+    // One step with no wait and nothing that can fail: no listener ever sees half the lists.
+    // The lists are refilled in place, so references that screens hold stay valid.
+    parties_ = std::move(s.parties);
+    entries_ = std::move(s.entries);
+    bills_ = std::move(s.bills);
+    products_ = std::move(s.products);
+    categories_ = std::move(s.categories);
+    movements_ = std::move(s.movements);
+    reminders_ = std::move(s.reminders);
+    defaulters_ = std::move(s.defaulters);
+    payments_ = std::move(s.payments);
+    ProductMeta::instance().replaceQuietly(std::move(s.productExtras));
+    DefaulterMeta::instance().replaceQuietly(std::move(s.defaulterExtras));
+    businessName_ = s.businessName;
+    ownerName_ = s.ownerName;
+    phone_ = s.phone;
+    state_ = s.state;
+    email_ = s.email;
+    gstin_ = s.gstin;
+    address_ = s.address;
+    termsAndConditions_ = s.termsAndConditions;
+    I18n::instance().setDynamicNames(std::move(s.dynamicNames));
+}
+
+// ---- lifecycle ----
+
+void DemoStore::clear()
+{
+    ++refreshGeneration_;
+    ++mutationGeneration_;
+    forbiddenMessages_.clear();
+    parties_.clear();
+    entries_.clear();
+    bills_.clear();
+    products_.clear();
+    categories_.clear();
+    movements_.clear();
+    reminders_.clear();
+    defaulters_.clear();
+    payments_.clear();
+    ProductMeta::instance().replaceQuietly({});
+    DefaulterMeta::instance().replaceQuietly({});
+    for (QString* text : {&businessName_, &ownerName_, &phone_, &state_, &email_, &gstin_, &address_,
+                          &termsAndConditions_})
+        text->clear();
+    error_.reset();
+    loading_ = false;
+    saving_ = false;
+    ProductMeta::instance().notifyListeners();
+    DefaulterMeta::instance().notifyListeners();
+    notifyListeners();
+}
+
+void DemoStore::dispose()
+{
+    disposed_ = true;
+    ++refreshGeneration_;
+    ++mutationGeneration_;
+    disconnect(this, nullptr, nullptr, nullptr);
+}
+
+// ---- the change pipeline ----
+
+bool DemoStore::current(quint64 mutationGeneration) const
+{
+    return mutationGeneration == mutationGeneration_ && !disposed_;
+}
+
+QCoro::Task<> DemoStore::mutate(std::function<QCoro::Task<>()> action)
+{
+    if (disposed_)
+        throw StateError(QStringLiteral("This workspace is closed."));
+    if (saving_)
+        throw StateError(QStringLiteral("Another change is still being saved."));
+    auto self = shared_from_this();
+    const quint64 generation = mutationGeneration_;
+    saving_ = true;
+    error_.reset();
+    notifyListeners();
+
+    std::exception_ptr failure;
+    try {
+        auto running = action();
+        co_await std::move(running);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (current(generation))
+            error_ = storeErrorText(failure);
+    } else if (current(generation)) {
+        std::exception_ptr reloadFailure;
+        try {
+            auto reload = refresh();
+            co_await std::move(reload);
+        } catch (...) {
+            reloadFailure = std::current_exception();
+        }
+        if (reloadFailure && current(generation))
+            error_ = QStringLiteral("Saved on the server. Refresh failed: ") + storeErrorText(reloadFailure);
+    }
+    if (current(generation)) {
+        saving_ = false;
+        notifyListeners();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<QJsonObject> DemoStore::save(QString path, QString id, QJsonObject body)
+{
+    auto self = shared_from_this();
+    const quint64 generation = mutationGeneration_;
+    ApiClient& api = ApiClient::instance();
+    const bool update = json::isRemoteId(id);
+    const QString target = update ? recordPath(path, id) : path;
+    auto request = update ? api.put(target, body) : api.post(target, body);
+    const QJsonValue answer = co_await std::move(request);
+    const QJsonObject data = json::map(answer);
+    if (generation != mutationGeneration_)
+        co_return data;
+
+    static const QHash<QString, QString> keys{
+        {QStringLiteral("/customers"), QStringLiteral("customer")},
+        {QStringLiteral("/suppliers"), QStringLiteral("supplier")},
+        {QStringLiteral("/transactions"), QStringLiteral("transaction")},
+        {QStringLiteral("/bills"), QStringLiteral("bill")},
+        {QStringLiteral("/estimates"), QStringLiteral("estimate")},
+        {QStringLiteral("/products"), QStringLiteral("product")},
+        {QStringLiteral("/defaulters"), QStringLiteral("defaulter")},
+        {QStringLiteral("/payments"), QStringLiteral("payment")},
+        {QStringLiteral("/reminders"), QStringLiteral("reminder")},
+    };
+    const QJsonObject record = json::map(data.value(keys.value(path)));
+    const QString newId = json::id(record);
+    if (newId.isEmpty())
+        throw StateError(QStringLiteral("The server returned an incomplete saved record. Refresh before retrying."));
+    swapSaved(path, id, newId, record);
+    co_return data;
+}
+
+void DemoStore::swapSaved(const QString& path, const QString& oldId, const QString& newId, const QJsonObject& record)
+{
+    // Read first: a record that cannot be read leaves the lists as they were.
+    const auto swap = [&](auto& list, auto saved) {
+        removeId(list, oldId);
+        removeId(list, newId);
+        list.append(std::move(saved));
+    };
+    if (path == QLatin1String("/customers") || path == QLatin1String("/suppliers")) {
+        const PartyKind kind = path == QLatin1String("/customers") ? PartyKind::customer : PartyKind::supplier;
+        swap(parties_, std::make_shared<Party>(readParty(record, kind)));
+    } else if (path == QLatin1String("/transactions")) {
+        swap(entries_, std::make_shared<LedgerEntry>(readEntry(record)));
+    } else if (path == QLatin1String("/bills") || path == QLatin1String("/estimates")) {
+        swap(bills_, std::make_shared<DemoBill>(readBill(record, path == QLatin1String("/estimates"))));
+    } else if (path == QLatin1String("/products")) {
+        swap(products_, std::make_shared<Product>(readProduct(record)));
+        ProductMeta::instance().hydrate(products_);
+    } else if (path == QLatin1String("/defaulters")) {
+        swap(defaulters_, std::make_shared<DemoDefaulter>(readDefaulter(record)));
+        QList<QJsonObject> raws;
+        for (const DefaulterPtr& defaulter : defaulters_)
+            raws.append(defaulter->raw);
+        DefaulterMeta::instance().hydrate(raws);
+    } else if (path == QLatin1String("/payments")) {
+        swap(payments_, std::make_shared<DemoPayment>(readPayment(record)));
+    } else if (path == QLatin1String("/reminders")) {
+        swap(reminders_, std::make_shared<DemoReminder>(readReminder(record)));
+    }
+}
+
+QCoro::Task<QJsonValue> DemoStore::deleteRemote(QString path, QString id)
+{
+    auto self = shared_from_this();
+    const quint64 generation = mutationGeneration_;
+    auto request = ApiClient::instance().delete_(path);
+    const QJsonValue data = co_await std::move(request);
+    if (generation == mutationGeneration_)
+        dropEverywhere(id);
+    co_return data;
+}
+
+void DemoStore::dropEverywhere(const QString& id)
+{
+    removeId(parties_, id);
+    removeId(entries_, id);
+    removeId(bills_, id);
+    removeId(products_, id);
+    removeId(defaulters_, id);
+    removeId(payments_, id);
+    removeId(reminders_, id);
+    movements_.removeIf([&](const StockMovement& movement) { return movement.productId == id; });
+}

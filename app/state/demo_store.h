@@ -1,0 +1,189 @@
+#pragma once
+
+#include "state/records.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The arguments of DemoStore::adjustProductStock, named at the call:
+// store->adjustProductStock({.add = true, .productId = id, .quantity = 5, .reason = "Purchase"}).
+struct StockAdjustment {
+    bool add = true;  // false takes stock out
+    QString note{};
+    QString productId{};
+    qint64 quantity = 0;
+    QString reason{};
+};
+
+// The in-memory copy of the signed-in shop's business data. It loads everything with refresh()
+// and changes data only through its operations, one change at a time: send, put the saved record
+// in place, reload everything, notify.
+//
+// Always held by shared_ptr (create()): every running operation keeps the store alive until it
+// ends, so closing the workspace (dispose) never destroys it under a coroutine.
+class DemoStore : public QObject, public std::enable_shared_from_this<DemoStore> {
+    Q_OBJECT
+    struct Key {
+        explicit Key() = default;
+    };
+
+public:
+    explicit DemoStore(Key);
+    static std::shared_ptr<DemoStore> create();
+
+    // ---- state ----
+    const QString& businessName() const { return businessName_; }
+    const QString& ownerName() const { return ownerName_; }
+    const QString& phone() const { return phone_; }
+    const QString& state() const { return state_; }
+    const QString& email() const { return email_; }
+    const QString& gstin() const { return gstin_; }  // empty while the shop's GST is off
+    const QString& address() const { return address_; }
+    const QString& termsAndConditions() const { return termsAndConditions_; }
+    // The account store writes these three from the account's profile, without a notification.
+    void setBusinessName(const QString& value) { businessName_ = value; }
+    void setOwnerName(const QString& value) { ownerName_ = value; }
+    void setPhone(const QString& value) { phone_ = value; }
+
+    bool loading() const { return loading_; }
+    bool saving() const { return saving_; }
+    const std::optional<QString>& error() const { return error_; }
+    // List path -> the service's message, for each list refused with 403 in the last reload.
+    const QMap<QString, QString>& forbiddenMessages() const { return forbiddenMessages_; }
+    quint64 refreshGeneration() const { return refreshGeneration_; }
+    quint64 mutationGeneration() const { return mutationGeneration_; }
+    bool disposed() const { return disposed_; }
+
+    // The lists are refilled in place at every reload: a reference stays valid.
+    const QList<PartyPtr>& parties() const { return parties_; }  // customers, then suppliers
+    const QList<EntryPtr>& entries() const { return entries_; }
+    const QList<BillPtr>& bills() const { return bills_; }  // bills, then estimates
+    const QList<ProductPtr>& products() const { return products_; }
+    const QStringList& categories() const { return categories_; }
+    const QList<StockMovement>& movements() const { return movements_; }
+    const QList<ReminderPtr>& reminders() const { return reminders_; }
+    const QList<DefaulterPtr>& defaulters() const { return defaulters_; }
+    const QList<PaymentPtr>& payments() const { return payments_; }
+    // For the payment and reminder services: a saved record the reload did not bring.
+    void appendPayment(PaymentPtr payment) { payments_.append(std::move(payment)); }
+    void appendReminder(ReminderPtr reminder) { reminders_.append(std::move(reminder)); }
+
+    // ---- reading ----
+    QString nextId();
+    PartyPtr partyFor(const QString& id) const;
+    ProductPtr productFor(const QString& id) const;
+    // {"partyId", "partyType", "name", "phone"}; StateError "Select an existing party." otherwise.
+    QJsonObject partyPayload(const QString& partyId) const;
+    double balanceFor(const QString& partyId) const;
+    double receivable() const;
+    double payable() const;
+    double inventoryValue() const;
+    // Newest first.
+    QList<StockMovement> stockHistoryFor(const QString& productId) const;
+
+    // ---- loading and lifecycle ----
+    // Reloads everything; fails (after recording `error`) when the reload fails.
+    QCoro::Task<> refresh();
+    // Sign-out: empties everything; running work drops its results.
+    void clear();
+    // The workspace closed: final. Nothing notifies any more; changes are refused.
+    void dispose();
+    void notifyListeners();
+
+    // ---- changes ----
+    QCoro::Task<> saveParty(PartyPtr party);
+    QCoro::Task<> saveEntry(EntryPtr entry);
+    QCoro::Task<> saveBill(BillPtr bill);
+    QCoro::Task<> saveProduct(ProductPtr product);
+    QCoro::Task<> saveReminder(ReminderPtr reminder);
+    QCoro::Task<> saveDefaulter(DefaulterPtr defaulter);
+
+    QCoro::Task<> deleteParty(QString id);
+    QCoro::Task<> deleteEntry(QString id);
+    QCoro::Task<> deleteBill(QString id);
+    QCoro::Task<> deleteProduct(QString id);
+    QCoro::Task<> deleteReminder(QString id);
+    QCoro::Task<> deleteDefaulter(QString id);
+    QCoro::Task<> deletePayment(QString id);
+
+    // Turns an estimate into a bill; the result is the store's copy of the new bill.
+    QCoro::Task<BillPtr> convertEstimate(BillPtr estimate);
+    // Finds a product by a scanned or typed code. Not a change: may run while one is saved.
+    QCoro::Task<ProductPtr> lookupProductCode(QString code);
+    // Has the service give the product a code.
+    QCoro::Task<ProductPtr> ensureProductBarcode(ProductPtr product);
+    // False, with nothing sent, for an unknown product, a quantity of 0 or less, or taking out
+    // more than is in stock.
+    QCoro::Task<bool> adjustProductStock(StockAdjustment adjustment);
+
+signals:
+    void changed();
+
+private:
+    struct Fetched;
+    struct Snapshot;
+
+    QCoro::Task<Fetched> fetchAll(quint64 generation);
+    QCoro::Task<QList<QJsonObject>> all(QString path, QString key, quint64 generation);
+    static Snapshot readSnapshot(const Fetched& fetched);
+    void apply(Snapshot snapshot);
+
+    QCoro::Task<> mutate(std::function<QCoro::Task<>()> action);
+    QCoro::Task<QJsonObject> save(QString path, QString id, QJsonObject body);
+    void swapSaved(const QString& path, const QString& oldId, const QString& newId, const QJsonObject& record);
+    QCoro::Task<QJsonValue> deleteRemote(QString path, QString id);
+    void dropEverywhere(const QString& id);
+    bool current(quint64 mutationGeneration) const;
+
+    QCoro::Task<> savePartyAction(PartyPtr party);
+    QCoro::Task<> saveEntryAction(EntryPtr entry);
+    QCoro::Task<> saveBillAction(BillPtr bill);
+    QCoro::Task<> saveProductAction(ProductPtr product);
+    QCoro::Task<> saveReminderAction(ReminderPtr reminder);
+    QCoro::Task<> saveDefaulterAction(DefaulterPtr defaulter);
+    QCoro::Task<> deleteAction(QString collection, QString id);
+    QCoro::Task<> convertAction(BillPtr estimate, quint64 generation, std::shared_ptr<BillPtr> converted);
+    QCoro::Task<> barcodeAction(QString productId, quint64 generation, std::shared_ptr<ProductPtr> read);
+    QCoro::Task<> stockAction(QString productId, QJsonObject body);
+
+    qint64 idCounter_ = 100;
+    QString businessName_;
+    QString ownerName_;
+    QString phone_;
+    QString state_;
+    QString email_;
+    QString gstin_;
+    QString address_;
+    QString termsAndConditions_;
+    bool loading_ = false;
+    bool saving_ = false;
+    std::optional<QString> error_;
+    QMap<QString, QString> forbiddenMessages_;
+    quint64 refreshGeneration_ = 0;
+    quint64 mutationGeneration_ = 0;
+    bool disposed_ = false;
+    QList<PartyPtr> parties_;
+    QList<EntryPtr> entries_;
+    QList<BillPtr> bills_;
+    QList<ProductPtr> products_;
+    QStringList categories_;
+    QList<StockMovement> movements_;
+    QList<ReminderPtr> reminders_;
+    QList<DefaulterPtr> defaulters_;
+    QList<PaymentPtr> payments_;
+};
+
+// The text a failure shows as the store's error: an ApiException's message, "Bad state: " and
+// the message for a state error, any other error's own text.
+QString storeErrorText(std::exception_ptr failure);

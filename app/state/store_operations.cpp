@@ -1,0 +1,320 @@
+// The store's change operations, one small family per kind of record.
+#include "state/demo_store.h"
+
+#include "services/api_client.h"
+#include "services/api_paths.h"
+#include "state/json_values.h"
+#include "state/product_meta.h"
+#include "state/state_error.h"
+
+namespace {
+
+QString partyCollection(PartyKind kind)
+{
+    return kind == PartyKind::customer ? QStringLiteral("/customers") : QStringLiteral("/suppliers");
+}
+
+// The saved record of an answer, or an empty object.
+QJsonObject savedRecord(const QJsonObject& data, const char* key)
+{
+    return json::map(data.value(QLatin1String(key)));
+}
+
+}  // namespace
+
+// ---- saves ----
+// Each writes the answer back into the caller's record, which the reload then replaces in the
+// store's lists: screens look records up again by the id written back.
+
+QCoro::Task<> DemoStore::saveParty(PartyPtr party)
+{
+    auto self = shared_from_this();
+    return mutate([self, party] { return self->savePartyAction(party); });
+}
+
+QCoro::Task<> DemoStore::savePartyAction(PartyPtr party)
+{
+    const QString path = partyCollection(party->kind);
+    auto saving = save(path, party->id, partyBody(*party));
+    const QJsonObject data = co_await std::move(saving);
+    const QJsonObject saved = savedRecord(data, party->kind == PartyKind::customer ? "customer" : "supplier");
+    if (!json::id(saved).isEmpty()) {
+        party->raw = saved;
+        party->id = json::id(saved);
+    }
+}
+
+QCoro::Task<> DemoStore::saveEntry(EntryPtr entry)
+{
+    auto self = shared_from_this();
+    return mutate([self, entry] { return self->saveEntryAction(entry); });
+}
+
+QCoro::Task<> DemoStore::saveEntryAction(EntryPtr entry)
+{
+    const QJsonObject body = entryBody(*entry, partyPayload(entry->partyId));
+    auto saving = save(QStringLiteral("/transactions"), entry->id, body);
+    const QJsonObject data = co_await std::move(saving);
+    const QJsonObject saved = savedRecord(data, "transaction");
+    if (!json::id(saved).isEmpty()) {
+        entry->raw = saved;
+        entry->id = json::id(saved);
+    }
+}
+
+QCoro::Task<> DemoStore::saveBill(BillPtr bill)
+{
+    auto self = shared_from_this();
+    return mutate([self, bill] { return self->saveBillAction(bill); });
+}
+
+QCoro::Task<> DemoStore::saveBillAction(BillPtr bill)
+{
+    const QString path = bill->isEstimate ? QStringLiteral("/estimates") : QStringLiteral("/bills");
+    auto saving = save(path, bill->id, billBody(*bill));
+    const QJsonObject data = co_await std::move(saving);
+    const QJsonObject saved = savedRecord(data, bill->isEstimate ? "estimate" : "bill");
+    if (!json::id(saved).isEmpty()) {
+        const DemoBill read = readBill(saved, bill->isEstimate);
+        bill->id = read.id;
+        bill->number = read.number;
+        bill->raw = read.raw;
+    }
+}
+
+QCoro::Task<> DemoStore::saveProduct(ProductPtr product)
+{
+    auto self = shared_from_this();
+    return mutate([self, product] { return self->saveProductAction(product); });
+}
+
+QCoro::Task<> DemoStore::saveProductAction(ProductPtr product)
+{
+    const QJsonObject body = productBody(*product, ProductMeta::instance().body(product->id));
+    auto saving = save(QStringLiteral("/products"), product->id, body);
+    const QJsonObject data = co_await std::move(saving);
+    const QJsonObject saved = savedRecord(data, "product");
+    if (!json::id(saved).isEmpty()) {
+        product->raw = saved;
+        product->id = json::id(saved);
+        product->barcode = json::str(saved.value(QLatin1String("barcode")));
+    }
+}
+
+QCoro::Task<> DemoStore::saveReminder(ReminderPtr reminder)
+{
+    auto self = shared_from_this();
+    return mutate([self, reminder] { return self->saveReminderAction(reminder); });
+}
+
+QCoro::Task<> DemoStore::saveReminderAction(ReminderPtr reminder)
+{
+    const QJsonObject body = reminderBody(*reminder, partyPayload(reminder->partyId));
+    auto saving = save(QStringLiteral("/reminders"), reminder->id, body);
+    const QJsonObject data = co_await std::move(saving);
+    const QJsonObject saved = savedRecord(data, "reminder");
+    if (!json::id(saved).isEmpty()) {
+        reminder->raw = saved;
+        reminder->id = json::id(saved);
+    }
+}
+
+QCoro::Task<> DemoStore::saveDefaulter(DefaulterPtr defaulter)
+{
+    auto self = shared_from_this();
+    return mutate([self, defaulter] { return self->saveDefaulterAction(defaulter); });
+}
+
+QCoro::Task<> DemoStore::saveDefaulterAction(DefaulterPtr defaulter)
+{
+    auto saving = save(QStringLiteral("/defaulters"), defaulter->id, defaulterBody(*defaulter));
+    const QJsonObject data = co_await std::move(saving);
+    const QJsonObject saved = savedRecord(data, "defaulter");
+    if (!json::id(saved).isEmpty()) {
+        defaulter->raw = saved;
+        defaulter->id = json::id(saved);
+    }
+}
+
+// ---- deletes ----
+// Sent whatever the id looks like; the id travels as one encoded path segment, and an empty one
+// is refused before anything is sent.
+
+QCoro::Task<> DemoStore::deleteAction(QString collection, QString id)
+{
+    const QString path = recordPath(collection, id);
+    auto deleting = deleteRemote(path, id);
+    co_await std::move(deleting);
+}
+
+QCoro::Task<> DemoStore::deleteParty(QString id)
+{
+    auto self = shared_from_this();
+    return mutate([self, id] {
+        const PartyPtr party = self->partyFor(id);
+        const bool supplier = party && party->kind == PartyKind::supplier;
+        return self->deleteAction(partyCollection(supplier ? PartyKind::supplier : PartyKind::customer), id);
+    });
+}
+
+QCoro::Task<> DemoStore::deleteEntry(QString id)
+{
+    auto self = shared_from_this();
+    return mutate([self, id] { return self->deleteAction(QStringLiteral("/transactions"), id); });
+}
+
+QCoro::Task<> DemoStore::deleteBill(QString id)
+{
+    auto self = shared_from_this();
+    return mutate([self, id] {
+        bool estimate = false;
+        for (const BillPtr& bill : self->bills_) {
+            if (bill->id == id) {
+                estimate = bill->isEstimate;
+                break;
+            }
+        }
+        return self->deleteAction(estimate ? QStringLiteral("/estimates") : QStringLiteral("/bills"), id);
+    });
+}
+
+QCoro::Task<> DemoStore::deleteProduct(QString id)
+{
+    auto self = shared_from_this();
+    return mutate([self, id] { return self->deleteAction(QStringLiteral("/products"), id); });
+}
+
+QCoro::Task<> DemoStore::deleteReminder(QString id)
+{
+    auto self = shared_from_this();
+    return mutate([self, id] { return self->deleteAction(QStringLiteral("/reminders"), id); });
+}
+
+QCoro::Task<> DemoStore::deleteDefaulter(QString id)
+{
+    auto self = shared_from_this();
+    return mutate([self, id] { return self->deleteAction(QStringLiteral("/defaulters"), id); });
+}
+
+QCoro::Task<> DemoStore::deletePayment(QString id)
+{
+    auto self = shared_from_this();
+    return mutate([self, id] { return self->deleteAction(QStringLiteral("/payments"), id); });
+}
+
+// ---- estimates, codes and stock ----
+
+QCoro::Task<BillPtr> DemoStore::convertEstimate(BillPtr estimate)
+{
+    auto self = shared_from_this();
+    const quint64 generation = mutationGeneration_;
+    auto converted = std::make_shared<BillPtr>();
+    auto change = mutate([self, estimate, generation, converted] {
+        return self->convertAction(estimate, generation, converted);
+    });
+    co_await std::move(change);
+    for (const BillPtr& bill : bills_) {
+        if (bill->id == (*converted)->id)
+            co_return bill;
+    }
+    co_return *converted;
+}
+
+QCoro::Task<> DemoStore::convertAction(BillPtr estimate, quint64 generation, std::shared_ptr<BillPtr> converted)
+{
+    const QString path = recordPath(QStringLiteral("/estimates"), estimate->id, QStringLiteral("convert"));
+    auto request = ApiClient::instance().post(path, QJsonObject());
+    const QJsonObject data = json::map(co_await std::move(request));
+    auto bill = std::make_shared<DemoBill>(readBill(savedRecord(data, "bill"), false));
+    *converted = bill;
+    if (current(generation)) {
+        bills_.removeIf([&](const BillPtr& other) { return other->id == bill->id; });
+        bills_.append(bill);
+        estimate->status = QStringLiteral("Converted");
+        estimate->convertedToId = bill->id;
+    }
+}
+
+QCoro::Task<ProductPtr> DemoStore::lookupProductCode(QString code)
+{
+    code = code.trimmed();
+    bool valid = !code.isEmpty() && code.size() <= 64;
+    for (const QChar c : code) {
+        if (c.unicode() < 32 || c.unicode() == 127)
+            valid = false;
+    }
+    if (!valid)
+        throw StateError(QStringLiteral("Enter a valid product barcode or SKU."));
+
+    auto self = shared_from_this();
+    const quint64 generation = mutationGeneration_;
+    const QString path = QStringLiteral("/products/lookup/") + encodePathSegment(code);
+    auto request = ApiClient::instance().get(path);
+    const QJsonObject data = json::map(co_await std::move(request));
+    auto product = std::make_shared<Product>(readProduct(savedRecord(data, "product")));
+    if (!current(generation))
+        throw StateError(QStringLiteral("Session changed. Scan again."));
+    products_.removeIf([&](const ProductPtr& other) { return other->id == product->id; });
+    products_.append(product);
+    ProductMeta::instance().hydrate(products_);
+    notifyListeners();
+    co_return product;
+}
+
+QCoro::Task<ProductPtr> DemoStore::ensureProductBarcode(ProductPtr product)
+{
+    auto self = shared_from_this();
+    const quint64 generation = mutationGeneration_;
+    const QString id = product->id;
+    auto read = std::make_shared<ProductPtr>();
+    auto change = mutate([self, id, generation, read] { return self->barcodeAction(id, generation, read); });
+    co_await std::move(change);
+    if (!current(generation) || !*read)
+        throw StateError(QStringLiteral("Session changed. Open the product again."));
+    if (ProductPtr reloaded = productFor(id))
+        co_return reloaded;
+    co_return *read;
+}
+
+QCoro::Task<> DemoStore::barcodeAction(QString productId, quint64 generation, std::shared_ptr<ProductPtr> read)
+{
+    const QString path = recordPath(QStringLiteral("/products"), productId, QStringLiteral("barcode"));
+    auto request = ApiClient::instance().post(path, QJsonObject());
+    const QJsonObject data = json::map(co_await std::move(request));
+    auto product = std::make_shared<Product>(readProduct(savedRecord(data, "product")));
+    *read = product;
+    if (current(generation)) {
+        products_.removeIf([&](const ProductPtr& other) { return other->id == productId || other->id == product->id; });
+        products_.append(product);
+        ProductMeta::instance().hydrate(products_);
+        notifyListeners();
+    }
+}
+
+QCoro::Task<bool> DemoStore::adjustProductStock(StockAdjustment adjustment)
+{
+    const ProductPtr product = productFor(adjustment.productId);
+    if (!product || adjustment.quantity <= 0 || (!adjustment.add && adjustment.quantity > product->stock))
+        co_return false;
+    auto self = shared_from_this();
+    static const QStringList reasons{QStringLiteral("purchase"), QStringLiteral("sale"), QStringLiteral("return"),
+                                     QStringLiteral("damage"), QStringLiteral("adjustment"), QStringLiteral("other")};
+    const QString reason = adjustment.reason.toLower();
+    const QJsonObject body{
+        {QStringLiteral("quantity"), adjustment.quantity},
+        {QStringLiteral("operation"), adjustment.add ? QStringLiteral("add") : QStringLiteral("subtract")},
+        {QStringLiteral("reason"), reasons.contains(reason) ? reason : QStringLiteral("adjustment")},
+        {QStringLiteral("note"), adjustment.note},
+    };
+    const QString id = adjustment.productId;
+    auto change = mutate([self, id, body] { return self->stockAction(id, body); });
+    co_await std::move(change);
+    co_return true;
+}
+
+QCoro::Task<> DemoStore::stockAction(QString productId, QJsonObject body)
+{
+    const QString path = recordPath(QStringLiteral("/products"), productId, QStringLiteral("stock"));
+    auto request = ApiClient::instance().patch(path, body);
+    co_await std::move(request);
+}

@@ -1,0 +1,388 @@
+#include "store_fixture.h"
+
+namespace state_test {
+namespace {
+
+using StoreChanges = StoreTest;
+using std::chrono::milliseconds;
+
+QJsonObject savedCustomer(const QString& id, const QString& name)
+{
+    return QJsonObject{{"customer", QJsonObject{{"_id", id}, {"name", name}}}};
+}
+
+TEST_F(StoreChanges, ANewPartyIsPostedAndTheCallerGetsItsId)
+{
+    const QString id = remoteId(1);
+    serve("POST", "/customers", FakeResponse::ok(savedCustomer(id, "Asha")));
+    serveList("/customers", "customers", {QJsonArray{QJsonObject{{"_id", id}, {"name", "Asha (reloaded)"}}}});
+    auto party = std::make_shared<Party>(PartyKind::customer);
+    party->id = store->nextId();
+    party->name = "Asha";
+    party->phone = "98765 43210";
+
+    runSync(store->saveParty(party));
+
+    EXPECT_EQ(party->id, id);
+    EXPECT_EQ(party->raw["name"].toString(), "Asha");
+    ASSERT_EQ(count("POST", "/customers"), 1);
+    EXPECT_EQ(requestsTo("/customers").first().json()["phone"].toString(), "9876543210");
+    // The list now holds what the reload brought, not the caller's object.
+    ASSERT_EQ(store->parties().size(), 1);
+    EXPECT_EQ(store->parties()[0]->name, "Asha (reloaded)");
+    EXPECT_FALSE(store->saving());
+    EXPECT_FALSE(store->error().has_value());
+}
+
+TEST_F(StoreChanges, AServiceIdIsUpdatedWithPutUnderItsKind)
+{
+    const QString id = remoteId(2);
+    serve("PUT", "/suppliers/" + id, FakeResponse::ok(QJsonObject{{"supplier", QJsonObject{{"_id", id}}}}));
+    auto party = std::make_shared<Party>(PartyKind::supplier);
+    party->id = id;
+    runSync(store->saveParty(party));
+    EXPECT_EQ(count("PUT", "/suppliers/" + id), 1);
+    EXPECT_EQ(count("POST", "/suppliers"), 0);
+}
+
+TEST_F(StoreChanges, OneChangeAtATime)
+{
+    serve("POST", "/customers", FakeResponse::ok(savedCustomer(remoteId(3), "Asha")).after(milliseconds(200)));
+    auto first = std::make_shared<Party>();
+    first->id = "100";
+    auto second = std::make_shared<Party>();
+    second->id = "101";
+
+    auto running = store->saveParty(first);
+    EXPECT_TRUE(store->saving());
+    EXPECT_EQ(stateMessage([&] { runSync(store->saveParty(second)); }), "Another change is still being saved.");
+    EXPECT_EQ(stateMessage([&] { runSync(store->deleteEntry("t1")); }), "Another change is still being saved.");
+    EXPECT_FALSE(store->error().has_value());
+
+    runSync(std::move(running));
+    EXPECT_EQ(first->id, remoteId(3));
+    EXPECT_EQ(second->id, "101");
+    EXPECT_FALSE(store->saving());
+    EXPECT_EQ(count("POST", "/customers"), 1);
+}
+
+TEST_F(StoreChanges, AClosedWorkspaceRefusesChanges)
+{
+    store->dispose();
+    auto party = std::make_shared<Party>();
+    EXPECT_EQ(stateMessage([&] { runSync(store->saveParty(party)); }), "This workspace is closed.");
+    EXPECT_EQ(stateMessage([&] { runSync(store->deleteParty("c1")); }), "This workspace is closed.");
+    EXPECT_FALSE(store->saving());
+    EXPECT_FALSE(store->error().has_value());
+    EXPECT_EQ(server.requests().size(), 0);
+}
+
+TEST_F(StoreChanges, AnAnswerWithoutTheSavedIdFailsAndChangesNothing)
+{
+    serve("POST", "/customers", FakeResponse::ok(obj(R"({"customer": {"name": "Asha"}})")));
+    auto party = std::make_shared<Party>();
+    party->id = "100";
+    EXPECT_EQ(stateMessage([&] { runSync(store->saveParty(party)); }),
+              "The server returned an incomplete saved record. Refresh before retrying.");
+    EXPECT_EQ(store->error(), "Bad state: The server returned an incomplete saved record. Refresh before retrying.");
+    EXPECT_EQ(party->id, "100");
+    EXPECT_TRUE(party->raw.isEmpty());
+    EXPECT_TRUE(store->parties().isEmpty());
+    EXPECT_EQ(count("GET", "/customers"), 0);  // no reload
+    EXPECT_FALSE(store->saving());
+}
+
+TEST_F(StoreChanges, ARefusedRequestLeavesListsAndRecordAsTheyWere)
+{
+    serveList("/customers", "customers", {QJsonArray{obj(R"({"_id": "c1", "name": "Asha"})")}});
+    runSync(store->refresh());
+    serve("POST", "/transactions", FakeResponse::refuse(422, "Amount must be positive."));
+    auto entry = std::make_shared<LedgerEntry>(QDateTime(QDate(2026, 1, 5), QTime(9, 0)), "100", true, "", "c1", -5);
+
+    EXPECT_ANY_THROW(runSync(store->saveEntry(entry)));
+    EXPECT_EQ(store->error(), "Amount must be positive.");
+    EXPECT_EQ(entry->id, "100");
+    EXPECT_TRUE(store->entries().isEmpty());
+    EXPECT_FALSE(store->saving());
+}
+
+TEST_F(StoreChanges, AnEntryOrReminderForAnUnknownPartySendsNothing)
+{
+    auto entry = std::make_shared<LedgerEntry>(QDateTime::currentDateTime(), "100", true, "", "ghost", 10);
+    EXPECT_EQ(stateMessage([&] { runSync(store->saveEntry(entry)); }), "Select an existing party.");
+    EXPECT_EQ(store->error(), "Bad state: Select an existing party.");
+    auto reminder = std::make_shared<DemoReminder>(QDateTime::currentDateTime(), "101", "Pay", "ghost", 10);
+    EXPECT_EQ(stateMessage([&] { runSync(store->saveReminder(reminder)); }), "Select an existing party.");
+    EXPECT_EQ(server.requests().size(), 0);
+}
+
+TEST_F(StoreChanges, ASaveWhoseReloadFailsStillSucceeds)
+{
+    serve("POST", "/customers", FakeResponse::ok(savedCustomer(remoteId(4), "Asha")));
+    serve("GET", "/profile", FakeResponse::refuse(500, "Profile store down."));
+    auto party = std::make_shared<Party>();
+    party->id = "100";
+
+    runSync(store->saveParty(party));
+
+    EXPECT_EQ(party->id, remoteId(4));
+    EXPECT_EQ(store->error(), "Saved on the server. Refresh failed: Profile store down.");
+    ASSERT_EQ(store->parties().size(), 1);  // the local swap stays
+    EXPECT_EQ(store->parties()[0]->id, remoteId(4));
+    EXPECT_FALSE(store->saving());
+    EXPECT_FALSE(store->loading());
+}
+
+TEST_F(StoreChanges, ClearWhileAChangeWaitsDropsItsResult)
+{
+    serve("POST", "/customers", FakeResponse::ok(savedCustomer(remoteId(5), "Asha")).after(milliseconds(200)));
+    auto party = std::make_shared<Party>();
+    party->id = "100";
+    auto running = store->saveParty(party);
+    store->clear();
+    notifications = 0;
+
+    runSync(std::move(running));
+
+    EXPECT_TRUE(store->parties().isEmpty());
+    EXPECT_EQ(count("GET", "/customers"), 0);
+    EXPECT_FALSE(store->saving());
+    EXPECT_FALSE(store->error().has_value());
+    EXPECT_EQ(notifications, 0);
+}
+
+TEST_F(StoreChanges, TheStoreOutlivesItsOwnerWhileAChangeRuns)
+{
+    serve("POST", "/customers", FakeResponse::ok(savedCustomer(remoteId(6), "Asha")).after(milliseconds(100)));
+    auto party = std::make_shared<Party>();
+    party->id = "100";
+    std::weak_ptr<DemoStore> watch = store;
+    auto running = store->saveParty(party);
+    store->dispose();
+    store.reset();  // the workspace let go
+    EXPECT_FALSE(watch.expired());
+    runSync(std::move(running));
+    EXPECT_TRUE(watch.expired());
+    store = DemoStore::create();  // for TearDown
+}
+
+TEST_F(StoreChanges, SavesSendTheirBodiesAndWriteBack)
+{
+    serveList("/customers", "customers", {QJsonArray{obj(R"({"_id": "c1", "name": "Asha", "phone": "9876543210"})")}});
+    runSync(store->refresh());
+
+    serve("POST", "/transactions", FakeResponse::ok(obj(R"({"transaction": {"id": "t9"}})")));
+    auto entry = std::make_shared<LedgerEntry>(QDateTime(QDate(2026, 1, 5), QTime(9, 0)), "100", true, "tea", "c1", 40);
+    runSync(store->saveEntry(entry));
+    EXPECT_EQ(entry->id, "t9");
+    EXPECT_EQ(lastBody("POST", "/transactions")["party"].toObject(),
+              obj(R"({"partyId": "c1", "partyType": "customer", "name": "Asha", "phone": "9876543210"})"));
+
+    serve("POST", "/estimates", FakeResponse::ok(obj(R"({"estimate": {"_id": "e9", "estimateNumber": "EST-2026-009"}})")));
+    auto estimate = std::make_shared<DemoBill>();
+    estimate->id = "bill-101";
+    estimate->isEstimate = true;
+    estimate->number = "EST-2026-009";
+    runSync(store->saveBill(estimate));
+    EXPECT_EQ(estimate->id, "e9");
+    EXPECT_EQ(estimate->number, "EST-2026-009");
+    EXPECT_EQ(lastBody("POST", "/estimates")["number"].toString(), "EST-2026-009");
+
+    ProductMeta::instance().save("102", ProductExtras{.sku = "RICE"});
+    serve("POST", "/products", FakeResponse::ok(obj(R"({"product": {"_id": "p9", "barcode": "MN000009"}})")));
+    auto product = std::make_shared<Product>("Grains", "102", "Rice", 50, 3);
+    runSync(store->saveProduct(product));
+    EXPECT_EQ(product->id, "p9");
+    EXPECT_EQ(product->barcode, "MN000009");
+    const QJsonObject productSent = lastBody("POST", "/products");
+    EXPECT_EQ(productSent["sku"].toString(), "RICE");
+    EXPECT_TRUE(productSent["barcode"].isNull());
+
+    serve("POST", "/reminders", FakeResponse::ok(obj(R"({"reminder": {"_id": "r9"}})")));
+    auto reminder = std::make_shared<DemoReminder>(QDateTime(QDate(2026, 2, 1), QTime(10, 0)), "103", "", "c1", 40);
+    runSync(store->saveReminder(reminder));
+    EXPECT_EQ(reminder->id, "r9");
+    EXPECT_EQ(lastBody("POST", "/reminders")["title"].toString(), "Payment reminder");
+
+    serve("POST", "/defaulters", FakeResponse::ok(obj(R"({"defaulter": {"_id": "d9", "evidence": ["x.png"]}})")));
+    auto defaulter = std::make_shared<DemoDefaulter>();
+    defaulter->id = "104";
+    defaulter->partyId = "c1";
+    runSync(store->saveDefaulter(defaulter));
+    EXPECT_EQ(defaulter->id, "d9");
+    EXPECT_EQ(lastBody("POST", "/defaulters")["status"].toString(), "active");
+}
+
+TEST_F(StoreChanges, DeletesFollowTheRecordKindAndEncodeTheId)
+{
+    serveList("/suppliers", "suppliers", {QJsonArray{obj(R"({"_id": "s1"})")}});
+    serveList("/estimates", "estimates", {QJsonArray{obj(R"({"_id": "e1"})")}});
+    runSync(store->refresh());
+    for (const char* path : {"/suppliers/s1", "/customers/c404", "/estimates/e1", "/bills/b404",
+                             "/transactions/a%2Fb%20c", "/payments/100", "/reminders/r1", "/defaulters/d1"})
+        serve("DELETE", path, FakeResponse::ok());
+
+    runSync(store->deleteParty("s1"));
+    runSync(store->deleteParty("c404"));
+    runSync(store->deleteBill("e1"));
+    runSync(store->deleteBill("b404"));
+    runSync(store->deleteEntry("a/b c"));
+    runSync(store->deletePayment("100"));  // a local id is sent too
+    runSync(store->deleteReminder("r1"));
+    runSync(store->deleteDefaulter("d1"));
+
+    QStringList sent;
+    for (const FakeRequest& request : server.requests()) {
+        if (request.method == "DELETE")
+            sent.append(request.path.mid(kApi.size()));
+    }
+    EXPECT_EQ(sent, QStringList({"/suppliers/s1", "/customers/c404", "/estimates/e1", "/bills/b404",
+                                 "/transactions/a%2Fb%20c", "/payments/100", "/reminders/r1", "/defaulters/d1"}));
+
+    server.clearRequests();
+    EXPECT_EQ(stateMessage([&] { runSync(store->deleteEntry("")); }), "This record is not saved yet.");
+    EXPECT_EQ(server.requests().size(), 0);
+}
+
+TEST_F(StoreChanges, ADeletedRecordLeavesTheLocalListsAtOnce)
+{
+    serveList("/customers", "customers", {QJsonArray{obj(R"({"_id": "c1"})")}});
+    serveList("/transactions", "transactions", {QJsonArray{obj(R"({"_id": "t1", "party": {"partyId": "c1"}})")}});
+    serveList("/products", "products", {QJsonArray{obj(R"({"_id": "p1"})"), obj(R"({"_id": "p2"})")}});
+    serveList("/products/stock-report", "movements",
+              {QJsonArray{obj(R"({"product": "p1", "quantity": 1})"), obj(R"({"product": "p2", "quantity": 2})")}});
+    runSync(store->refresh());
+    // The reload after each delete fails, so what remains is the local effect alone.
+    serve("GET", "/profile", FakeResponse::refuse(500, "down"));
+    serve("DELETE", "/products/p1", FakeResponse::ok());
+    serve("DELETE", "/customers/c1", FakeResponse::ok());
+
+    runSync(store->deleteProduct("p1"));
+    ASSERT_EQ(store->products().size(), 1);
+    EXPECT_EQ(store->products()[0]->id, "p2");
+    ASSERT_EQ(store->movements().size(), 1);
+    EXPECT_EQ(store->movements()[0].productId, "p2");
+
+    runSync(store->deleteParty("c1"));
+    EXPECT_TRUE(store->parties().isEmpty());
+    EXPECT_EQ(store->entries().size(), 1);  // a party's entries stay until the service says otherwise
+}
+
+TEST_F(StoreChanges, ConvertingAnEstimateReturnsTheReloadedBill)
+{
+    const QString billId = remoteId(7);
+    serveList("/estimates", "estimates", {QJsonArray{obj(R"({"_id": "e1", "status": "accepted"})")}});
+    runSync(store->refresh());
+    const BillPtr estimate = store->bills()[0];
+    serve("POST", "/estimates/e1/convert",
+          FakeResponse::ok(QJsonObject{{"bill", QJsonObject{{"_id", billId}, {"billNumber", "MN-2026-010"}}}}));
+    serveList("/bills", "bills", {QJsonArray{QJsonObject{{"_id", billId}, {"billNumber", "MN-2026-010"}, {"status", "draft"}}}});
+    serveList("/estimates", "estimates", {QJsonArray{obj(R"({"_id": "e1", "status": "converted"})")}});
+
+    const BillPtr bill = runSync(store->convertEstimate(estimate));
+
+    EXPECT_EQ(bill->id, billId);
+    EXPECT_EQ(bill->status, "Draft");  // the reloaded record
+    EXPECT_TRUE(store->bills().contains(bill));
+    EXPECT_EQ(estimate->status, "Converted");
+    EXPECT_EQ(estimate->convertedToId, billId);
+    EXPECT_EQ(requestsTo("/estimates/e1/convert").first().json(), QJsonObject());
+}
+
+TEST_F(StoreChanges, LookupCodesAreCheckedTrimmedAndEncoded)
+{
+    serve("GET", "/products/lookup/ABC-123", FakeResponse::ok(obj(R"({"product": {"_id": "p1", "sku": "ABC-123"}})")));
+    serve("GET", "/products/lookup/a%2Fb%20c", FakeResponse::ok(obj(R"({"product": {"_id": "p2"}})")));
+    const QString longest(64, QLatin1Char('7'));
+    serve("GET", "/products/lookup/" + longest, FakeResponse::ok(obj(R"({"product": {"_id": "p3"}})")));
+
+    EXPECT_EQ(runSync(store->lookupProductCode("  ABC-123\n"))->id, "p1");
+    EXPECT_EQ(runSync(store->lookupProductCode("a/b c"))->id, "p2");
+    EXPECT_EQ(runSync(store->lookupProductCode(longest))->id, "p3");
+    for (const QString& bad : {QString(), QString("   "), QString(65, QLatin1Char('7')), QString("AB\tC"),
+                               QString("AB") + QChar(127)}) {
+        EXPECT_EQ(stateMessage([&] { runSync(store->lookupProductCode(bad)); }), "Enter a valid product barcode or SKU.")
+            << bad.toStdString();
+    }
+    EXPECT_EQ(server.requests().size(), 3);
+
+    // The found products are in the store and the side store, without a reload.
+    EXPECT_EQ(store->products().size(), 3);
+    EXPECT_EQ(ProductMeta::instance().of("p1").sku, "ABC-123");
+    EXPECT_EQ(count("GET", "/products"), 0);
+    EXPECT_FALSE(store->error().has_value());
+}
+
+TEST_F(StoreChanges, ALookupRunsBesideASaveButNotAcrossASignOut)
+{
+    serve("POST", "/customers", FakeResponse::ok(savedCustomer(remoteId(8), "Asha")).after(milliseconds(200)));
+    serve("GET", "/products/lookup/X1", FakeResponse::ok(obj(R"({"product": {"_id": "p1"}})")));
+    auto party = std::make_shared<Party>();
+    party->id = "100";
+    auto saving = store->saveParty(party);
+    EXPECT_EQ(runSync(store->lookupProductCode("X1"))->id, "p1");
+    runSync(std::move(saving));
+
+    serve("GET", "/products/lookup/X2", FakeResponse::ok(obj(R"({"product": {"_id": "p2"}})")).after(milliseconds(150)));
+    auto lookup = store->lookupProductCode("X2");
+    store->clear();
+    EXPECT_EQ(stateMessage([&] { runSync(std::move(lookup)); }), "Session changed. Scan again.");
+    EXPECT_TRUE(store->products().isEmpty());
+}
+
+TEST_F(StoreChanges, ABarcodeIsAssignedAndTheReloadedProductReturned)
+{
+    serveList("/products", "products", {QJsonArray{obj(R"({"_id": "p1", "name": "Rice"})")}});
+    runSync(store->refresh());
+    serve("POST", "/products/p1/barcode", FakeResponse::ok(obj(R"({"product": {"_id": "p1", "barcode": "MN01"}})")));
+    serveList("/products", "products", {QJsonArray{obj(R"({"_id": "p1", "name": "Rice", "barcode": "MN01"})")}});
+
+    const ProductPtr product = runSync(store->ensureProductBarcode(store->products()[0]));
+    EXPECT_EQ(product->barcode, "MN01");
+    EXPECT_EQ(product->name, "Rice");
+    EXPECT_EQ(product, store->productFor("p1"));
+
+    serve("POST", "/products/p1/barcode",
+          FakeResponse::ok(obj(R"({"product": {"_id": "p1", "barcode": "MN01"}})")).after(milliseconds(150)));
+    auto running = store->ensureProductBarcode(product);
+    store->clear();
+    EXPECT_EQ(stateMessage([&] { runSync(std::move(running)); }), "Session changed. Open the product again.");
+}
+
+TEST_F(StoreChanges, StockAdjustmentsAreCheckedBeforeSending)
+{
+    serveList("/products", "products", {QJsonArray{obj(R"({"_id": "p1", "stock": 5})")}});
+    runSync(store->refresh());
+    server.clearRequests();
+
+    struct Refusal {
+        const char* name;
+        StockAdjustment adjustment;
+    };
+    const Refusal refusals[] = {
+        {"unknown product", {.add = true, .productId = "p404", .quantity = 1}},
+        {"zero", {.add = true, .productId = "p1", .quantity = 0}},
+        {"negative", {.add = true, .productId = "p1", .quantity = -3}},
+        {"more than in stock", {.add = false, .productId = "p1", .quantity = 6}},
+    };
+    for (const Refusal& r : refusals)
+        EXPECT_FALSE(runSync(store->adjustProductStock(r.adjustment))) << r.name;
+    EXPECT_EQ(server.requests().size(), 0);
+
+    serve("PATCH", "/products/p1/stock", FakeResponse::ok());
+    EXPECT_TRUE(runSync(store->adjustProductStock(
+        {.add = false, .note = "broken jar", .productId = "p1", .quantity = 5, .reason = "Damage"})));
+    EXPECT_TRUE(runSync(store->adjustProductStock({.add = true, .productId = "p1", .quantity = 2, .reason = "Theft"})));
+    const auto sent = requestsTo("/products/p1/stock");
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].json(), obj(R"({"quantity": 5, "operation": "subtract", "reason": "damage", "note": "broken jar"})"));
+    EXPECT_EQ(sent[1].json()["reason"].toString(), "adjustment");
+    EXPECT_EQ(sent[1].json()["operation"].toString(), "add");
+
+    // A refused request is an error, not a false.
+    serve("PATCH", "/products/p1/stock", FakeResponse::refuse(409, "Stock changed."));
+    EXPECT_ANY_THROW(runSync(store->adjustProductStock({.add = true, .productId = "p1", .quantity = 1})));
+}
+
+}  // namespace
+}  // namespace state_test

@@ -1,0 +1,303 @@
+#include "store_fixture.h"
+
+namespace state_test {
+namespace {
+
+using StoreRefresh = StoreTest;
+
+TEST_F(StoreRefresh, ReadsEveryListTheProfileAndTheCategories)
+{
+    serveList("/customers", "customers", {QJsonArray{obj(R"({"_id": "c1", "name": "Asha", "openingBalance": 100})")}});
+    serveList("/suppliers", "suppliers", {QJsonArray{obj(R"({"_id": "s1", "name": "Ravi Traders"})")}});
+    serveList("/transactions", "transactions",
+              {QJsonArray{obj(R"({"_id": "t1", "party": {"partyId": "c1"}, "type": "debit", "totalAmount": 50})"),
+                          obj(R"({"_id": "t2", "party": {"partyId": "c1"}, "type": "credit", "totalAmount": 30})")}});
+    serveList("/bills", "bills", {QJsonArray{obj(R"({"_id": "b1", "billNumber": "MN-1"})")}});
+    serveList("/estimates", "estimates", {QJsonArray{obj(R"({"_id": "e1", "estimateNumber": "EST-1"})")}});
+    serveList("/products", "products",
+              {QJsonArray{obj(R"({"_id": "p1", "name": "Rice", "category": "Grains", "price": 50, "stock": 4,
+                               "sku": "R-1"})")}});
+    serveList("/reminders", "reminders", {QJsonArray{obj(R"({"_id": "r1", "party": {"partyId": "c1"}})")}});
+    serveList("/defaulters", "defaulters",
+              {QJsonArray{obj(R"({"_id": "d1", "customer": "c1", "evidence": ["a.pdf"], "status": "active"})")}});
+    serveList("/payments", "payments", {QJsonArray{obj(R"({"_id": "pay1", "status": "completed"})")}});
+    serveList("/products/stock-report", "movements",
+              {QJsonArray{obj(R"({"product": "p1", "quantity": 3, "type": "out", "createdAt": "2026-01-01T10:00:00"})"),
+                          obj(R"({"product": "p1", "quantity": 7, "type": "in", "createdAt": "2026-01-03T10:00:00"})")}});
+    serve("GET", "/profile", FakeResponse::ok(obj(R"({
+        "business": {"businessName": "Asha Stores", "phone": null, "gst": {"enabled": false, "gstin": "27AAA"},
+                     "address": {"line1": "Main Road", "city": "Pune", "state": "Maharashtra"},
+                     "termsAndConditions": "No returns"},
+        "user": {"name": "Asha Patil", "email": "asha@example.com", "phone": "9876543210"}})")));
+    serve("GET", "/products/categories", FakeResponse::ok(obj(R"({"categories": [
+        {"name": "Grains", "nameHi": "अनाज"}, {"name": "Dairy", "nameHi": "डेयरी", "nameMr": "दुग्ध"}]})")));
+    QSignalSpy productMeta(&ProductMeta::instance(), &ProductMeta::changed);
+
+    runSync(store->refresh());
+
+    ASSERT_EQ(store->parties().size(), 2);
+    EXPECT_EQ(store->parties()[0]->kind, PartyKind::customer);
+    EXPECT_EQ(store->parties()[1]->kind, PartyKind::supplier);
+    EXPECT_EQ(store->entries().size(), 2);
+    ASSERT_EQ(store->bills().size(), 2);
+    EXPECT_FALSE(store->bills()[0]->isEstimate);
+    EXPECT_EQ(store->bills()[1]->number, "EST-1");
+    EXPECT_EQ(store->products().size(), 1);
+    EXPECT_EQ(ProductMeta::instance().of("p1").sku, "R-1");
+    EXPECT_EQ(productMeta.count(), 1);
+    EXPECT_EQ(DefaulterMeta::instance().of("d1").evidence, QStringList{"a.pdf"});
+    EXPECT_EQ(store->reminders().size(), 1);
+    EXPECT_EQ(store->defaulters().size(), 1);
+    EXPECT_EQ(store->payments().size(), 1);
+    EXPECT_EQ(store->categories(), QStringList({"Grains", "Dairy"}));
+    EXPECT_EQ(I18n::instance().dynamicNames()["hi"]["Dairy"], QString::fromUtf8("डेयरी"));
+    EXPECT_EQ(I18n::instance().dynamicNames()["mr"]["Grains"], "");
+
+    EXPECT_EQ(store->businessName(), "Asha Stores");
+    EXPECT_EQ(store->ownerName(), "Asha Patil");
+    EXPECT_EQ(store->phone(), "9876543210");
+    EXPECT_EQ(store->email(), "asha@example.com");
+    EXPECT_EQ(store->gstin(), "");
+    EXPECT_EQ(store->state(), "Maharashtra");
+    EXPECT_EQ(store->address(), "Main Road, Pune, Maharashtra");
+    EXPECT_EQ(store->termsAndConditions(), "No returns");
+
+    EXPECT_FALSE(store->loading());
+    EXPECT_FALSE(store->error().has_value());
+    EXPECT_EQ(notifications, 2);  // start and end
+
+    const FakeRequest first = requestsTo("/customers").first();
+    EXPECT_EQ(first.rawQuery, "page=1&limit=100");
+
+    // The figures read from the fresh lists.
+    EXPECT_DOUBLE_EQ(store->balanceFor("c1"), 100 + 50 - 30);
+    EXPECT_DOUBLE_EQ(store->receivable(), 120);
+    EXPECT_DOUBLE_EQ(store->inventoryValue(), 200);
+    const QList<StockMovement> history = store->stockHistoryFor("p1");
+    ASSERT_EQ(history.size(), 2);
+    EXPECT_EQ(history[0].quantity, 7);
+    EXPECT_EQ(history[1].quantity, -3);
+}
+
+TEST_F(StoreRefresh, ReadsPagesUntilTheCountOrAShortPage)
+{
+    const auto items = [](int n) {
+        QJsonArray array;
+        for (int i = 0; i < n; ++i)
+            array.append(QJsonObject{{"_id", QString("c%1").arg(i)}});
+        return array;
+    };
+    struct Case {
+        const char* name;
+        QList<QJsonArray> pages;
+        QJsonObject pagination;
+        int requests;
+    };
+    const Case cases[] = {
+        {"pages in data, short pages", {items(2), items(1), items(1)}, obj(R"({"pages": 3})"), 3},
+        {"totalPages when pages is null", {items(5), items(5)}, obj(R"({"pages": null, "totalPages": "2"})"), 2},
+        {"no count, a short page", {items(99)}, QJsonObject(), 1},
+        {"no count, exactly 100", {items(100)}, QJsonObject(), 2},
+        {"no count, zero pages", {items(100), items(3)}, obj(R"({"pages": 0})"), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        serveList("/customers", "customers", c.pages, c.pagination);
+        runSync(store->refresh());
+        EXPECT_EQ(count("GET", "/customers"), c.requests);
+        int expected = 0;
+        for (int i = 0; i < c.requests && i < c.pages.size(); ++i)
+            expected += c.pages[i].size();
+        EXPECT_EQ(store->parties().size(), expected);
+    }
+}
+
+TEST_F(StoreRefresh, PaginationOnTheEnvelopeCounts)
+{
+    serve("GET", "/customers", [](const FakeRequest& request) {
+        return FakeResponse::json(200, QJsonObject{{"success", true},
+                                                   {"data", QJsonObject{{"customers", QJsonArray{QJsonObject{
+                                                                            {"_id", QString::number(pageOf(request))}}}}}},
+                                                   {"pagination", QJsonObject{{"pages", 3}}}});
+    });
+    runSync(store->refresh());
+    EXPECT_EQ(count("GET", "/customers"), 3);
+    EXPECT_EQ(store->parties().size(), 3);
+}
+
+TEST_F(StoreRefresh, ARefusedListIsRememberedAndTheReloadGoesOn)
+{
+    serve("GET", "/bills", [](const FakeRequest& request) {
+        if (pageOf(request) == 2)
+            return FakeResponse::refuse(403, "Bills need a paid plan.");
+        return FakeResponse::ok(QJsonObject{{"bills", QJsonArray{obj(R"({"_id": "b1"})")}},
+                                            {"pagination", QJsonObject{{"pages", 3}}}});
+    });
+    serve("GET", "/products/categories", FakeResponse::refuse(403, "No categories for you."));
+
+    runSync(store->refresh());
+
+    EXPECT_EQ(store->bills().size(), 1);
+    EXPECT_EQ(store->forbiddenMessages(), (QMap<QString, QString>{{"/bills", "Bills need a paid plan."}}));
+    EXPECT_TRUE(store->categories().isEmpty());
+    EXPECT_FALSE(store->error().has_value());
+    EXPECT_EQ(count("GET", "/bills"), 2);
+
+    // The next reload starts with no refusals.
+    serveList("/bills", "bills", {});
+    runSync(store->refresh());
+    EXPECT_TRUE(store->forbiddenMessages().isEmpty());
+}
+
+TEST_F(StoreRefresh, AFailedReloadKeepsThePreviousContentWhole)
+{
+    serveList("/customers", "customers", {QJsonArray{obj(R"({"_id": "c1", "name": "Asha"})")}});
+    serveList("/products", "products", {QJsonArray{obj(R"({"_id": "p1", "sku": "OLD"})")}});
+    serve("GET", "/profile", FakeResponse::ok(obj(R"({"business": {"name": "Asha Stores"}})")));
+    serve("GET", "/products/categories", FakeResponse::ok(obj(R"({"categories": [{"name": "Grains", "nameHi": "अनाज"}]})")));
+    runSync(store->refresh());
+    ASSERT_EQ(store->parties().size(), 1);
+
+    // Each failure comes after other lists have already been read.
+    struct Case {
+        const char* name;
+        std::function<void()> script;
+        QString error;
+    };
+    const Case cases[] = {
+        {"an unreadable record",
+         [&] { serveList("/transactions", "transactions", {QJsonArray{obj(R"({"lineItems": "tea"})")}}); },
+         "The server returned an unreadable record."},
+        {"a list that is not a list",
+         [&] { serve("GET", "/payments", FakeResponse::ok(obj(R"({"payments": {"_id": "x"}})"))); },
+         "The server returned an unreadable record."},
+        {"a category that is not an object",
+         [&] { serve("GET", "/products/categories", FakeResponse::ok(obj(R"({"categories": ["Grains"]})"))); },
+         "The server returned an unreadable record."},
+        {"a refused profile", [&] { serve("GET", "/profile", FakeResponse::refuse(403, "Not yours.")); }, "Not yours."},
+        {"a failing list", [&] { serve("GET", "/reminders", FakeResponse::refuse(500, "Database down.")); },
+         "Database down."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        serveList("/customers", "customers", {QJsonArray{obj(R"({"_id": "c2", "name": "New"})")}});
+        serveList("/products", "products", {QJsonArray{obj(R"({"_id": "p2", "sku": "NEW"})")}});
+        serve("GET", "/profile", FakeResponse::ok(obj(R"({"business": {"name": "Renamed"}})")));
+        c.script();
+        notifications = 0;
+
+        EXPECT_ANY_THROW(runSync(store->refresh()));
+
+        ASSERT_EQ(store->parties().size(), 1);
+        EXPECT_EQ(store->parties()[0]->name, "Asha");
+        EXPECT_EQ(store->products()[0]->id, "p1");
+        EXPECT_EQ(ProductMeta::instance().of("p1").sku, "OLD");
+        EXPECT_EQ(store->businessName(), "Asha Stores");
+        EXPECT_EQ(store->categories(), QStringList{"Grains"});
+        EXPECT_EQ(I18n::instance().dynamicNames()["hi"]["Grains"], QString::fromUtf8("अनाज"));
+        EXPECT_EQ(store->error(), c.error);
+        EXPECT_FALSE(store->loading());
+        EXPECT_EQ(notifications, 2);
+
+        // Put the service right again for the next case.
+        serveList("/transactions", "transactions", {});
+        serveList("/payments", "payments", {});
+        serveList("/reminders", "reminders", {});
+        serve("GET", "/products/categories", FakeResponse::ok(obj(R"({"categories": [{"name": "Grains", "nameHi": "अनाज"}]})")));
+    }
+}
+
+TEST_F(StoreRefresh, OnlyTheLatestOfOverlappingReloadsCounts)
+{
+    int calls = 0;
+    serve("GET", "/customers", [&calls](const FakeRequest&) {
+        // The first reload's answer comes late and is stale.
+        const QString name = ++calls == 1 ? "Stale" : "Fresh";
+        FakeResponse response = FakeResponse::ok(QJsonObject{{"customers", QJsonArray{QJsonObject{{"_id", "c1"}, {"name", name}}}}});
+        return calls == 1 ? response.after(std::chrono::milliseconds(400)) : response;
+    });
+
+    auto older = store->refresh();
+    auto newer = store->refresh();
+    runSync(std::move(newer));
+    EXPECT_FALSE(store->loading());
+    EXPECT_EQ(store->parties()[0]->name, "Fresh");
+    const int notificationsBefore = notifications;
+
+    runSync(std::move(older));
+    EXPECT_EQ(store->parties()[0]->name, "Fresh");
+    EXPECT_EQ(notifications, notificationsBefore);
+}
+
+TEST_F(StoreRefresh, ASupersededReloadThatFailsTouchesNothing)
+{
+    bool first = true;
+    serve("GET", "/suppliers", [&first](const FakeRequest&) {
+        if (std::exchange(first, false))
+            return FakeResponse::refuse(500, "Old failure.").after(std::chrono::milliseconds(300));
+        return FakeResponse::ok(obj(R"({"suppliers": []})"));
+    });
+    auto older = store->refresh();
+    runSync(store->refresh());
+    EXPECT_ANY_THROW(runSync(std::move(older)));
+    EXPECT_FALSE(store->error().has_value());
+    EXPECT_FALSE(store->loading());
+}
+
+TEST_F(StoreRefresh, DisposeDropsARunningReloadSilently)
+{
+    serve("GET", "/customers", FakeResponse::ok(obj(R"({"customers": [{"_id": "c1"}]})")).after(std::chrono::milliseconds(200)));
+    auto reload = store->refresh();
+    store->dispose();
+    notifications = 0;
+    runSync(std::move(reload));
+    EXPECT_TRUE(store->parties().isEmpty());
+    EXPECT_EQ(notifications, 0);
+
+    // A disposed store does not reload at all.
+    server.clearRequests();
+    runSync(store->refresh());
+    EXPECT_EQ(server.requests().size(), 0);
+}
+
+TEST_F(StoreRefresh, ClearEmptiesEverythingButTheIdCounter)
+{
+    serveList("/products", "products", {QJsonArray{obj(R"({"_id": "p1"})")}});
+    serve("GET", "/profile", FakeResponse::ok(obj(R"({"business": {"name": "Asha Stores"}})")));
+    runSync(store->refresh());
+    EXPECT_EQ(store->nextId(), "100");
+    EXPECT_EQ(store->nextId(), "101");
+
+    store->clear();
+    EXPECT_TRUE(store->products().isEmpty());
+    EXPECT_EQ(store->businessName(), "");
+    EXPECT_EQ(ProductMeta::instance().body("p1")["unit"].toString(), "unit");  // defaults again
+    EXPECT_EQ(store->nextId(), "102");
+}
+
+TEST_F(StoreRefresh, BalancesPreferTheServiceFigure)
+{
+    serveList("/customers", "customers",
+              {QJsonArray{obj(R"({"_id": "c1", "openingBalance": 100, "openingBalanceType": "credit"})"),
+                          obj(R"({"_id": "c2", "balance": 0, "openingBalance": 500})"),
+                          obj(R"({"_id": "c3", "balance": -40})")}});
+    serveList("/suppliers", "suppliers", {QJsonArray{obj(R"({"_id": "s1", "balance": 75})")}});
+    serveList("/transactions", "transactions",
+              {QJsonArray{obj(R"({"party": {"partyId": "c1"}, "type": "debit", "totalAmount": 50})"),
+                          obj(R"({"party": {"partyId": "c1"}, "type": "credit", "totalAmount": 30})"),
+                          obj(R"({"party": {"partyId": "c2"}, "type": "debit", "totalAmount": 999})"),
+                          obj(R"({"party": {"partyId": "nobody"}, "type": "debit", "totalAmount": 5})")}});
+    runSync(store->refresh());
+    EXPECT_DOUBLE_EQ(store->balanceFor("c1"), 120);
+    EXPECT_DOUBLE_EQ(store->balanceFor("c2"), 0);
+    EXPECT_DOUBLE_EQ(store->balanceFor("nobody"), 5);
+    EXPECT_DOUBLE_EQ(store->receivable(), 120);  // the advance of c3 does not count
+    EXPECT_DOUBLE_EQ(store->payable(), 75);
+    EXPECT_EQ(store->partyPayload("s1"),
+              obj(R"({"partyId": "s1", "partyType": "supplier", "name": "", "phone": ""})"));
+    EXPECT_EQ(stateMessage([&] { store->partyPayload("zz"); }), "Select an existing party.");
+}
+
+}  // namespace
+}  // namespace state_test
