@@ -1,0 +1,293 @@
+#include "ui/table/app_table_base.h"
+
+#include "ui/app_button.h"
+#include "ui/empty_state.h"
+#include "ui/table/table_view.h"
+#include "ui/tokens/app_colors.h"
+#include "ui/tokens/app_radius.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kSideInsets = 32;
+constexpr int kFlexUnit = 46;
+constexpr int kCellInsets = 12;
+
+// The frame's border, laid over the rows so it does not take their width.
+class FrameBorder final : public QWidget {
+public:
+    explicit FrameBorder(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(AppColors::border, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::brLg, AppRadius::brLg);
+    }
+};
+
+}  // namespace
+
+AppTableBase::AppTableBase(QWidget* parent)
+    : QWidget(parent), model_(new TableModel(this)), view_(new TableView(this)), empty_(new EmptyState(QString(), AppIcon("inbox")))
+{
+    view_->setModel(model_);
+    empty_->setCompact(true);
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    v->addWidget(view_);
+    v->addWidget(empty_);
+    setAutoFillBackground(false);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* border = new FrameBorder(this);
+    border->setObjectName(QStringLiteral("frameBorder"));
+    border->hide();
+    relayout();
+}
+
+AppTableBase::~AppTableBase() = default;
+
+void AppTableBase::setDense(bool dense)
+{
+    dense_ = dense;
+    relayout();
+}
+
+void AppTableBase::setBordered(bool bordered)
+{
+    bordered_ = bordered;
+    findChild<QWidget*>(QStringLiteral("frameBorder"))->setVisible(bordered);
+    updateMask();
+    update();
+}
+
+void AppTableBase::setEmptyTitle(const QString& title) { empty_->setTitle(title); }
+void AppTableBase::setEmptyMessage(const QString& message) { empty_->setMessage(message); }
+void AppTableBase::setEmptyIcon(AppIcon icon) { empty_->setIcon(icon); }
+void AppTableBase::setEmptyAction(AppButton* action) { empty_->setAction(action); }
+
+void AppTableBase::setInitialSort(std::optional<int> column, bool ascending)
+{
+    if (shown_)
+        return;  // the sort belongs to the user once the table is on screen
+    sortColumn_ = column;
+    ascending_ = ascending;
+    resort();
+}
+
+void AppTableBase::setColumnSpecs(QList<ColumnSpec> columns)
+{
+    columns_ = std::move(columns);
+    resort();
+}
+
+void AppTableBase::setActionSpecs(std::optional<QList<ActionSpec>> actions)
+{
+    hasActions_ = actions.has_value();
+    actions_ = actions.value_or(QList<ActionSpec>{});
+    model_->reset(int(order_.size()), int(columns_.size()) + (hasActions_ ? 1 : 0));
+    relayout();
+}
+
+void AppTableBase::setRowsPressable(bool pressable)
+{
+    rowsPressable_ = pressable;
+    // Inert rows take no keyboard focus.
+    view_->setFocusPolicy(pressable ? Qt::TabFocus : Qt::NoFocus);
+    view_->viewport()->update();
+}
+
+void AppTableBase::rowsChanged(int count)
+{
+    rowCount_ = count;
+    resort();
+}
+
+int AppTableBase::actionsWidth() const
+{
+    return hasActions_ ? int(actions_.size()) * 30 + 8 : 0;
+}
+
+int AppTableBase::minimumTableWidth() const
+{
+    qreal w = actionsWidth() + kSideInsets;
+    for (const ColumnSpec& c : columns_)
+        w += c.width ? *c.width + kCellInsets : qreal(c.flex) * kFlexUnit;
+    return int(std::ceil(w));
+}
+
+bool AppTableBase::scrollsSideways() const
+{
+    return width() < minimumTableWidth();
+}
+
+int AppTableBase::rowHeight() const
+{
+    const int pad = dense_ ? 8 : 12;
+    int content = int(std::ceil(13 * 1.45));
+    if (hasActions_ && !actions_.isEmpty())
+        content = qMax(content, 28);
+    // Rows are of one height; look at the first rows for two-line or avatar cells.
+    const int sample = qMin(int(order_.size()), 50);
+    for (int r = 0; r < sample; ++r) {
+        for (int c = 0; c < columns_.size(); ++c) {
+            const TableCell cell = cellFor(order_[r], c);
+            if (!cell.secondary.isEmpty())
+                content = qMax(content, int(std::ceil(13 * 1.45 + 11.5 * 1.35)));
+            content = qMax(content, cell.avatar);
+        }
+    }
+    return content + 2 * pad;
+}
+
+QRect AppTableBase::actionRect(int displayRow, int action) const
+{
+    return view_->actionRectIn(view_->visualRect(model_->index(displayRow, int(columns_.size()))), action);
+}
+
+QRect AppTableBase::headingRect(int column) const
+{
+    auto* header = view_->horizontalHeader();
+    return QRect(header->sectionViewportPosition(column), 0, header->sectionSize(column), header->height());
+}
+
+void AppTableBase::pressHeading(int column)
+{
+    if (column < 0 || column >= columns_.size() || !columns_[column].sortable)
+        return;
+    if (sortColumn_ == column) {
+        ascending_ = !ascending_;
+    } else {
+        sortColumn_ = column;
+        ascending_ = true;
+    }
+    resort();
+}
+
+void AppTableBase::resort()
+{
+    order_.resize(rowCount_);
+    std::iota(order_.begin(), order_.end(), 0);
+    // A stored column that no longer exists, or has no key, leaves the given order.
+    if (sortColumn_ && *sortColumn_ >= 0 && *sortColumn_ < columns_.size() && columns_[*sortColumn_].sortable) {
+        const int column = *sortColumn_;
+        QList<QVariant> keys(rowCount_);
+        for (int r = 0; r < rowCount_; ++r)
+            keys[r] = sortKeyFor(r, column);
+        const bool ascending = ascending_;
+        // Stable: rows with equal keys keep the owner's order across every rebuild.
+        std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
+            const auto order = QVariant::compare(keys[a], keys[b]);
+            return ascending ? order == QPartialOrdering::Less : order == QPartialOrdering::Greater;
+        });
+    }
+    model_->reset(int(order_.size()), int(columns_.size()) + (hasActions_ ? 1 : 0));
+    relayout();
+}
+
+void AppTableBase::relayout()
+{
+    const int rows = int(order_.size());
+    const int available = width();
+    const int total = qMax(available, minimumTableWidth());
+    // Fixed columns are exact; flexible ones share what is left by their flex.
+    qreal fixed = actionsWidth() + kSideInsets;
+    int flexSum = 0;
+    for (const ColumnSpec& c : columns_) {
+        if (c.width)
+            fixed += *c.width + kCellInsets;
+        else
+            flexSum += qMax(0, c.flex);
+    }
+    const qreal free = qMax<qreal>(0, total - fixed);
+    auto* header = view_->horizontalHeader();
+    const int sections = int(columns_.size()) + (hasActions_ ? 1 : 0);
+    int used = 0;
+    int lastFlexible = -1;
+    QList<int> widths(sections, 0);
+    for (int i = 0; i < columns_.size(); ++i) {
+        const ColumnSpec& c = columns_[i];
+        int w = c.width ? int(std::round(*c.width + kCellInsets))
+                        : (flexSum > 0 ? int(std::floor(free * qMax(0, c.flex) / flexSum)) : 0);
+        if (!c.width)
+            lastFlexible = i;
+        widths[i] = w;
+    }
+    if (hasActions_)
+        widths[sections - 1] = actionsWidth();
+    if (sections > 0) {
+        widths[0] += 16;
+        widths[sections - 1] += 16;
+    }
+    for (int w : widths)
+        used += w;
+    if (lastFlexible >= 0 && used < total)
+        widths[lastFlexible] += total - used;
+    for (int i = 0; i < sections; ++i)
+        header->resizeSection(i, widths[i]);
+
+    view_->verticalHeader()->setDefaultSectionSize(rowHeight());
+    const bool sideways = available < minimumTableWidth() && available > 0;
+    const int scrollBar = sideways ? view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_) : 0;
+    const int height = TableHeader::heightFor() + rows * view_->verticalHeader()->defaultSectionSize() + scrollBar;
+    view_->setFixedHeight(height);
+    empty_->setVisible(rows == 0);
+    updateGeometry();
+}
+
+QSize AppTableBase::sizeHint() const
+{
+    int h = view_->height();
+    if (order_.isEmpty())
+        h += empty_->sizeHint().height();
+    return QSize(minimumTableWidth(), h);
+}
+
+QSize AppTableBase::minimumSizeHint() const
+{
+    return QSize(0, sizeHint().height());
+}
+
+void AppTableBase::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), AppColors::surface);
+}
+
+void AppTableBase::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+    updateMask();
+    if (auto* border = findChild<QWidget*>(QStringLiteral("frameBorder"))) {
+        border->setGeometry(rect());
+        border->raise();
+    }
+}
+
+void AppTableBase::showEvent(QShowEvent* event)
+{
+    shown_ = true;
+    QWidget::showEvent(event);
+}
+
+void AppTableBase::updateMask()
+{
+    if (!bordered_) {
+        clearMask();
+        return;
+    }
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), AppRadius::brLg, AppRadius::brLg);
+    setMask(QRegion(path.toFillPolygon().toPolygon()));
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "ui/icons/app_icon.h"
+#include "ui/table/table_cell.h"
+
+#include <QList>
+#include <QVariant>
+#include <QWidget>
+
+#include <optional>
+
+class AppButton;
+class EmptyState;
+class TableView;
+class TableModel;
+
+// The data table by position: the typed AppTable<T> supplies cells, sort keys and actions.
+// Model/view: rows cost what the visible rows cost. The table is as tall as its rows (the page
+// scrolls, not the table) and scrolls sideways below its minimum width.
+class AppTableBase : public QWidget {
+    Q_OBJECT
+public:
+    struct ColumnSpec {
+        QString label;
+        int flex = 1;
+        std::optional<qreal> width;
+        Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+        bool sortable = false;
+    };
+    struct ActionSpec {
+        AppIcon icon;
+        QString tooltip;
+        bool danger = false;
+    };
+
+    explicit AppTableBase(QWidget* parent = nullptr);
+    ~AppTableBase() override;
+
+    void setDense(bool dense);
+    void setBordered(bool bordered);
+    void setEmptyTitle(const QString& title);
+    void setEmptyMessage(const QString& message);
+    void setEmptyIcon(AppIcon icon);
+    // The table takes the button over.
+    void setEmptyAction(AppButton* action);
+    // The first sort; used only before the table is first shown.
+    void setInitialSort(std::optional<int> column, bool ascending);
+
+    // Minimum width W = A + 32 + fixed columns (width + 12) + flexible columns (flex × 46).
+    int minimumTableWidth() const;
+    // Actions width A: 30 per action + 8 when row actions are given, else 0.
+    int actionsWidth() const;
+    bool scrollsSideways() const;
+    int rowHeight() const;
+
+    std::optional<int> sortColumn() const { return sortColumn_; }
+    bool sortAscending() const { return ascending_; }
+    // Rows in display order, as positions in the owner's list.
+    const QList<int>& displayOrder() const { return order_; }
+
+    TableView* view() const { return view_; }
+    EmptyState* emptyState() const { return empty_; }
+    // Where, in the view's viewport, a row's action sits (for tests and tooltips).
+    QRect actionRect(int displayRow, int action) const;
+    QRect headingRect(int column) const;
+
+    // Presses a heading as a click would.
+    void pressHeading(int column);
+
+    // Column geometry for the delegate and header.
+    int columnCount() const { return int(columns_.size()); }
+    const ColumnSpec& columnSpec(int column) const { return columns_[column]; }
+    const QList<ActionSpec>& actionSpecs() const { return actions_; }
+    bool hasRowActions() const { return hasActions_; }
+    bool rowsPressable() const { return rowsPressable_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    // For the view: what the owner supplied, by position in the owner's list.
+    virtual TableCell cellFor(int row, int column) const = 0;
+    virtual void rowPressed(int row) = 0;
+    virtual void actionPressed(int action, int row) = 0;
+
+protected:
+    void setColumnSpecs(QList<ColumnSpec> columns);
+    void setActionSpecs(std::optional<QList<ActionSpec>> actions);
+    void setRowsPressable(bool pressable);
+    // The owner's rows changed (count and content): re-sort and refresh in place.
+    void rowsChanged(int count);
+    virtual QVariant sortKeyFor(int row, int column) const = 0;
+
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void resort();
+    void relayout();
+    void updateMask();
+
+    QList<ColumnSpec> columns_;
+    QList<ActionSpec> actions_;
+    bool hasActions_ = false;
+    bool rowsPressable_ = false;
+    bool dense_ = false;
+    bool bordered_ = false;
+    int rowCount_ = 0;
+    QList<int> order_;
+    std::optional<int> sortColumn_;
+    bool ascending_ = true;
+    bool shown_ = false;
+    TableModel* model_;
+    TableView* view_;
+    EmptyState* empty_;
+};
