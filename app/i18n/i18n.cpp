@@ -49,6 +49,12 @@ void I18n::setInstance(I18n* replacement)
 
 void I18n::setCode(const QString& code)
 {
+    ++m_choiceGeneration;
+    applyCode(code);
+}
+
+void I18n::applyCode(const QString& code)
+{
     if (code == m_code)
         return;
     m_code = code;
@@ -70,12 +76,11 @@ QCoro::Task<> I18n::load()
     }
     if (!self || !stored || generation != m_choiceGeneration)
         co_return;
-    setCode(*stored);
+    applyCode(*stored);
 }
 
 QCoro::Task<> I18n::set(QString code)
 {
-    ++m_choiceGeneration;
     setCode(code);
     auto storage = platform::secureStorageHandle();
     try {

@@ -44,7 +44,8 @@ public:
     static void setInstance(I18n* replacement);
 
     QString code() const { return m_code; }
-    // Sets the code in memory only; notifies when it differs.
+    // Sets the code in memory only (a profile that brings its language, a test); notifies when
+    // it differs.
     void setCode(const QString& code);
 
     // Reads the stored choice and makes it current; a storage failure leaves the language as it
@@ -66,6 +67,8 @@ signals:
     void textsChanged();
 
 private:
+    void applyCode(const QString& code);
+
     std::shared_ptr<const TranslationTables> m_tables;
     QString m_code = QStringLiteral("en");
     DynamicNames m_dynamicNames;
