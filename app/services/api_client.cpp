@@ -253,7 +253,10 @@ QCoro::Task<ApiClient::Answer> ApiClient::exchange(Outgoing outgoing, std::optio
         request.setRawHeader("Content-Type", "application/json");
         sent = m_http->sendCustomRequest(request, outgoing.verb, *outgoing.json);
     } else {
-        // No body: a custom request, so that Qt adds no Content-Type of its own.
+        // No body: a custom request, so that Qt adds no Content-Type of its own. A POST, PUT,
+        // PATCH or DELETE still says "Content-Length: 0", or some servers wait for a body.
+        if (outgoing.verb != "GET" && outgoing.verb != "HEAD")
+            request.setHeader(QNetworkRequest::ContentLengthHeader, 0);
         sent = m_http->sendCustomRequest(request, outgoing.verb);
     }
     std::unique_ptr<QNetworkReply, DeleteLater> reply(sent);

@@ -106,6 +106,10 @@ TEST_F(ApiFixture, HeadersCarryContentTypeOnlyWithABodyAndAuthorizationOnlyWithA
             EXPECT_EQ(request.header("Content-Type"), QByteArray("application/json"));
         }
         EXPECT_EQ(request.body, test.body);
+        // A body-less POST, PUT, PATCH or DELETE says so, or some servers wait for a body.
+        if (test.body.isEmpty() && test.method != "GET") {
+            EXPECT_EQ(request.header("Content-Length"), QByteArray("0"));
+        }
     }
 }
 

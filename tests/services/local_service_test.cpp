@@ -1,0 +1,146 @@
+// The real client against the local service program: sign-in, expiry and refresh, the event
+// stream and sign-out, as the application meets them.
+#include "services/api_client.h"
+#include "services/notification_stream.h"
+#include "support/api_failure.h"
+#include "support/platform_doubles.h"
+#include "support/run_sync.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using testing_support::apiFailureOf;
+using testing_support::runSync;
+using testing_support::spin;
+using testing_support::spinUntil;
+
+namespace {
+
+const QString kPhone = QStringLiteral("9876543210");
+const QString kCode = QStringLiteral("123456");
+
+class LocalService : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+#ifndef MINTORA_SERVICE_BINARY
+        GTEST_SKIP() << "the local service is not part of this build";
+#else
+        ASSERT_TRUE(dir.isValid());
+        // Access tokens of one second, so that the test meets an expired one.
+        service.start(QStringLiteral(MINTORA_SERVICE_BINARY),
+                      {"--port", "0", "--data", dir.filePath("service.db"), "--test-otp", kCode, "--access-ttl", "1"});
+        ASSERT_TRUE(service.waitForStarted(10000));
+        const QRegularExpression listening(QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+)"));
+        ASSERT_TRUE(spinUntil([&] {
+            output += QString::fromUtf8(service.readAllStandardOutput());
+            return listening.match(output).hasMatch();
+        }, 10s)) << output.toStdString();
+        origin = listening.match(output).captured(1);
+#endif
+    }
+
+    void TearDown() override
+    {
+        if (service.state() != QProcess::NotRunning) {
+            service.terminate();
+            if (!service.waitForFinished(5000))
+                service.kill();
+        }
+    }
+
+    std::unique_ptr<ApiClient> makeClient(std::shared_ptr<testing_support::MemorySecureStorage> storage)
+    {
+        auto client = std::make_unique<ApiClient>(origin, std::move(storage));
+        client->onSignedOut = [this] { ++signOuts; };
+        return client;
+    }
+
+    QTemporaryDir dir;
+    QProcess service;
+    QString output;
+    QString origin;
+    int signOuts = 0;
+};
+
+}  // namespace
+
+TEST_F(LocalService, SignInRefreshStreamAndSignOut)
+{
+    auto storage = std::make_shared<testing_support::MemorySecureStorage>();
+    auto client = makeClient(storage);
+
+    runSync(client->post("/auth/register",
+                         QJsonObject{{"phone", kPhone}, {"name", "Asha"}, {"businessName", "Asha Stores"}}));
+    const QJsonObject wrongCode{{"phone", kPhone}, {"otp", "000000"}, {"deviceName", "Mintora panel"}, {"platform", "desktop"}};
+    const ApiException refused = apiFailureOf(client->post("/auth/verify-otp", wrongCode));
+    EXPECT_EQ(refused.status(), 400);
+    EXPECT_EQ(refused.code(), QStringLiteral("WRONG_OTP"));
+    EXPECT_FALSE(refused.message().isEmpty());
+
+    QJsonObject rightCode = wrongCode;
+    rightCode.insert("otp", kCode);
+    const QJsonValue signedIn = runSync(client->post("/auth/verify-otp", rightCode));
+    ASSERT_TRUE(signedIn.isObject());
+    runSync(client->saveTokens(signedIn.toObject()));
+    ASSERT_TRUE(client->hasSession());
+    EXPECT_TRUE(runSync(client->get("/profile")).isObject());
+
+    // Past the access token's life the next request renews it once and goes through.
+    const QString firstAccess = storage->values.value("mintora_access");
+    spin(2100ms);
+    EXPECT_TRUE(runSync(client->get("/profile")).isObject());
+    EXPECT_NE(storage->values.value("mintora_access"), firstAccess);
+    EXPECT_EQ(signOuts, 0);
+
+    // A multipart upload is read by the service's parser; the stored file comes back unchanged.
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "PNG"));
+    MultipartOptions logo;
+    logo.field = QStringLiteral("logo");
+    const QString url = runSync(client->multipart("/profile/business/logo", {{"Shop Logo.PNG", png}}, logo))
+                            .toObject().value("logo").toString();
+    ASSERT_TRUE(url.startsWith(QStringLiteral("http://127.0.0.1:"))) << url.toStdString();
+    QNetworkAccessManager plain;
+    std::unique_ptr<QNetworkReply> fetched(plain.get(QNetworkRequest(QUrl(url))));
+    ASSERT_TRUE(spinUntil([&] { return fetched->isFinished(); }, 10s));
+    EXPECT_EQ(fetched->readAll(), png);
+
+    // The event stream announces a change made through the same account.
+    auto stream = client->notificationEvents();
+    QStringList lines;
+    QObject::connect(stream.get(), &NotificationStream::line, stream.get(), [&](const QString& line) { lines << line; });
+    ASSERT_TRUE(spinUntil([&] { return !lines.isEmpty(); }, 10s));
+    runSync(client->patch("/notifications/read-all"));
+    EXPECT_TRUE(spinUntil([&] { return lines.contains(QStringLiteral("event: unread")); }, 10s)) << lines.join('|').toStdString();
+    stream.reset();
+
+    // After logout the service refuses the old session: a client still holding it is signed out once.
+    const QMap<QString, QString> oldSession = storage->values;
+    runSync(client->logout());
+    EXPECT_FALSE(client->hasSession());
+    EXPECT_TRUE(storage->values.isEmpty());
+
+    auto staleStorage = std::make_shared<testing_support::MemorySecureStorage>();
+    staleStorage->values = oldSession;
+    auto stale = makeClient(staleStorage);
+    runSync(stale->restoreTokens());
+    spin(1100ms);  // let the old access token expire too
+    const ApiException ended = apiFailureOf(stale->get("/profile"));
+    EXPECT_EQ(ended.status(), 401);
+    EXPECT_EQ(signOuts, 1);
+    EXPECT_FALSE(stale->hasSession());
+    EXPECT_TRUE(staleStorage->values.isEmpty());
+}
