@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-class CountBadge;
+#include "ui/count_badge.h"
 
 // A square icon button with an optional red count badge on its corner.
 class AppIconButton : public Interactive {

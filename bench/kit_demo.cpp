@@ -1,0 +1,220 @@
+// A page made of the UI kit, for people to look at: header with breadcrumbs and actions, key-figure
+// cards, a filter bar, a table with badges and row actions, an empty state, badges and buttons in
+// every variant. `kit_demo --shot FILE` saves the window and exits; otherwise it stays open.
+#include "ui/app_button.h"
+#include "ui/app_card.h"
+#include "ui/app_chip.h"
+#include "ui/app_icon_button.h"
+#include "ui/app_panel.h"
+#include "ui/app_stepper.h"
+#include "ui/avatar_initials.h"
+#include "ui/empty_state.h"
+#include "ui/filter_bar.h"
+#include "ui/form_grid.h"
+#include "ui/kpi_card.h"
+#include "ui/page_header.h"
+#include "ui/segmented_tabs.h"
+#include "ui/stat_tile.h"
+#include "ui/status_badge.h"
+#include "ui/table/app_table.h"
+#include "ui/theme/app_theme.h"
+#include "ui/tokens/app_colors.h"
+#include "ui/tokens/app_fonts.h"
+#include "ui/tokens/format.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+struct Party {
+    QString name;
+    QString phone;
+    double balance;
+    BadgeTone tone;
+    QString status;
+    QDate last;
+};
+
+QWidget* row(const QList<QWidget*>& widgets, int spacing = 10)
+{
+    auto* w = new QWidget;
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(spacing);
+    for (QWidget* x : widgets)
+        h->addWidget(x);
+    h->addStretch(1);
+    return w;
+}
+
+AppButton* button(const QString& label, AppButtonVariant v, AppButtonSize s = AppButtonSize::md)
+{
+    auto* b = new AppButton(label, v, s);
+    b->setOnPressed([] {});
+    return b;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    loadAppFonts();
+    applyAppTheme(buildAppTheme());
+    const QStringList args = app.arguments();
+    const int shotAt = args.indexOf("--shot");
+
+    QScrollArea window;
+    window.setWindowTitle("Mintora kit");
+    window.setWidgetResizable(true);
+    window.setFrameShape(QFrame::NoFrame);
+    window.resize(1440, 1360);
+    auto* page = new QWidget;
+    page->setAutoFillBackground(true);
+    auto* v = new QVBoxLayout(page);
+    v->setContentsMargins(28, 24, 28, 28);
+    v->setSpacing(18);
+
+    auto* header = new PageHeader("Customers");
+    header->setSubtitle("Everyone who buys on credit, with what they owe you today");
+    header->setBreadcrumbs({"Parties", "Customers"});
+    auto* exportButton = button("Export CSV", AppButtonVariant::secondary);
+    exportButton->setIcon(AppIcon("download"));
+    auto* add = button("Add customer", AppButtonVariant::primary);
+    add->setIcon(AppIcon("person_add"));
+    auto* bell = new AppIconButton(AppIcon("notifications", IconStyle::outlined), 36);
+    bell->setOnPressed([] {});
+    bell->setBadgeCount(12);
+    bell->setTooltip("Notifications");
+    header->setActions({bell, exportButton, add});
+    v->addWidget(header);
+
+    auto* kpis = new QWidget;
+    auto* kh = new QHBoxLayout(kpis);
+    kh->setContentsMargins(0, 0, 0, 0);
+    kh->setSpacing(16);
+    auto* k1 = new KpiCard("To collect", formatMoney(245600.5), AppIcon("call_received"), AppColors::success);
+    k1->setCaption("From 38 customers");
+    k1->setOnTapped([] {});
+    auto* k2 = new KpiCard("To pay", formatMoney(18250), AppIcon("call_made"), AppColors::danger);
+    k2->setCaption("To 6 suppliers");
+    auto* k3 = new KpiCard("Overdue", formatMoney(64300), AppIcon("schedule", IconStyle::outlined), AppColors::warning);
+    auto* k4 = new KpiCard("Collected this month", formatMoney(1250000), AppIcon("payments", IconStyle::outlined), AppColors::info);
+    k4->setCaption("12% more than last month");
+    for (auto* k : {k1, k2, k3, k4})
+        kh->addWidget(k, 1);
+    v->addWidget(kpis);
+
+    enum class Tab { all, due, settled };
+    auto* tabs = new SegmentedTabs<Tab>({{Tab::all, "All", std::nullopt, 42}, {Tab::due, "Due", AppIcon("schedule"), 17},
+                                         {Tab::settled, "Settled", std::nullopt, 0}},
+                                        Tab::due, nullptr);
+    tabs->setOnChanged([tabs](Tab t) { tabs->setValue(t); });
+    auto* search = new QLineEdit;
+    search->setPlaceholderText("Search by name or phone");
+    search->setFixedWidth(260);
+    auto* chip = new AppChip("This month");
+    chip->setSelected(true);
+    chip->setOnTapped([] {});
+    chip->setOnRemove([] {});
+    auto* chip2 = new AppChip("Has GST");
+    chip2->setIcon(AppIcon("receipt_long"));
+    chip2->setOnTapped([] {});
+    auto* filters = new FilterBar({tabs, search, chip, chip2});
+    filters->setOnClear([] {});
+    filters->setTrailing(new StatusBadge("17 due", BadgeTone::warning));
+    v->addWidget(filters);
+
+    const QList<Party> parties{
+        {"Meena Stores", "9876543210", 12500, BadgeTone::danger, "Overdue", QDate(2026, 11, 3)},
+        {"<Ravi> Kumar", "9812345678", 2450.5, BadgeTone::warning, "Partial", QDate(2026, 12, 1)},
+        {"Arjun Traders", "9988776655", 0, BadgeTone::success, "Settled", QDate(2026, 12, 10)},
+        {"Bela Textiles", "9090909090", 87000, BadgeTone::danger, "Overdue", QDate(2026, 10, 21)},
+        {"New Bharat General Store", "9123456780", 3200, BadgeTone::info, "Reminded", QDate(2026, 12, 12)},
+        {"Zoya Medical", "9345678123", -1500, BadgeTone::brand, "Advance", QDate(2026, 12, 13)},
+    };
+    QList<AppColumn<Party>> columns{
+        {"Party", [](const Party& p) { TableCell c = TableCell::plain(p.name); c.avatar = 30; c.secondary = p.phone; return c; },
+         3, std::nullopt, Qt::AlignLeft | Qt::AlignVCenter, [](const Party& p) { return QVariant(p.name); }},
+        {"Last entry", [](const Party& p) { return TableCell::plain(formatDate(p.last)); }, 1, 96.0,
+         Qt::AlignLeft | Qt::AlignVCenter, [](const Party& p) { return QVariant(p.last); }},
+        {"Status", [](const Party& p) { return TableCell::badge(p.status, p.tone, true); }, 1, 110.0},
+        {"Balance", [](const Party& p) {
+             TableCell c = TableCell::styled(formatMoney(p.balance), AppText::bodyStrong().withColor(
+                 p.balance > 0 ? AppColors::danger : p.balance < 0 ? AppColors::success : AppColors::ink));
+             return c;
+         }, 1, 120.0, Qt::AlignRight | Qt::AlignVCenter, [](const Party& p) { return QVariant(p.balance); }},
+    };
+    auto* table = new AppTable<Party>(columns, parties);
+    table->setBordered(true);
+    table->setOnRowTap([](const Party&) {});
+    table->setRowActions(QList<AppRowAction<Party>>{{AppIcon("notifications_active", IconStyle::outlined), "Send reminder", [](const Party&) {}},
+                                                    {AppIcon("edit", IconStyle::outlined), "Edit", [](const Party&) {}},
+                                                    {AppIcon("delete", IconStyle::outlined), "Delete", [](const Party&) {}, true}});
+    table->setInitialSort(3, false);
+    v->addWidget(table);
+
+    auto* lower = new QWidget;
+    auto* lh = new QHBoxLayout(lower);
+    lh->setContentsMargins(0, 0, 0, 0);
+    lh->setSpacing(16);
+    auto* empty = new EmptyState("No suppliers yet", AppIcon("local_shipping", IconStyle::outlined));
+    empty->setMessage("Add the people you buy from to track what you owe them.");
+    empty->setAction(button("Add supplier", AppButtonVariant::primary));
+    auto* emptyPanel = new AppPanel("Suppliers", empty);
+    emptyPanel->setSubtitle("Nothing to show");
+    lh->addWidget(emptyPanel, 1);
+
+    auto* kit = new QWidget;
+    auto* kv = new QVBoxLayout(kit);
+    kv->setContentsMargins(0, 0, 0, 0);
+    kv->setSpacing(12);
+    auto* loading = button("Saving", AppButtonVariant::primary);
+    loading->setLoading(true);
+    auto* disabled = new AppButton("Disabled", AppButtonVariant::primary, AppButtonSize::md);
+    auto* next = button("Next", AppButtonVariant::ghost);
+    next->setTrailingIcon(AppIcon("arrow_forward"));
+    kv->addWidget(row({button("Primary", AppButtonVariant::primary), button("Secondary", AppButtonVariant::secondary),
+                       button("Ghost", AppButtonVariant::ghost), button("Delete", AppButtonVariant::danger)}));
+    kv->addWidget(row({button("Small", AppButtonVariant::primary, AppButtonSize::sm),
+                       button("Large", AppButtonVariant::secondary, AppButtonSize::lg), loading, disabled, next}));
+    QList<QWidget*> badges;
+    const std::pair<const char*, BadgeTone> tones[] = {{"Neutral", BadgeTone::neutral}, {"Paid", BadgeTone::success},
+                                                       {"Due soon", BadgeTone::warning}, {"Overdue", BadgeTone::danger},
+                                                       {"Sent", BadgeTone::info}, {"GST", BadgeTone::brand}};
+    for (const auto& [label, tone] : tones) {
+        auto* b = new StatusBadge(label, tone);
+        b->setDot(tone != BadgeTone::neutral);
+        badges << b;
+    }
+    auto* withIcon = new StatusBadge("Verified", BadgeTone::success);
+    withIcon->setIcon(AppIcon("verified"));
+    badges << withIcon;
+    kv->addWidget(row(badges, 8));
+    auto* avatar1 = new AvatarInitials("Meena Stores", 36);
+    auto* avatar2 = new AvatarInitials("ravi kumar", 36);
+    auto* avatar3 = new AvatarInitials("", 36);
+    kv->addWidget(row({avatar1, avatar2, avatar3, new StatTile("Parties", "42"), new StatTile("Bills this week", "18")}));
+    kv->addWidget(new AppStepper({"Customer", "Report details", "Evidence & confirm"}, 1, [](int) {}));
+    auto* kitPanel = new AppPanel("Kit", kit);
+    kitPanel->setTrailing(new StatusBadge("Preview", BadgeTone::info));
+    lh->addWidget(kitPanel, 1);
+    v->addWidget(lower);
+    v->addStretch(1);
+
+    window.setWidget(page);
+    window.show();
+    if (shotAt >= 0 && shotAt + 1 < args.size()) {
+        const QString path = args.at(shotAt + 1);
+        QTimer::singleShot(800, &window, [&window, path] {
+            window.grab().save(path);
+            QApplication::quit();
+        });
+    }
+    return app.exec();
+}
