@@ -1,3 +1,4 @@
+#include "state/account_store.h"
 #include "state/app_gate_host.h"
 #include "state/app_session.h"
 
@@ -71,6 +72,7 @@ TEST_F(GateHost, NothingButTheSignedInFlagSwitchesTheScreen)
     QPointer<QWidget> gate = host.gate();
     session->signOut();  // no change of the flag: no notification, the gate keeps its state
     emit session->changed();  // even a stray notification rebuilds nothing
+    emit AccountStore::instance().changed();  // the gate screen follows the account, not the host
     EXPECT_EQ(host.gate(), gate.data());
     EXPECT_EQ(gatesBuilt, 1);
 
