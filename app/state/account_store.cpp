@@ -5,6 +5,7 @@
 #include "services/detached_task.h"
 #include "services/ui_action.h"
 #include "state/app_session.h"
+#include "state/demo_store.h"
 #include "state/json_text.h"
 #include "state/state_error.h"
 
@@ -124,6 +125,22 @@ void AccountStore::setInstance(std::shared_ptr<AccountStore> store) { storeSlot(
 AppLanguageOption AccountStore::language() const { return appLanguageOption(I18n::instance().code()); }
 QString AccountStore::languageCode() const { return I18n::instance().code(); }
 
+std::shared_ptr<DemoStore> AccountStore::seed(std::shared_ptr<DemoStore> store)
+{
+    m_store = store;
+    copyIntoStore();
+    return store;
+}
+
+void AccountStore::copyIntoStore()
+{
+    if (const auto store = m_store.lock()) {
+        store->setBusinessName(m_profile.businessName);
+        store->setOwnerName(m_profile.ownerName);
+        store->setPhone(m_profile.phone);
+    }
+}
+
 QCoro::Task<> AccountStore::restoreSession()
 {
     const auto self = shared_from_this();
@@ -221,6 +238,7 @@ QCoro::Task<> AccountStore::loadProfile()
     m_defaulterAlerts = unlessFalse(prefs.value(QLatin1String("defaulterAlerts")));
     m_weeklyReport = onlyTrue(prefs.value(QLatin1String("weeklyReport")));
 
+    copyIntoStore();
     emit changed();
 }
 
@@ -268,6 +286,7 @@ QCoro::Task<> AccountStore::signOutCleanup()
     ++m_epoch;
     m_phone.reset();
     m_error.reset();
+    m_store.reset();
     m_tickets.clear();
     m_ticketIds.clear();
     m_profile = BusinessProfile();

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 
+class DemoStore;
 class QTimer;
 
 // The signed-in account: restores a saved session at start-up, signs in with a one-time code,
@@ -45,6 +46,9 @@ public:
     int epoch() const { return m_epoch; }
     AppLanguageOption language() const;
     QString languageCode() const;
+
+    // Keeps (without owning) the workspace's store and copies the shop's names and phone into it.
+    std::shared_ptr<DemoStore> seed(std::shared_ptr<DemoStore> store);
 
     // Start-up restore; never fails (the failure's text goes to error()).
     QCoro::Task<> restoreSession();
@@ -88,12 +92,14 @@ signals:
 private:
     AccountStore() = default;
 
+    void copyIntoStore();
     QCoro::Task<> loadTickets();
     QString serviceIdOf(const SupportTicket& ticket) const;
     void rememberTicket(const SupportTicket& ticket);
     template <typename Change>
     void changeTicket(const std::shared_ptr<SupportTicket>& ticket, Change change);
 
+    std::weak_ptr<DemoStore> m_store;  // the workspace owns it
     int m_epoch = 0;
     std::optional<QString> m_phone;
     bool m_busy = true;

@@ -1,6 +1,7 @@
 // Profile loading and saving, preferences and the logo.
 #include "account_fixture.h"
 
+#include "state/demo_store.h"
 #include "state/state_error.h"
 
 using testing_support::apiFailureOf;
@@ -156,4 +157,33 @@ TEST_F(AccountFixture, UploadLogoTakesTheNewUrlOrFails)
     server.on("POST", api("/profile/business/logo"), FakeResponse::ok(QJsonObject{}));
     EXPECT_THROW(runSync(store->uploadLogo({QStringLiteral("shop.png"), "x"})), StateError);
     EXPECT_FALSE(store->profile().logo.has_value());
+}
+
+TEST_F(AccountFixture, TheSeededStoreGetsTheShopsNamesAndPhoneUntilTheCleanUp)
+{
+    loadAccount();
+    auto shop = DemoStore::create();
+    EXPECT_EQ(store->seed(shop), shop);
+    EXPECT_EQ(shop->businessName(), QStringLiteral("Asha Stores"));
+    EXPECT_EQ(shop->ownerName(), QStringLiteral("Asha"));
+    EXPECT_EQ(shop->phone(), QStringLiteral("9876543210"));
+
+    // A profile load copies the new values over.
+    server.on("GET", api("/profile"),
+              FakeResponse::ok(profileAnswer(QJsonObject{{"name", "Asha Rao"}}, QJsonObject{{"name", "Rao Traders"}})));
+    runSync(store->loadProfile());
+    EXPECT_EQ(shop->businessName(), QStringLiteral("Rao Traders"));
+    EXPECT_EQ(shop->ownerName(), QStringLiteral("Asha Rao"));
+
+    // After the clean-up the store is forgotten: a later account does not write into it.
+    runSync(store->signOutCleanup());
+    loadAccount();
+    EXPECT_EQ(shop->businessName(), QStringLiteral("Rao Traders"));
+
+    // The account store never keeps the workspace's store alive.
+    std::weak_ptr<DemoStore> watch = shop;
+    store->seed(shop);
+    shop.reset();
+    EXPECT_TRUE(watch.expired());
+    runSync(store->loadProfile());
 }
