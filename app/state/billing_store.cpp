@@ -1,8 +1,52 @@
 #include "state/billing_store.h"
 
+#include "platform/services.h"
+#include "state/billing_bill.h"
+#include "state/demo_store.h"
+#include "state/round_money.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const QString cancelled = QStringLiteral("Cancelled");
+
+// The values the bill-payment operations change, to put back after a failed save.
+struct PaidState {
+    double paidAmount;
+    QString status;
+    QString paymentMode;
+    QList<BillPayment> payments;
+
+    static PaidState of(const DemoBill& bill)
+    {
+        return {bill.paidAmount, bill.status, bill.paymentMode, bill.payments};
+    }
+    void restore(DemoBill& bill) const
+    {
+        bill.paidAmount = paidAmount;
+        bill.status = status;
+        bill.paymentMode = paymentMode;
+        bill.payments = payments;
+    }
+};
+
+QCoro::Task<> saveOrRestore(std::shared_ptr<DemoStore> store, BillPtr bill, PaidState before)
+{
+    try {
+        auto save = store->saveBill(bill);
+        co_await std::move(save);
+    } catch (...) {
+        before.restore(*bill);
+        throw;
+    }
+}
+
+}  // namespace
+
 void BillingStore::syncBillStatus(DemoBill& bill)
 {
-    if (bill.status == QLatin1String("Cancelled"))
+    if (bill.status == cancelled)
         return;
     const double total = bill.total();
     if (bill.paidAmount >= total - 0.005 && total > 0)
@@ -11,4 +55,154 @@ void BillingStore::syncBillStatus(DemoBill& bill)
         bill.status = QStringLiteral("Partial");
     else if (bill.status == QLatin1String("Paid") || bill.status == QLatin1String("Partial"))
         bill.status = QStringLiteral("Sent");
+}
+
+BillPtr BillingStore::billById(const DemoStore& store, const std::optional<QString>& id)
+{
+    if (!id)
+        return nullptr;
+    for (const BillPtr& bill : store.bills()) {
+        if (bill->id == *id)
+            return bill;
+    }
+    return nullptr;
+}
+
+QString BillingStore::billPartyName(const DemoStore& store, const DemoBill& bill)
+{
+    if (const PartyPtr party = store.partyFor(bill.partyId))
+        return party->name;
+    const QString own = bill.partyName.trimmed();
+    return own.isEmpty() ? QStringLiteral("Customer") : own;
+}
+
+std::optional<QString> BillingStore::billPartyPhone(const DemoStore& store, const DemoBill& bill)
+{
+    if (const PartyPtr party = store.partyFor(bill.partyId))
+        return party->phone;
+    return std::nullopt;
+}
+
+QString BillingStore::nextDocNumber(const DemoStore& store, const QString& prefix)
+{
+    const QString year = QString::number(platform::clock().today().year());
+    // The prefix is matched literally ("A.B" is not "AxB"); letter case counts.
+    const QRegularExpression pattern(QLatin1Char('^') + QRegularExpression::escape(prefix) + QLatin1Char('-') + year
+                                     + QStringLiteral("-([0-9]+)$"));
+    qint64 highest = 0;
+    for (const BillPtr& bill : store.bills()) {
+        const QRegularExpressionMatch match = pattern.match(bill->number);
+        if (!match.hasMatch())
+            continue;
+        bool ok = false;
+        const qint64 sequence = match.captured(1).toLongLong(&ok);
+        if (ok && sequence > highest)
+            highest = sequence;
+    }
+    return prefix + QLatin1Char('-') + year + QLatin1Char('-')
+        + QStringLiteral("%1").arg(highest + 1, 3, 10, QLatin1Char('0'));
+}
+
+bool BillingStore::docNumberTaken(const DemoStore& store, const QString& number,
+                                  const std::optional<QString>& editingId)
+{
+    const QString wanted = number.trimmed();
+    for (const BillPtr& bill : store.bills()) {
+        if (editingId && bill->id == *editingId)
+            continue;
+        if (bill->number.compare(wanted, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+BillPtr BillingStore::duplicateDocument(DemoStore& store, const DemoBill& source)
+{
+    const qsizetype dash = source.number.indexOf(QLatin1Char('-'));
+    const QString prefix = dash >= 0 ? source.number.left(dash)
+                                     : (source.isEstimate ? QStringLiteral("EST") : QStringLiteral("MN"));
+    const QDateTime now = platform::clock().now();
+
+    auto copy = std::make_shared<DemoBill>();
+    copy->id = QStringLiteral("bill-") + store.nextId();
+    copy->number = nextDocNumber(store, prefix);
+    copy->date = now;
+    copy->status = QStringLiteral("Draft");
+    if (source.isEstimate)
+        copy->validUntil = now.addSecs(15 * 24 * 3600);
+    else
+        copy->dueDate = now.addSecs(7 * 24 * 3600);
+
+    copy->partyId = source.partyId;
+    copy->partyName = source.partyName;
+    copy->customerGstin = source.customerGstin;
+    copy->includeGst = source.includeGst;
+    copy->interState = source.interState;
+    copy->placeOfSupply = source.placeOfSupply;
+    copy->notes = source.notes;
+    copy->termsAndConditions = source.termsAndConditions;
+    copy->billDiscount = source.billDiscount;
+    copy->roundOff = source.roundOff;
+    copy->isEstimate = source.isEstimate;
+    for (const BillLine& line : source.lines) {
+        BillLine fresh;
+        fresh.name = line.name;
+        fresh.productId = line.productId;
+        fresh.unit = line.unit;
+        fresh.description = line.description;
+        fresh.quantity = line.quantity;
+        fresh.rate = line.rate;
+        fresh.discount = line.discount;
+        fresh.gstRate = line.gstRate;
+        copy->lines.append(fresh);
+    }
+    // Not copied: the saved JSON, what was paid, the payment mode and the conversion link.
+    return copy;
+}
+
+QCoro::Task<> BillingStore::recordBillPayment(std::shared_ptr<DemoStore> store, BillPtr bill, QDateTime date,
+                                              QString method, QString note, double amount)
+{
+    const PaidState before = PaidState::of(*bill);
+    const double received = BillingBill(*bill).received();
+    bill->payments.append(BillPayment{amount, date, method, note});
+    bill->paidAmount = roundMoney(received + amount);
+    bill->paymentMode = method;
+    syncBillStatus(*bill);
+    auto saving = saveOrRestore(std::move(store), std::move(bill), before);
+    co_await std::move(saving);
+}
+
+QCoro::Task<> BillingStore::markBillPaid(std::shared_ptr<DemoStore> store, BillPtr bill)
+{
+    const double due = BillingBill(*bill).balanceDue();
+    if (due > 0) {
+        auto recording = recordBillPayment(std::move(store), std::move(bill), platform::clock().now(),
+                                           QStringLiteral("Cash"), QStringLiteral("Marked as paid"), due);
+        co_await std::move(recording);
+        co_return;
+    }
+    const PaidState before = PaidState::of(*bill);
+    // A cancelled bill stays cancelled; only its payments move.
+    if (bill->status != cancelled)
+        bill->status = QStringLiteral("Paid");
+    auto saving = saveOrRestore(std::move(store), std::move(bill), before);
+    co_await std::move(saving);
+}
+
+QCoro::Task<> BillingStore::markBillUnpaid(std::shared_ptr<DemoStore> store, BillPtr bill)
+{
+    const PaidState before = PaidState::of(*bill);
+    bill->paidAmount = 0;
+    bill->payments.clear();
+    if (bill->status != cancelled)
+        bill->status = QStringLiteral("Sent");
+    auto saving = saveOrRestore(std::move(store), std::move(bill), before);
+    co_await std::move(saving);
+}
+
+QCoro::Task<BillPtr> BillingStore::convertEstimateToBill(std::shared_ptr<DemoStore> store, BillPtr estimate)
+{
+    auto converting = store->convertEstimate(std::move(estimate));
+    co_return co_await std::move(converting);
 }

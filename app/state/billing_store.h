@@ -2,10 +2,43 @@
 
 #include "state/records.h"
 
-// The billing rules on the store's documents.
+#include <QCoroTask>
+#include <QDateTime>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class DemoStore;
+
+// The billing rules on the store's documents: numbering, duplicates, payments against a bill and
+// its paid state. The asynchronous ones change the document in memory, save it through the store
+// and put every changed value back when the save fails.
 class BillingStore {
 public:
     // The paid-status rule, in memory (no save): Cancelled stays; paid within half a paisa of a
     // total above 0 is Paid; anything paid is Partial; nothing paid turns Paid or Partial to Sent.
     static void syncBillStatus(DemoBill& bill);
+
+    static BillPtr billById(const DemoStore& store, const std::optional<QString>& id);
+    // The store's party name, else the document's own (trimmed), else "Customer".
+    static QString billPartyName(const DemoStore& store, const DemoBill& bill);
+    static std::optional<QString> billPartyPhone(const DemoStore& store, const DemoBill& bill);
+
+    // "<prefix>-<year>-<nnn>": one past the highest number of that prefix and year among bills
+    // and estimates alike; each prefix starts again at 001 every calendar year.
+    static QString nextDocNumber(const DemoStore& store, const QString& prefix);
+    // Whether a document other than `editingId` already has this number (case ignored).
+    static bool docNumberTaken(const DemoStore& store, const QString& number,
+                               const std::optional<QString>& editingId);
+    // A new unsaved draft copy with the next number of the source's series.
+    static BillPtr duplicateDocument(DemoStore& store, const DemoBill& source);
+
+    static QCoro::Task<> recordBillPayment(std::shared_ptr<DemoStore> store, BillPtr bill, QDateTime date,
+                                           QString method, QString note, double amount);
+    // Settles the whole balance with a Cash payment noted "Marked as paid".
+    static QCoro::Task<> markBillPaid(std::shared_ptr<DemoStore> store, BillPtr bill);
+    // Removes every payment.
+    static QCoro::Task<> markBillUnpaid(std::shared_ptr<DemoStore> store, BillPtr bill);
+    static QCoro::Task<BillPtr> convertEstimateToBill(std::shared_ptr<DemoStore> store, BillPtr estimate);
 };
