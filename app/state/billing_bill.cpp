@@ -12,6 +12,15 @@ bool isPaidBill(const DemoBill& bill)
     return !bill.isEstimate && bill.status == QLatin1String("Paid");
 }
 
+// Whether the date's local calendar day is before today's; false without a date. The time of
+// day does not count: a bill due today is not overdue at 23:59.
+bool isPastDay(const std::optional<QDateTime>& date)
+{
+    if (!date || !date->isValid())
+        return false;
+    return date->toLocalTime().date() < platform::clock().today();
+}
+
 }  // namespace
 
 double BillingBill::received() const
@@ -69,11 +78,4 @@ double automaticRoundOff(double amount)
 {
     // std::round takes halves away from zero, as roundMoney does.
     return roundMoney(std::round(amount) - amount);
-}
-
-bool isPastDay(const std::optional<QDateTime>& date)
-{
-    if (!date || !date->isValid())
-        return false;
-    return date->toLocalTime().date() < platform::clock().today();
 }

@@ -32,5 +32,3 @@ BadgeTone toneForStatus(const QString& status);
 QString gstLabel(double ratePercent);
 // What to add to make the amount whole rupees: 100.4 -> -0.4, 100.5 -> 0.5.
 double automaticRoundOff(double amount);
-// Whether the date's local calendar day is before today's; false without a date.
-bool isPastDay(const std::optional<QDateTime>& date);
