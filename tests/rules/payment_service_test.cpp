@@ -52,7 +52,7 @@ protected:
 TEST_F(PaymentServiceTest, BodyCarriesTheTimesOfItsStatus)
 {
     answerSaves(rid(1));
-    runSync(PaymentService::save(store, payment("Scheduled", "UPI"), {.upiId = "shop@upi"}));
+    runSync(PaymentService::save(store, payment("Scheduled", "UPI"), {.upiId = "shop@upi", .bankName = {}, .isNew = true}));
     const QJsonObject scheduled = lastBody("/payments");
     EXPECT_EQ(scheduled, obj(R"({
         "party": {"partyId": "c1", "partyType": "customer", "name": "Asha", "phone": "9876543210"},
@@ -107,7 +107,7 @@ TEST_F(PaymentServiceTest, ReloadFailureKeepsTheSavedPaymentOnce)
     EXPECT_GT(notifications, before);
 
     // Saving it again (an update) does not add it a second time.
-    runSync(PaymentService::save(store, given, {.isNew = false}));
+    runSync(PaymentService::save(store, given, {.upiId = {}, .bankName = {}, .isNew = false}));
     EXPECT_EQ(changesTo("/payments/" + rid(2)).size(), 1);
     EXPECT_EQ(store->payments().size(), 1);
 }
@@ -125,7 +125,7 @@ TEST_F(PaymentServiceTest, UpdateWithFailedReloadReplacesTheStaleRecord)
     serve("GET", "/payments", FakeResponse::refuse(500, "Payments unavailable"));
     const int before = notifications;
 
-    const PaymentPtr result = runSync(PaymentService::save(store, edited, {.isNew = false}));
+    const PaymentPtr result = runSync(PaymentService::save(store, edited, {.upiId = {}, .bankName = {}, .isNew = false}));
     EXPECT_EQ(store->payments().size(), 1);
     EXPECT_EQ(result, store->payments().first());
     EXPECT_EQ(result->amount, 250);
