@@ -1,0 +1,111 @@
+// How fast a reload turns the service's JSON into records: 100,000 ledger entries and 10,000
+// parties, parsed from their JSON text and read. Run a Release build for figures that mean
+// something: cmake -B build-release -DCMAKE_BUILD_TYPE=Release && cmake --build build-release
+//   --target mintora_bench_records && build-release/bench/mintora_bench_records
+#include "state/records.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kEntries = 100'000;
+constexpr int kParties = 10'000;
+
+QString hexId(int n)
+{
+    return QStringLiteral("%1").arg(n, 24, 16, QLatin1Char('0'));
+}
+
+// One page-like JSON text as the service sends lists, with the keys a real record carries.
+QByteArray entriesJson()
+{
+    QJsonArray items;
+    for (int i = 0; i < kEntries; ++i) {
+        QJsonObject entry{
+            {"_id", hexId(1'000'000 + i)},
+            {"party", QJsonObject{{"partyId", hexId(i % kParties)}, {"partyType", "customer"}, {"name", "Asha Patil"},
+                                  {"phone", "9876543210"}}},
+            {"type", i % 3 == 0 ? "credit" : "debit"},
+            {"category", i % 10 == 0 ? "itemized" : "simple"},
+            {"amount", 100.0 + i % 900},
+            {"totalAmount", 118.0 + i % 900},
+            {"subtotal", 100.0 + i % 900},
+            {"transactionDate", QStringLiteral("2026-%1-%2T10:%3:00.000Z")
+                                    .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                                    .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
+                                    .arg(i % 60, 2, 10, QLatin1Char('0'))},
+            {"remark", "Groceries for the week"},
+            {"paymentMode", "upi"},
+            {"createdAt", "2026-01-05T10:00:00.000Z"},
+        };
+        if (i % 10 == 0) {
+            entry["lineItems"] = QJsonArray{QJsonObject{{"name", "Rice"}, {"quantity", 2}, {"rate", 50}, {"amount", 100}},
+                                            QJsonObject{{"name", "Dal"}, {"quantity", 1}, {"rate", 18}, {"amount", 18}}};
+        }
+        items.append(entry);
+    }
+    return QJsonDocument(QJsonObject{{"transactions", items}}).toJson(QJsonDocument::Compact);
+}
+
+QByteArray partiesJson()
+{
+    QJsonArray items;
+    for (int i = 0; i < kParties; ++i) {
+        items.append(QJsonObject{
+            {"_id", hexId(i)},
+            {"name", QStringLiteral("Customer %1").arg(i)},
+            {"phone", QStringLiteral("98%1").arg(i, 8, 10, QLatin1Char('0'))},
+            {"email", QStringLiteral("customer%1@example.com").arg(i)},
+            {"openingBalance", 250.5},
+            {"openingBalanceType", "credit"},
+            {"address", QJsonObject{{"line1", "Shop 4, Main Road"}, {"city", "Pune"}, {"state", "Maharashtra"},
+                                    {"pincode", "411001"}}},
+            {"gstin", "27ABCDE1234F1Z5"},
+            {"balance", 1200.0 + i},
+            {"createdAt", "2025-11-20T08:30:00.000Z"},
+        });
+    }
+    return QJsonDocument(QJsonObject{{"customers", items}}).toJson(QJsonDocument::Compact);
+}
+
+void BM_ReadEntries(benchmark::State& state)
+{
+    const QByteArray text = entriesJson();
+    for (auto _ : state) {
+        const QJsonArray items = QJsonDocument::fromJson(text).object().value("transactions").toArray();
+        QList<EntryPtr> entries;
+        entries.reserve(items.size());
+        for (const QJsonValue& item : items)
+            entries.append(std::make_shared<LedgerEntry>(readEntry(item.toObject())));
+        benchmark::DoNotOptimize(entries.data());
+    }
+    state.counters["records_per_second"] =
+        benchmark::Counter(double(kEntries), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_ReadParties(benchmark::State& state)
+{
+    const QByteArray text = partiesJson();
+    for (auto _ : state) {
+        const QJsonArray items = QJsonDocument::fromJson(text).object().value("customers").toArray();
+        QList<PartyPtr> parties;
+        parties.reserve(items.size());
+        for (const QJsonValue& item : items)
+            parties.append(std::make_shared<Party>(readParty(item.toObject(), PartyKind::customer)));
+        benchmark::DoNotOptimize(parties.data());
+    }
+    state.counters["records_per_second"] =
+        benchmark::Counter(double(kParties), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+BENCHMARK(BM_ReadEntries)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadParties)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
