@@ -379,7 +379,10 @@ QJsonObject partyBody(const Party& party)
 
     const QJsonValue stored = party.raw.value(QLatin1String("address"));
     QJsonObject address = json::map(stored);
-    if (party.address != json::address(stored)) {
+    // A stored address in plain text would go back as an empty object and be lost: it goes back
+    // as the first line.
+    const bool plainText = !stored.isObject() && !party.address.isEmpty();
+    if (party.address != json::address(stored) || plainText) {
         // The edited one-line text replaces every part; keeping the old parts would make the
         // address read back with them twice and grow at every edit.
         address[QStringLiteral("line1")] = party.address;

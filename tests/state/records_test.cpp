@@ -360,6 +360,11 @@ TEST_F(Records, PartyBodyKeepsOrReplacesTheStoredAddress)
     }
     EXPECT_EQ(body["address"].toObject()["landmark"].toString(), "near temple");
 
+    // An address the service keeps as plain text survives an unchanged save.
+    Party plain = readParty(obj(R"({"address": "Main bazaar, Nashik"})"), PartyKind::customer);
+    EXPECT_EQ(plain.address, "Main bazaar, Nashik");
+    EXPECT_EQ(json::address(partyBody(plain)["address"]), "Main bazaar, Nashik");
+
     Party supplier(PartyKind::supplier);
     supplier.contactPerson = "Ravi";
     body = partyBody(supplier);
