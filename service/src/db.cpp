@@ -26,6 +26,9 @@ Db::Db(const std::string& path)
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA synchronous=NORMAL");
     exec("PRAGMA foreign_keys=ON");
+    // Large shops: keep the list index and recent pages in memory.
+    exec("PRAGMA cache_size=-65536");
+    exec("PRAGMA mmap_size=268435456");
 }
 
 Db::~Db()

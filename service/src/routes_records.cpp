@@ -260,7 +260,7 @@ std::string nextNumber(Ctx& ctx, const std::string& series)
             }
         }
     }
-    char buf[16];
+    char buf[32];
     std::snprintf(buf, sizeof buf, "%03ld", highest + 1);
     return prefix + buf;
 }

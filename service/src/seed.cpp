@@ -489,6 +489,7 @@ void seedLarge(Service& service, int customers)
         store.db().exec("COMMIT");
     } catch (...) {
         store.db().exec("ROLLBACK");
+        store.forgetCounts();
         throw;
     }
 }

@@ -130,6 +130,8 @@ Service::Service(Options options) : options_(std::move(options)), store_(options
     // Every open event stream holds one worker.
     server_.new_task_queue = [] { return new httplib::ThreadPool(64); };
     server_.set_payload_max_length(8 * kMaxUploadBytes);
+    // Headers and body go out in separate writes: without this a client waits on a delayed ACK.
+    server_.set_tcp_nodelay(true);
     server_.set_read_timeout(60, 0);
     server_.set_write_timeout(60, 0);
     server_.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
@@ -305,10 +307,12 @@ void Service::dispatch(const httplib::Request& req, httplib::Response& res, Acce
         store_.db().exec("COMMIT");
     } catch (const ApiError& e) {
         store_.db().exec("ROLLBACK");
+        store_.forgetCounts();
         sendEnvelope(res, e.status, false, e.what(), nullptr, nullptr, e.code);
         return;
     } catch (const std::exception& e) {
         store_.db().exec("ROLLBACK");
+        store_.forgetCounts();
         std::clog << "error: " << req.method << ' ' << req.path << ": " << e.what() << std::endl;
         sendEnvelope(res, 500, false, "Something went wrong on the service.", nullptr, nullptr, "INTERNAL");
         return;

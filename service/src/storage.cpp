@@ -112,6 +112,7 @@ void Storage::setVerified(const std::string& userId)
 
 void Storage::deleteAccount(const UserRow& user)
 {
+    forgetCounts();
     db_.run("DELETE FROM records WHERE shop = ?", {user.shop});
     db_.run("DELETE FROM files WHERE shop = ?", {user.shop});
     db_.run("DELETE FROM counters WHERE shop = ?", {user.shop});
@@ -250,6 +251,7 @@ std::optional<json> Storage::record(const std::string& shop, const std::string& 
 
 void Storage::insertRecord(const std::string& shop, const std::string& kind, const json& body)
 {
+    adjustCount(shop, kind, 1);
     db_.run("INSERT INTO records (id, shop, kind, body) VALUES (?, ?, ?, ?)",
             {body.at("_id").get<std::string>(), shop, kind, body.dump(-1, ' ', false, json::error_handler_t::replace)});
 }
@@ -262,14 +264,18 @@ void Storage::updateRecord(const std::string& shop, const std::string& kind, con
 
 bool Storage::deleteRecord(const std::string& shop, const std::string& kind, const std::string& id)
 {
-    return db_.run("DELETE FROM records WHERE id = ? AND shop = ? AND kind = ?", {id, shop, kind}) > 0;
+    int removed = db_.run("DELETE FROM records WHERE id = ? AND shop = ? AND kind = ?", {id, shop, kind});
+    adjustCount(shop, kind, -removed);
+    return removed > 0;
 }
 
 int Storage::deleteWhere(const std::string& shop, const std::string& kind, const std::string& jsonPath,
                          const std::string& value)
 {
-    return db_.run("DELETE FROM records WHERE shop = ? AND kind = ? AND json_extract(body, ?) = ?",
-                   {shop, kind, jsonPath, value});
+    int removed = db_.run("DELETE FROM records WHERE shop = ? AND kind = ? AND json_extract(body, ?) = ?",
+                          {shop, kind, jsonPath, value});
+    adjustCount(shop, kind, -removed);
+    return removed;
 }
 
 Page Storage::list(const std::string& shop, const std::string& kind, std::int64_t page, std::int64_t limit)
@@ -277,7 +283,9 @@ Page Storage::list(const std::string& shop, const std::string& kind, std::int64_
     Page out;
     out.total = count(shop, kind);
     // Newest first.
-    auto rows = db_.query("SELECT body FROM records WHERE shop = ? AND kind = ? ORDER BY seq DESC LIMIT ? OFFSET ?",
+    // The page's rows are found on the index alone; only their bodies are read.
+    auto rows = db_.query("SELECT body FROM records WHERE seq IN (SELECT seq FROM records WHERE shop = ? AND kind = ? "
+                          "ORDER BY seq DESC LIMIT ? OFFSET ?) ORDER BY seq DESC",
                           {shop, kind, limit, (page - 1) * limit});
     out.items.reserve(rows.size());
     for (const auto& r : rows) {
@@ -310,8 +318,29 @@ std::vector<json> Storage::findWhere(const std::string& shop, const std::string&
 
 std::int64_t Storage::count(const std::string& shop, const std::string& kind)
 {
+    std::lock_guard lock(db_.mutex());
+    auto key = std::make_pair(shop, kind);
+    auto it = counts_.find(key);
+    if (it != counts_.end()) {
+        return it->second;
+    }
     auto rows = db_.query("SELECT COUNT(*) FROM records WHERE shop = ? AND kind = ?", {shop, kind});
-    return Db::integer(rows[0][0]);
+    return counts_[key] = Db::integer(rows[0][0]);
+}
+
+void Storage::adjustCount(const std::string& shop, const std::string& kind, std::int64_t delta)
+{
+    std::lock_guard lock(db_.mutex());
+    auto it = counts_.find({shop, kind});
+    if (it != counts_.end()) {
+        it->second += delta;
+    }
+}
+
+void Storage::forgetCounts()
+{
+    std::lock_guard lock(db_.mutex());
+    counts_.clear();
 }
 
 std::int64_t Storage::nextCounter(const std::string& shop, const std::string& name)

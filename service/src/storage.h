@@ -3,6 +3,7 @@
 #include "db.h"
 #include "util.h"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -86,6 +87,8 @@ public:
     std::vector<json> findWhere(const std::string& shop, const std::string& kind, const std::string& jsonPath,
                                 const std::string& value);
     std::int64_t count(const std::string& shop, const std::string& kind);
+    // Forgets the remembered counts (after a rolled-back transaction).
+    void forgetCounts();
 
     // Next value of a per-shop counter (bill numbers, ticket numbers).
     std::int64_t nextCounter(const std::string& shop, const std::string& name);
@@ -98,7 +101,10 @@ public:
 
 private:
     std::optional<UserRow> userFrom(const std::vector<SqlRow>& rows);
+    void adjustCount(const std::string& shop, const std::string& kind, std::int64_t delta);
     Db db_;
+    // Record counts per shop and kind, so paging a long list does not count it for every page.
+    std::map<std::pair<std::string, std::string>, std::int64_t> counts_;
 };
 
 }  // namespace svc
