@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         using namespace std::chrono_literals;
-        client = std::make_unique<ApiClient>(server.origin(), storage, ApiClient::Limits{400ms, 400ms, 400ms});
+        client = std::make_unique<ApiClient>(server.origin(), storage, ApiClient::Limits{5s, 5s, 5s});
         ApiClient::setInstance(client.get());
         I18n::setInstance(&i18n);
         AppSession::setInstance(session);

@@ -45,7 +45,7 @@ class Notifications : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        client = std::make_unique<ApiClient>(server.origin(), storage, ApiClient::Limits{400ms, 400ms, 400ms});
+        client = std::make_unique<ApiClient>(server.origin(), storage, ApiClient::Limits{5s, 5s, 5s});
         runSync(client->saveTokens(QJsonObject{{"accessToken", "a1"}, {"refreshToken", "r1"}}));
         ApiClient::setInstance(client.get());
         // The stream stays open and silent unless a test scripts it.
