@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+// The application's own window frame: the frameless main window is set up once at start-up, and
+// from then on a strip along the top edge and the top bar drag the window, a double-click
+// maximises or restores it, and three caption buttons sit in the top right corner above
+// everything the application shows.
+
+inline constexpr QSize kFirstWindowSize{1440, 900};
+inline constexpr QSize kMinimumWindowSize{1100, 700};
+inline constexpr int kWindowControlsInset = 140;
+inline constexpr int kDragStripHeight = 6;
+
+// Whether the application draws its own frame; off until initWindowChrome.
+bool useCustomChrome();
+// For tests: start-up turns it on once and nothing turns it off.
+void setUseCustomChrome(bool on);
+
+// Sets up the frameless window (hidden title bar, first size, centred, minimum size, white
+// background, title "Mintora"), then shows and focuses it.
+QCoro::Task<> initWindowChrome();
+
+// The first frame of the window inside a screen's available area: the preferred size centred,
+// but never larger than the area (a 1366 by 768 screen would push the top bar and the caption
+// buttons off the screen) and never below the minimum size; a screen smaller than the minimum
+// gets the minimum at the area's top left, so the top bar stays reachable.
+QRect firstWindowFrame(const QRect& available);
+
+// Wraps everything the application shows: the child, the top drag strip and the caption buttons
+// above it (and above every dialog and side sheet). With the flag off, the child unchanged.
+QWidget* windowChromeBuilder(QWidget* child);
+
+// Makes `child` a handle of the window: pressing and moving where none of its own controls takes
+// the press drags the window, a double-click maximises or restores it. Returns `child`.
+QWidget* windowDragArea(QWidget* child);
+
+// The room the top bar keeps free at its right end for the caption buttons.
+int windowControlsInset();
+
+// Maximises a normal window, restores a maximised one.
+void toggleMaximize();
