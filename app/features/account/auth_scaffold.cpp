@@ -1,0 +1,177 @@
+#include "features/account/auth_scaffold.h"
+
+#include "i18n/tr.h"
+#include "ui/icons/app_icon.h"
+#include "ui/tokens/app_colors.h"
+#include "ui/tokens/app_radius.h"
+#include "ui/tokens/app_text.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr QColor kTickGreen = QColor(0x86, 0xE3, 0xB4);
+
+class BrandPanel : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), AppColors::brand);
+    }
+};
+
+// The logo mark on its white tile.
+class LogoTile : public QWidget {
+public:
+    explicit LogoTile(QWidget* parent) : QWidget(parent), mark_(QStringLiteral(":/assets/img/logo_mark.png"))
+    {
+        setFixedSize(38, 38);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppColors::white);
+        painter.drawRoundedRect(QRectF(rect()), AppRadius::br, AppRadius::br);
+        if (!mark_.isNull())
+            painter.drawPixmap(QRect(5, 5, 28, 28), mark_);
+    }
+
+private:
+    QPixmap mark_;
+};
+
+}  // namespace
+
+QStringList AuthScaffold::standardSellingPoints()
+{
+    return {QStringLiteral("Track customer and supplier credit in one ledger"),
+            QStringLiteral("Chase defaulters with reminders that work"),
+            QStringLiteral("Create GST bills and estimates in seconds")};
+}
+
+AuthScaffold::AuthScaffold(Content content, QWidget* parent) : QWidget(parent)
+{
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, AppColors::white);
+    setPalette(palette);
+
+    brand_ = buildBrandPanel(content);
+
+    auto* column = new QWidget;
+    column->setMaximumWidth(content.formWidth);
+    auto* form = new QVBoxLayout(column);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setSpacing(0);
+    title_ = new Tr(content.title, AppText::display().withSize(26), column);
+    title_->setWordWrap(true);
+    subtitle_ = new Tr(content.subtitle, AppText::body().withSize(14).withColor(AppColors::muted), column);
+    subtitle_->setWordWrap(true);
+    form->addWidget(title_);
+    form->addSpacing(6);
+    form->addWidget(subtitle_);
+    form->addSpacing(24);
+    if (content.body)
+        form->addWidget(content.body);
+    if (content.footer) {
+        form->addSpacing(20);
+        form->addWidget(content.footer);
+    }
+
+    auto* page = new QWidget;
+    auto* centre = new QVBoxLayout(page);
+    centre->setContentsMargins(32, 32, 32, 32);
+    centre->addStretch(1);
+    centre->addWidget(column, 0, Qt::AlignHCenter);
+    centre->addStretch(1);
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    column->setMinimumWidth(std::min(content.formWidth, 280));
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setWidget(page);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(brand_, 5);
+    row->addWidget(scroll_, 4);
+    applyWidth(width());
+}
+
+QWidget* AuthScaffold::buildBrandPanel(const Content& content)
+{
+    auto* panel = new BrandPanel(this);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(48, 40, 48, 40);
+    column->setSpacing(0);
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(10);
+    top->addWidget(new LogoTile(panel));
+    auto* name = new QLabel(QStringLiteral("Mintora"), panel);
+    name->setFont(AppText::sectionTitle().withWeight(700).font());
+    QPalette white = name->palette();
+    white.setColor(QPalette::WindowText, AppColors::white);
+    name->setPalette(white);
+    top->addWidget(name);
+    top->addStretch(1);
+    column->addLayout(top);
+    column->addStretch(1);
+
+    headline_ = new Tr(content.headline, AppText::hero().withColor(AppColors::white), panel);
+    headline_->setWordWrap(true);
+    headline_->setMaximumWidth(460);
+    column->addWidget(headline_);
+    column->addSpacing(24);
+
+    QColor soft = AppColors::white;
+    soft.setAlphaF(0.85);
+    icons::ensureLoaded();
+    const AppIcon tick("check_circle", IconStyle::outlined);
+    for (const QString& point : content.sellingPoints) {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(10);
+        auto* icon = new QLabel(tick.text(), panel);
+        icon->setFont(icons::font(tick.style(), 18));
+        QPalette green = icon->palette();
+        green.setColor(QPalette::WindowText, kTickGreen);
+        icon->setPalette(green);
+        line->addWidget(icon, 0, Qt::AlignTop);
+        auto* text = new Tr(point, AppText::body().withSize(14).withColor(soft), panel);
+        text->setWordWrap(true);
+        line->addWidget(text, 1);
+        column->addLayout(line);
+        column->addSpacing(12);
+    }
+    column->addStretch(1);
+    return panel;
+}
+
+void AuthScaffold::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    applyWidth(event->size().width());
+}
+
+void AuthScaffold::applyWidth(int width)
+{
+    brand_->setVisible(width >= twoColumnWidth);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ui/tokens/badge_tone.h"
+
+#include <QWidget>
+
+class QLabel;
+
+// A message box across the full width in the colours of its tone: an error icon for the danger
+// tone, an information icon otherwise. The message is shown as given, as plain text.
+class InlineNotice : public QWidget {
+    Q_OBJECT
+public:
+    InlineNotice(const QString& message, BadgeTone tone, QWidget* parent = nullptr);
+
+    void setMessage(const QString& message);
+    QString message() const;
+    BadgeTone tone() const { return tone_; }
+    bool showsErrorIcon() const { return tone_ == BadgeTone::danger; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    BadgeTone tone_;
+    QLabel* icon_;
+    QLabel* text_;
+};

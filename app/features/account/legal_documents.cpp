@@ -1,0 +1,253 @@
+#include "features/account/legal_documents.h"
+
+#include "features/account/progress_spinner.h"
+#include "i18n/i18n.h"
+#include "i18n/tr.h"
+#include "services/api_client.h"
+#include "services/detached_task.h"
+#include "ui/app_button.h"
+#include "ui/app_card.h"
+#include "ui/page_header.h"
+#include "ui/segmented_tabs.h"
+#include "ui/tokens/app_colors.h"
+#include "ui/tokens/app_text.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+
+namespace account {
+
+namespace {
+
+// A title or body: text, or texts by language code of which "en" is used.
+QString localisedText(const QJsonValue& value)
+{
+    if (value.isString())
+        return value.toString();
+    if (value.isObject())
+        return value.toObject().value(QStringLiteral("en")).toString();
+    return {};
+}
+
+std::optional<QDate> effectiveDateOf(const QJsonValue& value)
+{
+    QString text;
+    if (value.isString())
+        text = value.toString();
+    else if (value.isDouble())
+        text = QString::number(value.toDouble());
+    QDateTime parsed = QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs);
+    if (!parsed.isValid())
+        parsed = QDateTime::fromString(text.trimmed(), Qt::ISODate);
+    if (!parsed.isValid())
+        return std::nullopt;
+    // The date as written, or in UTC when a zone is given; never the local date.
+    if (parsed.timeSpec() == Qt::LocalTime)
+        return parsed.date();
+    return parsed.toUTC().date();
+}
+
+}  // namespace
+
+LegalDocument parseLegalDocument(const QJsonValue& data)
+{
+    const QJsonObject document = data.toObject().value(QStringLiteral("document")).toObject();
+    LegalDocument result;
+    result.effectiveDate = effectiveDateOf(document.value(QStringLiteral("effectiveDate")));
+    for (const QJsonValue& item : document.value(QStringLiteral("sections")).toArray()) {
+        const QJsonObject section = item.toObject();
+        result.sections.append({section.value(QStringLiteral("order")).toDouble(0),
+                                localisedText(section.value(QStringLiteral("title"))),
+                                localisedText(section.value(QStringLiteral("body")))});
+    }
+    std::stable_sort(result.sections.begin(), result.sections.end(),
+                     [](const LegalSection& a, const LegalSection& b) { return a.order < b.order; });
+    return result;
+}
+
+QString legalPath(bool privacyPolicy)
+{
+    return privacyPolicy ? QStringLiteral("/legal/privacy_policy") : QStringLiteral("/legal/terms_of_service");
+}
+
+QString legalDateText(const QDate& date)
+{
+    return QStringLiteral("%1/%2/%3").arg(date.day()).arg(date.month()).arg(date.year(), 4, 10, QLatin1Char('0'));
+}
+
+}  // namespace account
+
+namespace {
+
+QCoro::Task<> fetchLegal(QPointer<PublishedLegalContent> view, bool privacy, int generation,
+                         std::function<void(int, std::optional<QJsonValue>, QString)> done)
+{
+    try {
+        QJsonValue data = co_await ApiClient::instance().get(account::legalPath(privacy));
+        if (view)
+            done(generation, data, {});
+    } catch (const std::exception& e) {
+        if (view)
+            done(generation, std::nullopt, QString::fromUtf8(e.what()));
+    }
+}
+
+QLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(style.font());
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, style.color);
+    label->setPalette(palette);
+    label->setText(text);
+    return label;
+}
+
+}  // namespace
+
+PublishedLegalContent::PublishedLegalContent(bool privacyPolicy, QWidget* parent)
+    : QWidget(parent), privacy_(privacyPolicy), layout_(new QVBoxLayout(this))
+{
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
+    showLoading();
+}
+
+void PublishedLegalContent::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!started_) {
+        started_ = true;
+        reload();
+    }
+}
+
+void PublishedLegalContent::reload()
+{
+    started_ = true;
+    const int generation = ++generation_;
+    showLoading();
+    QPointer<PublishedLegalContent> self(this);
+    runDetached(fetchLegal(self, privacy_, generation, [self](int gen, std::optional<QJsonValue> data, QString error) {
+        if (!self || gen != self->generation_)
+            return;
+        if (data)
+            self->showDocument(account::parseLegalDocument(*data));
+        else
+            self->showFailure(error);
+    }), QStringLiteral("legal document"));
+}
+
+void PublishedLegalContent::clear()
+{
+    while (QLayoutItem* item = layout_->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+}
+
+void PublishedLegalContent::showLoading()
+{
+    clear();
+    state_ = State::loading;
+    auto* spinner = new account::ProgressSpinner(this);
+    layout_->addSpacing(24);
+    layout_->addWidget(spinner, 0, Qt::AlignCenter);
+    layout_->addSpacing(24);
+    emit stateChanged();
+}
+
+void PublishedLegalContent::showFailure(const QString& error)
+{
+    clear();
+    state_ = State::failed;
+    auto* line = plainLabel(trText(QStringLiteral("Could not load the published document:")) + QLatin1Char(' ') + error,
+                            AppText::body(), this);
+    line->setObjectName(QStringLiteral("legalFailure"));
+    layout_->addWidget(line);
+    layout_->addSpacing(12);
+    auto* retry = new AppButton(QStringLiteral("Retry"), AppButtonVariant::secondary, AppButtonSize::md, this);
+    retry->setObjectName(QStringLiteral("legalRetry"));
+    retry->setOnPressed([this] { reload(); });
+    layout_->addWidget(retry, 0, Qt::AlignLeft);
+    emit stateChanged();
+}
+
+void PublishedLegalContent::showDocument(const account::LegalDocument& document)
+{
+    clear();
+    state_ = State::loaded;
+    if (document.effectiveDate) {
+        auto* line = plainLabel({}, AppText::caption(), this);
+        line->setObjectName(QStringLiteral("legalEffective"));
+        const QString date = account::legalDateText(*document.effectiveDate);
+        retranslate(line, [line, date] {
+            line->setText(trText(QStringLiteral("Effective from")) + QLatin1Char(' ') + date);
+        });
+        layout_->addWidget(line);
+        layout_->addSpacing(20);
+    }
+    if (document.sections.isEmpty()) {
+        auto* empty = new Tr(QStringLiteral("No published sections are available."), AppText::body(), this);
+        empty->setObjectName(QStringLiteral("legalEmpty"));
+        layout_->addWidget(empty);
+    }
+    for (const account::LegalSection& section : document.sections) {
+        auto* title = new Tr(section.title, AppText::panelTitle(), this);
+        title->setObjectName(QStringLiteral("legalSectionTitle"));
+        title->setWordWrap(true);
+        layout_->addWidget(title);
+        layout_->addSpacing(8);
+        auto* body = plainLabel(section.body, AppText::body(), this);
+        body->setObjectName(QStringLiteral("legalSectionBody"));
+        body->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        layout_->addWidget(body);
+        layout_->addSpacing(24);
+    }
+    layout_->addStretch(1);
+    emit stateChanged();
+}
+
+LegalDocumentsView::LegalDocumentsView(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+
+    auto* header = new PageHeader(QStringLiteral("Legal documents"), this);
+    header->setSubtitle(QStringLiteral("Published Privacy Policy and Terms of Service"));
+    auto* tabs = new SegmentedTabs<bool>(
+        {{true, QStringLiteral("Privacy Policy")}, {false, QStringLiteral("Terms of Service")}}, true,
+        [this](bool privacy) { choose(privacy); });
+    tabs->setObjectName(QStringLiteral("legalTabs"));
+    header->setActions({tabs});
+    layout->addWidget(header);
+
+    content_ = new PublishedLegalContent(true);
+    card_ = new AppCard(content_, QMargins(20, 20, 20, 20), this);
+    card_->setColor(AppColors::white);
+    card_->setBorderColor(AppColors::border);
+    layout->addWidget(card_);
+    layout->addStretch(1);
+}
+
+void LegalDocumentsView::choose(bool privacyPolicy)
+{
+    if (privacyPolicy == privacy_)
+        return;
+    privacy_ = privacyPolicy;
+    if (auto* tabs = findChild<SegmentedTabs<bool>*>(QStringLiteral("legalTabs")))
+        tabs->setValue(privacyPolicy);
+    content_ = new PublishedLegalContent(privacyPolicy);
+    card_->setChild(content_);
+}

@@ -1,0 +1,228 @@
+#include "signin_fixture.h"
+
+#include "features/account/inline_notice.h"
+#include "features/account/otp_step.h"
+#include "features/account/text_link.h"
+#include "ui/app_button.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QTest>
+
+using testing_support::FakeResponse;
+using namespace std::chrono_literals;
+
+namespace {
+
+class OtpStepTest : public SigninFixture {
+protected:
+    account::OtpStep* open(bool registration = false, std::chrono::milliseconds tick = 1s)
+    {
+        step = new account::OtpStep(QStringLiteral("9876543210"), registration,
+                                    {[this] { ++backs; }, [this] { ++verified; }, [this] { ++blocked; }},
+                                    window.get(), tick);
+        step->resize(1000, 700);
+        step->show();
+        window->activateWindow();
+        testing_support::spin(10ms);
+        return step;
+    }
+
+    QString boxes() const
+    {
+        QString out;
+        for (int i = 0; i < account::OtpStep::boxCount; ++i)
+            out += step->box(i)->text().isEmpty() ? QStringLiteral("_") : step->box(i)->text();
+        return out;
+    }
+
+    int focused() const
+    {
+        for (int i = 0; i < account::OtpStep::boxCount; ++i)
+            if (step->box(i)->hasFocus())
+                return i + 1;
+        return 0;
+    }
+
+    void paste(int box, const QString& text)
+    {
+        QGuiApplication::clipboard()->setText(text);
+        step->box(box - 1)->setFocus();
+        step->box(box - 1)->paste();
+    }
+
+    QString errorShown() const
+    {
+        auto* notice = step->findChild<InlineNotice*>(QStringLiteral("otpError"));
+        return notice ? notice->message() : QString();
+    }
+
+    account::OtpStep* step = nullptr;
+    int backs = 0;
+    int verified = 0;
+    int blocked = 0;
+};
+
+}  // namespace
+
+TEST_F(OtpStepTest, TypingMovesTheFocusBoxToBox)
+{
+    open();
+    EXPECT_EQ(focused(), 1);
+    for (int i = 1; i <= 6; ++i) {
+        QWidget* target = QApplication::focusWidget();
+        QTest::keyClicks(target, QString::number(i));
+    }
+    EXPECT_EQ(boxes(), QStringLiteral("123456"));
+    EXPECT_EQ(focused(), 6);
+    EXPECT_EQ(step->code(), QStringLiteral("123456"));
+}
+
+TEST_F(OtpStepTest, LettersAreRefused)
+{
+    open();
+    QTest::keyClicks(step->box(0), QStringLiteral("a"));
+    EXPECT_EQ(boxes(), QStringLiteral("______"));
+    EXPECT_EQ(focused(), 1);
+}
+
+TEST_F(OtpStepTest, PasteFillsFromTheBoxAndDropsWhatDoesNotFit)
+{
+    open();
+    paste(1, QStringLiteral("12 34-56"));
+    EXPECT_EQ(boxes(), QStringLiteral("123456"));
+    EXPECT_EQ(focused(), 6);
+    EXPECT_EQ(step->box(5)->cursorPosition(), 1);
+
+    for (int i = 0; i < 6; ++i)
+        step->box(i)->clear();
+    paste(4, QStringLiteral("123456"));
+    EXPECT_EQ(boxes(), QStringLiteral("___123"));
+    EXPECT_EQ(focused(), 6);
+}
+
+TEST_F(OtpStepTest, SecondDigitInAFilledBoxFlowsIntoTheNext)
+{
+    open();
+    step->box(1)->setText(QStringLiteral("3"));
+    step->box(1)->setFocus();
+    step->box(1)->setCursorPosition(1);
+    QTest::keyClicks(step->box(1), QStringLiteral("7"));
+    EXPECT_EQ(boxes(), QStringLiteral("_37___"));
+    EXPECT_EQ(focused(), 4);
+}
+
+TEST_F(OtpStepTest, BackspaceOnAnEmptyBoxEmptiesAndFocusesThePreviousOne)
+{
+    open();
+    paste(1, QStringLiteral("123"));
+    ASSERT_EQ(focused(), 4);
+    QTest::keyClick(step->box(3), Qt::Key_Backspace);
+    EXPECT_EQ(boxes(), QStringLiteral("12____"));
+    EXPECT_EQ(focused(), 3);
+
+    step->box(0)->clear();
+    step->box(0)->setFocus();
+    QTest::keyClick(step->box(0), Qt::Key_Backspace);
+    EXPECT_EQ(focused(), 1);
+    EXPECT_EQ(boxes(), QStringLiteral("_2____"));
+}
+
+TEST_F(OtpStepTest, FiveDigitsAskForSixAndTypingClearsTheMessagePastingDoesNot)
+{
+    open();
+    paste(1, QStringLiteral("12345"));
+    step->verifyButton()->activate();
+    EXPECT_EQ(errorShown(), QStringLiteral("Please enter the 6-digit OTP"));
+    EXPECT_TRUE(step->box(0)->errorLook());
+    EXPECT_EQ(server.requests().size(), 0);
+
+    paste(1, QStringLiteral("99"));
+    EXPECT_EQ(errorShown(), QStringLiteral("Please enter the 6-digit OTP"));
+    QTest::keyClicks(step->box(5), QStringLiteral("6"));
+    EXPECT_EQ(errorShown(), QString());
+    EXPECT_FALSE(step->box(0)->errorLook());
+}
+
+TEST_F(OtpStepTest, ForbiddenLeadsToBlockedAndOtherErrorsStay)
+{
+    server.onSequence("POST", api("/auth/verify-otp"),
+                      {FakeResponse::refuse(400, QStringLiteral("Invalid or expired OTP")),
+                       FakeResponse::refuse(403, QStringLiteral("Account blocked"))});
+    open(true);
+    paste(1, QStringLiteral("123456"));
+    step->verifyButton()->activate();
+    ASSERT_TRUE(waitFor([&] { return !errorShown().isEmpty(); }));
+    EXPECT_EQ(errorShown(), QStringLiteral("Invalid or expired OTP"));
+    EXPECT_EQ(boxes(), QStringLiteral("123456"));
+    EXPECT_FALSE(step->verifying());
+    EXPECT_EQ(blocked, 0);
+
+    const QJsonObject body = server.requestsTo(api("/auth/verify-otp")).first().json();
+    EXPECT_EQ(body.value(QStringLiteral("phone")).toString(), QStringLiteral("9876543210"));
+    EXPECT_EQ(body.value(QStringLiteral("otp")).toString(), QStringLiteral("123456"));
+    EXPECT_EQ(body.value(QStringLiteral("purpose")).toString(), QStringLiteral("verify_phone"));
+
+    step->verifyButton()->activate();
+    ASSERT_TRUE(waitFor([&] { return blocked == 1; }));
+    EXPECT_EQ(verified, 0);
+}
+
+TEST_F(OtpStepTest, BackAndChangeAreOffWhileVerifying)
+{
+    server.on("POST", api("/auth/verify-otp"), FakeResponse::hang());
+    open();
+    paste(1, QStringLiteral("123456"));
+    step->verifyButton()->activate();
+    step->verifyButton()->activate();  // a second press while verifying does nothing
+    ASSERT_TRUE(step->verifying());
+    EXPECT_TRUE(step->verifyButton()->isLoading());
+    step->backButton()->activate();
+    static_cast<Interactive*>(step->changeLink())->activate();
+    EXPECT_EQ(backs, 0);
+    EXPECT_FALSE(step->backButton()->isActionable());
+    ASSERT_TRUE(server.waitForRequests(1));
+    testing_support::spin(30ms);
+    EXPECT_EQ(server.countOf("POST", api("/auth/verify-otp")), 1);
+}
+
+TEST_F(OtpStepTest, ChangeAndBackRaiseTheBackEvent)
+{
+    open();
+    static_cast<Interactive*>(step->changeLink())->activate();
+    step->backButton()->activate();
+    EXPECT_EQ(backs, 2);
+}
+
+TEST_F(OtpStepTest, CountdownEndsInResendWhichRestartsIt)
+{
+    server.on("POST", api("/auth/send-otp"), FakeResponse::ok());
+    open(false, 5ms);
+    ASSERT_TRUE(waitFor([&] { return step->secondsLeft() == 9; }));
+    EXPECT_EQ(step->countdownLabel()->text(), QStringLiteral("Resend OTP in 0:09"));
+    ASSERT_TRUE(waitFor([&] { return step->secondsLeft() == 0; }));
+    EXPECT_TRUE(step->countdownLabel()->isHidden());
+    EXPECT_FALSE(step->resendButton()->isHidden());
+
+    paste(1, QStringLiteral("42"));
+    step->resendButton()->activate();
+    ASSERT_TRUE(waitFor([&] { return step->infoText().has_value(); }));
+    EXPECT_EQ(*step->infoText(), QStringLiteral("A new OTP has been sent."));
+    EXPECT_EQ(boxes(), QStringLiteral("______"));
+    EXPECT_GT(step->secondsLeft(), 30);
+    EXPECT_FALSE(step->countdownLabel()->isHidden());
+    const QJsonObject body = server.requestsTo(api("/auth/send-otp")).first().json();
+    EXPECT_EQ(body.value(QStringLiteral("purpose")).toString(), QStringLiteral("login"));
+    EXPECT_EQ(body.value(QStringLiteral("phone")).toString(), QStringLiteral("9876543210"));
+}
+
+TEST_F(OtpStepTest, ResendIsRefusedWhileSecondsAreLeft)
+{
+    open();
+    EXPECT_EQ(step->countdownLabel()->text(), QStringLiteral("Resend OTP in 0:45"));
+    EXPECT_TRUE(step->resendButton()->isHidden());
+    step->resend();
+    testing_support::spin(30ms);
+    EXPECT_EQ(server.requests().size(), 0);
+}

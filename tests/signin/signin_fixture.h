@@ -1,0 +1,35 @@
+#pragma once
+
+#include "account/account_fixture.h"
+#include "support/run_sync.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <memory>
+
+// The account fixture with a shown window for the screens under test.
+class SigninFixture : public AccountFixture {
+protected:
+    void SetUp() override
+    {
+        AccountFixture::SetUp();
+        window = std::make_unique<QWidget>();
+        window->resize(1200, 800);
+        window->show();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        AccountFixture::TearDown();
+    }
+
+    template <typename Pred>
+    static bool waitFor(Pred pred)
+    {
+        return testing_support::spinUntil(pred, std::chrono::seconds(3));
+    }
+
+    std::unique_ptr<QWidget> window;
+};
