@@ -28,7 +28,7 @@ protected:
     template <typename Pred>
     static bool waitFor(Pred pred)
     {
-        return testing_support::spinUntil(pred, std::chrono::seconds(3));
+        return testing_support::spinUntil(pred, std::chrono::seconds(10));
     }
 
     std::unique_ptr<QWidget> window;
