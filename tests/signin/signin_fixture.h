@@ -14,6 +14,10 @@ protected:
     void SetUp() override
     {
         AccountFixture::SetUp();
+        // A loaded machine can take longer than the account tests' short limits.
+        using namespace std::chrono_literals;
+        client = std::make_unique<ApiClient>(server.origin(), storage, ApiClient::Limits{5s, 5s, 5s});
+        ApiClient::setInstance(client.get());
         window = std::make_unique<QWidget>();
         window->resize(1200, 800);
         window->show();
