@@ -1,5 +1,6 @@
 #include "ui/overlay_route.h"
 
+#include "i18n/i18n.h"
 #include "ui/overlay_layer.h"
 
 #include <QApplication>
@@ -15,7 +16,7 @@ OverlayRoute::OverlayRoute(OverlayLayer* layer, Look look)
     : QWidget(layer->window()), layer_(layer), look_(std::move(look)),
       animation_(new QVariantAnimation(this))
 {
-    setAccessibleName(look_.barrierLabel);
+    retranslate(this, [this] { setAccessibleName(trText(look_.barrierLabel)); });
     setFocusPolicy(Qt::NoFocus);
     hide();
     animation_->setStartValue(0.0);

@@ -1,0 +1,124 @@
+#include "ui/fields/app_date_picker_field.h"
+
+#include "platform/services.h"
+#include "ui/fields/date_picker_dialog.h"
+#include "ui/fields/field_box.h"
+#include "ui/fields/field_label.h"
+#include "ui/fields/field_style.h"
+#include "ui/fields/glyph.h"
+#include "ui/tokens/app_colors.h"
+#include "ui/tokens/format.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+AppDatePickerField::AppDatePickerField(QWidget* parent)
+    : FormField(parent), label_(new FieldLabel(this)), box_(new FieldBox), text_(new QLabel),
+      errorLabel_(new QLabel)
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(label_);
+
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    box_->row()->addWidget(new Glyph(AppIcon("calendar_today"), 15, AppColors::faint));
+    box_->row()->addSpacing(9);
+    text_->setTextFormat(Qt::PlainText);
+    box_->row()->addWidget(text_, 1);
+    column->addWidget(box_);
+    errorLabel_->setTextFormat(Qt::PlainText);
+    errorLabel_->setWordWrap(true);
+    errorLabel_->setContentsMargins(0, FieldMetrics::helperGap, 0, 0);
+    applyTextStyle(errorLabel_, AppText::caption().withColor(AppColors::danger));
+    errorLabel_->hide();
+    column->addWidget(errorLabel_);
+    label_->setChild(body);
+
+    connect(box_, &FieldBox::tapped, this, [this] {
+        if (!picking_)
+            QCoro::connect(pick(), this, [] {});
+    });
+    refresh();
+}
+
+void AppDatePickerField::setValue(std::optional<QDate> value)
+{
+    if (value == value_)
+        return;
+    value_ = value;
+    showError(std::nullopt);
+    refresh();
+}
+
+void AppDatePickerField::setLabel(const QString& label) { label_->setLabel(label); }
+void AppDatePickerField::setHelper(const QString& helper) { label_->setHelper(helper); }
+void AppDatePickerField::setRequired(bool required) { label_->setRequired(required); }
+void AppDatePickerField::setValidator(Validator validator) { validator_ = std::move(validator); }
+void AppDatePickerField::setFirstDate(std::optional<QDate> date) { firstDate_ = date; }
+void AppDatePickerField::setLastDate(std::optional<QDate> date) { lastDate_ = date; }
+
+void AppDatePickerField::setHint(const QString& hint)
+{
+    hint_ = hint;
+    refresh();
+}
+
+QDate AppDatePickerField::firstOffered() const
+{
+    return firstDate_.value_or(QDate(platform::clock().today().year() - 10, 1, 1));
+}
+
+QDate AppDatePickerField::lastOffered() const
+{
+    return lastDate_.value_or(QDate(platform::clock().today().year() + 10, 1, 1));
+}
+
+QCoro::Task<> AppDatePickerField::pick()
+{
+    QPointer<AppDatePickerField> self(this);
+    picking_ = true;
+    const QDate today = platform::clock().today();
+    const DatePickerRequest request{value_.value_or(today), firstOffered(), lastOffered()};
+    const std::optional<QDate> picked = co_await showDatePicker(this, request);
+    if (!self)
+        co_return;
+    picking_ = false;
+    if (!picked)
+        co_return;
+    setValue(*picked);
+    emit changed(*picked);
+    notifyUserChange();
+}
+
+std::optional<QString> AppDatePickerField::validate()
+{
+    std::optional<QString> error = validator_ ? validator_(value_) : std::nullopt;
+    showError(error);
+    return error;
+}
+
+void AppDatePickerField::showError(std::optional<QString> error)
+{
+    error_ = std::move(error);
+    errorLabel_->setText(error_.value_or(QString()));
+    errorLabel_->setVisible(error_.has_value());
+    box_->setError(error_.has_value());
+    label_->setHelperHidden(error_.has_value());
+}
+
+void AppDatePickerField::refresh()
+{
+    const TextStyle style = AppText::body().withSize(FieldMetrics::entryTextSize);
+    if (value_) {
+        text_->setText(formatDate(*value_));
+        applyTextStyle(text_, style.withColor(AppColors::ink));
+    } else {
+        text_->setText(hint_);
+        applyTextStyle(text_, style.withColor(AppColors::faint));
+    }
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "ui/fields/form_scope.h"
+
+#include <QCoroTask>
+#include <QDate>
+
+#include <functional>
+#include <optional>
+
+class FieldBox;
+class FieldLabel;
+class QLabel;
+
+// A labelled date field that opens the calendar and takes part in its form's validation.
+// Dates have no time of day. Without bounds the calendar offers 1 January ten years before to
+// 1 January ten years after the current year, by the platform clock, and starts at the value
+// or at today.
+class AppDatePickerField : public FormField {
+    Q_OBJECT
+public:
+    using Validator = std::function<std::optional<QString>(std::optional<QDate>)>;
+
+    explicit AppDatePickerField(QWidget* parent = nullptr);
+
+    std::optional<QDate> value() const { return value_; }
+    // A different value starts the field afresh (its message is cleared).
+    void setValue(std::optional<QDate> value);
+
+    void setLabel(const QString& label);
+    void setHint(const QString& hint);
+    void setHelper(const QString& helper);
+    void setRequired(bool required);
+    void setValidator(Validator validator);
+    void setFirstDate(std::optional<QDate> date);
+    void setLastDate(std::optional<QDate> date);
+
+    // The bounds the calendar offers now.
+    QDate firstOffered() const;
+    QDate lastOffered() const;
+
+    std::optional<QString> validate() override;
+    std::optional<QString> errorText() const override { return error_; }
+
+    FieldBox* box() const { return box_; }
+    FieldLabel* fieldLabel() const { return label_; }
+    QLabel* valueLabel() const { return text_; }
+    QLabel* errorLabel() const { return errorLabel_; }
+
+signals:
+    // A date was picked (the field shows it already).
+    void changed(const QDate& date);
+
+private:
+    QCoro::Task<> pick();
+    void refresh();
+    void showError(std::optional<QString> error);
+
+    FieldLabel* label_;
+    FieldBox* box_;
+    QLabel* text_;
+    QLabel* errorLabel_;
+    std::optional<QDate> value_;
+    QString hint_;
+    Validator validator_;
+    std::optional<QDate> firstDate_;
+    std::optional<QDate> lastDate_;
+    std::optional<QString> error_;
+    bool picking_ = false;
+};

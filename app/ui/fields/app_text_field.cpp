@@ -1,0 +1,271 @@
+#include "ui/fields/app_text_field.h"
+
+#include "ui/fields/field_label.h"
+#include "ui/fields/field_style.h"
+#include "ui/tokens/app_colors.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextDocument>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+void styleEditor(QWidget* editor)
+{
+    applyTextStyle(editor, AppText::body().withSize(FieldMetrics::entryTextSize).withColor(AppColors::ink));
+    QPalette palette = editor->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Base, Qt::transparent);
+        palette.setColor(group, QPalette::PlaceholderText, AppColors::faint);
+    }
+    editor->setPalette(palette);
+    editor->setAutoFillBackground(false);
+}
+
+Qt::InputMethodHints hintsFor(KeyboardType type)
+{
+    switch (type) {
+    case KeyboardType::number: return Qt::ImhDigitsOnly;
+    case KeyboardType::decimal: return Qt::ImhFormattedNumbersOnly;
+    case KeyboardType::signedDecimal: return Qt::ImhFormattedNumbersOnly;
+    case KeyboardType::phone: return Qt::ImhDialableCharactersOnly;
+    case KeyboardType::email: return Qt::ImhEmailCharactersOnly;
+    case KeyboardType::name: return Qt::ImhNoPredictiveText;
+    case KeyboardType::text: break;
+    }
+    return Qt::ImhNone;
+}
+
+}  // namespace
+
+AppTextField::AppTextField(QWidget* parent)
+    : FormField(parent), label_(new FieldLabel(this)), frame_(new FieldFrame), errorLabel_(new QLabel)
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(label_);
+
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(frame_);
+    errorLabel_->setTextFormat(Qt::PlainText);
+    errorLabel_->setWordWrap(true);
+    errorLabel_->setContentsMargins(0, FieldMetrics::helperGap, 0, 0);
+    applyTextStyle(errorLabel_, AppText::caption().withColor(AppColors::danger));
+    errorLabel_->hide();
+    column->addWidget(errorLabel_);
+    label_->setChild(body);
+
+    setFocusPolicy(Qt::NoFocus);
+    buildEditor();
+}
+
+QWidget* AppTextField::editor() const
+{
+    return line_ ? static_cast<QWidget*>(line_) : static_cast<QWidget*>(multi_);
+}
+
+QString AppTextField::text() const
+{
+    return line_ ? line_->text() : multi_->toPlainText();
+}
+
+void AppTextField::setText(const QString& text)
+{
+    settingText_ = true;
+    if (line_)
+        line_->setText(text);
+    else
+        multi_->setPlainText(text);
+    settingText_ = false;
+    lastText_ = text;
+    refreshEditorHeight();
+}
+
+void AppTextField::setLabel(const QString& label) { label_->setLabel(label); }
+void AppTextField::setHelper(const QString& helper) { label_->setHelper(helper); }
+void AppTextField::setRequired(bool required) { label_->setRequired(required); }
+void AppTextField::setValidator(Validator validator) { validator_ = std::move(validator); }
+void AppTextField::setInputFilters(QList<InputFilter> filters) { filters_ = std::move(filters); }
+void AppTextField::setMaxLength(std::optional<int> maxLength) { maxLength_ = maxLength; }
+
+void AppTextField::setHint(const QString& hint)
+{
+    hint_ = hint;
+    if (line_)
+        line_->setPlaceholderText(hint);
+    else
+        multi_->setPlaceholderText(hint);
+}
+
+void AppTextField::setKeyboardType(KeyboardType type)
+{
+    keyboard_ = type;
+    editor()->setInputMethodHints(hintsFor(type));
+}
+
+void AppTextField::setLines(int maxLines, std::optional<int> minLines)
+{
+    const bool wasSingle = maxLines_ <= 1;
+    maxLines_ = qMax(1, maxLines);
+    minLines_ = minLines;
+    if (wasSingle != (maxLines_ <= 1))
+        buildEditor();
+    refreshEditorHeight();
+}
+
+void AppTextField::setPrefixIcon(std::optional<AppIcon> icon)
+{
+    prefixIcon_ = icon;
+    refreshDecoration();
+}
+
+void AppTextField::setPrefixText(const QString& text)
+{
+    prefixText_ = text;
+    refreshDecoration();
+}
+
+void AppTextField::setSuffix(QWidget* suffix)
+{
+    suffix_ = suffix;
+    refreshDecoration();
+}
+
+void AppTextField::setReadOnly(bool readOnly)
+{
+    readOnly_ = readOnly;
+    if (line_)
+        line_->setReadOnly(readOnly);
+    else
+        multi_->setReadOnly(readOnly);
+}
+
+void AppTextField::setAutofocus(bool autofocus) { autofocus_ = autofocus; }
+
+void AppTextField::buildEditor()
+{
+    const QString current = (line_ || multi_) ? text() : QString();
+    frame_->setContent(nullptr);
+    delete line_;
+    delete multi_;
+    line_ = nullptr;
+    multi_ = nullptr;
+    if (maxLines_ <= 1) {
+        line_ = new QLineEdit;
+        line_->setFrame(false);
+        line_->setPlaceholderText(hint_);
+        line_->setReadOnly(readOnly_);
+        line_->setMinimumHeight(FieldMetrics::boxHeight - 2);
+        connect(line_, &QLineEdit::textEdited, this, [this] { onEdited(); });
+        connect(line_, &QLineEdit::returnPressed, this, [this] { emit submitted(text()); });
+    } else {
+        multi_ = new QPlainTextEdit;
+        multi_->setFrameShape(QFrame::NoFrame);
+        multi_->setPlaceholderText(hint_);
+        multi_->setReadOnly(readOnly_);
+        multi_->setTabChangesFocus(true);
+        multi_->document()->setDocumentMargin(0);
+        multi_->setContentsMargins(0, FieldMetrics::paddingY, 0, FieldMetrics::paddingY);
+        connect(multi_, &QPlainTextEdit::textChanged, this, [this] {
+            if (!settingText_)
+                onEdited();
+            refreshEditorHeight();
+        });
+    }
+    QWidget* e = editor();
+    styleEditor(e);
+    e->setInputMethodHints(hintsFor(keyboard_));
+    frame_->setContent(e);
+    setText(current);
+    refreshDecoration();
+}
+
+void AppTextField::onEdited()
+{
+    const QString typed = text();
+    QString kept = typed;
+    for (const InputFilter& filter : filters_)
+        kept = filter(kept);
+    if (maxLength_ && characterCount(kept) > *maxLength_) {
+        // A full field refuses more; a paste into a shorter one is cut at the limit.
+        kept = characterCount(lastText_) >= *maxLength_ ? lastText_ : firstCharacters(kept, *maxLength_);
+    }
+    if (kept != typed) {
+        settingText_ = true;
+        if (line_) {
+            const int cursor = qBound(0, line_->cursorPosition() - int(typed.size() - kept.size()), int(kept.size()));
+            line_->setText(kept);
+            line_->setCursorPosition(cursor);
+        } else {
+            QTextCursor c = multi_->textCursor();
+            const int cursor = qBound(0, c.position() - int(typed.size() - kept.size()), int(kept.size()));
+            multi_->setPlainText(kept);
+            c = multi_->textCursor();
+            c.setPosition(cursor);
+            multi_->setTextCursor(c);
+        }
+        settingText_ = false;
+    }
+    if (kept == lastText_)
+        return;
+    lastText_ = kept;
+    emit changed(kept);
+    notifyUserChange();
+}
+
+void AppTextField::refreshDecoration()
+{
+    frame_->setDecoration(fieldDecoration(isEnabled(), hint_, prefixIcon_, prefixText_, suffix_));
+}
+
+void AppTextField::refreshEditorHeight()
+{
+    if (!multi_)
+        return;
+    const int lineHeight = multi_->fontMetrics().lineSpacing();
+    const int lines = qBound(minLines_.value_or(maxLines_), int(multi_->document()->size().height()),
+                             qMax(maxLines_, minLines_.value_or(1)));
+    multi_->setFixedHeight(lines * lineHeight + 2 * FieldMetrics::paddingY + 4);
+}
+
+std::optional<QString> AppTextField::validate()
+{
+    std::optional<QString> error = validator_ ? validator_(text()) : std::nullopt;
+    showError(error);
+    return error;
+}
+
+void AppTextField::showError(std::optional<QString> error)
+{
+    error_ = std::move(error);
+    errorLabel_->setText(error_.value_or(QString()));
+    errorLabel_->setVisible(error_.has_value());
+    frame_->setError(error_.has_value());
+}
+
+void AppTextField::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::EnabledChange)
+        refreshDecoration();
+    FormField::changeEvent(event);
+}
+
+void AppTextField::showEvent(QShowEvent* event)
+{
+    FormField::showEvent(event);
+    if (autofocus_ && !autofocusDone_) {
+        autofocusDone_ = true;
+        QTimer::singleShot(0, this, [this] {
+            if (isEnabled() && editor())
+                editor()->setFocus(Qt::OtherFocusReason);
+        });
+    }
+}

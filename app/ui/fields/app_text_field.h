@@ -1,0 +1,96 @@
+#pragma once
+
+#include "ui/fields/field_decoration.h"
+#include "ui/fields/form_scope.h"
+#include "ui/fields/input_filter.h"
+
+#include <QList>
+
+#include <functional>
+#include <optional>
+
+class FieldLabel;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+
+// What kind of text a field takes (tells input methods what to offer).
+enum class KeyboardType { text, number, decimal, signedDecimal, phone, email, name };
+
+// A labelled text entry, one line or several, that takes part in its form's validation.
+// The field holds its text; `changed` reports every edit by the user, `submitted` the Enter
+// key of a one-line entry. Setting the text from code reports nothing.
+class AppTextField : public FormField {
+    Q_OBJECT
+public:
+    using Validator = std::function<std::optional<QString>(const QString&)>;
+
+    explicit AppTextField(QWidget* parent = nullptr);
+
+    QString text() const;
+    void setText(const QString& text);
+
+    void setLabel(const QString& label);
+    void setHint(const QString& hint);
+    void setHelper(const QString& helper);
+    void setRequired(bool required);
+    void setValidator(Validator validator);
+    void setKeyboardType(KeyboardType type);
+    void setInputFilters(QList<InputFilter> filters);
+    // 1 gives a one-line entry; more gives a multi-line entry that grows from `minLines`
+    // (or `maxLines` when absent) up to `maxLines` lines.
+    void setLines(int maxLines, std::optional<int> minLines = std::nullopt);
+    // A hard limit of characters (typing stops, pasted text is cut); no counter is shown.
+    void setMaxLength(std::optional<int> maxLength);
+    void setPrefixIcon(std::optional<AppIcon> icon);
+    void setPrefixText(const QString& text);
+    void setSuffix(QWidget* suffix);
+    void setReadOnly(bool readOnly);
+    void setAutofocus(bool autofocus);
+
+    std::optional<QString> validate() override;
+    std::optional<QString> errorText() const override { return error_; }
+
+    // The parts, for screens that need them and for tests.
+    FieldLabel* fieldLabel() const { return label_; }
+    FieldFrame* frame() const { return frame_; }
+    QWidget* editor() const;
+    QLabel* errorLabel() const { return errorLabel_; }
+
+signals:
+    void changed(const QString& text);
+    void submitted(const QString& text);
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildEditor();
+    void onEdited();
+    void refreshDecoration();
+    void refreshEditorHeight();
+    void showError(std::optional<QString> error);
+
+    FieldLabel* label_;
+    FieldFrame* frame_;
+    QLabel* errorLabel_;
+    QLineEdit* line_ = nullptr;
+    QPlainTextEdit* multi_ = nullptr;
+    Validator validator_;
+    QList<InputFilter> filters_;
+    KeyboardType keyboard_ = KeyboardType::text;
+    int maxLines_ = 1;
+    std::optional<int> minLines_;
+    std::optional<int> maxLength_;
+    QString hint_;
+    std::optional<AppIcon> prefixIcon_;
+    QString prefixText_;
+    QWidget* suffix_ = nullptr;
+    bool readOnly_ = false;
+    bool autofocus_ = false;
+    bool autofocusDone_ = false;
+    std::optional<QString> error_;
+    QString lastText_;
+    bool settingText_ = false;
+};

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "ui/icons/app_icon.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class QHBoxLayout;
+class QLabel;
+
+// What a field shows around its entry: the hint, an icon or a fixed text at the start, an
+// element at the end, and the fill that tells an active field from an inactive one.
+struct FieldDecoration {
+    bool active = true;
+    QString hint;
+    std::optional<AppIcon> prefixIcon;
+    QString prefixText;  // shown without its surrounding spaces; an icon wins over it
+    QWidget* suffix = nullptr;
+
+    QColor fill() const;
+    // The prefix text as shown: "₹ " shows "₹"; nothing when there is an icon.
+    QString shownPrefixText() const;
+};
+
+// The shared decoration of text entries and the choice field, built the same way for both.
+FieldDecoration fieldDecoration(bool active, const QString& hint, std::optional<AppIcon> prefixIcon,
+                                const QString& prefixText = {}, QWidget* suffix = nullptr);
+
+// The bordered, filled frame of an entry: [prefix][content][suffix]. It draws the border of
+// the state the field is in: normal, focused (1.5 px brand), error (danger; 1.5 px focused).
+class FieldFrame : public QWidget {
+    Q_OBJECT
+public:
+    explicit FieldFrame(QWidget* parent = nullptr);
+
+    void setDecoration(const FieldDecoration& decoration);
+    const FieldDecoration& decoration() const { return decoration_; }
+
+    // The entry (or the choice's text); focus inside it draws the focused border.
+    void setContent(QWidget* content);
+    QWidget* content() const { return content_.data(); }
+
+    void setError(bool error);
+    bool hasError() const { return error_; }
+    // Drawn focused whatever the focus (a choice field while its menu is open).
+    void setForcedFocus(bool on);
+    bool looksFocused() const;
+
+    QColor borderColor() const;
+    qreal borderWidth() const;
+    QLabel* prefixTextLabel() const { return prefixText_; }
+    QWidget* prefixIconView() const { return prefixIcon_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    FieldDecoration decoration_;
+    QHBoxLayout* row_;
+    QWidget* prefixIconSlot_;
+    QWidget* prefixIcon_ = nullptr;
+    QLabel* prefixText_;
+    QWidget* suffixSlot_;
+    QPointer<QWidget> suffix_;
+    QPointer<QWidget> content_;
+    bool error_ = false;
+    bool forcedFocus_ = false;
+    bool lineEditContent_ = false;
+};

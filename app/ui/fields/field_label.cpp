@@ -1,0 +1,87 @@
+#include "ui/fields/field_label.h"
+
+#include "ui/fields/field_style.h"
+#include "i18n/tr.h"
+#include "ui/tokens/app_colors.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+FieldLabel::FieldLabel(QWidget* parent)
+    : QWidget(parent), captionRow_(new QWidget(this)), caption_(new QLabel(captionRow_)),
+      mark_(new QLabel(QStringLiteral(" *"), captionRow_)), helperText_(new Tr(QString(), AppText::caption(), this)),
+      layout_(new QVBoxLayout(this))
+{
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
+
+    auto* row = new QHBoxLayout(captionRow_);
+    row->setContentsMargins(0, 0, 0, FieldMetrics::labelGap);
+    row->setSpacing(0);
+    caption_->setTextFormat(Qt::PlainText);
+    mark_->setTextFormat(Qt::PlainText);
+    applyTextStyle(caption_, AppText::label().withWeight(600).withColor(AppColors::ink));
+    applyTextStyle(mark_, AppText::label().withWeight(600).withColor(AppColors::danger));
+    row->addWidget(caption_);
+    row->addWidget(mark_);
+    row->addStretch(1);
+
+    helperText_->setWordWrap(true);
+    helperText_->setContentsMargins(0, FieldMetrics::helperGap, 0, 0);
+
+    layout_->addWidget(captionRow_);
+    layout_->addWidget(helperText_);
+    refresh();
+}
+
+void FieldLabel::setLabel(const QString& label)
+{
+    label_ = label;
+    refresh();
+}
+
+void FieldLabel::setRequired(bool required)
+{
+    required_ = required;
+    refresh();
+}
+
+void FieldLabel::setHelper(const QString& helper)
+{
+    helper_ = helper;
+    refresh();
+}
+
+void FieldLabel::setHelperHidden(bool hidden)
+{
+    helperHidden_ = hidden;
+    refresh();
+}
+
+bool FieldLabel::isHelperShown() const
+{
+    return !helper_.isEmpty() && !helperHidden_;
+}
+
+void FieldLabel::setChild(QWidget* child)
+{
+    if (child_ == child)
+        return;
+    if (child_) {
+        layout_->removeWidget(child_);
+        child_->deleteLater();
+    }
+    child_ = child;
+    if (child_)
+        layout_->insertWidget(1, child_);
+}
+
+void FieldLabel::refresh()
+{
+    caption_->setText(label_);
+    captionRow_->setVisible(!label_.isEmpty());
+    mark_->setVisible(required_);
+    helperText_->setText(helper_);
+    helperText_->setVisible(isHelperShown());
+}

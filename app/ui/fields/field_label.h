@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class Tr;
+class QVBoxLayout;
+
+// A field's caption above it (with a red " *" when required) and its help line below.
+// The caption is shown exactly as given; the help line is translated.
+class FieldLabel : public QWidget {
+    Q_OBJECT
+public:
+    explicit FieldLabel(QWidget* parent = nullptr);
+
+    void setLabel(const QString& label);   // empty: no caption
+    QString label() const { return label_; }
+    void setRequired(bool required);
+    bool isRequired() const { return required_; }
+    void setHelper(const QString& helper); // empty: no help line
+    QString helper() const { return helper_; }
+    // Hides the help line while keeping it (a date field hides it while it shows an error).
+    void setHelperHidden(bool hidden);
+    bool isHelperShown() const;
+
+    // The field between caption and help line; the label takes it over.
+    void setChild(QWidget* child);
+    QWidget* child() const { return child_; }
+
+private:
+    void refresh();
+
+    QString label_;
+    QString helper_;
+    bool required_ = false;
+    bool helperHidden_ = false;
+    QWidget* captionRow_;
+    QLabel* caption_;
+    QLabel* mark_;
+    Tr* helperText_;
+    QWidget* child_ = nullptr;
+    QVBoxLayout* layout_;
+};

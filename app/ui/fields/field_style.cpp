@@ -1,0 +1,20 @@
+#include "ui/fields/field_style.h"
+
+#include <QPalette>
+#include <QWidget>
+
+void applyTextStyle(QWidget* widget, const TextStyle& style)
+{
+    widget->setFont(style.font());
+    applyTextColor(widget, style.color);
+}
+
+void applyTextColor(QWidget* widget, const QColor& color)
+{
+    QPalette palette = widget->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::WindowText, color);
+        palette.setColor(group, QPalette::Text, color);
+    }
+    widget->setPalette(palette);
+}
