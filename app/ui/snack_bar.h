@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <chrono>
+
+// A short message floating at the bottom of the window (420 px wide, dark), above sheets and
+// dialogs so that a failure told from inside a dialog can be read. A new message replaces the
+// one showing. Nothing is shown when the context is in no window with an overlay layer.
+void showSnackBar(QWidget* context, const QString& text,
+                  std::chrono::milliseconds duration = std::chrono::milliseconds(4000));
+
+class SnackBar : public QWidget {
+    Q_OBJECT
+public:
+    SnackBar(const QString& text, QWidget* window);
+    QString text() const { return text_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void place();
+    QString text_;
+};
