@@ -1,0 +1,152 @@
+#pragma once
+
+#include "ui/fields/field_decoration.h"
+
+#include <QCoroTask>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class FieldLabel;
+struct TextStyle;
+
+// One line of plain text, cut with an ellipsis where it does not fit.
+class ElidedText : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    void setStyleAndText(const TextStyle& style, const QString& text);
+    QString text() const { return text_; }
+    QString shownText() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString text_;
+    QColor color_;
+};
+
+// The part of the choice field that does not depend on the value type: it shows the label of
+// the current choice (or the hint), opens the menu under itself or the searchable picker, and
+// hands the chosen position to the typed field. Dismissing the menu or picker chooses nothing.
+class DropdownField : public QWidget {
+    Q_OBJECT
+public:
+    explicit DropdownField(QWidget* parent = nullptr);
+
+    void setLabel(const QString& label);
+    void setHint(const QString& hint);
+    void setHelper(const QString& helper);
+    void setPrefixIcon(std::optional<AppIcon> icon);
+    void setSearchable(bool searchable);
+    bool isSearchable() const { return searchable_; }
+
+    // Whether the menu or the picker is showing.
+    bool isOpen() const { return open_; }
+    // Opens the menu or the picker, as a click does; nothing when disabled or without items.
+    void open();
+
+    // What the field shows: the labels of the items and the position of the current value
+    // (none: the hint shows).
+    QStringList itemLabels() const { return labels_; }
+    std::optional<int> currentIndex() const { return current_; }
+    QString shownText() const;
+
+    FieldFrame* frame() const { return frame_; }
+    FieldLabel* fieldLabel() const { return label_; }
+    ElidedText* textView() const { return text_; }
+
+signals:
+    // An item was chosen (also the current one again).
+    void chosen(int index);
+
+protected:
+    void setChoices(QStringList labels, std::optional<int> current);
+    virtual void choose(int index) = 0;
+
+    void changeEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    QCoro::Task<> runChoice();
+    void refresh();
+
+    FieldLabel* label_;
+    FieldFrame* frame_;
+    ElidedText* text_;
+    QStringList labels_;
+    std::optional<int> current_;
+    QString hint_;
+    QString title_;
+    std::optional<AppIcon> prefixIcon_;
+    bool searchable_ = false;
+    bool open_ = false;
+    bool pressed_ = false;
+};
+
+// The kit's labelled choice among a list of values. Items are std::optional<T>: an item without
+// a value is the choice that filters nothing ("Any type"), and choosing it reports no value.
+// Closing the menu without a choice reports nothing at all.
+template <typename T>
+class AppDropdown : public DropdownField {
+public:
+    using Item = std::optional<T>;
+    using ItemLabel = std::function<QString(const Item&)>;
+    using OnChanged = std::function<void(const Item&)>;
+
+    explicit AppDropdown(QWidget* parent = nullptr) : DropdownField(parent) {}
+
+    void setItems(std::vector<Item> items, ItemLabel itemLabel)
+    {
+        items_ = std::move(items);
+        itemLabel_ = std::move(itemLabel);
+        sync();
+    }
+    // A value that is not among the items shows the hint.
+    void setValue(Item value)
+    {
+        value_ = std::move(value);
+        sync();
+    }
+    const Item& value() const { return value_; }
+    void setOnChanged(OnChanged onChanged) { onChanged_ = std::move(onChanged); }
+
+protected:
+    void choose(int index) override
+    {
+        if (index < 0 || index >= int(items_.size()))
+            return;
+        value_ = items_[size_t(index)];
+        sync();
+        const Item chosenValue = value_;
+        if (onChanged_)
+            onChanged_(chosenValue);
+    }
+
+private:
+    void sync()
+    {
+        QStringList labels;
+        std::optional<int> current;
+        for (size_t i = 0; i < items_.size(); ++i) {
+            labels.append(itemLabel_ ? itemLabel_(items_[i]) : QString());
+            if (!current && items_[i] == value_)
+                current = int(i);
+        }
+        setChoices(labels, current);
+    }
+
+    std::vector<Item> items_;
+    ItemLabel itemLabel_;
+    Item value_;
+    OnChanged onChanged_;
+};
