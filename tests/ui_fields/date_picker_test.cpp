@@ -1,4 +1,5 @@
 // The date field and its calendar dialog, with the clock fixed.
+#include "print_qstring.h"
 #include "platform/services.h"
 #include "ui/app_button.h"
 #include "ui/fields/app_date_picker_field.h"

@@ -1,4 +1,5 @@
 // The choice field: its menu, its searchable picker and what it reports.
+#include "print_qstring.h"
 #include "ui/dropdown.h"
 #include "ui/dropdown_menu.h"
 #include "ui/fields/app_search_field.h"

@@ -1,4 +1,5 @@
 // Text and search fields, the field box and label, and the form they validate in.
+#include "print_qstring.h"
 #include "ui/fields/app_search_field.h"
 #include "ui/fields/app_text_field.h"
 #include "ui/fields/clear_button.h"

@@ -1,4 +1,5 @@
 // The overlay stack's own mechanics, independent of what a sheet or dialog draws.
+#include "print_qstring.h"
 #include "ui/overlay_layer.h"
 #include "ui/overlay_route.h"
 

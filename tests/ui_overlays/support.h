@@ -1,5 +1,6 @@
 #pragma once
 
+#include "print_qstring.h"
 #include "ui/overlay_layer.h"
 
 #include <QApplication>

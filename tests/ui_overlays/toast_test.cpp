@@ -164,3 +164,16 @@ TEST(SnackBar, FloatsAtTheBottomAndANewOneReplacesTheOld)
     EXPECT_EQ(w.widget.findChild<SnackBar*>()->text(), "Saved");
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.widget.findChildren<SnackBar*>().isEmpty(); }));
 }
+
+TEST_F(Toasts, TextsFromOutsideShowAsTyped)
+{
+    MainWindow w;
+    AppToast::error(&w.widget, QStringLiteral("<b>Ravi</b> & <i>sons</i>"), QStringLiteral("<Ravi>"));
+    QStringList shown;
+    for (QLabel* label : AppToast::host()->findChildren<QLabel*>()) {
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        shown.append(label->text());
+    }
+    EXPECT_TRUE(shown.contains("<b>Ravi</b> & <i>sons</i>"));
+    EXPECT_TRUE(shown.contains("<Ravi>"));
+}
