@@ -109,6 +109,8 @@ QCoro::Task<> DropdownField::runChoice()
     if (!layer)
         co_return;
     QPointer<DropdownField> self(this);
+    beginChoice();
+    const QStringList offered = labels_;
     open_ = true;
     refresh();
     const QRect anchor(frame_->mapTo(window(), QPoint(0, 0)), frame_->size());
@@ -121,7 +123,7 @@ QCoro::Task<> DropdownField::runChoice()
     open_ = false;
     refresh();
     const std::optional<int> index = overlayValue<int>(result);
-    if (!index || *index < 0 || *index >= labels_.size())
+    if (!index || *index < 0 || *index >= offered.size())
         co_return;
     choose(*index);
     if (!self)

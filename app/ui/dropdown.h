@@ -67,6 +67,8 @@ signals:
 
 protected:
     void setChoices(QStringList labels, std::optional<int> current);
+    // The menu opens: the items as they are now are the ones a choice refers to.
+    virtual void beginChoice() = 0;
     virtual void choose(int index) = 0;
 
     void changeEvent(QEvent* event) override;
@@ -121,11 +123,12 @@ public:
     void setOnChanged(OnChanged onChanged) { onChanged_ = std::move(onChanged); }
 
 protected:
+    void beginChoice() override { offered_ = items_; }
     void choose(int index) override
     {
-        if (index < 0 || index >= int(items_.size()))
+        if (index < 0 || index >= int(offered_.size()))
             return;
-        value_ = items_[size_t(index)];
+        value_ = offered_[size_t(index)];
         sync();
         const Item chosenValue = value_;
         if (onChanged_)
@@ -146,6 +149,7 @@ private:
     }
 
     std::vector<Item> items_;
+    std::vector<Item> offered_;
     ItemLabel itemLabel_;
     Item value_;
     OnChanged onChanged_;

@@ -32,11 +32,18 @@ QRect PanelRoute::placement() const
     const QRect area = rect().adjusted(frame_.margin, frame_.margin, -frame_.margin, -frame_.margin);
     if (anchor_) {
         const int width = anchor_->width();
-        const int top = anchor_->bottom() + 1 + anchorGap_;
-        const int room = qMax(0, rect().bottom() - frame_.margin - top);
-        const int wanted = panel_->hasHeightForWidth() ? panel_->heightForWidth(width) : panel_->sizeHint().height();
-        const int height = std::min({wanted, frame_.maxHeight, qMax(room, 0)});
-        return QRect(anchor_->left(), top, width, height);
+        const int wanted = std::min(panel_->hasHeightForWidth() ? panel_->heightForWidth(width)
+                                                                : panel_->sizeHint().height(),
+                                    frame_.maxHeight);
+        const int below = anchor_->bottom() + 1 + anchorGap_;
+        const int roomBelow = qMax(0, rect().bottom() - frame_.margin - below);
+        const int roomAbove = qMax(0, anchor_->top() - anchorGap_ - frame_.margin);
+        // Under the anchor; above it only when the menu would not fit below and fits better there.
+        if (roomBelow < wanted && roomAbove > roomBelow) {
+            const int height = qMin(wanted, roomAbove);
+            return QRect(anchor_->left(), anchor_->top() - anchorGap_ - height, width, height);
+        }
+        return QRect(anchor_->left(), below, width, qMin(wanted, roomBelow));
     }
     const int width = qMin(frame_.width, area.width());
     const int wanted = panel_->hasHeightForWidth() ? panel_->heightForWidth(width) : panel_->sizeHint().height();

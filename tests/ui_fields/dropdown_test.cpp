@@ -230,3 +230,37 @@ TEST(AppDropdown, FieldRemovedWhileOpenIgnoresTheChoice)
     page->waitClosed();
     EXPECT_TRUE(page->reports.isEmpty());
 }
+
+TEST(AppDropdown, ItemsReplacedWhileOpenDoNotChangeWhatTheChoiceMeans)
+{
+    Page page;
+    page.click();
+    auto* list = page.route()->findChild<ChoiceList*>();
+    page.dropdown->setItems({QStringLiteral("Salt")}, [](const std::optional<QString>& v) { return v.value_or(QString()); });
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(2, 0)).center());
+    page.waitClosed();
+    ASSERT_EQ(page.reports.size(), 1);
+    EXPECT_EQ(page.reports[0], "Soap");
+}
+
+TEST(AppDropdown, MenuOpensAboveAFieldAtTheBottomOfTheWindow)
+{
+    QWidget window;
+    window.resize(600, 400);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addStretch(1);
+    auto* field = new AppDropdown<int>;
+    std::vector<std::optional<int>> numbers;
+    for (int i = 1; i <= 12; ++i)
+        numbers.push_back(i);
+    field->setItems(numbers, [](const std::optional<int>& v) { return QString::number(v.value_or(0)); });
+    layout->addWidget(field);
+    OverlayLayer* layer = OverlayLayer::install(&window);
+    window.show();
+    QTest::mouseClick(field->frame(), Qt::LeftButton);
+    QWidget* menu = layer->openRoutes().last()->findChild<ChoiceList*>()->parentWidget();
+    const int fieldTop = field->frame()->mapTo(&window, QPoint()).y();
+    EXPECT_EQ(menu->geometry().bottom() + 1, fieldTop - 4);
+    EXPECT_LE(menu->height(), 320);
+    layer->openRoutes().last()->close();
+}
