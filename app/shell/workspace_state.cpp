@@ -67,3 +67,13 @@ qreal WorkspaceState::layoutWidth(qreal available)
 {
     return std::max(available, kMinimumLayoutWidth);
 }
+
+QString forbiddenNotice(const QStringList& messages)
+{
+    QStringList distinct;
+    for (const QString& message : messages) {
+        if (!distinct.contains(message))
+            distinct << message;
+    }
+    return distinct.join(u' ');
+}

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -67,3 +68,7 @@ private:
     std::optional<QString> m_selectedPartyId;
     std::optional<QString> m_selectedProductId;
 };
+
+// The notice over the section view for lists the service refused: each distinct message once, in
+// the order first met, joined by one space; empty when there is none.
+QString forbiddenNotice(const QStringList& messages);

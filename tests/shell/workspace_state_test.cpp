@@ -121,4 +121,12 @@ TEST(WorkspaceState, LayoutWidthAndPadding)
     EXPECT_EQ(next.sidebarCollapsed(), std::nullopt);
 }
 
+TEST(WorkspaceState, ForbiddenMessagesShowOnceEachInFirstMetOrder)
+{
+    EXPECT_EQ(forbiddenNotice({}), QString());
+    EXPECT_EQ(forbiddenNotice({QStringLiteral("Upgrade to see bills."), QStringLiteral("No access."),
+                  QStringLiteral("Upgrade to see bills."), QStringLiteral("No access.")}),
+        QStringLiteral("Upgrade to see bills. No access."));
+}
+
 }  // namespace
