@@ -1,0 +1,94 @@
+#include "platform/embedding/view_controller.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QImage>
+#include <QLibrary>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+
+namespace embedding {
+
+EngineProject::EngineProject(QString dataFolder) : dataFolder_(std::move(dataFolder)) {}
+
+QString EngineProject::assetsPath() const
+{
+    return QDir(dataFolder_).filePath(QStringLiteral("assets"));
+}
+
+QString EngineProject::applicationLibraryPath() const
+{
+    return QDir(dataFolder_).filePath(QStringLiteral("app.so"));
+}
+
+std::unique_ptr<ViewController> ViewController::create(int width, int height, const EngineProject& project)
+{
+    // Kept loaded for the life of the process: the library's code outlives any one engine.
+    auto* library = new QLibrary(project.applicationLibraryPath());
+    library->setLoadHints(QLibrary::ResolveAllSymbolsHint);
+    std::unique_ptr<Engine> engine;
+    if (library->load()) {
+        if (auto entry = reinterpret_cast<EntryPoint>(library->resolve(kEntryPointName))) {
+            const QStringList arguments = project.entryPointArguments();
+            engine.reset(entry(width, height, &arguments));
+        }
+    }
+    if (!engine || !engine->view()) {
+        std::fprintf(stderr, "Failed to create view controller.\n");
+        if (!library->isLoaded())
+            std::fprintf(stderr, "%s\n", qPrintable(library->errorString()));
+        std::fflush(stderr);
+        return nullptr;
+    }
+    return std::unique_ptr<ViewController>(new ViewController(std::move(engine)));
+}
+
+ViewController::ViewController(std::unique_ptr<Engine> engine) : engine_(std::move(engine))
+{
+    view()->installEventFilter(this);
+}
+
+ViewController::~ViewController() = default;
+
+void ViewController::setNextFrameCallback(std::function<void()> action)
+{
+    nextFrame_ = std::move(action);
+}
+
+void ViewController::forceRedraw()
+{
+    if (redrawPending_)
+        return;
+    redrawPending_ = true;
+    // After the current turn of the event loop, once the view has laid itself out.
+    QTimer::singleShot(0, this, [this] {
+        redrawPending_ = false;
+        QWidget* v = view();
+        if (!v)
+            return;
+        if (v->isVisible()) {
+            v->update();
+        } else {
+            // A hidden window paints nothing on screen: draw the frame off screen.
+            QImage frame(v->size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+            v->render(&frame);
+        }
+    });
+}
+
+bool ViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == view() && event->type() == QEvent::Paint && nextFrame_)
+        QTimer::singleShot(0, this, [this] { framePainted(); });
+    return false;
+}
+
+void ViewController::framePainted()
+{
+    if (auto action = std::exchange(nextFrame_, {}))
+        action();
+}
+
+}  // namespace embedding

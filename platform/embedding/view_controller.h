@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/embedding/engine.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QEvent;
+
+namespace embedding {
+
+// Where the application lies: data/app.so beside the program, and the arguments it receives.
+class EngineProject {
+public:
+    explicit EngineProject(QString dataFolder);
+    QString dataFolder() const { return dataFolder_; }
+    QString assetsPath() const;
+    QString applicationLibraryPath() const;
+    QStringList entryPointArguments() const { return arguments_; }
+    void setEntryPointArguments(QStringList arguments) { arguments_ = std::move(arguments); }
+
+private:
+    QString dataFolder_;
+    QStringList arguments_;
+};
+
+// Loads the application library, creates its engine and root view, and tells when the first
+// frame has been painted.
+class ViewController final : public QObject {
+public:
+    // Null, with "Failed to create view controller." on standard error, when the library cannot be
+    // loaded or its entry point gives no engine or no view.
+    static std::unique_ptr<ViewController> create(int width, int height, const EngineProject& project);
+    ~ViewController() override;
+
+    Engine* engine() const { return engine_.get(); }
+    QWidget* view() const { return engine_ ? engine_->view() : nullptr; }
+
+    // Runs `action` once, after the next frame of the view has been painted.
+    void setNextFrameCallback(std::function<void()> action);
+    // Paints a frame soon, also while the window is still hidden.
+    void forceRedraw();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit ViewController(std::unique_ptr<Engine> engine);
+    void framePainted();
+
+    std::unique_ptr<Engine> engine_;
+    std::function<void()> nextFrame_;
+    bool redrawPending_ = false;
+};
+
+}  // namespace embedding

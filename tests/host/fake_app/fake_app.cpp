@@ -1,0 +1,37 @@
+// A stand-in application library for the host's tests. With FAKE_APP_CLOSE_WHEN_SHOWN set it
+// closes the window as soon as the host shows it; with FAKE_APP_NO_ENGINE it fails to start.
+#include "platform/embedding/engine.h"
+
+#include <QEvent>
+#include <QTimer>
+
+namespace {
+
+class CloseWhenShown final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto* view = static_cast<QWidget*>(watched);
+            QTimer::singleShot(50, view, [view] { view->window()->close(); });
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) embedding::Engine*
+mintora_engine_create(int width, int height, const QStringList*)
+{
+    if (qEnvironmentVariableIsSet("FAKE_APP_NO_ENGINE"))
+        return nullptr;
+    auto* view = new QWidget;
+    view->resize(width, height);
+    if (qEnvironmentVariableIsSet("FAKE_APP_CLOSE_WHEN_SHOWN"))
+        view->installEventFilter(new CloseWhenShown(view));
+    return new embedding::StandardEngine(view);
+}

@@ -1,0 +1,84 @@
+#include "host_window.h"
+#include "support/run_sync.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ProgramRun {
+    int exitCode = -1;
+    QString stderrText;
+};
+
+// Runs a copy of the program from a fresh folder, with `library` (if any) as its data/app.so.
+ProgramRun runProgramCopy(const QString& library, const QStringList& env)
+{
+    QTemporaryDir folder;
+    const QString program = folder.filePath(QStringLiteral("mintora_desktop_web"));
+    EXPECT_TRUE(QFile::copy(QStringLiteral(HOST_PROGRAM), program));
+    if (!library.isEmpty()) {
+        QDir(folder.path()).mkdir(QStringLiteral("data"));
+        EXPECT_TRUE(QFile::copy(library, folder.filePath(QStringLiteral("data/app.so"))));
+    }
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (const QString& pair : env)
+        environment.insert(pair.section('=', 0, 0), pair.section('=', 1));
+    process.setProcessEnvironment(environment);
+    process.start(program, {});
+    EXPECT_TRUE(process.waitForFinished(30000));
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+const QString fakeLibrary = QStringLiteral(FAKE_APP_DATA "/app.so");
+
+TEST(HostProgram, ClosingTheWindowEndsWithZero)
+{
+    const ProgramRun run = runProgramCopy(fakeLibrary, {QStringLiteral("FAKE_APP_CLOSE_WHEN_SHOWN=1")});
+    EXPECT_EQ(run.exitCode, 0) << run.stderrText.toStdString();
+}
+
+TEST(HostProgram, AnApplicationThatCannotBeLoadedOrStartedEndsWithOne)
+{
+    ProgramRun run = runProgramCopy(QString(), {});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.stderrText.contains(QStringLiteral("Failed to create view controller.")));
+
+    run = runProgramCopy(fakeLibrary, {QStringLiteral("FAKE_APP_NO_ENGINE=1")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.stderrText.contains(QStringLiteral("Failed to create view controller.")));
+}
+
+TEST(HostWindow, StaysHiddenUntilTheFirstFrameAndRegistersThePluginsInOrder)
+{
+    host::HostWindow window(embedding::EngineProject(QStringLiteral(FAKE_APP_DATA)));
+    ASSERT_TRUE(window.createWindow(QStringLiteral("Mintora"), QPoint(10, 10), QSize(1280, 720)));
+    EXPECT_FALSE(window.window()->isVisible());
+    EXPECT_EQ(window.window()->geometry(), QRect(10, 10, 1280, 720));
+    EXPECT_EQ(window.window()->windowTitle(), QStringLiteral("Mintora"));
+    embedding::Engine* engine = window.viewController()->engine();
+    EXPECT_EQ(engine->registeredPlugins(),
+              (QStringList{QStringLiteral("SecureStoragePlugin"), QStringLiteral("ScreenInfoPlugin"),
+                           QStringLiteral("UrlLauncherPlugin"), QStringLiteral("WindowManagerPlugin")}));
+    EXPECT_EQ(window.contentView(), engine->view());
+    EXPECT_EQ(engine->view()->size(), QSize(1280, 720));
+
+    EXPECT_TRUE(testing_support::spinUntil([&] { return window.window()->isVisible(); }));
+}
+
+TEST(HostWindow, AMissingLibraryFailsCreation)
+{
+    QTemporaryDir empty;
+    host::HostWindow window(embedding::EngineProject(empty.path()));
+    EXPECT_FALSE(window.createWindow(QStringLiteral("Mintora"), QPoint(10, 10), QSize(1280, 720)));
+    EXPECT_EQ(window.viewController(), nullptr);
+}
+
+}  // namespace
