@@ -175,26 +175,26 @@ void TableHeader::paintSection(QPainter* p, const QRect& rect, int section) cons
     p->fillRect(area, AppColors::surfaceMuted);
     if (section >= table_->columnCount())
         return;  // the space above the row actions
-    const auto& spec = table_->columnSpec(section);
+    const auto& column = table_->columnSpec(section);
     const QRect box = innerBox(table_, section, area).adjusted(kCellInset, 0, -kCellInset, 0);
     const bool sorted = table_->sortColumn() == section;
     const TextStyle style = AppText::overline();
     QFont font = style.font();
     p->setFont(font);
     const QFontMetricsF fm(font);
-    const QString label = kit::tr(spec.label).toUpper();
-    const qreal iconRoom = spec.sortable ? 3 + kSortIcon : 0;
+    const QString label = kit::tr(column.label).toUpper();
+    const qreal iconRoom = column.sortable ? 3 + kSortIcon : 0;
     const QString text = fm.elidedText(label, Qt::ElideRight, qMax<qreal>(0, box.width() - iconRoom));
     const qreal contentWidth = fm.horizontalAdvance(text) + iconRoom;
     qreal x = box.left();
-    if (spec.alignment & Qt::AlignRight)
+    if (column.alignment & Qt::AlignRight)
         x = box.right() + 1 - contentWidth;
-    else if (spec.alignment & Qt::AlignHCenter)
+    else if (column.alignment & Qt::AlignHCenter)
         x = box.left() + (box.width() - contentWidth) / 2;
     p->setPen(sorted ? AppColors::ink : AppColors::muted);
     p->drawText(QRectF(x, area.top(), fm.horizontalAdvance(text) + 1, area.height()),
                 Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text);
-    if (spec.sortable) {
+    if (column.sortable) {
         const QRectF iconBox(x + fm.horizontalAdvance(text) + 3, area.center().y() - kSortIcon / 2.0 + 0.5, kSortIcon,
                              kSortIcon);
         if (sorted) {
@@ -500,8 +500,8 @@ void TableDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const
         p->restore();
         return;
     }
-    const auto& spec = table_->columnSpec(section);
+    const auto& column = table_->columnSpec(section);
     const QRect box = innerBox(table_, section, rect).adjusted(kCellInset, 0, -kCellInset, -1);
-    paintCell(*p, box, spec.alignment, table_->cellFor(order[row], section));
+    paintCell(*p, box, column.alignment, table_->cellFor(order[row], section));
     p->restore();
 }
