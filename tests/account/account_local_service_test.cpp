@@ -8,9 +8,8 @@
 #include "support/platform_doubles.h"
 #include "support/run_sync.h"
 
-#include <QProcess>
-#include <QRegularExpression>
-#include <QTemporaryDir>
+
+#include "support/local_service_process.h"
 
 #include <gtest/gtest.h>
 
@@ -30,17 +29,9 @@ protected:
 #ifndef MINTORA_SERVICE_BINARY
         GTEST_SKIP() << "the local service is not part of this build";
 #else
-        ASSERT_TRUE(dir.isValid());
-        service.start(QStringLiteral(MINTORA_SERVICE_BINARY),
-                      {"--port", "0", "--data", dir.filePath("service.db"), "--test-otp", kCode});
-        ASSERT_TRUE(service.waitForStarted(10000));
-        const QRegularExpression listening(QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+)"));
-        QString output;
-        ASSERT_TRUE(spinUntil([&] {
-            output += QString::fromUtf8(service.readAllStandardOutput());
-            return listening.match(output).hasMatch();
-        }, 10s)) << output.toStdString();
-        client = std::make_unique<ApiClient>(listening.match(output).captured(1), storage);
+        const QString origin = service.start(QStringLiteral(MINTORA_SERVICE_BINARY), {"--test-otp", kCode});
+        ASSERT_FALSE(origin.isEmpty()) << service.output().toStdString();
+        client = std::make_unique<ApiClient>(origin, storage);
         ApiClient::setInstance(client.get());
         I18n::setInstance(&i18n);
         AppSession::setInstance(session);
@@ -53,15 +44,10 @@ protected:
         AppSession::setInstance(nullptr);
         I18n::setInstance(nullptr);
         ApiClient::setInstance(nullptr);
-        if (service.state() != QProcess::NotRunning) {
-            service.terminate();
-            if (!service.waitForFinished(5000))
-                service.kill();
-        }
+        service.stop();
     }
 
-    QTemporaryDir dir;
-    QProcess service;
+    testing_support::LocalServiceProcess service;
     std::shared_ptr<testing_support::MemorySecureStorage> storage =
         std::make_shared<testing_support::MemorySecureStorage>();
     std::unique_ptr<ApiClient> client;

@@ -10,9 +10,8 @@
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QTemporaryDir>
+
+#include "support/local_service_process.h"
 
 #include <gtest/gtest.h>
 
@@ -34,27 +33,10 @@ protected:
 #ifndef MINTORA_SERVICE_BINARY
         GTEST_SKIP() << "the local service is not part of this build";
 #else
-        ASSERT_TRUE(dir.isValid());
         // Access tokens of one second, so that the test meets an expired one.
-        service.start(QStringLiteral(MINTORA_SERVICE_BINARY),
-                      {"--port", "0", "--data", dir.filePath("service.db"), "--test-otp", kCode, "--access-ttl", "1"});
-        ASSERT_TRUE(service.waitForStarted(10000));
-        const QRegularExpression listening(QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+)"));
-        ASSERT_TRUE(spinUntil([&] {
-            output += QString::fromUtf8(service.readAllStandardOutput());
-            return listening.match(output).hasMatch();
-        }, 10s)) << output.toStdString();
-        origin = listening.match(output).captured(1);
+        origin = service.start(QStringLiteral(MINTORA_SERVICE_BINARY), {"--test-otp", kCode, "--access-ttl", "1"});
+        ASSERT_FALSE(origin.isEmpty()) << service.output().toStdString();
 #endif
-    }
-
-    void TearDown() override
-    {
-        if (service.state() != QProcess::NotRunning) {
-            service.terminate();
-            if (!service.waitForFinished(5000))
-                service.kill();
-        }
     }
 
     std::unique_ptr<ApiClient> makeClient(std::shared_ptr<testing_support::MemorySecureStorage> storage)
@@ -64,9 +46,7 @@ protected:
         return client;
     }
 
-    QTemporaryDir dir;
-    QProcess service;
-    QString output;
+    testing_support::LocalServiceProcess service;
     QString origin;
     int signOuts = 0;
 };

@@ -1,0 +1,40 @@
+#include "support/local_service_process.h"
+
+#include "support/run_sync.h"
+
+#include <QRegularExpression>
+
+using namespace std::chrono_literals;
+
+namespace testing_support {
+
+LocalServiceProcess::~LocalServiceProcess()
+{
+    stop();
+}
+
+QString LocalServiceProcess::start(const QString& binary, const QStringList& extraArgs)
+{
+    if (!m_dir.isValid())
+        return {};
+    m_process.start(binary, QStringList{"--port", "0", "--data", m_dir.filePath("service.db")} + extraArgs);
+    if (!m_process.waitForStarted(10000))
+        return {};
+    const QRegularExpression listening(QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+)"));
+    const bool started = spinUntil([&] {
+        m_output += QString::fromUtf8(m_process.readAllStandardOutput());
+        return listening.match(m_output).hasMatch();
+    }, 10s);
+    return started ? listening.match(m_output).captured(1) : QString();
+}
+
+void LocalServiceProcess::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000))
+        m_process.kill();
+}
+
+}  // namespace testing_support
