@@ -1,4 +1,4 @@
-#include "qstring_printer.h"
+#include "support/gtest_printers.h"
 
 #include "i18n/i18n.h"
 #include "i18n/tr.h"

@@ -1,4 +1,4 @@
-#include "qstring_printer.h"
+#include "support/gtest_printers.h"
 #include "state/billing_bill.h"
 #include "state/billing_store.h"
 #include "support/platform_doubles.h"

@@ -1,5 +1,5 @@
 #include "platform/services.h"
-#include "qstring_printer.h"
+#include "support/gtest_printers.h"
 #include "state/party_rules.h"
 #include "support/platform_doubles.h"
 #include "support/run_sync.h"

@@ -1,4 +1,4 @@
-#include "qstring_printer.h"
+#include "support/gtest_printers.h"
 #include "services/payment_meta.h"
 #include "services/payment_profile.h"
 

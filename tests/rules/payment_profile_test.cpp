@@ -1,4 +1,4 @@
-#include "qstring_printer.h"
+#include "support/gtest_printers.h"
 #include "services/api_client.h"
 #include "services/payment_profile.h"
 #include "state/account_store.h"

@@ -1,4 +1,4 @@
-#include "qstring_printer.h"
+#include "support/gtest_printers.h"
 #include "services/reminder_meta.h"
 #include "support/platform_doubles.h"
 

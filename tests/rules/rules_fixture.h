@@ -7,7 +7,7 @@
 #include "state/product_meta.h"
 #include "state/state_error.h"
 
-#include "qstring_printer.h"
+#include "support/gtest_printers.h"
 #include "support/fake_http_server.h"
 #include "support/platform_doubles.h"
 #include "support/run_sync.h"

@@ -1,4 +1,4 @@
-#include "qstring_printer.h"
+#include "support/gtest_printers.h"
 #include "state/round_money.h"
 #include "state/tx_meta.h"
 #include "ui/tokens/app_colors.h"

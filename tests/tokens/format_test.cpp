@@ -1,4 +1,4 @@
-#include "qstring_printer.h"
+#include "support/gtest_printers.h"
 #include "ui/tokens/format.h"
 
 #include <QRegularExpression>
