@@ -1,0 +1,490 @@
+#include "shell/app_sidebar.h"
+
+#include "i18n/i18n.h"
+#include "i18n/tr.h"
+#include "shell/nav_items.h"
+#include "shell/sidebar_parts.h"
+#include "state/notification_center.h"
+#include "ui/animated_color.h"
+#include "ui/app_icon_button.h"
+#include "ui/avatar_initials.h"
+#include "ui/fields/field_style.h"
+#include "ui/interactive.h"
+#include "ui/overlay_chrome.h"
+#include "ui/plain_text.h"
+#include "ui/status_badge.h"
+#include "ui/tokens/app_colors.h"
+#include "ui/tokens/app_text.h"
+
+#include <QEasingCurve>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <chrono>
+
+namespace sidebar_detail {
+
+namespace {
+
+constexpr std::chrono::milliseconds kWidthAnimation{160};
+constexpr std::chrono::milliseconds kTileAnimation{90};
+constexpr int kBrandRowHeight = 60;
+constexpr int kTileHeight = 34;
+constexpr int kIconSize = 18;
+constexpr int kLabelGap = 10;
+constexpr int kBadgeInset = 8;
+constexpr int kGroupGap = 14;
+
+// The 1 px line along the sidebar's right edge, kept above the content that slides under it.
+class EdgeLine final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), AppColors::border);
+    }
+};
+
+// The rail's stand-in for a group label: a 1 px line, 6 px in from the sides, 2 px above and below.
+class RailDivider final : public QWidget {
+public:
+    RailDivider()
+    {
+        setObjectName(QStringLiteral("navGroupDivider"));
+        setFixedHeight(5);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(QRect(6, 2, std::max(0, width() - 12), 1), AppColors::border);
+    }
+};
+
+// One entry of the sidebar: icon and label, the active bar, and for the notifications entry the
+// unread count.
+class NavTile final : public Interactive {
+public:
+    NavTile(const NavItem& item, std::function<void()> onTap)
+        : item_(item),
+          label_(new Tr(item.labelText(), AppText::body(), this)),
+          fill_(this, kTileAnimation),
+          outline_(this, kTileAnimation),
+          glyph_(this, kTileAnimation)
+    {
+        setObjectName(QStringLiteral("navTile.") + sectionSlug(item.section));
+        setFixedHeight(kTileHeight);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        label_->setElideMode(Qt::ElideRight);
+        label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        if (item.section == Section::notifications) {
+            badge_ = new StatusBadge(QString(), BadgeTone::danger, this);
+            badge_->setObjectName(QStringLiteral("navTileBadge"));
+            badge_->setDot(false);
+            badge_->setAttribute(Qt::WA_TransparentForMouseEvents);
+            connect(&NotificationCenter::instance(), &NotificationCenter::changed, this, [this] { refreshBadge(); });
+        }
+        retranslate(this, [this] { setSemanticLabel(trText(item_.labelText())); });
+        setOnTap(std::move(onTap));
+        refreshLabelStyle();
+        refreshBadge();
+        onStateChanged();
+    }
+
+    void setActive(bool active)
+    {
+        if (active == active_)
+            return;
+        active_ = active;
+        refreshLabelStyle();
+        onStateChanged();
+    }
+
+    void setCollapsed(bool collapsed)
+    {
+        if (collapsed == collapsed_)
+            return;
+        collapsed_ = collapsed;
+        label_->setVisible(!collapsed_);
+        // The rail has no labels: the tooltip names the entry instead (as the table spells it).
+        setToolTip(collapsed_ ? kit::plainToolTip(item_.labelText()) : QString());
+        refreshBadge();
+        place();
+        update();
+    }
+
+protected:
+    void onStateChanged() override
+    {
+        fill_.setTarget(active_ ? AppColors::brandSoft : hovered() ? AppColors::hover : QColor(Qt::transparent));
+        outline_.setTarget(focused() ? QColor(AppColors::brand) : QColor(Qt::transparent));
+        glyph_.setTarget(active_ ? AppColors::brand : hovered() ? AppColors::inkSoft : AppColors::muted);
+        update();
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill_.current());
+        painter.drawRoundedRect(box, 8, 8);
+        if (outline_.current().alpha() > 0) {
+            painter.setPen(QPen(outline_.current(), 1.5));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), 8, 8);
+        }
+        if (active_) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(AppColors::brand);
+            painter.drawRoundedRect(QRectF(1, (height() - 16) / 2.0, 3, 16), 2, 2);
+        }
+        icons::paint(painter, QRectF(iconLeft(), (height() - kIconSize) / 2.0, kIconSize, kIconSize), item_.icon,
+                     kIconSize, glyph_.current());
+    }
+
+    void resizeEvent(QResizeEvent* event) override
+    {
+        Interactive::resizeEvent(event);
+        place();
+    }
+
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::ToolTip && collapsed_) {
+            // Above the tile, where it does not cover the next entry.
+            const QString text = toolTip();
+            const QFontMetrics metrics(QToolTip::font());
+            const int tipHeight = metrics.height() + 8;
+            const QPoint anchor = mapToGlobal(QPoint(0, -tipHeight - 20));
+            QToolTip::showText(anchor, text, this, rect());
+            return true;
+        }
+        return Interactive::event(event);
+    }
+
+private:
+    int iconLeft() const { return collapsed_ ? 11 : 9; }
+
+    void refreshLabelStyle()
+    {
+        label_->setTextStyle(active_ ? AppText::body().withWeight(600).withColor(AppColors::brand)
+                                     : AppText::body().withWeight(500).withColor(AppColors::ink));
+        place();
+    }
+
+    void refreshBadge()
+    {
+        if (!badge_)
+            return;
+        const int count = NotificationCenter::instance().unreadCount();
+        badge_->setLabel(QString::number(count));
+        badge_->setVisible(!collapsed_ && count > 0);
+        place();
+    }
+
+    void place()
+    {
+        int right = width() - 10;
+        if (badge_ && !badge_->isHidden()) {
+            const QSize size = badge_->sizeHint();
+            const int left = width() - kBadgeInset - size.width();
+            badge_->setGeometry(left, (height() - size.height()) / 2, size.width(), size.height());
+            right = left - kBadgeInset;
+        }
+        const int left = iconLeft() + kIconSize + kLabelGap;
+        const int labelHeight = label_->sizeHint().height();
+        label_->setGeometry(left, (height() - labelHeight) / 2, std::max(0, right - left), labelHeight);
+    }
+
+    NavItem item_;
+    Tr* label_;
+    StatusBadge* badge_ = nullptr;
+    bool active_ = false;
+    bool collapsed_ = false;
+    AnimatedColor fill_;
+    AnimatedColor outline_;
+    AnimatedColor glyph_;
+};
+
+// The group's label, upper-cased after translation.
+QLabel* groupLabel(NavGroup group)
+{
+    auto* label = new QLabel;
+    label->setObjectName(QStringLiteral("navGroupLabel"));
+    label->setTextFormat(Qt::PlainText);
+    label->setContentsMargins(10, 0, 10, 6);
+    applyTextStyle(label, AppText::overline());
+    const QString english = navGroupLabel(group);
+    retranslate(label, [label, english] { label->setText(trText(english).toUpper()); });
+    return label;
+}
+
+}  // namespace
+
+// Everything the sidebar shows, laid out for the width the sidebar is heading to; the sidebar
+// clips it while its own width eases there.
+class SidebarContent final : public QWidget {
+public:
+    explicit SidebarContent(AppSidebar* owner) : QWidget(owner)
+    {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        column->addWidget(buildBrandRow(owner));
+        column->addWidget(buildList(owner), 1);
+        column->addWidget(overlay_chrome::divider());
+        column->addWidget(buildFooter(owner));
+    }
+
+    void apply(const AppSidebarState& state, const AppSidebarState* previous)
+    {
+        const bool collapsed = state.collapsed;
+        if (!previous || previous->collapsed != collapsed) {
+            const int brandPadding = collapsed ? 14 : 16;
+            brandRow_->setContentsMargins(brandPadding, 0, brandPadding, 0);
+            brandText_->setVisible(!collapsed);
+            collapse_->setVisible(!collapsed);
+            const int listPadding = collapsed ? 10 : 12;
+            listColumn_->setContentsMargins(listPadding, 4, listPadding, 12);
+            for (QWidget* label : std::as_const(groupLabels_))
+                label->setVisible(!collapsed);
+            for (QWidget* divider : std::as_const(groupDividers_))
+                divider->setVisible(collapsed);
+            for (NavTile* tile : std::as_const(tiles_))
+                tile->setCollapsed(collapsed);
+            const int footerPadding = collapsed ? 10 : 14;
+            footer_->setContentsMargins(footerPadding, footerPadding, footerPadding, footerPadding);
+            expandedFooter_->setVisible(!collapsed);
+            railFooter_->setVisible(collapsed);
+        }
+        if (!previous || previous->section != state.section) {
+            for (int i = 0; i < tiles_.size(); ++i)
+                tiles_[i]->setActive(sections_[i] == state.section);
+        }
+        if (!previous || previous->businessName != state.businessName) {
+            avatar_->setName(state.businessName);
+            railAvatar_->setName(state.businessName);
+            railAvatar_->setToolTip(kit::plainToolTip(state.businessName));
+            businessLabel_->setText(state.businessName);
+        }
+        if (!previous || previous->userName != state.userName)
+            userLabel_->setText(state.userName);
+    }
+
+private:
+    QWidget* buildBrandRow(AppSidebar* owner)
+    {
+        auto* row = new QWidget;
+        row->setObjectName(QStringLiteral("sidebarBrand"));
+        row->setFixedHeight(kBrandRowHeight);
+        brandRow_ = new QHBoxLayout(row);
+        brandRow_->setSpacing(0);
+        brandRow_->addWidget(new LogoMark, 0, Qt::AlignVCenter);
+
+        brandText_ = new QWidget;
+        auto* texts = new QVBoxLayout(brandText_);
+        texts->setContentsMargins(kLabelGap, 0, 0, 0);
+        texts->setSpacing(0);
+        auto* name = new Tr(QStringLiteral("Mintora"),
+                            TextStyle{16, 700, -0.2, 1.25, AppColors::brand});
+        name->setElideMode(Qt::ElideRight);
+        auto* tagline = new Tr(QStringLiteral("Business workspace"), AppText::caption());
+        tagline->setElideMode(Qt::ElideRight);
+        texts->addWidget(name);
+        texts->addWidget(tagline);
+        brandText_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        brandRow_->addWidget(brandText_, 1, Qt::AlignVCenter);
+
+        collapse_ = new AppIconButton(AppIcon("keyboard_double_arrow_left"), 28);
+        collapse_->setObjectName(QStringLiteral("sidebarCollapse"));
+        collapse_->setTooltip(QStringLiteral("Collapse sidebar (Ctrl+B)"));
+        collapse_->setOnPressed([owner] { emit owner->toggleRequested(); });
+        brandRow_->addWidget(collapse_, 0, Qt::AlignVCenter);
+        return row;
+    }
+
+    QWidget* buildList(AppSidebar* owner)
+    {
+        auto* list = new QWidget;
+        list->setObjectName(QStringLiteral("sidebarEntries"));
+        listColumn_ = new QVBoxLayout(list);
+        listColumn_->setSpacing(0);
+        bool first = true;
+        for (NavGroup group : kNavGroups) {
+            const std::vector<NavItem> items = navItemsOf(group);
+            if (items.empty())
+                continue;
+            if (!first)
+                listColumn_->addSpacing(kGroupGap);
+            first = false;
+            QLabel* label = groupLabel(group);
+            listColumn_->addWidget(label);
+            groupLabels_.append(label);
+            auto* divider = new RailDivider;
+            listColumn_->addWidget(divider);
+            groupDividers_.append(divider);
+            for (const NavItem& item : items) {
+                const Section section = item.section;
+                auto* tile = new NavTile(item, [owner, section] { emit owner->sectionSelected(section); });
+                listColumn_->addSpacing(1);
+                listColumn_->addWidget(tile);
+                listColumn_->addSpacing(1);
+                tiles_.append(tile);
+                sections_.append(section);
+            }
+        }
+        listColumn_->addStretch(1);
+        QScrollArea* scroll = overlay_chrome::scrollArea(list);
+        scroll->setObjectName(QStringLiteral("sidebarScroll"));
+        return scroll;
+    }
+
+    QWidget* buildFooter(AppSidebar* owner)
+    {
+        auto* footer = new QWidget;
+        footer->setObjectName(QStringLiteral("sidebarFooter"));
+        footer_ = new QVBoxLayout(footer);
+        footer_->setSpacing(0);
+
+        expandedFooter_ = new QWidget;
+        auto* row = new QHBoxLayout(expandedFooter_);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(kLabelGap);
+        avatar_ = new AvatarInitials(QString(), 34);
+        avatar_->setObjectName(QStringLiteral("sidebarAvatar"));
+        row->addWidget(avatar_, 0, Qt::AlignVCenter);
+        auto* names = new QVBoxLayout;
+        names->setSpacing(0);
+        businessLabel_ = new NameLabel(AppText::bodyStrong());
+        businessLabel_->setObjectName(QStringLiteral("sidebarBusinessName"));
+        userLabel_ = new NameLabel(AppText::caption());
+        userLabel_->setObjectName(QStringLiteral("sidebarUserName"));
+        names->addWidget(businessLabel_);
+        names->addWidget(userLabel_);
+        row->addLayout(names, 1);
+        footer_->addWidget(expandedFooter_);
+
+        railFooter_ = new QWidget;
+        auto* rail = new QVBoxLayout(railFooter_);
+        rail->setContentsMargins(0, 0, 0, 0);
+        rail->setSpacing(8);
+        auto* expand = new AppIconButton(AppIcon("keyboard_double_arrow_right"), 32);
+        expand->setObjectName(QStringLiteral("sidebarExpand"));
+        expand->setTooltip(QStringLiteral("Expand sidebar (Ctrl+B)"));
+        expand->setOnPressed([owner] { emit owner->toggleRequested(); });
+        rail->addWidget(expand, 0, Qt::AlignHCenter);
+        railAvatar_ = new AvatarInitials(QString(), 34);
+        railAvatar_->setObjectName(QStringLiteral("sidebarRailAvatar"));
+        rail->addWidget(railAvatar_, 0, Qt::AlignHCenter);
+        footer_->addWidget(railFooter_);
+        return footer;
+    }
+
+    QHBoxLayout* brandRow_ = nullptr;
+    QWidget* brandText_ = nullptr;
+    AppIconButton* collapse_ = nullptr;
+    QVBoxLayout* listColumn_ = nullptr;
+    QList<QWidget*> groupLabels_;
+    QList<QWidget*> groupDividers_;
+    QList<NavTile*> tiles_;
+    QList<Section> sections_;
+    QVBoxLayout* footer_ = nullptr;
+    QWidget* expandedFooter_ = nullptr;
+    QWidget* railFooter_ = nullptr;
+    AvatarInitials* avatar_ = nullptr;
+    AvatarInitials* railAvatar_ = nullptr;
+    NameLabel* businessLabel_ = nullptr;
+    NameLabel* userLabel_ = nullptr;
+};
+
+}  // namespace sidebar_detail
+
+AppSidebar::AppSidebar(QWidget* parent)
+    : QWidget(parent),
+      state_{Section::dashboard, false, QString(), QString(), false},
+      targetWidth_(widthFor(state_)),
+      content_(new sidebar_detail::SidebarContent(this)),
+      edge_(new sidebar_detail::EdgeLine(this)),
+      widthAnimation_(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("appSidebar"));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    content_->apply(state_, nullptr);
+    widthAnimation_->setDuration(int(sidebar_detail::kWidthAnimation.count()));
+    widthAnimation_->setEasingCurve(QEasingCurve::OutCubic);
+    connect(widthAnimation_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { setFixedWidth(value.toInt()); });
+    setFixedWidth(targetWidth_);
+    placeContent();
+}
+
+AppSidebar::~AppSidebar() = default;
+
+int AppSidebar::widthFor(const AppSidebarState& state)
+{
+    if (state.collapsed)
+        return kCollapsedWidth;
+    return state.compact ? kCompactWidth : kWidth;
+}
+
+const AppSidebarState& AppSidebar::state() const
+{
+    return state_;
+}
+
+void AppSidebar::setState(const AppSidebarState& state)
+{
+    const bool first = !hasState_;
+    const AppSidebarState previous = state_;
+    state_ = state;
+    hasState_ = true;
+    content_->apply(state_, first ? nullptr : &previous);
+
+    const int target = widthFor(state_);
+    if (target == targetWidth_ && !first)
+        return;
+    targetWidth_ = target;
+    placeContent();
+    widthAnimation_->stop();
+    if (first || !isVisible() || width() == target) {
+        setFixedWidth(target);
+        return;
+    }
+    widthAnimation_->setStartValue(width());
+    widthAnimation_->setEndValue(target);
+    widthAnimation_->start();
+}
+
+void AppSidebar::placeContent()
+{
+    // The content keeps the width it is heading to; what does not fit yet is clipped.
+    content_->setGeometry(0, 0, targetWidth_ - 1, height());
+    edge_->setGeometry(width() - 1, 0, 1, height());
+    edge_->raise();
+}
+
+void AppSidebar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeContent();
+}
+
+void AppSidebar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), AppColors::surface);
+}

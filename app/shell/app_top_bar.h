@@ -1,0 +1,60 @@
+#pragma once
+
+#include "shell/section.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+class AppIconButton;
+class QHBoxLayout;
+
+namespace top_bar_detail {
+class SearchLauncher;
+class ProfileMenu;
+}
+
+// The bar above the section view: the breadcrumb of the section shown, the search launcher, the
+// notifications bell, help, the status badge and the account menu. It is also the window's drag
+// handle, and keeps room on its right for the caption buttons while the custom frame is on.
+class AppTopBar : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kHeight = 60;
+
+    explicit AppTopBar(QWidget* parent = nullptr);
+    ~AppTopBar() override;
+
+    void setState(Section section, const QString& userName, int horizontalPadding);
+    // The profile menu's "Sign out" (and the divider above it) appear only when a sign-in gate is
+    // installed (authGateBuilder() in app/state/app_gate_host.h is set) and this callback is given.
+    void setSignOut(std::function<void()> signOut);
+
+    // The texts of the breadcrumb shown, in English: the product, the group, the section.
+    QStringList breadcrumb() const { return crumbTexts_; }
+
+signals:
+    void sectionSelected(Section section);  // onSelect
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void rebuildCrumbs();
+    void refreshUnread();
+
+    Section section_ = Section::dashboard;
+    bool hasState_ = false;
+    QString userName_;
+    QHBoxLayout* row_;
+    QWidget* crumbSlot_;
+    QPointer<QWidget> crumbs_;
+    QStringList crumbTexts_;
+    top_bar_detail::SearchLauncher* launcher_;
+    AppIconButton* bell_;
+    AppIconButton* help_;
+    top_bar_detail::ProfileMenu* profile_;
+};
