@@ -1,0 +1,377 @@
+#include "features/account/auth_steps.h"
+
+#include "features/account/auth_scaffold.h"
+#include "features/account/inline_notice.h"
+#include "features/account/language_dialog.h"
+#include "features/account/legal_dialog.h"
+#include "features/account/text_link.h"
+#include "i18n/i18n.h"
+#include "i18n/tr.h"
+#include "services/detached_task.h"
+#include "state/account_store.h"
+#include "ui/app_button.h"
+#include "ui/fields/app_text_field.h"
+#include "ui/fields/form_scope.h"
+#include "ui/fields/input_filter.h"
+#include "ui/tokens/app_colors.h"
+#include "ui/tokens/app_text.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <exception>
+
+#ifndef MINTORA_SUPPORT_EMAIL
+#define MINTORA_SUPPORT_EMAIL ""
+#endif
+#ifndef MINTORA_SUPPORT_PHONE
+#define MINTORA_SUPPORT_PHONE ""
+#endif
+
+namespace account {
+
+namespace {
+
+QWidget* footerLine(const QString& words, const QString& link, std::function<void()> action, QWidget* parent)
+{
+    auto* line = new QWidget(parent);
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    row->addWidget(new Tr(words, AppText::body().withColor(AppColors::muted), line));
+    row->addWidget(new TextLink(link, std::move(action), false, line));
+    row->addStretch(1);
+    return line;
+}
+
+AuthScaffold* scaffold(QWidget* owner, const QString& title, const QString& subtitle, const QString& headline,
+                       QWidget* body, QWidget* footer)
+{
+    AuthScaffold::Content content;
+    content.title = title;
+    content.subtitle = subtitle;
+    content.headline = headline;
+    content.sellingPoints = AuthScaffold::standardSellingPoints();
+    content.body = body;
+    content.footer = footer;
+    auto* page = new AuthScaffold(std::move(content), owner);
+    auto* layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page);
+    return page;
+}
+
+std::optional<QString> phoneError(const QString& text, const QString& emptyMessage)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return trText(emptyMessage);
+    if (trimmed.size() < 10)
+        return trText(QStringLiteral("Enter a valid 10-digit number"));
+    return std::nullopt;
+}
+
+std::optional<QString> requiredError(const QString& text, const QString& message)
+{
+    if (text.trimmed().isEmpty())
+        return trText(message);
+    return std::nullopt;
+}
+
+// A round badge with the block icon.
+class BlockBadge : public QWidget {
+public:
+    explicit BlockBadge(QWidget* parent) : QWidget(parent) { setFixedSize(64, 64); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppColors::dangerSoft);
+        painter.drawEllipse(rect());
+        icons::paint(painter, QRectF(rect()), AppIcon("block"), 32, AppColors::danger);
+    }
+};
+
+}  // namespace
+
+AppTextField* makePhoneField(QWidget* parent, const QString& emptyMessage)
+{
+    auto* field = new AppTextField(parent);
+    field->setObjectName(QStringLiteral("mobileField"));
+    field->setRequired(true);
+    field->setPrefixText(QStringLiteral("+91  "));
+    field->setInputFilters({InputFilters::digitsOnly()});
+    field->setMaxLength(10);
+    field->setKeyboardType(KeyboardType::phone);
+    field->setLines(1);
+    field->setValidator([emptyMessage](const QString& text) { return phoneError(text, emptyMessage); });
+    retranslate(field, [field] {
+        field->setLabel(trText(QStringLiteral("Mobile Number")));
+        field->setHint(trText(QStringLiteral("Mobile number")));
+    });
+    return field;
+}
+
+QWidget* makeLegalFooter(const QString& words, QWidget* parent)
+{
+    auto* line = new QWidget(parent);
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    const TextStyle caption = AppText::caption().withColor(AppColors::muted);
+    row->addWidget(new Tr(words, caption, line));
+    row->addSpacing(4);
+    QPointer<QWidget> context(line);
+    row->addWidget(new TextLink(
+        QStringLiteral("Terms"),
+        [context] {
+            if (context)
+                runDetached(showLegalDialog(context, false), QStringLiteral("Terms of service"));
+        },
+        true, line));
+    row->addSpacing(4);
+    row->addWidget(new Tr(QStringLiteral("and"), caption, line));
+    row->addSpacing(4);
+    row->addWidget(new TextLink(
+        QStringLiteral("Privacy Policy"),
+        [context] {
+            if (context)
+                runDetached(showLegalDialog(context, true), QStringLiteral("Privacy policy"));
+        },
+        true, line));
+    row->addWidget(new QLabel(QStringLiteral("."), line));
+    row->addStretch(1);
+    return line;
+}
+
+AppButton* makeLanguageButton(QWidget* parent)
+{
+    auto* button = new AppButton(QString(), AppButtonVariant::ghost, AppButtonSize::sm, parent);
+    button->setObjectName(QStringLiteral("languageButton"));
+    button->setIcon(AppIcon("language"));
+    auto refresh = [button] {
+        button->setLabel(trText(QStringLiteral("Language:")) + QLatin1Char(' ')
+                         + AccountStore::instance().language().englishName);
+    };
+    refresh();
+    QObject::connect(&AccountStore::instance(), &AccountStore::changed, button, refresh);
+    retranslate(button, refresh);
+    QPointer<AppButton> context(button);
+    button->setOnPressed([context] {
+        if (context)
+            runDetached(showLanguageDialog(context), QStringLiteral("Language dialog"));
+    });
+    return button;
+}
+
+void RequestStep::setBusy(bool busy)
+{
+    busy_ = busy;
+    if (action_)
+        action_->setLoading(busy);
+}
+
+void RequestStep::setError(std::optional<QString> error)
+{
+    error_ = std::move(error);
+    if (notice_)
+        delete notice_;
+    notice_ = nullptr;
+    if (error_ && noticeSlot_) {
+        notice_ = new InlineNotice(*error_, BadgeTone::danger);
+        notice_->setObjectName(QStringLiteral("stepError"));
+        noticeSlot_->addWidget(notice_);
+    }
+}
+
+LoginStep::LoginStep(const QString& phone, std::function<void(QString)> onCodeSent, std::function<void()> onRegister,
+                     QWidget* parent)
+    : RequestStep(parent), onCodeSent_(std::move(onCodeSent))
+{
+    auto* body = new QWidget;
+    new FormScope(body);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    noticeSlot_ = new QVBoxLayout;
+    column->addLayout(noticeSlot_);
+    mobile_ = makePhoneField(body, QStringLiteral("Please enter your mobile number"));
+    mobile_->setText(phone);
+    mobile_->setAutofocus(true);
+    connect(mobile_, &AppTextField::submitted, this, [this] { submit(); });
+    column->addWidget(mobile_);
+    action_ = new AppButton(QStringLiteral("Continue"), AppButtonVariant::primary, AppButtonSize::lg, body);
+    action_->setFullWidth(true);
+    action_->setOnPressed([this] { submit(); });
+    column->addWidget(action_);
+
+    auto* footer = new QWidget;
+    auto* lines = new QVBoxLayout(footer);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(10);
+    lines->addWidget(footerLine(QStringLiteral("New to Mintora?"), QStringLiteral("Register here"),
+                                std::move(onRegister), footer));
+    lines->addWidget(makeLegalFooter(QStringLiteral("By continuing you agree to our"), footer));
+    lines->addWidget(makeLanguageButton(footer), 0, Qt::AlignLeft);
+
+    scaffold(this, QStringLiteral("Welcome Back!"), QStringLiteral("Enter your mobile number to continue"),
+             QStringLiteral("Apki Dukan, Apka Hisaab"), body, footer);
+}
+
+void LoginStep::submit()
+{
+    // Enter runs the action too: never a second request while one runs.
+    if (busy())
+        return;
+    if (!FormScope::of(mobile_)->validate())
+        return;
+    const QString number = mobile_->text().trimmed();
+    setBusy(true);
+    setError(std::nullopt);
+    auto run = [](QPointer<LoginStep> self, std::shared_ptr<AccountStore> store, QString number) -> QCoro::Task<> {
+        try {
+            co_await store->sendOtp(number, false);
+        } catch (const std::exception& e) {
+            if (self) {
+                self->setBusy(false);
+                self->setError(QString::fromUtf8(e.what()));
+            }
+            co_return;
+        }
+        if (!self)
+            co_return;
+        self->setBusy(false);
+        self->onCodeSent_(number);
+    };
+    runDetached(run(QPointer<LoginStep>(this), AccountStore::instanceHandle(), number), QStringLiteral("Sending a code"));
+}
+
+RegisterStep::RegisterStep(std::function<void(QString)> onRegistered, std::function<void()> onLogin, QWidget* parent)
+    : RequestStep(parent), onRegistered_(std::move(onRegistered))
+{
+    auto* body = new QWidget;
+    new FormScope(body);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    noticeSlot_ = new QVBoxLayout;
+    column->addLayout(noticeSlot_);
+
+    name_ = new AppTextField(body);
+    name_->setObjectName(QStringLiteral("nameField"));
+    name_->setRequired(true);
+    name_->setPrefixIcon(AppIcon("person_outline"));
+    name_->setKeyboardType(KeyboardType::name);
+    name_->setAutofocus(true);
+    name_->setValidator([](const QString& t) { return requiredError(t, QStringLiteral("Please enter your name")); });
+    shop_ = new AppTextField(body);
+    shop_->setObjectName(QStringLiteral("shopField"));
+    shop_->setRequired(true);
+    shop_->setPrefixIcon(AppIcon("storefront"));
+    shop_->setValidator(
+        [](const QString& t) { return requiredError(t, QStringLiteral("Please enter your business name")); });
+    retranslate(body, [this] {
+        name_->setLabel(trText(QStringLiteral("Full Name")));
+        name_->setHint(trText(QStringLiteral("e.g. Ramesh Kumar")));
+        shop_->setLabel(trText(QStringLiteral("Business / Shop Name")));
+        shop_->setHint(trText(QStringLiteral("e.g. Kumar General Store")));
+    });
+    // The keyboard's next action moves on to the following field.
+    connect(name_, &AppTextField::submitted, this, [this] { shop_->editor()->setFocus(); });
+    connect(shop_, &AppTextField::submitted, this, [this] { mobile_->editor()->setFocus(); });
+    column->addWidget(name_);
+    column->addWidget(shop_);
+    mobile_ = makePhoneField(body, QStringLiteral("Please enter mobile number"));
+    connect(mobile_, &AppTextField::submitted, this, [this] { submit(); });
+    column->addWidget(mobile_);
+    action_ = new AppButton(QStringLiteral("Send OTP"), AppButtonVariant::primary, AppButtonSize::lg, body);
+    action_->setFullWidth(true);
+    action_->setOnPressed([this] { submit(); });
+    column->addWidget(action_);
+
+    auto* footer = new QWidget;
+    auto* lines = new QVBoxLayout(footer);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(10);
+    lines->addWidget(footerLine(QStringLiteral("Already have an account?"), QStringLiteral("Log in"),
+                                std::move(onLogin), footer));
+    lines->addWidget(makeLegalFooter(QStringLiteral("By registering you agree to our"), footer));
+
+    scaffold(this, QStringLiteral("Create Account"), QStringLiteral("Fill in your details to create a free account"),
+             QStringLiteral("Start managing your business today"), body, footer);
+}
+
+void RegisterStep::submit()
+{
+    if (busy())
+        return;
+    if (!FormScope::of(mobile_)->validate())
+        return;
+    const QString number = mobile_->text().trimmed();
+    setBusy(true);
+    setError(std::nullopt);
+    auto run = [](QPointer<RegisterStep> self, std::shared_ptr<AccountStore> store, QString shop, QString name,
+                  QString number) -> QCoro::Task<> {
+        try {
+            co_await store->register_(shop, name, number);
+        } catch (const std::exception& e) {
+            if (self) {
+                self->setBusy(false);
+                self->setError(QString::fromUtf8(e.what()));
+            }
+            co_return;
+        }
+        if (!self)
+            co_return;
+        self->setBusy(false);
+        self->onRegistered_(number);
+    };
+    runDetached(run(QPointer<RegisterStep>(this), AccountStore::instanceHandle(), shop_->text().trimmed(),
+                    name_->text().trimmed(), number),
+                QStringLiteral("Registering"));
+}
+
+QString BlockedStep::supportLine()
+{
+    return trText(QStringLiteral("Contact support at")) + QLatin1Char(' ') + QStringLiteral(MINTORA_SUPPORT_EMAIL)
+           + QStringLiteral(" / ") + QStringLiteral(MINTORA_SUPPORT_PHONE) + QLatin1Char(' ')
+           + trText(QStringLiteral("to get this reviewed."));
+}
+
+BlockedStep::BlockedStep(std::function<void()> onBack, QWidget* parent) : QWidget(parent)
+{
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    column->addWidget(new BlockBadge(body), 0, Qt::AlignLeft);
+    auto* text = new Tr(QStringLiteral("Your account has been blocked by Mintora."), AppText::bodyStrong(), body);
+    text->setWordWrap(true);
+    column->addWidget(text);
+    auto* support = new QLabel(body);
+    support->setObjectName(QStringLiteral("supportLine"));
+    support->setTextFormat(Qt::PlainText);
+    support->setWordWrap(true);
+    support->setFont(AppText::caption().font());
+    QPalette grey = support->palette();
+    grey.setColor(QPalette::WindowText, AppColors::muted);
+    support->setPalette(grey);
+    retranslate(support, [support] { support->setText(supportLine()); });
+    column->addWidget(support);
+    back_ = new AppButton(QStringLiteral("Back to Login"), AppButtonVariant::primary, AppButtonSize::lg, body);
+    back_->setFullWidth(true);
+    back_->setIcon(AppIcon("arrow_back"));
+    back_->setOnPressed(std::move(onBack));
+    column->addWidget(back_);
+
+    scaffold(this, QStringLiteral("Account Blocked"), QStringLiteral("Access to this account is currently suspended."),
+             QStringLiteral("Your digital khata, built for the counter."), body, nullptr);
+}
+
+}  // namespace account

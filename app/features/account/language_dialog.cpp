@@ -1,0 +1,139 @@
+#include "features/account/language_dialog.h"
+
+#include "i18n/i18n.h"
+#include "services/detached_task.h"
+#include "state/account_store.h"
+#include "ui/dialog.h"
+#include "ui/icons/app_icon.h"
+#include "ui/interactive.h"
+#include "ui/overlay_route.h"
+#include "ui/toast.h"
+#include "ui/tokens/app_colors.h"
+#include "ui/tokens/app_radius.h"
+#include "ui/tokens/app_text.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace account {
+
+namespace {
+
+class LanguageRow : public Interactive {
+public:
+    LanguageRow(AppLanguageOption option, bool current, std::function<void()> onTap, QWidget* parent)
+        : Interactive(parent), option_(std::move(option)), current_(current)
+    {
+        setObjectName(QStringLiteral("language-") + option_.code);
+        setOnTap(std::move(onTap));
+        setSemanticLabel(option_.englishName);
+        setFixedHeight(52);
+    }
+
+    bool isCurrent() const { return current_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor fill = Qt::transparent;
+        QColor border = AppColors::border;
+        if (current_) {
+            fill = AppColors::brandSoft;
+            border = AppColors::brand;
+        } else if (hovered()) {
+            fill = AppColors::hover;
+        }
+        painter.setPen(QPen(border, focused() ? 1.6 : 1.0));
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::br, AppRadius::br);
+
+        QRect area = rect().adjusted(14, 0, -14, 0);
+        if (current_) {
+            icons::paint(painter, QRectF(area.right() - 20, area.top(), 20, area.height()), AppIcon("check"), 20,
+                         AppColors::brand);
+            area.setRight(area.right() - 28);
+        }
+        const TextStyle caption = AppText::caption();
+        painter.setFont(caption.font());
+        painter.setPen(caption.color);
+        const int englishWidth = QFontMetrics(caption.font()).horizontalAdvance(option_.englishName);
+        painter.drawText(area, Qt::AlignRight | Qt::AlignVCenter, option_.englishName);
+        area.setRight(area.right() - englishWidth - 12);
+        const TextStyle title = AppText::sectionTitle();
+        painter.setFont(title.font());
+        painter.setPen(title.color);
+        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, option_.nativeName);
+    }
+
+private:
+    AppLanguageOption option_;
+    bool current_;
+};
+
+}  // namespace
+
+LanguageList::LanguageList(QWidget* opener, QWidget* parent) : QWidget(parent), opener_(opener)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    connect(&AccountStore::instance(), &AccountStore::changed, this, &LanguageList::rebuild);
+    connect(&I18n::instance(), &I18n::codeChanged, this, &LanguageList::rebuild);
+    rebuild();
+}
+
+void LanguageList::rebuild()
+{
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    while (QLayoutItem* item = column->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    const QString current = I18n::instance().code();
+    for (const AppLanguageOption& option : appLanguageOptions()) {
+        const QString code = option.code;
+        column->addWidget(new LanguageRow(option, option.code == current, [this, code] { choose(code); }, this));
+    }
+}
+
+void LanguageList::choose(const QString& code)
+{
+    if (choosing_)
+        return;
+    choosing_ = true;
+    auto run = [](QPointer<LanguageList> self, std::shared_ptr<AccountStore> store, QString code) -> QCoro::Task<> {
+        // Signed out, the choice only changes this computer and cannot fail; an error text left
+        // by an earlier restore says nothing about it.
+        const bool local = !store->phone().has_value();
+        AccountStore::Prefs prefs;
+        prefs.languageCode = code;
+        co_await store->setPrefs(prefs);
+        if (!self || !self->opener_)
+            co_return;
+        self->choosing_ = false;
+        QWidget* opener = self->opener_;
+        if (local || !store->error()) {
+            const QString name = appLanguageOption(code).englishName;
+            closeOverlay(self);
+            AppToast::success(opener, name + QLatin1Char(' ') + trText(QStringLiteral("saved as your language")));
+        } else {
+            AppToast::error(opener, *store->error());
+        }
+    };
+    runDetached(run(QPointer<LanguageList>(this), AccountStore::instanceHandle(), code), QStringLiteral("Language"));
+}
+
+}  // namespace account
+
+QCoro::Task<> showLanguageDialog(QWidget* context)
+{
+    auto* body = new account::LanguageList(context);
+    AppDialogOptions options;
+    options.subtitle = QStringLiteral("Choose your preferred language");
+    co_await showAppDialog<int>(context, body, QStringLiteral("Language"), 440, options);
+}

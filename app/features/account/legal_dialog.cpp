@@ -1,0 +1,23 @@
+#include "features/account/legal_dialog.h"
+
+#include "features/account/legal_documents.h"
+#include "i18n/i18n.h"
+#include "ui/app_button.h"
+#include "ui/dialog.h"
+#include "ui/overlay_route.h"
+
+QCoro::Task<> showLegalDialog(QWidget* context, bool privacyPolicy)
+{
+    auto* body = new PublishedLegalContent(privacyPolicy);
+    auto* close = new AppButton(QStringLiteral("Close"), AppButtonVariant::secondary, AppButtonSize::md);
+    close->setObjectName(QStringLiteral("legalClose"));
+    QPointer<AppButton> closer(close);
+    close->setOnPressed([closer] {
+        if (closer)
+            closeOverlay(closer);
+    });
+    AppDialogOptions options;
+    options.actions = {close};
+    const QString title = privacyPolicy ? QStringLiteral("Privacy Policy") : QStringLiteral("Terms of Service");
+    co_await showAppDialog<int>(context, body, title, 720, options);
+}
