@@ -26,12 +26,21 @@ void installAccountAuth()
     runDetached(AccountStore::instanceHandle()->restoreSession(), QStringLiteral("Restoring the session"));
 }
 
+namespace {
+
+QCoro::Task<> finished()
+{
+    co_return;
+}
+
+}  // namespace
+
 QCoro::Task<> accountSignOut()
 {
     // The store marks itself busy before its first request, so the gate shows the spinner.
     runDetached(AccountStore::instanceHandle()->signOut(), QStringLiteral("Signing out"));
     AppSession::instance().signOut();
-    co_return;
+    return finished();
 }
 
 AuthGate::AuthGate(AppSession& session, QWidget* parent)
