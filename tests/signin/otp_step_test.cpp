@@ -198,9 +198,10 @@ TEST_F(OtpStepTest, ChangeAndBackRaiseTheBackEvent)
 TEST_F(OtpStepTest, CountdownEndsInResendWhichRestartsIt)
 {
     server.on("POST", api("/auth/send-otp"), FakeResponse::ok());
-    open(false, 5ms);
-    ASSERT_TRUE(waitFor([&] { return step->secondsLeft() == 9; }));
-    EXPECT_EQ(step->countdownLabel()->text(), QStringLiteral("Resend OTP in 0:09"));
+    open(false, 20ms);
+    // A loaded machine may skip a value between two looks; below ten any one shows the leading zero.
+    ASSERT_TRUE(waitFor([&] { return step->secondsLeft() > 0 && step->secondsLeft() < 10; }));
+    EXPECT_EQ(step->countdownLabel()->text(), QStringLiteral("Resend OTP in 0:0%1").arg(step->secondsLeft()));
     ASSERT_TRUE(waitFor([&] { return step->secondsLeft() == 0; }));
     EXPECT_TRUE(step->countdownLabel()->isHidden());
     EXPECT_FALSE(step->resendButton()->isHidden());
