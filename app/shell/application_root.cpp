@@ -2,28 +2,121 @@
 
 #include "i18n/i18n.h"
 #include "services/detached_task.h"
+#include "services/ui_action.h"
 #include "shell/window_chrome.h"
+#include "shell/workspace.h"
+#include "shell/workspace_router.h"
+#include "state/app_gate_host.h"
+#include "ui/overlay_layer.h"
+#include "ui/theme/app_theme.h"
+#include "ui/toast.h"
+#include "ui/tokens/app_fonts.h"
 
-#include <QPointer>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLocale>
+#include <QTimer>
 #include <QVBoxLayout>
-#include <QWidget>
+
+#include <cstdio>
+#include <exception>
+#include <optional>
 
 namespace {
 
-QCoro::Task<> start(QPointer<QWidget> view)
+// runUiAction's failures, shown as error toasts over the screen that ran the action.
+class ToastErrorSink final : public ErrorToastSink {
+public:
+    void showError(QWidget* screen, const QString& message) override { AppToast::error(screen, message); }
+};
+
+// A failed start-up leaves no window to show: say why and end the program.
+QCoro::Task<> startOrExit(QPointer<QWidget> view)
 {
-    co_await I18n::instance().load();
-    co_await initWindowChrome();
-    if (!view)
-        co_return;
-    auto* layout = new QVBoxLayout(view);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(windowChromeBuilder(nullptr));
+    std::optional<QString> failure;
+    try {
+        auto startup = runStartup(view);
+        co_await std::move(startup);
+    } catch (const std::exception& error) {
+        failure = failureText(error);
+    } catch (...) {
+        failure = QStringLiteral("unknown error");
+    }
+    if (failure) {
+        std::fprintf(stderr, "Start-up failed: %s\n", qPrintable(*failure));
+        QCoreApplication::exit(1);
+    }
 }
 
 }  // namespace
 
+MintoraApp::MintoraApp(std::function<void()> signOut, QWidget* parent)
+    : QWidget(parent), delegate_(new WorkspaceRouterDelegate(this)), signOut_(std::move(signOut))
+{
+    setObjectName(QStringLiteral("mintoraApp"));
+    setWindowTitle(QStringLiteral("Mintora"));
+    const QPointer<WorkspaceRouterDelegate> delegate(delegate_);
+    gateHost_ = new AppGateHost([this, delegate](QWidget* parent) -> QWidget* {
+        WorkspaceOptions options;
+        options.onSelect = [delegate](Section section) {
+            if (delegate)
+                delegate->select(section);
+        };
+        options.signOut = signOut_;
+        return new Workspace(delegate_->section(), std::move(options), parent);
+    });
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(windowChromeBuilder(gateHost_));
+    // A new location (or a switch the workspace reported itself, which it already shows).
+    connect(delegate_, &WorkspaceRouterDelegate::changed, this, [this] {
+        if (Workspace* shown = workspace())
+            shown->adoptSection(delegate_->section());
+    });
+}
+
+MintoraApp::~MintoraApp() = default;
+
+Workspace* MintoraApp::workspace() const
+{
+    return qobject_cast<Workspace*>(gateHost_->workspace());
+}
+
+bool MintoraApp::event(QEvent* event)
+{
+    // Sheets, dialogs and toasts live in the main window's overlay layer.
+    if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange)
+        OverlayLayer::install(window());
+    return QWidget::event(event);
+}
+
+QCoro::Task<> runStartup(QPointer<QWidget> view)
+{
+    loadAppFonts();
+    applyAppTheme(buildAppTheme());
+    // The interface's own languages go through the translations, not the locale.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    setErrorToastSink(std::make_shared<ToastErrorSink>());
+
+    auto language = I18n::instance().load();
+    co_await std::move(language);
+    auto chrome = initWindowChrome();
+    co_await std::move(chrome);
+    if (!view)
+        co_return;
+
+    auto* root = new MintoraApp({}, view);
+    auto* layout = view->layout() ? view->layout() : new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(root);
+    root->show();
+}
+
 void startApplication(QWidget* view, QStringList)
 {
-    runDetached(start(view), QStringLiteral("start-up"));
+    // The host registers its plug-ins (secure storage, window manager, ...) right after the view
+    // exists; the steps read them, so they start on the next turn of the event loop.
+    QTimer::singleShot(0, view, [guard = QPointer<QWidget>(view)] {
+        runDetached(startOrExit(guard), QStringLiteral("start-up"));
+    });
 }

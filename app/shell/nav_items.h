@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/section.h"
+#include "shell/section_views.h"
 #include "ui/icons/app_icon.h"
 
 #include <QString>
@@ -21,12 +22,14 @@ QString navGroupLabel(NavGroup group);
 // "NavGroup." followed by the value's name, where a group is printed.
 QString navGroupText(NavGroup group);
 
-// One row of the navigation table: where a section stands in the sidebar, its name and icon.
+// One row of the navigation table: where a section stands in the sidebar, its name and icon, and
+// the builder of its view (the only place where a section is bound to its screen).
 struct NavItem {
     Section section;
     NavGroup group;
     AppIcon icon;
     const char* label;  // English; shown through the translations
+    SectionBuilder builder;
 
     QString labelText() const { return QString::fromUtf8(label); }
 };
@@ -34,25 +37,44 @@ struct NavItem {
 // Every section once, in sidebar order (which is not the order of Section: the shortcuts follow
 // Section, the sidebar follows this table).
 inline constexpr std::array<NavItem, 19> kNavItems{{
-    {Section::dashboard, NavGroup::overview, AppIcon("space_dashboard", IconStyle::outlined), "Dashboard"},
-    {Section::search, NavGroup::overview, AppIcon("search"), "Search"},
-    {Section::notifications, NavGroup::overview, AppIcon("notifications_none", IconStyle::outlined), "Notifications"},
-    {Section::ledger, NavGroup::khata, AppIcon("groups", IconStyle::outlined), "Ledger"},
-    {Section::customers, NavGroup::khata, AppIcon("person_outline"), "Customers"},
-    {Section::suppliers, NavGroup::khata, AppIcon("local_shipping", IconStyle::outlined), "Suppliers"},
-    {Section::transactions, NavGroup::khata, AppIcon("receipt_long", IconStyle::outlined), "Transactions"},
-    {Section::payments, NavGroup::khata, AppIcon("payments", IconStyle::outlined), "Payments"},
-    {Section::defaulters, NavGroup::khata, AppIcon("person_off", IconStyle::outlined), "Defaulters"},
-    {Section::reminders, NavGroup::khata, AppIcon("notifications_active", IconStyle::outlined), "Reminders"},
-    {Section::importContacts, NavGroup::khata, AppIcon("contact_page", IconStyle::outlined), "Import contacts"},
-    {Section::bills, NavGroup::billing, AppIcon("description", IconStyle::outlined), "Bills & invoices"},
-    {Section::estimates, NavGroup::billing, AppIcon("request_quote", IconStyle::outlined), "Estimates"},
-    {Section::products, NavGroup::billing, AppIcon("inventory_2", IconStyle::outlined), "Products"},
-    {Section::insights, NavGroup::business, AppIcon("bar_chart", IconStyle::outlined), "Insights"},
-    {Section::reports, NavGroup::business, AppIcon("assessment", IconStyle::outlined), "Reports"},
-    {Section::settings, NavGroup::account, AppIcon("settings", IconStyle::outlined), "Settings"},
-    {Section::help, NavGroup::account, AppIcon("help_outline"), "Help & support"},
-    {Section::legal, NavGroup::account, AppIcon("gavel", IconStyle::outlined), "Legal documents"},
+    {Section::dashboard, NavGroup::overview, AppIcon("space_dashboard", IconStyle::outlined), "Dashboard",
+     buildEmptySection<Section::dashboard>},
+    {Section::search, NavGroup::overview, AppIcon("search"), "Search",
+     buildEmptySection<Section::search>},
+    {Section::notifications, NavGroup::overview, AppIcon("notifications_none", IconStyle::outlined), "Notifications",
+     buildEmptySection<Section::notifications>},
+    {Section::ledger, NavGroup::khata, AppIcon("groups", IconStyle::outlined), "Ledger",
+     buildEmptySection<Section::ledger>},
+    {Section::customers, NavGroup::khata, AppIcon("person_outline"), "Customers",
+     buildEmptySection<Section::customers>},
+    {Section::suppliers, NavGroup::khata, AppIcon("local_shipping", IconStyle::outlined), "Suppliers",
+     buildEmptySection<Section::suppliers>},
+    {Section::transactions, NavGroup::khata, AppIcon("receipt_long", IconStyle::outlined), "Transactions",
+     buildEmptySection<Section::transactions>},
+    {Section::payments, NavGroup::khata, AppIcon("payments", IconStyle::outlined), "Payments",
+     buildEmptySection<Section::payments>},
+    {Section::defaulters, NavGroup::khata, AppIcon("person_off", IconStyle::outlined), "Defaulters",
+     buildEmptySection<Section::defaulters>},
+    {Section::reminders, NavGroup::khata, AppIcon("notifications_active", IconStyle::outlined), "Reminders",
+     buildEmptySection<Section::reminders>},
+    {Section::importContacts, NavGroup::khata, AppIcon("contact_page", IconStyle::outlined), "Import contacts",
+     buildEmptySection<Section::importContacts>},
+    {Section::bills, NavGroup::billing, AppIcon("description", IconStyle::outlined), "Bills & invoices",
+     buildEmptySection<Section::bills>},
+    {Section::estimates, NavGroup::billing, AppIcon("request_quote", IconStyle::outlined), "Estimates",
+     buildEmptySection<Section::estimates>},
+    {Section::products, NavGroup::billing, AppIcon("inventory_2", IconStyle::outlined), "Products",
+     buildEmptySection<Section::products>},
+    {Section::insights, NavGroup::business, AppIcon("bar_chart", IconStyle::outlined), "Insights",
+     buildEmptySection<Section::insights>},
+    {Section::reports, NavGroup::business, AppIcon("assessment", IconStyle::outlined), "Reports",
+     buildEmptySection<Section::reports>},
+    {Section::settings, NavGroup::account, AppIcon("settings", IconStyle::outlined), "Settings",
+     buildEmptySection<Section::settings>},
+    {Section::help, NavGroup::account, AppIcon("help_outline"), "Help & support",
+     buildEmptySection<Section::help>},
+    {Section::legal, NavGroup::account, AppIcon("gavel", IconStyle::outlined), "Legal documents",
+     buildLegalSection},
 }};
 
 // The row of a section; every section has exactly one.

@@ -1,0 +1,31 @@
+#include "shell/section_views.h"
+
+#include "features/account/legal_documents.h"
+#include "shell/nav_items.h"
+#include "shell/workspace.h"
+#include "ui/empty_state.h"
+
+SectionView emptySectionView(Section section, QWidget* parent)
+{
+    const NavItem& item = navItemFor(section);
+    auto* view = new EmptyState(item.labelText(), item.icon, parent);
+    view->setObjectName(QStringLiteral("section-") + sectionSlug(section));
+    return {view, {}};
+}
+
+SectionView buildLegalSection(QWidget* parent, const WorkspaceContext&)
+{
+    // The page opens on the Privacy Policy tab.
+    return {new LegalDocumentsView(parent), {}};
+}
+
+RecordSheets workspaceRecordSheets()
+{
+    RecordSheets sheets;
+    // billDetail: showBillDetail, the bill detail sheet of billing.
+    // paymentReceipt: showPaymentReceiptDialog, of payments.
+    // transactionDetail: showTransactionDetail, of transactions (called without onViewParty).
+    // editEntry: entryForm with the entry as the existing one, once the transaction form exists.
+    // searchResultDetails: showSearchResultDetails, of search.
+    return sheets;
+}

@@ -1,0 +1,401 @@
+#include "shell/workspace.h"
+
+#include "i18n/tr.h"
+#include "services/detached_task.h"
+#include "services/payment_profile.h"
+#include "services/payment_service.h"
+#include "services/quiet_reload.h"
+#include "shell/nav_items.h"
+#include "shell/workspace_shortcuts.h"
+#include "state/account_store.h"
+#include "state/app_session.h"
+#include "state/demo_store.h"
+#include "state/notification_center.h"
+#include "state/tx_meta.h"
+#include "ui/app_button.h"
+#include "ui/tokens/app_colors.h"
+#include "ui/tokens/app_text.h"
+
+#include <QHBoxLayout>
+#include <QJsonObject>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// The newest workspace. The process-wide clean-up at removal (notifications, payment cache and
+// profile) belongs to it alone: an older workspace deleted late must not stop the notifications
+// of the signed-in one.
+QPointer<Workspace>& newestWorkspace()
+{
+    static QPointer<Workspace> newest;
+    return newest;
+}
+
+// Failures stay with the store (its error row shows them).
+QCoro::Task<> refreshIgnoringFailure(std::shared_ptr<DemoStore> store)
+{
+    auto reload = reloadStoreQuietly(std::move(store));
+    co_await std::move(reload);
+}
+
+void startRefresh(const std::shared_ptr<DemoStore>& store)
+{
+    runDetached(refreshIgnoringFailure(store), QStringLiteral("Loading the shop's data"));
+}
+
+// The column that holds the section view: as wide as the page allows, but at most 1360 pixels,
+// centred (the page places it by its preferred width).
+class ContentColumn final : public QWidget {
+public:
+    explicit ContentColumn(QWidget* parent = nullptr) : QWidget(parent)
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        layout->addStretch(0);
+        setMaximumWidth(Workspace::kMaxContentWidth);
+    }
+
+    QSize sizeHint() const override { return {Workspace::kMaxContentWidth, QWidget::sizeHint().height()}; }
+};
+
+template <typename T>
+std::shared_ptr<T> firstWithId(const QList<std::shared_ptr<T>>& records, const QString& id)
+{
+    const auto found = std::find_if(records.begin(), records.end(),
+        [&id](const std::shared_ptr<T>& record) { return record && record->id == id; });
+    return found == records.end() ? nullptr : *found;
+}
+
+}  // namespace
+
+Workspace::Workspace(Section section, Options options, QWidget* parent)
+    : QWidget(parent),
+      options_(std::move(options)),
+      store_(AccountStore::instance().seed(DemoStore::create())),
+      state_(new WorkspaceState(section, this))
+{
+    newestWorkspace() = this;
+    setObjectName(QStringLiteral("workspace"));
+    setFocusPolicy(Qt::ClickFocus);
+    setAutoFillBackground(true);
+    QPalette canvas = palette();
+    canvas.setColor(QPalette::Window, AppColors::canvas);
+    setPalette(canvas);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    sideways_ = new QScrollArea(this);
+    sideways_->setObjectName(QStringLiteral("workspaceSideways"));
+    sideways_->setFrameShape(QFrame::NoFrame);
+    sideways_->setWidgetResizable(true);
+    sideways_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sideways_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    outer->addWidget(sideways_);
+
+    frame_ = new QWidget;
+    frame_->setObjectName(QStringLiteral("workspaceFrame"));
+    frame_->setMinimumWidth(int(WorkspaceState::kMinimumLayoutWidth));
+    sideways_->setWidget(frame_);
+    auto* row = new QHBoxLayout(frame_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    auto* column = new QWidget(frame_);
+    auto* stack = new QVBoxLayout(column);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    row->addWidget(column, 1);
+
+    loadingBar_ = new QProgressBar(column);
+    loadingBar_->setObjectName(QStringLiteral("workspaceLoading"));
+    loadingBar_->setRange(0, 0);  // indeterminate
+    loadingBar_->setTextVisible(false);
+    loadingBar_->setFixedHeight(3);
+    loadingBar_->hide();
+    stack->addWidget(loadingBar_);
+
+    noticeRow_ = new QWidget(column);
+    auto* noticeLayout = new QHBoxLayout(noticeRow_);
+    noticeLayout->setContentsMargins(16, 8, 16, 8);
+    notice_ = new Tr(QString(), AppText::caption(), noticeRow_);
+    notice_->setObjectName(QStringLiteral("workspaceForbiddenNotice"));
+    notice_->setWordWrap(true);
+    noticeLayout->addWidget(notice_);
+    noticeRow_->hide();
+    stack->addWidget(noticeRow_);
+
+    errorRow_ = new QWidget(column);
+    errorRow_->setObjectName(QStringLiteral("workspaceErrorRow"));
+    auto* errorLayout = new QHBoxLayout(errorRow_);
+    errorLayout->setContentsMargins(12, 12, 12, 12);
+    errorText_ = new Tr(QString(), AppText::body().withColor(AppColors::danger), errorRow_);
+    errorText_->setWordWrap(true);
+    errorLayout->addWidget(errorText_, 1);
+    retry_ = new AppButton(QStringLiteral("Retry"), AppButtonVariant::ghost, AppButtonSize::sm, errorRow_);
+    retry_->setOnPressed([store = std::weak_ptr<DemoStore>(store_)] {
+        if (const auto alive = store.lock())
+            startRefresh(alive);
+    });
+    errorLayout->addWidget(retry_);
+    errorRow_->hide();
+    stack->addWidget(errorRow_);
+
+    sectionScroll_ = new QScrollArea(column);
+    sectionScroll_->setObjectName(QStringLiteral("workspaceSectionScroll"));
+    sectionScroll_->setFrameShape(QFrame::NoFrame);
+    sectionScroll_->setWidgetResizable(true);
+    sectionScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    page_ = new QWidget;
+    page_->setObjectName(QStringLiteral("workspacePage"));
+    pageLayout_ = new QVBoxLayout(page_);
+    pageLayout_->setSpacing(0);
+    pageLayout_->addWidget(new ContentColumn(page_), 0, Qt::AlignHCenter);
+    sectionScroll_->setWidget(page_);
+    stack->addWidget(sectionScroll_, 1);
+
+    connect(state_, &WorkspaceState::changed, this, &Workspace::relayout);
+    connect(state_, &WorkspaceState::sectionSelected, this, [this](Section selected) {
+        if (options_.onSelect)
+            options_.onSelect(selected);
+    });
+    connect(store_.get(), &DemoStore::changed, this, &Workspace::relayout);
+    connect(&AccountStore::instance(), &AccountStore::changed, this, [this] {
+        accountReaction();
+        relayout();
+    });
+    connect(&AppSession::instance(), &AppSession::changed, this, &Workspace::sessionReaction);
+
+    shortcuts_ = new WorkspaceShortcuts(
+        this, [this](Section target) { go(target); }, [this] { toggleSidebar(); });
+
+    relayout();
+    accountReaction();
+    sessionReaction();
+}
+
+Workspace::~Workspace()
+{
+    if (newestWorkspace() == this || !newestWorkspace()) {
+        PaymentService::clear();
+        PaymentProfile::instance().load(QJsonObject());
+        NotificationCenter::instance().stop();
+    }
+    store_->dispose();
+}
+
+void Workspace::sessionReaction()
+{
+    if (AppSession::instance().signedIn()) {
+        accountReaction();
+        startRefresh(store_);
+        NotificationCenter::instance().start();
+        return;
+    }
+    store_->clear();
+    PaymentService::clear();
+    PaymentProfile::instance().load(QJsonObject());
+    NotificationCenter::instance().stop();
+}
+
+void Workspace::accountReaction()
+{
+    const BusinessProfile& profile = AccountStore::instance().profile();
+    const QJsonObject bank{
+        {QStringLiteral("accountHolderName"), profile.accountHolderName},
+        {QStringLiteral("accountNumber"), profile.accountNumber},
+        {QStringLiteral("ifsc"), profile.ifsc},
+        {QStringLiteral("bankName"), profile.bankName},
+    };
+    PaymentProfile::instance().load(
+        QJsonObject{{QStringLiteral("upiId"), profile.upiId}, {QStringLiteral("bankDetails"), bank}});
+}
+
+void Workspace::adoptSection(Section section)
+{
+    state_->adoptSection(section);
+}
+
+void Workspace::go(Section section)
+{
+    state_->go(section);
+}
+
+void Workspace::toggleSidebar()
+{
+    state_->toggleSidebar();
+}
+
+void Workspace::openSectionSlug(const QString& slug)
+{
+    state_->openSectionSlug(slug);
+}
+
+void Workspace::openSearchResult(const QString& kind, const QString& id)
+{
+    const auto section = sectionForSlug(kind);
+    if (!section)
+        return;
+    go(*section);
+    switch (*section) {
+    case Section::ledger:
+        if (const PartyPtr party = store_->partyFor(id))
+            state_->selectParty(party->id);
+        break;
+    case Section::products:
+        // The products view opens the detail once it finds the product.
+        state_->selectProduct(id);
+        break;
+    case Section::bills:
+    case Section::payments:
+    case Section::transactions:
+    case Section::reminders:
+    case Section::defaulters:
+        openRecordAfterFrame(*section, id);
+        break;
+    default:
+        break;
+    }
+}
+
+void Workspace::openRecordAfterFrame(Section section, const QString& id)
+{
+    // Above the newly shown section, and never for a workspace removed meanwhile.
+    QTimer::singleShot(0, [guard = QPointer<Workspace>(this), section, id] {
+        if (guard && !guard->store_->disposed())
+            guard->openRecord(section, id);
+    });
+}
+
+void Workspace::openRecord(Section section, const QString& id)
+{
+    const RecordSheets& sheets = options_.sheets;
+    switch (section) {
+    case Section::bills:
+        if (const BillPtr bill = firstWithId(store_->bills(), id))
+            showBill(bill);
+        break;
+    case Section::payments:
+        if (const PaymentPtr payment = firstWithId(store_->payments(), id); payment && sheets.paymentReceipt)
+            sheets.paymentReceipt(this, store_, payment);
+        break;
+    case Section::reminders:
+    case Section::defaulters:
+        if (sheets.searchResultDetails)
+            sheets.searchResultDetails(this, store_, sectionSlug(section), id);
+        break;
+    case Section::transactions:
+        if (const EntryPtr entry = firstWithId(store_->entries(), id)) {
+            const auto& open = isItemizedTransaction(*entry) ? sheets.transactionDetail : sheets.editEntry;
+            if (open)
+                open(this, store_, entry);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void Workspace::showBill(BillPtr bill)
+{
+    if (bill && options_.sheets.billDetail)
+        options_.sheets.billDetail(this, store_, std::move(bill));
+}
+
+WorkspaceContext Workspace::context()
+{
+    const QPointer<Workspace> self(this);
+    WorkspaceContext context;
+    context.store = store_;
+    context.go = [self](Section section) {
+        if (self)
+            self->go(section);
+    };
+    context.openSectionSlug = [self](const QString& slug) {
+        if (self)
+            self->openSectionSlug(slug);
+    };
+    context.openSearchResult = [self](const QString& kind, const QString& id) {
+        if (self)
+            self->openSearchResult(kind, id);
+    };
+    context.showBill = [self](BillPtr bill) {
+        if (self)
+            self->showBill(std::move(bill));
+    };
+    context.selectedPartyId = state_->selectedPartyId();
+    context.selectedProductId = state_->selectedProductId();
+    context.compactWorkspace = state_->compactWorkspace();
+    context.setCompactWorkspace = [self](bool compact) {
+        if (self)
+            self->state_->setCompactWorkspace(compact);
+    };
+    return context;
+}
+
+void Workspace::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    state_->setLastWidth(width());
+    relayout();
+}
+
+void Workspace::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!tookFocus_) {
+        tookFocus_ = true;
+        setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void Workspace::relayout()
+{
+    const int padding = state_->contentPadding();
+
+    loadingBar_->setVisible(store_->loading());
+
+    const QString notice = forbiddenNotice(store_->forbiddenMessages().values());
+    notice_->setText(notice);
+    noticeRow_->setVisible(!notice.isEmpty());
+
+    const std::optional<QString>& error = store_->error();
+    errorText_->setText(error.value_or(QString()));
+    errorRow_->setVisible(error.has_value());
+
+    pageLayout_->setContentsMargins(padding, padding, padding, padding);
+    placeSectionView();
+}
+
+void Workspace::placeSectionView()
+{
+    const Section section = state_->section();
+    if (view_ && viewSection_ == section) {
+        if (updateView_)
+            updateView_(context());
+        return;
+    }
+    if (view_) {
+        // Later: the old view may be the one whose button switched the section.
+        pageLayout_->itemAt(0)->widget()->layout()->removeWidget(view_);
+        view_->hide();
+        view_->deleteLater();
+    }
+    auto* column = static_cast<ContentColumn*>(pageLayout_->itemAt(0)->widget());
+    SectionView built = navItemFor(section).builder(column, context());
+    view_ = built.widget;
+    updateView_ = std::move(built.update);
+    viewSection_ = section;
+    if (view_) {
+        // Stretched when the view grows, at the top when it keeps to its own height.
+        static_cast<QVBoxLayout*>(column->layout())->insertWidget(0, view_, 1);
+        view_->show();
+    }
+    sectionScroll_->verticalScrollBar()->setValue(0);
+}

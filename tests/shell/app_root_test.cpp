@@ -1,0 +1,175 @@
+#include "workspace_fixture.h"
+
+#include "platform/window_manager.h"
+#include "services/ui_action.h"
+#include "shell/application_root.h"
+#include "shell/window_chrome.h"
+#include "shell/workspace_router.h"
+#include "state/app_gate_host.h"
+#include "state/state_error.h"
+#include "ui/toast.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+using namespace workspace_test;
+
+namespace {
+
+// Records the start-up's calls, and what was in force when the window was shown.
+class StartupWindowManager final : public platform::WindowManager {
+public:
+    explicit StartupWindowManager(QWidget* view, bool failInit = false) : view_(view), failInit_(failInit) {}
+
+    QCoro::Task<> ensureInitialized() override
+    {
+        calls << QStringLiteral("init");
+        if (failInit_)
+            throw StateError(QStringLiteral("No window system."));
+        co_return;
+    }
+    QCoro::Task<> waitUntilReadyToShow(platform::WindowOptions options) override
+    {
+        calls << QStringLiteral("ready");
+        title = options.title.value_or(QString());
+        co_return;
+    }
+    void show() override
+    {
+        calls << QStringLiteral("show");
+        languageAtShow = I18n::instance().code();
+        rootAtShow = view_->findChild<MintoraApp*>() != nullptr;
+    }
+    void focus() override { calls << QStringLiteral("focus"); }
+    void startDragging() override {}
+    void maximize() override {}
+    void unmaximize() override {}
+    bool isMaximized() const override { return false; }
+    void minimize() override {}
+    void close() override {}
+    QRect bounds() const override { return {}; }
+
+    QStringList calls;
+    QString title;
+    QString languageAtShow;
+    bool rootAtShow = true;
+
+private:
+    QWidget* view_;
+    bool failInit_;
+};
+
+class AppRoot : public WorkspaceTest {
+protected:
+    void SetUp() override
+    {
+        WorkspaceTest::SetUp();
+        authGateBuilder() = [](QWidget* parent, AppSession&) -> QWidget* {
+            auto* gate = new QLabel(QStringLiteral("Sign in"), parent);
+            gate->setObjectName(QStringLiteral("gate"));
+            return gate;
+        };
+    }
+    void TearDown() override
+    {
+        root.reset();
+        view.reset();
+        authGateBuilder() = {};
+        setUseCustomChrome(false);
+        platform::setWindowManager(nullptr);
+        WorkspaceTest::TearDown();
+    }
+
+    bool gateShown() const
+    {
+        QWidget* gate = root->gateHost()->gate();
+        return gate && gate->isVisibleTo(root.get());
+    }
+
+    std::unique_ptr<MintoraApp> root;
+    std::unique_ptr<QWidget> view;
+};
+
+}  // namespace
+
+TEST_F(AppRoot, TheGateStandsInForTheWorkspaceAndTheSectionOutlivesIt)
+{
+    root = std::make_unique<MintoraApp>();
+    root->resize(1440, 900);
+    root->show();
+    EXPECT_TRUE(gateShown());
+    EXPECT_EQ(root->workspace(), nullptr);
+    EXPECT_EQ(root->delegate().section(), Section::dashboard);
+
+    session->signIn();
+    QPointer<Workspace> first = root->workspace();
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(gateShown());
+    EXPECT_EQ(first->state().section(), Section::dashboard);
+
+    // The workspace's own switch reaches the router; a new location reaches the workspace.
+    first->go(Section::bills);
+    EXPECT_EQ(root->delegate().section(), Section::bills);
+    EXPECT_EQ(root->delegate().currentLocation(), "/bills");
+    root->delegate().setNewRoutePath(WorkspaceRouteParser::parse("/reports?x=1"));
+    EXPECT_EQ(first->state().section(), Section::reports);
+    EXPECT_EQ(root->workspace(), first.data()) << "the same workspace across section changes";
+
+    session->signOut();
+    EXPECT_TRUE(gateShown());
+    flushDeletes();
+    EXPECT_TRUE(first.isNull());
+
+    session->signIn();
+    ASSERT_NE(root->workspace(), nullptr);
+    EXPECT_EQ(root->workspace()->state().section(), Section::reports) << "the next sign-in opens the section last shown";
+}
+
+TEST_F(AppRoot, StartUpRunsItsStepsInOrderThenShowsTheRoot)
+{
+    view = std::make_unique<QWidget>();
+    doubles.storage->values.insert(I18n::storageKey, "hi");
+    auto manager = std::make_shared<StartupWindowManager>(view.get());
+    platform::setWindowManager(manager);
+
+    runSync(runStartup(view.get()));
+    EXPECT_EQ(manager->calls, (QStringList{"init", "ready", "show", "focus"}));
+    EXPECT_EQ(manager->title, "Mintora");
+    EXPECT_EQ(manager->languageAtShow, "hi") << "the saved language is in force before the window shows";
+    EXPECT_FALSE(manager->rootAtShow) << "the root comes after the window chrome";
+    EXPECT_TRUE(useCustomChrome());
+
+    auto* app = view->findChild<MintoraApp*>();
+    ASSERT_NE(app, nullptr);
+    EXPECT_NE(app->gateHost(), nullptr);
+    EXPECT_EQ(QLocale().name(), "en_US");
+}
+
+TEST_F(AppRoot, AFailedStepShowsNoRoot)
+{
+    view = std::make_unique<QWidget>();
+    auto manager = std::make_shared<StartupWindowManager>(view.get(), true);
+    platform::setWindowManager(manager);
+    EXPECT_THROW(runSync(runStartup(view.get())), StateError);
+    EXPECT_EQ(view->findChild<MintoraApp*>(), nullptr);
+}
+
+TEST_F(AppRoot, FailedUserActionsShowAnErrorToast)
+{
+    view = std::make_unique<QWidget>();
+    platform::setWindowManager(std::make_shared<StartupWindowManager>(view.get()));
+    runSync(runStartup(view.get()));
+    view->resize(1440, 900);
+    view->show();
+    auto* app = view->findChild<MintoraApp*>();
+    ASSERT_NE(app, nullptr);
+
+    runSync(runUiAction(app, []() -> QCoro::Task<> {
+        throw StateError(QStringLiteral("Another change is still being saved."));
+        co_return;
+    }));
+    const QList<ToastData> toasts = AppToast::items();
+    ASSERT_FALSE(toasts.isEmpty());
+    EXPECT_EQ(toasts.last().message, "Another change is still being saved.");
+    EXPECT_EQ(toasts.last().tone, ToastTone::error);
+}
