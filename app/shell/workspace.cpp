@@ -5,6 +5,8 @@
 #include "services/payment_profile.h"
 #include "services/payment_service.h"
 #include "services/quiet_reload.h"
+#include "shell/app_sidebar.h"
+#include "shell/app_top_bar.h"
 #include "shell/nav_items.h"
 #include "shell/workspace_shortcuts.h"
 #include "state/account_store.h"
@@ -107,11 +109,21 @@ Workspace::Workspace(Section section, Options options, QWidget* parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
+    sidebar_ = new AppSidebar(frame_);
+    row->addWidget(sidebar_);
+    connect(sidebar_, &AppSidebar::sectionSelected, this, &Workspace::go);
+    connect(sidebar_, &AppSidebar::toggleRequested, this, &Workspace::toggleSidebar);
+
     auto* column = new QWidget(frame_);
     auto* stack = new QVBoxLayout(column);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
     row->addWidget(column, 1);
+
+    topBar_ = new AppTopBar(column);
+    topBar_->setSignOut(options_.signOut);
+    connect(topBar_, &AppTopBar::sectionSelected, this, &Workspace::go);
+    stack->addWidget(topBar_);
 
     loadingBar_ = new QProgressBar(column);
     loadingBar_->setObjectName(QStringLiteral("workspaceLoading"));
@@ -358,6 +370,10 @@ void Workspace::showEvent(QShowEvent* event)
 void Workspace::relayout()
 {
     const int padding = state_->contentPadding();
+    const Section section = state_->section();
+    sidebar_->setState(AppSidebarState{section, state_->collapsed(), store_->businessName(), store_->ownerName(),
+                                       state_->compactWorkspace()});
+    topBar_->setState(section, store_->ownerName(), padding);
 
     loadingBar_->setVisible(store_->loading());
 

@@ -12,6 +12,8 @@
 #include <memory>
 
 class AppButton;
+class AppSidebar;
+class AppTopBar;
 class DemoStore;
 class QLabel;
 class QProgressBar;
@@ -83,6 +85,8 @@ public:
     WorkspaceContext context();
 
     // Parts, for tests and the screenshot tool.
+    AppSidebar* sidebar() const { return sidebar_; }
+    AppTopBar* topBar() const { return topBar_; }
     QScrollArea* sidewaysScroll() const { return sideways_; }
     QWidget* frame() const { return frame_; }
     QProgressBar* loadingBar() const { return loadingBar_; }
@@ -112,6 +116,8 @@ private:
 
     QScrollArea* sideways_;
     QWidget* frame_;
+    AppSidebar* sidebar_;
+    AppTopBar* topBar_;
     QProgressBar* loadingBar_;
     QWidget* noticeRow_;
     Tr* notice_;

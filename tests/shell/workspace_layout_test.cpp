@@ -1,6 +1,8 @@
 #include "workspace_fixture.h"
 
 #include "i18n/tr.h"
+#include "shell/app_sidebar.h"
+#include "shell/app_top_bar.h"
 #include "ui/app_button.h"
 #include "ui/tokens/app_colors.h"
 
@@ -36,14 +38,16 @@ TEST_F(WorkspaceLayout, TheSidebarCollapsesBelow1280UntilTheUserChooses)
 {
     Workspace& ws = shown(1279);
     EXPECT_TRUE(ws.state().collapsed());
+    EXPECT_TRUE(ws.sidebar()->state().collapsed);
     ws.resize(1280, 800);
     EXPECT_FALSE(ws.state().collapsed());
+    EXPECT_FALSE(ws.sidebar()->state().collapsed);
 
     ws.resize(1440, 800);
     ws.toggleSidebar();
     for (int width : {1440, 1279, 1000, 1920}) {
         ws.resize(width, 800);
-        EXPECT_TRUE(ws.state().collapsed()) << width;
+        EXPECT_TRUE(ws.sidebar()->state().collapsed) << width;
     }
     ws.toggleSidebar();
     ws.resize(1100, 800);
@@ -139,4 +143,29 @@ TEST_F(WorkspaceLayout, TheWorkspaceSitsOnTheCanvasAndTakesTheFocus)
     EXPECT_EQ(ws.palette().color(QPalette::Window), AppColors::canvas);
     EXPECT_TRUE(ws.autoFillBackground());
     EXPECT_TRUE(ws.isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == &ws);
+}
+
+TEST_F(WorkspaceLayout, TheBarsFollowTheWorkspace)
+{
+    Workspace& ws = shown(1440, Section::customers);
+    const AppSidebarState& sidebar = ws.sidebar()->state();
+    EXPECT_EQ(sidebar.section, Section::customers);
+    EXPECT_EQ(sidebar.businessName, "Asha Stores");
+    EXPECT_EQ(sidebar.userName, "Asha");
+    EXPECT_FALSE(sidebar.compact);
+    EXPECT_EQ(AppSidebar::widthFor(sidebar), AppSidebar::kWidth);
+
+    ws.context().setCompactWorkspace(true);
+    EXPECT_TRUE(ws.sidebar()->state().compact);
+    EXPECT_EQ(AppSidebar::widthFor(ws.sidebar()->state()), AppSidebar::kCompactWidth);
+
+    // Their own selections and the toggle come back through the workspace.
+    emit ws.sidebar()->sectionSelected(Section::payments);
+    EXPECT_EQ(ws.state().section(), Section::payments);
+    EXPECT_EQ(ws.sidebar()->state().section, Section::payments);
+    emit ws.topBar()->sectionSelected(Section::help);
+    EXPECT_EQ(ws.state().section(), Section::help);
+    emit ws.sidebar()->toggleRequested();
+    EXPECT_TRUE(ws.sidebar()->state().collapsed);
+    EXPECT_EQ(reported, (QList<Section>{Section::payments, Section::help}));
 }
