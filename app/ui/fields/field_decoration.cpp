@@ -98,10 +98,18 @@ void FieldFrame::setDecoration(const FieldDecoration& decoration)
 
     const bool hasPrefix = decoration_.prefixIcon || !text.isEmpty();
     // A line edit keeps a margin of its own around its text.
-    const int pad = FieldMetrics::paddingX - (lineEditContent_ ? kLineEditMargin : 0);
-    prefixText_->setContentsMargins(FieldMetrics::paddingX, 0, lineEditContent_ ? 0 : 2, 0);
-    row_->setContentsMargins(hasPrefix ? 0 : pad, 0, suffix_ ? 0 : pad, 0);
+    const int pad = look_.paddingX - (lineEditContent_ ? kLineEditMargin : 0);
+    // The entries carry the kit's padding above and below themselves; only more is added here.
+    const int padY = qMax(0, look_.paddingY - FieldMetrics::paddingY);
+    prefixText_->setContentsMargins(look_.paddingX, 0, lineEditContent_ ? 0 : 2, 0);
+    row_->setContentsMargins(hasPrefix ? 0 : pad, padY, suffix_ ? 0 : pad, padY);
     update();
+}
+
+void FieldFrame::setLook(const FieldFrameLook& look)
+{
+    look_ = look;
+    setDecoration(decoration_);
 }
 
 void FieldFrame::setContent(QWidget* content)
@@ -148,7 +156,7 @@ QColor FieldFrame::borderColor() const
 {
     if (error_)
         return AppColors::danger;
-    return looksFocused() ? AppColors::brand : AppColors::border;
+    return looksFocused() ? AppColors::brand : look_.border.value_or(AppColors::border);
 }
 
 qreal FieldFrame::borderWidth() const
@@ -162,9 +170,8 @@ void FieldFrame::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal w = borderWidth();
     painter.setPen(QPen(borderColor(), w));
-    painter.setBrush(decoration_.fill());
-    painter.drawRoundedRect(QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2), AppRadius::br,
-                            AppRadius::br);
+    painter.setBrush(look_.fill.value_or(decoration_.fill()));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2), look_.radius, look_.radius);
 }
 
 bool FieldFrame::eventFilter(QObject* watched, QEvent* event)

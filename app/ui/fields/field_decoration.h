@@ -1,6 +1,8 @@
 #pragma once
 
+#include "ui/fields/field_style.h"
 #include "ui/icons/app_icon.h"
+#include "ui/tokens/app_radius.h"
 
 #include <QColor>
 #include <QPointer>
@@ -29,6 +31,16 @@ struct FieldDecoration {
 FieldDecoration fieldDecoration(bool active, const QString& hint, std::optional<AppIcon> prefixIcon,
                                 const QString& prefixText = {}, QWidget* suffix = nullptr);
 
+// The parts of a frame's look that a dialog with its own field style sets; the defaults are the
+// kit's look.
+struct FieldFrameLook {
+    std::optional<QColor> fill;    // none: the decoration's fill
+    std::optional<QColor> border;  // unfocused and without error; none: the kit's border colour
+    qreal radius = AppRadius::br;
+    int paddingX = FieldMetrics::paddingX;  // content padding at the sides
+    int paddingY = FieldMetrics::paddingY;  // content padding above and below
+};
+
 // The bordered, filled frame of an entry: [prefix][content][suffix]. It draws the border of
 // the state the field is in: normal, focused (1.5 px brand), error (danger; 1.5 px focused).
 class FieldFrame : public QWidget {
@@ -42,6 +54,9 @@ public:
     // The entry (or the choice's text); focus inside it draws the focused border.
     void setContent(QWidget* content);
     QWidget* content() const { return content_.data(); }
+
+    void setLook(const FieldFrameLook& look);
+    const FieldFrameLook& look() const { return look_; }
 
     void setError(bool error);
     bool hasError() const { return error_; }
@@ -60,6 +75,7 @@ protected:
 
 private:
     FieldDecoration decoration_;
+    FieldFrameLook look_;
     QHBoxLayout* row_;
     QWidget* prefixIconSlot_;
     QWidget* prefixIcon_ = nullptr;

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QCoroTask>
+
+class DemoStore;
+class QWidget;
+
+// The shared entry points that open the main forms for new records from any screen, without the
+// caller knowing where those forms live. Each completes once the form it opened has closed.
+
+// The "Add reminder" dialog over the window of `context`. Completes at once when `context` is in
+// no window that can show it.
+QCoro::Task<> reminderForm(QWidget* context, DemoStore& store);
