@@ -266,6 +266,8 @@ public:
                 divider->setVisible(collapsed);
             for (NavTile* tile : std::as_const(tiles_))
                 tile->setCollapsed(collapsed);
+            // The rail is too narrow to give up room for a scroll bar; the wheel still scrolls it.
+            scroll_->setVerticalScrollBarPolicy(collapsed ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
             const int footerPadding = collapsed ? 10 : 14;
             footer_->setContentsMargins(footerPadding, footerPadding, footerPadding, footerPadding);
             expandedFooter_->setVisible(!collapsed);
@@ -348,9 +350,9 @@ private:
             }
         }
         listColumn_->addStretch(1);
-        QScrollArea* scroll = overlay_chrome::scrollArea(list);
-        scroll->setObjectName(QStringLiteral("sidebarScroll"));
-        return scroll;
+        scroll_ = overlay_chrome::scrollArea(list);
+        scroll_->setObjectName(QStringLiteral("sidebarScroll"));
+        return scroll_;
     }
 
     QWidget* buildFooter(AppSidebar* owner)
@@ -398,6 +400,7 @@ private:
     QWidget* brandText_ = nullptr;
     AppIconButton* collapse_ = nullptr;
     QVBoxLayout* listColumn_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
     QList<QWidget*> groupLabels_;
     QList<QWidget*> groupDividers_;
     QList<NavTile*> tiles_;

@@ -58,8 +58,9 @@ public:
     {
         setObjectName(QStringLiteral("searchLauncherKeys"));
         setFont(chipStyle().font());
-        kit::onLanguageChanged(this, [this] {
+        retranslate(this, [this] {
             text_ = trText(QStringLiteral("Ctrl K"));
+            setAccessibleName(text_);
             updateGeometry();
             update();
         });

@@ -1,5 +1,6 @@
 #include "shell/app_top_bar.h"
 
+#include "chrome/fakes.h"
 #include "i18n/tr.h"
 #include "shell/sidebar_parts.h"
 #include "shell/window_chrome.h"
@@ -88,8 +89,10 @@ Section sectionAt(const QSignalSpy& spy, int index)
 
 }  // namespace
 
-TEST(TopBar, KeepsRoomForTheCaptionButtonsOnlyWhileTheFrameIsCustom)
+TEST(TopBar, KeepsRoomForTheCaptionButtonsAndDragsTheWindowWhileTheFrameIsCustom)
 {
+    auto manager = std::make_shared<FakeWindowManager>();
+    platform::setWindowManager(manager);
     setUseCustomChrome(true);
     {
         TopBarWindow frame(1300);
@@ -104,6 +107,22 @@ TEST(TopBar, KeepsRoomForTheCaptionButtonsOnlyWhileTheFrameIsCustom)
         EXPECT_EQ(frame.part("topBarCrumbs")->mapTo(frame.bar, QPoint()).x(), 18);
         // The launcher takes the free width up to its maximum.
         EXPECT_EQ(frame.part("searchLauncher")->width(), 300);
+
+        // The bar is the window's handle: a drag on what takes no press itself moves the window,
+        // a drag that starts on a control does not, and a double-click maximises.
+        const auto dragOn = [](QWidget* w, QPoint from) {
+            QTest::mousePress(w, Qt::LeftButton, {}, from);
+            QTest::mouseMove(w, from + QPoint(30, 0));
+            QTest::mouseMove(w, from + QPoint(60, 0));
+            QTest::mouseRelease(w, Qt::LeftButton, {}, from + QPoint(60, 0));
+        };
+        dragOn(frame.part("topBarStatus"), QPoint(5, 5));
+        EXPECT_EQ(manager->drags, 1);
+        dragOn(frame.part("topBarBell"), QPoint(5, 5));
+        dragOn(frame.part("searchLauncher"), QPoint(5, 5));
+        EXPECT_EQ(manager->drags, 1);
+        QTest::mouseDClick(frame.bar, Qt::LeftButton, {}, QPoint(400, 30));
+        EXPECT_TRUE(manager->isMaximized());
     }
     setUseCustomChrome(false);
     {
@@ -114,6 +133,7 @@ TEST(TopBar, KeepsRoomForTheCaptionButtonsOnlyWhileTheFrameIsCustom)
         EXPECT_EQ(frame.part("profileMenu")->geometry().right() + 1, 1300 - 28);
         EXPECT_EQ(frame.part("topBarCrumbs")->mapTo(frame.bar, QPoint()).x(), 28);
     }
+    platform::setWindowManager(nullptr);
 }
 
 TEST(TopBar, SearchLauncherBelow140ShowsOnlyItsIcon)
@@ -127,6 +147,7 @@ TEST(TopBar, SearchLauncherBelow140ShowsOnlyItsIcon)
     auto* keys = launcher->findChild<QWidget*>(QStringLiteral("searchLauncherKeys"));
     ASSERT_TRUE(hint && keys);
     EXPECT_EQ(hint->english(), QStringLiteral("Search parties, bills, products..."));
+    EXPECT_EQ(keys->accessibleName(), QStringLiteral("Ctrl K"));
 
     const struct {
         int width;
