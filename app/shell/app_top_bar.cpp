@@ -115,7 +115,13 @@ void AppTopBar::setSignOut(std::function<void()> signOut)
 
 void AppTopBar::rebuildCrumbs()
 {
-    delete crumbs_.data();
+    if (crumbs_) {
+        // Later: a tap on the old breadcrumb may be what brought this section.
+        crumbs_->hide();
+        crumbs_->setObjectName(QString());
+        crumbSlot_->layout()->removeWidget(crumbs_);
+        crumbs_->deleteLater();
+    }
     const NavItem& item = navItemFor(section_);
     crumbTexts_ = {QStringLiteral("Mintora"), navGroupLabel(item.group), item.labelText()};
     auto* crumbs = new Breadcrumbs(crumbTexts_,

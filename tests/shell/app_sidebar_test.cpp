@@ -6,6 +6,7 @@
 #include "shell/sidebar_parts.h"
 #include "state/notification_center.h"
 #include "support/fake_http_server.h"
+#include "support/gtest_printers.h"
 #include "support/run_sync.h"
 #include "support/scoped_api_client.h"
 #include "ui/app_icon_button.h"

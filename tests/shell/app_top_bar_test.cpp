@@ -7,6 +7,7 @@
 #include "state/app_gate_host.h"
 #include "state/notification_center.h"
 #include "support/fake_http_server.h"
+#include "support/gtest_printers.h"
 #include "support/run_sync.h"
 #include "support/scoped_api_client.h"
 #include "ui/app_icon_button.h"
@@ -185,15 +186,22 @@ TEST(TopBar, BreadcrumbOfTheSectionAndTheFirstCrumbOpensTheDashboard)
 
     QTest::mouseClick(crumbs->pressableItem(1), Qt::LeftButton);  // the group leads nowhere
     EXPECT_EQ(selected.count(), 0);
+    // The workspace answers a selection by handing the bar its new section at once.
+    QObject::connect(frame.bar, &AppTopBar::sectionSelected, frame.bar,
+                     [&](Section section) { frame.bar->setState(section, QStringLiteral("Ravi"), 28); });
     QTest::mouseClick(crumbs->pressableItem(0), Qt::LeftButton);
     ASSERT_EQ(selected.count(), 1);
     EXPECT_EQ(sectionAt(selected, 0), Section::dashboard);
+    EXPECT_EQ(frame.bar->breadcrumb(), (QStringList{"Mintora", "Overview", "Dashboard"}));
 
     // Another section replaces the breadcrumb; the same section again keeps it.
     frame.bar->setState(Section::bills, QStringLiteral("Ravi"), 28);
     EXPECT_EQ(frame.bar->breadcrumb(), (QStringList{"Mintora", "Billing", "Bills & invoices"}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     auto* bills = frame.part<Breadcrumbs>("topBarCrumbs");
+    EXPECT_EQ(bills->findChild<Tr*>()->english(), QStringLiteral("Bills & invoices"));
     frame.bar->setState(Section::bills, QStringLiteral("Ravi"), 28);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(frame.part<Breadcrumbs>("topBarCrumbs"), bills);
     EXPECT_EQ(frame.window.findChildren<Breadcrumbs*>().size(), 1);
 }
