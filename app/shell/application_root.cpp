@@ -1,5 +1,6 @@
 #include "shell/application_root.h"
 
+#include "features/account/account_auth.h"
 #include "i18n/i18n.h"
 #include "services/detached_task.h"
 #include "services/ui_action.h"
@@ -102,10 +103,12 @@ QCoro::Task<> runStartup(QPointer<QWidget> view)
     co_await std::move(language);
     auto chrome = initWindowChrome();
     co_await std::move(chrome);
+    // Not awaited: the gate shows its spinner until the saved session is restored or not.
+    installAccountAuth();
     if (!view)
         co_return;
 
-    auto* root = new MintoraApp({}, view);
+    auto* root = new MintoraApp([] { accountSignOut(); }, view);
     auto* layout = view->layout() ? view->layout() : new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(root);

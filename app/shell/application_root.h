@@ -36,7 +36,8 @@ private:
 };
 
 // The start-up steps, each awaited before the next: the fonts and the theme, the saved language,
-// the window's own frame, the sign-in side; then the root fills `view`. A failure of any step
+// the window's own frame, the sign-in side (which starts restoring a saved session); then the root
+// fills `view`. A failure of any step
 // passes on to the caller, and the root is not shown.
 QCoro::Task<> runStartup(QPointer<QWidget> view);
 

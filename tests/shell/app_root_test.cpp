@@ -39,6 +39,7 @@ public:
         calls << QStringLiteral("show");
         languageAtShow = I18n::instance().code();
         rootAtShow = view_->findChild<MintoraApp*>() != nullptr;
+        gateAtShow = bool(authGateBuilder());
     }
     void focus() override { calls << QStringLiteral("focus"); }
     void startDragging() override {}
@@ -53,6 +54,7 @@ public:
     QString title;
     QString languageAtShow;
     bool rootAtShow = true;
+    bool gateAtShow = true;
 
 private:
     QWidget* view_;
@@ -127,6 +129,7 @@ TEST_F(AppRoot, TheGateStandsInForTheWorkspaceAndTheSectionOutlivesIt)
 
 TEST_F(AppRoot, StartUpRunsItsStepsInOrderThenShowsTheRoot)
 {
+    authGateBuilder() = {};
     view = std::make_unique<QWidget>();
     doubles.storage->values.insert(I18n::storageKey, "hi");
     auto manager = std::make_shared<StartupWindowManager>(view.get());
@@ -137,12 +140,17 @@ TEST_F(AppRoot, StartUpRunsItsStepsInOrderThenShowsTheRoot)
     EXPECT_EQ(manager->title, "Mintora");
     EXPECT_EQ(manager->languageAtShow, "hi") << "the saved language is in force before the window shows";
     EXPECT_FALSE(manager->rootAtShow) << "the root comes after the window chrome";
+    EXPECT_FALSE(manager->gateAtShow) << "the sign-in side is installed after the window chrome";
     EXPECT_TRUE(useCustomChrome());
+    EXPECT_TRUE(authGateBuilder());
+    EXPECT_EQ(QLocale().name(), "en_US");
 
     auto* app = view->findChild<MintoraApp*>();
     ASSERT_NE(app, nullptr);
-    EXPECT_NE(app->gateHost(), nullptr);
-    EXPECT_EQ(QLocale().name(), "en_US");
+    // The saved session is restored in the background, then the workspace replaces the gate.
+    EXPECT_NE(app->gateHost()->gate(), nullptr);
+    EXPECT_TRUE(spinUntil([app] { return app->workspace() != nullptr; }));
+    EXPECT_EQ(app->workspace()->store()->businessName(), "Asha Stores");
 }
 
 TEST_F(AppRoot, AFailedStepShowsNoRoot)
