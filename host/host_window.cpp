@@ -21,12 +21,13 @@ bool HostWindow::onCreated()
     controller_ = embedding::ViewController::create(area.width(), area.height(), project_);
     if (!controller_)
         return false;
+    // Inside the window first: the window-manager plug-in takes the view's window as its own.
+    embedContentView(controller_->view());
     embedding::Engine* engine = controller_->engine();
     embedding::secureStoragePluginRegister(engine->registrarForPlugin(embedding::kSecureStoragePlugin));
     embedding::screenInfoPluginRegister(engine->registrarForPlugin(embedding::kScreenInfoPlugin));
     embedding::urlLauncherPluginRegister(engine->registrarForPlugin(embedding::kUrlLauncherPlugin));
     embedding::windowManagerPluginRegister(engine->registrarForPlugin(embedding::kWindowManagerPlugin));
-    embedContentView(controller_->view());
     controller_->setNextFrameCallback([this] { showWindow(); });
     controller_->forceRedraw();
     return true;
