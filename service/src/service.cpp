@@ -134,6 +134,8 @@ Service::Service(Options options) : options_(std::move(options)), store_(options
     server_.set_tcp_nodelay(true);
     server_.set_read_timeout(60, 0);
     server_.set_write_timeout(60, 0);
+    // An idle kept-alive connection holds a worker for this long, and a stop waits for every worker.
+    server_.set_keep_alive_timeout(1);
     server_.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) {
             return httplib::Server::HandlerResponse::Unhandled;

@@ -54,11 +54,12 @@ struct Program {
         char buf[512];
         return out && fgets(buf, sizeof buf, out) ? std::string(buf) : std::string();
     }
-    // Exit status after a signal, or -1 when it did not end within five seconds.
+    // Exit status after a signal, or -1 when it did not end within three seconds (well inside
+    // the five seconds that the test helper and tools/run wait before they kill it).
     int stop(int signal)
     {
         kill(pid, signal);
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < 300; ++i) {
             int status = 0;
             if (waitpid(pid, &status, WNOHANG) == pid) {
                 pid = -1;
@@ -100,6 +101,11 @@ TEST(ServiceProgram, PrintsItsPortFirstAndStopsCleanlyOnSignals)
                        {{"Authorization", "Bearer " + tokens.value("accessToken", "")}},
                        [](const char*, std::size_t) { return true; });
         });
+        // Nor does an idle connection kept alive by its client (as the application's client keeps them).
+        httplib::Client idle("127.0.0.1", port);
+        idle.set_keep_alive(true);
+        auto answered = idle.Get("/api/app/legal/terms_of_service");
+        ASSERT_TRUE(answered && answered->status == 200);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         EXPECT_EQ(program.stop(signal), 0) << "signal " << signal;
         listener.join();

@@ -28,6 +28,16 @@ QString LocalServiceProcess::start(const QString& binary, const QStringList& ext
     return started ? listening.match(m_output).captured(1) : QString();
 }
 
+QString LocalServiceProcess::waitForOutput(const QString& pattern)
+{
+    const QRegularExpression wanted(pattern);
+    const bool found = spinUntil([&] {
+        m_output += QString::fromUtf8(m_process.readAllStandardOutput());
+        return wanted.match(m_output).hasMatch();
+    }, 10s);
+    return found ? wanted.match(m_output).captured(1) : QString();
+}
+
 void LocalServiceProcess::stop()
 {
     if (m_process.state() == QProcess::NotRunning)

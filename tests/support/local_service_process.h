@@ -17,6 +17,9 @@ public:
     QString start(const QString& binary, const QStringList& extraArgs);
     void stop();
     const QString& output() const { return m_output; }
+    // Reads on until the output matches `pattern` (a later start line); answers its first capture,
+    // or an empty text when it never came.
+    QString waitForOutput(const QString& pattern);
 
 private:
     QTemporaryDir m_dir;

@@ -1,0 +1,163 @@
+// Sessions and refusals as the application meets them on the local service: token renewal shared
+// by concurrent requests, a session ended elsewhere, a blocked account, refused lists.
+#include "e2e_fixture.h"
+
+#include "services/when_all.h"
+#include "support/api_failure.h"
+
+#include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+using namespace std::chrono_literals;
+using testing_support::apiFailureOf;
+using testing_support::runSync;
+using testing_support::spin;
+
+namespace {
+
+const QString kPhone = QStringLiteral("9876543210");
+const QString kBlocked = QStringLiteral("9876512345");
+
+class Sessions : public e2e::ServiceTest {
+protected:
+    void SetUp() override
+    {
+        // Access tokens of one second (whole seconds: up to two), so that every test meets an expired one.
+        ASSERT_TRUE(startService({"--access-ttl", "1", "--blocked-phone", kBlocked}));
+        account = AccountStore::create();
+    }
+
+    void signUp(const QString& phone)
+    {
+        runSync(account->register_(QStringLiteral("Asha Stores"), QStringLiteral("Asha"), phone));
+        runSync(account->verify(phone, e2e::kTestCode, true));
+    }
+
+    // The service's answer to a renewal with this refresh token, from a client without a session.
+    int refreshStatus(const QString& refreshToken)
+    {
+        auto other = std::make_shared<testing_support::MemorySecureStorage>();
+        auto probe = newClient(other);
+        const QJsonObject body{{QStringLiteral("refreshToken"), refreshToken}};
+        try {
+            runSync(probe->post(QStringLiteral("/auth/refresh-token"), body));
+            return 200;
+        } catch (const ApiException& failure) {
+            return failure.status();
+        }
+    }
+};
+
+class RefusedLists : public e2e::ServiceTest {};
+
+QCoro::Task<std::vector<QJsonValue>> both(QCoro::Task<QJsonValue> a, QCoro::Task<QJsonValue> b)
+{
+    std::vector<QCoro::Task<QJsonValue>> tasks;
+    tasks.push_back(std::move(a));
+    tasks.push_back(std::move(b));
+    co_return co_await whenAll(std::move(tasks));
+}
+
+}  // namespace
+
+TEST_F(Sessions, TwoRequestsWithAnExpiredTokenShareOneRenewal)
+{
+    signUp(kPhone);
+    ASSERT_TRUE(client->hasSession());
+    const QString firstRefresh = storage->values.value(QStringLiteral("mintora_refresh"));
+    ASSERT_FALSE(firstRefresh.isEmpty());
+    spin(2100ms);  // the service counts token lifetimes in whole seconds
+
+    // Every exchange of the client goes through its one network manager.
+    QStringList paths;
+    auto* http = client->findChild<QNetworkAccessManager*>();
+    ASSERT_NE(http, nullptr);
+    QObject::connect(http, &QNetworkAccessManager::finished, http,
+                     [&](QNetworkReply* reply) { paths << reply->url().path(); });
+
+    const ApiQuery page{{QStringLiteral("page"), QStringLiteral("1")}, {QStringLiteral("limit"), QStringLiteral("100")}};
+    const std::vector<QJsonValue> answers =
+        runSync(both(client->get(QStringLiteral("/profile")), client->get(QStringLiteral("/customers"), page)));
+    EXPECT_TRUE(answers[0].toObject().value("user").isObject());
+    EXPECT_TRUE(answers[1].toObject().value("customers").isArray());
+    EXPECT_EQ(signOuts, 0);
+    EXPECT_TRUE(client->hasSession());
+    EXPECT_EQ(paths.count(QStringLiteral("/api/app/auth/refresh-token")), 1) << paths.join(' ').toStdString();
+    EXPECT_EQ(paths.count(QStringLiteral("/api/app/profile")), 2);  // refused once, then repeated
+    EXPECT_EQ(paths.count(QStringLiteral("/api/app/customers")), 2);
+
+    // The rotated token in storage is the one the service now honours.
+    const QString renewed = storage->values.value(QStringLiteral("mintora_refresh"));
+    EXPECT_NE(renewed, firstRefresh);
+    EXPECT_EQ(refreshStatus(firstRefresh), 401);
+    EXPECT_EQ(refreshStatus(renewed), 200);
+}
+
+TEST_F(Sessions, ASessionEndedFromAnotherDeviceSignsOutAtTheNextRenewal)
+{
+    signUp(kPhone);
+    auto otherTokens = std::make_shared<testing_support::MemorySecureStorage>();
+    auto other = newClient(otherTokens);
+    runSync(other->post(QStringLiteral("/auth/send-otp"),
+                        QJsonObject{{QStringLiteral("phone"), kPhone}, {QStringLiteral("purpose"), QStringLiteral("login")}}));
+    const QJsonValue tokens = runSync(other->post(
+        QStringLiteral("/auth/verify-otp"),
+        QJsonObject{{QStringLiteral("phone"), kPhone}, {QStringLiteral("otp"), e2e::kTestCode},
+                    {QStringLiteral("purpose"), QStringLiteral("login")}, {QStringLiteral("platform"), QStringLiteral("desktop")},
+                    {QStringLiteral("deviceName"), QStringLiteral("Counter PC")}}));
+    runSync(other->saveTokens(tokens.toObject()));
+
+    // "Log out" of the first device from the second one's session list.
+    QString firstSession;
+    for (const QJsonValue& s : runSync(other->get(QStringLiteral("/auth/sessions"))).toArray()) {
+        if (s.toObject().value("current") != QJsonValue(true))
+            firstSession = s.toObject().value("id").toString();
+    }
+    ASSERT_FALSE(firstSession.isEmpty());
+    runSync(other->delete_(QStringLiteral("/auth/sessions/") + firstSession));
+
+    spin(2100ms);  // the service counts token lifetimes in whole seconds
+    const ApiException ended = apiFailureOf(client->get(QStringLiteral("/profile")));
+    EXPECT_EQ(ended.status(), 401);
+    EXPECT_EQ(signOuts, 1);
+    EXPECT_FALSE(client->hasSession());
+    EXPECT_TRUE(storage->values.isEmpty());
+    // The other device is untouched.
+    EXPECT_TRUE(runSync(other->get(QStringLiteral("/profile"))).isObject());
+    EXPECT_TRUE(other->hasSession());
+}
+
+TEST_F(Sessions, ABlockedPhoneIsRefusedAtVerifyWithNothingStored)
+{
+    runSync(account->register_(QStringLiteral("Blocked Traders"), QStringLiteral("Ravi"), kBlocked));
+    const ApiException refused = apiFailureOf(account->verify(kBlocked, e2e::kTestCode, true));
+    EXPECT_EQ(refused.status(), 403);
+    EXPECT_FALSE(refused.message().isEmpty());
+    EXPECT_FALSE(client->hasSession());
+    EXPECT_TRUE(storage->values.isEmpty());
+    EXPECT_FALSE(account->phone().has_value());
+    EXPECT_EQ(signOuts, 0);
+
+    // Any other phone still signs in.
+    signUp(kPhone);
+    EXPECT_EQ(account->phone(), std::optional<QString>(kPhone));
+}
+
+TEST_F(RefusedLists, AListRefusedOnItsSecondPageKeepsTheFirstAndTheReloadSucceeds)
+{
+    ASSERT_TRUE(startService({"--seed-large", "150", "--forbid", "/transactions:2", "--forbid", "/reminders",
+                              "--forbid", "/products/categories"}));
+    ASSERT_NO_FATAL_FAILURE(signInAs(QStringLiteral("Large shop")));
+    runSync(store->refresh());
+
+    EXPECT_FALSE(store->error().has_value()) << store->error().value_or(QString()).toStdString();
+    EXPECT_EQ(store->parties().size(), 150);  // two pages, both read
+    EXPECT_EQ(store->entries().size(), 100);  // the first page of 1,500
+    EXPECT_TRUE(store->reminders().isEmpty());
+    EXPECT_TRUE(store->categories().isEmpty());  // refused categories read as none
+    EXPECT_FALSE(store->products().isEmpty());
+    EXPECT_EQ(store->forbiddenMessages().keys(), QStringList({QStringLiteral("/reminders"), QStringLiteral("/transactions")}));
+    for (const QString& message : store->forbiddenMessages())
+        EXPECT_FALSE(message.isEmpty());
+}
