@@ -58,7 +58,9 @@ void sendEnvelope(httplib::Response& res, int status, bool success, const std::s
                      {"code", code.empty() ? json(nullptr) : json(code)},
                      {"pagination", pagination}};
     res.status = status;
-    res.set_content(dump(envelope), "application/json");
+    // With the charset named, the HTTP library leaves the answer uncompressed: on loopback its
+    // brotli compression (which Qt clients accept) costs far more time than it saves.
+    res.set_content(dump(envelope), "application/json; charset=utf-8");
 }
 
 json listPagination(std::int64_t page, std::int64_t limit, std::int64_t total)

@@ -71,6 +71,23 @@ TEST_F(Records, EveryListAnswersThePageCountInDataAndOnTheEnvelope)
     }
 }
 
+TEST_F(Records, AnswersGoOutUncompressedWhateverTheClientAccepts)
+{
+    // Qt clients accept brotli and gzip; on loopback compressing a long list only costs time.
+    for (int i = 0; i < 3; ++i) {
+        makeCustomer(api, "Customer " + std::to_string(i), "900000000" + std::to_string(i));
+    }
+    httplib::Client client("127.0.0.1", service.port());
+    auto answer = client.Get("/api/app/customers?page=1&limit=100",
+                             {{"Authorization", "Bearer " + api.accessToken()}, {"Accept-Encoding", "gzip, deflate, br"}});
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_FALSE(answer->has_header("Content-Encoding")) << answer->get_header_value("Content-Encoding");
+    json body = json::parse(answer->body, nullptr, false);
+    ASSERT_FALSE(body.is_discarded());
+    EXPECT_EQ(body["data"]["customers"].size(), 3u);
+}
+
 TEST_F(Records, SavedRecordsCarryServiceIdsAndTimes)
 {
     json customer = makeCustomer(api, "Ravi Kumar");

@@ -1,0 +1,178 @@
+// How long a full reload of a large shop takes, end to end: the local service with 10,000
+// customers and 100,000 ledger entries (plus bills, products and payments), the application's own
+// client and DemoStore::refresh, five times. Prints the median reload time, records per second
+// and the client's peak memory. Not a test: a person runs it and reads the figures.
+//   cmake --build build --target mintora_bench_store_reload && build/bench/mintora_bench_store_reload
+// Options: --customers N (default 10000), --runs N (default 5).
+#include "services/api_client.h"
+#include "state/demo_store.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <QCoroTask>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+const QString kCode = QStringLiteral("135790");
+
+// Tokens in memory only: the benchmark never touches the user's keyring.
+class MemoryStorage final : public platform::SecureStorage {
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        std::optional<QString> value;
+        if (values.contains(key))
+            value = values.value(key);
+        co_return value;
+    }
+    QCoro::Task<> write(QString key, QString value) override
+    {
+        values.insert(key, value);
+        co_return;
+    }
+    QCoro::Task<> remove(QString key) override
+    {
+        values.remove(key);
+        co_return;
+    }
+    QHash<QString, QString> values;
+};
+
+// Runs a task to its end and rethrows its failure.
+void runSync(QCoro::Task<> task)
+{
+    std::exception_ptr failure;
+    QCoro::waitFor([](QCoro::Task<> t, std::exception_ptr* f) -> QCoro::Task<> {
+        try {
+            co_await std::move(t);
+        } catch (...) {
+            *f = std::current_exception();
+        }
+    }(std::move(task), &failure));
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<> signIn(ApiClient* client, QString phone)
+{
+    const QJsonObject otp{{QStringLiteral("phone"), phone}, {QStringLiteral("purpose"), QStringLiteral("login")}};
+    co_await client->post(QStringLiteral("/auth/send-otp"), otp);
+    const QJsonObject verify{{QStringLiteral("phone"), phone},
+                             {QStringLiteral("otp"), kCode},
+                             {QStringLiteral("purpose"), QStringLiteral("login")},
+                             {QStringLiteral("platform"), QStringLiteral("desktop")},
+                             {QStringLiteral("deviceName"), QStringLiteral("Mintora benchmark")}};
+    const QJsonValue tokens = co_await client->post(QStringLiteral("/auth/verify-otp"), verify);
+    co_await client->saveTokens(tokens.toObject());
+}
+
+// The peak resident memory of this process (the client; the service is a process of its own).
+QString peakMemory()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return QString::fromLatin1(line.mid(6).simplified());
+    }
+    return QStringLiteral("unknown");
+}
+
+int fail(const QString& message)
+{
+    std::fprintf(stderr, "store reload bench: %s\n", qPrintable(message));
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    int customers = 10000;
+    int runs = 5;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--customers"))
+            customers = std::max(1, args[i + 1].toInt());
+        else if (args[i] == QLatin1String("--runs"))
+            runs = std::max(1, args[i + 1].toInt());
+    }
+
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return fail(QStringLiteral("no temporary folder"));
+    QProcess service;
+    service.setStandardErrorFile(QProcess::nullDevice());  // one log line per request
+    std::printf("Starting the local service with --seed-large %d ...\n", customers);
+    std::fflush(stdout);
+    QElapsedTimer seeding;
+    seeding.start();
+    service.start(QStringLiteral(MINTORA_SERVICE_BINARY),
+                  {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), dir.filePath("bench.db"),
+                   QStringLiteral("--seed-large"), QString::number(customers), QStringLiteral("--test-otp"), kCode});
+    QString output;
+    const QRegularExpression ready(
+        QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+)[\\s\\S]*Large shop: sign in with (\\d{10})"));
+    QRegularExpressionMatch started;
+    while (!(started = ready.match(output)).hasMatch()) {
+        if (!service.waitForReadyRead(600000))
+            return fail(QStringLiteral("the service did not start:\n") + output);
+        output += QString::fromUtf8(service.readAllStandardOutput());
+    }
+    std::printf("Service ready after %.1f s (seeding included)\n", double(seeding.elapsed()) / 1000.0);
+
+    int status = 0;
+    {
+        ApiClient client(started.captured(1), std::make_shared<MemoryStorage>());
+        ApiClient::setInstance(&client);
+        auto store = DemoStore::create();
+        try {
+            runSync(signIn(&client, started.captured(2)));
+            std::vector<double> seconds;
+            qsizetype records = 0;
+            for (int run = 1; run <= runs; ++run) {
+                QElapsedTimer timer;
+                timer.start();
+                runSync(store->refresh());
+                seconds.push_back(double(timer.nsecsElapsed()) / 1e9);
+                records = store->parties().size() + store->entries().size() + store->bills().size()
+                    + store->products().size() + store->movements().size() + store->reminders().size()
+                    + store->defaulters().size() + store->payments().size();
+                std::printf("  reload %d: %.3f s, %lld records\n", run, seconds.back(), static_cast<long long>(records));
+                std::fflush(stdout);
+            }
+            std::sort(seconds.begin(), seconds.end());
+            const double median = seconds[seconds.size() / 2];
+            std::printf("Median reload: %.3f s over %d runs\n", median, runs);
+            std::printf("Records per second: %.0f (%lld records: %lld parties, %lld entries, %lld bills, %lld payments)\n",
+                        double(records) / median, static_cast<long long>(records),
+                        static_cast<long long>(store->parties().size()), static_cast<long long>(store->entries().size()),
+                        static_cast<long long>(store->bills().size()), static_cast<long long>(store->payments().size()));
+            std::printf("Client peak memory (VmHWM): %s\n", qPrintable(peakMemory()));
+        } catch (...) {
+            status = fail(QStringLiteral("a reload failed: ") + storeErrorText(std::current_exception()));
+        }
+        store->dispose();
+        ApiClient::setInstance(nullptr);
+    }
+    service.terminate();
+    if (!service.waitForFinished(10000))
+        service.kill();
+    return status;
+}
