@@ -7,6 +7,12 @@ class QWidget;
 
 // The builder column of the navigation table: where each section is bound to its screen. Sections
 // whose screens are not part of the application yet show an empty state with the section's name.
+//
+// A builder makes the view once per visit of its section, from the context's store and openers;
+// the view follows the store itself. What the workspace changes while the section stays (the
+// selected party or product, the compact flag) reaches it through SectionView::update, e.g.
+//   auto* view = new SomeView(context.store, context.selectedPartyId, ...);
+//   return {view, [view](const WorkspaceContext& c) { view->setSelectedPartyId(c.selectedPartyId); }};
 
 // The section's name and icon in an empty state.
 SectionView emptySectionView(Section section, QWidget* parent);
