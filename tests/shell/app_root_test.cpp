@@ -181,3 +181,17 @@ TEST_F(AppRoot, FailedUserActionsShowAnErrorToast)
     EXPECT_EQ(toasts.last().message, "Another change is still being saved.");
     EXPECT_EQ(toasts.last().tone, ToastTone::error);
 }
+
+TEST_F(AppRoot, StartUpWaitsForThePlugInsTheHostRegistersAfterTheEntryPoint)
+{
+    authGateBuilder() = {};
+    view = std::make_unique<QWidget>();
+    startApplication(view.get(), {});
+    // The host installs its plug-ins right after the entry point returns.
+    auto manager = std::make_shared<StartupWindowManager>(view.get());
+    platform::setWindowManager(manager);
+    EXPECT_TRUE(manager->calls.isEmpty());
+
+    ASSERT_TRUE(spinUntil([this] { return view->findChild<MintoraApp*>() != nullptr; }));
+    EXPECT_EQ(manager->calls, (QStringList{"init", "ready", "show", "focus"}));
+}
