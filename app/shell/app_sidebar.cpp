@@ -295,7 +295,9 @@ private:
         row->setFixedHeight(kBrandRowHeight);
         brandRow_ = new QHBoxLayout(row);
         brandRow_->setSpacing(0);
-        brandRow_->addWidget(new LogoMark, 0, Qt::AlignVCenter);
+        auto* logo = new LogoMark;
+        logo->setObjectName(QStringLiteral("sidebarLogo"));
+        brandRow_->addWidget(logo, 0, Qt::AlignVCenter);
 
         brandText_ = new QWidget;
         auto* texts = new QVBoxLayout(brandText_);

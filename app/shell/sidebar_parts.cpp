@@ -52,7 +52,6 @@ void NameLabel::setText(const QString& text)
     if (text == text_)
         return;
     text_ = text;
-    setToolTip(QString());
     updateGeometry();
     update();
 }

@@ -163,6 +163,8 @@ TEST_F(Sidebar, ExpandedShowsGroupLabelsTileLabelsAndTheNames)
     EXPECT_TRUE(shown(notificationsBadge()));
     EXPECT_EQ(notificationsBadge()->shownText(), QStringLiteral("3"));
 
+    ASSERT_NE(part<sidebar_detail::LogoMark>("sidebarLogo"), nullptr);
+    EXPECT_TRUE(part<sidebar_detail::LogoMark>("sidebarLogo")->hasImage());
     EXPECT_TRUE(shown(part("sidebarCollapse")));
     EXPECT_FALSE(shown(part("sidebarExpand")));
     EXPECT_EQ(part<sidebar_detail::NameLabel>("sidebarBusinessName")->text(), QStringLiteral("Sharma Kirana Store"));
