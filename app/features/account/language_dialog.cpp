@@ -19,62 +19,48 @@
 
 namespace account {
 
-namespace {
+LanguageRow::LanguageRow(AppLanguageOption option, bool current, std::function<void()> onTap, QWidget* parent)
+    : Interactive(parent), option_(std::move(option)), current_(current)
+{
+    setObjectName(QStringLiteral("language-") + option_.code);
+    setOnTap(std::move(onTap));
+    setSemanticLabel(option_.englishName);
+    setFixedHeight(52);
+}
 
-class LanguageRow : public Interactive {
-public:
-    LanguageRow(AppLanguageOption option, bool current, std::function<void()> onTap, QWidget* parent)
-        : Interactive(parent), option_(std::move(option)), current_(current)
-    {
-        setObjectName(QStringLiteral("language-") + option_.code);
-        setOnTap(std::move(onTap));
-        setSemanticLabel(option_.englishName);
-        setFixedHeight(52);
+void LanguageRow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor fill = Qt::transparent;
+    QColor border = AppColors::border;
+    if (current_) {
+        fill = AppColors::brandSoft;
+        border = AppColors::brand;
+    } else if (hovered()) {
+        fill = AppColors::hover;
     }
+    painter.setPen(QPen(border, focused() ? 1.6 : 1.0));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::br, AppRadius::br);
 
-    bool isCurrent() const { return current_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QColor fill = Qt::transparent;
-        QColor border = AppColors::border;
-        if (current_) {
-            fill = AppColors::brandSoft;
-            border = AppColors::brand;
-        } else if (hovered()) {
-            fill = AppColors::hover;
-        }
-        painter.setPen(QPen(border, focused() ? 1.6 : 1.0));
-        painter.setBrush(fill);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::br, AppRadius::br);
-
-        QRect area = rect().adjusted(14, 0, -14, 0);
-        if (current_) {
-            icons::paint(painter, QRectF(area.right() - 20, area.top(), 20, area.height()), AppIcon("check"), 20,
-                         AppColors::brand);
-            area.setRight(area.right() - 28);
-        }
-        const TextStyle caption = AppText::caption();
-        painter.setFont(caption.font());
-        painter.setPen(caption.color);
-        const int englishWidth = QFontMetrics(caption.font()).horizontalAdvance(option_.englishName);
-        painter.drawText(area, Qt::AlignRight | Qt::AlignVCenter, option_.englishName);
-        area.setRight(area.right() - englishWidth - 12);
-        const TextStyle title = AppText::sectionTitle();
-        painter.setFont(title.font());
-        painter.setPen(title.color);
-        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, option_.nativeName);
+    QRect area = rect().adjusted(14, 0, -14, 0);
+    if (current_) {
+        icons::paint(painter, QRectF(area.right() - 20, area.top(), 20, area.height()), AppIcon("check"), 20,
+                     AppColors::brand);
+        area.setRight(area.right() - 28);
     }
-
-private:
-    AppLanguageOption option_;
-    bool current_;
-};
-
-}  // namespace
+    const TextStyle caption = AppText::caption();
+    painter.setFont(caption.font());
+    painter.setPen(caption.color);
+    const int englishWidth = QFontMetrics(caption.font()).horizontalAdvance(option_.englishName);
+    painter.drawText(area, Qt::AlignRight | Qt::AlignVCenter, option_.englishName);
+    area.setRight(area.right() - englishWidth - 12);
+    const TextStyle title = AppText::sectionTitle();
+    painter.setFont(title.font());
+    painter.setPen(title.color);
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, option_.nativeName);
+}
 
 LanguageList::LanguageList(QWidget* opener, QWidget* parent) : QWidget(parent), opener_(opener)
 {

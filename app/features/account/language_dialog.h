@@ -1,7 +1,13 @@
 #pragma once
 
+#include "i18n/i18n.h"
+#include "ui/interactive.h"
+
 #include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
+
+#include <functional>
 
 // The dialog in which the user picks the interface language; returns when it closes. A choice
 // is saved through the account store (on the service too while signed in); success closes the
@@ -9,6 +15,23 @@
 QCoro::Task<> showLanguageDialog(QWidget* context);
 
 namespace account {
+
+// One language of the dialog: native name, English name, and a tick on the current choice.
+class LanguageRow : public Interactive {
+    Q_OBJECT
+public:
+    LanguageRow(AppLanguageOption option, bool current, std::function<void()> onTap, QWidget* parent = nullptr);
+
+    bool isCurrent() const { return current_; }
+    QString code() const { return option_.code; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    AppLanguageOption option_;
+    bool current_;
+};
 
 // The dialog's body: one row per language, the current one ticked; follows the account store.
 class LanguageList : public QWidget {
