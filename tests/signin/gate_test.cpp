@@ -88,6 +88,8 @@ TEST_F(GateTest, FacesFollowTheAccountStore)
     EXPECT_EQ(notice->tone(), BadgeTone::danger);
     EXPECT_EQ(notice->message(), store->error().value_or(QString()));
     EXPECT_FALSE(notice->message().isEmpty());
+    EXPECT_EQ(gate()->current()->findChild<QWidget*>(QStringLiteral("restoreColumn"))->width(), 460);
+    EXPECT_GE(notice->height(), notice->heightForWidth(notice->width()));
 
     // The same error once the refresh token is gone: the flow.
     testing_support::runSync(client->clearSession());

@@ -56,6 +56,30 @@ TEST(AuthScaffoldTest, BrandPanelFromNineHundredPixels)
     EXPECT_EQ(AuthScaffold::standardSellingPoints().size(), 3);
 }
 
+TEST(AuthScaffoldTest, FormColumnTakesItsFullWidthAndWrappedTextsTheirHeight)
+{
+    struct Case {
+        int pageWidth;
+        int columnWidth;
+    };
+    // 400 at most; narrower pages keep 32 pixels of margin on each side.
+    for (const Case& c : {Case{1200, 400}, Case{600, 400}, Case{420, 356}}) {
+        AuthScaffold::Content content;
+        content.title = QStringLiteral("Account Blocked");
+        content.subtitle = QStringLiteral("Access to this account is currently suspended. ").repeated(3);
+        content.body = new QLabel(QStringLiteral("body"));
+        AuthScaffold scaffold(content);
+        scaffold.resize(c.pageWidth, 700);
+        scaffold.show();
+        QApplication::processEvents();
+        auto* column = scaffold.findChild<QWidget*>(QStringLiteral("formColumn"));
+        ASSERT_NE(column, nullptr);
+        EXPECT_EQ(column->width(), c.columnWidth) << c.pageWidth;
+        Tr* subtitle = scaffold.subtitleLabel();
+        EXPECT_GE(subtitle->height(), subtitle->heightForWidth(subtitle->width())) << c.pageWidth;
+    }
+}
+
 TEST(AuthScaffoldTest, TallFormScrollsInItsColumn)
 {
     AuthScaffold::Content content;

@@ -15,6 +15,7 @@
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_text.h"
 
+#include <QHBoxLayout>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -90,6 +91,7 @@ QWidget* AuthGate::buildRestoreFailure()
     auto* outer = new QVBoxLayout(page);
     outer->addStretch(1);
     auto* column = new QWidget(page);
+    column->setObjectName(QStringLiteral("restoreColumn"));
     column->setMaximumWidth(460);
     column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* layout = new QVBoxLayout(column);
@@ -113,7 +115,14 @@ QWidget* AuthGate::buildRestoreFailure()
         runDetached(AccountStore::instanceHandle()->signOutCleanup(), QStringLiteral("Forgetting the session"));
     });
     layout->addWidget(other);
-    outer->addWidget(column, 0, Qt::AlignHCenter);
+    // Side stretches, not an alignment, so the column takes its full width and wrapped texts
+    // their height at that width.
+    auto* across = new QHBoxLayout;
+    across->setSpacing(0);
+    across->addStretch(0);
+    across->addWidget(column, 1);
+    across->addStretch(0);
+    outer->addLayout(across);
     outer->addStretch(1);
     return page;
 }

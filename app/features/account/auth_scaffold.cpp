@@ -74,6 +74,7 @@ AuthScaffold::AuthScaffold(Content content, QWidget* parent) : QWidget(parent)
     brand_ = buildBrandPanel(content);
 
     auto* column = new QWidget;
+    column->setObjectName(QStringLiteral("formColumn"));
     column->setMaximumWidth(content.formWidth);
     auto* form = new QVBoxLayout(column);
     form->setContentsMargins(0, 0, 0, 0);
@@ -96,8 +97,15 @@ AuthScaffold::AuthScaffold(Content content, QWidget* parent) : QWidget(parent)
     auto* page = new QWidget;
     auto* centre = new QVBoxLayout(page);
     centre->setContentsMargins(32, 32, 32, 32);
+    // Side stretches, not an alignment: an aligned item is laid out at its size hint, so the
+    // column would stay narrow and its wrapped texts would get the height of the full width.
+    auto* across = new QHBoxLayout;
+    across->setSpacing(0);
+    across->addStretch(0);
+    across->addWidget(column, 1);
+    across->addStretch(0);
     centre->addStretch(1);
-    centre->addWidget(column, 0, Qt::AlignHCenter);
+    centre->addLayout(across);
     centre->addStretch(1);
     column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     column->setMinimumWidth(std::min(content.formWidth, 280));

@@ -10,6 +10,8 @@
 #include "services/detached_task.h"
 #include "state/account_store.h"
 #include "ui/app_button.h"
+#include "ui/fields/field_style.h"
+#include "ui/flow_layout.h"
 #include "ui/fields/app_text_field.h"
 #include "ui/fields/form_scope.h"
 #include "ui/fields/input_filter.h"
@@ -120,33 +122,37 @@ AppTextField* makePhoneField(QWidget* parent, const QString& emptyMessage)
 
 QWidget* makeLegalFooter(const QString& words, QWidget* parent)
 {
+    // One line that wraps between its parts when the column is narrow.
     auto* line = new QWidget(parent);
-    auto* row = new QHBoxLayout(line);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    auto* flow = new FlowLayout(4, 2, line);
+    flow->setContentsMargins(0, 0, 0, 0);
     const TextStyle caption = AppText::caption().withColor(AppColors::muted);
-    row->addWidget(new Tr(words, caption, line));
-    row->addSpacing(4);
+    flow->addWidget(new Tr(words, caption, line));
     QPointer<QWidget> context(line);
-    row->addWidget(new TextLink(
+    flow->addWidget(new TextLink(
         QStringLiteral("Terms"),
         [context] {
             if (context)
                 runDetached(showLegalDialog(context, false), QStringLiteral("Terms of service"));
         },
         true, line));
-    row->addSpacing(4);
-    row->addWidget(new Tr(QStringLiteral("and"), caption, line));
-    row->addSpacing(4);
-    row->addWidget(new TextLink(
+    flow->addWidget(new Tr(QStringLiteral("and"), caption, line));
+    // The full stop stays with the last link.
+    auto* last = new QWidget(line);
+    auto* lastRow = new QHBoxLayout(last);
+    lastRow->setContentsMargins(0, 0, 0, 0);
+    lastRow->setSpacing(0);
+    lastRow->addWidget(new TextLink(
         QStringLiteral("Privacy Policy"),
         [context] {
             if (context)
                 runDetached(showLegalDialog(context, true), QStringLiteral("Privacy policy"));
         },
-        true, line));
-    row->addWidget(new QLabel(QStringLiteral("."), line));
-    row->addStretch(1);
+        true, last));
+    auto* stop = new QLabel(QStringLiteral("."), last);
+    applyTextStyle(stop, caption);
+    lastRow->addWidget(stop);
+    flow->addWidget(last);
     return line;
 }
 
