@@ -144,7 +144,7 @@ TEST_F(DialogTest, SignedOutAChoiceIsLocalAndSucceedsDespiteALeftoverError)
     EXPECT_EQ(i18n.code(), QStringLiteral("mr"));
     EXPECT_EQ(toasts(ToastTone::success).size(), 1);
     EXPECT_TRUE(toasts(ToastTone::error).isEmpty());
-    EXPECT_TRUE(button->label().endsWith(QStringLiteral(" Marathi"))) << button->label().toStdString();
+    EXPECT_EQ(button->label(), trText(QStringLiteral("Language")) + QStringLiteral(": Marathi"));
 }
 
 TEST_F(DialogTest, LegalDialogShowsTheDocumentAndCloses)

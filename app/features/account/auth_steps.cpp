@@ -162,7 +162,8 @@ AppButton* makeLanguageButton(QWidget* parent)
     button->setObjectName(QStringLiteral("languageButton"));
     button->setIcon(AppIcon("language"));
     auto refresh = [button] {
-        button->setLabel(trText(QStringLiteral("Language:")) + QLatin1Char(' ')
+        // The colon stays outside the translated word: a table row matches the word without it.
+        button->setLabel(trText(QStringLiteral("Language")) + QStringLiteral(": ")
                          + AccountStore::instance().language().englishName);
     };
     refresh();
@@ -242,7 +243,8 @@ void LoginStep::submit()
     setError(std::nullopt);
     auto run = [](QPointer<LoginStep> self, std::shared_ptr<AccountStore> store, QString number) -> QCoro::Task<> {
         try {
-            co_await store->sendOtp(number, false);
+            QCoro::Task<> sending = store->sendOtp(number, false);
+            co_await std::move(sending);
         } catch (const std::exception& e) {
             if (self) {
                 self->setBusy(false);
@@ -325,7 +327,8 @@ void RegisterStep::submit()
     auto run = [](QPointer<RegisterStep> self, std::shared_ptr<AccountStore> store, QString shop, QString name,
                   QString number) -> QCoro::Task<> {
         try {
-            co_await store->register_(shop, name, number);
+            QCoro::Task<> registering = store->register_(shop, name, number);
+            co_await std::move(registering);
         } catch (const std::exception& e) {
             if (self) {
                 self->setBusy(false);

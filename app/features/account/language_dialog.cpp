@@ -98,11 +98,14 @@ void LanguageList::choose(const QString& code)
         const bool local = !store->phone().has_value();
         AccountStore::Prefs prefs;
         prefs.languageCode = code;
-        co_await store->setPrefs(prefs);
-        if (!self || !self->opener_)
+        QCoro::Task<> saving = store->setPrefs(prefs);
+        co_await std::move(saving);
+        if (!self)
             co_return;
         self->choosing_ = false;
         QWidget* opener = self->opener_;
+        if (!opener)
+            co_return;
         if (local || !store->error()) {
             const QString name = appLanguageOption(code).englishName;
             closeOverlay(self);
@@ -121,5 +124,6 @@ QCoro::Task<> showLanguageDialog(QWidget* context)
     auto* body = new account::LanguageList(context);
     AppDialogOptions options;
     options.subtitle = QStringLiteral("Choose your preferred language");
-    co_await showAppDialog<int>(context, body, QStringLiteral("Language"), 440, options);
+    auto shown = showAppDialog<int>(context, body, QStringLiteral("Language"), 440, options);
+    co_await std::move(shown);
 }

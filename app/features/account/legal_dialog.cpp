@@ -19,5 +19,6 @@ QCoro::Task<> showLegalDialog(QWidget* context, bool privacyPolicy)
     AppDialogOptions options;
     options.actions = {close};
     const QString title = privacyPolicy ? QStringLiteral("Privacy Policy") : QStringLiteral("Terms of Service");
-    co_await showAppDialog<int>(context, body, title, 720, options);
+    auto shown = showAppDialog<int>(context, body, title, 720, options);
+    co_await std::move(shown);
 }

@@ -259,7 +259,8 @@ void OtpStep::verify()
     auto run = [](QPointer<OtpStep> self, std::shared_ptr<AccountStore> store, QString phone, QString code,
                   bool registration) -> QCoro::Task<> {
         try {
-            co_await store->verify(phone, code, registration);
+            QCoro::Task<> verifying = store->verify(phone, code, registration);
+            co_await std::move(verifying);
         } catch (const ApiException& e) {
             if (!self)
                 co_return;
@@ -298,7 +299,8 @@ void OtpStep::resend()
     auto run = [](QPointer<OtpStep> self, std::shared_ptr<AccountStore> store, QString phone,
                   bool registration) -> QCoro::Task<> {
         try {
-            co_await store->sendOtp(phone, registration);
+            QCoro::Task<> sending = store->sendOtp(phone, registration);
+            co_await std::move(sending);
         } catch (const std::exception& e) {
             if (self) {
                 self->resending_ = false;
