@@ -13,17 +13,16 @@ LocalServiceProcess::~LocalServiceProcess()
     stop();
 }
 
-QString LocalServiceProcess::start(const QString& binary, const QStringList& extraArgs)
+QString LocalServiceProcess::start(const QString& binary, const QStringList& extraArgs, int port)
 {
     if (!m_dir.isValid())
         return {};
-    m_process.start(binary, QStringList{"--port", "0", "--data", m_dir.filePath("service.db")} + extraArgs);
+    m_process.start(binary, QStringList{"--port", QString::number(port), "--data", m_dir.filePath("service.db")} + extraArgs);
     if (!m_process.waitForStarted(10000))
         return {};
     const QRegularExpression listening(QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+)"));
     const bool started = spinUntil([&] {
-        m_output += QString::fromUtf8(m_process.readAllStandardOutput());
-        return listening.match(m_output).hasMatch();
+        return listening.match(output()).hasMatch();
     }, 10s);
     return started ? listening.match(m_output).captured(1) : QString();
 }
@@ -31,11 +30,14 @@ QString LocalServiceProcess::start(const QString& binary, const QStringList& ext
 QString LocalServiceProcess::waitForOutput(const QString& pattern)
 {
     const QRegularExpression wanted(pattern);
-    const bool found = spinUntil([&] {
-        m_output += QString::fromUtf8(m_process.readAllStandardOutput());
-        return wanted.match(m_output).hasMatch();
-    }, 10s);
+    const bool found = spinUntil([&] { return wanted.match(output()).hasMatch(); }, 10s);
     return found ? wanted.match(m_output).captured(1) : QString();
+}
+
+const QString& LocalServiceProcess::output()
+{
+    m_output += QString::fromUtf8(m_process.readAllStandardOutput());
+    return m_output;
 }
 
 void LocalServiceProcess::stop()

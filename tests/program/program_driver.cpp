@@ -1,0 +1,127 @@
+#include "program_driver.h"
+
+#include "host_window.h"
+#include "support/run_sync.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTest>
+#include <QUrl>
+
+#include <algorithm>
+
+using namespace std::chrono_literals;
+using testing_support::spinUntil;
+
+namespace program_driver {
+
+QWidget* visibleWidget(const char* className, QWidget* inside)
+{
+    const QList<QWidget*> widgets = inside ? inside->findChildren<QWidget*>() : QApplication::allWidgets();
+    for (QWidget* widget : widgets) {
+        if (widget->inherits(className) && widget->isVisible())
+            return widget;
+    }
+    return nullptr;
+}
+
+QWidget* waitForWidget(const char* className, std::chrono::milliseconds limit)
+{
+    QWidget* found = nullptr;
+    spinUntil([&] { return (found = visibleWidget(className)) != nullptr; }, limit);
+    return found;
+}
+
+bool DemoService::start()
+{
+    const int port = QUrl(QStringLiteral(MINTORA_SERVICE_ORIGIN)).port(80);
+    return !process_.start(QStringLiteral(MINTORA_SERVICE_BINARY), {QStringLiteral("--seed-demo")}, port).isEmpty();
+}
+
+QString DemoService::phone()
+{
+    static const QRegularExpression line(QStringLiteral("Demo shop: sign in with (\\d+)"));
+    return line.match(process_.output()).captured(1);
+}
+
+QString DemoService::waitForCode(const QString& phone, std::chrono::milliseconds limit)
+{
+    const QRegularExpression line(QStringLiteral("One-time code for %1: (\\d{6})").arg(phone));
+    QString code;
+    spinUntil([&] {
+        auto matches = line.globalMatch(process_.output());
+        while (matches.hasNext())
+            code = matches.next().captured(1);
+        return !code.isEmpty();
+    }, limit);
+    return code;
+}
+
+Program::Program() = default;
+Program::~Program() = default;
+
+bool Program::open()
+{
+    window_ = std::make_unique<host::HostWindow>(embedding::EngineProject(QStringLiteral(MINTORA_APP_DATA)));
+    if (!window_->createWindow(QStringLiteral("Mintora"), QPoint(10, 10), QSize(1280, 720)))
+        return false;
+    if (!spinUntil([&] { return window_->window()->isVisible(); }, 20s))
+        return false;
+    window_->window()->activateWindow();
+    return true;
+}
+
+QWidget* Program::window() const
+{
+    return window_ ? window_->window() : nullptr;
+}
+
+namespace {
+
+// The visible line edits inside `widget`, top to bottom, then left to right.
+QList<QLineEdit*> lineEdits(QWidget* widget)
+{
+    QList<QLineEdit*> edits;
+    for (QLineEdit* edit : widget->findChildren<QLineEdit*>()) {
+        if (edit->isVisible())
+            edits.append(edit);
+    }
+    std::sort(edits.begin(), edits.end(), [](QLineEdit* a, QLineEdit* b) {
+        const QPoint pa = a->mapToGlobal(QPoint()), pb = b->mapToGlobal(QPoint());
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
+    return edits;
+}
+
+}  // namespace
+
+bool Program::signIn(DemoService& service)
+{
+    QWidget* login = waitForWidget("account::LoginStep");
+    if (!login)
+        return false;
+    const QList<QLineEdit*> loginFields = lineEdits(login);
+    if (loginFields.isEmpty())
+        return false;
+    const QString phone = service.phone();
+    QTest::keyClicks(loginFields.first(), phone);
+    QTest::keyClick(loginFields.first(), Qt::Key_Return);
+
+    QWidget* codeStep = waitForWidget("account::OtpStep");
+    const QString code = service.waitForCode(phone);
+    if (!codeStep || code.size() != 6)
+        return false;
+    // Each digit goes where the step has put the focus (it moves on by itself).
+    QList<QLineEdit*> boxes = lineEdits(codeStep);
+    if (boxes.size() != 6)
+        return false;
+    boxes.first()->setFocus();
+    for (const QChar digit : code) {
+        QWidget* target = codeStep->window()->focusWidget() ? codeStep->window()->focusWidget() : boxes.first();
+        QTest::keyClicks(target, QString(digit));
+    }
+    return waitForWidget("Workspace") != nullptr;
+}
+
+}  // namespace program_driver
