@@ -96,7 +96,7 @@ QList<QLineEdit*> lineEdits(QWidget* widget)
 
 }  // namespace
 
-bool Program::signIn(DemoService& service)
+bool Program::signIn(const QString& phone, const std::function<QString()>& code)
 {
     QWidget* login = waitForWidget("account::LoginStep");
     if (!login)
@@ -104,24 +104,80 @@ bool Program::signIn(DemoService& service)
     const QList<QLineEdit*> loginFields = lineEdits(login);
     if (loginFields.isEmpty())
         return false;
-    const QString phone = service.phone();
     QTest::keyClicks(loginFields.first(), phone);
     QTest::keyClick(loginFields.first(), Qt::Key_Return);
 
     QWidget* codeStep = waitForWidget("account::OtpStep");
-    const QString code = service.waitForCode(phone);
-    if (!codeStep || code.size() != 6)
+    if (!codeStep)
+        return false;
+    const QString digits = code();
+    if (digits.size() != 6)
         return false;
     // Each digit goes where the step has put the focus (it moves on by itself).
     QList<QLineEdit*> boxes = lineEdits(codeStep);
     if (boxes.size() != 6)
         return false;
     boxes.first()->setFocus();
-    for (const QChar digit : code) {
+    for (const QChar digit : digits) {
         QWidget* target = codeStep->window()->focusWidget() ? codeStep->window()->focusWidget() : boxes.first();
         QTest::keyClicks(target, QString(digit));
     }
     return waitForWidget("Workspace") != nullptr;
+}
+
+}  // namespace program_driver
+
+#include <QEvent>
+#include <QFile>
+
+#include <ctime>
+#include <unistd.h>
+
+namespace program_driver {
+
+double processAgeSeconds()
+{
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    // The command name may hold blanks: the fields that follow start after its ')'.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    const double startedAfterBoot = fields.value(19).toDouble() / double(sysconf(_SC_CLK_TCK));
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9 - startedAfterBoot;
+}
+
+long peakMemoryKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}
+
+FirstFrameWatch::FirstFrameWatch(std::function<bool(QWidget*)> matches)
+    : matches_(std::move(matches))
+{
+    QApplication::instance()->installEventFilter(this);
+}
+
+FirstFrameWatch::~FirstFrameWatch()
+{
+    QApplication::instance()->removeEventFilter(this);
+}
+
+bool FirstFrameWatch::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!seconds_ && event->type() == QEvent::Paint && watched->isWidgetType()
+        && matches_(static_cast<QWidget*>(watched)))
+        seconds_ = processAgeSeconds();
+    return false;
 }
 
 }  // namespace program_driver

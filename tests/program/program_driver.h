@@ -6,6 +6,8 @@
 #include <QWidget>
 
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <memory>
 
 namespace host {
@@ -46,12 +48,38 @@ public:
     bool open();
     QWidget* window() const;
 
-    // Types `phone` on the login step, then the code the service prints; true once the
-    // workspace is shown.
-    bool signIn(DemoService& service);
+    // Types `phone` on the login step, then the code `code` gives once the code step shows;
+    // true once the workspace is shown.
+    bool signIn(const QString& phone, const std::function<QString()>& code);
 
 private:
     std::unique_ptr<host::HostWindow> window_;
+};
+
+}  // namespace program_driver
+
+namespace program_driver {
+
+// Seconds since this process started (to the clock's 10 ms tick).
+double processAgeSeconds();
+
+// The process's peak resident memory (VmHWM) in kilobytes.
+long peakMemoryKb();
+
+// Records the process age at the first paint of a widget that `matches`; installed on the
+// application so nothing painted before anyone looks is missed.
+class FirstFrameWatch : public QObject {
+public:
+    explicit FirstFrameWatch(std::function<bool(QWidget*)> matches);
+    ~FirstFrameWatch() override;
+    std::optional<double> seconds() const { return seconds_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::function<bool(QWidget*)> matches_;
+    std::optional<double> seconds_;
 };
 
 }  // namespace program_driver

@@ -30,7 +30,8 @@ TEST(Program, SignsInVisitsEverySectionAndSignsOut)
     ASSERT_NE(waitForWidget("account::LoginStep"), nullptr);
     screenshot(program.window(), QStringLiteral("01-sign-in"));
 
-    ASSERT_TRUE(program.signIn(service)) << service.output().toStdString();
+    const QString phone = service.phone();
+    ASSERT_TRUE(program.signIn(phone, [&] { return service.waitForCode(phone); })) << service.output().toStdString();
     EXPECT_NE(waitForWidget("AppSidebar"), nullptr);
     EXPECT_NE(waitForWidget("AppTopBar"), nullptr);
     screenshot(program.window(), QStringLiteral("02-workspace"));
