@@ -33,6 +33,38 @@ QWidget* waitForWidget(const char* className, std::chrono::milliseconds limit)
     return found;
 }
 
+QWidget* visibleNamed(const QString& objectName)
+{
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (widget->objectName() == objectName && widget->isVisible())
+            return widget;
+    }
+    return nullptr;
+}
+
+QWidget* waitForNamed(const QString& objectName, std::chrono::milliseconds limit)
+{
+    QWidget* found = nullptr;
+    spinUntil([&] { return (found = visibleNamed(objectName)) != nullptr; }, limit);
+    return found;
+}
+
+QString shownSection()
+{
+    QWidget* workspace = visibleWidget("Workspace");
+    return workspace ? workspace->property("section").toString() : QString();
+}
+
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
+{
+    return spinUntil(done, limit);
+}
+
+void click(QWidget* widget)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+}
+
 bool DemoService::start()
 {
     const int port = QUrl(QStringLiteral(MINTORA_SERVICE_ORIGIN)).port(80);

@@ -26,6 +26,19 @@ QWidget* visibleWidget(const char* className, QWidget* inside = nullptr);
 // Waits (running the event loop) until `className` is visible; null when it did not appear.
 QWidget* waitForWidget(const char* className, std::chrono::milliseconds limit = std::chrono::seconds(20));
 
+// The first visible widget named `objectName`, or null; and the same, waited for.
+QWidget* visibleNamed(const QString& objectName);
+QWidget* waitForNamed(const QString& objectName, std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+// The slug of the section the workspace shows (its "section" property); empty without a workspace.
+QString shownSection();
+
+// Runs the event loop until `done` holds or the limit passes.
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+// A press and release of the left button in the middle of `widget`.
+void click(QWidget* widget);
+
 class DemoService {
 public:
     // Starts the service on the port of the build's origin; false (with the reason in

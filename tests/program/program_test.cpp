@@ -32,7 +32,36 @@ TEST(Program, SignsInVisitsEverySectionAndSignsOut)
 
     const QString phone = service.phone();
     ASSERT_TRUE(program.signIn(phone, [&] { return service.waitForCode(phone); })) << service.output().toStdString();
-    EXPECT_NE(waitForWidget("AppSidebar"), nullptr);
+    QWidget* sidebar = waitForWidget("AppSidebar");
+    ASSERT_NE(sidebar, nullptr);
     EXPECT_NE(waitForWidget("AppTopBar"), nullptr);
     screenshot(program.window(), QStringLiteral("02-workspace"));
+
+    // Every entry of the sidebar, top to bottom.
+    QList<QWidget*> tiles;
+    for (QWidget* tile : sidebar->findChildren<QWidget*>()) {
+        if (tile->objectName().startsWith(QStringLiteral("navTile.")))
+            tiles.append(tile);
+    }
+    std::sort(tiles.begin(), tiles.end(), [](QWidget* a, QWidget* b) {
+        return a->mapToGlobal(QPoint()).y() < b->mapToGlobal(QPoint()).y();
+    });
+    EXPECT_EQ(tiles.size(), 19);
+    int shot = 3;
+    for (QWidget* tile : tiles) {
+        const QString slug = tile->objectName().mid(QStringLiteral("navTile.").size());
+        tile->ensurePolished();
+        click(tile);
+        EXPECT_TRUE(waitUntil([&] { return shownSection() == slug; })) << slug.toStdString();
+        screenshot(program.window(), QStringLiteral("%1-%2").arg(shot++, 2, 10, QLatin1Char('0')).arg(slug));
+    }
+
+    QWidget* account = waitForNamed(QStringLiteral("profileMenu"));
+    ASSERT_NE(account, nullptr);
+    click(account);
+    QWidget* signOut = waitForNamed(QStringLiteral("profileMenu.signout"));
+    ASSERT_NE(signOut, nullptr);
+    click(signOut);
+    EXPECT_NE(waitForWidget("account::LoginStep"), nullptr);
+    EXPECT_EQ(visibleWidget("Workspace"), nullptr);
 }
