@@ -234,6 +234,11 @@ void Workspace::adoptSection(Section section)
     state_->adoptSection(section);
 }
 
+QString Workspace::sectionSlugShown() const
+{
+    return sectionSlug(state_->section());
+}
+
 void Workspace::go(Section section)
 {
     state_->go(section);

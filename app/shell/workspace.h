@@ -59,6 +59,9 @@ struct WorkspaceOptions {
 // section view in a vertical scroll area, centred and at most 1360 wide.
 class Workspace : public QWidget {
     Q_OBJECT
+    // The slug of the section shown; read by whatever drives the program from outside (its own
+    // end-to-end test), which sees the library's widgets only through the meta-object system.
+    Q_PROPERTY(QString section READ sectionSlugShown)
 public:
     static constexpr int kMaxContentWidth = 1360;
 
@@ -80,6 +83,8 @@ public:
     // record's sheet. An unknown kind or id does nothing more.
     void openSearchResult(const QString& kind, const QString& id);
     void showBill(BillPtr bill);
+
+    QString sectionSlugShown() const;
 
     // The value handed to the current section view.
     WorkspaceContext context();

@@ -59,9 +59,12 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("%s %.3f %ld\n", signedOut ? "sign-in-page" : "workspace-loaded", *watch.seconds(), peakMemoryKb());
-    if (signedOut && !program.signIn(args.value(1), [&] { return args.value(2); })) {
-        std::fprintf(stderr, "signing in failed\n");
-        return 1;
+    if (signedOut) {
+        const QString failure = program.signIn(args.value(1), [&] { return args.value(2); });
+        if (!failure.isEmpty()) {
+            std::fprintf(stderr, "signing in failed: %s\n", qPrintable(failure));
+            return 1;
+        }
     }
     return 0;
 }

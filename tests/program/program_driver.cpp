@@ -128,33 +128,41 @@ QList<QLineEdit*> lineEdits(QWidget* widget)
 
 }  // namespace
 
-bool Program::signIn(const QString& phone, const std::function<QString()>& code)
+QString Program::signIn(const QString& phone, const std::function<QString()>& code)
 {
     QWidget* login = waitForWidget("account::LoginStep");
     if (!login)
-        return false;
+        return QStringLiteral("no login step");
     const QList<QLineEdit*> loginFields = lineEdits(login);
     if (loginFields.isEmpty())
-        return false;
+        return QStringLiteral("no mobile field on the login step");
     QTest::keyClicks(loginFields.first(), phone);
     QTest::keyClick(loginFields.first(), Qt::Key_Return);
 
     QWidget* codeStep = waitForWidget("account::OtpStep");
     if (!codeStep)
-        return false;
+        return QStringLiteral("no code step");
     const QString digits = code();
     if (digits.size() != 6)
-        return false;
+        return QStringLiteral("no code for ") + phone;
     // Each digit goes where the step has put the focus (it moves on by itself).
     QList<QLineEdit*> boxes = lineEdits(codeStep);
     if (boxes.size() != 6)
-        return false;
+        return QStringLiteral("%1 code boxes").arg(boxes.size());
     boxes.first()->setFocus();
     for (const QChar digit : digits) {
         QWidget* target = codeStep->window()->focusWidget() ? codeStep->window()->focusWidget() : boxes.first();
         QTest::keyClicks(target, QString(digit));
     }
-    return waitForWidget("Workspace") != nullptr;
+    QWidget* verify = nullptr;
+    for (QWidget* child : codeStep->findChildren<QWidget*>()) {
+        if (child->accessibleName() == QStringLiteral("Verify and Continue") && child->isVisible())
+            verify = child;
+    }
+    if (!verify)
+        return QStringLiteral("no \"Verify and Continue\" button");
+    click(verify);
+    return waitForWidget("Workspace") ? QString() : QStringLiteral("no workspace after the code");
 }
 
 }  // namespace program_driver

@@ -62,8 +62,8 @@ public:
     QWidget* window() const;
 
     // Types `phone` on the login step, then the code `code` gives once the code step shows;
-    // true once the workspace is shown.
-    bool signIn(const QString& phone, const std::function<QString()>& code);
+    // empty once the workspace is shown, else what went wrong.
+    QString signIn(const QString& phone, const std::function<QString()>& code);
 
 private:
     std::unique_ptr<host::HostWindow> window_;

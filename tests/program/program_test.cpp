@@ -14,8 +14,10 @@ namespace {
 void screenshot(QWidget* window, const QString& name)
 {
     const QString folder = qEnvironmentVariable("MINTORA_SCREENSHOT_DIR");
-    if (!folder.isEmpty() && QDir().mkpath(folder))
-        window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return;
+    waitUntil([] { return false; }, std::chrono::milliseconds(400));  // let the transitions end
+    window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
 }  // namespace
@@ -31,7 +33,10 @@ TEST(Program, SignsInVisitsEverySectionAndSignsOut)
     screenshot(program.window(), QStringLiteral("01-sign-in"));
 
     const QString phone = service.phone();
-    ASSERT_TRUE(program.signIn(phone, [&] { return service.waitForCode(phone); })) << service.output().toStdString();
+    const QString failure = program.signIn(phone, [&] { return service.waitForCode(phone); });
+    if (!failure.isEmpty())
+        screenshot(program.window(), QStringLiteral("sign-in-failed"));
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString() << "\n" << service.output().toStdString();
     QWidget* sidebar = waitForWidget("AppSidebar");
     ASSERT_NE(sidebar, nullptr);
     EXPECT_NE(waitForWidget("AppTopBar"), nullptr);
