@@ -5,7 +5,10 @@
 #include "services/api_paths.h"
 #include "services/payment_service.h"
 #include "services/reminder_service.h"
+#include "state/billing_store.h"
+#include "state/defaulter_actions.h"
 #include "state/json_values.h"
+#include "state/state_error.h"
 #include "state/notification_center.h"
 #include "state/party_store.h"
 
@@ -462,6 +465,150 @@ TEST_F(DemoShop, DocumentsProductsStockRemindersAndReportsSavedThroughTheStoreRe
     runSync(store->saveReminder(rem));
     ASSERT_NE(withId(store->reminders(), reminder->id), nullptr);
     EXPECT_TRUE(withId(store->reminders(), reminder->id)->done);
+}
+
+TEST_F(DemoShop, FollowUpActionsOfTheServicesAndSideStoresReachTheServiceAndTheReload)
+{
+    auto customer = std::make_shared<Party>(PartyKind::customer);
+    customer->id = store->nextId();
+    customer->name = QStringLiteral("Walk-in Wholesale");  // no phone: reminders cannot be delivered
+    runSync(store->saveParty(customer));
+    const auto owed = std::make_shared<LedgerEntry>(local(2026, 11, 1, 10, 0, 0, 0), store->nextId(), true,
+                                                    QStringLiteral("Crates"), customer->id, 1000);
+    runSync(store->saveEntry(owed));
+    const QString id = customer->id;
+
+    // A scheduled payment moves nothing until it is completed; cancelling takes its entry away again.
+    auto scheduled = std::make_shared<DemoPayment>();
+    scheduled->partyId = id;
+    scheduled->amount = 300;
+    scheduled->date = local(2026, 12, 10, 9, 30, 0, 0);
+    scheduled->direction = QStringLiteral("Received");
+    scheduled->mode = QStringLiteral("Cash");
+    scheduled->status = QStringLiteral("Scheduled");
+    PaymentPtr payment = runSync(PaymentService::save(store, scheduled));
+    runSync(store->refresh());
+    payment = withId(store->payments(), payment->id);
+    ASSERT_NE(payment, nullptr);
+    EXPECT_EQ(payment->status, QStringLiteral("Scheduled"));
+    EXPECT_EQ(payment->date, scheduled->date);
+    EXPECT_FALSE(payment->ledgerEntryId.has_value());
+    EXPECT_EQ(store->balanceFor(id), 1000);
+    runSync(PaymentService::complete(store, payment));
+    payment = withId(store->payments(), payment->id);
+    ASSERT_NE(payment, nullptr);
+    EXPECT_EQ(payment->status, QStringLiteral("Completed"));
+    ASSERT_TRUE(payment->ledgerEntryId.has_value());
+    EXPECT_EQ(store->balanceFor(id), 700);
+    runSync(PaymentService::cancel(store, payment));
+    payment = withId(store->payments(), payment->id);
+    ASSERT_NE(payment, nullptr);
+    EXPECT_EQ(payment->status, QStringLiteral("Cancelled"));
+    EXPECT_EQ(store->balanceFor(id), 1000);
+    EXPECT_EQ(PartyStore::entriesOf(*store, id).size(), 1);
+
+    // Deleting a completed payment takes its ledger entry along.
+    auto cash = std::make_shared<DemoPayment>(*scheduled);
+    cash->status = QStringLiteral("Completed");
+    cash->amount = 250;
+    const PaymentPtr completed = runSync(PaymentService::save(store, cash));
+    EXPECT_EQ(store->balanceFor(id), 750);
+    runSync(store->deletePayment(completed->id));
+    EXPECT_EQ(withId(store->payments(), completed->id), nullptr);
+    EXPECT_EQ(store->balanceFor(id), 1000);
+
+    // A send to a party without a phone fails with the service's reason; done and reopened follow.
+    ReminderPtr reminder = runSync(ReminderService::create(
+        store, {.channel = ReminderChannel::sms, .message = QStringLiteral("Dues"), .partyId = id,
+                .scheduledAt = local(2026, 12, 2, 10, 0, 0, 0), .title = QStringLiteral("Dues"), .amount = 1000}));
+    try {
+        runSync(ReminderService::send(store, reminder));
+        ADD_FAILURE() << "a reminder to a party without a phone was reported as delivered";
+    } catch (const StateError& refused) {
+        EXPECT_EQ(refused.message(), QStringLiteral("No phone number on file"));
+    }
+    reminder = withId(store->reminders(), reminder->id);
+    ASSERT_NE(reminder, nullptr);
+    EXPECT_EQ(reminder->raw.value("status").toString(), QStringLiteral("failed"));
+    EXPECT_FALSE(reminder->done);
+    runSync(ReminderService::markDone(store, reminder));
+    reminder = withId(store->reminders(), reminder->id);
+    ASSERT_NE(reminder, nullptr);
+    EXPECT_TRUE(reminder->done);
+    runSync(ReminderService::reopen(store, reminder));
+    reminder = withId(store->reminders(), reminder->id);
+    ASSERT_NE(reminder, nullptr);
+    EXPECT_FALSE(reminder->done);
+    EXPECT_TRUE(reminder->raw.value("sentAt").isNull() || reminder->raw.value("sentAt").isUndefined());
+
+    // Evidence added, one item removed, then a status change: the body's stale copy of the
+    // evidence list does not bring the removed item back.
+    auto report = std::make_shared<DemoDefaulter>();
+    report->id = store->nextId();
+    report->partyId = id;
+    report->dueAmount = 1000;
+    report->daysOverdue = 31;
+    report->declaredAt = local(2026, 11, 30, 18, 0, 0, 0);
+    report->severity = QStringLiteral("Medium");
+    runSync(store->saveDefaulter(report));
+    MultipartOptions evidence;
+    evidence.field = QStringLiteral("evidence");
+    runSync(client->multipart(recordPath(QStringLiteral("/defaulters"), report->id, QStringLiteral("evidence")),
+                              {{QStringLiteral("promise.pdf"), QByteArray("%PDF-1.4 first")},
+                               {QStringLiteral("slip.pdf"), QByteArray("%PDF-1.4 second")}},
+                              evidence));
+    runSync(store->refresh());
+    DefaulterPtr filed = withId(store->defaulters(), report->id);
+    ASSERT_NE(filed, nullptr);
+    const QJsonArray items = filed->raw.value("evidence").toArray();
+    ASSERT_EQ(items.size(), 2);
+    DefaulterActions actions(store);
+    runSync(actions.removeEvidence(filed, 0));
+    filed = withId(store->defaulters(), report->id);
+    ASSERT_NE(filed, nullptr);
+    runSync(actions.setStatus(filed, QStringLiteral("Settled")));
+    filed = withId(store->defaulters(), report->id);
+    ASSERT_NE(filed, nullptr);
+    EXPECT_EQ(filed->status, QStringLiteral("Settled"));
+    EXPECT_TRUE(filed->raw.value("settledAt").isString());
+    EXPECT_EQ(filed->raw.value("evidence").toArray(), QJsonArray({items[1]}));
+
+    // A bill marked paid gets one payment of its whole due amount, and marked unpaid loses it.
+    auto bill = std::make_shared<DemoBill>();
+    bill->id = store->nextId();
+    bill->partyId = id;
+    bill->number = QStringLiteral("MN-E2E-900");
+    bill->date = local(2026, 11, 2, 9, 0, 0, 0);
+    BillLine line;
+    line.name = QStringLiteral("Crates");
+    line.quantity = 4;
+    line.rate = 112.5;
+    bill->lines = {line};
+    bill->status = QStringLiteral("Sent");
+    runSync(store->saveBill(bill));
+    BillPtr saved = withId(store->bills(), bill->id);
+    ASSERT_NE(saved, nullptr);
+    runSync(BillingStore::markBillPaid(store, saved));
+    saved = withId(store->bills(), bill->id);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->status, QStringLiteral("Paid"));
+    EXPECT_EQ(saved->paidAmount, 450);
+    ASSERT_EQ(saved->payments.size(), 1);
+    EXPECT_EQ(saved->payments[0].note, QStringLiteral("Marked as paid"));
+    runSync(BillingStore::markBillUnpaid(store, saved));
+    saved = withId(store->bills(), bill->id);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->status, QStringLiteral("Sent"));
+    EXPECT_TRUE(saved->payments.isEmpty());
+
+    // Deleting the party takes its ledger, reminders and reports along; its bill keeps its name.
+    runSync(store->deleteParty(id));
+    EXPECT_EQ(store->partyFor(id), nullptr);
+    EXPECT_TRUE(PartyStore::entriesOf(*store, id).isEmpty());
+    EXPECT_EQ(withId(store->reminders(), reminder->id), nullptr);
+    EXPECT_EQ(withId(store->defaulters(), report->id), nullptr);
+    EXPECT_EQ(withId(store->payments(), payment->id), nullptr);
+    EXPECT_NE(withId(store->bills(), bill->id), nullptr);
 }
 
 TEST_F(DemoShop, AProductPhotoIsServedWithoutATokenAndSurvivesTheFormsNextSave)
