@@ -611,38 +611,83 @@ TEST_F(DemoShop, FollowUpActionsOfTheServicesAndSideStoresReachTheServiceAndTheR
     EXPECT_NE(withId(store->bills(), bill->id), nullptr);
 }
 
-TEST_F(DemoShop, AProductPhotoIsServedWithoutATokenAndSurvivesTheFormsNextSave)
+TEST_F(DemoShop, UploadsAreServedWithoutATokenAndSurviveTheNextSaves)
 {
-    const ProductPtr product = store->products().first();
     QImage image(8, 6, QImage::Format_RGB32);
     image.fill(Qt::darkRed);
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
     ASSERT_TRUE(image.save(&buffer, "JPG"));
+    QNetworkAccessManager plain;
+    const auto fetch = [&](const QString& url) {
+        std::unique_ptr<QNetworkReply> reply(plain.get(QNetworkRequest(QUrl(url))));
+        EXPECT_TRUE(spinUntil([&] { return reply->isFinished(); }, 10s));
+        EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200) << url.toStdString();
+        return reply->readAll();
+    };
+
+    // A product photo.
+    const QString productId = store->products().first()->id;
     MultipartOptions photo;
     photo.field = QStringLiteral("image");
     photo.method = QStringLiteral("PUT");
-    runSync(client->multipart(recordPath(QStringLiteral("/products"), product->id), {{QStringLiteral("Shelf photo.jpeg"), jpeg}},
+    runSync(client->multipart(recordPath(QStringLiteral("/products"), productId), {{QStringLiteral("Shelf photo.jpeg"), jpeg}},
                               photo));
-
     runSync(store->refresh());
-    const QString url = store->productFor(product->id)->raw.value("imageUrl").toString();
+    const QString url = store->productFor(productId)->raw.value("imageUrl").toString();
     ASSERT_TRUE(url.startsWith(origin + QStringLiteral("/"))) << url.toStdString();
     EXPECT_FALSE(url.contains(QStringLiteral("Shelf"))) << url.toStdString();
     EXPECT_FALSE(url.contains(QStringLiteral("/api/app"))) << url.toStdString();
-
-    QNetworkAccessManager plain;
-    std::unique_ptr<QNetworkReply> fetched(plain.get(QNetworkRequest(QUrl(url))));
-    ASSERT_TRUE(spinUntil([&] { return fetched->isFinished(); }, 10s));
-    EXPECT_EQ(fetched->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
-    EXPECT_EQ(fetched->readAll(), jpeg);
-
-    // The product form sends its fields without the photo: the photo stays.
-    const ProductPtr edited = store->productFor(product->id);
+    EXPECT_EQ(fetch(url), jpeg);
+    // The product form sends its fields over an empty copy, so without the photo: the photo stays.
+    const ProductPtr edited = store->productFor(productId);
+    edited->raw = QJsonObject();
     edited->price += 1;
     runSync(store->saveProduct(edited));
-    EXPECT_EQ(store->productFor(product->id)->raw.value("imageUrl").toString(), url);
+    EXPECT_EQ(store->productFor(productId)->raw.value("imageUrl").toString(), url);
+
+    // A party picture sent with the party's name and phone as text parts.
+    const PartyPtr customer = firstCustomer();
+    ASSERT_NE(customer, nullptr);
+    MultipartOptions avatar;
+    avatar.field = QStringLiteral("avatar");
+    avatar.method = QStringLiteral("PUT");
+    avatar.fields = {{QStringLiteral("name"), QStringLiteral("Ramesh Patil (Kirana)")}, {QStringLiteral("phone"), QStringLiteral("9822012399")}};
+    runSync(client->multipart(recordPath(QStringLiteral("/customers"), customer->id), {{QStringLiteral("me.jpg"), jpeg}}, avatar));
+    runSync(store->refresh());
+    const PartyPtr pictured = store->partyFor(customer->id);
+    ASSERT_NE(pictured, nullptr);
+    EXPECT_EQ(pictured->name, QStringLiteral("Ramesh Patil (Kirana)"));
+    EXPECT_EQ(pictured->phone, QStringLiteral("9822012399"));
+    EXPECT_EQ(fetch(pictured->raw.value("avatar").toString()), jpeg);
+
+    // An entry's attachment is kept by the next save of the entry and removed by a shorter list.
+    const EntryPtr entry = store->entries().first();
+    MultipartOptions attachment;
+    attachment.field = QStringLiteral("attachment");
+    attachment.method = QStringLiteral("PUT");
+    const QByteArray pdf("%PDF-1.4 receipt");
+    const QJsonValue answer = runSync(client->multipart(recordPath(QStringLiteral("/transactions"), entry->id),
+                                                        {{QStringLiteral("receipt.pdf"), pdf}}, attachment));
+    const QJsonArray attached = answer.toObject().value("transaction").toObject().value("attachments").toArray();
+    ASSERT_FALSE(attached.isEmpty());
+    EXPECT_EQ(fetch(attached.last().toString()), pdf);
+    runSync(store->refresh());
+    EntryPtr noted = withId(store->entries(), entry->id);
+    ASSERT_NE(noted, nullptr);
+    noted->note = QStringLiteral("Receipt attached");
+    noted->itemizedNote = noted->note;
+    runSync(store->saveEntry(noted));
+    noted = withId(store->entries(), entry->id);
+    ASSERT_NE(noted, nullptr);
+    EXPECT_EQ(noted->note, QStringLiteral("Receipt attached"));
+    EXPECT_EQ(noted->raw.value("attachments").toArray(), attached);
+    QJsonObject raw = noted->raw;
+    raw.insert(QStringLiteral("attachments"), QJsonArray());
+    noted->raw = raw;
+    runSync(store->saveEntry(noted));
+    EXPECT_TRUE(withId(store->entries(), entry->id)->raw.value("attachments").toArray().isEmpty());
 }
 
 TEST_F(DemoShop, APaymentsNoticeArrivesOnTheEventStream)
