@@ -382,7 +382,7 @@ void Workspace::relayout()
 
     loadingBar_->setVisible(store_->loading());
 
-    const QString notice = forbiddenNotice(store_->forbiddenMessages().values());
+    const QString notice = forbiddenNotice(store_->forbiddenMessagesInOrder());
     notice_->setText(notice);
     noticeRow_->setVisible(!notice.isEmpty());
 

@@ -207,6 +207,7 @@ QCoro::Task<> DemoStore::refresh()
     auto self = shared_from_this();
     const quint64 generation = ++refreshGeneration_;
     forbiddenMessages_.clear();
+    forbiddenPathsInOrder_.clear();
     loading_ = true;
     error_.reset();
     notifyListeners();
@@ -235,6 +236,14 @@ QCoro::Task<> DemoStore::refresh()
     ProductMeta::instance().notifyListeners();
     DefaulterMeta::instance().notifyListeners();
     notifyListeners();
+}
+
+QStringList DemoStore::forbiddenMessagesInOrder() const
+{
+    QStringList messages;
+    for (const QString& path : forbiddenPathsInOrder_)
+        messages.append(forbiddenMessages_.value(path));
+    return messages;
 }
 
 QCoro::Task<DemoStore::Fetched> DemoStore::fetchAll(quint64 generation)
@@ -285,8 +294,10 @@ QCoro::Task<QList<QJsonObject>> DemoStore::all(QString path, QString key, quint6
             refusal = error.message();
         }
         if (refusal) {
-            if (generation == refreshGeneration_)
+            if (generation == refreshGeneration_) {
                 forbiddenMessages_.insert(path, *refusal);
+                forbiddenPathsInOrder_.append(path);
+            }
             break;
         }
 
@@ -393,6 +404,7 @@ void DemoStore::clear()
     ++refreshGeneration_;
     ++mutationGeneration_;
     forbiddenMessages_.clear();
+    forbiddenPathsInOrder_.clear();
     parties_.clear();
     entries_.clear();
     bills_.clear();

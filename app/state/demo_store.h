@@ -61,6 +61,8 @@ public:
     const std::optional<QString>& error() const { return error_; }
     // List path -> the service's message, for each list refused with 403 in the last reload.
     const QMap<QString, QString>& forbiddenMessages() const { return forbiddenMessages_; }
+    // The same messages in the order the refusals arrived (the lists are read side by side).
+    QStringList forbiddenMessagesInOrder() const;
     quint64 refreshGeneration() const { return refreshGeneration_; }
     quint64 mutationGeneration() const { return mutationGeneration_; }
     bool disposed() const { return disposed_; }
@@ -170,6 +172,7 @@ private:
     bool saving_ = false;
     std::optional<QString> error_;
     QMap<QString, QString> forbiddenMessages_;
+    QStringList forbiddenPathsInOrder_;
     quint64 refreshGeneration_ = 0;
     quint64 mutationGeneration_ = 0;
     bool disposed_ = false;

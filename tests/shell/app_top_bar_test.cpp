@@ -290,7 +290,7 @@ TEST(TopBar, ProfileMenuOffersSignOutOnlyWithTheGateAndACallback)
     EXPECT_EQ(frame.menuValues(), (QStringList{"settings", "help", "legal", "signout"}));
     EXPECT_NE(frame.part("profileMenuSignOutDivider"), nullptr);
     frame.choose("signout");
-    EXPECT_EQ(signOuts, 1);
+    EXPECT_TRUE(spinUntil([&] { return signOuts == 1; }, 2s));
 
     // A gate without a sign-out to call offers none.
     frame.bar->setSignOut(nullptr);
@@ -316,7 +316,8 @@ TEST(TopBar, ProfileMenuEntriesOpenTheirSectionsAndDismissingDoesNothing)
         SCOPED_TRACE(e.value);
         frame.openMenu();
         frame.choose(e.value);
-        ASSERT_EQ(selected.count(), 1);
+        // The choice is handed over once the menu has finished closing.
+        ASSERT_TRUE(spinUntil([&] { return selected.count() == 1; }, 2s));
         EXPECT_EQ(sectionAt(selected, 0), e.section);
         selected.clear();
     }
@@ -327,7 +328,7 @@ TEST(TopBar, ProfileMenuEntriesOpenTheirSectionsAndDismissingDoesNothing)
     ASSERT_NE(route, nullptr);
     QTest::mouseClick(route, Qt::LeftButton, {}, QPoint(200, 400));
     ASSERT_TRUE(spinUntil([&] { return !frame.menuOpen(); }, 2s));
-    spin(20ms);
+    spin(200ms);
     EXPECT_EQ(selected.count(), 0);
 
     // The keyboard walks the entries and Enter chooses.

@@ -126,6 +126,17 @@ TEST_F(StoreRefresh, PaginationOnTheEnvelopeCounts)
     EXPECT_EQ(store->parties().size(), 3);
 }
 
+TEST_F(StoreRefresh, RefusalsKeepTheOrderTheyArrivedIn)
+{
+    // "/transactions" sorts after "/bills" but is refused first.
+    serve("GET", "/bills", FakeResponse::refuse(403, "Bills need a paid plan.").after(std::chrono::milliseconds(150)));
+    serve("GET", "/transactions", FakeResponse::refuse(403, "Entries are locked."));
+
+    runSync(store->refresh());
+
+    EXPECT_EQ(store->forbiddenMessagesInOrder(), (QStringList{"Entries are locked.", "Bills need a paid plan."}));
+}
+
 TEST_F(StoreRefresh, ARefusedListIsRememberedAndTheReloadGoesOn)
 {
     serve("GET", "/bills", [](const FakeRequest& request) {
@@ -143,6 +154,8 @@ TEST_F(StoreRefresh, ARefusedListIsRememberedAndTheReloadGoesOn)
     EXPECT_TRUE(store->categories().isEmpty());
     EXPECT_FALSE(store->error().has_value());
     EXPECT_EQ(count("GET", "/bills"), 2);
+
+    EXPECT_EQ(store->forbiddenMessagesInOrder(), QStringList{"Bills need a paid plan."});
 
     // The next reload starts with no refusals.
     serveList("/bills", "bills", {});
