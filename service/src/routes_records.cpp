@@ -580,9 +580,11 @@ json load(Ctx& ctx, const Kind& kind, const std::string& id)
 json listPage(Ctx& ctx, const std::string& storageKind, const std::string& key)
 {
     auto [page, limit] = ctx.paging();
-    Page result = ctx.store.list(ctx.shop, storageKind, page, limit);
+    RawPage result = ctx.store.listRaw(ctx.shop, storageKind, page, limit);
     ctx.pagination = listPagination(page, limit, result.total);
-    return {{key, result.items}};
+    ctx.rawListKey = key;
+    ctx.rawList = std::move(result.items);
+    return json::object();
 }
 
 void registerKind(Service& service, const Kind& kind)

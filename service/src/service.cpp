@@ -47,21 +47,57 @@ std::string extensionFor(const std::string& type)
     return ".pdf";
 }
 
-}  // namespace
-
-void sendEnvelope(httplib::Response& res, int status, bool success, const std::string& message,
-                  const json& data, const json& pagination, const std::string& code)
+std::string envelopeText(bool success, const std::string& message, const json& data, const json& pagination,
+                         const std::string& code)
 {
     json envelope = {{"success", success},
                      {"message", message},
                      {"data", data},
                      {"code", code.empty() ? json(nullptr) : json(code)},
                      {"pagination", pagination}};
+    return dump(envelope);
+}
+
+void sendText(httplib::Response& res, int status, std::string text)
+{
     res.status = status;
     // With the charset named, the HTTP library leaves the answer uncompressed: on loopback its
     // brotli compression (which Qt clients accept) costs far more time than it saves.
-    res.set_content(dump(envelope), "application/json; charset=utf-8");
+    res.set_content(std::move(text), "application/json; charset=utf-8");
 }
+
+}  // namespace
+
+void sendEnvelope(httplib::Response& res, int status, bool success, const std::string& message,
+                  const json& data, const json& pagination, const std::string& code)
+{
+    sendText(res, status, envelopeText(success, message, data, pagination, code));
+}
+
+namespace {
+
+// A list answer: the envelope with a placeholder under the list's key, then the stored record
+// texts in its place. Only fixed texts of this service share the envelope, so the placeholder
+// cannot occur anywhere else in it.
+void sendList(httplib::Response& res, const Ctx& ctx, json data)
+{
+    static const std::string placeholder = "\x01list\x01";
+    data[ctx.rawListKey] = placeholder;
+    std::string text = envelopeText(true, ctx.message, data, ctx.pagination, {});
+    const std::string slot = dump(json(placeholder));
+    std::string items = "[";
+    for (std::size_t i = 0; i < ctx.rawList.size(); ++i) {
+        if (i > 0) {
+            items += ',';
+        }
+        items += ctx.rawList[i];
+    }
+    items += ']';
+    text.replace(text.find(slot), slot.size(), items);
+    sendText(res, ctx.status, std::move(text));
+}
+
+}  // namespace
 
 json listPagination(std::int64_t page, std::int64_t limit, std::int64_t total)
 {
@@ -328,6 +364,10 @@ void Service::dispatch(const httplib::Request& req, httplib::Response& res, Acce
     }
     if (!ctx.pagination.is_null() && data.is_object()) {
         data["pagination"] = ctx.pagination;
+    }
+    if (!ctx.rawListKey.empty()) {
+        sendList(res, ctx, std::move(data));
+        return;
     }
     sendEnvelope(res, ctx.status, true, ctx.message, data, ctx.pagination);
 }

@@ -68,6 +68,11 @@ struct Ctx {
     // Published once the request's changes are committed.
     std::vector<StreamEvent> events;
     std::vector<std::string> filesToDelete;
+    // Set by the store lists instead of returning their items: the page's stored record texts,
+    // answered under `rawListKey` in "data" as they are (they are the service's own JSON), so a
+    // long list's pages cost no parse and dump of every record.
+    std::string rawListKey;
+    std::vector<std::string> rawList;
 
     bool multipart() const { return req.is_multipart_form_data(); }
     std::string match(std::size_t i) const { return req.matches[i].str(); }

@@ -280,7 +280,19 @@ int Storage::deleteWhere(const std::string& shop, const std::string& kind, const
 
 Page Storage::list(const std::string& shop, const std::string& kind, std::int64_t page, std::int64_t limit)
 {
+    RawPage raw = listRaw(shop, kind, page, limit);
     Page out;
+    out.total = raw.total;
+    out.items.reserve(raw.items.size());
+    for (const auto& text : raw.items) {
+        out.items.push_back(json::parse(text));
+    }
+    return out;
+}
+
+RawPage Storage::listRaw(const std::string& shop, const std::string& kind, std::int64_t page, std::int64_t limit)
+{
+    RawPage out;
     out.total = count(shop, kind);
     // Newest first.
     // The page's rows are found on the index alone; only their bodies are read.
@@ -289,7 +301,7 @@ Page Storage::list(const std::string& shop, const std::string& kind, std::int64_
                           {shop, kind, limit, (page - 1) * limit});
     out.items.reserve(rows.size());
     for (const auto& r : rows) {
-        out.items.push_back(json::parse(Db::text(r[0])));
+        out.items.push_back(Db::text(r[0]));
     }
     return out;
 }

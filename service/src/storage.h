@@ -38,6 +38,12 @@ struct Page {
     std::int64_t total = 0;
 };
 
+// A page of records as their stored JSON texts.
+struct RawPage {
+    std::vector<std::string> items;
+    std::int64_t total = 0;
+};
+
 // The service's tables. Callers hold db().mutex() around a whole request (see Service).
 class Storage {
 public:
@@ -82,6 +88,7 @@ public:
     int deleteWhere(const std::string& shop, const std::string& kind, const std::string& jsonPath,
                     const std::string& value);
     Page list(const std::string& shop, const std::string& kind, std::int64_t page, std::int64_t limit);
+    RawPage listRaw(const std::string& shop, const std::string& kind, std::int64_t page, std::int64_t limit);
     std::vector<json> all(const std::string& shop, const std::string& kind);
     // Records whose text value at `jsonPath` (e.g. "$.party.partyId") equals `value`.
     std::vector<json> findWhere(const std::string& shop, const std::string& kind, const std::string& jsonPath,
