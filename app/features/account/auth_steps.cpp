@@ -49,6 +49,22 @@ QWidget* footerLine(const QString& words, const QString& link, std::function<voi
     return line;
 }
 
+// Under the form: the line that switches to the other step, the legal line and, on the login
+// step, the language button.
+QWidget* stepFooter(const QString& words, const QString& link, std::function<void()> action,
+                    const QString& legalWords, bool withLanguage)
+{
+    auto* footer = new QWidget;
+    auto* lines = new QVBoxLayout(footer);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(10);
+    lines->addWidget(footerLine(words, link, std::move(action), footer));
+    lines->addWidget(makeLegalFooter(legalWords, footer));
+    if (withLanguage)
+        lines->addWidget(makeLanguageButton(footer), 0, Qt::AlignLeft);
+    return footer;
+}
+
 AuthScaffold* scaffold(QWidget* owner, const QString& title, const QString& subtitle, const QString& headline,
                        QWidget* body, QWidget* footer)
 {
@@ -197,54 +213,30 @@ void RequestStep::setError(std::optional<QString> error)
     }
 }
 
-LoginStep::LoginStep(const QString& phone, std::function<void(QString)> onCodeSent, std::function<void()> onRegister,
-                     QWidget* parent)
-    : RequestStep(parent), onCodeSent_(std::move(onCodeSent))
+QVBoxLayout* RequestStep::beginForm(QWidget* body)
 {
-    auto* body = new QWidget;
     new FormScope(body);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
     noticeSlot_ = new QVBoxLayout;
     column->addLayout(noticeSlot_);
-    mobile_ = makePhoneField(body, QStringLiteral("Please enter your mobile number"));
-    mobile_->setText(phone);
-    mobile_->setAutofocus(true);
-    connect(mobile_, &AppTextField::submitted, this, [this] { submit(); });
-    column->addWidget(mobile_);
-    action_ = new AppButton(QStringLiteral("Continue"), AppButtonVariant::primary, AppButtonSize::lg, body);
-    action_->setFullWidth(true);
-    action_->setOnPressed([this] { submit(); });
-    column->addWidget(action_);
-
-    auto* footer = new QWidget;
-    auto* lines = new QVBoxLayout(footer);
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(10);
-    lines->addWidget(footerLine(QStringLiteral("New to Mintora?"), QStringLiteral("Register here"),
-                                std::move(onRegister), footer));
-    lines->addWidget(makeLegalFooter(QStringLiteral("By continuing you agree to our"), footer));
-    lines->addWidget(makeLanguageButton(footer), 0, Qt::AlignLeft);
-
-    scaffold(this, QStringLiteral("Welcome Back!"), QStringLiteral("Enter your mobile number to continue"),
-             QStringLiteral("Apki Dukan, Apka Hisaab"), body, footer);
+    return column;
 }
 
-void LoginStep::submit()
+void RequestStep::addAction(QVBoxLayout* column, const QString& label, std::function<void()> onPressed)
 {
-    // Enter runs the action too: never a second request while one runs.
-    if (busy())
-        return;
-    if (!FormScope::of(mobile_)->validate())
-        return;
-    const QString number = mobile_->text().trimmed();
-    setBusy(true);
-    setError(std::nullopt);
-    auto run = [](QPointer<LoginStep> self, std::shared_ptr<AccountStore> store, QString number) -> QCoro::Task<> {
+    action_ = new AppButton(label, AppButtonVariant::primary, AppButtonSize::lg);
+    action_->setFullWidth(true);
+    action_->setOnPressed(std::move(onPressed));
+    column->addWidget(action_);
+}
+
+void RequestStep::runRequest(QCoro::Task<> request, std::function<void()> onDone, const QString& what)
+{
+    auto run = [](QPointer<RequestStep> self, QCoro::Task<> request, std::function<void()> onDone) -> QCoro::Task<> {
         try {
-            QCoro::Task<> sending = store->sendOtp(number, false);
-            co_await std::move(sending);
+            co_await std::move(request);
         } catch (const std::exception& e) {
             if (self) {
                 self->setBusy(false);
@@ -255,21 +247,56 @@ void LoginStep::submit()
         if (!self)
             co_return;
         self->setBusy(false);
-        self->onCodeSent_(number);
+        onDone();
     };
-    runDetached(run(QPointer<LoginStep>(this), AccountStore::instanceHandle(), number), QStringLiteral("Sending a code"));
+    runDetached(run(QPointer<RequestStep>(this), std::move(request), std::move(onDone)), what);
+}
+
+bool RequestStep::startRequest(AppTextField* anyField)
+{
+    // Enter runs the action too: never a second request while one runs.
+    if (busy() || !FormScope::of(anyField)->validate())
+        return false;
+    setBusy(true);
+    setError(std::nullopt);
+    return true;
+}
+
+LoginStep::LoginStep(const QString& phone, std::function<void(QString)> onCodeSent, std::function<void()> onRegister,
+                     QWidget* parent)
+    : RequestStep(parent), onCodeSent_(std::move(onCodeSent))
+{
+    auto* body = new QWidget;
+    QVBoxLayout* column = beginForm(body);
+    mobile_ = makePhoneField(body, QStringLiteral("Please enter your mobile number"));
+    mobile_->setText(phone);
+    mobile_->setAutofocus(true);
+    connect(mobile_, &AppTextField::submitted, this, [this] { submit(); });
+    column->addWidget(mobile_);
+    addAction(column, QStringLiteral("Continue"), [this] { submit(); });
+
+    QWidget* footer = stepFooter(QStringLiteral("New to Mintora?"), QStringLiteral("Register here"),
+                                 std::move(onRegister), QStringLiteral("By continuing you agree to our"), true);
+    scaffold(this, QStringLiteral("Welcome Back!"), QStringLiteral("Enter your mobile number to continue"),
+             QStringLiteral("Apki Dukan, Apka Hisaab"), body, footer);
+}
+
+void LoginStep::submit()
+{
+    if (!startRequest(mobile_))
+        return;
+    const QString number = mobile_->text().trimmed();
+    // The continuation holds the store: the request runs on it until the end.
+    std::shared_ptr<AccountStore> store = AccountStore::instanceHandle();
+    QCoro::Task<> sending = store->sendOtp(number, false);
+    runRequest(std::move(sending), [this, number, store] { onCodeSent_(number); }, QStringLiteral("Sending a code"));
 }
 
 RegisterStep::RegisterStep(std::function<void(QString)> onRegistered, std::function<void()> onLogin, QWidget* parent)
     : RequestStep(parent), onRegistered_(std::move(onRegistered))
 {
     auto* body = new QWidget;
-    new FormScope(body);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
-    noticeSlot_ = new QVBoxLayout;
-    column->addLayout(noticeSlot_);
+    QVBoxLayout* column = beginForm(body);
 
     name_ = new AppTextField(body);
     name_->setObjectName(QStringLiteral("nameField"));
@@ -298,18 +325,10 @@ RegisterStep::RegisterStep(std::function<void(QString)> onRegistered, std::funct
     mobile_ = makePhoneField(body, QStringLiteral("Please enter mobile number"));
     connect(mobile_, &AppTextField::submitted, this, [this] { submit(); });
     column->addWidget(mobile_);
-    action_ = new AppButton(QStringLiteral("Send OTP"), AppButtonVariant::primary, AppButtonSize::lg, body);
-    action_->setFullWidth(true);
-    action_->setOnPressed([this] { submit(); });
-    column->addWidget(action_);
+    addAction(column, QStringLiteral("Send OTP"), [this] { submit(); });
 
-    auto* footer = new QWidget;
-    auto* lines = new QVBoxLayout(footer);
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(10);
-    lines->addWidget(footerLine(QStringLiteral("Already have an account?"), QStringLiteral("Log in"),
-                                std::move(onLogin), footer));
-    lines->addWidget(makeLegalFooter(QStringLiteral("By registering you agree to our"), footer));
+    QWidget* footer = stepFooter(QStringLiteral("Already have an account?"), QStringLiteral("Log in"),
+                                 std::move(onLogin), QStringLiteral("By registering you agree to our"), false);
 
     scaffold(this, QStringLiteral("Create Account"), QStringLiteral("Fill in your details to create a free account"),
              QStringLiteral("Start managing your business today"), body, footer);
@@ -317,33 +336,12 @@ RegisterStep::RegisterStep(std::function<void(QString)> onRegistered, std::funct
 
 void RegisterStep::submit()
 {
-    if (busy())
-        return;
-    if (!FormScope::of(mobile_)->validate())
+    if (!startRequest(mobile_))
         return;
     const QString number = mobile_->text().trimmed();
-    setBusy(true);
-    setError(std::nullopt);
-    auto run = [](QPointer<RegisterStep> self, std::shared_ptr<AccountStore> store, QString shop, QString name,
-                  QString number) -> QCoro::Task<> {
-        try {
-            QCoro::Task<> registering = store->register_(shop, name, number);
-            co_await std::move(registering);
-        } catch (const std::exception& e) {
-            if (self) {
-                self->setBusy(false);
-                self->setError(QString::fromUtf8(e.what()));
-            }
-            co_return;
-        }
-        if (!self)
-            co_return;
-        self->setBusy(false);
-        self->onRegistered_(number);
-    };
-    runDetached(run(QPointer<RegisterStep>(this), AccountStore::instanceHandle(), shop_->text().trimmed(),
-                    name_->text().trimmed(), number),
-                QStringLiteral("Registering"));
+    std::shared_ptr<AccountStore> store = AccountStore::instanceHandle();
+    QCoro::Task<> registering = store->register_(shop_->text().trimmed(), name_->text().trimmed(), number);
+    runRequest(std::move(registering), [this, number, store] { onRegistered_(number); }, QStringLiteral("Registering"));
 }
 
 QString BlockedStep::supportLine()

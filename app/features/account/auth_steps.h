@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -37,6 +38,15 @@ public:
 protected:
     void setBusy(bool busy);
     void setError(std::optional<QString> error);
+
+    // The form's column inside `body`, with the error notice's place at its top.
+    QVBoxLayout* beginForm(QWidget* body);
+    // The step's one button, full width, at the end of `column`.
+    void addAction(QVBoxLayout* column, const QString& label, std::function<void()> onPressed);
+    // Whether a request may start now (not busy, the form valid); if so, marks the step busy.
+    bool startRequest(AppTextField* anyField);
+    // Awaits `request`: a failure shows its message; success runs `onDone`, unless the step is gone.
+    void runRequest(QCoro::Task<> request, std::function<void()> onDone, const QString& what);
 
     QVBoxLayout* noticeSlot_ = nullptr;
     AppButton* action_ = nullptr;
