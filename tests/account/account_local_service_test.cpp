@@ -1,58 +1,21 @@
 // The account store and the notification center against the local service program.
-#include "i18n/i18n.h"
-#include "services/api_client.h"
 #include "state/account_store.h"
-#include "state/app_session.h"
 #include "state/notification_center.h"
 #include "support/api_failure.h"
-#include "support/platform_doubles.h"
+#include "support/local_service_fixture.h"
 #include "support/run_sync.h"
-
-
-#include "support/local_service_process.h"
 
 #include <gtest/gtest.h>
 
-using namespace std::chrono_literals;
 using testing_support::runSync;
-using testing_support::spinUntil;
 
 namespace {
 
 const QString kPhone = QStringLiteral("9876543210");
-const QString kCode = QStringLiteral("123456");
 
-class AccountOnLocalService : public ::testing::Test {
+class AccountOnLocalService : public testing_support::LocalServiceTest {
 protected:
-    void SetUp() override
-    {
-#ifndef MINTORA_SERVICE_BINARY
-        GTEST_SKIP() << "the local service is not part of this build";
-#else
-        const QString origin = service.start(QStringLiteral(MINTORA_SERVICE_BINARY), {"--test-otp", kCode});
-        ASSERT_FALSE(origin.isEmpty()) << service.output().toStdString();
-        client = std::make_unique<ApiClient>(origin, storage);
-        ApiClient::setInstance(client.get());
-        I18n::setInstance(&i18n);
-        AppSession::setInstance(session);
-#endif
-    }
-
-    void TearDown() override
-    {
-        testing_support::spin(50ms);
-        AppSession::setInstance(nullptr);
-        I18n::setInstance(nullptr);
-        ApiClient::setInstance(nullptr);
-        service.stop();
-    }
-
-    testing_support::LocalServiceProcess service;
-    std::shared_ptr<testing_support::MemorySecureStorage> storage =
-        std::make_shared<testing_support::MemorySecureStorage>();
-    std::unique_ptr<ApiClient> client;
-    I18n i18n;
-    std::shared_ptr<AppSession> session = std::make_shared<AppSession>();
+    void SetUp() override { startService({}); }
 };
 
 }  // namespace
@@ -61,7 +24,7 @@ TEST_F(AccountOnLocalService, RegisterEditTheShopRaiseATicketAndSignOut)
 {
     auto store = AccountStore::create();
     runSync(store->register_(QStringLiteral("Asha Stores"), QStringLiteral("Asha"), kPhone));
-    runSync(store->verify(kPhone, kCode, true));
+    runSync(store->verify(kPhone, testCode, true));
     EXPECT_EQ(store->phone(), kPhone);
     EXPECT_EQ(store->profile().businessName, QStringLiteral("Asha Stores"));
     EXPECT_EQ(store->profile().ownerName, QStringLiteral("Asha"));

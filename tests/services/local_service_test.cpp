@@ -1,8 +1,8 @@
 // The real client against the local service program: sign-in, expiry and refresh, the event
 // stream and sign-out, as the application meets them.
-#include "services/api_client.h"
 #include "services/notification_stream.h"
 #include "support/api_failure.h"
+#include "support/local_service_fixture.h"
 #include "support/platform_doubles.h"
 #include "support/run_sync.h"
 
@@ -10,8 +10,6 @@
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-
-#include "support/local_service_process.h"
 
 #include <gtest/gtest.h>
 
@@ -24,40 +22,17 @@ using testing_support::spinUntil;
 namespace {
 
 const QString kPhone = QStringLiteral("9876543210");
-const QString kCode = QStringLiteral("123456");
 
-class LocalService : public ::testing::Test {
+class LocalService : public testing_support::LocalServiceTest {
 protected:
-    void SetUp() override
-    {
-#ifndef MINTORA_SERVICE_BINARY
-        GTEST_SKIP() << "the local service is not part of this build";
-#else
-        // Access tokens of one second, so that the test meets an expired one.
-        origin = service.start(QStringLiteral(MINTORA_SERVICE_BINARY), {"--test-otp", kCode, "--access-ttl", "1"});
-        ASSERT_FALSE(origin.isEmpty()) << service.output().toStdString();
-#endif
-    }
-
-    std::unique_ptr<ApiClient> makeClient(std::shared_ptr<testing_support::MemorySecureStorage> storage)
-    {
-        auto client = std::make_unique<ApiClient>(origin, std::move(storage));
-        client->onSignedOut = [this] { ++signOuts; };
-        return client;
-    }
-
-    testing_support::LocalServiceProcess service;
-    QString origin;
-    int signOuts = 0;
+    // Access tokens of one second, so that the test meets an expired one.
+    void SetUp() override { startService({"--access-ttl", "1"}); }
 };
 
 }  // namespace
 
 TEST_F(LocalService, SignInRefreshStreamAndSignOut)
 {
-    auto storage = std::make_shared<testing_support::MemorySecureStorage>();
-    auto client = makeClient(storage);
-
     runSync(client->post("/auth/register",
                          QJsonObject{{"phone", kPhone}, {"name", "Asha"}, {"businessName", "Asha Stores"}}));
     const QJsonObject wrongCode{{"phone", kPhone}, {"otp", "000000"}, {"deviceName", "Mintora panel"}, {"platform", "desktop"}};
@@ -67,7 +42,7 @@ TEST_F(LocalService, SignInRefreshStreamAndSignOut)
     EXPECT_FALSE(refused.message().isEmpty());
 
     QJsonObject rightCode = wrongCode;
-    rightCode.insert("otp", kCode);
+    rightCode.insert("otp", testCode);
     const QJsonValue signedIn = runSync(client->post("/auth/verify-otp", rightCode));
     ASSERT_TRUE(signedIn.isObject());
     runSync(client->saveTokens(signedIn.toObject()));
@@ -115,7 +90,7 @@ TEST_F(LocalService, SignInRefreshStreamAndSignOut)
 
     auto staleStorage = std::make_shared<testing_support::MemorySecureStorage>();
     staleStorage->values = oldSession;
-    auto stale = makeClient(staleStorage);
+    auto stale = newClient(staleStorage);
     runSync(stale->restoreTokens());
     spin(1100ms);  // let the old access token expire too
     const ApiException ended = apiFailureOf(stale->get("/profile"));

@@ -5,13 +5,9 @@
 #include "features/account/auth_steps.h"
 #include "features/account/otp_step.h"
 #include "features/account/text_link.h"
-#include "i18n/i18n.h"
-#include "services/api_client.h"
 #include "state/account_store.h"
 #include "state/app_gate_host.h"
-#include "state/app_session.h"
-#include "support/local_service_process.h"
-#include "support/platform_doubles.h"
+#include "support/local_service_fixture.h"
 #include "support/run_sync.h"
 #include "ui/app_button.h"
 #include "ui/fields/app_text_field.h"
@@ -29,39 +25,25 @@ using testing_support::spinUntil;
 namespace {
 
 const QString kPhone = QStringLiteral("9812345670");
-const QString kCode = QStringLiteral("123456");
 
-class SigninOnLocalService : public ::testing::Test {
+class SigninOnLocalService : public testing_support::LocalServiceTest {
 protected:
     void SetUp() override
     {
-#ifndef MINTORA_SERVICE_BINARY
-        GTEST_SKIP() << "the local service is not part of this build";
-#else
-        const QString origin = service.start(QStringLiteral(MINTORA_SERVICE_BINARY), {"--test-otp", kCode});
-        ASSERT_FALSE(origin.isEmpty()) << service.output().toStdString();
-        client = std::make_unique<ApiClient>(origin, storage,
-                                             ApiClient::Limits{std::chrono::seconds(10), std::chrono::seconds(10),
-                                                               std::chrono::seconds(10)});
-        ApiClient::setInstance(client.get());
-        I18n::setInstance(&i18n);
-        AppSession::setInstance(session);
+        limits = ApiClient::Limits{std::chrono::seconds(10), std::chrono::seconds(10), std::chrono::seconds(10)};
+        if (!startService({}))
+            return;
         AccountStore::setInstance(store);
+        undoAtTearDown([] { AccountStore::setInstance(nullptr); });
         window = std::make_unique<QWidget>();
         window->resize(1200, 800);
         window->show();
-#endif
     }
 
     void TearDown() override
     {
         window.reset();
-        testing_support::spin(50ms);
-        AccountStore::setInstance(nullptr);
-        AppSession::setInstance(nullptr);
-        I18n::setInstance(nullptr);
-        ApiClient::setInstance(nullptr);
-        service.stop();
+        LocalServiceTest::TearDown();
     }
 
     static bool waitFor(const std::function<bool()>& done) { return spinUntil(done, 15s); }
@@ -88,18 +70,12 @@ protected:
     void enterTheCode()
     {
         auto* otp = step<account::OtpStep>();
-        QGuiApplication::clipboard()->setText(kCode);
+        QGuiApplication::clipboard()->setText(testCode);
         otp->box(0)->setFocus();
         otp->box(0)->paste();
         otp->verifyButton()->activate();
     }
 
-    testing_support::LocalServiceProcess service;
-    std::shared_ptr<testing_support::MemorySecureStorage> storage =
-        std::make_shared<testing_support::MemorySecureStorage>();
-    std::unique_ptr<ApiClient> client;
-    I18n i18n;
-    std::shared_ptr<AppSession> session = std::make_shared<AppSession>();
     std::shared_ptr<AccountStore> store = AccountStore::create();
     std::unique_ptr<QWidget> window;
     AppGateHost* host = nullptr;

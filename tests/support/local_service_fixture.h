@@ -1,0 +1,94 @@
+#pragma once
+
+// The local service program on a free port with a fresh database, a client installed on it and
+// the process-wide I18n and AppSession of the test; everything installed is undone at teardown.
+// The service's path comes from the test binary's MINTORA_SERVICE_BINARY define (see
+// mintora_add_service_test_binary in tests/CMakeLists.txt).
+#include "i18n/i18n.h"
+#include "services/api_client.h"
+#include "state/app_session.h"
+#include "support/local_service_process.h"
+#include "support/platform_doubles.h"
+#include "support/run_sync.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace testing_support {
+
+class LocalServiceTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        // Lets replies and deferred deletions still queued finish while the instances are in place.
+        spin(std::chrono::milliseconds(50));
+        while (!m_undo.empty()) {
+            m_undo.back()();
+            m_undo.pop_back();
+        }
+        service.stop();
+    }
+
+    // Starts the service with the one-time code `testCode` and `extraArgs`; installs `client` on it
+    // (with `storage` and `limits`), `i18n` and `session`. When the service did not start (or this
+    // build has none and `skipWithoutService` is false) the test has a fatal failure; a build without
+    // the service skips the test otherwise. Returns whether the service runs.
+    bool startService(const QStringList& extraArgs)
+    {
+#ifndef MINTORA_SERVICE_BINARY
+        if (skipWithoutService)
+            [] { GTEST_SKIP() << "the local service is not part of this build"; }();
+        else
+            [] { FAIL() << "the local service is not part of this build"; }();
+        return false;
+#else
+        origin = service.start(QStringLiteral(MINTORA_SERVICE_BINARY), QStringList{"--test-otp", testCode} + extraArgs);
+        if (origin.isEmpty()) {
+            [this] { FAIL() << "the service did not start: " << service.output().toStdString(); }();
+            return false;
+        }
+        client = newClient(storage);
+        ApiClient::setInstance(client.get());
+        undoAtTearDown([] { ApiClient::setInstance(nullptr); });
+        I18n::setInstance(&i18n);
+        undoAtTearDown([] { I18n::setInstance(nullptr); });
+        AppSession::setInstance(session);
+        undoAtTearDown([] { AppSession::setInstance(nullptr); });
+        return true;
+#endif
+    }
+
+    // A client of the service with `tokens` and `limits` that counts its sign-outs; `client` is one,
+    // further ones stand for other devices and are not installed.
+    std::unique_ptr<ApiClient> newClient(std::shared_ptr<MemorySecureStorage> tokens)
+    {
+        auto made = std::make_unique<ApiClient>(origin, std::move(tokens), limits);
+        made->onSignedOut = [this] { ++signOuts; };
+        return made;
+    }
+
+    // Runs `undo` at teardown, after the wait and before whatever was installed earlier is undone.
+    void undoAtTearDown(std::function<void()> undo) { m_undo.push_back(std::move(undo)); }
+
+    QString testCode = QStringLiteral("123456");
+    bool skipWithoutService = true;
+    ApiClient::Limits limits;
+
+    LocalServiceProcess service;
+    QString origin;
+    std::shared_ptr<MemorySecureStorage> storage = std::make_shared<MemorySecureStorage>();
+    std::unique_ptr<ApiClient> client;
+    I18n i18n;
+    std::shared_ptr<AppSession> session = std::make_shared<AppSession>();
+    int signOuts = 0;
+
+private:
+    std::vector<std::function<void()>> m_undo;
+};
+
+}  // namespace testing_support
