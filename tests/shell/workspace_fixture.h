@@ -1,15 +1,11 @@
 #pragma once
 
-#include "i18n/i18n.h"
-#include "services/api_client.h"
 #include "shell/workspace.h"
 #include "state/account_store.h"
 #include "state/app_session.h"
 #include "state/demo_store.h"
 #include "state/notification_center.h"
-#include "support/fake_http_server.h"
-#include "support/platform_doubles.h"
-#include "support/run_sync.h"
+#include "support/fake_service_fixture.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -27,17 +23,12 @@ using namespace std::chrono_literals;
 using testing_support::FakeHttpServer;
 using testing_support::FakeRequest;
 using testing_support::FakeResponse;
+using testing_support::remoteId;
 using testing_support::runSync;
 using testing_support::spin;
 using testing_support::spinUntil;
 
-inline const QString kApi = QStringLiteral("/api/app");
-
-// 24-hex ids as the service gives them.
-inline QString remoteId(int n)
-{
-    return QStringLiteral("%1").arg(n, 24, 16, QLatin1Char('0'));
-}
+inline const QString kApi = testing_support::kAppApi;
 
 // Runs the deletions a widget scheduled with deleteLater (spinning the loop does not).
 inline void flushDeletes()
@@ -71,18 +62,12 @@ struct SheetLog {
 // A signed-in shop on a fake service: the store's ten lists (empty unless a test fills them),
 // the profile, the notifications and their (silent, open) stream; fresh session, account store
 // and notification center for each test.
-class WorkspaceTest : public ::testing::Test {
+class WorkspaceTest : public testing_support::FakeServiceTest {
 protected:
     void SetUp() override
     {
-        doubles = testing_support::installPlatformDoubles();
-        ApiClient::Limits limits;
-        limits.json = std::chrono::seconds(5);
-        client = std::make_unique<ApiClient>(server.origin(), doubles.storage, limits);
-        ApiClient::setInstance(client.get());
+        FakeServiceTest::SetUp();
         runSync(client->saveTokens(QJsonObject{{"accessToken", "a1"}, {"refreshToken", "r1"}}));
-        i18n = std::make_unique<I18n>();
-        I18n::setInstance(i18n.get());
         session = std::make_shared<AppSession>();
         AppSession::setInstance(session);
         account = AccountStore::create();
@@ -90,30 +75,22 @@ protected:
         notifications = NotificationCenter::create(NotificationCenter::Intervals{10s, 10s, 10s});
         NotificationCenter::setInstance(notifications);
 
-        for (const char* path : {"/customers", "/suppliers", "/transactions", "/bills", "/estimates", "/products",
-                                 "/reminders", "/defaulters", "/payments", "/products/stock-report"}) {
-            lists.insert(QString::fromLatin1(path), QJsonArray());
-        }
-        const QList<QPair<QString, QString>> keys{
-            {"/customers", "customers"}, {"/suppliers", "suppliers"}, {"/transactions", "transactions"},
-            {"/bills", "bills"}, {"/estimates", "estimates"}, {"/products", "products"},
-            {"/reminders", "reminders"}, {"/defaulters", "defaulters"}, {"/payments", "payments"},
-            {"/products/stock-report", "movements"}};
-        for (const auto& [path, key] : keys) {
-            server.on("GET", kApi + path, [this, path, key](const FakeRequest& request) {
+        for (const auto& [path, key] : testing_support::kStoreLists) {
+            lists.insert(path, QJsonArray());
+            serve("GET", path, [this, path, key](const FakeRequest& request) {
                 if (refused.contains(path))
                     return FakeResponse::refuse(403, refused.value(path));
                 const bool first = request.rawQuery.contains("page=1");
                 return FakeResponse::ok(QJsonObject{{key, first ? lists.value(path) : QJsonArray()}});
             });
         }
-        server.on("GET", kApi + "/products/categories", FakeResponse::ok(QJsonObject{{"categories", QJsonArray()}}));
-        server.on("GET", kApi + "/profile",
-                  FakeResponse::ok(QJsonObject{{"user", QJsonObject{{"name", "Asha"}, {"phone", "9876543210"}}},
-                                               {"business", QJsonObject{{"name", "Asha Stores"}}}}));
-        server.on("GET", kApi + "/notifications",
-                  FakeResponse::ok(QJsonObject{{"notifications", QJsonArray()}, {"pagination", QJsonObject()}}));
-        server.on("GET", kApi + "/notifications/stream", FakeResponse::stream({}, true));
+        serve("GET", "/products/categories", FakeResponse::ok(QJsonObject{{"categories", QJsonArray()}}));
+        serve("GET", "/profile",
+              FakeResponse::ok(QJsonObject{{"user", QJsonObject{{"name", "Asha"}, {"phone", "9876543210"}}},
+                                           {"business", QJsonObject{{"name", "Asha Stores"}}}}));
+        serve("GET", "/notifications",
+              FakeResponse::ok(QJsonObject{{"notifications", QJsonArray()}, {"pagination", QJsonObject()}}));
+        serve("GET", "/notifications/stream", FakeResponse::stream({}, true));
     }
 
     void TearDown() override
@@ -124,8 +101,7 @@ protected:
         NotificationCenter::setInstance(nullptr);
         AccountStore::setInstance(nullptr);
         AppSession::setInstance(nullptr);
-        I18n::setInstance(nullptr);
-        ApiClient::setInstance(nullptr);
+        FakeServiceTest::TearDown();
     }
 
     // A workspace of a signed-in session, its first load finished.
@@ -145,12 +121,6 @@ protected:
         spinUntil([this] { return workspace->store()->refreshGeneration() > 0 && !workspace->store()->loading(); });
     }
 
-    int count(const QByteArray& method, const QString& path) const { return server.countOf(method, kApi + path); }
-
-    FakeHttpServer server;
-    testing_support::PlatformDoubles doubles;
-    std::unique_ptr<ApiClient> client;
-    std::unique_ptr<I18n> i18n;
     std::shared_ptr<AppSession> session;
     std::shared_ptr<AccountStore> account;
     std::shared_ptr<NotificationCenter> notifications;
