@@ -11,9 +11,8 @@
 #include "state/state_error.h"
 #include "state/notification_center.h"
 #include "state/party_store.h"
+#include "support/encoded_image.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
@@ -613,12 +612,8 @@ TEST_F(DemoShop, FollowUpActionsOfTheServicesAndSideStoresReachTheServiceAndTheR
 
 TEST_F(DemoShop, UploadsAreServedWithoutATokenAndSurviveTheNextSaves)
 {
-    QImage image(8, 6, QImage::Format_RGB32);
-    image.fill(Qt::darkRed);
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(image.save(&buffer, "JPG"));
+    const QByteArray jpeg = testing_support::encodedImage(8, 6, Qt::darkRed, "JPG");
+    ASSERT_FALSE(jpeg.isEmpty());
     QNetworkAccessManager plain;
     const auto fetch = [&](const QString& url) {
         std::unique_ptr<QNetworkReply> reply(plain.get(QNetworkRequest(QUrl(url))));

@@ -2,12 +2,11 @@
 // stream and sign-out, as the application meets them.
 #include "services/notification_stream.h"
 #include "support/api_failure.h"
+#include "support/encoded_image.h"
 #include "support/local_service_fixture.h"
 #include "support/platform_doubles.h"
 #include "support/run_sync.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
@@ -57,12 +56,8 @@ TEST_F(LocalService, SignInRefreshStreamAndSignOut)
     EXPECT_EQ(signOuts, 0);
 
     // A multipart upload is read by the service's parser; the stored file comes back unchanged.
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(Qt::darkGreen);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(image.save(&buffer, "PNG"));
+    const QByteArray png = testing_support::encodedImage(4, 4, Qt::darkGreen, "PNG");
+    ASSERT_FALSE(png.isEmpty());
     MultipartOptions logo;
     logo.field = QStringLiteral("logo");
     const QString url = runSync(client->multipart("/profile/business/logo", {{"Shop Logo.PNG", png}}, logo))
