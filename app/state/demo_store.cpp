@@ -52,6 +52,23 @@ QJsonValue firstPresent(const QJsonObject& a, const char* keyA, const QJsonObjec
 }
 
 template <typename Ptr>
+void addStored(QHash<QString, QJsonObject>& stored, const QList<Ptr>& list)
+{
+    for (const Ptr& record : list) {
+        if (!record->raw.isEmpty())
+            stored.insert(record->id, record->raw);
+    }
+}
+
+// The record as the store already holds it when the service sent it unchanged: the reload then
+// shares that object instead of keeping a second, freshly parsed copy until the old one goes.
+QJsonObject heldIfUnchanged(const QHash<QString, QJsonObject>& held, const QJsonObject& fresh)
+{
+    const auto it = held.constFind(json::id(fresh));
+    return it != held.cend() && *it == fresh ? *it : fresh;
+}
+
+template <typename Ptr>
 void removeId(QList<Ptr>& list, const QString& id)
 {
     list.removeIf([&](const Ptr& record) { return record->id == id; });
@@ -249,10 +266,11 @@ QStringList DemoStore::forbiddenMessagesInOrder() const
 QCoro::Task<DemoStore::Fetched> DemoStore::fetchAll(quint64 generation)
 {
     auto self = shared_from_this();
+    const auto held = std::make_shared<const StoredRecords>(storedRecords());
     std::vector<QCoro::Task<QList<QJsonObject>>> reads;
     reads.reserve(kLists.size());
     for (const ListSource& source : kLists)
-        reads.push_back(all(QLatin1String(source.path), QLatin1String(source.key), generation));
+        reads.push_back(all(QLatin1String(source.path), QLatin1String(source.key), generation, held));
     Fetched fetched;
     auto reading = whenAll(std::move(reads));
     fetched.lists = co_await std::move(reading);
@@ -276,7 +294,23 @@ QCoro::Task<DemoStore::Fetched> DemoStore::fetchAll(quint64 generation)
     co_return fetched;
 }
 
-QCoro::Task<QList<QJsonObject>> DemoStore::all(QString path, QString key, quint64 generation)
+DemoStore::StoredRecords DemoStore::storedRecords() const
+{
+    StoredRecords stored;
+    stored.reserve(parties_.size() + entries_.size() + bills_.size() + products_.size() + reminders_.size()
+                   + defaulters_.size() + payments_.size());
+    addStored(stored, parties_);
+    addStored(stored, entries_);
+    addStored(stored, bills_);
+    addStored(stored, products_);
+    addStored(stored, reminders_);
+    addStored(stored, defaulters_);
+    addStored(stored, payments_);
+    return stored;
+}
+
+QCoro::Task<QList<QJsonObject>> DemoStore::all(QString path, QString key, quint64 generation,
+                                               std::shared_ptr<const StoredRecords> held)
 {
     auto self = shared_from_this();
     QList<QJsonObject> result;
@@ -304,7 +338,7 @@ QCoro::Task<QList<QJsonObject>> DemoStore::all(QString path, QString key, quint6
         const QJsonObject data = json::map(envelope.value(QLatin1String("data")));
         const QJsonArray items = json::list(data, key);
         for (const QJsonValue& item : items)
-            result.append(json::map(item));
+            result.append(heldIfUnchanged(*held, json::map(item)));
 
         const QJsonObject pagination = json::map(firstPresent(data, "pagination", envelope, "pagination"));
         const qint64 pages = json::whole(json::num(firstPresent(pagination, "pages", pagination, "totalPages")));

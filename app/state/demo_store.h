@@ -3,6 +3,7 @@
 #include "state/records.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -136,8 +137,13 @@ private:
     struct Fetched;
     struct Snapshot;
 
+    // Record id -> the stored JSON the store holds for it.
+    using StoredRecords = QHash<QString, QJsonObject>;
+
     QCoro::Task<Fetched> fetchAll(quint64 generation);
-    QCoro::Task<QList<QJsonObject>> all(QString path, QString key, quint64 generation);
+    QCoro::Task<QList<QJsonObject>> all(QString path, QString key, quint64 generation,
+                                        std::shared_ptr<const StoredRecords> held);
+    StoredRecords storedRecords() const;
     static Snapshot readSnapshot(const Fetched& fetched);
     void apply(Snapshot snapshot);
 

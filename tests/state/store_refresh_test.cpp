@@ -221,6 +221,47 @@ TEST_F(StoreRefresh, AFailedReloadKeepsThePreviousContentWhole)
     }
 }
 
+// A record the store already holds is shared only when the service sent it again unchanged.
+TEST_F(StoreRefresh, AReloadHoldsEveryRecordAsSentThisTime)
+{
+    serveList("/customers", "customers",
+              {QJsonArray{obj(R"({"_id": "c1", "name": "Asha", "tags": ["a"]})"), obj(R"({"_id": "c2", "name": "Ravi"})")}});
+    serveList("/transactions", "transactions",
+              {QJsonArray{obj(R"({"_id": "t1", "party": {"partyId": "c1"}, "totalAmount": 50})")}});
+    serveList("/products", "products", {QJsonArray{obj(R"({"_id": "p1", "sku": "A", "note": "x"})")}});
+    runSync(store->refresh());
+    const PartyPtr keptBefore = store->parties()[1];
+
+    // Changed inside a nested list, unchanged, the same id in another list, changed inside a nested
+    // object, a key gone.
+    const QJsonObject changed = obj(R"({"_id": "c1", "name": "Asha", "tags": ["b"]})");
+    const QJsonObject unchanged = obj(R"({"_id": "c2", "name": "Ravi"})");
+    const QJsonObject sameId = obj(R"({"_id": "c2", "name": "Ravi Traders"})");
+    const QJsonObject entry = obj(R"({"_id": "t1", "party": {"partyId": "c2"}, "totalAmount": 50})");
+    const QJsonObject product = obj(R"({"_id": "p1", "sku": "A"})");
+    serveList("/customers", "customers", {QJsonArray{changed, unchanged}});
+    serveList("/suppliers", "suppliers", {QJsonArray{sameId}});
+    serveList("/transactions", "transactions", {QJsonArray{entry}});
+    serveList("/products", "products", {QJsonArray{product}});
+    runSync(store->refresh());
+
+    ASSERT_EQ(store->parties().size(), 3);
+    EXPECT_EQ(store->parties()[0]->raw, changed);
+    EXPECT_EQ(store->parties()[1]->raw, unchanged);
+    EXPECT_NE(store->parties()[1], keptBefore);  // a new record, only its JSON is shared
+    EXPECT_EQ(store->parties()[2]->raw, sameId);
+    EXPECT_EQ(store->parties()[2]->name, "Ravi Traders");
+    ASSERT_EQ(store->entries().size(), 1);
+    EXPECT_EQ(store->entries()[0]->raw, entry);
+    EXPECT_EQ(store->entries()[0]->partyId, "c2");
+    ASSERT_EQ(store->products().size(), 1);
+    EXPECT_EQ(store->products()[0]->raw, product);
+
+    // Changing the previous record's JSON leaves the new one alone.
+    keptBefore->raw.insert(QStringLiteral("name"), QStringLiteral("Edited"));
+    EXPECT_EQ(store->parties()[1]->raw, unchanged);
+}
+
 TEST_F(StoreRefresh, OnlyTheLatestOfOverlappingReloadsCounts)
 {
     int calls = 0;
