@@ -4,6 +4,7 @@
 #include "services/ui_action.h"
 #include "state/demo_store.h"
 #include "ui/app_button.h"
+#include "ui/bordered_box.h"
 #include "ui/fields/app_text_field.h"
 #include "ui/fields/date_picker_dialog.h"
 #include "ui/fields/field_style.h"
@@ -301,10 +302,7 @@ int ReminderForm::heightForWidth(int width) const
 void ReminderForm::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(kOutline, 1));
-    painter.setBrush(AppColors::surface);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+    paintBorderedBox(painter, rect(), AppColors::surface, kOutline, kRadius);
 }
 
 bool ReminderForm::eventFilter(QObject* watched, QEvent* event)

@@ -6,6 +6,7 @@
 #include "shell/sidebar_parts.h"
 #include "state/app_gate_host.h"
 #include "ui/avatar_initials.h"
+#include "ui/bordered_box.h"
 #include "ui/fields/glyph.h"
 #include "ui/icons/app_icon.h"
 #include "ui/kit_tr.h"
@@ -79,10 +80,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(AppColors::border, 1));
-        painter.setBrush(AppColors::white);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+        paintBorderedBox(painter, rect(), AppColors::white, AppColors::border, 4);
         painter.setFont(font());
         painter.setPen(AppColors::muted);
         painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text_);
@@ -174,10 +172,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(AppColors::border, 1));
-        painter.setBrush(AppColors::surface);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::brLg, AppRadius::brLg);
+        paintBorderedBox(painter, rect(), AppColors::surface, AppColors::border, AppRadius::brLg);
     }
 
     void keyPressEvent(QKeyEvent* event) override
@@ -276,10 +271,7 @@ void SearchLauncher::place()
 void SearchLauncher::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(border_.current(), 1));
-    painter.setBrush(fill_.current());
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::br, AppRadius::br);
+    paintBorderedBox(painter, rect(), fill_.current(), border_.current(), AppRadius::br);
     icons::paint(painter, QRectF(kLauncherInset, (height() - kLauncherIcon) / 2.0, kLauncherIcon, kLauncherIcon),
                  AppIcon("search"), kLauncherIcon, AppColors::faint);
 }

@@ -1,5 +1,6 @@
 #include "ui/app_card.h"
 
+#include "ui/bordered_box.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_durations.h"
 #include "ui/tokens/app_radius.h"
@@ -88,8 +89,5 @@ void AppCard::updateMask()
 void AppCard::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(border_.current(), 1));
-    p.setBrush(color_);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::brLg, AppRadius::brLg);
+    paintBorderedBox(p, rect(), color_, border_.current(), AppRadius::brLg);
 }

@@ -1,6 +1,7 @@
 #include "ui/dialog.h"
 
 #include "ui/app_button.h"
+#include "ui/bordered_box.h"
 #include "ui/count_badge.h"
 #include "ui/app_icon_button.h"
 #include "ui/fields/glyph.h"
@@ -150,10 +151,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(AppColors::border, 1));
-        painter.setBrush(AppColors::surface);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::brLg, AppRadius::brLg);
+        paintBorderedBox(painter, rect(), AppColors::surface, AppColors::border, AppRadius::brLg);
         painter.setPen(Qt::NoPen);
         painter.setBrush(badgeFill_);
         painter.drawEllipse(QRectF(badge_->geometry()));

@@ -1,5 +1,6 @@
 #include "ui/dropdown_menu.h"
 
+#include "ui/bordered_box.h"
 #include "ui/fields/app_search_field.h"
 #include "ui/fields/field_style.h"
 #include "ui/icons/app_icon.h"
@@ -83,10 +84,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(AppColors::border, 1));
-        painter.setBrush(AppColors::surface);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::br, AppRadius::br);
+        paintBorderedBox(painter, rect(), AppColors::surface, AppColors::border, AppRadius::br);
     }
 
 private:
@@ -219,10 +217,7 @@ SearchPickerPanel::SearchPickerPanel(const QString& title, const QStringList& la
 void SearchPickerPanel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(AppColors::border, 1));
-    painter.setBrush(AppColors::surface);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::brLg, AppRadius::brLg);
+    paintBorderedBox(painter, rect(), AppColors::surface, AppColors::border, AppRadius::brLg);
 }
 
 std::shared_ptr<OverlayOutcome> openSearchPicker(OverlayLayer* layer, const QString& title, const QStringList& labels,

@@ -2,6 +2,7 @@
 
 #include "i18n/tr.h"
 #include "ui/app_button.h"
+#include "ui/bordered_box.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_radius.h"
 #include "ui/tokens/app_text.h"
@@ -24,10 +25,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(AppColors::border, 1));
-        p.setBrush(AppColors::surfaceMuted);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::brLg, AppRadius::brLg);
+        paintBorderedBox(p, rect(), AppColors::surfaceMuted, AppColors::border, AppRadius::brLg);
         icons::paint(p, QRectF(rect()), icon_, 21, AppColors::muted);
     }
 

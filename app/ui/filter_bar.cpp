@@ -1,6 +1,7 @@
 #include "ui/filter_bar.h"
 
 #include "ui/app_button.h"
+#include "ui/bordered_box.h"
 #include "ui/flow_layout.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_radius.h"
@@ -70,8 +71,5 @@ void FilterBar::paintEvent(QPaintEvent*)
     if (plain_)
         return;
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(AppColors::border, 1));
-    p.setBrush(AppColors::surface);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::brLg, AppRadius::brLg);
+    paintBorderedBox(p, rect(), AppColors::surface, AppColors::border, AppRadius::brLg);
 }

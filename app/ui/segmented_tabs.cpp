@@ -1,6 +1,7 @@
 #include "ui/segmented_tabs.h"
 
 #include "ui/animated_color.h"
+#include "ui/bordered_box.h"
 #include "ui/kit_tr.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_durations.h"
@@ -163,8 +164,5 @@ void SegmentedTabsBase::setChosenIndex(int chosen)
 void SegmentedTabsBase::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(AppColors::border, 1));
-    p.setBrush(AppColors::surfaceMuted);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::br, AppRadius::br);
+    paintBorderedBox(p, rect(), AppColors::surfaceMuted, AppColors::border, AppRadius::br);
 }

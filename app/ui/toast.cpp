@@ -1,6 +1,7 @@
 #include "ui/toast.h"
 
 #include "ui/app_button.h"
+#include "ui/bordered_box.h"
 #include "ui/count_badge.h"
 #include "ui/app_icon_button.h"
 #include "ui/fields/glyph.h"
@@ -259,8 +260,5 @@ ToastView::ToastView(const ToastData& data, QWidget* parent)
 void ToastView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(AppColors::border, 1));
-    painter.setBrush(AppColors::surface);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::br, AppRadius::br);
+    paintBorderedBox(painter, rect(), AppColors::surface, AppColors::border, AppRadius::br);
 }

@@ -1,6 +1,7 @@
 #include "ui/fields/date_picker_dialog.h"
 
 #include "ui/app_button.h"
+#include "ui/bordered_box.h"
 #include "ui/fields/field_style.h"
 #include "ui/overlay_layer.h"
 #include "ui/overlay_panel.h"
@@ -67,10 +68,7 @@ int DatePickerPanel::heightForWidth(int width) const
 void DatePickerPanel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(AppColors::border, 1));
-    painter.setBrush(AppColors::surface);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    paintBorderedBox(painter, rect(), AppColors::surface, AppColors::border, 8);
 }
 
 QCoro::Task<std::optional<QDate>> showDatePicker(QWidget* context, DatePickerRequest request)

@@ -1,6 +1,7 @@
 #include "ui/table/app_table_base.h"
 
 #include "ui/app_button.h"
+#include "ui/bordered_box.h"
 #include "ui/empty_state.h"
 #include "ui/table/table_view.h"
 #include "ui/tokens/app_colors.h"
@@ -28,10 +29,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(AppColors::border, 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::brLg, AppRadius::brLg);
+        paintBorderedBox(p, rect(), Qt::NoBrush, AppColors::border, AppRadius::brLg);
     }
 };
 
