@@ -3,6 +3,7 @@
 #include "platform/services.h"
 #include "services/notification_stream.h"
 
+#include <QByteArrayView>
 #include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,7 +11,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
 #include <QCoroNetworkReply>
@@ -83,11 +83,10 @@ std::optional<QString> jsonText(const QJsonValue& value)
     }
 }
 
+// Checked in place: decoding a large answer only to look for errors costs a copy twice its size.
 bool isUtf8(const QByteArray& bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    return !decoder.hasError();
+    return QByteArrayView(bytes).isValidUtf8();
 }
 
 // Any JSON value (scalars included), or nullopt when the text is not exactly one JSON value.
