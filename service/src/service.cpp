@@ -192,9 +192,8 @@ Service::Service(Options options) : options_(std::move(options)), store_(options
     server_.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
         sendEnvelope(res, 500, false, "Something went wrong on the service.", nullptr, nullptr, "INTERNAL");
     });
-    // Only the method, the path and the status: never query strings, headers or bodies.
     server_.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-        std::clog << req.method << ' ' << req.path << ' ' << res.status << std::endl;
+        std::clog << requestLogLine(req.method, req.path, res.status) << std::endl;
     });
 
     // Served uploads: no token, the generated name is the key.

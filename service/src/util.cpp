@@ -233,4 +233,10 @@ std::string refId(const json& value)
     return {};
 }
 
+std::string requestLogLine(const std::string& method, const std::string& path, int status)
+{
+    const bool servedFile = path.rfind("/files/", 0) == 0;
+    return method + ' ' + (servedFile ? std::string("/files/(name withheld)") : path) + ' ' + std::to_string(status);
+}
+
 }  // namespace svc

@@ -39,4 +39,8 @@ std::string trim(const std::string& text);
 // Text of a reference: an id text or an object with "_id"/"id".
 std::string refId(const json& value);
 
+// The console line of an answered request: method, path and status only (never query strings,
+// headers or bodies). A served file's name is its only key, so it is left out.
+std::string requestLogLine(const std::string& method, const std::string& path, int status);
+
 }  // namespace svc

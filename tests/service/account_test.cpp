@@ -89,6 +89,10 @@ TEST_F(Account, UploadsAreServedUnderUnguessableNamesAndCapped)
     EXPECT_EQ(served.status, 200);
     EXPECT_EQ(served.contentType, "image/png");
     EXPECT_EQ(served.raw, image);
+    // The console names the request but not the file, whose name is its only key.
+    const std::string name = url.substr(url.rfind('/') + 1);
+    EXPECT_EQ(svc::requestLogLine("GET", "/files/" + name, 200).find(name), std::string::npos);
+    EXPECT_EQ(svc::requestLogLine("GET", "/api/app/profile", 200), "GET /api/app/profile 200");
 
     // One byte over the cap is refused and nothing changes.
     auto big = api.multipart("POST", "/profile/business/logo",
