@@ -13,6 +13,13 @@ AccountAuthFlow::AccountAuthFlow(AppSession& session, QWidget* parent)
     go(Step::login);
 }
 
+void AccountAuthFlow::toCode(const QString& phone, bool registration)
+{
+    phone_ = phone;
+    registration_ = registration;
+    go(Step::otp);
+}
+
 void AccountAuthFlow::go(Step step)
 {
     step_ = step;
@@ -20,22 +27,11 @@ void AccountAuthFlow::go(Step step)
     switch (step) {
     case Step::login:
         next = new account::LoginStep(
-            phone_,
-            [this](QString phone) {
-                phone_ = phone;
-                registration_ = false;
-                go(Step::otp);
-            },
-            [this] { go(Step::register_); }, this);
+            phone_, [this](QString phone) { toCode(phone, false); }, [this] { go(Step::register_); }, this);
         break;
     case Step::register_:
         next = new account::RegisterStep(
-            [this](QString phone) {
-                phone_ = phone;
-                registration_ = true;
-                go(Step::otp);
-            },
-            [this] { go(Step::login); }, this);
+            [this](QString phone) { toCode(phone, true); }, [this] { go(Step::login); }, this);
         break;
     case Step::otp:
         next = new account::OtpStep(phone_, registration_,

@@ -23,6 +23,8 @@ public:
 
 private:
     void go(Step step);
+    // A number was accepted: on to its one-time code.
+    void toCode(const QString& phone, bool registration);
 
     AppSession& session_;
     Step step_ = Step::login;
