@@ -144,10 +144,10 @@ QWidget* AuthScaffold::buildBrandPanel(const Content& content)
     column->addLayout(top);
     column->addStretch(1);
 
-    headline_ = new Tr(content.headline, AppText::hero().withColor(AppColors::white), panel);
-    headline_->setWordWrap(true);
-    headline_->setMaximumWidth(460);
-    column->addWidget(headline_);
+    auto* headline = new Tr(content.headline, AppText::hero().withColor(AppColors::white), panel);
+    headline->setWordWrap(true);
+    headline->setMaximumWidth(460);
+    column->addWidget(headline);
     column->addSpacing(24);
 
     QColor soft = AppColors::white;

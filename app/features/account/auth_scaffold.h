@@ -31,7 +31,6 @@ public:
     QScrollArea* formScroll() const { return scroll_; }
     Tr* titleLabel() const { return title_; }
     Tr* subtitleLabel() const { return subtitle_; }
-    Tr* headlineLabel() const { return headline_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -44,5 +43,4 @@ private:
     QScrollArea* scroll_;
     Tr* title_;
     Tr* subtitle_;
-    Tr* headline_ = nullptr;
 };
