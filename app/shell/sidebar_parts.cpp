@@ -1,5 +1,6 @@
 #include "shell/sidebar_parts.h"
 
+#include "ui/bordered_box.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_radius.h"
 
@@ -25,12 +26,10 @@ LogoMark::LogoMark(QWidget* parent) : QWidget(parent), mark_(QStringLiteral(":/a
 void LogoMark::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     QColor edge = AppColors::brand;
     edge.setAlphaF(0.15);
-    painter.setPen(QPen(edge, 1));
-    painter.setBrush(AppColors::white);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::br, AppRadius::br);
+    paintBorderedBox(painter, rect(), AppColors::white, edge, AppRadius::br);
     if (!mark_.isNull()) {
         const QRect inner = rect().adjusted(kLogoPadding, kLogoPadding, -kLogoPadding, -kLogoPadding);
         const QSize fitted = mark_.size().scaled(inner.size(), Qt::KeepAspectRatio);

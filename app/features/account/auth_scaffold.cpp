@@ -1,6 +1,8 @@
 #include "features/account/auth_scaffold.h"
 
 #include "i18n/tr.h"
+#include "ui/fields/field_style.h"
+#include "ui/fields/glyph.h"
 #include "ui/icons/app_icon.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_radius.h"
@@ -135,10 +137,7 @@ QWidget* AuthScaffold::buildBrandPanel(const Content& content)
     top->setSpacing(10);
     top->addWidget(new LogoTile(panel));
     auto* name = new QLabel(QStringLiteral("Mintora"), panel);
-    name->setFont(AppText::sectionTitle().withWeight(700).font());
-    QPalette white = name->palette();
-    white.setColor(QPalette::WindowText, AppColors::white);
-    name->setPalette(white);
+    applyTextStyle(name, AppText::sectionTitle().withWeight(700).withColor(AppColors::white));
     top->addWidget(name);
     top->addStretch(1);
     column->addLayout(top);
@@ -152,17 +151,11 @@ QWidget* AuthScaffold::buildBrandPanel(const Content& content)
 
     QColor soft = AppColors::white;
     soft.setAlphaF(0.85);
-    icons::ensureLoaded();
     const AppIcon tick("check_circle", IconStyle::outlined);
     for (const QString& point : content.sellingPoints) {
         auto* line = new QHBoxLayout;
         line->setSpacing(10);
-        auto* icon = new QLabel(tick.text(), panel);
-        icon->setFont(icons::font(tick.style(), 18));
-        QPalette green = icon->palette();
-        green.setColor(QPalette::WindowText, kTickGreen);
-        icon->setPalette(green);
-        line->addWidget(icon, 0, Qt::AlignTop);
+        line->addWidget(new Glyph(tick, 18, kTickGreen, panel), 0, Qt::AlignTop);
         auto* text = new Tr(point, AppText::body().withSize(14).withColor(soft), panel);
         text->setWordWrap(true);
         line->addWidget(text, 1);

@@ -365,10 +365,7 @@ BlockedStep::BlockedStep(std::function<void()> onBack, QWidget* parent) : QWidge
     support->setObjectName(QStringLiteral("supportLine"));
     support->setTextFormat(Qt::PlainText);
     support->setWordWrap(true);
-    support->setFont(AppText::caption().font());
-    QPalette grey = support->palette();
-    grey.setColor(QPalette::WindowText, AppColors::muted);
-    support->setPalette(grey);
+    applyTextStyle(support, AppText::caption().withColor(AppColors::muted));
     retranslate(support, [support] { support->setText(supportLine()); });
     column->addWidget(support);
     back_ = new AppButton(QStringLiteral("Back to Login"), AppButtonVariant::primary, AppButtonSize::lg, body);

@@ -1,6 +1,8 @@
 #include "features/account/info_row.h"
 
 #include "i18n/tr.h"
+#include "ui/fields/field_style.h"
+#include "ui/fields/glyph.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_text.h"
 
@@ -12,22 +14,13 @@ namespace account {
 InfoRow::InfoRow(AppIcon icon, const QString& label, const QString& value, QWidget* parent)
     : QWidget(parent), label_(new Tr(label, AppText::caption().withSize(12.5), this)), value_(new QLabel(this))
 {
-    icons::ensureLoaded();
-    auto* glyph = new QLabel(icon.text(), this);
-    glyph->setFont(icons::font(icon.style(), 16));
+    auto* glyph = new Glyph(icon, 16, AppColors::faint, this);
     glyph->setFixedSize(16, 18);
-    QPalette palette = glyph->palette();
-    palette.setColor(QPalette::WindowText, AppColors::faint);
-    glyph->setPalette(palette);
 
     label_->setFixedWidth(130);
     label_->setWordWrap(true);
 
-    const TextStyle strong = AppText::bodyStrong();
-    value_->setFont(strong.font());
-    QPalette valuePalette = value_->palette();
-    valuePalette.setColor(QPalette::WindowText, strong.color);
-    value_->setPalette(valuePalette);
+    applyTextStyle(value_, AppText::bodyStrong());
     value_->setTextFormat(Qt::PlainText);
     value_->setWordWrap(true);
     value_->setText(value);

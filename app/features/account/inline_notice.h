@@ -23,6 +23,5 @@ protected:
 
 private:
     BadgeTone tone_;
-    QLabel* icon_;
     QLabel* text_;
 };

@@ -7,6 +7,7 @@
 #include "services/detached_task.h"
 #include "ui/app_button.h"
 #include "ui/app_card.h"
+#include "ui/fields/field_style.h"
 #include "ui/page_header.h"
 #include "ui/segmented_tabs.h"
 #include "ui/tokens/app_colors.h"
@@ -104,10 +105,7 @@ QLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent)
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setFont(style.font());
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, style.color);
-    label->setPalette(palette);
+    applyTextStyle(label, style);
     label->setText(text);
     return label;
 }
