@@ -1,3 +1,4 @@
+#include "gate_host.h"
 #include "signin_fixture.h"
 
 #include "features/account/account_auth.h"
@@ -5,7 +6,6 @@
 #include "features/account/auth_gate.h"
 #include "features/account/inline_notice.h"
 #include "features/account/progress_spinner.h"
-#include "state/app_gate_host.h"
 #include "ui/app_button.h"
 
 #include <QTest>
@@ -24,19 +24,8 @@ protected:
         authGateBuilder() = [](QWidget* parent, AppSession& s) -> QWidget* { return new AuthGate(s, parent); };
     }
 
-    // The root's gate over a stand-in workspace, as the application builds it after installing.
-    void showHost()
-    {
-        host = new AppGateHost(
-            [](QWidget* parent) {
-                auto* workspace = new QWidget(parent);
-                workspace->setObjectName(QStringLiteral("workspace"));
-                return workspace;
-            },
-            *session, window.get());
-        host->resize(1200, 800);
-        host->show();
-    }
+    // The root's gate, as the application builds it after installing.
+    void showHost() { host = showGateHost(*session, window.get()); }
 
     AuthGate* gate() const { return host ? qobject_cast<AuthGate*>(host->gate()) : nullptr; }
     bool showsWorkspace() const { return host->workspace() && !host->gate(); }

@@ -1,4 +1,6 @@
 // The sign-in screens end to end against the local service program.
+#include "gate_host.h"
+
 #include "features/account/account_auth.h"
 #include "features/account/auth_flow.h"
 #include "features/account/auth_gate.h"
@@ -6,7 +8,6 @@
 #include "features/account/otp_step.h"
 #include "features/account/text_link.h"
 #include "state/account_store.h"
-#include "state/app_gate_host.h"
 #include "support/local_service_fixture.h"
 #include "support/run_sync.h"
 #include "ui/app_button.h"
@@ -86,15 +87,7 @@ protected:
 TEST_F(SigninOnLocalService, RegisterVerifySignOutAndLogBackIn)
 {
     installAccountAuth();
-    host = new AppGateHost(
-        [](QWidget* parent) {
-            auto* workspace = new QWidget(parent);
-            workspace->setObjectName(QStringLiteral("workspace"));
-            return workspace;
-        },
-        *session, window.get());
-    host->resize(1200, 800);
-    host->show();
+    host = showGateHost(*session, window.get());
     ASSERT_TRUE(waitFor([&] { return step<account::LoginStep>() != nullptr; }));
 
     // A new shop.
@@ -140,8 +133,7 @@ TEST_F(SigninOnLocalService, RegisterVerifySignOutAndLogBackIn)
 TEST_F(SigninOnLocalService, AnUnknownNumberGetsTheServiceMessageOnTheLoginStep)
 {
     installAccountAuth();
-    host = new AppGateHost([](QWidget* parent) { return new QWidget(parent); }, *session, window.get());
-    host->show();
+    host = showGateHost(*session, window.get());
     ASSERT_TRUE(waitFor([&] { return step<account::LoginStep>() != nullptr; }));
 
     auto* login = step<account::LoginStep>();
