@@ -15,29 +15,17 @@
 #include <QVBoxLayout>
 
 AppDatePickerField::AppDatePickerField(QWidget* parent)
-    : FormField(parent), label_(new FieldLabel(this)), box_(new FieldBox), text_(new QLabel),
-      errorLabel_(new QLabel)
+    : FormField(parent), label_(new FieldLabel(this)), box_(new FieldBox), text_(new QLabel)
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(label_);
 
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
     box_->row()->addWidget(new Glyph(AppIcon("calendar_today"), 15, AppColors::faint));
     box_->row()->addSpacing(9);
     text_->setTextFormat(Qt::PlainText);
     box_->row()->addWidget(text_, 1);
-    column->addWidget(box_);
-    errorLabel_->setTextFormat(Qt::PlainText);
-    errorLabel_->setWordWrap(true);
-    errorLabel_->setContentsMargins(0, FieldMetrics::helperGap, 0, 0);
-    applyTextStyle(errorLabel_, AppText::caption().withColor(AppColors::danger));
-    errorLabel_->hide();
-    column->addWidget(errorLabel_);
-    label_->setChild(body);
+    label_->setChild(box_);
 
     connect(box_, &FieldBox::tapped, this, [this] {
         if (!picking_)
@@ -66,6 +54,11 @@ void AppDatePickerField::setHint(const QString& hint)
 {
     hint_ = hint;
     refresh();
+}
+
+QLabel* AppDatePickerField::errorLabel() const
+{
+    return label_->errorLabel();
 }
 
 QDate AppDatePickerField::firstOffered() const
@@ -105,8 +98,7 @@ std::optional<QString> AppDatePickerField::validate()
 void AppDatePickerField::showError(std::optional<QString> error)
 {
     error_ = std::move(error);
-    errorLabel_->setText(error_.value_or(QString()));
-    errorLabel_->setVisible(error_.has_value());
+    label_->setError(error_);
     box_->setError(error_.has_value());
     label_->setHelperHidden(error_.has_value());
 }

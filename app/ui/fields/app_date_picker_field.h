@@ -45,7 +45,7 @@ public:
     FieldBox* box() const { return box_; }
     FieldLabel* fieldLabel() const { return label_; }
     QLabel* valueLabel() const { return text_; }
-    QLabel* errorLabel() const { return errorLabel_; }
+    QLabel* errorLabel() const;
 
 signals:
     // A date was picked (the field shows it already).
@@ -59,7 +59,6 @@ private:
     FieldLabel* label_;
     FieldBox* box_;
     QLabel* text_;
-    QLabel* errorLabel_;
     std::optional<QDate> value_;
     QString hint_;
     Validator validator_;

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -44,27 +43,20 @@ Qt::InputMethodHints hintsFor(KeyboardType type)
 }  // namespace
 
 AppTextField::AppTextField(QWidget* parent)
-    : FormField(parent), label_(new FieldLabel(this)), frame_(new FieldFrame), errorLabel_(new QLabel)
+    : FormField(parent), label_(new FieldLabel(this)), frame_(new FieldFrame)
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(label_);
-
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(frame_);
-    errorLabel_->setTextFormat(Qt::PlainText);
-    errorLabel_->setWordWrap(true);
-    errorLabel_->setContentsMargins(0, FieldMetrics::helperGap, 0, 0);
-    applyTextStyle(errorLabel_, AppText::caption().withColor(AppColors::danger));
-    errorLabel_->hide();
-    column->addWidget(errorLabel_);
-    label_->setChild(body);
+    label_->setChild(frame_);
 
     setFocusPolicy(Qt::NoFocus);
     buildEditor();
+}
+
+QLabel* AppTextField::errorLabel() const
+{
+    return label_->errorLabel();
 }
 
 QWidget* AppTextField::editor() const
@@ -246,8 +238,7 @@ std::optional<QString> AppTextField::validate()
 void AppTextField::showError(std::optional<QString> error)
 {
     error_ = std::move(error);
-    errorLabel_->setText(error_.value_or(QString()));
-    errorLabel_->setVisible(error_.has_value());
+    label_->setError(error_);
     frame_->setError(error_.has_value());
 }
 

@@ -55,7 +55,7 @@ public:
     FieldLabel* fieldLabel() const { return label_; }
     FieldFrame* frame() const { return frame_; }
     QWidget* editor() const;
-    QLabel* errorLabel() const { return errorLabel_; }
+    QLabel* errorLabel() const;
 
 signals:
     void changed(const QString& text);
@@ -74,7 +74,6 @@ private:
 
     FieldLabel* label_;
     FieldFrame* frame_;
-    QLabel* errorLabel_;
     QLineEdit* line_ = nullptr;
     QPlainTextEdit* multi_ = nullptr;
     Validator validator_;

@@ -10,7 +10,7 @@
 
 FieldLabel::FieldLabel(QWidget* parent)
     : QWidget(parent), captionRow_(new QWidget(this)), caption_(new QLabel(captionRow_)),
-      mark_(new QLabel(QStringLiteral(" *"), captionRow_)), helperText_(new Tr(QString(), AppText::caption(), this)),
+      mark_(new QLabel(QStringLiteral(" *"), captionRow_)), errorText_(new QLabel(this)), helperText_(new Tr(QString(), AppText::caption(), this)),
       layout_(new QVBoxLayout(this))
 {
     layout_->setContentsMargins(0, 0, 0, 0);
@@ -27,10 +27,17 @@ FieldLabel::FieldLabel(QWidget* parent)
     row->addWidget(mark_);
     row->addStretch(1);
 
+    errorText_->setTextFormat(Qt::PlainText);
+    errorText_->setWordWrap(true);
+    errorText_->setContentsMargins(0, FieldMetrics::helperGap, 0, 0);
+    applyTextStyle(errorText_, AppText::caption().withColor(AppColors::danger));
+    errorText_->hide();
+
     helperText_->setWordWrap(true);
     helperText_->setContentsMargins(0, FieldMetrics::helperGap, 0, 0);
 
     layout_->addWidget(captionRow_);
+    layout_->addWidget(errorText_);
     layout_->addWidget(helperText_);
     refresh();
 }
@@ -62,6 +69,12 @@ void FieldLabel::setHelperHidden(bool hidden)
 bool FieldLabel::isHelperShown() const
 {
     return !helper_.isEmpty() && !helperHidden_;
+}
+
+void FieldLabel::setError(const std::optional<QString>& error)
+{
+    errorText_->setText(error.value_or(QString()));
+    errorText_->setVisible(error.has_value());
 }
 
 void FieldLabel::setChild(QWidget* child)

@@ -2,12 +2,15 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QLabel;
 class Tr;
 class QVBoxLayout;
 
-// A field's caption above it (with a red " *" when required) and its help line below.
-// The caption is shown exactly as given; the help line is translated.
+// A field's caption above it (with a red " *" when required), and below it the field's
+// message (in red, while there is one) and its help line. The caption and the message are
+// shown exactly as given; the help line is translated.
 class FieldLabel : public QWidget {
     Q_OBJECT
 public:
@@ -22,8 +25,11 @@ public:
     // Hides the help line while keeping it (a date field hides it while it shows an error).
     void setHelperHidden(bool hidden);
     bool isHelperShown() const;
+    // The message under the field; none hides it.
+    void setError(const std::optional<QString>& error);
+    QLabel* errorLabel() const { return errorText_; }
 
-    // The field between caption and help line; the label takes it over.
+    // The field between caption and message; the label takes it over.
     void setChild(QWidget* child);
     QWidget* child() const { return child_; }
 
@@ -37,6 +43,7 @@ private:
     QWidget* captionRow_;
     QLabel* caption_;
     QLabel* mark_;
+    QLabel* errorText_;
     Tr* helperText_;
     QWidget* child_ = nullptr;
     QVBoxLayout* layout_;
