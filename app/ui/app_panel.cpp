@@ -3,6 +3,7 @@
 #include "i18n/tr.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_text.h"
+#include "ui/widget_slot.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -71,15 +72,7 @@ void AppPanel::setSubtitle(const QString& subtitle)
 
 void AppPanel::setTrailing(QWidget* trailing)
 {
-    auto* row = trailingHost_->layout();
-    while (QLayoutItem* item = row->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
-    }
-    if (trailing)
-        row->addWidget(trailing);
-    trailingHost_->setVisible(trailing != nullptr);
+    setSlotWidget(trailingHost_, trailing);
 }
 
 void AppPanel::setBodyPadding(QMargins padding)

@@ -5,6 +5,7 @@
 #include "ui/flow_layout.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_radius.h"
+#include "ui/widget_slot.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -31,15 +32,7 @@ FilterBar::FilterBar(const QList<QWidget*>& children, QWidget* parent)
 
 void FilterBar::setTrailing(QWidget* trailing)
 {
-    QLayout* l = trailingHost_->layout();
-    while (QLayoutItem* item = l->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
-    }
-    if (trailing)
-        l->addWidget(trailing);
-    trailingHost_->setVisible(trailing != nullptr);
+    setSlotWidget(trailingHost_, trailing);
 }
 
 void FilterBar::setOnClear(std::function<void()> onClear)

@@ -5,6 +5,7 @@
 #include "ui/flow_layout.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_text.h"
+#include "ui/widget_slot.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -59,15 +60,7 @@ void PageHeader::setSubtitle(const QString& subtitle)
 
 void PageHeader::setLeading(QWidget* leading)
 {
-    QLayout* l = leadingHost_->layout();
-    while (QLayoutItem* item = l->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
-    }
-    if (leading)
-        l->addWidget(leading);
-    leadingHost_->setVisible(leading != nullptr);
+    setSlotWidget(leadingHost_, leading);
 }
 
 void PageHeader::setBreadcrumbs(const QStringList& items)

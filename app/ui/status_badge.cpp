@@ -99,12 +99,11 @@ void StatusBadge::paintEvent(QPaintEvent*)
     const qreal cy = box.height() / 2;
     if (icon_) {
         icons::paint(p, QRectF(x, cy - kIcon / 2, kIcon, kIcon), *icon_, kIcon, colors.foreground);
-        x += kIcon + 4;
     } else if (dot_) {
         p.setBrush(colors.foreground);
         p.drawEllipse(QRectF(x, cy - kDot / 2, kDot, kDot));
-        x += kDot + 6;
     }
+    x += leadWidth();
     const QFont font = badgeFont();
     const QFontMetricsF fm(font);
     p.setFont(font);
