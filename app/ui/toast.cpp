@@ -8,6 +8,7 @@
 #include "ui/overlay_layer.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_radius.h"
+#include "i18n/i18n.h"
 #include "i18n/tr.h"
 
 #include <QCoreApplication>
@@ -253,7 +254,7 @@ ToastView::ToastView(const ToastData& data, QWidget* parent)
     auto* close = new AppIconButton(AppIcon("close"), 24);
     const int id = data.id;
     close->setOnPressed([id] { AppToast::dismiss(id); });
-    close->setAccessibleName(QStringLiteral("Close"));
+    retranslate(close, [close] { close->setAccessibleName(trText(QStringLiteral("Close"))); });
     row->addWidget(close, 0, Qt::AlignTop);
 }
 

@@ -1,6 +1,7 @@
 // Toasts and the snack bar.
 #include "support.h"
 
+#include "i18n/i18n.h"
 #include "ui/app_button.h"
 #include "ui/app_icon_button.h"
 #include "ui/count_badge.h"
@@ -80,6 +81,22 @@ TEST_F(Toasts, ClosedByHandThenReachedByItsTimerLeavesTheOthers)
     QTest::qWait(120);  // the first timer fires now
     EXPECT_EQ(messages(), QStringList{"Second"});
     EXPECT_EQ(AppToast::items().first().title, "Heads up");
+}
+
+TEST_F(Toasts, CloseButtonIsNamedInTheLanguageShown)
+{
+    I18n i18n;
+    I18n::setInstance(&i18n);
+    {
+        MainWindow w;
+        AppToast::info(&w.widget, QStringLiteral("Saved"));
+        auto* close = hostOf(w)->views().first()->findChild<AppIconButton*>();
+        EXPECT_EQ(close->accessibleName(), "Close");
+        i18n.setCode("hi");
+        EXPECT_EQ(close->accessibleName(), QString::fromUtf8("बंद करें"));
+        i18n.setCode("en");
+    }
+    I18n::setInstance(nullptr);
 }
 
 TEST_F(Toasts, HostLeavesWhenEmptyAndComesBack)
