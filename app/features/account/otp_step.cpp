@@ -176,7 +176,7 @@ QWidget* OtpStep::buildBody()
     note->setAlignment(Qt::AlignCenter);
     column->addWidget(note);
 
-    retranslate(countdownLabel_, [this] { refresh(); });
+    retranslate(countdownLabel_, [this] { refreshCountdown(); });
     return body;
 }
 
@@ -332,7 +332,7 @@ void OtpStep::startTimer()
             if (!self)
                 return;
             self->secondsLeft_ = left;
-            self->refresh();
+            self->refreshCountdown();
         },
         tick_);
 }
@@ -340,12 +340,6 @@ void OtpStep::startTimer()
 void OtpStep::setError(std::optional<QString> error)
 {
     error_ = std::move(error);
-    refresh();
-}
-
-void OtpStep::setInfo(std::optional<QString> info)
-{
-    info_ = std::move(info);
     refresh();
 }
 
@@ -376,6 +370,12 @@ void OtpStep::refresh()
     // While a code is checked, leaving would drop a sign-in the service may already have accepted.
     back_->setOnPressed(verifying_ ? std::function<void()>() : [this] { if (events_.back) events_.back(); });
     static_cast<TextLink*>(change_)->setEnabledAction(!verifying_);
+    refreshCountdown();
+}
+
+// Each tick changes only these, so a notice (and any text selected in it) stays as it is.
+void OtpStep::refreshCountdown()
+{
     countdownLabel_->setVisible(secondsLeft_ > 0);
     resend_->setVisible(secondsLeft_ <= 0);
     countdownLabel_->setText(trText(QStringLiteral("Resend OTP in")) + QStringLiteral(" 0:%1").arg(secondsLeft_, 2, 10, QLatin1Char('0')));

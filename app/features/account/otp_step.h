@@ -15,7 +15,6 @@ class AppButton;
 class InlineNotice;
 class QLabel;
 class QVBoxLayout;
-class Tr;
 
 namespace account {
 
@@ -77,8 +76,8 @@ private:
     void fillFrom(int index, const QString& text);
     void startTimer();
     void setError(std::optional<QString> error);
-    void setInfo(std::optional<QString> info);
     void refresh();
+    void refreshCountdown();
 
     QString phone_;
     bool registration_;
