@@ -46,6 +46,14 @@ QCoro::Task<> refreshIgnoringFailure(std::shared_ptr<DemoStore> store)
     co_await std::move(reload);
 }
 
+// What a shop leaves in the process-wide services once nobody is signed in to it.
+void clearShopServices()
+{
+    PaymentService::clear();
+    PaymentProfile::instance().load(QJsonObject());
+    NotificationCenter::instance().stop();
+}
+
 void startRefresh(const std::shared_ptr<DemoStore>& store)
 {
     runDetached(refreshIgnoringFailure(store), QStringLiteral("Loading the shop's data"));
@@ -188,17 +196,14 @@ Workspace::Workspace(Section section, Options options, QWidget* parent)
         this, [this](Section target) { go(target); }, [this] { toggleSidebar(); });
 
     relayout();
-    accountReaction();
+    // Loads the payment profile when signed in, clears it otherwise.
     sessionReaction();
 }
 
 Workspace::~Workspace()
 {
-    if (newestWorkspace() == this || !newestWorkspace()) {
-        PaymentService::clear();
-        PaymentProfile::instance().load(QJsonObject());
-        NotificationCenter::instance().stop();
-    }
+    if (newestWorkspace() == this || !newestWorkspace())
+        clearShopServices();
     store_->dispose();
 }
 
@@ -211,9 +216,7 @@ void Workspace::sessionReaction()
         return;
     }
     store_->clear();
-    PaymentService::clear();
-    PaymentProfile::instance().load(QJsonObject());
-    NotificationCenter::instance().stop();
+    clearShopServices();
 }
 
 void Workspace::accountReaction()
