@@ -2,23 +2,15 @@
 #include "state/business_profile.h"
 #include "state/state_error.h"
 #include "state/support_ticket.h"
-
-#include <QJsonDocument>
+#include "support/json_literal.h"
 
 #include <gtest/gtest.h>
 
-namespace {
-
-QJsonObject parse(const char* json)
-{
-    return QJsonDocument::fromJson(QByteArray(json)).object();
-}
-
-}  // namespace
+using testing_support::obj;
 
 TEST(BusinessProfile, MapsTheProfileAnswer)
 {
-    const QJsonObject user = parse(R"({"name":"Asha","phone":"9876543210","email":"asha@example.com"})");
+    const QJsonObject user = obj(R"({"name":"Asha","phone":"9876543210","email":"asha@example.com"})");
     struct Case {
         const char* business;
         std::function<void(const BusinessProfile&)> check;
@@ -65,7 +57,7 @@ TEST(BusinessProfile, MapsTheProfileAnswer)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.business);
-        c.check(BusinessProfile::fromJson(user, parse(c.business)));
+        c.check(BusinessProfile::fromJson(user, obj(c.business)));
     }
 }
 
@@ -81,7 +73,7 @@ TEST(GstRateBreakdown, SplitsTheRateInHalves)
 
 TEST(SupportTicket, ReadsTheServicesTicket)
 {
-    const SupportTicket ticket = SupportTicket::fromJson(parse(R"({
+    const SupportTicket ticket = SupportTicket::fromJson(obj(R"({
         "_id":"65f000000000000000000001","subject":"Bill","status":"in_progress",
         "createdAt":"2026-01-10T08:30:00Z","attachments":["https://cdn/a.png"],
         "replies":[{"sender":"admin","message":"Looking","createdAt":"2026-01-11T09:00:00Z"},
@@ -108,10 +100,10 @@ TEST(SupportTicket, ReadsTheServicesTicket)
     for (const auto& [wire, status] : statuses)
         EXPECT_EQ(ticketStatusFromWire(QString::fromUtf8(wire)), status) << wire;
 
-    EXPECT_EQ(SupportTicket::fromJson(parse(R"({"_id":"x","ticketNumber":"TKT-7"})")).displayId,
+    EXPECT_EQ(SupportTicket::fromJson(obj(R"({"_id":"x","ticketNumber":"TKT-7"})")).displayId,
               QStringLiteral("TKT-7"));
-    EXPECT_THROW(SupportTicket::fromJson(parse(R"({"ticketNumber":"TKT-7"})")), StateError);
-    EXPECT_THROW(SupportTicket::fromJson(parse(R"({"_id":"x","replies":{}})")), StateError);
+    EXPECT_THROW(SupportTicket::fromJson(obj(R"({"ticketNumber":"TKT-7"})")), StateError);
+    EXPECT_THROW(SupportTicket::fromJson(obj(R"({"_id":"x","replies":{}})")), StateError);
 }
 
 TEST(SupportTicket, CategoryLabelsMapToTheServicesValues)
@@ -130,7 +122,7 @@ TEST(AppNotice, ReadsTheServicesNotification)
 {
     const QDateTime loadedAt(QDate(2026, 1, 15), QTime(10, 0));
     const AppNotice notice = AppNotice::fromJson(
-        parse(R"({"_id":"n1","title":"Paid","type":"payment_received","isRead":true,
+        obj(R"({"_id":"n1","title":"Paid","type":"payment_received","isRead":true,
                   "createdAt":"2026-01-10T08:30:00Z","data":{"customerId":"c1","billId":42}})"),
         loadedAt);
     EXPECT_EQ(notice.type, NoticeType::paymentReceived);
@@ -142,11 +134,11 @@ TEST(AppNotice, ReadsTheServicesNotification)
     EXPECT_EQ(notice.billId, QStringLiteral("42"));
     EXPECT_FALSE(notice.supplierId.has_value());
 
-    const AppNotice bare = AppNotice::fromJson(parse(R"({"_id":"n2","isRead":"true","type":"promo"})"), loadedAt);
+    const AppNotice bare = AppNotice::fromJson(obj(R"({"_id":"n2","isRead":"true","type":"promo"})"), loadedAt);
     EXPECT_EQ(bare.type, NoticeType::system);
     EXPECT_EQ(noticeTypeLabel(bare.type), QStringLiteral("System"));
     EXPECT_FALSE(bare.read);
     EXPECT_EQ(bare.created, loadedAt);
-    EXPECT_EQ(AppNotice::fromJson(parse(R"({"createdAt":"2026-01-10T08:30:00"})"), loadedAt).created,
+    EXPECT_EQ(AppNotice::fromJson(obj(R"({"createdAt":"2026-01-10T08:30:00"})"), loadedAt).created,
               QDateTime(QDate(2026, 1, 10), QTime(8, 30)));  // no zone: local
 }

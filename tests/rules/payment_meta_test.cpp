@@ -1,18 +1,15 @@
 #include "support/gtest_printers.h"
 #include "services/payment_meta.h"
 #include "services/payment_profile.h"
+#include "support/json_literal.h"
 
-#include <QJsonDocument>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-QJsonObject obj(const char* text)
-{
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
+using testing_support::obj;
 
 TEST(PaymentMode, LabelsAndIcons)
 {

@@ -4,10 +4,10 @@
 #include "state/account_store.h"
 #include "state/app_session.h"
 #include "support/fake_http_server.h"
+#include "support/json_literal.h"
 #include "support/platform_doubles.h"
 #include "support/run_sync.h"
 
-#include <QJsonDocument>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -16,12 +16,8 @@ namespace {
 
 using testing_support::FakeRequest;
 using testing_support::FakeResponse;
+using testing_support::obj;
 using testing_support::runSync;
-
-QJsonObject obj(const char* text)
-{
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
 
 class PaymentProfileSave : public ::testing::Test {
 protected:

@@ -2,6 +2,7 @@
 
 #include "support/fake_service_fixture.h"
 #include "support/gtest_printers.h"
+#include "support/json_literal.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,27 +16,12 @@ namespace rules_test {
 using testing_support::FakeHttpServer;
 using testing_support::FakeRequest;
 using testing_support::FakeResponse;
+using testing_support::arr;
+using testing_support::obj;
 using testing_support::runSync;
 using testing_support::stateMessage;
 
 inline const QString kApi = testing_support::kAppApi;
-
-inline QJsonObject obj(const char* text)
-{
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(text), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        throw std::invalid_argument(std::string("bad fixture: ") + text);
-    return doc.object();
-}
-
-inline QJsonArray arr(const char* text)
-{
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(text));
-    if (!doc.isArray())
-        throw std::invalid_argument(std::string("bad fixture: ") + text);
-    return doc.array();
-}
 
 // A 24-hex service id.
 inline QString rid(int n)

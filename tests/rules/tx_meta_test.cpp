@@ -1,9 +1,8 @@
 #include "support/gtest_printers.h"
 #include "state/round_money.h"
 #include "state/tx_meta.h"
+#include "support/json_literal.h"
 #include "ui/tokens/app_colors.h"
-
-#include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
@@ -12,13 +11,7 @@
 
 namespace {
 
-QJsonObject obj(const char* text)
-{
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(text));
-    if (!doc.isObject())
-        throw std::invalid_argument(text);
-    return doc.object();
-}
+using testing_support::obj;
 
 LedgerEntry serviceEntry(const char* json, double amount = 500)
 {

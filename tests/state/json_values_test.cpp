@@ -1,6 +1,6 @@
 #include "state/json_values.h"
 
-#include "state_test_util.h"
+#include "support/json_literal.h"
 #include "support/platform_doubles.h"
 
 #include <QJsonArray>
@@ -10,7 +10,7 @@
 #include <cmath>
 #include <limits>
 
-using state_test::obj;
+using testing_support::obj;
 
 namespace {
 

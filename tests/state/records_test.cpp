@@ -1,14 +1,14 @@
 #include "state/json_values.h"
 #include "state/records.h"
 
-#include "state_test_util.h"
+#include "support/json_literal.h"
 #include "support/platform_doubles.h"
 
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
 
-using state_test::obj;
+using testing_support::obj;
 
 namespace {
 

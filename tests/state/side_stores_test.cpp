@@ -2,14 +2,14 @@
 #include "state/product_meta.h"
 #include "ui/tokens/app_colors.h"
 
-#include "state_test_util.h"
+#include "support/json_literal.h"
 #include "support/platform_doubles.h"
 
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
-using state_test::obj;
+using testing_support::obj;
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "state_test_util.h"
 #include "support/fake_service_fixture.h"
+#include "support/json_literal.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -13,6 +13,7 @@ namespace state_test {
 using testing_support::FakeHttpServer;
 using testing_support::FakeRequest;
 using testing_support::FakeResponse;
+using testing_support::obj;
 using testing_support::remoteId;
 using testing_support::runSync;
 using testing_support::stateMessage;

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <stdexcept>
+#include <string>
 
-namespace state_test {
+namespace testing_support {
 
 // A JSON object from literal text; a typo in a test fixture fails loudly.
 inline QJsonObject obj(const char* text)
@@ -18,4 +20,14 @@ inline QJsonObject obj(const char* text)
     return doc.object();
 }
 
-}  // namespace state_test
+// As `obj`, for a JSON array.
+inline QJsonArray arr(const char* text)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(text), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isArray())
+        throw std::invalid_argument(std::string("bad fixture: ") + text);
+    return doc.array();
+}
+
+}  // namespace testing_support
