@@ -38,6 +38,20 @@ QDateTime local(int year, int month, int day, int hour, int minute, int second, 
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second, ms));
 }
 
+// A new payment received from `partyId`.
+PaymentPtr receivedPayment(const QString& partyId, double amount, const QDateTime& date, const QString& mode,
+                           const QString& status)
+{
+    auto payment = std::make_shared<DemoPayment>();
+    payment->partyId = partyId;
+    payment->amount = amount;
+    payment->date = date;
+    payment->direction = QStringLiteral("Received");
+    payment->mode = mode;
+    payment->status = status;
+    return payment;
+}
+
 class DemoShop : public e2e::ServiceTest {
 protected:
     void SetUp() override
@@ -178,13 +192,8 @@ TEST_F(DemoShop, PartiesEntriesAndPaymentsSavedThroughTheStoreReadBackExactly)
                                                         QStringLiteral("20 tins"), supplier->id, 4999.99);
     runSync(store->saveEntry(purchase));
 
-    auto payment = std::make_shared<DemoPayment>();
-    payment->partyId = customer->id;
-    payment->amount = 500.25;
-    payment->date = local(2026, 11, 5, 11, 15, 30, 999);
-    payment->direction = QStringLiteral("Received");
-    payment->mode = QStringLiteral("UPI");
-    payment->status = QStringLiteral("Completed");
+    const PaymentPtr payment = receivedPayment(customer->id, 500.25, local(2026, 11, 5, 11, 15, 30, 999),
+                                               QStringLiteral("UPI"), QStringLiteral("Completed"));
     payment->reference = QStringLiteral("UPI-771");
     payment->notes = QStringLiteral("Part payment");
     const PaymentPtr paid = runSync(PaymentService::save(store, payment, {.upiId = QStringLiteral("meera@okbank")}));
@@ -478,13 +487,8 @@ TEST_F(DemoShop, FollowUpActionsOfTheServicesAndSideStoresReachTheServiceAndTheR
     const QString id = customer->id;
 
     // A scheduled payment moves nothing until it is completed; cancelling takes its entry away again.
-    auto scheduled = std::make_shared<DemoPayment>();
-    scheduled->partyId = id;
-    scheduled->amount = 300;
-    scheduled->date = local(2026, 12, 10, 9, 30, 0, 0);
-    scheduled->direction = QStringLiteral("Received");
-    scheduled->mode = QStringLiteral("Cash");
-    scheduled->status = QStringLiteral("Scheduled");
+    const PaymentPtr scheduled = receivedPayment(id, 300, local(2026, 12, 10, 9, 30, 0, 0), QStringLiteral("Cash"),
+                                                 QStringLiteral("Scheduled"));
     PaymentPtr payment = runSync(PaymentService::save(store, scheduled));
     runSync(store->refresh());
     payment = withId(store->payments(), payment->id);
@@ -706,13 +710,8 @@ TEST_F(DemoShop, APaymentsNoticeArrivesOnTheEventStream)
         return center->unreadCount() == 0;
     }, 15s));
 
-    auto payment = std::make_shared<DemoPayment>();
-    payment->partyId = customer->id;
-    payment->amount = 275;
-    payment->date = local(2026, 11, 6, 17, 45, 0, 0);
-    payment->direction = QStringLiteral("Received");
-    payment->mode = QStringLiteral("Cash");
-    payment->status = QStringLiteral("Completed");
+    const PaymentPtr payment = receivedPayment(customer->id, 275, local(2026, 11, 6, 17, 45, 0, 0),
+                                               QStringLiteral("Cash"), QStringLiteral("Completed"));
     runSync(PaymentService::save(store, payment));
 
     const auto arrived = [&] {
