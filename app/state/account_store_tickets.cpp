@@ -3,23 +3,10 @@
 
 #include "services/api_client.h"
 #include "services/api_paths.h"
-#include "state/json_text.h"
-#include "state/state_error.h"
 
-#include <QJsonArray>
 #include <QJsonObject>
 
 namespace {
-
-QJsonArray listOf(const QJsonObject& data, const char* key)
-{
-    const QJsonValue value = data.value(QLatin1String(key));
-    if (value.isUndefined() || value.isNull())
-        return {};
-    if (!value.isArray())
-        throw StateError(QStringLiteral("The server returned an invalid response."));
-    return value.toArray();
-}
 
 // Built outside the coroutines: g++ 12 cannot compile braced initializer lists inside them.
 ApiQuery ticketPageQuery(int page)
@@ -82,7 +69,7 @@ QCoro::Task<> AccountStore::loadTickets()
         if (epoch != m_epoch)
             co_return;
         const QJsonObject body = data.toObject();
-        for (const QJsonValue& entry : listOf(body, "tickets")) {
+        for (const QJsonValue& entry : ticketList(body, "tickets")) {
             auto ticket = std::make_shared<SupportTicket>(SupportTicket::fromJson(entry.toObject()));
             rememberTicket(*ticket);
             loaded.append(std::move(ticket));

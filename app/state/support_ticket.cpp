@@ -3,22 +3,6 @@
 #include "state/json_text.h"
 #include "state/state_error.h"
 
-#include <QJsonArray>
-
-namespace {
-
-QJsonArray listOrEmpty(const QJsonObject& json, const char* key)
-{
-    const QJsonValue value = json.value(QLatin1String(key));
-    if (value.isUndefined() || value.isNull())
-        return {};
-    if (!value.isArray())
-        throw StateError(QStringLiteral("The server returned an invalid response."));
-    return value.toArray();
-}
-
-}  // namespace
-
 TicketStatus ticketStatusFromWire(const QString& wire)
 {
     if (wire == QLatin1String("in_progress"))
@@ -28,6 +12,16 @@ TicketStatus ticketStatusFromWire(const QString& wire)
     if (wire == QLatin1String("closed"))
         return TicketStatus::closed;
     return TicketStatus::open;
+}
+
+QJsonArray ticketList(const QJsonObject& json, const char* key)
+{
+    const QJsonValue value = json.value(QLatin1String(key));
+    if (value.isUndefined() || value.isNull())
+        return {};
+    if (!value.isArray())
+        throw StateError(QStringLiteral("The server returned an invalid response."));
+    return value.toArray();
 }
 
 QDateTime ticketTime(const QJsonValue& value)
@@ -54,9 +48,9 @@ SupportTicket SupportTicket::fromJson(const QJsonObject& json)
     ticket.category = json_text::textOr(json.value(QLatin1String("category")), QStringLiteral("other"));
     ticket.created = ticketTime(json.value(QLatin1String("createdAt")));
     ticket.status = ticketStatusFromWire(json_text::textOr(json.value(QLatin1String("status"))));
-    for (const QJsonValue& url : listOrEmpty(json, "attachments"))
+    for (const QJsonValue& url : ticketList(json, "attachments"))
         ticket.attachments.append(json_text::textOr(url));
-    for (const QJsonValue& entry : listOrEmpty(json, "replies")) {
+    for (const QJsonValue& entry : ticketList(json, "replies")) {
         const QJsonObject reply = entry.toObject();
         ticket.replies.append({reply.value(QLatin1String("sender")).toString() == QLatin1String("admin"),
                                json_text::textOr(reply.value(QLatin1String("message"))),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -36,6 +37,10 @@ struct SupportTicket {
 
 // The "category" sent for a label of the new-ticket form.
 QString ticketCategoryForLabel(const QString& label);
+
+// The list under `key` of a support answer: none when missing or null. Anything else there fails
+// with StateError.
+QJsonArray ticketList(const QJsonObject& json, const char* key);
 
 // A ticket time: a UTC time stays UTC; missing or unreadable gives 1 January 1970, 00:00 local.
 QDateTime ticketTime(const QJsonValue& value);
