@@ -177,19 +177,19 @@ double DemoStore::balanceFor(const QString& partyId) const
 
 double DemoStore::receivable() const
 {
-    double sum = 0;
-    for (const PartyPtr& party : parties_) {
-        if (party->kind == PartyKind::customer)
-            sum += std::max(0.0, balanceFor(party->id));
-    }
-    return sum;
+    return outstanding(PartyKind::customer);
 }
 
 double DemoStore::payable() const
 {
+    return outstanding(PartyKind::supplier);
+}
+
+double DemoStore::outstanding(PartyKind kind) const
+{
     double sum = 0;
     for (const PartyPtr& party : parties_) {
-        if (party->kind == PartyKind::supplier)
+        if (party->kind == kind)
             sum += std::max(0.0, balanceFor(party->id));
     }
     return sum;

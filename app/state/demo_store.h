@@ -146,6 +146,8 @@ private:
     StoredRecords storedRecords() const;
     static Snapshot readSnapshot(const Fetched& fetched);
     void apply(Snapshot snapshot);
+    // The sum of the positive balances of the parties of `kind`.
+    double outstanding(PartyKind kind) const;
 
     QCoro::Task<> mutate(std::function<QCoro::Task<>()> action);
     QCoro::Task<QJsonObject> save(QString path, QString id, QJsonObject body);

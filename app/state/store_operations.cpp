@@ -20,6 +20,19 @@ QJsonObject savedRecord(const QJsonObject& data, const char* key)
     return json::map(data.value(QLatin1String(key)));
 }
 
+// Writes the saved record's id and JSON back into the caller's record; false when the answer
+// held no saved record.
+template <typename Record>
+bool adoptSaved(Record& record, const QJsonObject& saved)
+{
+    const QString id = json::id(saved);
+    if (id.isEmpty())
+        return false;
+    record.raw = saved;
+    record.id = id;
+    return true;
+}
+
 }  // namespace
 
 // ---- saves ----
@@ -38,10 +51,7 @@ QCoro::Task<> DemoStore::savePartyAction(PartyPtr party)
     auto saving = save(path, party->id, partyBody(*party));
     const QJsonObject data = co_await std::move(saving);
     const QJsonObject saved = savedRecord(data, party->kind == PartyKind::customer ? "customer" : "supplier");
-    if (!json::id(saved).isEmpty()) {
-        party->raw = saved;
-        party->id = json::id(saved);
-    }
+    adoptSaved(*party, saved);
 }
 
 QCoro::Task<> DemoStore::saveEntry(EntryPtr entry)
@@ -56,10 +66,7 @@ QCoro::Task<> DemoStore::saveEntryAction(EntryPtr entry)
     auto saving = save(QStringLiteral("/transactions"), entry->id, body);
     const QJsonObject data = co_await std::move(saving);
     const QJsonObject saved = savedRecord(data, "transaction");
-    if (!json::id(saved).isEmpty()) {
-        entry->raw = saved;
-        entry->id = json::id(saved);
-    }
+    adoptSaved(*entry, saved);
 }
 
 QCoro::Task<> DemoStore::saveBill(BillPtr bill)
@@ -94,11 +101,8 @@ QCoro::Task<> DemoStore::saveProductAction(ProductPtr product)
     auto saving = save(QStringLiteral("/products"), product->id, body);
     const QJsonObject data = co_await std::move(saving);
     const QJsonObject saved = savedRecord(data, "product");
-    if (!json::id(saved).isEmpty()) {
-        product->raw = saved;
-        product->id = json::id(saved);
+    if (adoptSaved(*product, saved))
         product->barcode = json::str(saved.value(QLatin1String("barcode")));
-    }
 }
 
 QCoro::Task<> DemoStore::saveReminder(ReminderPtr reminder)
@@ -113,10 +117,7 @@ QCoro::Task<> DemoStore::saveReminderAction(ReminderPtr reminder)
     auto saving = save(QStringLiteral("/reminders"), reminder->id, body);
     const QJsonObject data = co_await std::move(saving);
     const QJsonObject saved = savedRecord(data, "reminder");
-    if (!json::id(saved).isEmpty()) {
-        reminder->raw = saved;
-        reminder->id = json::id(saved);
-    }
+    adoptSaved(*reminder, saved);
 }
 
 QCoro::Task<> DemoStore::saveDefaulter(DefaulterPtr defaulter)
@@ -130,10 +131,7 @@ QCoro::Task<> DemoStore::saveDefaulterAction(DefaulterPtr defaulter)
     auto saving = save(QStringLiteral("/defaulters"), defaulter->id, defaulterBody(*defaulter));
     const QJsonObject data = co_await std::move(saving);
     const QJsonObject saved = savedRecord(data, "defaulter");
-    if (!json::id(saved).isEmpty()) {
-        defaulter->raw = saved;
-        defaulter->id = json::id(saved);
-    }
+    adoptSaved(*defaulter, saved);
 }
 
 // ---- deletes ----
