@@ -1,0 +1,80 @@
+#pragma once
+
+// The record kinds the generic record routes serve, and the rules several kinds share.
+#include "service.h"
+
+#include <initializer_list>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace svc::records {
+
+// How the generic routes list, create, update and delete one kind of record.
+struct Kind {
+    std::string path;    // list path and storage kind
+    std::string single;  // key of one saved record in answers
+    std::string label;   // for messages
+    std::set<std::string> owned;
+    void (*check)(Ctx&, const json& body) = nullptr;
+    void (*prepare)(Ctx&, json& rec, const json* old) = nullptr;
+    void (*after)(Ctx&, const json& rec, const json* old) = nullptr;
+    void (*removed)(Ctx&, const json& rec) = nullptr;
+    // Multipart PUT: the file part and where its URL goes.
+    std::string uploadPart;
+    std::string uploadKey;
+    bool uploadAppends = false;
+    bool uploadAllowsPdf = false;
+};
+
+// The kinds, one file each (bills and estimates share one; so do customers and suppliers).
+const Kind& customersKind();
+const Kind& suppliersKind();
+const Kind& transactionsKind();
+const Kind& billsKind();
+const Kind& estimatesKind();
+const Kind& productsKind();
+const Kind& remindersKind();
+const Kind& paymentsKind();
+const Kind& defaultersKind();
+
+// A kind's own paths beside the generic ones; registered before them, so a literal path wins over
+// the "{id}" path of the same prefix.
+void registerProductRoutes(Service& service);
+void registerEstimateRoutes(Service& service);
+void registerPaymentRoutes(Service& service);
+void registerReminderRoutes(Service& service);
+void registerDefaulterRoutes(Service& service);
+
+// ---- Shared by the generic routes and the kinds ----
+
+// Copies the body's keys onto the record, except those the service owns.
+void merge(json& rec, const json& body, const std::set<std::string>& owned);
+// The shop's record of `kind` with `id`, or 404.
+json load(Ctx& ctx, const Kind& kind, const std::string& id);
+// One page of a stored list under `key`.
+json listPage(Ctx& ctx, const std::string& storageKind, const std::string& key);
+
+struct Party {
+    std::string type;  // "customer" or "supplier"
+    json record;
+};
+
+std::optional<Party> findParty(Ctx& ctx, const std::string& id);
+// The party reference of an entry, reminder or payment ({"partyId", ...}); must name a party of the shop.
+Party requirePartyRef(Ctx& ctx, const json& rec, const std::string& what);
+std::string requireCustomer(Ctx& ctx, const json& rec, const char* key, const std::string& message);
+// The notice links of a party ({"customerId"} or {"supplierId"}).
+json partyLinks(const Party& party);
+// "₹1234.50"
+std::string money(double amount);
+
+void expectRef(const json& body, const char* key);
+void checkTexts(const json& body, std::initializer_list<const char*> keys);
+void checkNumbers(const json& body, std::initializer_list<const char*> keys);
+void checkNotNegative(const json& rec, std::initializer_list<const char*> keys);
+
+// Queues the served files of a defaulter report's evidence for deletion.
+void dropEvidenceFiles(Ctx& ctx, const json& report);
+
+}  // namespace svc::records

@@ -1,0 +1,175 @@
+// Bills and estimates: one kind of document with one pool of numbers.
+#include "checks.h"
+#include "records.h"
+
+#include <ctime>
+
+namespace svc::records {
+
+namespace {
+
+int currentYear()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    return tm.tm_year + 1900;
+}
+
+void checkDocument(Ctx&, const json& body)
+{
+    expectRef(body, "customer");
+    expectRef(body, "supplier");
+    expectList(body, "lineItems", true);
+    expectList(body, "payments", true);
+    if (body.contains("number") && !body["number"].is_null() && !body["number"].is_string() &&
+        !body["number"].is_number()) {
+        throw ApiError(400, "\"number\" must be text.", "VALIDATION");
+    }
+    checkNumbers(body, {"subtotal", "discountAmount", "gstAmount", "roundOff", "totalAmount", "paidAmount",
+                        "dueAmount"});
+    checkTexts(body, {"partyName", "customerGstin", "billType", "paymentMode", "billDate", "estimateDate",
+                      "dueDate", "validUntil", "notes", "termsAndConditions", "placeOfSupply"});
+    expectBool(body, "interState");
+}
+
+std::string numberText(const json& v)
+{
+    if (v.is_string()) {
+        return trim(v.get<std::string>());
+    }
+    if (v.is_number_integer()) {
+        return std::to_string(v.get<std::int64_t>());
+    }
+    return {};
+}
+
+// Bills and estimates share one pool of numbers.
+bool numberTaken(Ctx& ctx, const std::string& number, const std::string& ownId)
+{
+    for (const auto& [kind, key] : {std::pair{"bills", "billNumber"}, std::pair{"estimates", "estimateNumber"}}) {
+        for (const auto& doc : ctx.store.all(ctx.shop, kind)) {
+            if (doc.value("_id", "") != ownId && toLower(textOf(doc, key)) == toLower(number)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+std::string nextNumber(Ctx& ctx, const std::string& series)
+{
+    std::string prefix = series + "-" + std::to_string(currentYear()) + "-";
+    long highest = 0;
+    for (const auto& [kind, key] : {std::pair{"bills", "billNumber"}, std::pair{"estimates", "estimateNumber"}}) {
+        for (const auto& doc : ctx.store.all(ctx.shop, kind)) {
+            std::string n = textOf(doc, key);
+            if (n.size() > prefix.size() && n.compare(0, prefix.size(), prefix) == 0 &&
+                isDigits(n.substr(prefix.size())) && n.size() - prefix.size() < 10) {
+                highest = std::max(highest, std::stol(n.substr(prefix.size())));
+            }
+        }
+    }
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%03ld", highest + 1);
+    return prefix + buf;
+}
+
+void prepareDocument(Ctx& ctx, json& rec, const json* old, bool bill)
+{
+    const char* numberKey = bill ? "billNumber" : "estimateNumber";
+    if (rec.contains("number")) {
+        std::string number = numberText(rec["number"]);
+        rec.erase("number");
+        if (!number.empty()) {
+            rec[numberKey] = number;
+        }
+    }
+    if (textOf(rec, numberKey).empty()) {
+        rec[numberKey] = nextNumber(ctx, bill ? "MN" : "EST");
+    } else if (numberTaken(ctx, rec[numberKey], rec["_id"])) {
+        throw ApiError(409, "The number " + rec[numberKey].get<std::string>() + " is already used by another document.",
+                       "DUPLICATE_NUMBER");
+    }
+    // A changed party must exist; an old document of a since-deleted party can still be edited.
+    for (const char* key : {"customer", "supplier"}) {
+        bool changed = !old || refId(old->value(key, json())) != refId(rec.value(key, json()));
+        if (changed && rec.contains(key) && !rec[key].is_null()) {
+            requireCustomer(ctx, rec, key, std::string("Choose a ") + key + ".");
+        }
+    }
+    if (bill) {
+        expectOneOf(rec, "status", {"draft", "sent", "partial", "paid", "cancelled", "overdue"});
+    } else {
+        expectOneOf(rec, "status", {"draft", "sent", "accepted", "rejected", "converted"});
+    }
+    if (!rec.contains("status") || rec["status"].is_null()) {
+        rec["status"] = "draft";
+    }
+    if (bill && (!rec.contains("billType") || rec["billType"].is_null())) {
+        rec["billType"] = "invoice";
+    }
+    for (const char* key : {"lineItems", "payments"}) {
+        if (!bill && std::string(key) == "payments") {
+            continue;
+        }
+        if (!rec.contains(key) || rec[key].is_null()) {
+            rec[key] = json::array();
+        }
+    }
+    checkNotNegative(rec, {"totalAmount", "paidAmount"});
+}
+
+}  // namespace
+
+const Kind& billsKind()
+{
+    static const Kind kind{"bills", "bill", "Bill", {"billNumber"}, checkDocument,
+                           [](Ctx& c, json& r, const json* o) { prepareDocument(c, r, o, true); }, nullptr, nullptr};
+    return kind;
+}
+
+const Kind& estimatesKind()
+{
+    static const Kind kind{"estimates", "estimate", "Estimate", {"estimateNumber", "convertedBill"}, checkDocument,
+                           [](Ctx& c, json& r, const json* o) { prepareDocument(c, r, o, false); }, nullptr, nullptr};
+    return kind;
+}
+
+void registerEstimateRoutes(Service& service)
+{
+    service.route("POST", R"(/estimates/([^/]+)/convert)", Service::Access::Token, [](Ctx& ctx) -> json {
+        json estimate = load(ctx, estimatesKind(), ctx.match(1));
+        if (estimate.value("status", "") == "converted") {
+            throw ApiError(409, "This estimate has already been converted.", "ALREADY_CONVERTED");
+        }
+        std::string now = nowIso();
+        json bill = {{"_id", newId()}, {"createdAt", now}, {"updatedAt", now}};
+        for (const char* key : {"customer", "supplier", "partyName", "customerGstin", "lineItems", "subtotal",
+                                "discountAmount", "gstAmount", "roundOff", "totalAmount", "notes",
+                                "termsAndConditions", "placeOfSupply", "interState", "paymentMode"}) {
+            if (estimate.contains(key)) {
+                bill[key] = estimate[key];
+            }
+        }
+        bill["billType"] = "invoice";
+        bill["status"] = "draft";
+        bill["billDate"] = now;
+        bill["dueDate"] = nullptr;
+        bill["paidAmount"] = 0;
+        bill["dueAmount"] = numberOf(estimate, "totalAmount");
+        bill["payments"] = json::array();
+        bill["convertedFrom"] = estimate["_id"];
+        bill["billNumber"] = nextNumber(ctx, "MN");
+        ctx.store.insertRecord(ctx.shop, "bills", bill);
+        estimate["status"] = "converted";
+        estimate["convertedBill"] = bill["_id"];
+        estimate["updatedAt"] = now;
+        ctx.store.updateRecord(ctx.shop, "estimates", estimate);
+        ctx.status = 201;
+        ctx.message = "Estimate converted to a bill.";
+        return {{"bill", bill}, {"estimate", estimate}};
+    });
+}
+
+}  // namespace svc::records

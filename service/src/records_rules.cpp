@@ -1,0 +1,92 @@
+// Rules several record kinds share: party references, type checks of bodies, amounts in notices.
+#include "checks.h"
+#include "records.h"
+
+#include <cmath>
+
+namespace svc::records {
+
+std::optional<Party> findParty(Ctx& ctx, const std::string& id)
+{
+    if (id.empty()) {
+        return std::nullopt;
+    }
+    if (auto c = ctx.store.record(ctx.shop, "customers", id)) {
+        return Party{"customer", *c};
+    }
+    if (auto s = ctx.store.record(ctx.shop, "suppliers", id)) {
+        return Party{"supplier", *s};
+    }
+    return std::nullopt;
+}
+
+// The party reference of an entry, reminder or payment ({"partyId", ...}); must name a party of the shop.
+Party requirePartyRef(Ctx& ctx, const json& rec, const std::string& what)
+{
+    auto it = rec.find("party");
+    if (it == rec.end() || !it->is_object() || refId(it->value("partyId", json())).empty()) {
+        throw ApiError(400, "Choose a party for this " + what + ".", "VALIDATION");
+    }
+    auto party = findParty(ctx, refId((*it)["partyId"]));
+    if (!party) {
+        throw ApiError(404, "The party of this " + what + " was not found.", "NOT_FOUND");
+    }
+    return *party;
+}
+
+std::string requireCustomer(Ctx& ctx, const json& rec, const char* key, const std::string& message)
+{
+    std::string id = rec.contains(key) ? refId(rec[key]) : std::string();
+    if (id.empty()) {
+        throw ApiError(400, message, "VALIDATION");
+    }
+    if (!ctx.store.record(ctx.shop, std::string(key) + "s", id)) {
+        throw ApiError(404, std::string(key == std::string("customer") ? "Customer" : "Supplier") + " not found.",
+                       "NOT_FOUND");
+    }
+    return id;
+}
+
+void expectRef(const json& body, const char* key)
+{
+    if (body.contains(key) && !body[key].is_null() && !body[key].is_string() && !body[key].is_object()) {
+        throw ApiError(400, std::string("\"") + key + "\" must be an id.", "VALIDATION");
+    }
+}
+
+void checkTexts(const json& body, std::initializer_list<const char*> keys)
+{
+    for (const char* key : keys) {
+        expectText(body, key);
+    }
+}
+
+void checkNumbers(const json& body, std::initializer_list<const char*> keys)
+{
+    for (const char* key : keys) {
+        expectNumber(body, key);
+    }
+}
+
+void checkNotNegative(const json& rec, std::initializer_list<const char*> keys)
+{
+    for (const char* key : keys) {
+        if (rec.contains(key) && rec[key].is_number() && rec[key].get<double>() < 0) {
+            throw ApiError(400, std::string("\"") + key + "\" cannot be negative.", "VALIDATION");
+        }
+    }
+}
+
+std::string money(double amount)
+{
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.2f", std::round(amount * 100) / 100);
+    return std::string("₹") + buf;
+}
+
+json partyLinks(const Party& party)
+{
+    return {{party.type == "customer" ? "customerId" : "supplierId", party.record["_id"]}};
+}
+
+}  // namespace svc::records
