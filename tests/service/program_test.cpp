@@ -1,100 +1,29 @@
 #include "harness.h"
+#include "process.h"
 #include "seed.h"
 
 #include <csignal>
-#include <cstdio>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace svctest;
 
-namespace {
-
-// Runs the built program with its stdout on a pipe.
-struct Program {
-    pid_t pid = -1;
-    FILE* out = nullptr;
-
-    explicit Program(std::vector<std::string> args)
-    {
-        int fds[2];
-        if (pipe(fds) != 0) {
-            return;
-        }
-        pid = fork();
-        if (pid == 0) {
-            dup2(fds[1], STDOUT_FILENO);
-            close(fds[0]);
-            close(fds[1]);
-            std::vector<char*> argv;
-            std::string binary = MINTORA_SERVICE_BINARY;
-            argv.push_back(binary.data());
-            for (auto& a : args) {
-                argv.push_back(a.data());
-            }
-            argv.push_back(nullptr);
-            execv(binary.c_str(), argv.data());
-            _exit(127);
-        }
-        close(fds[1]);
-        out = fdopen(fds[0], "r");
-    }
-    ~Program()
-    {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        if (out) {
-            fclose(out);
-        }
-    }
-    std::string line()
-    {
-        char buf[512];
-        return out && fgets(buf, sizeof buf, out) ? std::string(buf) : std::string();
-    }
-    // Exit status after a signal, or -1 when it did not end within three seconds (well inside
-    // the five seconds that the test helper and tools/run wait before they kill it).
-    int stop(int signal)
-    {
-        kill(pid, signal);
-        for (int i = 0; i < 300; ++i) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            usleep(10000);
-        }
-        return -1;
-    }
-};
-
-}  // namespace
-
 TEST(ServiceProgram, PrintsItsPortFirstAndStopsCleanlyOnSignals)
 {
-    auto dir = std::filesystem::temp_directory_path() / ("mintora-program-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
     for (int signal : {SIGTERM, SIGINT}) {
-        auto data = (dir / ("service-" + std::to_string(signal) + ".db")).string();
-        Program program({"--port", "0", "--data", data});
-        std::string first = program.line();
-        std::smatch m;
-        ASSERT_TRUE(std::regex_search(first, m, std::regex("^Mintora service listening on http://127\\.0\\.0\\.1:([0-9]+)")))
-            << first;
-        int port = std::stoi(m[1]);
+        ServiceProcess program;
+        ASSERT_TRUE(program.start());
+        ASSERT_FALSE(program.out().empty());
+        EXPECT_TRUE(std::regex_search(program.out()[0], std::regex("^Mintora service listening on http://127\\.0\\.0\\.1:[0-9]+$")))
+            << program.out()[0];
+        int port = program.port();
         Api api(port);
         EXPECT_EQ(api.get("/legal/terms_of_service").status, 200);
         // An open event stream does not hold the stop up.
-        json tokens = [&] {
-            api.post("/auth/register", {{"phone", "9811111111"}, {"name", "A"}, {"businessName", "B"}});
-            std::string code = program.line();
-            code = code.substr(code.rfind(' ') + 1, 6);
-            return api.post("/auth/verify-otp", {{"phone", "9811111111"}, {"otp", code}, {"purpose", "verify_phone"}})
-                .data();
-        }();
+        api.post("/auth/register", {{"phone", "9811111111"}, {"name", "A"}, {"businessName", "B"}});
+        ASSERT_TRUE(program.waitForText("One-time code for 9811111111: "));
+        json tokens = api.post("/auth/verify-otp", {{"phone", "9811111111"},
+                                                    {"otp", program.lastCode("9811111111")},
+                                                    {"purpose", "verify_phone"}})
+                          .data();
         std::thread listener([&] {
             httplib::Client client("127.0.0.1", port);
             client.Get("/api/app/notifications/stream",
@@ -107,18 +36,20 @@ TEST(ServiceProgram, PrintsItsPortFirstAndStopsCleanlyOnSignals)
         auto answered = idle.Get("/api/app/legal/terms_of_service");
         ASSERT_TRUE(answered && answered->status == 200);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // Within three seconds, well inside the five that the test helper and tools/run wait.
+        auto stopping = std::chrono::steady_clock::now();
         EXPECT_EQ(program.stop(signal), 0) << "signal " << signal;
+        EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(3));
         listener.join();
-        EXPECT_TRUE(std::filesystem::exists(data));
+        EXPECT_TRUE(std::filesystem::exists(program.dataPath()));
     }
-    std::filesystem::remove_all(dir);
 }
 
 TEST(ServiceProgram, RefusesUnknownOptions)
 {
-    Program program({"--prot", "1"});
-    // Signal 0 only waits for the exit.
-    EXPECT_EQ(program.stop(0), 2);
+    ServiceProcess program;
+    EXPECT_FALSE(program.start({"--prot", "1"}));
+    EXPECT_EQ(program.waitForExit(), 2);
 }
 
 TEST(ServiceSeed, DemoShopsHoldEveryKindOfRecord)
