@@ -27,7 +27,9 @@ void usage()
                  "  --fail PATH          answer PATH with 200 and \"success\": false (repeatable)\n"
                  "  --slow PATH          answer PATH after --slow-seconds (default 35) (repeatable)\n"
                  "  --slow-seconds S\n"
-                 "  --refuse-stream      the notification stream answers 503\n";
+                 "  --refuse-stream      the notification stream answers 503\n"
+                 "  --stream-cap N       notification streams open at once in all (default 48)\n"
+                 "  --request-seconds S  time a request's headers and body may take to arrive (default 5)\n";
 }
 
 }  // namespace
@@ -90,6 +92,10 @@ int main(int argc, char** argv)
             options.slowSeconds = number(i);
         } else if (arg == "--refuse-stream") {
             options.refuseStream = true;
+        } else if (arg == "--stream-cap") {
+            options.streamCap = number(i);
+        } else if (arg == "--request-seconds") {
+            options.requestSeconds = std::max(1, number(i));
         } else if (arg == "--help" || arg == "-h") {
             usage();
             return 0;

@@ -67,4 +67,29 @@ bool EventHub::stopped()
     return stopped_;
 }
 
+bool StreamSlots::take(const std::string& session)
+{
+    std::lock_guard lock(mutex_);
+    int& mine = open_[session];
+    if (mine >= perSession_ || all_ >= total_) {
+        if (mine == 0) {
+            open_.erase(session);
+        }
+        return false;
+    }
+    ++mine;
+    ++all_;
+    return true;
+}
+
+void StreamSlots::give(const std::string& session)
+{
+    std::lock_guard lock(mutex_);
+    auto it = open_.find(session);
+    if (it != open_.end() && --it->second <= 0) {
+        open_.erase(it);
+    }
+    --all_;
+}
+
 }  // namespace svc

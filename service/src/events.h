@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -39,6 +40,22 @@ private:
     std::deque<StreamEvent> history_;
     std::uint64_t seq_ = 0;
     bool stopped_ = false;
+};
+
+// Counts open event streams per session and in total.
+class StreamSlots {
+public:
+    StreamSlots(int perSession, int total) : perSession_(perSession), total_(total) {}
+    // Takes a slot for a new stream of `session`; false when a cap is reached.
+    bool take(const std::string& session);
+    void give(const std::string& session);
+
+private:
+    std::mutex mutex_;
+    std::map<std::string, int> open_;
+    int all_ = 0;
+    int perSession_;
+    int total_;
 };
 
 }  // namespace svc

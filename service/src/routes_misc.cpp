@@ -197,6 +197,12 @@ void Service::registerMiscRoutes()
             sendEnvelope(res, 503, false, "Notification stream unavailable.", nullptr, nullptr, "STREAM_REFUSED");
             return;
         }
+        // Refused before it starts: past the caps a stream would take a worker from everyone else.
+        if (!streams_.take(session->id)) {
+            sendEnvelope(res, 429, false, "Too many notification streams are open.", nullptr, nullptr,
+                         "TOO_MANY_STREAMS");
+            return;
+        }
         std::string shop = session->shop;
         auto cursor = std::make_shared<std::uint64_t>(hub_.cursor());
         auto idle = std::make_shared<int>(0);
@@ -228,7 +234,8 @@ void Service::registerMiscRoutes()
                     return sink.write(out.data(), out.size());
                 }
                 return true;
-            });
+            },
+            [this, sessionId = session->id](bool) { streams_.give(sessionId); });
     });
 
     // ---- Support tickets ----

@@ -162,18 +162,27 @@ void Ctx::announceUnread()
     events.push_back(StreamEvent{0, shop, "unread", json::object()});
 }
 
-Service::Service(Options options) : options_(std::move(options)), store_(options_.dataPath)
+namespace {
+
+ConnectionLimits connectionLimits(const Options& options)
+{
+    ConnectionLimits limits;
+    limits.requestTime = std::chrono::seconds(options.requestSeconds);
+    limits.maxBodyBytes = kMaxBodyBytes;
+    return limits;
+}
+
+}  // namespace
+
+Service::Service(Options options)
+    : options_(std::move(options)),
+      store_(options_.dataPath),
+      // Streams never take every worker.
+      streams_(kStreamsPerSession, std::min(options_.streamCap, ConnectionLimits{}.workers - 16)),
+      server_(connectionLimits(options_))
 {
     console = [](const std::string& line) { std::cout << line << std::endl; };
-    // Every open event stream holds one worker.
-    server_.new_task_queue = [] { return new httplib::ThreadPool(64); };
-    server_.set_payload_max_length(8 * kMaxUploadBytes);
-    // Headers and body go out in separate writes: without this a client waits on a delayed ACK.
-    server_.set_tcp_nodelay(true);
-    server_.set_read_timeout(60, 0);
-    server_.set_write_timeout(60, 0);
-    // An idle kept-alive connection holds a worker for this long, and a stop waits for every worker.
-    server_.set_keep_alive_timeout(1);
+    server_.set_payload_max_length(kMaxBodyBytes);
     server_.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) {
             return httplib::Server::HandlerResponse::Unhandled;
@@ -189,6 +198,24 @@ Service::Service(Options options) : options_(std::move(options)), store_(options
         sendEnvelope(res, res.status, false, message, nullptr, nullptr, "HTTP_" + std::to_string(res.status));
         return httplib::Server::HandlerResponse::Handled;
     }));
+    // Bodies are refused from their headers, unread, and the connection closes after the answer, so an
+    // unread body cannot be taken for the next request. Every client of this service states its
+    // body's length: a chunked one could be of any size.
+    server_.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+        const std::string length = req.get_header_value("Content-Length");
+        if (req.has_header("Transfer-Encoding")) {
+            sendEnvelope(res, 413, false, "The request body must state its length.", nullptr, nullptr,
+                         "LENGTH_REQUIRED");
+        } else if (!length.empty() && (!isDigits(length) || length.size() > 15)) {
+            sendEnvelope(res, 400, false, "Bad request.", nullptr, nullptr, "HTTP_400");
+        } else if (!length.empty() && std::stoull(length) > kMaxBodyBytes) {
+            sendEnvelope(res, 413, false, "The request is too large.", nullptr, nullptr, "HTTP_413");
+        } else {
+            return httplib::Server::HandlerResponse::Unhandled;
+        }
+        HttpServer::closeAfterAnswer();
+        return httplib::Server::HandlerResponse::Handled;
+    });
     server_.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
         sendEnvelope(res, 500, false, "Something went wrong on the service.", nullptr, nullptr, "INTERNAL");
     });
@@ -225,13 +252,7 @@ Service::~Service()
 
 int Service::bind()
 {
-    if (options_.port == 0) {
-        port_ = server_.bind_to_any_port("127.0.0.1");
-    } else if (server_.bind_to_port("127.0.0.1", options_.port)) {
-        port_ = options_.port;
-    } else {
-        port_ = -1;
-    }
+    port_ = server_.bindLoopback(options_.port);
     return port_;
 }
 
@@ -251,14 +272,27 @@ std::string Service::fileUrl(const std::string& name) const
     return "http://127.0.0.1:" + std::to_string(port_) + "/files/" + name;
 }
 
-std::optional<SessionRow> Service::authenticate(const httplib::Request& req)
+namespace {
+
+std::string bearerToken(const httplib::Request& req)
 {
     std::string header = req.get_header_value("Authorization");
     const std::string prefix = "Bearer ";
     if (header.size() <= prefix.size() || header.compare(0, prefix.size(), prefix) != 0) {
+        return {};
+    }
+    return trim(header.substr(prefix.size()));
+}
+
+}  // namespace
+
+std::optional<SessionRow> Service::authenticate(const httplib::Request& req)
+{
+    std::string token = bearerToken(req);
+    if (token.empty()) {
         return std::nullopt;
     }
-    return store_.sessionByAccess(trim(header.substr(prefix.size())));
+    return store_.sessionByAccess(token);
 }
 
 void Service::route(const std::string& method, const std::string& pattern, Access access, Handler handler)
@@ -289,6 +323,31 @@ void Service::dispatch(const httplib::Request& req, httplib::Response& res, Acce
         return;
     }
 
+    // The body is checked and parsed outside the storage lock: a large one holds up no one else.
+    if (!ctx.multipart() && !req.body.empty()) {
+        // A web page can post text/plain to any local port without asking; JSON must say it is JSON.
+        if (!isJsonType(req.get_header_value("Content-Type"))) {
+            sendEnvelope(res, 415, false, "Send the request body as JSON (application/json).", nullptr, nullptr,
+                         "UNSUPPORTED_MEDIA");
+            return;
+        }
+        if (!jsonDepthWithin(req.body, kMaxJsonDepth)) {
+            sendEnvelope(res, 400, false, "The request body is nested too deeply.", nullptr, nullptr, "INVALID_JSON");
+            return;
+        }
+        try {
+            ctx.body = json::parse(req.body);
+        } catch (const json::exception&) {
+            sendEnvelope(res, 400, false, "The request body is not valid JSON.", nullptr, nullptr, "INVALID_JSON");
+            return;
+        }
+        if (!ctx.body.is_object()) {
+            sendEnvelope(res, 400, false, "The request body must be a JSON object.", nullptr, nullptr,
+                         "INVALID_JSON");
+            return;
+        }
+    }
+
     std::unique_lock lock(store_.db().mutex());
     if (access == Access::Token) {
         auto session = authenticate(req);
@@ -317,20 +376,6 @@ void Service::dispatch(const httplib::Request& req, httplib::Response& res, Acce
         sendEnvelope(res, 200, false, "The service could not complete this request.", nullptr, nullptr,
                      "TEST_FAILURE");
         return;
-    }
-
-    if (!ctx.multipart() && !req.body.empty()) {
-        try {
-            ctx.body = json::parse(req.body);
-        } catch (const json::exception&) {
-            sendEnvelope(res, 400, false, "The request body is not valid JSON.", nullptr, nullptr, "INVALID_JSON");
-            return;
-        }
-        if (!ctx.body.is_object()) {
-            sendEnvelope(res, 400, false, "The request body must be a JSON object.", nullptr, nullptr,
-                         "INVALID_JSON");
-            return;
-        }
     }
 
     store_.db().exec("BEGIN IMMEDIATE");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "events.h"
+#include "http_server.h"
 #include "storage.h"
 #include "util.h"
 
@@ -33,9 +34,21 @@ struct Options {
     std::set<std::string> slowPaths;     // answered after `slowSeconds`
     int slowSeconds = 35;
     bool refuseStream = false;
+    // Open event streams in all (below the workers' count, so ordinary requests always find one).
+    int streamCap = 48;
+    // Seconds a request's headers and body may take to arrive.
+    int requestSeconds = 5;
 };
 
+// Event streams one session may hold open (windows on one keyring share a session, and a
+// reconnect can arrive before a half-open stream is noticed).
+constexpr int kStreamsPerSession = 4;
+
 constexpr std::size_t kMaxUploadBytes = 5242880;
+// A request body (uploads of several files included).
+constexpr std::size_t kMaxBodyBytes = 8 * kMaxUploadBytes;
+// Arrays and objects in a request body nest no deeper.
+constexpr int kMaxJsonDepth = 64;
 
 // A refusal with its status; the handler's changes are rolled back.
 struct ApiError : std::runtime_error {
@@ -123,7 +136,8 @@ private:
     Options options_;
     Storage store_;
     EventHub hub_;
-    httplib::Server server_;
+    StreamSlots streams_;
+    HttpServer server_;
     int port_ = 0;
 };
 

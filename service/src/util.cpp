@@ -217,6 +217,37 @@ std::string trim(const std::string& text)
     return text.substr(start, end - start + 1);
 }
 
+bool jsonDepthWithin(std::string_view text, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) {
+                return false;
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
+bool isJsonType(const std::string& contentType)
+{
+    std::string type = toLower(trim(contentType.substr(0, contentType.find(';'))));
+    return type == "application/json";
+}
+
 std::string refId(const json& value)
 {
     if (value.is_string()) {

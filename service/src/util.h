@@ -36,6 +36,12 @@ bool isDigits(const std::string& text);
 std::string toLower(std::string text);
 std::string trim(const std::string& text);
 
+// Whether no array or object in the JSON text nests deeper than `limit` (counted on the text, before
+// anything parses or copies it: both recurse per level).
+bool jsonDepthWithin(std::string_view text, int limit);
+// Whether a Content-Type names JSON ("application/json", with or without parameters).
+bool isJsonType(const std::string& contentType);
+
 // Text of a reference: an id text or an object with "_id"/"id".
 std::string refId(const json& value);
 

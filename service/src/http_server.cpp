@@ -1,0 +1,479 @@
+#include "http_server.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+namespace svc {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+thread_local bool closeAfterThisAnswer = false;
+
+bool sameName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// Waits up to `timeout` for `events` on the socket.
+bool waitFor(int fd, short events, std::chrono::milliseconds timeout)
+{
+    pollfd p{fd, events, 0};
+    for (;;) {
+        int n = ::poll(&p, 1, static_cast<int>(std::max<std::int64_t>(0, timeout.count())));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        return n > 0 && (p.revents & (events | POLLHUP | POLLERR)) != 0;
+    }
+}
+
+void addressOf(int fd, bool peer, std::string& ip, int& port)
+{
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    int rc = peer ? ::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length)
+                  : ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    if (rc != 0) {
+        return;
+    }
+    char host[NI_MAXHOST];
+    char service[NI_MAXSERV];
+    if (::getnameinfo(reinterpret_cast<sockaddr*>(&address), length, host, sizeof host, service, sizeof service,
+                      NI_NUMERICHOST | NI_NUMERICSERV) == 0) {
+        ip = host;
+        port = std::atoi(service);
+    }
+}
+
+}  // namespace
+
+struct HttpServer::Connection {
+    explicit Connection(int fd) : fd(fd) {}
+    int fd;
+    // Received bytes; those before `offset` were handed to the library.
+    std::string buffer;
+    std::size_t offset = 0;
+    // Bytes of the current request given to the library (from the buffer or the socket).
+    std::size_t consumed = 0;
+    // Length of the current request once its headers are in (0 before).
+    std::size_t need = 0;
+    bool started = false;  // the current request's first byte has arrived
+    bool peerClosed = false;
+    // Until when the request may still arrive (started), or the connection may stay idle.
+    Clock::time_point deadline;
+    std::size_t served = 0;
+};
+
+namespace {
+
+enum class Progress { Partial, Complete, Refused };
+
+// Whether the connection's buffer holds a whole request. Once the headers are in, the request's
+// length is known: the headers plus the stated body. A body sent without a length, one waiting
+// for "100 Continue", or one larger than the routes take is left to the routes, which answer from
+// the headers.
+template <class C>
+Progress requestProgress(C& c, const ConnectionLimits& limits)
+{
+    std::string_view data(c.buffer.data() + c.offset, c.buffer.size() - c.offset);
+    if (c.need == 0) {
+        std::size_t crlf = data.find("\r\n\r\n");
+        std::size_t lf = data.find("\n\n");
+        std::size_t headerBytes = std::string_view::npos;
+        if (crlf != std::string_view::npos) {
+            headerBytes = crlf + 4;
+        }
+        if (lf != std::string_view::npos && lf + 2 < headerBytes) {
+            headerBytes = lf + 2;
+        }
+        if (headerBytes == std::string_view::npos) {
+            return data.size() > limits.maxHeaderBytes ? Progress::Refused : Progress::Partial;
+        }
+        if (headerBytes > limits.maxHeaderBytes) {
+            return Progress::Refused;
+        }
+        std::string_view headers = data.substr(0, headerBytes);
+        std::size_t body = 0;
+        bool bodyLater = false;
+        for (std::size_t at = headers.find('\n'); at != std::string_view::npos && at + 1 < headers.size();) {
+            std::size_t end = headers.find('\n', at + 1);
+            std::string_view line = headers.substr(at + 1, end - at - 1);
+            at = end;
+            std::size_t colon = line.find(':');
+            if (colon == std::string_view::npos) {
+                continue;
+            }
+            std::string_view name = trimmed(line.substr(0, colon));
+            std::string_view value = trimmed(line.substr(colon + 1));
+            if (sameName(name, "Content-Length")) {
+                std::size_t length = 0;
+                bool digits = !value.empty() && value.size() <= 18;
+                for (char ch : value) {
+                    digits = digits && ch >= '0' && ch <= '9';
+                    length = length * 10 + static_cast<std::size_t>(ch - '0');
+                }
+                if (!digits || length > limits.maxBodyBytes) {
+                    bodyLater = true;
+                } else {
+                    body = length;
+                }
+            } else if (sameName(name, "Transfer-Encoding") || sameName(name, "Expect")) {
+                bodyLater = true;
+            }
+        }
+        c.need = headerBytes + (bodyLater ? 0 : body);
+    }
+    return data.size() >= c.need ? Progress::Complete : Progress::Partial;
+}
+
+}  // namespace
+
+// What the library reads a request from and writes its answer to: first the received bytes,
+// then the socket, with the request's deadline on every read.
+class HttpServer::ConnectionStream : public httplib::Stream {
+public:
+    ConnectionStream(const ConnectionLimits& limits, Connection& c) : limits_(limits), c_(c) {}
+
+    bool is_readable() const override
+    {
+        return c_.offset < c_.buffer.size() || waitFor(c_.fd, POLLIN, std::chrono::milliseconds(0));
+    }
+
+    bool is_writable() const override
+    {
+        if (!waitFor(c_.fd, POLLOUT, limits_.writeTime)) {
+            return false;
+        }
+        // A client that went away reads as end of stream.
+        char byte;
+        ssize_t n = ::recv(c_.fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        return n > 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
+    }
+
+    ssize_t read(char* ptr, size_t size) override
+    {
+        if (c_.offset < c_.buffer.size()) {
+            std::size_t n = std::min(size, c_.buffer.size() - c_.offset);
+            std::memcpy(ptr, c_.buffer.data() + c_.offset, n);
+            c_.offset += n;
+            c_.consumed += n;
+            return static_cast<ssize_t>(n);
+        }
+        for (;;) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(c_.deadline - Clock::now());
+            if (left.count() <= 0) {
+                return -1;
+            }
+            waitFor(c_.fd, POLLIN, left);
+            ssize_t n = ::recv(c_.fd, ptr, size, 0);
+            if (n >= 0) {
+                c_.consumed += static_cast<std::size_t>(n);
+                return n;
+            }
+            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+                return -1;
+            }
+        }
+    }
+
+    ssize_t write(const char* ptr, size_t size) override
+    {
+        for (;;) {
+            ssize_t n = ::send(c_.fd, ptr, size, MSG_NOSIGNAL);
+            if (n >= 0) {
+                return n;
+            }
+            if (errno == EINTR) {
+                continue;
+            }
+            if ((errno != EAGAIN && errno != EWOULDBLOCK) || !waitFor(c_.fd, POLLOUT, limits_.writeTime)) {
+                return -1;
+            }
+        }
+    }
+
+    void get_remote_ip_and_port(std::string& ip, int& port) const override { addressOf(c_.fd, true, ip, port); }
+    void get_local_ip_and_port(std::string& ip, int& port) const override { addressOf(c_.fd, false, ip, port); }
+    socket_t socket() const override { return c_.fd; }
+
+private:
+    const ConnectionLimits& limits_;
+    Connection& c_;
+};
+
+// The library's accepting loop hands each socket to its task queue: this one passes it straight
+// on, and its shutdown (when the loop ends) ends the connections.
+class HttpServer::InlineQueue : public httplib::TaskQueue {
+public:
+    explicit InlineQueue(HttpServer& server) : server_(server) {}
+    void enqueue(std::function<void()> fn) override { fn(); }
+    void shutdown() override { server_.shutdownConnections(); }
+
+private:
+    HttpServer& server_;
+};
+
+HttpServer::HttpServer(ConnectionLimits limits) : limits_(limits)
+{
+    new_task_queue = [this] { return new InlineQueue(*this); };
+    // Exclusive: the library's default also sets SO_REUSEPORT, which lets a second service
+    // listen on the same port and take half of the requests.
+    set_socket_options([](socket_t sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+    set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(limits_.idleTime).count());
+    set_keep_alive_max_count(limits_.requestsPerConnection);
+    epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
+    wake_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (epoll_ < 0 || wake_ < 0) {
+        throw std::runtime_error("cannot watch connections");
+    }
+    epoll_event wakeEvent{};
+    wakeEvent.events = EPOLLIN;
+    wakeEvent.data.ptr = nullptr;
+    ::epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &wakeEvent);
+    workers_ = std::make_unique<httplib::ThreadPool>(static_cast<std::size_t>(limits_.workers));
+    receiver_ = std::thread([this] { receiveLoop(); });
+}
+
+HttpServer::~HttpServer()
+{
+    shutdownConnections();
+    ::close(epoll_);
+    ::close(wake_);
+}
+
+int HttpServer::bindLoopback(int port)
+{
+    int bound = port == 0 ? bind_to_any_port("127.0.0.1") : (bind_to_port("127.0.0.1", port) ? port : -1);
+    if (bound > 0) {
+        // The library listens with a backlog of 5: a burst of clients would wait for SYN retries.
+        ::listen(svr_sock_, 256);
+    }
+    return bound;
+}
+
+void HttpServer::closeAfterAnswer()
+{
+    closeAfterThisAnswer = true;
+}
+
+bool HttpServer::process_and_close_socket(socket_t sock)
+{
+    {
+        std::lock_guard lock(mutex_);
+        // The library answers 500 to a socket past FD_SETSIZE; refuse before that.
+        if (stopping_ || open_ >= limits_.maxConnections || sock >= FD_SETSIZE - 16) {
+            ::close(sock);
+            return true;
+        }
+        ++open_;
+    }
+    ::fcntl(sock, F_SETFL, ::fcntl(sock, F_GETFL) | O_NONBLOCK);
+    int yes = 1;
+    ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    auto* c = new Connection(sock);
+    c->deadline = Clock::now() + limits_.idleTime;
+    park(c);
+    return true;
+}
+
+void HttpServer::park(Connection* c)
+{
+    {
+        std::lock_guard lock(mutex_);
+        incoming_.push_back(c);
+    }
+    std::uint64_t one = 1;
+    [[maybe_unused]] auto written = ::write(wake_, &one, sizeof one);
+}
+
+void HttpServer::close(Connection* c)
+{
+    ::close(c->fd);
+    delete c;
+    std::lock_guard lock(mutex_);
+    --open_;
+}
+
+bool HttpServer::receive(Connection& c)
+{
+    char chunk[65536];
+    for (;;) {
+        ssize_t n = ::recv(c.fd, chunk, sizeof chunk, 0);
+        if (n > 0) {
+            if (!c.started) {
+                c.started = true;
+                c.deadline = Clock::now() + limits_.requestTime;
+            }
+            c.buffer.append(chunk, static_cast<std::size_t>(n));
+            // Reads stop at the end of the request; what follows waits in the socket.
+            Progress p = requestProgress(c, limits_);
+            if (p != Progress::Partial) {
+                return p == Progress::Complete;
+            }
+            continue;
+        }
+        if (n == 0) {
+            c.peerClosed = true;
+            return requestProgress(c, limits_) == Progress::Complete;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        return errno == EAGAIN || errno == EWOULDBLOCK;
+    }
+}
+
+void HttpServer::receiveLoop()
+{
+    std::vector<Connection*> held;
+    epoll_event events[64];
+    auto release = [&](Connection* c) {
+        ::epoll_ctl(epoll_, EPOLL_CTL_DEL, c->fd, nullptr);
+        held.erase(std::find(held.begin(), held.end(), c));
+    };
+    while (!stopping_) {
+        int ready = ::epoll_wait(epoll_, events, 64, 50);
+        std::vector<Connection*> arrived;
+        {
+            std::lock_guard lock(mutex_);
+            arrived.swap(incoming_);
+        }
+        for (Connection* c : arrived) {
+            epoll_event event{};
+            event.events = EPOLLIN | EPOLLRDHUP;
+            event.data.ptr = c;
+            ::epoll_ctl(epoll_, EPOLL_CTL_ADD, c->fd, &event);
+            held.push_back(c);
+        }
+        for (int i = 0; i < ready; ++i) {
+            auto* c = static_cast<Connection*>(events[i].data.ptr);
+            if (!c) {
+                std::uint64_t count;
+                [[maybe_unused]] auto drained = ::read(wake_, &count, sizeof count);
+                continue;
+            }
+            bool keep = receive(*c);
+            Progress p = keep ? requestProgress(*c, limits_) : Progress::Refused;
+            if (p == Progress::Complete) {
+                release(c);
+                workers_->enqueue([this, c] { serve(c); });
+            } else if (p == Progress::Refused || c->peerClosed) {
+                release(c);
+                close(c);
+            }
+        }
+        // A request that did not arrive in time, or an idle connection, is closed.
+        auto now = Clock::now();
+        for (std::size_t i = 0; i < held.size();) {
+            if (now >= held[i]->deadline) {
+                Connection* c = held[i];
+                release(c);
+                close(c);
+            } else {
+                ++i;
+            }
+        }
+    }
+    std::lock_guard lock(mutex_);
+    for (Connection* c : incoming_) {
+        held.push_back(c);
+    }
+    incoming_.clear();
+    for (Connection* c : held) {
+        ::close(c->fd);
+        delete c;
+        --open_;
+    }
+}
+
+void HttpServer::serve(Connection* c)
+{
+    for (;;) {
+        closeAfterThisAnswer = false;
+        c->consumed = 0;
+        ConnectionStream stream(limits_, *c);
+        bool last = ++c->served >= limits_.requestsPerConnection || stopping_ || c->peerClosed;
+        bool clientCloses = false;
+        bool answered = process_request(stream, last, clientCloses, nullptr);
+        // A body the routes left unread must not be read as the next request.
+        bool bodyLeft = c->consumed < c->need;
+        if (!answered || last || clientCloses || closeAfterThisAnswer || bodyLeft || stopping_) {
+            close(c);
+            return;
+        }
+        c->buffer.erase(0, c->offset);
+        c->offset = 0;
+        c->need = 0;
+        c->started = !c->buffer.empty();
+        c->deadline = Clock::now() + (c->started ? limits_.requestTime : limits_.idleTime);
+        Progress p = requestProgress(*c, limits_);
+        if (p == Progress::Refused) {
+            close(c);
+            return;
+        }
+        if (p == Progress::Partial) {
+            park(c);
+            return;
+        }
+    }
+}
+
+void HttpServer::shutdownConnections()
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (shutDown_) {
+            return;
+        }
+        shutDown_ = true;
+    }
+    stopping_ = true;
+    std::uint64_t one = 1;
+    [[maybe_unused]] auto written = ::write(wake_, &one, sizeof one);
+    if (receiver_.joinable()) {
+        receiver_.join();
+    }
+    // Requests in progress end; event streams end with the service's event hub.
+    workers_->shutdown();
+    // Connections parked by workers after the receiver ended.
+    std::lock_guard lock(mutex_);
+    for (Connection* c : incoming_) {
+        ::close(c->fd);
+        delete c;
+        --open_;
+    }
+    incoming_.clear();
+}
+
+}  // namespace svc

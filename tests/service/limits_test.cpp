@@ -1,0 +1,215 @@
+// The service program under careless or hostile clients: deep values, slow clients, endless
+// streams and bodies, large bodies.
+#include "harness.h"
+#include "process.h"
+
+#include <atomic>
+
+using namespace svctest;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string streamRequest(const std::string& token)
+{
+    return "GET /api/app/notifications/stream HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/event-stream\r\n"
+           "Authorization: Bearer " +
+           token + "\r\n\r\n";
+}
+
+// Opens an event stream; answers its status (the connection stays open while `c` lives).
+int openStream(RawConnection& c, const std::string& token)
+{
+    c.send(streamRequest(token));
+    return statusOf(c.read("\r\n\r\n", 5s));
+}
+
+}  // namespace
+
+TEST(ServiceLimits, DeeplyNestedValuesAreRefusedOnEveryPathAndTheServiceKeepsAnswering)
+{
+    ServiceProcess service;
+    ASSERT_TRUE(service.start({"--test-otp", kTestCode}));
+    Api api = signedIn(service.port(), "9811111111");
+    auto nested = [](int levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+    struct Case {
+        std::string path;
+        std::string body;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"/customers", R"({"name":"Ravi","notes":)" + nested(100000) + "}"},
+             {"/auth/send-otp", R"({"phone":"9811111111","x":)" + nested(100000) + "}"},
+             {"/customers", R"({"name":"Ravi","x":{"a":)" + nested(64) + "}}"},
+         }) {
+        auto r = api.raw("POST", c.path, c.body, "application/json");
+        EXPECT_EQ(r.status, 400) << c.path << " " << c.body.size();
+        EXPECT_EQ(r.body.value("code", ""), "INVALID_JSON") << r.raw;
+    }
+    // A value within the bound is taken as it is.
+    auto kept = api.raw("POST", "/customers", R"({"name":"Ravi","x":)" + nested(60) + "}", "application/json");
+    ASSERT_EQ(kept.status, 201) << kept.raw;
+    EXPECT_EQ(kept.data()["customer"]["x"].dump(), nested(60));
+    EXPECT_EQ(api.get("/customers").status, 200);
+}
+
+TEST(ServiceLimits, SlowClientsAndStreamsAtTheirCapsLeaveRoomForOrdinaryRequests)
+{
+    ServiceProcess service;
+    ASSERT_TRUE(service.start({"--test-otp", kTestCode, "--stream-cap", "8", "--request-seconds", "2"}));
+    const int port = service.port();
+    std::vector<std::string> tokens;
+    for (const char* phone : {"9811111111", "9822222222", "9833333333"}) {
+        tokens.push_back(signedIn(port, phone).accessToken());
+    }
+
+    // Four streams per session, eight in all; past a cap a stream is refused before it starts.
+    std::vector<RawConnection> streams;
+    auto stream = [&](const std::string& token) {
+        streams.emplace_back(port);
+        return openStream(streams.back(), token);
+    };
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(stream(tokens[0]), 200);
+    }
+    EXPECT_EQ(stream(tokens[0]), 429);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(stream(tokens[1]), 200);
+    }
+    EXPECT_EQ(stream(tokens[2]), 429);
+
+    // Two hundred clients send their headers a byte at a time and never finish.
+    std::vector<RawConnection> slow;
+    for (int i = 0; i < 200; ++i) {
+        slow.emplace_back(port);
+        slow.back().send("GET /api/app/legal/privacy_policy HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    }
+    std::atomic<bool> trickling{true};
+    std::thread trickle([&] {
+        while (trickling) {
+            for (auto& c : slow) {
+                c.send("X");
+            }
+            std::this_thread::sleep_for(200ms);
+        }
+    });
+
+    // Ordinary requests still answer, with and without a token.
+    httplib::Client plain("127.0.0.1", port);
+    plain.set_connection_timeout(10, 0);
+    plain.set_read_timeout(10, 0);
+    auto legal = plain.Get("/api/app/legal/privacy_policy");
+    EXPECT_TRUE(legal && legal->status == 200);
+    auto customers = plain.Get("/api/app/customers", {{"Authorization", "Bearer " + tokens[2]}});
+    EXPECT_TRUE(customers && customers->status == 200);
+
+    // A request that does not arrive whole within its time is cut off.
+    int closed = 0;
+    const auto by = std::chrono::steady_clock::now() + 10s;
+    for (auto& c : slow) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(by - std::chrono::steady_clock::now());
+        closed += c.closedWithin(std::max(left, 1ms)) ? 1 : 0;
+    }
+    EXPECT_EQ(closed, 200);
+    trickling = false;
+    trickle.join();
+
+    // A stream that ends gives its place back.
+    streams[0].close();
+    int status = 0;
+    for (int i = 0; i < 50 && status != 200; ++i) {
+        std::this_thread::sleep_for(100ms);
+        RawConnection next(port);
+        status = openStream(next, tokens[2]);
+        if (status == 200) {
+            streams.push_back(std::move(next));
+        }
+    }
+    EXPECT_EQ(status, 200);
+}
+
+TEST(ServiceLimits, BodiesWithoutALengthOrPastTheCapAreRefusedUnread)
+{
+    ServiceProcess service;
+    ASSERT_TRUE(service.start({"--test-otp", kTestCode}));
+    const int port = service.port();
+    const long before = service.residentKb();
+
+    // A chunked body of 200 MB without a token: refused after its headers; the service reads none of it.
+    {
+        RawConnection c(port);
+        c.send("POST /api/app/auth/send-otp HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+               "Transfer-Encoding: chunked\r\n\r\n");
+        const std::string chunk = "100000\r\n" + std::string(0x100000, ' ') + "\r\n";
+        for (int i = 0; i < 200 && c.send(chunk); ++i) {
+        }
+        std::string answer = c.read("\r\n\r\n", 5s);
+        EXPECT_EQ(statusOf(answer), 413) << answer;
+    }
+    EXPECT_LT(service.residentKb() - before, 50 * 1024);
+
+    // The unread body is never read as a next request: the connection closes after the refusal.
+    {
+        RawConnection c(port);
+        const std::string hidden = "GET /api/app/legal/privacy_policy HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        char size[16];
+        std::snprintf(size, sizeof size, "%zx", hidden.size());
+        c.send("POST /api/app/auth/send-otp HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+               "Transfer-Encoding: chunked\r\n\r\n" +
+               std::string(size) + "\r\n" + hidden + "\r\n0\r\n\r\n");
+        std::string answer = c.read("", 3s);
+        EXPECT_EQ(statusOf(answer), 413) << answer;
+        EXPECT_EQ(answer.find("HTTP/1.1", 1), std::string::npos) << answer;
+    }
+
+    // A stated length past the cap is refused from the headers, without waiting for the body.
+    {
+        RawConnection c(port);
+        c.send("POST /api/app/customers HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+               "Content-Length: 100000000\r\n\r\n{");
+        std::string answer = c.read("\r\n\r\n", 3s);
+        EXPECT_EQ(statusOf(answer), 413) << answer;
+        EXPECT_TRUE(c.closedWithin(3s));
+    }
+
+    // JSON sent as another type (as a web page's form can) is refused; a charset is fine.
+    Api api(port);
+    const std::string body = R"({"phone":"9811111111","name":"Asha","businessName":"Asha Kirana"})";
+    for (const char* type : {"text/plain", "", "application/x-www-form-urlencoded"}) {
+        auto r = api.raw("POST", "/auth/register", body, type);
+        EXPECT_EQ(r.status, 415) << "'" << type << "' " << r.raw;
+        EXPECT_EQ(r.body.value("success", true), false);
+    }
+    EXPECT_FALSE(service.waitForText("One-time code for 9811111111", 200ms));
+    EXPECT_EQ(api.raw("POST", "/auth/register", body, "application/json; charset=utf-8").status, 200);
+}
+
+TEST(ServiceLimits, ALargeBodyDoesNotHoldUpOtherRequests)
+{
+    ServiceProcess service;
+    ASSERT_TRUE(service.start({"--test-otp", kTestCode}));
+    const int port = service.port();
+    // About two seconds of parsing: a list of four million numbers.
+    std::string body = R"({"phone":"9811111111","purpose":"login","x":[)";
+    for (int i = 0; i < 4000000; ++i) {
+        body += "1,";
+    }
+    body += "1]}";
+
+    std::atomic<std::chrono::steady_clock::duration> largeAnswered{};
+    std::atomic<std::chrono::steady_clock::duration> smallAnswered{};
+    const auto start = std::chrono::steady_clock::now();
+    RawConnection large(port);
+    ASSERT_TRUE(large.send("POST /api/app/auth/send-otp HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                           "Content-Length: " +
+                           std::to_string(body.size()) + "\r\n\r\n" + body));
+    std::thread waiter([&] {
+        large.read("\r\n\r\n", 30s);
+        largeAnswered = std::chrono::steady_clock::now() - start;
+    });
+    std::this_thread::sleep_for(300ms);  // the large body is in and being read
+    Api api(port);
+    EXPECT_EQ(api.get("/legal/privacy_policy").status, 200);
+    smallAnswered = std::chrono::steady_clock::now() - start;
+    waiter.join();
+    EXPECT_LT(smallAnswered.load(), largeAnswered.load());
+}
