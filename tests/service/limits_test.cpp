@@ -188,28 +188,28 @@ TEST(ServiceLimits, ALargeBodyDoesNotHoldUpOtherRequests)
     ServiceProcess service;
     ASSERT_TRUE(service.start({"--test-otp", kTestCode}));
     const int port = service.port();
-    // About two seconds of parsing: a list of four million numbers.
-    std::string body = R"({"phone":"9811111111","purpose":"login","x":[)";
-    for (int i = 0; i < 4000000; ++i) {
-        body += "1,";
-    }
-    body += "1]}";
+    // About a second of parsing, and little to free afterwards: one long text.
+    const std::string body =
+        R"({"phone":"9811111111","purpose":"login","x":")" + std::string(38000000, 'a') + "\"}";
 
-    std::atomic<std::chrono::steady_clock::duration> largeAnswered{};
-    std::atomic<std::chrono::steady_clock::duration> smallAnswered{};
-    const auto start = std::chrono::steady_clock::now();
+    using Clock = std::chrono::steady_clock;
+    std::atomic<Clock::time_point> largeAnswered{};
     RawConnection large(port);
     ASSERT_TRUE(large.send("POST /api/app/auth/send-otp HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
                            "Content-Length: " +
                            std::to_string(body.size()) + "\r\n\r\n" + body));
     std::thread waiter([&] {
-        large.read("\r\n\r\n", 30s);
-        largeAnswered = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(statusOf(large.read("\r\n\r\n", 30s)), 404);
+        largeAnswered = Clock::now();
     });
-    std::this_thread::sleep_for(300ms);  // the large body is in and being read
+    std::this_thread::sleep_for(300ms);  // the large body is in and being parsed
+    const auto asked = Clock::now();
     Api api(port);
     EXPECT_EQ(api.get("/legal/privacy_policy").status, 200);
-    smallAnswered = std::chrono::steady_clock::now() - start;
+    const auto smallTook = Clock::now() - asked;
     waiter.join();
-    EXPECT_LT(smallAnswered.load(), largeAnswered.load());
+    // Waiting for the lock, the small request would take as long as the rest of the large one.
+    EXPECT_LT(smallTook, (largeAnswered.load() - asked) / 2)
+        << std::chrono::duration<double>(smallTook).count() << " s, the large one "
+        << std::chrono::duration<double>(largeAnswered.load() - asked).count() << " s after it";
 }
