@@ -2,6 +2,11 @@
 #include "seed.h"
 #include "service.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -30,6 +35,19 @@ void usage()
                  "  --refuse-stream      the notification stream answers 503\n"
                  "  --stream-cap N       notification streams open at once in all (default 48)\n"
                  "  --request-seconds S  time a request's headers and body may take to arrive (default 5)\n";
+}
+
+// Whether another socket holds the port (the service's own socket refuses to share it).
+bool portInUse(int port)
+{
+    int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool inUse = ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 && errno == EADDRINUSE;
+    ::close(probe);
+    return inUse;
 }
 
 }  // namespace
@@ -100,7 +118,7 @@ int main(int argc, char** argv)
             usage();
             return 0;
         } else {
-            std::cerr << "unknown option " << arg << "\n";
+            std::cerr << "unknown option " << svc::printable(arg) << "\n";
             usage();
             return 2;
         }
@@ -117,7 +135,11 @@ int main(int argc, char** argv)
         svc::Service service(options);
         int port = service.bind();
         if (port <= 0) {
-            std::cerr << "cannot listen on 127.0.0.1:" << options.port << "\n";
+            if (portInUse(options.port)) {
+                std::cerr << "mintora_service: port " << options.port << " is in use\n";
+            } else {
+                std::cerr << "mintora_service: cannot listen on 127.0.0.1:" << options.port << "\n";
+            }
             return 1;
         }
         std::thread server([&] {
@@ -132,7 +154,7 @@ int main(int argc, char** argv)
                 }
                 svc::seedLarge(service, large);
             } catch (const std::exception& e) {
-                std::cerr << "mintora_service: " << e.what() << "\n";
+                std::cerr << "mintora_service: " << svc::printable(e.what()) << "\n";
                 service.stop();
                 server.join();
                 return 1;
@@ -151,7 +173,7 @@ int main(int argc, char** argv)
         server.join();
         std::cout << "Mintora service stopped" << std::endl;
     } catch (const std::exception& e) {
-        std::cerr << "mintora_service: " << e.what() << "\n";
+        std::cerr << "mintora_service: " << svc::printable(e.what()) << "\n";
         return 1;
     }
     return 0;

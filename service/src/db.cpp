@@ -1,5 +1,9 @@
 #include "db.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <stdexcept>
 
 namespace svc {
@@ -13,8 +17,31 @@ struct StmtGuard {
 
 }  // namespace
 
+namespace {
+
+// The data file holds every shop's records: readable by its owner only. SQLite gives the WAL and
+// shared-memory files it creates the mode of the data file; older files are narrowed too.
+void restrictToOwner(const std::string& path)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        std::string file = path + suffix;
+        struct stat info {};
+        if (::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+            (info.st_mode & 077) != 0) {
+            ::chmod(file.c_str(), info.st_mode & 0700);
+        }
+    }
+}
+
+}  // namespace
+
 Db::Db(const std::string& path)
 {
+    restrictToOwner(path);
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
         std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";

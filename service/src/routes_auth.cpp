@@ -14,7 +14,7 @@ void issueOtp(Ctx& ctx, const std::string& phone)
     const auto& fixed = ctx.service.options().fixedOtp;
     std::string code = fixed.empty() ? randomDigits(6) : fixed;
     ctx.store.putOtp(phone, code, nowSeconds() + kOtpLifetimeSeconds);
-    ctx.service.console("One-time code for " + phone + ": " + code);
+    ctx.service.print("One-time code for " + phone + ": " + code);
 }
 
 json tokensFor(Ctx& ctx, const std::string& sessionId, bool create, const UserRow* user,

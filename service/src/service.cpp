@@ -397,7 +397,7 @@ void Service::dispatch(const httplib::Request& req, httplib::Response& res, Acce
     } catch (const std::exception& e) {
         store_.db().exec("ROLLBACK");
         store_.forgetCounts();
-        std::clog << "error: " << req.method << ' ' << req.path << ": " << e.what() << std::endl;
+        std::clog << "error: " << requestLogLine(req.method, req.path, 500) << ": " << printable(e.what()) << std::endl;
         sendEnvelope(res, 500, false, "Something went wrong on the service.", nullptr, nullptr, "INTERNAL");
         return;
     }

@@ -122,6 +122,8 @@ public:
 
     // Where the console lines go (the one-time codes); stdout by default.
     std::function<void(const std::string&)> console;
+    // Prints a line on the console with its control characters escaped.
+    void print(const std::string& line) { console(printable(line)); }
 
     void route(const std::string& method, const std::string& pattern, Access access, Handler handler);
 

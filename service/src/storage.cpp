@@ -27,6 +27,7 @@ CREATE TABLE IF NOT EXISTS records (
 CREATE INDEX IF NOT EXISTS records_list ON records(shop, kind, seq);
 CREATE TABLE IF NOT EXISTS counters (
   shop TEXT NOT NULL, name TEXT NOT NULL, value INTEGER NOT NULL, PRIMARY KEY (shop, name));
+CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS files (
   name TEXT PRIMARY KEY, shop TEXT NOT NULL, content_type TEXT NOT NULL, data BLOB NOT NULL,
   created_at TEXT NOT NULL);
@@ -39,7 +40,18 @@ constexpr int kMaxOtpAttempts = 5;
 
 Storage::Storage(const std::string& path) : db_(path)
 {
-    db_.exec(kSchema);
+    try {
+        db_.exec(kSchema);
+        // A data file that cannot be written (its mode, its file system, its header) would let the
+        // service start and then fail every request: refuse at start instead.
+        db_.exec("BEGIN IMMEDIATE");
+        db_.run("INSERT INTO meta (key, value) VALUES ('opened_at', ?) "
+                "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                {nowIso()});
+        db_.exec("COMMIT");
+    } catch (const std::exception& e) {
+        throw std::runtime_error("cannot write the data file " + path + ": " + e.what());
+    }
 }
 
 std::string Storage::createShop(const json& business)

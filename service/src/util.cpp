@@ -264,10 +264,36 @@ std::string refId(const json& value)
     return {};
 }
 
+std::string printable(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    auto escape = [&](unsigned char c) {
+        out += "\\x";
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F || c == '\\') {
+            escape(c);
+        } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            // A C1 control character in UTF-8: some terminals act on these too.
+            escape(c);
+            escape(static_cast<unsigned char>(text[++i]));
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 std::string requestLogLine(const std::string& method, const std::string& path, int status)
 {
     const bool servedFile = path.rfind("/files/", 0) == 0;
-    return method + ' ' + (servedFile ? std::string("/files/(name withheld)") : path) + ' ' + std::to_string(status);
+    return printable(method) + ' ' + (servedFile ? std::string("/files/(name withheld)") : printable(path)) + ' ' +
+           std::to_string(status);
 }
 
 }  // namespace svc

@@ -45,6 +45,10 @@ bool isJsonType(const std::string& contentType);
 // Text of a reference: an id text or an object with "_id"/"id".
 std::string refId(const json& value);
 
+// The text with every control character (and a backslash) written as an escape, so that nothing a
+// client sends can forge or rewrite a console line.
+std::string printable(std::string_view text);
+
 // The console line of an answered request: method, path and status only (never query strings,
 // headers or bodies). A served file's name is its only key, so it is left out.
 std::string requestLogLine(const std::string& method, const std::string& path, int status);

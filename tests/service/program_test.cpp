@@ -3,6 +3,7 @@
 #include "seed.h"
 
 #include <csignal>
+#include <fstream>
 
 using namespace svctest;
 
@@ -135,5 +136,84 @@ TEST(ServiceSeed, LargeShopHoldsTenEntriesPerCustomer)
     EXPECT_EQ(entryIds.size(), 505u);
     for (const auto& p : payments) {
         EXPECT_TRUE(entryIds.count(p["transaction"].get<std::string>()));
+    }
+}
+
+TEST(ServiceProgram, ASecondServiceOnAPortInUseIsRefused)
+{
+    ServiceProcess first;
+    ASSERT_TRUE(first.start());
+    ServiceProcess second;
+    EXPECT_FALSE(second.start({"--port", std::to_string(first.port())}));
+    EXPECT_EQ(second.waitForExit(), 1);
+    EXPECT_TRUE(second.waitForText("port " + std::to_string(first.port()) + " is in use"));
+    // Every request still reaches the first one's data.
+    Api api(first.port());
+    api.post("/auth/register", {{"phone", "9811111111"}, {"name", "A"}, {"businessName", "B"}});
+    EXPECT_TRUE(first.waitForText("One-time code for 9811111111: "));
+}
+
+TEST(ServiceProgram, ADataFileThatCannotBeWrittenIsRefusedAtStart)
+{
+    ServiceProcess program;
+    ASSERT_TRUE(program.start());
+    ASSERT_EQ(program.stop(), 0);
+    // A write version above 2 in the header makes SQLite open the file read-only, for root too
+    // (which file modes do not stop).
+    {
+        std::fstream file(program.dataPath(), std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(18);
+        file.put('\x03');
+    }
+    EXPECT_FALSE(program.start());
+    EXPECT_EQ(program.waitForExit(), 1);
+    EXPECT_TRUE(program.waitForText("cannot write the data file " + program.dataPath()));
+    for (const auto& line : program.out()) {
+        EXPECT_EQ(line.find("listening"), std::string::npos) << line;
+    }
+}
+
+TEST(ServiceProgram, TheDataFilesAreReadableByTheirOwnerOnly)
+{
+    namespace fs = std::filesystem;
+    ServiceProcess program;
+    ASSERT_TRUE(program.start());
+    Api api(program.port());
+    api.post("/auth/register", {{"phone", "9811111111"}, {"name", "A"}, {"businessName", "B"}});
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        auto file = program.dataPath() + suffix;
+        ASSERT_TRUE(fs::exists(file)) << file;
+        EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
+            << file;
+    }
+    // A data file left readable by an older version is narrowed at the next start.
+    ASSERT_EQ(program.stop(), 0);
+    fs::permissions(program.dataPath(), fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
+    ASSERT_TRUE(program.start());
+    EXPECT_EQ(fs::status(program.dataPath()).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST(ServiceProgram, ControlCharactersInWhatItPrintsAreEscaped)
+{
+    ServiceProcess program;
+    ASSERT_TRUE(program.start());
+    Api api(program.port());
+    struct Case {
+        std::string encoded;  // in the request's path
+        std::string printed;  // how the console shows it
+    };
+    for (const auto& c : std::vector<Case>{{"%0a", "\\x0a"}, {"%0d", "\\x0d"}, {"%1b%5b2J", "\\x1b[2J"},
+                                           {"%7f", "\\x7f"}, {"%c2%9b", "\\xc2\\x9b"}, {"%5c", "\\x5c"}}) {
+        api.get("/x" + c.encoded + "One-time%20code%20for%209811111111:%20111111");
+        EXPECT_TRUE(program.waitForText("/api/app/x" + c.printed + "One-time code for 9811111111: 111111"))
+            << c.encoded;
+    }
+    for (const auto& lines : {program.out(), program.err()}) {
+        for (const auto& line : lines) {
+            EXPECT_EQ(line.rfind("One-time code for", 0), std::string::npos) << line;
+            EXPECT_TRUE(std::none_of(line.begin(), line.end(), [](unsigned char ch) { return ch < 0x20 || ch == 0x7F; }))
+                << line;
+        }
     }
 }
