@@ -34,7 +34,8 @@ void usage()
                  "  --slow-seconds S\n"
                  "  --refuse-stream      the notification stream answers 503\n"
                  "  --stream-cap N       notification streams open at once in all (default 48)\n"
-                 "  --request-seconds S  time a request's headers and body may take to arrive (default 5)\n";
+                 "  --request-seconds S  time a request's headers and body may take to arrive (default 5)\n"
+                 "  --max-db-pages N     the data file holds at most N pages (a full disk)\n";
 }
 
 // Whether another socket holds the port (the service's own socket refuses to share it).
@@ -112,6 +113,8 @@ int main(int argc, char** argv)
             options.refuseStream = true;
         } else if (arg == "--stream-cap") {
             options.streamCap = number(i);
+        } else if (arg == "--max-db-pages") {
+            options.maxDbPages = number(i);
         } else if (arg == "--request-seconds") {
             options.requestSeconds = std::max(1, number(i));
         } else if (arg == "--help" || arg == "-h") {

@@ -67,10 +67,11 @@ void Db::exec(const std::string& sql)
 {
     std::lock_guard lock(mutex_);
     char* error = nullptr;
-    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+    int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
         std::string message = error ? error : "unknown error";
         sqlite3_free(error);
-        throw std::runtime_error("sqlite: " + message);
+        fail(rc, "sqlite: " + message);
     }
 }
 
@@ -110,7 +111,7 @@ std::vector<SqlRow> Db::query(const std::string& sql, const std::vector<SqlParam
             break;
         }
         if (rc != SQLITE_ROW) {
-            throw std::runtime_error(std::string("sqlite step: ") + sqlite3_errmsg(db_));
+            fail(rc, std::string("sqlite step: ") + sqlite3_errmsg(db_));
         }
         int columns = sqlite3_column_count(guard.stmt);
         SqlRow row;
@@ -144,9 +145,17 @@ int Db::run(const std::string& sql, const std::vector<SqlParam>& params)
     StmtGuard guard{prepare(sql, params)};
     int rc = sqlite3_step(guard.stmt);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        throw std::runtime_error(std::string("sqlite step: ") + sqlite3_errmsg(db_));
+        fail(rc, std::string("sqlite step: ") + sqlite3_errmsg(db_));
     }
     return sqlite3_changes(db_);
+}
+
+void Db::fail(int rc, const std::string& what)
+{
+    if ((rc & 0xFF) == SQLITE_FULL) {
+        throw StorageFull(what);
+    }
+    throw std::runtime_error(what);
 }
 
 std::string Db::text(const SqlValue& v)

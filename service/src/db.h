@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
@@ -18,6 +19,11 @@ struct Blob {
 using SqlParam = std::variant<std::nullptr_t, std::int64_t, double, std::string, Blob>;
 using SqlValue = std::variant<std::nullptr_t, std::int64_t, double, std::string>;
 using SqlRow = std::vector<SqlValue>;
+
+// The data file's disk (or its size limit) is full: writes fail, reads go on.
+struct StorageFull : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 // One SQLite connection. Every statement is prepared and its values bound; no value is ever
 // pasted into SQL text.
@@ -40,6 +46,7 @@ public:
 
 private:
     sqlite3_stmt* prepare(const std::string& sql, const std::vector<SqlParam>& params);
+    [[noreturn]] void fail(int rc, const std::string& what);
 
     sqlite3* db_ = nullptr;
     std::recursive_mutex mutex_;

@@ -182,6 +182,9 @@ Service::Service(Options options)
       server_(connectionLimits(options_))
 {
     console = [](const std::string& line) { std::cout << line << std::endl; };
+    if (options_.maxDbPages > 0) {
+        store_.db().exec("PRAGMA max_page_count = " + std::to_string(options_.maxDbPages));
+    }
     server_.set_payload_max_length(kMaxBodyBytes);
     server_.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) {
@@ -349,8 +352,9 @@ void Service::dispatch(const httplib::Request& req, httplib::Response& res, Acce
     }
 
     std::unique_lock lock(store_.db().mutex());
+    std::optional<SessionRow> session;
     if (access == Access::Token) {
-        auto session = authenticate(req);
+        session = authenticate(req);
         std::optional<UserRow> user;
         if (session) {
             user = store_.user(session->user);
@@ -378,28 +382,47 @@ void Service::dispatch(const httplib::Request& req, httplib::Response& res, Acce
         return;
     }
 
-    store_.db().exec("BEGIN IMMEDIATE");
+    // A read takes a read transaction: with the disk full, reads still answer.
+    store_.db().exec(req.method == "GET" ? "BEGIN" : "BEGIN IMMEDIATE");
+    // SQLite may have ended the transaction itself (a full disk does).
+    auto rollback = [&] {
+        try {
+            store_.db().exec("ROLLBACK");
+        } catch (const std::exception&) {
+        }
+        store_.forgetCounts();
+    };
     json data;
     try {
-        if (!ctx.sessionId.empty()) {
-            store_.touchSession(ctx.sessionId);
-        }
         data = handler(ctx);
         for (const auto& name : ctx.filesToDelete) {
             store_.deleteFile(name, ctx.shop);
         }
         store_.db().exec("COMMIT");
     } catch (const ApiError& e) {
-        store_.db().exec("ROLLBACK");
-        store_.forgetCounts();
+        rollback();
         sendEnvelope(res, e.status, false, e.what(), nullptr, nullptr, e.code);
         return;
+    } catch (const StorageFull& e) {
+        rollback();
+        std::clog << "error: cannot store data, the data file's disk is full: " << requestLogLine(req.method, req.path, 507)
+                  << ": " << printable(e.what()) << std::endl;
+        sendEnvelope(res, 507, false, "The service cannot store data right now: its disk is full.", nullptr, nullptr,
+                     "STORAGE_FULL");
+        return;
     } catch (const std::exception& e) {
-        store_.db().exec("ROLLBACK");
-        store_.forgetCounts();
+        rollback();
         std::clog << "error: " << requestLogLine(req.method, req.path, 500) << ": " << printable(e.what()) << std::endl;
         sendEnvelope(res, 500, false, "Something went wrong on the service.", nullptr, nullptr, "INTERNAL");
         return;
+    }
+    if (session) {
+        try {
+            store_.touchSession(*session);
+        } catch (const std::exception& e) {
+            // Only a note of when the device was last seen: the request itself succeeded.
+            std::clog << "error: cannot record the session's last use: " << printable(e.what()) << std::endl;
+        }
     }
     lock.unlock();
 

@@ -38,6 +38,8 @@ struct Options {
     int streamCap = 48;
     // Seconds a request's headers and body may take to arrive.
     int requestSeconds = 5;
+    // The data file's size limit in pages (0: none); a full disk without one.
+    int maxDbPages = 0;
 };
 
 // Event streams one session may hold open (windows on one keyring share a session, and a

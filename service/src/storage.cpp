@@ -1,5 +1,7 @@
 #include "storage.h"
 
+#include <chrono>
+
 namespace svc {
 
 namespace {
@@ -229,9 +231,16 @@ void Storage::rotateTokens(const std::string& sessionId, const std::string& acce
              sessionId});
 }
 
-void Storage::touchSession(const std::string& sessionId)
+void Storage::touchSession(const SessionRow& session)
 {
-    db_.run("UPDATE sessions SET last_used_at = ? WHERE id = ?", {nowIso(), sessionId});
+    auto last = parseIsoMillis(session.lastUsedAt);
+    auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+                   .count();
+    if (last && now - *last < 60 * 1000) {
+        return;
+    }
+    db_.run("UPDATE sessions SET last_used_at = ? WHERE id = ?", {nowIso(), session.id});
 }
 
 std::vector<SessionRow> Storage::sessions(const std::string& userId)

@@ -76,7 +76,9 @@ public:
     std::optional<SessionRow> sessionByRefresh(const std::string& refreshToken);
     void rotateTokens(const std::string& sessionId, const std::string& accessToken, std::int64_t accessExpires,
                       const std::string& refreshToken, std::int64_t refreshExpires);
-    void touchSession(const std::string& sessionId);
+    // Records the session's last use when the recorded one is older than a minute (so that most
+    // reads write nothing).
+    void touchSession(const SessionRow& session);
     std::vector<SessionRow> sessions(const std::string& userId);
     bool revokeSession(const std::string& userId, const std::string& sessionId);
 

@@ -1,0 +1,51 @@
+// The service program and its data file: a full disk.
+#include "harness.h"
+#include "process.h"
+
+#include <fstream>
+
+using namespace svctest;
+
+namespace {
+
+std::string fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST(ServiceStorage, WithTheDiskFullReadsAnswerAndWritesSaySoWithoutWritingAnything)
+{
+    ServiceProcess service;
+    // A data file of at most 80 pages of 4 KB stands for a full disk.
+    ASSERT_TRUE(service.start({"--test-otp", kTestCode, "--max-db-pages", "80"}));
+    Api api = signedIn(service.port(), "9811111111");
+    Reply refused;
+    int saved = 0;
+    for (int i = 0; i < 200; ++i) {
+        refused = api.post("/customers", {{"name", "Customer " + std::to_string(i)}, {"notes", std::string(20000, 'n')}});
+        if (refused.status != 201) {
+            break;
+        }
+        ++saved;
+    }
+    ASSERT_GT(saved, 0);
+    EXPECT_EQ(refused.status, 507) << refused.raw;
+    EXPECT_EQ(refused.body.value("success", true), false);
+    EXPECT_NE(refused.body.value("message", "").find("cannot store data"), std::string::npos) << refused.raw;
+    EXPECT_TRUE(service.waitForText("cannot store data"));
+
+    // Reads answer and write nothing at all, so a disk with no byte left serves them too.
+    const std::string data = fileBytes(service.dataPath());
+    const std::string wal = fileBytes(service.dataPath() + "-wal");
+    auto customers = api.get("/customers?page=1&limit=100");
+    ASSERT_EQ(customers.status, 200) << customers.raw;
+    EXPECT_EQ(customers.data()["customers"].size(), static_cast<std::size_t>(saved));
+    for (const char* path : {"/profile", "/auth/sessions", "/notifications", "/products/categories", "/faq"}) {
+        EXPECT_EQ(api.get(path).status, 200) << path;
+    }
+    EXPECT_TRUE(fileBytes(service.dataPath()) == data);
+    EXPECT_TRUE(fileBytes(service.dataPath() + "-wal") == wal);
+}
