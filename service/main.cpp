@@ -35,7 +35,12 @@ void usage()
                  "  --refuse-stream      the notification stream answers 503\n"
                  "  --stream-cap N       notification streams open at once in all (default 48)\n"
                  "  --request-seconds S  time a request's headers and body may take to arrive (default 5)\n"
-                 "  --max-db-pages N     the data file holds at most N pages (a full disk)\n";
+                 "  --max-db-pages N     the data file holds at most N pages (a full disk)\n"
+                 "  --otp-interval S     seconds between two codes for one phone (default 30; 0: none)\n"
+                 "  --otp-per-hour N     codes for one phone an hour (default 5)\n"
+                 "  --otp-wrong-per-hour N  wrong codes for one phone an hour, across codes (default 10)\n"
+                 "  --refresh-grace S    a just-replaced refresh token is taken once more within S seconds\n"
+                 "                       (default 30; 0: never)\n";
 }
 
 // Whether another socket holds the port (the service's own socket refuses to share it).
@@ -113,6 +118,14 @@ int main(int argc, char** argv)
             options.refuseStream = true;
         } else if (arg == "--stream-cap") {
             options.streamCap = number(i);
+        } else if (arg == "--otp-interval") {
+            options.otpIntervalSeconds = number(i);
+        } else if (arg == "--otp-per-hour") {
+            options.otpPerHour = number(i);
+        } else if (arg == "--otp-wrong-per-hour") {
+            options.otpWrongPerHour = number(i);
+        } else if (arg == "--refresh-grace") {
+            options.refreshGraceSeconds = number(i);
         } else if (arg == "--max-db-pages") {
             options.maxDbPages = number(i);
         } else if (arg == "--request-seconds") {

@@ -282,6 +282,15 @@ int HttpServer::bindLoopback(int port)
     return bound;
 }
 
+void HttpServer::stop()
+{
+    socket_t sock = svr_sock_.exchange(INVALID_SOCKET);
+    if (sock != INVALID_SOCKET) {
+        ::shutdown(sock, SHUT_RDWR);
+        ::close(sock);
+    }
+}
+
 void HttpServer::closeAfterAnswer()
 {
     closeAfterThisAnswer = true;

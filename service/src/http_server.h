@@ -45,6 +45,10 @@ public:
     // answers the port, or -1.
     int bindLoopback(int port);
 
+    // Ends the accepting loop, also when it has not started yet (the library's stop() does nothing
+    // before the loop runs, so a stop right after start-up would be lost).
+    void stop();
+
     // From a handler: the connection closes after this answer (for example when the request's
     // body was left unread, so it cannot be read as the next request).
     static void closeAfterAnswer();

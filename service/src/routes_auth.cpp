@@ -9,16 +9,31 @@ namespace {
 constexpr std::int64_t kOtpLifetimeSeconds = 5 * 60;
 constexpr std::int64_t kRefreshLifetimeSeconds = 30 * 24 * 3600;
 
+// Codes per phone are limited, so that nobody can try codes faster than a person requests them.
 void issueOtp(Ctx& ctx, const std::string& phone)
 {
-    const auto& fixed = ctx.service.options().fixedOtp;
+    const Options& options = ctx.service.options();
+    const std::int64_t now = nowSeconds();
+    auto last = ctx.store.lastOtpEvent(phone, "sent");
+    if (last && now - *last < options.otpIntervalSeconds) {
+        throw ApiError(429,
+                       "Please wait " + std::to_string(options.otpIntervalSeconds - (now - *last)) +
+                           " seconds before requesting another code.",
+                       "OTP_TOO_SOON");
+    }
+    if (ctx.store.otpEventsSince(phone, "sent", now - kOtpWindowSeconds) >= options.otpPerHour) {
+        throw ApiError(429, "Too many codes were requested for this number. Please try again in an hour.",
+                       "OTP_LIMIT");
+    }
+    ctx.store.logOtpEvent(phone, "sent");
+    const auto& fixed = options.fixedOtp;
     std::string code = fixed.empty() ? randomDigits(6) : fixed;
     ctx.store.putOtp(phone, code, nowSeconds() + kOtpLifetimeSeconds);
     ctx.service.print("One-time code for " + phone + ": " + code);
 }
 
 json tokensFor(Ctx& ctx, const std::string& sessionId, bool create, const UserRow* user,
-               const std::string& deviceName, const std::string& platform)
+               const std::string& deviceName, const std::string& platform, std::int64_t previousUntil = 0)
 {
     std::string access = randomHex(32);
     std::string refresh = randomHex(32);
@@ -29,7 +44,7 @@ json tokensFor(Ctx& ctx, const std::string& sessionId, bool create, const UserRo
         id = ctx.store.createSession(*user, deviceName, platform, access, accessExpires, refresh,
                                      now + kRefreshLifetimeSeconds);
     } else {
-        ctx.store.rotateTokens(id, access, accessExpires, refresh, now + kRefreshLifetimeSeconds);
+        ctx.store.rotateTokens(id, access, accessExpires, refresh, now + kRefreshLifetimeSeconds, previousUntil);
     }
     return {{"accessToken", access},
             {"refreshToken", refresh},
@@ -99,11 +114,21 @@ void Service::registerAuthRoutes()
         }
         expectText(ctx.body, "deviceName");
         expectText(ctx.body, "platform");
-        switch (ctx.store.checkOtp(phone, otp)) {
+        // Wrong codes count per phone across codes: a new code does not start the count again.
+        if (ctx.store.otpEventsSince(phone, "wrong", nowSeconds() - kOtpWindowSeconds) >=
+            options_.otpWrongPerHour) {
+            throw ApiError(429, "Too many incorrect codes for this number. Please try again in an hour.",
+                           "OTP_LOCKED");
+        }
+        auto check = ctx.store.checkOtp(phone, otp);
+        if (check == Storage::OtpCheck::Wrong || check == Storage::OtpCheck::TooManyAttempts) {
+            ctx.store.logOtpEvent(phone, "wrong");
+        }
+        switch (check) {
         case Storage::OtpCheck::Ok:
             break;
         case Storage::OtpCheck::Wrong:
-            // The attempt counter must survive the refusal.
+            // The attempt counters must survive the refusal.
             ctx.store.db().exec("COMMIT");
             ctx.store.db().exec("BEGIN IMMEDIATE");
             throw ApiError(400, "Incorrect code. Please try again.", "WRONG_OTP");
@@ -136,11 +161,16 @@ void Service::registerAuthRoutes()
 
     route("POST", "/auth/refresh-token", Access::Public, [](Ctx& ctx) -> json {
         std::string token = textOf(ctx.body, "refreshToken");
-        auto session = token.empty() ? std::nullopt : ctx.store.sessionByRefresh(token);
-        if (!session) {
+        auto match = token.empty() ? std::nullopt : ctx.store.sessionByRefresh(token);
+        if (!match) {
             throw ApiError(401, "Your session has expired. Please sign in again.", "INVALID_REFRESH_TOKEN");
         }
-        return tokensFor(ctx, session->id, false, nullptr, {}, {});
+        // A client whose answer was lost sends the token it had once more: within the grace period
+        // it gets a new pair (the lost one is replaced) and the token is taken no more. An older
+        // token is refused, but not taken as theft: windows on one keyring share a session.
+        const int grace = ctx.service.options().refreshGraceSeconds;
+        std::int64_t previousUntil = match->previous || grace <= 0 ? 0 : nowSeconds() + grace;
+        return tokensFor(ctx, match->session.id, false, nullptr, {}, {}, previousUntil);
     });
 
     route("POST", "/auth/logout", Access::Token, [](Ctx& ctx) -> json {

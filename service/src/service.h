@@ -40,6 +40,12 @@ struct Options {
     int requestSeconds = 5;
     // The data file's size limit in pages (0: none); a full disk without one.
     int maxDbPages = 0;
+    // One-time codes per phone: one per interval, so many an hour; wrong codes an hour across codes.
+    int otpIntervalSeconds = 30;
+    int otpPerHour = 5;
+    int otpWrongPerHour = 10;
+    // A just-replaced refresh token is taken once more within this time (a lost renewal answer).
+    int refreshGraceSeconds = 30;
 };
 
 // Event streams one session may hold open (windows on one keyring share a session, and a

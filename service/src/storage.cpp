@@ -20,9 +20,12 @@ CREATE TABLE IF NOT EXISTS sessions (
   access_hash TEXT NOT NULL, access_expires INTEGER NOT NULL,
   refresh_hash TEXT NOT NULL, refresh_expires INTEGER NOT NULL,
   device_name TEXT NOT NULL, platform TEXT NOT NULL, created_at TEXT NOT NULL, last_used_at TEXT NOT NULL,
-  revoked INTEGER NOT NULL DEFAULT 0);
+  revoked INTEGER NOT NULL DEFAULT 0, previous_refresh_hash TEXT,
+  previous_refresh_until INTEGER NOT NULL DEFAULT 0);
 CREATE INDEX IF NOT EXISTS sessions_access ON sessions(access_hash);
 CREATE INDEX IF NOT EXISTS sessions_refresh ON sessions(refresh_hash);
+CREATE TABLE IF NOT EXISTS otp_events (phone TEXT NOT NULL, kind TEXT NOT NULL, at INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS otp_events_phone ON otp_events(phone, kind, at);
 CREATE TABLE IF NOT EXISTS records (
   seq INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT NOT NULL UNIQUE, shop TEXT NOT NULL, kind TEXT NOT NULL,
   body TEXT NOT NULL);
@@ -44,6 +47,7 @@ Storage::Storage(const std::string& path) : db_(path)
 {
     try {
         db_.exec(kSchema);
+        migrate();
         // A data file that cannot be written (its mode, its file system, its header) would let the
         // service start and then fail every request: refuse at start instead.
         db_.exec("BEGIN IMMEDIATE");
@@ -54,6 +58,20 @@ Storage::Storage(const std::string& path) : db_(path)
     } catch (const std::exception& e) {
         throw std::runtime_error("cannot write the data file " + path + ": " + e.what());
     }
+}
+
+void Storage::migrate()
+{
+    // Data files from before the renewal grace period.
+    bool hasPrevious = false;
+    for (const auto& column : db_.query("PRAGMA table_info(sessions)")) {
+        hasPrevious = hasPrevious || Db::text(column[1]) == "previous_refresh_hash";
+    }
+    if (!hasPrevious) {
+        db_.exec("ALTER TABLE sessions ADD COLUMN previous_refresh_hash TEXT");
+        db_.exec("ALTER TABLE sessions ADD COLUMN previous_refresh_until INTEGER NOT NULL DEFAULT 0");
+    }
+    db_.exec("CREATE INDEX IF NOT EXISTS sessions_previous_refresh ON sessions(previous_refresh_hash)");
 }
 
 std::string Storage::createShop(const json& business)
@@ -132,6 +150,7 @@ void Storage::deleteAccount(const UserRow& user)
     db_.run("DELETE FROM counters WHERE shop = ?", {user.shop});
     db_.run("DELETE FROM sessions WHERE user = ?", {user.id});
     db_.run("DELETE FROM otps WHERE phone = ?", {user.phone});
+    db_.run("DELETE FROM otp_events WHERE phone = ?", {user.phone});
     db_.run("DELETE FROM users WHERE id = ?", {user.id});
     db_.run("DELETE FROM shops WHERE id = ?", {user.shop});
 }
@@ -164,6 +183,28 @@ Storage::OtpCheck Storage::checkOtp(const std::string& phone, const std::string&
     }
     db_.run("UPDATE otps SET attempts = attempts + 1 WHERE phone = ?", {phone});
     return OtpCheck::Wrong;
+}
+
+void Storage::logOtpEvent(const std::string& phone, const std::string& kind)
+{
+    std::int64_t now = nowSeconds();
+    db_.run("DELETE FROM otp_events WHERE phone = ? AND at < ?", {phone, now - kOtpWindowSeconds});
+    db_.run("INSERT INTO otp_events (phone, kind, at) VALUES (?, ?, ?)", {phone, kind, now});
+}
+
+std::int64_t Storage::otpEventsSince(const std::string& phone, const std::string& kind, std::int64_t since)
+{
+    auto rows = db_.query("SELECT COUNT(*) FROM otp_events WHERE phone = ? AND kind = ? AND at >= ?", {phone, kind, since});
+    return Db::integer(rows[0][0]);
+}
+
+std::optional<std::int64_t> Storage::lastOtpEvent(const std::string& phone, const std::string& kind)
+{
+    auto rows = db_.query("SELECT MAX(at) FROM otp_events WHERE phone = ? AND kind = ?", {phone, kind});
+    if (std::holds_alternative<std::nullptr_t>(rows[0][0])) {
+        return std::nullopt;
+    }
+    return Db::integer(rows[0][0]);
 }
 
 std::string Storage::createSession(const UserRow& user, const std::string& deviceName,
@@ -210,25 +251,35 @@ std::optional<SessionRow> Storage::sessionByAccess(const std::string& accessToke
     return sessionFrom(rows[0]);
 }
 
-std::optional<SessionRow> Storage::sessionByRefresh(const std::string& refreshToken)
+std::optional<RefreshMatch> Storage::sessionByRefresh(const std::string& refreshToken)
 {
-    auto rows = db_.query(std::string(kSessionColumns) +
-                              "WHERE refresh_hash = ? AND revoked = 0 AND refresh_expires > ?",
-                          {sha256Hex(refreshToken), nowSeconds()});
-    if (rows.empty()) {
-        return std::nullopt;
+    const std::string hash = sha256Hex(refreshToken);
+    const std::int64_t now = nowSeconds();
+    auto rows = db_.query(std::string(kSessionColumns) + "WHERE refresh_hash = ? AND revoked = 0 AND refresh_expires > ?",
+                          {hash, now});
+    if (!rows.empty()) {
+        return RefreshMatch{sessionFrom(rows[0]), false};
     }
-    return sessionFrom(rows[0]);
+    rows = db_.query(std::string(kSessionColumns) +
+                         "WHERE previous_refresh_hash = ? AND previous_refresh_until > ? AND revoked = 0 "
+                         "AND refresh_expires > ?",
+                     {hash, now, now});
+    if (!rows.empty()) {
+        return RefreshMatch{sessionFrom(rows[0]), true};
+    }
+    return std::nullopt;
 }
 
 void Storage::rotateTokens(const std::string& sessionId, const std::string& accessToken,
                            std::int64_t accessExpires, const std::string& refreshToken,
-                           std::int64_t refreshExpires)
+                           std::int64_t refreshExpires, std::int64_t previousUntil)
 {
-    db_.run("UPDATE sessions SET access_hash = ?, access_expires = ?, refresh_hash = ?, refresh_expires = ?, "
-            "last_used_at = ? WHERE id = ?",
-            {sha256Hex(accessToken), accessExpires, sha256Hex(refreshToken), refreshExpires, nowIso(),
-             sessionId});
+    // The token being replaced stays valid until `previousUntil` (0: not at all).
+    db_.run("UPDATE sessions SET previous_refresh_hash = CASE WHEN ? > 0 THEN refresh_hash END, "
+            "previous_refresh_until = ?, access_hash = ?, access_expires = ?, refresh_hash = ?, "
+            "refresh_expires = ?, last_used_at = ? WHERE id = ?",
+            {previousUntil, previousUntil, sha256Hex(accessToken), accessExpires, sha256Hex(refreshToken),
+             refreshExpires, nowIso(), sessionId});
 }
 
 void Storage::touchSession(const SessionRow& session)

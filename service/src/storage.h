@@ -28,6 +28,15 @@ struct SessionRow {
     std::string lastUsedAt;
 };
 
+// A session found by a refresh token: its current one, or the one it replaced within the grace period.
+struct RefreshMatch {
+    SessionRow session;
+    bool previous = false;
+};
+
+// One-time code requests and wrong codes are counted per phone over this window.
+constexpr std::int64_t kOtpWindowSeconds = 3600;
+
 struct FileRow {
     std::string contentType;
     std::string bytes;
@@ -67,15 +76,20 @@ public:
     void putOtp(const std::string& phone, const std::string& code, std::int64_t expiresAt);
     enum class OtpCheck { Ok, Wrong, Expired, Missing, TooManyAttempts };
     OtpCheck checkOtp(const std::string& phone, const std::string& code);
+    // Code requests ("sent") and wrong codes ("wrong") per phone, kept for kOtpWindowSeconds.
+    void logOtpEvent(const std::string& phone, const std::string& kind);
+    std::int64_t otpEventsSince(const std::string& phone, const std::string& kind, std::int64_t since);
+    std::optional<std::int64_t> lastOtpEvent(const std::string& phone, const std::string& kind);
 
     // Sessions; tokens are stored only as hashes.
     std::string createSession(const UserRow& user, const std::string& deviceName, const std::string& platform,
                               const std::string& accessToken, std::int64_t accessExpires,
                               const std::string& refreshToken, std::int64_t refreshExpires);
     std::optional<SessionRow> sessionByAccess(const std::string& accessToken);
-    std::optional<SessionRow> sessionByRefresh(const std::string& refreshToken);
+    std::optional<RefreshMatch> sessionByRefresh(const std::string& refreshToken);
+    // New tokens for the session; the replaced refresh token is still taken until `previousUntil`.
     void rotateTokens(const std::string& sessionId, const std::string& accessToken, std::int64_t accessExpires,
-                      const std::string& refreshToken, std::int64_t refreshExpires);
+                      const std::string& refreshToken, std::int64_t refreshExpires, std::int64_t previousUntil);
     // Records the session's last use when the recorded one is older than a minute (so that most
     // reads write nothing).
     void touchSession(const SessionRow& session);
@@ -109,6 +123,7 @@ public:
     void deleteFile(const std::string& name, const std::string& shop);
 
 private:
+    void migrate();
     std::optional<UserRow> userFrom(const std::vector<SqlRow>& rows);
     void adjustCount(const std::string& shop, const std::string& kind, std::int64_t delta);
     Db db_;

@@ -23,8 +23,9 @@ class Sessions : public e2e::ServiceTest {
 protected:
     void SetUp() override
     {
-        // Access tokens of one second (whole seconds: up to two), so that every test meets an expired one.
-        ASSERT_TRUE(startService({"--access-ttl", "1", "--blocked-phone", kBlocked}));
+        // Access tokens of one second (whole seconds: up to two), so that every test meets an expired one;
+        // a replaced refresh token is refused at once.
+        ASSERT_TRUE(startService({"--access-ttl", "1", "--blocked-phone", kBlocked, "--refresh-grace", "0"}));
         account = AccountStore::create();
     }
 

@@ -1,8 +1,8 @@
 #include "harness.h"
-
-
+#include "process.h"
 
 using namespace svctest;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -16,7 +16,9 @@ json verifyBody(const std::string& phone, const std::string& otp, const std::str
 
 TEST(ServiceAuth, RegisterPrintsARandomCodeThatSignsInOnce)
 {
-    RunningService service;
+    svc::Options options;
+    options.otpIntervalSeconds = 0;
+    RunningService service(options);
     Api api(service.port());
     auto reg = api.post("/auth/register", {{"phone", "9811111111"}, {"name", "Asha Patil"},
                                            {"businessName", "Asha Kirana"}, {"platform", "desktop"},
@@ -110,7 +112,9 @@ TEST(ServiceAuth, FixedCodeAndBlockedPhoneSwitches)
 
 TEST(ServiceAuth, RefreshRotatesAndLogoutRevokes)
 {
-    RunningService service;
+    svc::Options options;
+    options.refreshGraceSeconds = 0;
+    RunningService service(options);
     json tokens = signUp(service, "9811111111");
     Api api(service.port());
     auto first = api.post("/auth/refresh-token", {{"refreshToken", tokens["refreshToken"]}});
@@ -118,7 +122,7 @@ TEST(ServiceAuth, RefreshRotatesAndLogoutRevokes)
     EXPECT_NE(first.data()["accessToken"], tokens["accessToken"]);
     EXPECT_NE(first.data()["refreshToken"], tokens["refreshToken"]);
 
-    // The old pair is dead; the new access token works.
+    // Without a grace period the old pair is dead at once; the new access token works.
     EXPECT_EQ(api.post("/auth/refresh-token", {{"refreshToken", tokens["refreshToken"]}}).status, 401);
     EXPECT_EQ(api.call("GET", "/profile", nullptr, tokens["accessToken"]).status, 401);
     api.setToken(first.data()["accessToken"]);
@@ -154,7 +158,9 @@ TEST(ServiceAuth, ShortAccessLifetimeExpiresTheTokenButNotTheSession)
 
 TEST(ServiceAuth, SessionsListTheCallerAsCurrentAndDeletionRevokes)
 {
-    RunningService service;
+    svc::Options options;
+    options.otpIntervalSeconds = 0;
+    RunningService service(options);
     json first = signUp(service, "9811111111");
     Api api(service.port());
     api.post("/auth/send-otp", {{"phone", "9811111111"}, {"purpose", "login"}});
@@ -219,4 +225,87 @@ TEST(ServiceAuth, MissingOrForgedTokensAnswer401OnEveryGuardedPath)
     EXPECT_EQ(anonymous.get("/legal/cookie_policy").status, 404);
     // Nothing was created by the refused requests.
     EXPECT_TRUE(owner.get("/customers").data()["customers"].empty());
+}
+
+TEST(ServiceAuth, CodeRequestsArePacedAndCountedPerPhoneOnEveryPathThatSendsOne)
+{
+    ServiceProcess service;
+    ASSERT_TRUE(service.start({"--test-otp", kTestCode, "--otp-interval", "1", "--otp-per-hour", "3"}));
+    Api api(service.port());
+    const json login = {{"phone", "9811111111"}, {"purpose", "login"}};
+    ASSERT_EQ(api.post("/auth/register", {{"phone", "9811111111"}, {"name", "A"}, {"businessName", "B"}}).status, 200);
+    // At once after registering: too soon, with a message the sign-in page shows.
+    auto soon = api.post("/auth/send-otp", login);
+    EXPECT_EQ(soon.status, 429);
+    EXPECT_EQ(soon.body.value("code", ""), "OTP_TOO_SOON");
+    EXPECT_FALSE(soon.body.value("message", "").empty());
+    // Another phone is not held up.
+    EXPECT_EQ(api.post("/auth/register", {{"phone", "9822222222"}, {"name", "A"}, {"businessName", "B"}}).status, 200);
+    std::this_thread::sleep_for(1100ms);
+    EXPECT_EQ(api.post("/auth/send-otp", login).status, 200);
+    std::this_thread::sleep_for(1100ms);
+    EXPECT_EQ(api.post("/auth/register", {{"phone", "9811111111"}, {"name", "A"}, {"businessName", "B"}}).status, 200);
+    std::this_thread::sleep_for(1100ms);
+    // The fourth code within the hour.
+    auto hourly = api.post("/auth/send-otp", login);
+    EXPECT_EQ(hourly.status, 429);
+    EXPECT_EQ(hourly.body.value("code", ""), "OTP_LIMIT");
+    int codes = 0;
+    for (const auto& line : service.out()) {
+        codes += line.rfind("One-time code for 9811111111: ", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(codes, 3);
+}
+
+TEST(ServiceAuth, WrongCodesAreCountedPerPhoneAcrossNewCodes)
+{
+    ServiceProcess service;
+    ASSERT_TRUE(service.start({"--test-otp", kTestCode, "--otp-interval", "0", "--otp-wrong-per-hour", "7"}));
+    Api api(service.port());
+    auto verify = [&](const std::string& code) {
+        return api.post("/auth/verify-otp", verifyBody("9811111111", code));
+    };
+    ASSERT_EQ(api.post("/auth/register", {{"phone", "9811111111"}, {"name", "A"}, {"businessName", "B"}}).status, 200);
+    // Five wrong codes spend the first code; a new code does not start the count again.
+    for (int i = 0; i < 5; ++i) {
+        verify("000000");
+    }
+    ASSERT_EQ(api.post("/auth/send-otp", {{"phone", "9811111111"}, {"purpose", "login"}}).status, 200);
+    EXPECT_EQ(verify("000000").status, 400);
+    EXPECT_EQ(verify("000000").status, 400);
+    // Seven wrong codes within the hour: even the right one is refused now.
+    ASSERT_EQ(api.post("/auth/send-otp", {{"phone", "9811111111"}, {"purpose", "login"}}).status, 200);
+    auto locked = verify(kTestCode);
+    EXPECT_EQ(locked.status, 429) << locked.raw;
+    EXPECT_EQ(locked.body.value("code", ""), "OTP_LOCKED");
+    EXPECT_FALSE(locked.body.value("message", "").empty());
+}
+
+TEST(ServiceAuth, TheJustReplacedRefreshTokenIsTakenOnceMoreWithinTheGracePeriod)
+{
+    ServiceProcess service;
+    ASSERT_TRUE(service.start({"--test-otp", kTestCode, "--refresh-grace", "2"}));
+    json first = signUp(service.port(), "9811111111", [] { return kTestCode; });
+    Api api(service.port());
+    auto renew = [&](const json& token) { return api.post("/auth/refresh-token", {{"refreshToken", token}}); };
+
+    // The answer of this renewal is lost on the way.
+    auto lost = renew(first["refreshToken"]);
+    ASSERT_EQ(lost.status, 200);
+    // The client sends its token again: a new pair, and the lost pair no longer works.
+    auto again = renew(first["refreshToken"]);
+    ASSERT_EQ(again.status, 200) << again.raw;
+    EXPECT_NE(again.data()["refreshToken"], lost.data()["refreshToken"]);
+    EXPECT_EQ(renew(lost.data()["refreshToken"]).status, 401);
+    EXPECT_EQ(api.call("GET", "/profile", nullptr, lost.data()["accessToken"]).status, 401);
+    EXPECT_EQ(api.call("GET", "/profile", nullptr, again.data()["accessToken"]).status, 200);
+    // Once only.
+    EXPECT_EQ(renew(first["refreshToken"]).status, 401);
+
+    // After the grace period the replaced token is refused; the current one still renews.
+    auto next = renew(again.data()["refreshToken"]);
+    ASSERT_EQ(next.status, 200);
+    std::this_thread::sleep_for(3s);
+    EXPECT_EQ(renew(again.data()["refreshToken"]).status, 401);
+    EXPECT_EQ(renew(next.data()["refreshToken"]).status, 200);
 }

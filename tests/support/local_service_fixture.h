@@ -47,7 +47,9 @@ protected:
             [] { FAIL() << "the local service is not part of this build"; }();
         return false;
 #else
-        origin = service.start(QStringLiteral(MINTORA_SERVICE_BINARY), QStringList{"--test-otp", testCode} + extraArgs);
+        // Tests ask for codes for one phone faster than the service lets a person do.
+        origin = service.start(QStringLiteral(MINTORA_SERVICE_BINARY),
+                               QStringList{"--test-otp", testCode, "--otp-interval", "0"} + extraArgs);
         if (origin.isEmpty()) {
             [this] { FAIL() << "the service did not start: " << service.output().toStdString(); }();
             return false;
