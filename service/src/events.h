@@ -13,6 +13,9 @@
 
 namespace svc {
 
+// An event for the streams themselves, never sent to a client.
+inline constexpr const char* kSessionsEndedEvent = "sessions-ended";
+
 struct StreamEvent {
     std::uint64_t seq = 0;
     std::string shop;

@@ -74,7 +74,4 @@ void checkTexts(const json& body, std::initializer_list<const char*> keys);
 void checkNumbers(const json& body, std::initializer_list<const char*> keys);
 void checkNotNegative(const json& rec, std::initializer_list<const char*> keys);
 
-// Queues the served files of a defaulter report's evidence for deletion.
-void dropEvidenceFiles(Ctx& ctx, const json& report);
-
 }  // namespace svc::records

@@ -47,20 +47,10 @@ void afterDefaulter(Ctx& ctx, const json& rec, const json* old)
 
 }  // namespace
 
-void dropEvidenceFiles(Ctx& ctx, const json& report)
-{
-    for (const auto& item : report.value("evidence", json::array())) {
-        if (item.is_string()) {
-            auto slash = item.get<std::string>().rfind('/');
-            ctx.filesToDelete.push_back(item.get<std::string>().substr(slash + 1));
-        }
-    }
-}
-
 const Kind& defaultersKind()
 {
     static const Kind kind{"defaulters", "defaulter", "Defaulter report", {"evidence", "lastReminderAt"}, checkDefaulter,
-                           prepareDefaulter, afterDefaulter, dropEvidenceFiles};
+                           prepareDefaulter, afterDefaulter, nullptr};
     return kind;
 }
 
@@ -105,12 +95,7 @@ void registerDefaulterRoutes(Service& service)
             std::stoul(position) >= evidence.size()) {
             throw ApiError(404, "This evidence item was not found.", "NOT_FOUND");
         }
-        auto index = std::stoul(position);
-        if (evidence[index].is_string()) {
-            std::string url = evidence[index];
-            ctx.filesToDelete.push_back(url.substr(url.rfind('/') + 1));
-        }
-        evidence.erase(index);
+        evidence.erase(std::stoul(position));
         report["evidence"] = evidence;
         report["updatedAt"] = nowIso();
         ctx.store.updateRecord(ctx.shop, "defaulters", report);

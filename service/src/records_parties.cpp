@@ -50,7 +50,6 @@ void removedParty(Ctx& ctx, const json& rec)
     ctx.store.deleteWhere(ctx.shop, "payments", "$.party.partyId", id);
     for (const char* path : {"$.customer", "$.customer._id"}) {
         for (const auto& report : ctx.store.findWhere(ctx.shop, "defaulters", path, id)) {
-            dropEvidenceFiles(ctx, report);
             ctx.store.deleteRecord(ctx.shop, "defaulters", report["_id"]);
         }
     }

@@ -175,6 +175,7 @@ void Service::registerAuthRoutes()
 
     route("POST", "/auth/logout", Access::Token, [](Ctx& ctx) -> json {
         ctx.store.revokeSession(ctx.user.id, ctx.sessionId);
+        ctx.announceSessionsEnded();
         ctx.message = "Signed out.";
         return nullptr;
     });
@@ -196,6 +197,7 @@ void Service::registerAuthRoutes()
         if (!ctx.store.revokeSession(ctx.user.id, ctx.match(1))) {
             throw ApiError(404, "This device is no longer signed in.", "NOT_FOUND");
         }
+        ctx.announceSessionsEnded();
         ctx.message = "Device signed out.";
         return nullptr;
     });
@@ -226,6 +228,7 @@ void Service::registerAuthRoutes()
             throw ApiError(400, "The phone number does not match this account.", "PHONE_MISMATCH");
         }
         ctx.store.deleteAccount(ctx.user);
+        ctx.announceSessionsEnded();
         ctx.message = "Your account has been deleted.";
         return nullptr;
     });

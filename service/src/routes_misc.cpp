@@ -209,7 +209,8 @@ void Service::registerMiscRoutes()
         res.set_header("Cache-Control", "no-cache");
         res.set_header("X-Accel-Buffering", "no");
         res.set_chunked_content_provider(
-            "text/event-stream", [this, shop, cursor, idle](std::size_t offset, httplib::DataSink& sink) {
+            "text/event-stream",
+            [this, shop, sessionId = session->id, cursor, idle](std::size_t offset, httplib::DataSink& sink) {
                 if (offset == 0) {
                     static const std::string hello = ": connected\n\n";
                     if (!sink.write(hello.data(), hello.size())) {
@@ -221,8 +222,19 @@ void Service::registerMiscRoutes()
                     sink.done();
                     return false;
                 }
+                // A signed-out session's stream ends as it signs out, and delivers nothing after.
+                if (!events.empty()) {
+                    std::lock_guard lock(store_.db().mutex());
+                    if (!store_.sessionLive(sessionId)) {
+                        sink.done();
+                        return false;
+                    }
+                }
                 std::string out;
                 for (const auto& e : events) {
+                    if (e.name == kSessionsEndedEvent) {
+                        continue;
+                    }
                     out += "event: " + e.name + "\n";
                     out += "data: " + e.data.dump(-1, ' ', false, json::error_handler_t::replace) + "\n\n";
                 }

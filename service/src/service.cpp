@@ -162,6 +162,11 @@ void Ctx::announceUnread()
     events.push_back(StreamEvent{0, shop, "unread", json::object()});
 }
 
+void Ctx::announceSessionsEnded()
+{
+    events.push_back(StreamEvent{0, shop, kSessionsEndedEvent, json::object()});
+}
+
 namespace {
 
 ConnectionLimits connectionLimits(const Options& options)
@@ -391,13 +396,12 @@ void Service::dispatch(const httplib::Request& req, httplib::Response& res, Acce
         } catch (const std::exception&) {
         }
         store_.forgetCounts();
+        store_.forgetDroppedFiles();
     };
     json data;
     try {
         data = handler(ctx);
-        for (const auto& name : ctx.filesToDelete) {
-            store_.deleteFile(name, ctx.shop);
-        }
+        store_.deleteUnreferencedFiles(ctx.shop);
         store_.db().exec("COMMIT");
     } catch (const ApiError& e) {
         rollback();

@@ -88,7 +88,6 @@ struct Ctx {
     int status = 200;
     // Published once the request's changes are committed.
     std::vector<StreamEvent> events;
-    std::vector<std::string> filesToDelete;
     // Set by the store lists instead of returning their items: the page's stored record texts,
     // answered under `rawListKey` in "data" as they are (they are the service's own JSON), so a
     // long list's pages cost no parse and dump of every record.
@@ -104,6 +103,8 @@ struct Ctx {
     // Creates a notice for the shop and announces it on the event stream.
     json notify(const std::string& type, const std::string& title, const std::string& body, const json& data);
     void announceUnread();
+    // Tells the shop's open event streams that sessions ended, so that theirs end with them.
+    void announceSessionsEnded();
 };
 
 json listPagination(std::int64_t page, std::int64_t limit, std::int64_t total);

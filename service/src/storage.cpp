@@ -1,6 +1,8 @@
 #include "storage.h"
 
 #include <chrono>
+#include <set>
+#include <string_view>
 
 namespace svc {
 
@@ -92,7 +94,12 @@ std::optional<json> Storage::shop(const std::string& id)
 
 void Storage::saveShop(const std::string& id, const json& business)
 {
-    db_.run("UPDATE shops SET body = ? WHERE id = ?", {business.dump(-1, ' ', false, json::error_handler_t::replace), id});
+    std::string text = business.dump(-1, ' ', false, json::error_handler_t::replace);
+    auto rows = db_.query("SELECT body FROM shops WHERE id = ?", {id});
+    if (!rows.empty()) {
+        noteDroppedFiles(Db::text(rows[0][0]), text);
+    }
+    db_.run("UPDATE shops SET body = ? WHERE id = ?", {text, id});
 }
 
 std::optional<UserRow> Storage::userFrom(const std::vector<SqlRow>& rows)
@@ -312,6 +319,11 @@ bool Storage::revokeSession(const std::string& userId, const std::string& sessio
                    {sessionId, userId}) > 0;
 }
 
+bool Storage::sessionLive(const std::string& sessionId)
+{
+    return !db_.query("SELECT 1 FROM sessions WHERE id = ? AND revoked = 0", {sessionId}).empty();
+}
+
 std::optional<json> Storage::record(const std::string& shop, const std::string& kind, const std::string& id)
 {
     auto rows = db_.query("SELECT body FROM records WHERE id = ? AND shop = ? AND kind = ?", {id, shop, kind});
@@ -330,12 +342,19 @@ void Storage::insertRecord(const std::string& shop, const std::string& kind, con
 
 void Storage::updateRecord(const std::string& shop, const std::string& kind, const json& body)
 {
-    db_.run("UPDATE records SET body = ? WHERE id = ? AND shop = ? AND kind = ?",
-            {body.dump(-1, ' ', false, json::error_handler_t::replace), body.at("_id").get<std::string>(), shop, kind});
+    std::string text = body.dump(-1, ' ', false, json::error_handler_t::replace);
+    std::string id = body.at("_id").get<std::string>();
+    for (const auto& r : db_.query("SELECT body FROM records WHERE id = ? AND shop = ? AND kind = ?", {id, shop, kind})) {
+        noteDroppedFiles(Db::text(r[0]), text);
+    }
+    db_.run("UPDATE records SET body = ? WHERE id = ? AND shop = ? AND kind = ?", {text, id, shop, kind});
 }
 
 bool Storage::deleteRecord(const std::string& shop, const std::string& kind, const std::string& id)
 {
+    for (const auto& r : db_.query("SELECT body FROM records WHERE id = ? AND shop = ? AND kind = ?", {id, shop, kind})) {
+        noteDroppedFiles(Db::text(r[0]), {});
+    }
     int removed = db_.run("DELETE FROM records WHERE id = ? AND shop = ? AND kind = ?", {id, shop, kind});
     adjustCount(shop, kind, -removed);
     return removed > 0;
@@ -344,10 +363,71 @@ bool Storage::deleteRecord(const std::string& shop, const std::string& kind, con
 int Storage::deleteWhere(const std::string& shop, const std::string& kind, const std::string& jsonPath,
                          const std::string& value)
 {
+    for (const auto& r : db_.query("SELECT body FROM records WHERE shop = ? AND kind = ? AND json_extract(body, ?) = ?",
+                                   {shop, kind, jsonPath, value})) {
+        noteDroppedFiles(Db::text(r[0]), {});
+    }
     int removed = db_.run("DELETE FROM records WHERE shop = ? AND kind = ? AND json_extract(body, ?) = ?",
                           {shop, kind, jsonPath, value});
     adjustCount(shop, kind, -removed);
     return removed;
+}
+
+namespace {
+
+// Names of the served files a stored JSON text refers to (".../files/<name>").
+std::set<std::string> fileNamesIn(std::string_view text)
+{
+    static constexpr std::string_view marker = "/files/";
+    std::set<std::string> names;
+    for (std::size_t at = text.find(marker); at != std::string_view::npos; at = text.find(marker, at)) {
+        at += marker.size();
+        std::size_t end = at;
+        while (end < text.size() && ((text[end] >= '0' && text[end] <= '9') || (text[end] >= 'a' && text[end] <= 'z') ||
+                                     text[end] == '.')) {
+            ++end;
+        }
+        if (end > at) {
+            names.emplace(text.substr(at, end - at));
+        }
+        at = end;
+    }
+    return names;
+}
+
+}  // namespace
+
+void Storage::noteDroppedFiles(std::string_view before, std::string_view after)
+{
+    auto names = fileNamesIn(before);
+    if (names.empty()) {
+        return;
+    }
+    auto kept = fileNamesIn(after);
+    for (const auto& name : names) {
+        if (!kept.count(name)) {
+            dropped_.insert(name);
+        }
+    }
+}
+
+void Storage::deleteUnreferencedFiles(const std::string& shop)
+{
+    for (const auto& name : dropped_) {
+        const std::string reference = "/files/" + name;
+        bool used = !db_.query("SELECT 1 FROM records WHERE shop = ? AND instr(body, ?) > 0 LIMIT 1", {shop, reference})
+                         .empty() ||
+                    !db_.query("SELECT 1 FROM shops WHERE id = ? AND instr(body, ?) > 0", {shop, reference}).empty();
+        if (!used) {
+            deleteFile(name, shop);
+        }
+    }
+    dropped_.clear();
+}
+
+void Storage::forgetDroppedFiles()
+{
+    dropped_.clear();
 }
 
 Page Storage::list(const std::string& shop, const std::string& kind, std::int64_t page, std::int64_t limit)

@@ -5,6 +5,8 @@
 
 #include <map>
 #include <optional>
+#include <set>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,8 @@ public:
     void touchSession(const SessionRow& session);
     std::vector<SessionRow> sessions(const std::string& userId);
     bool revokeSession(const std::string& userId, const std::string& sessionId);
+    // Whether the session is still signed in (not revoked, not deleted with its account).
+    bool sessionLive(const std::string& sessionId);
 
     // Business records: one JSON object per record, owned by one shop.
     std::optional<json> record(const std::string& shop, const std::string& kind, const std::string& id);
@@ -121,14 +125,21 @@ public:
                  const std::string& bytes);
     std::optional<FileRow> file(const std::string& name);
     void deleteFile(const std::string& name, const std::string& shop);
+    // The served files that changes of this transaction stopped referring to are deleted when no
+    // record or shop profile of the shop still names them (before the commit, so in the same
+    // transaction); after a rollback they are forgotten.
+    void deleteUnreferencedFiles(const std::string& shop);
+    void forgetDroppedFiles();
 
 private:
     void migrate();
     std::optional<UserRow> userFrom(const std::vector<SqlRow>& rows);
     void adjustCount(const std::string& shop, const std::string& kind, std::int64_t delta);
+    void noteDroppedFiles(std::string_view before, std::string_view after);
     Db db_;
     // Record counts per shop and kind, so paging a long list does not count it for every page.
     std::map<std::pair<std::string, std::string>, std::int64_t> counts_;
+    std::set<std::string> dropped_;
 };
 
 }  // namespace svc

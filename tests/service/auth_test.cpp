@@ -309,3 +309,38 @@ TEST(ServiceAuth, TheJustReplacedRefreshTokenIsTakenOnceMoreWithinTheGracePeriod
     EXPECT_EQ(renew(again.data()["refreshToken"]).status, 401);
     EXPECT_EQ(renew(next.data()["refreshToken"]).status, 200);
 }
+
+TEST(ServiceAuth, AnEventStreamEndsWithItsSession)
+{
+    ServiceProcess service;
+    ASSERT_TRUE(service.start({"--test-otp", kTestCode, "--otp-interval", "0"}));
+    const int port = service.port();
+    signUp(port, "9811111111", [] { return kTestCode; });
+    auto signIn = [&] {
+        Api api(port);
+        api.post("/auth/send-otp", {{"phone", "9811111111"}, {"purpose", "login"}});
+        return api.post("/auth/verify-otp", verifyBody("9811111111", kTestCode)).data();
+    };
+    json other = signIn();
+    Api counter(port, other["accessToken"]);
+    json customer = makeCustomer(counter, "Ravi");
+
+    struct Case {
+        const char* how;
+        std::function<void(const json& tokens)> end;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"signed out", [&](const json& t) { Api(port, t["accessToken"]).post("/auth/logout"); }},
+             {"ended from another device", [&](const json& t) { counter.del("/auth/sessions/" + t["sessionId"].get<std::string>()); }},
+         }) {
+        json tokens = signIn();
+        RawConnection stream(port);
+        ASSERT_EQ(openStream(stream, tokens["accessToken"]), 200) << c.how;
+        c.end(tokens);
+        // A notice of the shop after the end is not delivered; the stream has ended.
+        counter.post("/payments", {{"party", partyRef(customer)}, {"amount", 75}, {"type", "received"}});
+        std::string received = stream.read(kLastChunk, std::chrono::seconds(5));
+        EXPECT_NE(received.find(kLastChunk), std::string::npos) << c.how << ": " << received;
+        EXPECT_EQ(received.find("event: notification"), std::string::npos) << c.how << ": " << received;
+    }
+}

@@ -309,4 +309,12 @@ std::string pngBytes(std::size_t size)
     return bytes;
 }
 
+int openStream(RawConnection& c, const std::string& token)
+{
+    c.send("GET /api/app/notifications/stream HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/event-stream\r\n"
+           "Authorization: Bearer " +
+           token + "\r\n\r\n");
+    return statusOf(c.read("\r\n\r\n", std::chrono::seconds(5)));
+}
+
 }  // namespace svctest

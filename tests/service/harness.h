@@ -125,6 +125,10 @@ private:
 
 // The status of an HTTP answer's first line ("HTTP/1.1 413 ..."), 0 when there is none.
 int statusOf(const std::string& answer);
+// Opens the notification stream on `c`; answers its status (the stream lasts while `c` is open).
+int openStream(RawConnection& c, const std::string& token);
+// The end of a chunked answer: an event stream that the service ended.
+inline const std::string kLastChunk = "0\r\n\r\n";
 
 // Saved-record helpers (answers the saved record).
 json makeCustomer(Api& api, const std::string& name, const std::string& phone = "9000000001");

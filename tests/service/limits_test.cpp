@@ -8,24 +8,6 @@
 using namespace svctest;
 using namespace std::chrono_literals;
 
-namespace {
-
-std::string streamRequest(const std::string& token)
-{
-    return "GET /api/app/notifications/stream HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/event-stream\r\n"
-           "Authorization: Bearer " +
-           token + "\r\n\r\n";
-}
-
-// Opens an event stream; answers its status (the connection stays open while `c` lives).
-int openStream(RawConnection& c, const std::string& token)
-{
-    c.send(streamRequest(token));
-    return statusOf(c.read("\r\n\r\n", 5s));
-}
-
-}  // namespace
-
 TEST(ServiceLimits, DeeplyNestedValuesAreRefusedOnEveryPathAndTheServiceKeepsAnswering)
 {
     ServiceProcess service;
