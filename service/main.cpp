@@ -177,11 +177,19 @@ int main(int argc, char** argv)
             }
         }
         std::cout << "Mintora service listening on http://127.0.0.1:" << port << std::endl;
-        if (demo) {
-            std::cout << "Demo shop: sign in with " << svc::kDemoPhone << std::endl;
-        }
-        if (large > 0) {
-            std::cout << "Large shop: sign in with " << svc::kLargeShopPhone << std::endl;
+        if (demo || large > 0) {
+            // Last, after seeding, and set apart: the number is what a new user looks for here.
+            const std::string rule(72, '=');
+            std::cout << "\n" << rule << "\n";
+            if (demo) {
+                std::cout << "Demo shop: sign in with " << svc::kDemoPhone << "\n";
+            }
+            if (large > 0) {
+                std::cout << "Large shop: sign in with " << svc::kLargeShopPhone << "\n";
+            }
+            std::cout << "The one-time code appears on this console, as \"One-time code for <phone>: <code>\",\n"
+                         "when the program asks for it.\n"
+                      << rule << std::endl;
         }
         int signal = 0;
         sigwait(&stopSignals, &signal);

@@ -85,12 +85,16 @@ std::optional<Owner> openShop(Service& service, const std::string& phone, const 
     owner.token = randomHex(32);
     owner.sessionId = service.store().createSession(owner.user, "Seed", "seed", owner.token, nowSeconds() + 3600,
                                                     randomHex(32), nowSeconds() + 3600);
+    // Seeding's requests stay off the console: the demo shop's number is what a new user needs there.
+    service.quietFor(owner.token);
     return owner;
 }
 
 void closeShop(Service& service, const Owner& owner)
 {
     std::lock_guard lock(service.store().db().mutex());
+    // The token stays quiet: the last request's line is printed after its answer, which the
+    // seeding may already have read.
     service.store().revokeSession(owner.user.id, owner.sessionId);
 }
 

@@ -169,6 +169,16 @@ void Ctx::announceSessionsEnded()
 
 namespace {
 
+std::string bearerToken(const httplib::Request& req)
+{
+    std::string header = req.get_header_value("Authorization");
+    const std::string prefix = "Bearer ";
+    if (header.size() <= prefix.size() || header.compare(0, prefix.size(), prefix) != 0) {
+        return {};
+    }
+    return trim(header.substr(prefix.size()));
+}
+
 ConnectionLimits connectionLimits(const Options& options)
 {
     ConnectionLimits limits;
@@ -227,7 +237,13 @@ Service::Service(Options options)
     server_.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
         sendEnvelope(res, 500, false, "Something went wrong on the service.", nullptr, nullptr, "INTERNAL");
     });
-    server_.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+    server_.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+        {
+            std::lock_guard lock(quietMutex_);
+            if (!quietTokens_.empty() && quietTokens_.count(bearerToken(req))) {
+                return;
+            }
+        }
         std::clog << requestLogLine(req.method, req.path, res.status) << std::endl;
     });
 
@@ -280,20 +296,6 @@ std::string Service::fileUrl(const std::string& name) const
     return "http://127.0.0.1:" + std::to_string(port_) + "/files/" + name;
 }
 
-namespace {
-
-std::string bearerToken(const httplib::Request& req)
-{
-    std::string header = req.get_header_value("Authorization");
-    const std::string prefix = "Bearer ";
-    if (header.size() <= prefix.size() || header.compare(0, prefix.size(), prefix) != 0) {
-        return {};
-    }
-    return trim(header.substr(prefix.size()));
-}
-
-}  // namespace
-
 std::optional<SessionRow> Service::authenticate(const httplib::Request& req)
 {
     std::string token = bearerToken(req);
@@ -301,6 +303,12 @@ std::optional<SessionRow> Service::authenticate(const httplib::Request& req)
         return std::nullopt;
     }
     return store_.sessionByAccess(token);
+}
+
+void Service::quietFor(const std::string& token)
+{
+    std::lock_guard lock(quietMutex_);
+    quietTokens_.insert(token);
 }
 
 void Service::route(const std::string& method, const std::string& pattern, Access access, Handler handler)

@@ -136,6 +136,9 @@ public:
 
     void route(const std::string& method, const std::string& pattern, Access access, Handler handler);
 
+    // Requests made with this bearer token print no console line (the seeding's own requests).
+    void quietFor(const std::string& token);
+
 private:
     void registerAuthRoutes();
     void registerRecordRoutes();
@@ -150,6 +153,8 @@ private:
     StreamSlots streams_;
     HttpServer server_;
     int port_ = 0;
+    std::mutex quietMutex_;
+    std::set<std::string> quietTokens_;
 };
 
 // Envelope writers.

@@ -217,3 +217,30 @@ TEST(ServiceProgram, ControlCharactersInWhatItPrintsAreEscaped)
         }
     }
 }
+
+TEST(ServiceProgram, TheDemoShopsNumberComesLastAfterAQuietSeeding)
+{
+    ServiceProcess program;
+    ASSERT_TRUE(program.start({"--seed-demo"}));
+    ASSERT_TRUE(program.waitForText("when the program asks for it."));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    auto out = program.out();
+    ASSERT_GE(out.size(), 5u);
+    EXPECT_NE(out[0].find("listening on http://127.0.0.1:"), std::string::npos);
+    // One block, set apart, at the very end: the number and where the codes appear.
+    auto demo = std::find(out.begin(), out.end(), std::string("Demo shop: sign in with ") + svc::kDemoPhone);
+    ASSERT_NE(demo, out.end());
+    EXPECT_TRUE(std::all_of(out.begin() + 1, demo - 1, [](const std::string& line) { return line.empty(); }));
+    EXPECT_EQ(demo[-1], std::string(72, '='));
+    EXPECT_NE(demo[1].find("One-time code for <phone>: <code>"), std::string::npos) << demo[1];
+    EXPECT_NE(demo[1].find("this console"), std::string::npos) << demo[1];
+    EXPECT_EQ(out.back(), std::string(72, '='));
+    EXPECT_EQ(out.end() - demo, 4);
+    // Seeding printed no request lines.
+    for (const auto& line : program.err()) {
+        EXPECT_EQ(line.find("/api/app/"), std::string::npos) << line;
+    }
+    // A request of a person still does.
+    Api(program.port()).get("/legal/privacy_policy");
+    EXPECT_TRUE(program.waitForText("GET /api/app/legal/privacy_policy 200"));
+}
