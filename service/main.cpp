@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <malloc.h>
 #include <pthread.h>
 #include <thread>
 #include <unistd.h>
@@ -139,6 +140,13 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+
+    // Consecutive requests run on different workers, so each worker's heap would be trimmed after
+    // nearly every request, and every trim flushes the TLB of every CPU the service runs on (a
+    // millisecond per list page). Keep freed memory for reuse, in a few arenas.
+    mallopt(M_ARENA_MAX, 8);
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    mallopt(M_TRIM_THRESHOLD, 16 << 20);
 
     // Block the stop signals before any thread starts, so only the waiting thread sees them.
     sigset_t stopSignals;

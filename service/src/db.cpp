@@ -10,9 +10,14 @@ namespace svc {
 
 namespace {
 
+// A cached statement is reset after each use: a statement left stepping keeps its transaction open.
 struct StmtGuard {
     sqlite3_stmt* stmt;
-    ~StmtGuard() { sqlite3_finalize(stmt); }
+    ~StmtGuard()
+    {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
 };
 
 }  // namespace
@@ -60,6 +65,9 @@ Db::Db(const std::string& path)
 
 Db::~Db()
 {
+    for (auto& [sql, stmt] : statements_) {
+        sqlite3_finalize(stmt);
+    }
     sqlite3_close(db_);
 }
 
@@ -77,8 +85,10 @@ void Db::exec(const std::string& sql)
 
 sqlite3_stmt* Db::prepare(const std::string& sql, const std::vector<SqlParam>& params)
 {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+    // Each statement is prepared once and kept: the service's statements are a fixed set.
+    sqlite3_stmt*& stmt = statements_[sql];
+    if (!stmt && sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+        statements_.erase(sql);
         throw std::runtime_error(std::string("sqlite prepare: ") + sqlite3_errmsg(db_));
     }
     for (std::size_t i = 0; i < params.size(); ++i) {
@@ -156,6 +166,11 @@ void Db::fail(int rc, const std::string& what)
         throw StorageFull(what);
     }
     throw std::runtime_error(what);
+}
+
+std::int64_t Db::lastInsertId()
+{
+    return sqlite3_last_insert_rowid(db_);
 }
 
 std::string Db::text(const SqlValue& v)

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -39,6 +40,9 @@ public:
     // Runs a statement; answers the number of rows it changed.
     int run(const std::string& sql, const std::vector<SqlParam>& params = {});
 
+    // The row id of the last row this connection inserted.
+    std::int64_t lastInsertId();
+
     std::recursive_mutex& mutex() { return mutex_; }
 
     static std::string text(const SqlValue& v);
@@ -50,6 +54,7 @@ private:
 
     sqlite3* db_ = nullptr;
     std::recursive_mutex mutex_;
+    std::unordered_map<std::string, sqlite3_stmt*> statements_;
 };
 
 }  // namespace svc

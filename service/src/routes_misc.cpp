@@ -134,7 +134,7 @@ void Service::registerMiscRoutes()
     // ---- Notifications ----
     route("GET", "/notifications", Access::Token, [](Ctx& ctx) -> json {
         auto [page, limit] = ctx.paging();
-        Page result = ctx.store.list(ctx.shop, "notifications", page, limit);
+        Page result = ctx.store.list(ctx.shop, "notifications", page, limit, ctx.sessionId);
         ctx.pagination = listPagination(page, limit, result.total);
         std::int64_t unread = 0;
         for (const auto& n : ctx.store.all(ctx.shop, "notifications")) {
@@ -253,7 +253,7 @@ void Service::registerMiscRoutes()
     // ---- Support tickets ----
     route("GET", "/support", Access::Token, [](Ctx& ctx) -> json {
         auto [page, limit] = ctx.paging();
-        Page result = ctx.store.list(ctx.shop, "tickets", page, limit);
+        Page result = ctx.store.list(ctx.shop, "tickets", page, limit, ctx.sessionId);
         ctx.pagination = listPagination(page, limit, result.total);
         return {{"tickets", result.items}};
     });

@@ -35,7 +35,7 @@ json load(Ctx& ctx, const Kind& kind, const std::string& id)
 json listPage(Ctx& ctx, const std::string& storageKind, const std::string& key)
 {
     auto [page, limit] = ctx.paging();
-    RawPage result = ctx.store.listRaw(ctx.shop, storageKind, page, limit);
+    RawPage result = ctx.store.listRaw(ctx.shop, storageKind, page, limit, ctx.sessionId);
     ctx.pagination = listPagination(page, limit, result.total);
     ctx.rawListKey = key;
     ctx.rawList = std::move(result.items);

@@ -493,7 +493,7 @@ void seedLarge(Service& service, int customers)
         store.db().exec("COMMIT");
     } catch (...) {
         store.db().exec("ROLLBACK");
-        store.forgetCounts();
+        store.forgetCaches();
         throw;
     }
 }

@@ -403,7 +403,7 @@ void Service::dispatch(const httplib::Request& req, httplib::Response& res, Acce
             store_.db().exec("ROLLBACK");
         } catch (const std::exception&) {
         }
-        store_.forgetCounts();
+        store_.forgetCaches();
         store_.forgetDroppedFiles();
     };
     json data;

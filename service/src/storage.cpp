@@ -1,5 +1,6 @@
 #include "storage.h"
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 #include <string_view>
@@ -151,7 +152,7 @@ void Storage::setVerified(const std::string& userId)
 
 void Storage::deleteAccount(const UserRow& user)
 {
-    forgetCounts();
+    forgetCaches();
     db_.run("DELETE FROM records WHERE shop = ?", {user.shop});
     db_.run("DELETE FROM files WHERE shop = ?", {user.shop});
     db_.run("DELETE FROM counters WHERE shop = ?", {user.shop});
@@ -338,6 +339,11 @@ void Storage::insertRecord(const std::string& shop, const std::string& kind, con
     adjustCount(shop, kind, 1);
     db_.run("INSERT INTO records (id, shop, kind, body) VALUES (?, ?, ?, ?)",
             {body.at("_id").get<std::string>(), shop, kind, body.dump(-1, ' ', false, json::error_handler_t::replace)});
+    // The new record has the highest sequence number of all.
+    auto keys = pageKeys_.find({shop, kind});
+    if (keys != pageKeys_.end()) {
+        keys->second.push_back(db_.lastInsertId());
+    }
 }
 
 void Storage::updateRecord(const std::string& shop, const std::string& kind, const json& body)
@@ -352,9 +358,7 @@ void Storage::updateRecord(const std::string& shop, const std::string& kind, con
 
 bool Storage::deleteRecord(const std::string& shop, const std::string& kind, const std::string& id)
 {
-    for (const auto& r : db_.query("SELECT body FROM records WHERE id = ? AND shop = ? AND kind = ?", {id, shop, kind})) {
-        noteDroppedFiles(Db::text(r[0]), {});
-    }
+    forgetRows(shop, kind, db_.query("SELECT seq, body FROM records WHERE id = ? AND shop = ? AND kind = ?", {id, shop, kind}));
     int removed = db_.run("DELETE FROM records WHERE id = ? AND shop = ? AND kind = ?", {id, shop, kind});
     adjustCount(shop, kind, -removed);
     return removed > 0;
@@ -363,14 +367,27 @@ bool Storage::deleteRecord(const std::string& shop, const std::string& kind, con
 int Storage::deleteWhere(const std::string& shop, const std::string& kind, const std::string& jsonPath,
                          const std::string& value)
 {
-    for (const auto& r : db_.query("SELECT body FROM records WHERE shop = ? AND kind = ? AND json_extract(body, ?) = ?",
-                                   {shop, kind, jsonPath, value})) {
-        noteDroppedFiles(Db::text(r[0]), {});
-    }
+    forgetRows(shop, kind,
+               db_.query("SELECT seq, body FROM records WHERE shop = ? AND kind = ? AND json_extract(body, ?) = ?",
+                         {shop, kind, jsonPath, value}));
     int removed = db_.run("DELETE FROM records WHERE shop = ? AND kind = ? AND json_extract(body, ?) = ?",
                           {shop, kind, jsonPath, value});
     adjustCount(shop, kind, -removed);
     return removed;
+}
+
+void Storage::forgetRows(const std::string& shop, const std::string& kind, const std::vector<SqlRow>& rows)
+{
+    auto keys = pageKeys_.find({shop, kind});
+    for (const auto& r : rows) {
+        noteDroppedFiles(Db::text(r[1]), {});
+        if (keys != pageKeys_.end()) {
+            auto at = std::lower_bound(keys->second.begin(), keys->second.end(), Db::integer(r[0]));
+            if (at != keys->second.end() && *at == Db::integer(r[0])) {
+                keys->second.erase(at);
+            }
+        }
+    }
 }
 
 namespace {
@@ -430,9 +447,10 @@ void Storage::forgetDroppedFiles()
     dropped_.clear();
 }
 
-Page Storage::list(const std::string& shop, const std::string& kind, std::int64_t page, std::int64_t limit)
+Page Storage::list(const std::string& shop, const std::string& kind, std::int64_t page, std::int64_t limit,
+                   const std::string& reader)
 {
-    RawPage raw = listRaw(shop, kind, page, limit);
+    RawPage raw = listRaw(shop, kind, page, limit, reader);
     Page out;
     out.total = raw.total;
     out.items.reserve(raw.items.size());
@@ -442,20 +460,69 @@ Page Storage::list(const std::string& shop, const std::string& kind, std::int64_
     return out;
 }
 
-RawPage Storage::listRaw(const std::string& shop, const std::string& kind, std::int64_t page, std::int64_t limit)
+RawPage Storage::listRaw(const std::string& shop, const std::string& kind, std::int64_t page, std::int64_t limit,
+                         const std::string& reader)
 {
     RawPage out;
     out.total = count(shop, kind);
-    // Newest first.
-    // The page's rows are found on the index alone; only their bodies are read.
-    auto rows = db_.query("SELECT body FROM records WHERE seq IN (SELECT seq FROM records WHERE shop = ? AND kind = ? "
-                          "ORDER BY seq DESC LIMIT ? OFFSET ?) ORDER BY seq DESC",
-                          {shop, kind, limit, (page - 1) * limit});
+    // Newest first, by key: a page starts below a sequence number, which the index finds at once
+    // (an OFFSET would step over every record before the page). Where the reader's previous page
+    // ended, this one starts, so records saved or deleted between two pages of one reload are
+    // neither repeated nor skipped; any other page starts at its rank among the records now.
+    const CursorKey cursorKey{reader, shop, kind, limit};
+    std::optional<std::int64_t> below;
+    bool empty = false;
+    const auto now = std::chrono::steady_clock::now();
+    auto cursor = reader.empty() ? cursors_.end() : cursors_.find(cursorKey);
+    if (cursor != cursors_.end() && now - cursor->second.at > kCursorLife) {
+        cursor = cursors_.end();
+    }
+    if (cursor != cursors_.end() && cursor->second.nextPage == page) {
+        below = cursor->second.nextBelow;
+    } else if (cursor != cursors_.end() && cursor->second.page == page) {
+        below = cursor->second.below;  // the same page again (its answer was lost)
+    } else if (page > 1) {
+        const auto& keys = pageKeys(shop, kind);
+        const std::int64_t rank = (page - 1) * limit;
+        if (rank < static_cast<std::int64_t>(keys.size())) {
+            below = keys[keys.size() - 1 - static_cast<std::size_t>(rank)] + 1;
+        } else {
+            empty = true;
+        }
+    }
+    std::vector<SqlRow> rows;
+    if (!empty) {
+        rows = below ? db_.query("SELECT seq, body FROM records WHERE shop = ? AND kind = ? AND seq < ? "
+                                 "ORDER BY seq DESC LIMIT ?",
+                                 {shop, kind, *below, limit})
+                     : db_.query("SELECT seq, body FROM records WHERE shop = ? AND kind = ? ORDER BY seq DESC LIMIT ?",
+                                 {shop, kind, limit});
+    }
     out.items.reserve(rows.size());
-    for (const auto& r : rows) {
-        out.items.push_back(Db::text(r[0]));
+    for (auto& r : rows) {
+        out.items.push_back(std::move(std::get<std::string>(r[1])));
+    }
+    if (!reader.empty() && !empty) {
+        if (cursors_.size() >= kMaxCursors) {
+            cursors_.clear();  // only a shortcut: every page is found without one
+        }
+        cursors_[cursorKey] = Cursor{page, below, page + 1, rows.empty() ? below : Db::integer(rows.back()[0]), now};
     }
     return out;
+}
+
+const std::vector<std::int64_t>& Storage::pageKeys(const std::string& shop, const std::string& kind)
+{
+    auto key = std::make_pair(shop, kind);
+    auto it = pageKeys_.find(key);
+    if (it == pageKeys_.end()) {
+        std::vector<std::int64_t> keys;
+        for (const auto& r : db_.query("SELECT seq FROM records WHERE shop = ? AND kind = ? ORDER BY seq", {shop, kind})) {
+            keys.push_back(Db::integer(r[0]));
+        }
+        it = pageKeys_.emplace(key, std::move(keys)).first;
+    }
+    return it->second;
 }
 
 std::vector<json> Storage::all(const std::string& shop, const std::string& kind)
@@ -501,10 +568,11 @@ void Storage::adjustCount(const std::string& shop, const std::string& kind, std:
     }
 }
 
-void Storage::forgetCounts()
+void Storage::forgetCaches()
 {
     std::lock_guard lock(db_.mutex());
     counts_.clear();
+    pageKeys_.clear();
 }
 
 std::int64_t Storage::nextCounter(const std::string& shop, const std::string& name)

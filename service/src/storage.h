@@ -3,11 +3,13 @@
 #include "db.h"
 #include "util.h"
 
+#include <chrono>
 #include <map>
 #include <optional>
 #include <set>
-#include <string_view>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace svc {
@@ -107,15 +109,19 @@ public:
     bool deleteRecord(const std::string& shop, const std::string& kind, const std::string& id);
     int deleteWhere(const std::string& shop, const std::string& kind, const std::string& jsonPath,
                     const std::string& value);
-    Page list(const std::string& shop, const std::string& kind, std::int64_t page, std::int64_t limit);
-    RawPage listRaw(const std::string& shop, const std::string& kind, std::int64_t page, std::int64_t limit);
+    // A page of a list, newest first. `reader` (a session) continues its previous page where that
+    // ended; empty: every page by its rank.
+    Page list(const std::string& shop, const std::string& kind, std::int64_t page, std::int64_t limit,
+              const std::string& reader);
+    RawPage listRaw(const std::string& shop, const std::string& kind, std::int64_t page, std::int64_t limit,
+                    const std::string& reader);
     std::vector<json> all(const std::string& shop, const std::string& kind);
     // Records whose text value at `jsonPath` (e.g. "$.party.partyId") equals `value`.
     std::vector<json> findWhere(const std::string& shop, const std::string& kind, const std::string& jsonPath,
                                 const std::string& value);
     std::int64_t count(const std::string& shop, const std::string& kind);
-    // Forgets the remembered counts (after a rolled-back transaction).
-    void forgetCounts();
+    // Forgets the remembered counts and page keys (after a rolled-back transaction).
+    void forgetCaches();
 
     // Next value of a per-shop counter (bill numbers, ticket numbers).
     std::int64_t nextCounter(const std::string& shop, const std::string& name);
@@ -136,9 +142,28 @@ private:
     std::optional<UserRow> userFrom(const std::vector<SqlRow>& rows);
     void adjustCount(const std::string& shop, const std::string& kind, std::int64_t delta);
     void noteDroppedFiles(std::string_view before, std::string_view after);
+    // Rows (seq, body) about to be deleted: their page keys go, their files may go.
+    void forgetRows(const std::string& shop, const std::string& kind, const std::vector<SqlRow>& rows);
     Db db_;
     // Record counts per shop and kind, so paging a long list does not count it for every page.
     std::map<std::pair<std::string, std::string>, std::int64_t> counts_;
+    // Sequence numbers of each list, ascending, read when a page is asked for by its rank alone.
+    const std::vector<std::int64_t>& pageKeys(const std::string& shop, const std::string& kind);
+    std::map<std::pair<std::string, std::string>, std::vector<std::int64_t>> pageKeys_;
+    // Where each reader's last page of a list started and ended (exclusive upper bounds; none: the
+    // newest record).
+    struct Cursor {
+        std::int64_t page = 0;
+        std::optional<std::int64_t> below;
+        std::int64_t nextPage = 0;
+        std::optional<std::int64_t> nextBelow;
+        std::chrono::steady_clock::time_point at;
+    };
+    // A reload asks for its pages one after another; a later request is a new reading.
+    static constexpr std::chrono::seconds kCursorLife{60};
+    using CursorKey = std::tuple<std::string, std::string, std::string, std::int64_t>;
+    static constexpr std::size_t kMaxCursors = 10000;
+    std::map<CursorKey, Cursor> cursors_;
     std::set<std::string> dropped_;
 };
 
