@@ -2,9 +2,9 @@
 // at their cap (48) and 200 clients that send their headers a byte at a time and never finish.
 // Prints the median and the slowest of the ordinary requests, without that load and with it.
 //   mintora_bench_service_load [--slow N] [--requests N]
-#include "service_process.h"
-
-#include <httplib.h>
+#include "bench_client.h"
+#include "process.h"
+#include "raw_connection.h"
 
 #include <atomic>
 #include <cstdio>
@@ -54,12 +54,12 @@ int main(int argc, char** argv)
             requests = std::atoi(argv[i + 1]);
         }
     }
-    bench::ServiceProgram service;
-    int port = service.start({"--test-otp", kCode}, "", std::chrono::seconds(30));
-    if (port <= 0) {
-        std::fprintf(stderr, "the service did not start\n%s", service.output().c_str());
+    svctest::ServiceProcess service;
+    if (!service.start({"--test-otp", kCode})) {
+        std::fprintf(stderr, "the service did not start\n");
         return 1;
     }
+    const int port = service.port();
     // The streams' cap: 48 in all, 4 per session.
     std::vector<std::string> tokens;
     for (int i = 0; i < 12; ++i) {
@@ -67,19 +67,19 @@ int main(int argc, char** argv)
     }
     report("Ordinary requests, nothing else open:", ordinaryRequests(port, tokens[0], requests));
 
-    std::vector<std::unique_ptr<bench::Socket>> streams;
+    std::vector<std::unique_ptr<svctest::RawConnection>> streams;
     int open = 0;
     for (const auto& token : tokens) {
         for (int i = 0; i < 4; ++i) {
-            streams.push_back(std::make_unique<bench::Socket>(port));
+            streams.push_back(std::make_unique<svctest::RawConnection>(port));
             streams.back()->send("GET /api/app/notifications/stream HTTP/1.1\r\nHost: 127.0.0.1\r\n"
                                  "Authorization: Bearer " + token + "\r\n\r\n");
             open += streams.back()->read("\r\n\r\n", std::chrono::seconds(5)).rfind("HTTP/1.1 200", 0) == 0 ? 1 : 0;
         }
     }
-    std::vector<std::unique_ptr<bench::Socket>> slow;
+    std::vector<std::unique_ptr<svctest::RawConnection>> slow;
     for (int i = 0; i < slowClients; ++i) {
-        slow.push_back(std::make_unique<bench::Socket>(port));
+        slow.push_back(std::make_unique<svctest::RawConnection>(port));
         slow.back()->send("GET /api/app/legal/privacy_policy HTTP/1.1\r\nHost: 127.0.0.1\r\n");
     }
     std::atomic<bool> trickling{true};

@@ -2,9 +2,8 @@
 // (--seed-large, 10,000 customers and 101,000 entries by default), asked for by number, and the
 // 1,010 pages one after another as a reload reads them. Prints medians over the runs.
 //   mintora_bench_service_pages [--customers N] [--runs N]
-#include "service_process.h"
-
-#include <httplib.h>
+#include "bench_client.h"
+#include "process.h"
 
 #include <cstdio>
 #include <cstring>
@@ -34,13 +33,14 @@ int main(int argc, char** argv)
     }
     std::printf("Starting the local service with --seed-large %d ...\n", customers);
     std::fflush(stdout);
-    bench::ServiceProgram service;
-    int port = service.start({"--test-otp", kCode, "--seed-large", std::to_string(customers)},
-                             "Large shop: sign in with", std::chrono::seconds(1200));
-    if (port <= 0) {
-        std::fprintf(stderr, "the service did not start\n%s", service.output().c_str());
+    svctest::ServiceProcess service;
+    // Seeding comes before the listening line.
+    if (!service.start({"--test-otp", kCode, "--seed-large", std::to_string(customers)}, std::chrono::seconds(1200)) ||
+        !service.waitForText("Large shop: sign in with")) {
+        std::fprintf(stderr, "the service did not start\n");
         return 1;
     }
+    const int port = service.port();
     std::string token = bench::signIn(port, kLargeShopPhone, kCode);
     if (token.empty()) {
         std::fprintf(stderr, "cannot sign in to the large shop\n");

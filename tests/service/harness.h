@@ -1,5 +1,6 @@
 #pragma once
 
+#include "raw_connection.h"
 #include "service.h"
 
 #include <gtest/gtest.h>
@@ -100,28 +101,6 @@ Api signedIn(RunningService& service, const std::string& phone);
 // The same on a service program started with "--test-otp <kTestCode>".
 inline const std::string kTestCode = "123456";
 Api signedIn(int port, const std::string& phone);
-
-// A plain TCP connection to the service, for what an HTTP client library will not send.
-class RawConnection {
-public:
-    explicit RawConnection(int port);
-    ~RawConnection();
-    RawConnection(RawConnection&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    RawConnection(const RawConnection&) = delete;
-    RawConnection& operator=(const RawConnection&) = delete;
-
-    bool connected() const { return fd_ >= 0; }
-    // Sends all of `bytes`; false when the service closed the connection or refused them.
-    bool send(const std::string& bytes);
-    // Reads until `until` is in what arrived, the service closes, or `timeout` passes.
-    std::string read(const std::string& until, std::chrono::milliseconds timeout);
-    // Whether the service closed the connection within `timeout` (reading what it sends meanwhile).
-    bool closedWithin(std::chrono::milliseconds timeout);
-    void close();
-
-private:
-    int fd_ = -1;
-};
 
 // The status of an HTTP answer's first line ("HTTP/1.1 413 ..."), 0 when there is none.
 int statusOf(const std::string& answer);

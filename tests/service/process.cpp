@@ -25,7 +25,7 @@ ServiceProcess::~ServiceProcess()
     fs::remove_all(dir_, ignored);
 }
 
-bool ServiceProcess::start(std::vector<std::string> args)
+bool ServiceProcess::start(std::vector<std::string> args, std::chrono::seconds wait)
 {
     stop(SIGKILL);
     {
@@ -73,7 +73,7 @@ bool ServiceProcess::start(std::vector<std::string> args)
 
     const std::regex listening("listening on http://127\\.0\\.0\\.1:([0-9]+)");
     std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, std::chrono::seconds(30), [&] {
+    changed_.wait_for(lock, wait, [&] {
         for (const auto& line : out_) {
             std::smatch m;
             if (std::regex_search(line, m, listening)) {

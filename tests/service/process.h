@@ -1,7 +1,8 @@
 #pragma once
 
 // The built service program in a child process, as a person or tools/run starts it: its console
-// (stdout and stderr) is collected line by line, and it is killed at the end of the test.
+// (stdout and stderr) is collected line by line, and it is killed at the end. The service's tests
+// and its bench programs use it.
 #include <sys/types.h>
 
 #include <chrono>
@@ -23,8 +24,9 @@ public:
     ServiceProcess& operator=(const ServiceProcess&) = delete;
 
     // Starts the program with `args`; "--port 0" and "--data <dataPath()>" come first unless
-    // `args` names them. Answers whether it printed its listening line (then port() is known).
-    bool start(std::vector<std::string> args = {});
+    // `args` names them. Answers whether it printed its listening line within `wait` (then port()
+    // is known).
+    bool start(std::vector<std::string> args = {}, std::chrono::seconds wait = std::chrono::seconds(30));
     // Kills the program (when running) and collects its exit status: the exit code, or 128 + the
     // signal; -1 when it did not end within five seconds.
     int stop(int signal = 15);

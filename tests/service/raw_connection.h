@@ -1,0 +1,29 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace svctest {
+
+// A plain TCP connection to the service, for what an HTTP client library will not send.
+class RawConnection {
+public:
+    explicit RawConnection(int port);
+    ~RawConnection();
+    RawConnection(RawConnection&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    // Sends all of `bytes`; false when the service closed the connection or refused them.
+    bool send(const std::string& bytes);
+    // Reads until `until` is in what arrived, the service closes, or `timeout` passes.
+    std::string read(const std::string& until, std::chrono::milliseconds timeout);
+    // Whether the service closed the connection within `timeout` (reading what it sends meanwhile).
+    bool closedWithin(std::chrono::milliseconds timeout);
+    void close();
+
+private:
+    int fd_ = -1;
+};
+
+}  // namespace svctest
