@@ -41,7 +41,8 @@ void usage()
                  "  --otp-per-hour N     codes for one phone an hour (default 5)\n"
                  "  --otp-wrong-per-hour N  wrong codes for one phone an hour, across codes (default 10)\n"
                  "  --refresh-grace S    a just-replaced refresh token is taken once more within S seconds\n"
-                 "                       (default 30; 0: never)\n";
+                 "                       (default 30; 0: never)\n"
+                 "  --party-limit N      customers (and suppliers) a shop may hold (default 100000)\n";
 }
 
 // Whether another socket holds the port (the service's own socket refuses to share it).
@@ -131,6 +132,8 @@ int main(int argc, char** argv)
             options.maxDbPages = number(i);
         } else if (arg == "--request-seconds") {
             options.requestSeconds = std::max(1, number(i));
+        } else if (arg == "--party-limit") {
+            options.partyLimit = number(i);
         } else if (arg == "--help" || arg == "-h") {
             usage();
             return 0;

@@ -52,6 +52,8 @@ void registerDefaulterRoutes(Service& service);
 void merge(json& rec, const json& body, const std::set<std::string>& owned);
 // The shop's record of `kind` with `id`, or 404.
 json load(Ctx& ctx, const Kind& kind, const std::string& id);
+// Checks, prepares and stores a new record of `kind` from `body`, as its POST does; answers it.
+json createRecord(Ctx& ctx, const Kind& kind, const json& body);
 // One page of a stored list under `key`.
 json listPage(Ctx& ctx, const std::string& storageKind, const std::string& key);
 
@@ -66,7 +68,7 @@ Party requirePartyRef(Ctx& ctx, const json& rec, const std::string& what);
 std::string requireCustomer(Ctx& ctx, const json& rec, const char* key, const std::string& message);
 // The notice links of a party ({"customerId"} or {"supplierId"}).
 json partyLinks(const Party& party);
-// "₹1234.50"
+// "₹1,234.50", as the client writes money.
 std::string money(double amount);
 
 void expectRef(const json& body, const char* key);

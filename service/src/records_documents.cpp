@@ -122,10 +122,32 @@ void prepareDocument(Ctx& ctx, json& rec, const json* old, bool bill)
 
 }  // namespace
 
+// A bill turned Paid tells the shop; the notice links only the bill, which the notices page opens.
+static void afterBill(Ctx& ctx, const json& rec, const json* old)
+{
+    if (!old || textOf(rec, "status") != "paid" || textOf(*old, "status") == "paid") {
+        return;
+    }
+    std::string party;
+    for (const char* key : {"customer", "supplier"}) {
+        if (rec.contains(key) && !rec[key].is_null()) {
+            if (auto p = findParty(ctx, refId(rec[key]))) {
+                party = textOf(p->record, "name");
+            }
+        }
+    }
+    if (party.empty()) {
+        party = trim(textOf(rec, "partyName"));
+    }
+    ctx.notify("payment_received", "Bill paid",
+               textOf(rec, "billNumber") + " from " + (party.empty() ? "Customer" : party) + " is paid in full.",
+               {{"billId", rec["_id"]}});
+}
+
 const Kind& billsKind()
 {
     static const Kind kind{"bills", "bill", "Bill", {"billNumber"}, checkDocument,
-                           [](Ctx& c, json& r, const json* o) { prepareDocument(c, r, o, true); }, nullptr, nullptr};
+                           [](Ctx& c, json& r, const json* o) { prepareDocument(c, r, o, true); }, afterBill, nullptr};
     return kind;
 }
 

@@ -18,7 +18,7 @@ void checkParty(Ctx&, const json& body)
     }
 }
 
-void prepareParty(Ctx&, json& rec, const json* old, const char* defaultType)
+void prepareParty(Ctx& ctx, json& rec, const json* old, const char* defaultType)
 {
     rec["name"] = requireText(rec, "name", "Enter a name.");
     std::string phone = textOf(rec, "phone");
@@ -30,6 +30,12 @@ void prepareParty(Ctx&, json& rec, const json* old, const char* defaultType)
         throw ApiError(400, "An Aadhaar number has 12 digits.", "INVALID_AADHAAR");
     }
     if (!old) {
+        const std::string kind = std::string(defaultType) == "credit" ? "customers" : "suppliers";
+        if (ctx.store.count(ctx.shop, kind) >= ctx.service.options().partyLimit) {
+            throw ApiError(409, "This shop has reached its limit of " + std::to_string(ctx.service.options().partyLimit) +
+                                    " " + kind + ".",
+                           "PARTY_LIMIT");
+        }
         if (!rec.contains("openingBalance") || rec["openingBalance"].is_null()) {
             rec["openingBalance"] = 0;
         }

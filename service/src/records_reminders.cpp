@@ -1,5 +1,6 @@
 // Payment reminders and sending them.
 #include "checks.h"
+#include "format.h"
 #include "records.h"
 
 namespace svc::records {
@@ -10,7 +11,11 @@ void checkReminder(Ctx&, const json& body)
 {
     expectObject(body, "party");
     expectNumber(body, "amount");
-    checkTexts(body, {"title", "message", "scheduledAt", "sentAt"});
+    checkTexts(body, {"title", "message", "scheduledAt", "sentAt", "note"});
+    // The internal note is kept with the reminder; an update without the key keeps it.
+    if (fmt::utf8Length(textOf(body, "note")) > 1000) {
+        throw ApiError(400, "The note may hold at most 1,000 characters.", "VALIDATION");
+    }
     expectOneOf(body, "status", {"pending", "sent", "failed", "cancelled"});
     expectOneOf(body, "type", {"payment", "follow_up", "whatsapp"});
     expectOneOf(body, "channel", {"app", "sms", "whatsapp", "email"});

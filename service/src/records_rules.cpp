@@ -1,5 +1,6 @@
 // Rules several record kinds share: party references, type checks of bodies, amounts in notices.
 #include "checks.h"
+#include "format.h"
 #include "records.h"
 
 #include <cmath>
@@ -79,9 +80,7 @@ void checkNotNegative(const json& rec, std::initializer_list<const char*> keys)
 
 std::string money(double amount)
 {
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%.2f", std::round(amount * 100) / 100);
-    return std::string("₹") + buf;
+    return fmt::money(amount);
 }
 
 json partyLinks(const Party& party)

@@ -32,6 +32,23 @@ json load(Ctx& ctx, const Kind& kind, const std::string& id)
     return *rec;
 }
 
+json createRecord(Ctx& ctx, const Kind& kind, const json& body)
+{
+    kind.check(ctx, body);
+    json rec = json::object();
+    merge(rec, body, kind.owned);
+    std::string now = nowIso();
+    rec["_id"] = newId();
+    rec["createdAt"] = now;
+    rec["updatedAt"] = now;
+    kind.prepare(ctx, rec, nullptr);
+    ctx.store.insertRecord(ctx.shop, kind.path, rec);
+    if (kind.after) {
+        kind.after(ctx, rec, nullptr);
+    }
+    return rec;
+}
+
 json listPage(Ctx& ctx, const std::string& storageKind, const std::string& key)
 {
     auto [page, limit] = ctx.paging();
@@ -60,18 +77,7 @@ void registerKind(Service& service, const Kind& kind)
         if (ctx.multipart()) {
             throw ApiError(415, "Send this record as JSON.", "UNSUPPORTED_MEDIA");
         }
-        kind.check(ctx, ctx.body);
-        json rec = json::object();
-        merge(rec, ctx.body, kind.owned);
-        std::string now = nowIso();
-        rec["_id"] = newId();
-        rec["createdAt"] = now;
-        rec["updatedAt"] = now;
-        kind.prepare(ctx, rec, nullptr);
-        ctx.store.insertRecord(ctx.shop, kind.path, rec);
-        if (kind.after) {
-            kind.after(ctx, rec, nullptr);
-        }
+        json rec = createRecord(ctx, kind, ctx.body);
         ctx.status = 201;
         ctx.message = kind.label + " saved.";
         return {{kind.single, rec}};

@@ -97,6 +97,19 @@ void sendList(httplib::Response& res, const Ctx& ctx, json data)
     sendText(res, ctx.status, std::move(text));
 }
 
+// A download's answer is raw bytes; only a failure to render it is an envelope.
+void sendDownload(httplib::Response& res, const Ctx& ctx)
+{
+    try {
+        Download download = ctx.render();
+        res.status = 200;
+        res.set_content(std::move(download.body), download.contentType);
+    } catch (const std::exception& e) {
+        std::clog << "error: rendering " << ctx.req.method << ' ' << ctx.req.path << ": " << e.what() << std::endl;
+        sendEnvelope(res, 500, false, "Something went wrong on the service.", nullptr, nullptr, "INTERNAL");
+    }
+}
+
 }  // namespace
 
 json listPagination(std::int64_t page, std::int64_t limit, std::int64_t total)
@@ -265,6 +278,8 @@ Service::Service(Options options)
                 });
 
     registerAuthRoutes();
+    // Before the record routes: "/defaulters" with a name search is answered here.
+    registerQueryRoutes();
     registerRecordRoutes();
     registerMiscRoutes();
 }
@@ -440,6 +455,10 @@ void Service::dispatch(const httplib::Request& req, httplib::Response& res, Acce
 
     for (const auto& e : ctx.events) {
         hub_.publish(e.shop, e.name, e.data);
+    }
+    if (ctx.render) {
+        sendDownload(res, ctx);
+        return;
     }
     if (!ctx.pagination.is_null() && data.is_object()) {
         data["pagination"] = ctx.pagination;

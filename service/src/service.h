@@ -46,6 +46,8 @@ struct Options {
     int otpWrongPerHour = 10;
     // A just-replaced refresh token is taken once more within this time (a lost renewal answer).
     int refreshGraceSeconds = 30;
+    // Customers (and suppliers) a shop may hold.
+    std::int64_t partyLimit = 100000;
 };
 
 // Event streams one session may hold open (windows on one keyring share a session, and a
@@ -70,6 +72,12 @@ struct ApiError : std::runtime_error {
 
 class Service;
 
+// A raw answer (a PDF, a CSV file, a hand-built JSON text) made after the storage lock is released.
+struct Download {
+    std::string contentType;
+    std::string body;
+};
+
 // One request as the route handlers see it.
 struct Ctx {
     const httplib::Request& req;
@@ -93,6 +101,8 @@ struct Ctx {
     // long list's pages cost no parse and dump of every record.
     std::string rawListKey;
     std::vector<std::string> rawList;
+    // Set by download routes: reads are done under the lock, this renders the answer after it.
+    std::function<Download()> render;
 
     bool multipart() const { return req.is_multipart_form_data(); }
     std::string match(std::size_t i) const { return req.matches[i].str(); }
@@ -143,6 +153,7 @@ private:
     void registerAuthRoutes();
     void registerRecordRoutes();
     void registerMiscRoutes();
+    void registerQueryRoutes();
     void dispatch(const httplib::Request& req, httplib::Response& res, Access access, const Handler& handler);
     std::optional<SessionRow> authenticate(const httplib::Request& req);
     friend void registerStreamRoute(Service&);

@@ -61,6 +61,7 @@ Storage::Storage(const std::string& path) : db_(path)
     } catch (const std::exception& e) {
         throw std::runtime_error("cannot write the data file " + path + ": " + e.what());
     }
+    derived_ = std::make_unique<Derived>(db_);
 }
 
 void Storage::migrate()
@@ -153,6 +154,7 @@ void Storage::setVerified(const std::string& userId)
 void Storage::deleteAccount(const UserRow& user)
 {
     forgetCaches();
+    derived_->shopRemoved(user.shop);
     db_.run("DELETE FROM records WHERE shop = ?", {user.shop});
     db_.run("DELETE FROM files WHERE shop = ?", {user.shop});
     db_.run("DELETE FROM counters WHERE shop = ?", {user.shop});
@@ -344,6 +346,7 @@ void Storage::insertRecord(const std::string& shop, const std::string& kind, con
     if (keys != pageKeys_.end()) {
         keys->second.push_back(db_.lastInsertId());
     }
+    derived_->saved(shop, kind, body.at("_id").get<std::string>(), body);
 }
 
 void Storage::updateRecord(const std::string& shop, const std::string& kind, const json& body)
@@ -354,11 +357,13 @@ void Storage::updateRecord(const std::string& shop, const std::string& kind, con
         noteDroppedFiles(Db::text(r[0]), text);
     }
     db_.run("UPDATE records SET body = ? WHERE id = ? AND shop = ? AND kind = ?", {text, id, shop, kind});
+    derived_->saved(shop, kind, id, body);
 }
 
 bool Storage::deleteRecord(const std::string& shop, const std::string& kind, const std::string& id)
 {
     forgetRows(shop, kind, db_.query("SELECT seq, body FROM records WHERE id = ? AND shop = ? AND kind = ?", {id, shop, kind}));
+    derived_->removing(shop, kind, id);
     int removed = db_.run("DELETE FROM records WHERE id = ? AND shop = ? AND kind = ?", {id, shop, kind});
     adjustCount(shop, kind, -removed);
     return removed > 0;
@@ -367,9 +372,12 @@ bool Storage::deleteRecord(const std::string& shop, const std::string& kind, con
 int Storage::deleteWhere(const std::string& shop, const std::string& kind, const std::string& jsonPath,
                          const std::string& value)
 {
-    forgetRows(shop, kind,
-               db_.query("SELECT seq, body FROM records WHERE shop = ? AND kind = ? AND json_extract(body, ?) = ?",
-                         {shop, kind, jsonPath, value}));
+    auto rows = db_.query("SELECT seq, body, id FROM records WHERE shop = ? AND kind = ? AND json_extract(body, ?) = ?",
+                          {shop, kind, jsonPath, value});
+    forgetRows(shop, kind, rows);
+    for (const auto& r : rows) {
+        derived_->removing(shop, kind, Db::text(r[2]));
+    }
     int removed = db_.run("DELETE FROM records WHERE shop = ? AND kind = ? AND json_extract(body, ?) = ?",
                           {shop, kind, jsonPath, value});
     adjustCount(shop, kind, -removed);

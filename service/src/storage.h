@@ -1,10 +1,12 @@
 #pragma once
 
 #include "db.h"
+#include "derived.h"
 #include "util.h"
 
 #include <chrono>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -63,6 +65,8 @@ public:
     explicit Storage(const std::string& path);
 
     Db& db() { return db_; }
+    // Balances, ledger lines and search rows, written with every record.
+    Derived& derived() { return *derived_; }
 
     // Shops and users.
     std::string createShop(const json& business);
@@ -145,6 +149,7 @@ private:
     // Rows (seq, body) about to be deleted: their page keys go, their files may go.
     void forgetRows(const std::string& shop, const std::string& kind, const std::vector<SqlRow>& rows);
     Db db_;
+    std::unique_ptr<Derived> derived_;
     // Record counts per shop and kind, so paging a long list does not count it for every page.
     std::map<std::pair<std::string, std::string>, std::int64_t> counts_;
     // Sequence numbers of each list, ascending, read when a page is asked for by its rank alone.

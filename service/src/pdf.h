@@ -1,0 +1,75 @@
+#pragma once
+
+// A small A4 PDF writer over cairo's PDF surface and pango's text layout: text is shaped (Devanagari
+// conjuncts and matras), wrapped and measured, and the fonts are embedded as subsets with Unicode
+// maps, so the PDF's text can be selected and extracted.
+#include <memory>
+#include <mutex>
+#include <string>
+
+typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
+typedef struct _PangoContext PangoContext;
+
+namespace svc::pdf {
+
+struct Colour {
+    double r = 0.098, g = 0.11, b = 0.118;  // ink
+};
+inline constexpr Colour kInk{};
+inline constexpr Colour kMuted{0.4, 0.459, 0.447};
+inline constexpr Colour kBrand{0.0, 0.204, 0.169};
+inline constexpr Colour kSuccess{0.031, 0.49, 0.353};
+inline constexpr Colour kDanger{0.78, 0.278, 0.278};
+inline constexpr Colour kBorder{0.886, 0.91, 0.941};
+inline constexpr Colour kShade{0.949, 0.957, 0.965};
+
+enum class Align { left, right, center };
+
+struct Style {
+    double size = 10;
+    int weight = 400;  // 400 regular, 600 semi-bold, 700 bold
+    Colour colour = kInk;
+    Align align = Align::left;
+};
+
+class Document {
+public:
+    static constexpr double kPageWidth = 595.276;   // A4 in points
+    static constexpr double kPageHeight = 841.89;
+    static constexpr double kMargin = 40;
+
+    Document();
+    ~Document();
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    double left() const { return kMargin; }
+    double right() const { return kPageWidth - kMargin; }
+    double width() const { return right() - left(); }
+    double bottom() const { return kPageHeight - kMargin; }
+
+    // The writing position from the top of the page; blocks move it down.
+    double y = kMargin;
+
+    // Draws plain text (never markup) in a box of width `w` at (x, top); answers its height.
+    double text(double x, double top, double w, const std::string& text, const Style& style);
+    double measure(double w, const std::string& text, const Style& style);
+    void rule(double top, double x1, double x2, const Colour& colour = kBorder, double thickness = 0.6);
+    void fill(double x, double top, double w, double h, const Colour& colour);
+    void frame(double x, double top, double w, double h, const Colour& colour);
+    // Starts a new page when `height` does not fit below `y`; answers whether it did.
+    bool ensure(double height);
+    void newPage();
+    // Ends the document; answers the PDF's bytes.
+    std::string finish();
+
+private:
+    std::unique_lock<std::mutex> lock_;
+    std::string bytes_;
+    cairo_surface_t* surface_ = nullptr;
+    cairo_t* cr_ = nullptr;
+    PangoContext* context_ = nullptr;
+};
+
+}  // namespace svc::pdf

@@ -1,0 +1,69 @@
+// Documents as PDF: the record, the shop and the party are read under the storage lock; the PDF is
+// rendered after it is released.
+#include "checks.h"
+#include "pdf_documents.h"
+#include "queries.h"
+#include "records.h"
+
+namespace svc::queries {
+
+namespace {
+
+std::optional<pdf::PartyInfo> partyOf(Ctx& ctx, const std::string& id)
+{
+    auto party = records::findParty(ctx, id);
+    if (!party) {
+        return std::nullopt;
+    }
+    return pdf::partyInfo(party->type, party->record);
+}
+
+using Writer = std::string (*)(const json&, const pdf::ShopProfile&, const std::optional<pdf::PartyInfo>&);
+
+void answerPdf(Ctx& ctx, std::function<std::string()> write)
+{
+    ctx.render = [write = std::move(write)] { return Download{"application/pdf", write()}; };
+}
+
+pdf::ShopProfile shopOf(Ctx& ctx)
+{
+    return pdf::shopProfile(ctx.store.shop(ctx.shop).value_or(json::object()));
+}
+
+std::string partyRef(const json& rec, std::initializer_list<const char*> keys)
+{
+    for (const char* key : keys) {
+        auto it = rec.find(key);
+        if (it != rec.end() && !it->is_null()) {
+            return it->is_object() && it->contains("partyId") ? refId((*it)["partyId"]) : refId(*it);
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+void registerPdfRoutes(Service& service)
+{
+    using Access = Service::Access;
+    for (bool estimate : {false, true}) {
+        const records::Kind& kind = estimate ? records::estimatesKind() : records::billsKind();
+        service.route("GET", "/" + kind.path + "/([^/]+)/pdf", Access::Token, [&kind, estimate](Ctx& ctx) -> json {
+            json doc = records::load(ctx, kind, ctx.match(1));
+            auto party = partyOf(ctx, partyRef(doc, {"customer", "supplier"}));
+            answerPdf(ctx, [doc, estimate, shop = shopOf(ctx), party] { return pdf::billPdf(doc, estimate, shop, party); });
+            return nullptr;
+        });
+    }
+    for (const auto& [kind, writer] : {std::pair<const records::Kind*, Writer>{&records::transactionsKind(), pdf::transactionPdf},
+                                       std::pair<const records::Kind*, Writer>{&records::paymentsKind(), pdf::paymentPdf}}) {
+        service.route("GET", "/" + kind->path + "/([^/]+)/pdf", Access::Token, [kind, writer](Ctx& ctx) -> json {
+            json rec = records::load(ctx, *kind, ctx.match(1));
+            auto party = partyOf(ctx, partyRef(rec, {"party"}));
+            answerPdf(ctx, [rec, writer, shop = shopOf(ctx), party] { return writer(rec, shop, party); });
+            return nullptr;
+        });
+    }
+}
+
+}  // namespace svc::queries
