@@ -323,6 +323,18 @@ void seedMainShop(Service& service, SeedClient& api)
     }
     api.post("/estimates/" + estimates[1]["_id"].get<std::string>() + "/convert", json::object());
 
+    // A customer and a product named in Devanagari, on a GST bill: printed documents must shape them.
+    json hindiCustomer = api.post("/customers", {{"name", "राजेश कुमार किराना स्टोर"}, {"phone", "9823456701"},
+                                                 {"openingBalance", 0}, {"openingBalanceType", "credit"},
+                                                 {"address", {{"line1", "Pune"}}}})["customer"];
+    json hindiProduct = api.post("/products", {{"name", "बासमती चावल 1kg"}, {"category", "Groceries"}, {"price", 110},
+                                               {"rate", 110}, {"stock", 20}, {"lowStockAlert", 5}, {"unit", "kg"},
+                                               {"gstRate", 5}, {"sku", "RICE-HI-1"}})["product"];
+    products.push_back(hindiProduct);
+    json hindiBill = document(hindiCustomer, {line(static_cast<int>(products.size()) - 1, 3)}, "sent", 2, 0, "billDate");
+    hindiBill["number"] = number("MN", n++);
+    api.post("/bills", hindiBill);
+
     // Payments: one per kind of state.
     api.post("/payments", {{"party", ref(customers[0], "customer")}, {"amount", 1000}, {"type", "received"},
                            {"paymentMode", "upi"}, {"status", "completed"}, {"referenceNo", "UPI4587123"},

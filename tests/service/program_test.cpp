@@ -75,7 +75,7 @@ TEST(ServiceSeed, DemoShopsHoldEveryKindOfRecord)
         ASSERT_EQ(r.status, 200) << path;
         EXPECT_GE(r.data()[key].size(), 2u) << path;
     }
-    EXPECT_EQ(api.get("/customers").data()["customers"].size(), 8u);
+    EXPECT_EQ(api.get("/customers").data()["customers"].size(), 9u);
     json business = api.get("/profile").data()["business"];
     EXPECT_EQ(business["address"]["state"], "Maharashtra");
     EXPECT_EQ(business["gst"]["enabled"], true);
