@@ -123,8 +123,8 @@ private:
         int words = 0;
         for (std::size_t i = 0; i < f.size(); ++i) {
             bool wordStart = i == 0 ? !isTitle : f[i - 1] == ' ';
-            bool inDigits = i > 0 && std::isdigit(static_cast<unsigned char>(f[i])) &&
-                            std::isdigit(static_cast<unsigned char>(f[i - 1]));
+            // Inside digit runs a match may start anywhere: a phone's last digits find it.
+            bool inDigits = std::isdigit(static_cast<unsigned char>(f[i])) && (i > 0 || !isTitle);
             if (wordStart && ++words > kWordsPerText) {
                 break;
             }
