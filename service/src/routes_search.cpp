@@ -3,13 +3,15 @@
 #include "format.h"
 #include "queries.h"
 
+#include <map>
+
 namespace svc::queries {
 
 namespace {
 
-using ordered = nlohmann::ordered_json;
+using Parties = std::map<std::string, std::optional<Derived::PartyRow>>;
 
-std::string idOf(const ordered& ref)
+std::string idOf(const json& ref)
 {
     if (ref.is_string()) {
         return ref.get<std::string>();
@@ -24,22 +26,29 @@ std::string idOf(const ordered& ref)
 
 // The stored record with its party reference replaced by the party's current name and phone;
 // the reference is dropped when the party is gone.
-std::string hitText(Ctx& ctx, SearchGroup group, const std::string& body)
+std::string hitText(Ctx& ctx, SearchGroup group, const std::string& body, Parties& parties)
 {
-    ordered hit = ordered::parse(body);
+    if (group == SearchGroup::customers || group == SearchGroup::suppliers || group == SearchGroup::products) {
+        return body;
+    }
+    json hit = json::parse(body);
     auto replace = [&](const char* key, bool withKind) {
         auto it = hit.find(key);
         if (it == hit.end() || it->is_null()) {
             return;
         }
-        const ordered& ref = it->is_object() && it->contains("partyId") ? (*it)["partyId"] : *it;
+        const json& ref = it->is_object() && it->contains("partyId") ? (*it)["partyId"] : *it;
         std::string id = idOf(ref);
-        auto party = ctx.store.derived().party(ctx.shop, id);
+        auto known = parties.find(id);
+        if (known == parties.end()) {
+            known = parties.emplace(id, ctx.store.derived().party(ctx.shop, id)).first;
+        }
+        const auto& party = known->second;
         if (!party) {
             hit.erase(key);
             return;
         }
-        ordered current = {{"_id", party->id}};
+        json current = {{"_id", party->id}};
         if (withKind) {
             current["partyId"] = party->id;
             current["partyType"] = party->kind;
@@ -82,13 +91,14 @@ void registerSearchRoute(Service& service)
         // The query is only ever a bound of an index range: no pattern or query syntax reaches SQL.
         std::string folded = foldText(q);
         std::string results;
+        Parties parties;
         for (const auto& [group, name] : searchGroups()) {
             results += results.empty() ? "{" : ",";
             results += json(name).dump() + ":[";
             bool first = true;
             for (const auto& body : ctx.store.derived().search(ctx.shop, group, folded, limit)) {
                 results += first ? "" : ",";
-                results += hitText(ctx, group, body);
+                results += hitText(ctx, group, body, parties);
                 first = false;
             }
             results += "]";
