@@ -84,7 +84,7 @@ TEST_F(DemoShop, FullReloadFillsEveryListWithRecordsThatReferToEachOther)
 
     const auto customers = std::count_if(store->parties().begin(), store->parties().end(),
                                          [](const PartyPtr& p) { return p->kind == PartyKind::customer; });
-    EXPECT_EQ(customers, 8);
+    EXPECT_EQ(customers, 9);
     EXPECT_GT(store->parties().size(), customers);  // suppliers follow
     EXPECT_FALSE(store->entries().isEmpty());
     EXPECT_FALSE(store->products().isEmpty());
