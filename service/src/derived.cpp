@@ -186,9 +186,8 @@ std::string foldText(const std::string& in)
 Derived::Derived(Db& db) : db_(db)
 {
     std::lock_guard lock(db_.mutex());
-    db_.exec("CREATE TABLE IF NOT EXISTS schema_versions (name TEXT PRIMARY KEY, version INTEGER NOT NULL)");
-    auto rows = db_.query("SELECT version FROM schema_versions WHERE name = 'derived'");
-    if (!rows.empty() && Db::integer(rows[0][0]) == kVersion) {
+    auto rows = db_.query("SELECT value FROM meta WHERE key = 'derived_version'");
+    if (!rows.empty() && Db::text(rows[0][0]) == std::to_string(kVersion)) {
         createTables();
         return;
     }
@@ -197,9 +196,9 @@ Derived::Derived(Db& db) : db_(db)
         db_.exec("DROP TABLE IF EXISTS d_parties; DROP TABLE IF EXISTS d_ledger; DROP TABLE IF EXISTS d_search;");
         createTables();
         rebuild();
-        db_.run("INSERT INTO schema_versions (name, version) VALUES ('derived', ?) "
-                "ON CONFLICT(name) DO UPDATE SET version = excluded.version",
-                {kVersion});
+        db_.run("INSERT INTO meta (key, value) VALUES ('derived_version', ?) "
+                "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                {std::to_string(kVersion)});
         db_.exec("COMMIT");
     } catch (...) {
         db_.exec("ROLLBACK");

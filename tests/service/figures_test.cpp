@@ -177,7 +177,7 @@ TEST_F(Figures, ADataFileWithoutTheTablesGainsThemAtStart)
     const std::string file = service.service().options().dataPath;
     {
         svc::Db db(file);
-        db.exec("DROP TABLE d_parties; DROP TABLE d_ledger; DROP TABLE d_search; DELETE FROM schema_versions;");
+        db.exec("DROP TABLE d_parties; DROP TABLE d_ledger; DROP TABLE d_search; DELETE FROM meta WHERE key = 'derived_version';");
     }
     svc::Storage reopened(file);
     EXPECT_EQ(reopened.derived().positiveBalances(shop(), "customer"), 500.0);
