@@ -13,12 +13,7 @@ protected:
     RunningService service;
     Api api = signedIn(service, "9811111111");
 
-    json create(const std::string& path, const std::string& key, const json& body)
-    {
-        auto r = api.post(path, body);
-        EXPECT_EQ(r.status, 201) << path << " " << r.raw;
-        return r.ok() ? r.data()[key] : json::object();
-    }
+    json create(const std::string& path, const std::string& key, const json& body) { return created(api, path, key, body); }
     // The document's PDF as text without white space; fails the test unless it is a PDF.
     std::string pdfOf(const std::string& path, std::string* bytes = nullptr)
     {

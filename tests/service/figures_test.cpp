@@ -12,12 +12,7 @@ protected:
     RunningService service;
     Api api = signedIn(service, "9811111111");
 
-    json create(const std::string& path, const std::string& key, const json& body)
-    {
-        auto r = api.post(path, body);
-        EXPECT_EQ(r.status, 201) << path << " " << r.raw;
-        return r.ok() ? r.data()[key] : json::object();
-    }
+    json create(const std::string& path, const std::string& key, const json& body) { return created(api, path, key, body); }
     json entry(const json& party, const std::string& kind, const std::string& type, double amount,
                const std::string& at = "2026-03-05T10:00:00.000")
     {

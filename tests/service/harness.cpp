@@ -212,6 +212,13 @@ json makeCustomer(Api& api, const std::string& name, const std::string& phone)
     return r.ok() ? r.data()["customer"] : json::object();
 }
 
+json created(Api& api, const std::string& path, const std::string& key, const json& body)
+{
+    auto r = api.post(path, body);
+    EXPECT_EQ(r.status, 201) << path << " " << r.raw;
+    return r.ok() ? r.data()[key] : json::object();
+}
+
 json partyRef(const json& party, const std::string& type)
 {
     return {{"partyId", party.value("_id", "")},

@@ -112,6 +112,9 @@ inline const std::string kLastChunk = "0\r\n\r\n";
 // Saved-record helpers (answers the saved record).
 json makeCustomer(Api& api, const std::string& name, const std::string& phone = "9000000001");
 json partyRef(const json& party, const std::string& type = "customer");
+// POSTs `body` to `path`, expects 201 and answers the saved record under `key` (an empty object
+// after a recorded failure).
+json created(Api& api, const std::string& path, const std::string& key, const json& body);
 
 // Smallest valid files.
 std::string pngBytes(std::size_t size = 64);

@@ -10,13 +10,7 @@ protected:
     RunningService service;
     Api api = signedIn(service, "9811111111");
 
-    json create(Api& as, const std::string& path, const std::string& key, const json& body)
-    {
-        auto r = as.post(path, body);
-        EXPECT_EQ(r.status, 201) << path << " " << r.raw;
-        return r.ok() ? r.data()[key] : json::object();
-    }
-    json create(const std::string& path, const std::string& key, const json& body) { return create(api, path, key, body); }
+    json create(const std::string& path, const std::string& key, const json& body) { return created(api, path, key, body); }
     // Names (or numbers) of one search group's hits, in answer order.
     std::vector<std::string> hits(const std::string& q, const std::string& group, const std::string& key = "name",
                                   int limit = 25)
@@ -258,8 +252,8 @@ TEST_F(Queries, TheNameSearchMatchesInsideCurrentNamesOfOwnReportsNewestFirst)
     report("SURESH kumar", "9000000002", "settled", "2026-02-05T10:00:00.000");
     report("Mahesh", "9000000003", "legal", "2026-03-05T10:00:00.000");
     Api other = signedIn(service, "9822222222");
-    json theirs = create(other, "/customers", "customer", {{"name", "Dinesh"}, {"phone", "9000000004"}});
-    create(other, "/defaulters", "defaulter", {{"customer", theirs["_id"]}, {"dueAmount", 1}, {"daysOverdue", 1}});
+    json theirs = created(other, "/customers", "customer", {{"name", "Dinesh"}, {"phone", "9000000004"}});
+    created(other, "/defaulters", "defaulter", {{"customer", theirs["_id"]}, {"dueAmount", 1}, {"daysOverdue", 1}});
 
     auto names = [&](const std::string& query) {
         Names out;
