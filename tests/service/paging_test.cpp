@@ -103,17 +103,18 @@ TEST_F(Paging, EveryListInPagesIsTheOneLongPageInItsOrderWhicheverWayThePagesAre
 TEST_F(Paging, RecordsSavedOrDeletedBetweenTwoPagesOfAReloadAreNeitherRepeatedNorSkipped)
 {
     const auto all = ids(reader.get(page("/customers", 1, 1000)).data()["customers"]);
-    ASSERT_EQ(all.size(), 8u);
+    ASSERT_EQ(all.size(), 9u);
     auto first = reader.get(page("/customers", 1, 3));
     EXPECT_EQ(ids(first.data()["customers"]), std::vector<std::string>(all.begin(), all.begin() + 3));
     EXPECT_EQ(ids(other.get(page("/customers", 2, 3)).data()["customers"]),
               std::vector<std::string>(all.begin() + 3, all.begin() + 6));
 
-    // Meanwhile another device adds two customers and deletes two that the reload has not reached.
+    // Meanwhile another device adds two customers and deletes three that the reload has not reached.
     makeCustomer(other, "Late customer", "9000000101");
     makeCustomer(other, "Later customer", "9000000102");
     ASSERT_EQ(other.del("/customers/" + all[4]).status, 200);
     ASSERT_EQ(other.del("/customers/" + all[7]).status, 200);
+    ASSERT_EQ(other.del("/customers/" + all[8]).status, 200);
 
     auto second = reader.get(page("/customers", 2, 3));
     EXPECT_EQ(ids(second.data()["customers"]), (std::vector<std::string>{all[3], all[5], all[6]}));
