@@ -4,7 +4,7 @@
 // and the client's peak memory. Not a test: a person runs it and reads the figures.
 //   cmake --build build --target mintora_bench_store_reload && build/bench/mintora_bench_store_reload
 // Options: --customers N (default 10000), --runs N (default 5).
-#include "services/api_client.h"
+#include "api/api_client.h"
 #include "state/demo_store.h"
 
 #include <QCoreApplication>

@@ -12,10 +12,4 @@ public:
     virtual QString text() const = 0;
 };
 
-class SystemClipboard final : public Clipboard {
-public:
-    void setText(const QString& text) override;
-    QString text() const override;
-};
-
 }  // namespace platform

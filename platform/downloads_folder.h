@@ -13,12 +13,6 @@ public:
     virtual QString path() const = 0;
 };
 
-// The user's Downloads folder as the system reports it, else the temporary folder.
-class StandardDownloadsFolder final : public DownloadsFolder {
-public:
-    QString path() const override;
-};
-
 DownloadsFolder& downloadsFolder();
 void setDownloadsFolder(std::shared_ptr<DownloadsFolder> folder);
 

@@ -1,19 +1,9 @@
 #include "platform/screen_info.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-
 #include <climits>
 
 namespace platform {
 namespace {
-
-Display displayOf(const QScreen* screen)
-{
-    if (!screen)
-        return {};
-    return {screen->name(), screen->geometry(), screen->availableGeometry(), screen->devicePixelRatio()};
-}
 
 int distance(const QRect& rect, QPoint point)
 {
@@ -22,14 +12,6 @@ int distance(const QRect& rect, QPoint point)
     const int dy = point.y() < rect.top() ? rect.top() - point.y()
                  : point.y() > rect.bottom() ? point.y() - rect.bottom() : 0;
     return dx + dy;
-}
-
-std::shared_ptr<ScreenInfo>& slot()
-{
-    static std::shared_ptr<ScreenInfo> instance;
-    if (!instance)
-        instance = std::make_shared<QtScreenInfo>();
-    return instance;
 }
 
 }  // namespace
@@ -47,29 +29,6 @@ Display ScreenInfo::displayNearest(QPoint point) const
         }
     }
     return best ? *best : primaryDisplay();
-}
-
-QList<Display> QtScreenInfo::displays() const
-{
-    QList<Display> all;
-    for (const QScreen* screen : QGuiApplication::screens())
-        all.append(displayOf(screen));
-    return all;
-}
-
-Display QtScreenInfo::primaryDisplay() const
-{
-    return displayOf(QGuiApplication::primaryScreen());
-}
-
-ScreenInfo& screenInfo()
-{
-    return *slot();
-}
-
-void setScreenInfo(std::shared_ptr<ScreenInfo> info)
-{
-    slot() = std::move(info);
 }
 
 }  // namespace platform

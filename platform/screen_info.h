@@ -29,13 +29,6 @@ public:
     Display displayNearest(QPoint point) const;
 };
 
-// QScreen.
-class QtScreenInfo final : public ScreenInfo {
-public:
-    QList<Display> displays() const override;
-    Display primaryDisplay() const override;
-};
-
 ScreenInfo& screenInfo();
 void setScreenInfo(std::shared_ptr<ScreenInfo> info);
 

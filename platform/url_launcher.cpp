@@ -1,6 +1,5 @@
 #include "platform/url_launcher.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSet>
@@ -14,14 +13,6 @@ QSet<QString>& trustedFiles()
 {
     static QSet<QString> files;
     return files;
-}
-
-std::shared_ptr<UrlLauncher>& launcherSlot()
-{
-    static std::shared_ptr<UrlLauncher> launcher;
-    if (!launcher)
-        launcher = std::make_shared<DesktopUrlLauncher>();
-    return launcher;
 }
 
 }  // namespace
@@ -64,13 +55,5 @@ void UrlLauncher::trustWrittenFile(const QString& path)
     if (!canonical.isEmpty())
         trustedFiles().insert(canonical);
 }
-
-bool DesktopUrlLauncher::launch(const QUrl& url)
-{
-    return QDesktopServices::openUrl(url);
-}
-
-UrlLauncher& urlLauncher() { return *launcherSlot(); }
-void setUrlLauncher(std::shared_ptr<UrlLauncher> launcher) { launcherSlot() = std::move(launcher); }
 
 }  // namespace platform

@@ -28,12 +28,6 @@ protected:
     virtual bool launch(const QUrl& url) = 0;
 };
 
-// QDesktopServices: the user's default browser, mail and phone programs and file handlers.
-class DesktopUrlLauncher final : public UrlLauncher {
-protected:
-    bool launch(const QUrl& url) override;
-};
-
 UrlLauncher& urlLauncher();
 void setUrlLauncher(std::shared_ptr<UrlLauncher> launcher);
 

@@ -1,7 +1,6 @@
 #include "shell/app_sidebar.h"
 
 #include "i18n/i18n.h"
-#include "i18n/tr.h"
 #include "shell/nav_items.h"
 #include "shell/sidebar_parts.h"
 #include "state/notification_center.h"
@@ -15,6 +14,7 @@
 #include "ui/status_badge.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_text.h"
+#include "ui/tr.h"
 
 #include <QEasingCurve>
 #include <QEvent>

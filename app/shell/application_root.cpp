@@ -1,17 +1,18 @@
 #include "shell/application_root.h"
 
+#include "core/detached_task.h"
+#include "core/state_error.h"
 #include "features/account/account_auth.h"
 #include "i18n/i18n.h"
-#include "services/detached_task.h"
-#include "services/ui_action.h"
+#include "shell/app_gate_host.h"
 #include "shell/window_chrome.h"
 #include "shell/workspace.h"
 #include "shell/workspace_router.h"
-#include "state/app_gate_host.h"
 #include "ui/overlay_layer.h"
 #include "ui/theme/app_theme.h"
 #include "ui/toast.h"
 #include "ui/tokens/app_fonts.h"
+#include "ui/ui_action.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,7 +1,9 @@
 #include "shell/reminder_form.h"
 
-#include "services/detached_task.h"
-#include "services/ui_action.h"
+#include "core/detached_task.h"
+#include "core/state_error.h"
+#include "i18n/i18n.h"
+#include "platform/services.h"
 #include "state/demo_store.h"
 #include "ui/app_button.h"
 #include "ui/bordered_box.h"
@@ -16,9 +18,8 @@
 #include "ui/overlay_panel.h"
 #include "ui/snack_bar.h"
 #include "ui/tokens/app_colors.h"
-#include "i18n/i18n.h"
-#include "i18n/tr.h"
-#include "platform/services.h"
+#include "ui/tr.h"
+#include "ui/ui_action.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

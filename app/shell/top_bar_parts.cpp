@@ -1,10 +1,9 @@
 #include "shell/top_bar_parts.h"
 
+#include "core/detached_task.h"
 #include "i18n/i18n.h"
-#include "i18n/tr.h"
-#include "services/detached_task.h"
+#include "shell/app_gate_host.h"
 #include "shell/sidebar_parts.h"
-#include "state/app_gate_host.h"
 #include "ui/avatar_initials.h"
 #include "ui/bordered_box.h"
 #include "ui/fields/glyph.h"
@@ -18,6 +17,7 @@
 #include "ui/tokens/app_durations.h"
 #include "ui/tokens/app_radius.h"
 #include "ui/tokens/app_text.h"
+#include "ui/tr.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>

@@ -1,10 +1,6 @@
 #include "shell/workspace.h"
 
-#include "i18n/tr.h"
-#include "services/detached_task.h"
-#include "services/payment_profile.h"
-#include "services/payment_service.h"
-#include "services/quiet_reload.h"
+#include "core/detached_task.h"
 #include "shell/app_sidebar.h"
 #include "shell/app_top_bar.h"
 #include "shell/nav_items.h"
@@ -13,10 +9,14 @@
 #include "state/app_session.h"
 #include "state/demo_store.h"
 #include "state/notification_center.h"
+#include "state/payment_profile.h"
+#include "state/payment_service.h"
+#include "state/quiet_reload.h"
 #include "state/tx_meta.h"
 #include "ui/app_button.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_text.h"
+#include "ui/tr.h"
 
 #include <QHBoxLayout>
 #include <QJsonObject>

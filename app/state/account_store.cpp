@@ -1,13 +1,12 @@
 #include "state/account_store.h"
 
+#include "api/api_client.h"
+#include "core/detached_task.h"
+#include "core/state_error.h"
 #include "platform/secure_storage.h"
-#include "services/api_client.h"
-#include "services/detached_task.h"
-#include "services/ui_action.h"
 #include "state/app_session.h"
 #include "state/demo_store.h"
 #include "state/json_text.h"
-#include "state/state_error.h"
 
 #include <QJsonObject>
 #include <QLoggingCategory>

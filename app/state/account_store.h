@@ -1,7 +1,7 @@
 #pragma once
 
+#include "api/api_upload.h"
 #include "i18n/i18n.h"
-#include "services/api_upload.h"
 #include "state/business_profile.h"
 #include "state/support_ticket.h"
 

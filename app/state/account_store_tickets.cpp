@@ -1,8 +1,8 @@
 // The support tickets of the account store.
 #include "state/account_store.h"
 
-#include "services/api_client.h"
-#include "services/api_paths.h"
+#include "api/api_client.h"
+#include "api/api_paths.h"
 
 #include <QJsonObject>
 

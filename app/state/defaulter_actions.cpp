@@ -1,8 +1,8 @@
 #include "state/defaulter_actions.h"
 
+#include "api/api_client.h"
+#include "api/api_paths.h"
 #include "platform/services.h"
-#include "services/api_client.h"
-#include "services/api_paths.h"
 #include "state/defaulter_meta.h"
 #include "state/demo_store.h"
 

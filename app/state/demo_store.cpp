@@ -1,13 +1,13 @@
 #include "state/demo_store.h"
 
+#include "api/api_client.h"
+#include "api/api_paths.h"
+#include "core/state_error.h"
+#include "core/when_all.h"
 #include "i18n/i18n.h"
-#include "services/api_client.h"
-#include "services/api_paths.h"
-#include "services/when_all.h"
 #include "state/defaulter_meta.h"
 #include "state/json_values.h"
 #include "state/product_meta.h"
-#include "state/state_error.h"
 
 #include <QJsonArray>
 

@@ -1,12 +1,11 @@
 #include "state/notification_center.h"
 
+#include "api/api_client.h"
+#include "api/api_paths.h"
+#include "api/notification_stream.h"
+#include "core/detached_task.h"
+#include "core/state_error.h"
 #include "platform/services.h"
-#include "services/api_client.h"
-#include "services/api_paths.h"
-#include "services/detached_task.h"
-#include "services/notification_stream.h"
-#include "services/ui_action.h"
-#include "state/state_error.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

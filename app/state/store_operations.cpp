@@ -1,11 +1,11 @@
 // The store's change operations, one small family per kind of record.
 #include "state/demo_store.h"
 
-#include "services/api_client.h"
-#include "services/api_paths.h"
+#include "api/api_client.h"
+#include "api/api_paths.h"
+#include "core/state_error.h"
 #include "state/json_values.h"
 #include "state/product_meta.h"
-#include "state/state_error.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "state/support_ticket.h"
 
+#include "core/state_error.h"
 #include "state/json_text.h"
-#include "state/state_error.h"
 
 TicketStatus ticketStatusFromWire(const QString& wire)
 {

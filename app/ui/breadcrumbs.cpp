@@ -1,11 +1,11 @@
 #include "ui/breadcrumbs.h"
 
-#include "i18n/tr.h"
 #include "ui/icons/app_icon.h"
 #include "ui/interactive.h"
 #include "ui/kit_tr.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_text.h"
+#include "ui/tr.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>

@@ -1,16 +1,16 @@
 #include "ui/dialog.h"
 
 #include "ui/app_button.h"
+#include "ui/app_icon_button.h"
 #include "ui/bordered_box.h"
 #include "ui/count_badge.h"
-#include "ui/app_icon_button.h"
 #include "ui/fields/glyph.h"
+#include "ui/overlay_chrome.h"
 #include "ui/overlay_layer.h"
 #include "ui/overlay_panel.h"
-#include "ui/overlay_chrome.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_radius.h"
-#include "i18n/tr.h"
+#include "ui/tr.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

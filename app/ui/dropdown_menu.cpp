@@ -1,5 +1,6 @@
 #include "ui/dropdown_menu.h"
 
+#include "i18n/i18n.h"
 #include "ui/bordered_box.h"
 #include "ui/fields/app_search_field.h"
 #include "ui/fields/field_style.h"
@@ -8,8 +9,7 @@
 #include "ui/overlay_panel.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_radius.h"
-#include "i18n/i18n.h"
-#include "i18n/tr.h"
+#include "ui/tr.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

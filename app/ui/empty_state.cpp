@@ -1,11 +1,11 @@
 #include "ui/empty_state.h"
 
-#include "i18n/tr.h"
 #include "ui/app_button.h"
 #include "ui/bordered_box.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_radius.h"
 #include "ui/tokens/app_text.h"
+#include "ui/tr.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

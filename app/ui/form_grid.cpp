@@ -1,7 +1,7 @@
 #include "ui/form_grid.h"
 
-#include "i18n/tr.h"
 #include "ui/tokens/app_text.h"
+#include "ui/tr.h"
 
 #include <QEvent>
 #include <QVBoxLayout>

@@ -1,10 +1,10 @@
 #include "ui/kpi_card.h"
 
-#include "i18n/tr.h"
 #include "ui/icons/app_icon.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_radius.h"
 #include "ui/tokens/app_text.h"
+#include "ui/tr.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

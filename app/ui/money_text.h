@@ -1,6 +1,6 @@
 #pragma once
 
-#include "i18n/tr.h"
+#include "ui/tr.h"
 
 #include <QColor>
 

@@ -1,7 +1,7 @@
 #include "ui/overlay_chrome.h"
 
 #include "ui/tokens/app_colors.h"
-#include "i18n/tr.h"
+#include "ui/tr.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>

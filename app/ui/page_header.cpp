@@ -1,10 +1,10 @@
 #include "ui/page_header.h"
 
-#include "i18n/tr.h"
 #include "ui/breadcrumbs.h"
 #include "ui/flow_layout.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_text.h"
+#include "ui/tr.h"
 #include "ui/widget_slot.h"
 
 #include <QEvent>

@@ -3,7 +3,7 @@
 #include "ui/overlay_layer.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_radius.h"
-#include "i18n/tr.h"
+#include "ui/tr.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "ui/stat_tile.h"
 
-#include "i18n/tr.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_text.h"
+#include "ui/tr.h"
 
 #include <QVBoxLayout>
 

@@ -1,15 +1,15 @@
 #include "ui/toast.h"
 
+#include "i18n/i18n.h"
 #include "ui/app_button.h"
+#include "ui/app_icon_button.h"
 #include "ui/bordered_box.h"
 #include "ui/count_badge.h"
-#include "ui/app_icon_button.h"
 #include "ui/fields/glyph.h"
 #include "ui/overlay_layer.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_radius.h"
-#include "i18n/i18n.h"
-#include "i18n/tr.h"
+#include "ui/tr.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

@@ -1,29 +1,31 @@
 #include "platform/embedding/plugins.h"
 
 #include "platform/embedding/engine.h"
-#include "platform/keychain_storage.h"
+#include "platform/system/real_services.h"
+
+#include <QWidget>
 
 namespace embedding {
 
 void secureStoragePluginRegister(PluginRegistrar* registrar)
 {
-    registrar->setSecureStorage(std::make_shared<platform::KeychainStorage>());
+    registrar->setSecureStorage(platform::makeRealSecureStorage());
 }
 
 void screenInfoPluginRegister(PluginRegistrar* registrar)
 {
-    registrar->setScreenInfo(std::make_shared<platform::QtScreenInfo>());
+    registrar->setScreenInfo(platform::makeRealScreenInfo());
 }
 
 void urlLauncherPluginRegister(PluginRegistrar* registrar)
 {
-    registrar->setUrlLauncher(std::make_shared<platform::DesktopUrlLauncher>());
+    registrar->setUrlLauncher(platform::makeRealUrlLauncher());
 }
 
 void windowManagerPluginRegister(PluginRegistrar* registrar)
 {
     QWidget* view = registrar->view();
-    registrar->setWindowManager(std::make_shared<platform::QtWindowManager>(view ? view->window() : nullptr));
+    registrar->setWindowManager(platform::makeRealWindowManager(view ? view->window() : nullptr));
 }
 
 }  // namespace embedding

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "api/api_client.h"
 #include "i18n/i18n.h"
-#include "services/api_client.h"
 #include "state/account_store.h"
 #include "state/app_session.h"
 #include "support/api_failure.h"

@@ -1,8 +1,8 @@
 // Profile loading and saving, preferences and the logo.
 #include "account_fixture.h"
 
+#include "core/state_error.h"
 #include "state/demo_store.h"
-#include "state/state_error.h"
 
 using testing_support::apiFailureOf;
 using testing_support::FakeResponse;

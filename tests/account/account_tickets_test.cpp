@@ -1,7 +1,7 @@
 // The support tickets of the account store.
 #include "account_fixture.h"
 
-#include "state/state_error.h"
+#include "core/state_error.h"
 
 using namespace std::chrono_literals;
 using testing_support::apiFailureOf;

@@ -1,5 +1,5 @@
 #include "state/account_store.h"
-#include "state/app_gate_host.h"
+#include "shell/app_gate_host.h"
 #include "state/app_session.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "platform/downloads_folder.h"
-#include "services/downloads.h"
-#include "state/state_error.h"
+#include "api/downloads.h"
+#include "core/state_error.h"
 #include "support/platform_launch_doubles.h"
 #include "support/run_sync.h"
 

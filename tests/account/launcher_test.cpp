@@ -1,6 +1,6 @@
 #include "platform/downloads_folder.h"
+#include "api/downloads.h"
 #include "platform/url_launcher.h"
-#include "services/downloads.h"
 #include "support/platform_launch_doubles.h"
 #include "support/run_sync.h"
 

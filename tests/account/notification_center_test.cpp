@@ -1,4 +1,4 @@
-#include "services/api_client.h"
+#include "api/api_client.h"
 #include "state/notification_center.h"
 #include "support/api_failure.h"
 #include "support/fake_http_server.h"

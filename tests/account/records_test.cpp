@@ -1,6 +1,6 @@
 #include "state/app_notice.h"
+#include "core/state_error.h"
 #include "state/business_profile.h"
-#include "state/state_error.h"
 #include "state/support_ticket.h"
 #include "support/json_literal.h"
 

@@ -1,5 +1,5 @@
-#include "services/ui_action.h"
-#include "state/state_error.h"
+#include "ui/ui_action.h"
+#include "core/state_error.h"
 #include "support/run_sync.h"
 
 #include <QCoroTimer>

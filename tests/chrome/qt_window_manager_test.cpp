@@ -1,4 +1,4 @@
-#include "platform/window_manager.h"
+#include "platform/system/qt_window_manager.h"
 #include "support/run_sync.h"
 
 #include <QApplication>

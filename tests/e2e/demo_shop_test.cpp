@@ -2,15 +2,15 @@
 // client sends, the service keeps and the next reload reads must be the same record.
 #include "e2e_fixture.h"
 
-#include "services/api_paths.h"
-#include "services/payment_service.h"
-#include "services/reminder_service.h"
+#include "api/api_paths.h"
+#include "core/state_error.h"
 #include "state/billing_store.h"
 #include "state/defaulter_actions.h"
 #include "state/json_values.h"
-#include "state/state_error.h"
 #include "state/notification_center.h"
 #include "state/party_store.h"
+#include "state/payment_service.h"
+#include "state/reminder_service.h"
 #include "support/encoded_image.h"
 
 #include <QNetworkAccessManager>

@@ -2,7 +2,7 @@
 // by concurrent requests, a session ended elsewhere, a blocked account, refused lists.
 #include "e2e_fixture.h"
 
-#include "services/when_all.h"
+#include "core/when_all.h"
 #include "support/api_failure.h"
 
 #include <QJsonArray>

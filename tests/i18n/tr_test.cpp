@@ -1,9 +1,9 @@
 #include "support/gtest_printers.h"
 
 #include "i18n/i18n.h"
-#include "i18n/tr.h"
 #include "ui/tokens/app_fonts.h"
 #include "ui/tokens/app_text.h"
+#include "ui/tr.h"
 
 #include <QGlyphRun>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "support/run_sync.h"
-#include "services/detached_task.h"
-#include "state/state_error.h"
+#include "core/detached_task.h"
+#include "core/state_error.h"
 
 #include <QCoroTimer>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "platform/keychain_storage.h"
+#include "platform/system/keychain_storage.h"
 #include "support/run_sync.h"
 
 #include <QUuid>

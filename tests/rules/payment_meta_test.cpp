@@ -1,6 +1,6 @@
 #include "support/gtest_printers.h"
-#include "services/payment_meta.h"
-#include "services/payment_profile.h"
+#include "state/payment_meta.h"
+#include "state/payment_profile.h"
 #include "support/json_literal.h"
 
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 #include "rules_fixture.h"
-#include "services/detached_task.h"
-#include "services/payment_service.h"
+#include "core/detached_task.h"
+#include "state/payment_service.h"
 
 namespace {
 

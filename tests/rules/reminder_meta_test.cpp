@@ -1,5 +1,5 @@
 #include "support/gtest_printers.h"
-#include "services/reminder_meta.h"
+#include "state/reminder_meta.h"
 #include "support/platform_doubles.h"
 
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #include "rules_fixture.h"
-#include "services/detached_task.h"
-#include "services/reminder_service.h"
+#include "core/detached_task.h"
+#include "state/reminder_service.h"
 
 namespace {
 

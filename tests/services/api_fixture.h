@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/api_client.h"
+#include "api/api_client.h"
 #include "support/api_failure.h"
 #include "support/fake_http_server.h"
 #include "support/platform_doubles.h"

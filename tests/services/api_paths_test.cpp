@@ -1,7 +1,7 @@
 #include "api_fixture.h"
 
-#include "services/api_paths.h"
-#include "state/state_error.h"
+#include "api/api_paths.h"
+#include "core/state_error.h"
 
 using testing_support::FakeResponse;
 using testing_support::runSync;

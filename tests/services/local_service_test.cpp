@@ -1,6 +1,6 @@
 // The real client against the local service program: sign-in, expiry and refresh, the event
 // stream and sign-out, as the application meets them.
-#include "services/notification_stream.h"
+#include "api/notification_stream.h"
 #include "support/api_failure.h"
 #include "support/encoded_image.h"
 #include "support/local_service_fixture.h"

@@ -1,6 +1,6 @@
 #include "api_fixture.h"
 
-#include "services/notification_stream.h"
+#include "api/notification_stream.h"
 #include "support/scoped_api_client.h"
 
 using namespace std::chrono_literals;

@@ -1,13 +1,13 @@
 #include "workspace_fixture.h"
 
+#include "core/state_error.h"
 #include "platform/window_manager.h"
-#include "services/ui_action.h"
+#include "shell/app_gate_host.h"
 #include "shell/application_root.h"
 #include "shell/window_chrome.h"
 #include "shell/workspace_router.h"
-#include "state/app_gate_host.h"
-#include "state/state_error.h"
 #include "ui/toast.h"
+#include "ui/ui_action.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,10 +1,9 @@
 #include "shell/app_top_bar.h"
 
 #include "chrome/fakes.h"
-#include "i18n/tr.h"
+#include "shell/app_gate_host.h"
 #include "shell/sidebar_parts.h"
 #include "shell/window_chrome.h"
-#include "state/app_gate_host.h"
 #include "state/notification_center.h"
 #include "support/fake_http_server.h"
 #include "support/gtest_printers.h"
@@ -18,6 +17,7 @@
 #include "ui/overlay_route.h"
 #include "ui/status_badge.h"
 #include "ui/tokens/app_colors.h"
+#include "ui/tr.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>

@@ -1,10 +1,10 @@
 #include "workspace_fixture.h"
 
-#include "i18n/tr.h"
 #include "shell/app_sidebar.h"
 #include "shell/app_top_bar.h"
 #include "ui/app_button.h"
 #include "ui/tokens/app_colors.h"
+#include "ui/tr.h"
 
 #include <QLayout>
 #include <QProgressBar>

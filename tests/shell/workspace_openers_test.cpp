@@ -1,8 +1,8 @@
 #include "workspace_fixture.h"
 
 #include "features/account/legal_documents.h"
-#include "i18n/tr.h"
 #include "ui/empty_state.h"
+#include "ui/tr.h"
 
 using namespace workspace_test;
 

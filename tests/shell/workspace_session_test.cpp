@@ -1,7 +1,7 @@
 #include "workspace_fixture.h"
 
-#include "services/payment_profile.h"
-#include "services/payment_service.h"
+#include "state/payment_profile.h"
+#include "state/payment_service.h"
 
 using namespace workspace_test;
 

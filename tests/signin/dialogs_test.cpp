@@ -5,11 +5,11 @@
 #include "features/account/legal_dialog.h"
 #include "features/account/legal_documents.h"
 #include "features/account/text_link.h"
-#include "i18n/tr.h"
 #include "ui/app_button.h"
 #include "ui/dialog.h"
 #include "ui/overlay_layer.h"
 #include "ui/toast.h"
+#include "ui/tr.h"
 
 using testing_support::FakeResponse;
 using namespace std::chrono_literals;

@@ -2,11 +2,11 @@
 
 #include "features/account/auth_flow.h"
 #include "features/account/auth_steps.h"
-#include "features/account/inline_notice.h"
 #include "features/account/otp_step.h"
 #include "features/account/text_link.h"
 #include "ui/app_button.h"
 #include "ui/fields/app_text_field.h"
+#include "ui/inline_notice.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

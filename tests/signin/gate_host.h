@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/app_gate_host.h"
+#include "shell/app_gate_host.h"
 
 #include <QWidget>
 

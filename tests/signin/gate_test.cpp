@@ -4,9 +4,9 @@
 #include "features/account/account_auth.h"
 #include "features/account/auth_flow.h"
 #include "features/account/auth_gate.h"
-#include "features/account/inline_notice.h"
 #include "features/account/progress_spinner.h"
 #include "ui/app_button.h"
+#include "ui/inline_notice.h"
 
 #include <QTest>
 

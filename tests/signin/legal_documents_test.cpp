@@ -1,9 +1,9 @@
 #include "signin_fixture.h"
 
 #include "features/account/legal_documents.h"
-#include "i18n/tr.h"
 #include "ui/app_button.h"
 #include "ui/segmented_tabs.h"
+#include "ui/tr.h"
 
 #include <QJsonArray>
 #include <QLabel>

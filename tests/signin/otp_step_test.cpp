@@ -1,9 +1,9 @@
 #include "signin_fixture.h"
 
-#include "features/account/inline_notice.h"
 #include "features/account/otp_step.h"
 #include "features/account/text_link.h"
 #include "ui/app_button.h"
+#include "ui/inline_notice.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

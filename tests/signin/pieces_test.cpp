@@ -2,8 +2,8 @@
 
 #include "features/account/auth_scaffold.h"
 #include "features/account/info_row.h"
-#include "features/account/inline_notice.h"
-#include "i18n/tr.h"
+#include "ui/inline_notice.h"
+#include "ui/tr.h"
 
 #include <QLabel>
 #include <QPixmap>

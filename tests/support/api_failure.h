@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/api_exception.h"
+#include "api/api_exception.h"
 #include "support/gtest_printers.h"
 #include "support/run_sync.h"
 

@@ -2,12 +2,12 @@
 
 // A client on a scripted service (FakeHttpServer) with the platform doubles and I18n installed,
 // and a DemoStore on it; shared by the store, rules and workspace tests.
+#include "api/api_client.h"
+#include "core/state_error.h"
 #include "i18n/i18n.h"
-#include "services/api_client.h"
 #include "state/defaulter_meta.h"
 #include "state/demo_store.h"
 #include "state/product_meta.h"
-#include "state/state_error.h"
 #include "support/fake_http_server.h"
 #include "support/platform_doubles.h"
 #include "support/run_sync.h"

@@ -4,8 +4,8 @@
 // the process-wide I18n and AppSession of the test; everything installed is undone at teardown.
 // The service's path comes from the test binary's MINTORA_SERVICE_BINARY define (see
 // mintora_add_service_test_binary in tests/CMakeLists.txt).
+#include "api/api_client.h"
 #include "i18n/i18n.h"
-#include "services/api_client.h"
 #include "state/app_session.h"
 #include "support/local_service_process.h"
 #include "support/platform_doubles.h"

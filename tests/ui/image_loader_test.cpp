@@ -1,4 +1,4 @@
-#include "platform/image_loader.h"
+#include "platform/system/network_image_loader.h"
 #include "support/run_sync.h"
 
 #include <QBuffer>

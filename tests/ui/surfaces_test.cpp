@@ -1,4 +1,4 @@
-#include "i18n/tr.h"
+#include "ui/tr.h"
 #include "ui/app_button.h"
 #include "ui/app_card.h"
 #include "ui/breadcrumbs.h"

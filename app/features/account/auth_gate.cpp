@@ -2,18 +2,18 @@
 
 #include "features/account/account_auth.h"
 
+#include "api/api_client.h"
+#include "core/detached_task.h"
 #include "features/account/auth_flow.h"
-#include "features/account/inline_notice.h"
 #include "features/account/progress_spinner.h"
-#include "i18n/tr.h"
-#include "services/api_client.h"
-#include "services/detached_task.h"
+#include "shell/app_gate_host.h"
 #include "state/account_store.h"
-#include "state/app_gate_host.h"
 #include "state/app_session.h"
 #include "ui/app_button.h"
+#include "ui/inline_notice.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_text.h"
+#include "ui/tr.h"
 
 #include <QHBoxLayout>
 #include <QStackedLayout>

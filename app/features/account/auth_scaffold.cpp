@@ -1,12 +1,12 @@
 #include "features/account/auth_scaffold.h"
 
-#include "i18n/tr.h"
 #include "ui/fields/field_style.h"
 #include "ui/fields/glyph.h"
 #include "ui/icons/app_icon.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_radius.h"
 #include "ui/tokens/app_text.h"
+#include "ui/tr.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

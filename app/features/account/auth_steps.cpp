@@ -1,22 +1,22 @@
 #include "features/account/auth_steps.h"
 
+#include "core/detached_task.h"
 #include "features/account/auth_scaffold.h"
-#include "features/account/inline_notice.h"
 #include "features/account/language_dialog.h"
 #include "features/account/legal_dialog.h"
 #include "features/account/text_link.h"
 #include "i18n/i18n.h"
-#include "i18n/tr.h"
-#include "services/detached_task.h"
 #include "state/account_store.h"
 #include "ui/app_button.h"
-#include "ui/fields/field_style.h"
-#include "ui/flow_layout.h"
 #include "ui/fields/app_text_field.h"
+#include "ui/fields/field_style.h"
 #include "ui/fields/form_scope.h"
 #include "ui/fields/input_filter.h"
+#include "ui/flow_layout.h"
+#include "ui/inline_notice.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_text.h"
+#include "ui/tr.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "features/account/info_row.h"
 
-#include "i18n/tr.h"
 #include "ui/fields/field_style.h"
 #include "ui/fields/glyph.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_text.h"
+#include "ui/tr.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

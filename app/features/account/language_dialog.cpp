@@ -1,7 +1,7 @@
 #include "features/account/language_dialog.h"
 
+#include "core/detached_task.h"
 #include "i18n/i18n.h"
-#include "services/detached_task.h"
 #include "state/account_store.h"
 #include "ui/dialog.h"
 #include "ui/icons/app_icon.h"

@@ -1,10 +1,9 @@
 #include "features/account/legal_documents.h"
 
+#include "api/api_client.h"
+#include "core/detached_task.h"
 #include "features/account/progress_spinner.h"
 #include "i18n/i18n.h"
-#include "i18n/tr.h"
-#include "services/api_client.h"
-#include "services/detached_task.h"
 #include "ui/app_button.h"
 #include "ui/app_card.h"
 #include "ui/fields/field_style.h"
@@ -12,6 +11,7 @@
 #include "ui/segmented_tabs.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_text.h"
+#include "ui/tr.h"
 
 #include <QCoroTask>
 #include <QDateTime>

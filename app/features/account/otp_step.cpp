@@ -1,18 +1,18 @@
 #include "features/account/otp_step.h"
 
+#include "api/api_exception.h"
+#include "core/detached_task.h"
 #include "features/account/auth_scaffold.h"
-#include "features/account/inline_notice.h"
 #include "features/account/text_link.h"
 #include "i18n/i18n.h"
-#include "i18n/tr.h"
-#include "services/api_exception.h"
-#include "services/detached_task.h"
 #include "state/account_store.h"
 #include "ui/app_button.h"
+#include "ui/inline_notice.h"
 #include "ui/status_badge.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_radius.h"
 #include "ui/tokens/app_text.h"
+#include "ui/tr.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -7,7 +7,7 @@
 #include "ui/overlay_panel.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/format.h"
-#include "i18n/tr.h"
+#include "ui/tr.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "ui/fields/field_label.h"
 
 #include "ui/fields/field_style.h"
-#include "i18n/tr.h"
 #include "ui/tokens/app_colors.h"
+#include "ui/tr.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

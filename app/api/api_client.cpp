@@ -1,0 +1,534 @@
+#include "api/api_client.h"
+
+#include "api/notification_stream.h"
+#include "platform/services.h"
+
+#include <QByteArrayView>
+#include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+#include <QCoroNetworkReply>
+#include <QCoroSignal>
+
+Q_LOGGING_CATEGORY(lcApi, "mintora.api")
+
+namespace {
+
+const QString kAccessKey = QStringLiteral("mintora_access");
+const QString kRefreshKey = QStringLiteral("mintora_refresh");
+const QString kDemoKey = QStringLiteral("mintora_demo");
+const char kTimedOut[] = "mintoraTimedOut";
+
+ApiClient* g_override = nullptr;
+
+QString invalidResponse() { return QStringLiteral("The server returned an invalid response."); }
+
+QString normalizedBaseUrl(QString origin)
+{
+    while (origin.endsWith(u'/'))
+        origin.chop(1);
+    if (!origin.endsWith(QStringLiteral("/api/app")))
+        origin += QStringLiteral("/api/app");
+    return origin;
+}
+
+// application/x-www-form-urlencoded: UTF-8, a space as "+", "+" and every other delimiter encoded.
+QString formComponent(const QString& text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text, "*").replace("%20", "+"));
+}
+
+QString formEncode(const ApiQuery& query)
+{
+    QStringList pairs;
+    pairs.reserve(query.size());
+    for (const auto& [key, value] : query)
+        pairs.append(formComponent(key) + u'=' + formComponent(value));
+    return pairs.join(u'&');
+}
+
+bool isExemptFromRefresh(const QString& path)
+{
+    static const QStringList exempt{QStringLiteral("/auth/refresh-token"), QStringLiteral("/auth/register"),
+                                    QStringLiteral("/auth/send-otp"), QStringLiteral("/auth/verify-otp")};
+    return exempt.contains(path);
+}
+
+// Texts of the envelope may arrive as numbers ("code": 42).
+std::optional<QString> jsonText(const QJsonValue& value)
+{
+    switch (value.type()) {
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        return std::nullopt;
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Double: {
+        const double number = value.toDouble();
+        if (number == static_cast<double>(static_cast<qint64>(number)))
+            return QString::number(static_cast<qint64>(number));
+        return QString::number(number, 'g', 17);
+    }
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    default:
+        return QString::fromUtf8(value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
+                                                 : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    }
+}
+
+// Checked in place: decoding a large answer only to look for errors costs a copy twice its size.
+bool isUtf8(const QByteArray& bytes)
+{
+    return QByteArrayView(bytes).isValidUtf8();
+}
+
+// Any JSON value (scalars included), or nullopt when the text is not exactly one JSON value.
+std::optional<QJsonValue> parseJson(const QByteArray& body)
+{
+    QJsonParseError error;
+    const QJsonDocument wrapped = QJsonDocument::fromJson('[' + body + ']', &error);
+    if (error.error != QJsonParseError::NoError || !wrapped.isArray() || wrapped.array().size() != 1)
+        return std::nullopt;
+    return wrapped.array().first();
+}
+
+QJsonObject decodeEnvelope(int status, const QByteArray& body)
+{
+    const std::optional<QJsonValue> json = isUtf8(body) ? parseJson(body) : std::nullopt;
+    if (!json)
+        throw ApiException(invalidResponse(), status);
+    if (!json->isObject())
+        throw ApiException(invalidResponse(), 0);
+    QJsonObject envelope = json->toObject();
+    const QJsonValue success = envelope.value(QStringLiteral("success"));
+    if (status < 400 && !(success.isBool() && !success.toBool()))
+        return envelope;
+    throw ApiException(jsonText(envelope.value(QStringLiteral("message"))).value_or(QStringLiteral("Request failed.")),
+                       status, envelope.value(QStringLiteral("data")), jsonText(envelope.value(QStringLiteral("code"))));
+}
+
+// A file answer that is really a refusal: a JSON envelope with "success" false.
+bool isRefusalEnvelope(const QByteArray& body)
+{
+    const QByteArray start = body.left(64).trimmed();
+    if (!start.startsWith('{'))
+        return false;
+    const std::optional<QJsonValue> json = isUtf8(body) ? parseJson(body) : std::nullopt;
+    if (!json || !json->isObject())
+        return false;
+    const QJsonValue success = json->toObject().value(QStringLiteral("success"));
+    return success.isBool() && !success.toBool();
+}
+
+// A quoted-string of a Content-Disposition parameter, escaped the way browsers do it.
+QByteArray dispositionText(const QString& text)
+{
+    QByteArray bytes = text.toUtf8();
+    bytes.replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
+    return '"' + bytes + '"';
+}
+
+bool isTransportError(QNetworkReply::NetworkError error)
+{
+    return (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
+        || error == QNetworkReply::ProtocolUnknownError || error == QNetworkReply::ProtocolFailure;
+}
+
+struct DeleteLater {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+
+}  // namespace
+
+// Everything needed to send one exchange (again, after a refresh).
+struct ApiClient::Outgoing {
+    Outgoing(QByteArray verb, QString path, std::optional<ApiQuery> query = std::nullopt)
+        : verb(std::move(verb)), path(std::move(path)), query(std::move(query))
+    {
+    }
+
+    QByteArray verb;
+    QString path;
+    std::optional<ApiQuery> query;
+    std::optional<QByteArray> json;
+    bool upload = false;
+    QList<ApiUpload> files;
+    ApiQuery fields;
+    QString field;
+};
+
+namespace api_detail {
+
+// The one token refresh in flight; later requests of the same session generation wait for it.
+class RefreshFlight : public QObject {
+    Q_OBJECT
+public:
+    explicit RefreshFlight(int generation) : generation(generation) {}
+    const int generation;
+    bool done = false;
+    std::exception_ptr failure;
+signals:
+    void finished();
+};
+
+}  // namespace api_detail
+
+using api_detail::RefreshFlight;
+
+ApiClient::ApiClient(const QString& origin, std::shared_ptr<platform::SecureStorage> storage, Limits limits,
+                     QObject* parent)
+    : QObject(parent), m_storage(std::move(storage)), m_http(new QNetworkAccessManager(this)),
+      m_baseUrl(normalizedBaseUrl(origin)), m_limits(limits)
+{
+}
+
+ApiClient::ApiClient(const QString& origin, std::shared_ptr<platform::SecureStorage> storage, QObject* parent)
+    : ApiClient(origin, std::move(storage), Limits{}, parent)
+{
+}
+
+ApiClient::~ApiClient() = default;
+
+ApiClient& ApiClient::instance()
+{
+    if (g_override)
+        return *g_override;
+    // Kept until the process ends, on purpose: running tasks may still hold it at exit.
+    static ApiClient* shared = new ApiClient(QString::fromUtf8(MINTORA_SERVICE_ORIGIN), platform::secureStorageHandle());
+    return *shared;
+}
+
+void ApiClient::setInstance(ApiClient* client) { g_override = client; }
+
+QString ApiClient::url(const QString& path, const std::optional<ApiQuery>& query) const
+{
+    qsizetype start = 0;
+    while (start < path.size() && path.at(start) == u'/')
+        ++start;
+    QString text = m_baseUrl + u'/' + path.mid(start);
+    if (query && !query->isEmpty())
+        text += u'?' + formEncode(*query);
+    return text;
+}
+
+QCoro::Task<ApiClient::Answer> ApiClient::exchange(Outgoing outgoing, std::optional<QString> token)
+{
+    QNetworkRequest request(QUrl::fromEncoded(url(outgoing.path, outgoing.query).toUtf8()));
+    // The bearer token must never follow a redirect to another origin.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    request.setRawHeader("Accept", "application/json");
+    request.setRawHeader("X-Client", "web");
+    request.setRawHeader("X-Platform", "desktop");
+    if (token)
+        request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+
+    QNetworkReply* sent = nullptr;
+    if (outgoing.upload) {
+        auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        for (const auto& [name, value] : outgoing.fields) {
+            QHttpPart part;
+            part.setRawHeader("Content-Disposition", "form-data; name=" + dispositionText(name));
+            part.setBody(value.toUtf8());
+            form->append(part);
+        }
+        for (const ApiUpload& file : outgoing.files) {
+            QHttpPart part;
+            part.setRawHeader("Content-Disposition", "form-data; name=" + dispositionText(outgoing.field)
+                                                         + "; filename=" + dispositionText(file.fileName));
+            part.setRawHeader("Content-Type", file.contentType().toLatin1());
+            part.setBody(file.bytes);
+            form->append(part);
+        }
+        sent = m_http->sendCustomRequest(request, outgoing.verb, form);
+        form->setParent(sent);
+    } else if (outgoing.json) {
+        request.setRawHeader("Content-Type", "application/json");
+        sent = m_http->sendCustomRequest(request, outgoing.verb, *outgoing.json);
+    } else {
+        // No body: a custom request, so that Qt adds no Content-Type of its own. A POST, PUT,
+        // PATCH or DELETE still says "Content-Length: 0", or some servers wait for a body.
+        if (outgoing.verb != "GET" && outgoing.verb != "HEAD")
+            request.setHeader(QNetworkRequest::ContentLengthHeader, 0);
+        sent = m_http->sendCustomRequest(request, outgoing.verb);
+    }
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(sent);
+
+    // A whole-exchange limit; Qt's transfer timeout only measures inactivity.
+    auto* timer = new QTimer(sent);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, sent, [sent] {
+        sent->setProperty(kTimedOut, true);
+        sent->abort();
+    });
+    timer->start(outgoing.upload ? m_limits.upload : m_limits.json);
+    if (!sent->isFinished())
+        co_await qCoro(sent).waitForFinished();
+    timer->stop();
+
+    const QString timedOut = outgoing.upload ? QStringLiteral("Upload timed out. Please try again.")
+                                             : QStringLiteral("The request timed out. Please try again.");
+    const QString unreachable = outgoing.upload
+        ? QStringLiteral("Unable to upload. Check your connection and try again.")
+        : QStringLiteral("Unable to reach Mintora. Check your connection and try again.");
+    if (sent->property(kTimedOut).toBool()) {
+        qCInfo(lcApi).noquote() << outgoing.verb << "timed out";
+        throw ApiException(timedOut, 0);
+    }
+    const QNetworkReply::NetworkError error = sent->error();
+    if (error == QNetworkReply::InsecureRedirectError || error == QNetworkReply::TooManyRedirectsError)
+        throw ApiException(invalidResponse(), 0);
+    // A 4xx/5xx is an answer; a transport error (even after a status line) is not.
+    const QVariant status = sent->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (isTransportError(error) || !status.isValid()) {
+        qCInfo(lcApi).noquote() << outgoing.verb << "failed to connect, error" << int(error);
+        throw ApiException(unreachable, 0);
+    }
+    co_return Answer{status.toInt(), sent->readAll()};
+}
+
+QCoro::Task<ApiClient::Answer> ApiClient::send(Outgoing outgoing, bool retry)
+{
+    const int generation = m_generation;
+    const std::optional<QString> token = m_accessToken;
+    Answer answer = co_await exchange(outgoing, token);
+    if (answer.status != 401 || (!outgoing.upload && isExemptFromRefresh(outgoing.path)))
+        co_return answer;
+    if (!retry) {
+        // The repeated request was refused too: the session is over.
+        if (generation == m_generation)
+            co_await endRefusedSession();
+        co_return answer;
+    }
+
+    std::exception_ptr failure;
+    int failureStatus = 0;
+    try {
+        if (m_generation != generation)
+            throw ApiException(QStringLiteral("Session changed. Please retry."), 401);
+        if (m_accessToken == token)  // else another request has renewed it already
+            co_await refresh();
+        co_return co_await send(outgoing, false);
+    } catch (const ApiException& refused) {
+        failure = std::current_exception();
+        failureStatus = refused.status();
+    }
+    if (generation == m_generation && (failureStatus == 401 || failureStatus == 403 || !m_refreshToken))
+        co_await endRefusedSession();
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<> ApiClient::endRefusedSession()
+{
+    std::exception_ptr storageFailure;
+    try {
+        co_await clearSession();
+    } catch (...) {
+        storageFailure = std::current_exception();
+    }
+    // The tokens are gone from memory either way, so the application must leave the workspace.
+    signedOut();
+    if (storageFailure)
+        std::rethrow_exception(storageFailure);
+}
+
+void ApiClient::signedOut()
+{
+    if (onSignedOut)
+        onSignedOut();
+}
+
+QCoro::Task<> ApiClient::refresh()
+{
+    if (m_refreshInFlight && m_refreshInFlight->generation == m_generation) {
+        const std::shared_ptr<RefreshFlight> flight = m_refreshInFlight;
+        if (!flight->done)
+            co_await qCoro(flight.get(), &RefreshFlight::finished);
+        if (flight->failure)
+            std::rethrow_exception(flight->failure);
+        co_return;
+    }
+    if (!m_refreshToken)
+        throw ApiException(QStringLiteral("Please log in again."), 401);
+
+    const auto flight = std::make_shared<RefreshFlight>(m_generation);
+    m_refreshInFlight = flight;
+    try {
+        co_await runRefresh(flight->generation);
+    } catch (...) {
+        flight->failure = std::current_exception();
+    }
+    flight->done = true;
+    if (m_refreshInFlight == flight)
+        m_refreshInFlight.reset();
+    emit flight->finished();
+    if (flight->failure)
+        std::rethrow_exception(flight->failure);
+}
+
+QCoro::Task<> ApiClient::runRefresh(int generation)
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("refreshToken"), *m_refreshToken);
+    const QJsonValue data = co_await request(QStringLiteral("POST"), QStringLiteral("/auth/refresh-token"), body);
+    if (m_generation != generation)
+        throw ApiException(QStringLiteral("Session ended."), 401);
+    if (!data.isObject())
+        throw ApiException(QStringLiteral("The server returned an incomplete session."), 0);
+    co_await saveTokens(data.toObject(), true);
+}
+
+QCoro::Task<ApiClient::RefreshOutcome> ApiClient::refreshForStream()
+{
+    try {
+        co_await refresh();
+    } catch (...) {
+        co_return RefreshOutcome{std::current_exception()};
+    }
+    co_return RefreshOutcome{};
+}
+
+QCoro::Task<QJsonValue> ApiClient::request(QString method, QString path, std::optional<QJsonObject> body,
+                                           std::optional<ApiQuery> query)
+{
+    Outgoing outgoing{method.toUpper().toLatin1(), path, std::move(query)};
+    if (body)
+        outgoing.json = QJsonDocument(*body).toJson(QJsonDocument::Compact);
+    const Answer answer = co_await send(std::move(outgoing));
+    co_return decodeEnvelope(answer.status, answer.body).value(QStringLiteral("data"));
+}
+
+QCoro::Task<QJsonValue> ApiClient::get(QString path, ApiQuery query)
+{
+    return request(QStringLiteral("GET"), std::move(path), std::nullopt, std::move(query));
+}
+
+QCoro::Task<QJsonValue> ApiClient::post(QString path, std::optional<QJsonObject> body)
+{
+    return request(QStringLiteral("POST"), std::move(path), std::move(body));
+}
+
+QCoro::Task<QJsonValue> ApiClient::put(QString path, QJsonObject body)
+{
+    return request(QStringLiteral("PUT"), std::move(path), std::move(body));
+}
+
+QCoro::Task<QJsonValue> ApiClient::patch(QString path, std::optional<QJsonObject> body)
+{
+    return request(QStringLiteral("PATCH"), std::move(path), std::move(body));
+}
+
+QCoro::Task<QJsonValue> ApiClient::delete_(QString path, std::optional<QJsonObject> body)
+{
+    return request(QStringLiteral("DELETE"), std::move(path), std::move(body));
+}
+
+QCoro::Task<QJsonObject> ApiClient::getEnvelope(QString path, ApiQuery query)
+{
+    // Named, not a temporary inside co_await: g++ 12 destroys such temporaries twice.
+    Outgoing outgoing{"GET", std::move(path), std::move(query)};
+    const Answer answer = co_await send(std::move(outgoing));
+    co_return decodeEnvelope(answer.status, answer.body);
+}
+
+QCoro::Task<QByteArray> ApiClient::download(QString path, ApiQuery query)
+{
+    Outgoing outgoing{"GET", std::move(path), std::move(query)};
+    const Answer answer = co_await send(std::move(outgoing));
+    // A refusal in an envelope under a success status must not be handed over as the file.
+    if (answer.status < 400 && !isRefusalEnvelope(answer.body))
+        co_return answer.body;
+    decodeEnvelope(answer.status, answer.body);  // always throws here
+    throw ApiException(QStringLiteral("Request failed."), answer.status);
+}
+
+QCoro::Task<QJsonValue> ApiClient::multipart(QString path, QList<ApiUpload> files, MultipartOptions options)
+{
+    Outgoing outgoing{options.method.toUpper().toLatin1(), std::move(path)};
+    outgoing.upload = true;
+    outgoing.files = std::move(files);
+    outgoing.fields = std::move(options.fields);
+    outgoing.field = std::move(options.field);
+    const Answer answer = co_await send(std::move(outgoing), options.retry);
+    co_return decodeEnvelope(answer.status, answer.body).value(QStringLiteral("data"));
+}
+
+std::unique_ptr<NotificationStream> ApiClient::notificationEvents()
+{
+    return std::make_unique<NotificationStream>(*this);
+}
+
+QCoro::Task<> ApiClient::saveTokens(QJsonObject tokens, bool fromRefresh)
+{
+    const std::optional<QString> access = jsonText(tokens.value(QStringLiteral("accessToken")));
+    const std::optional<QString> refreshToken = jsonText(tokens.value(QStringLiteral("refreshToken")));
+    if (!access || !refreshToken)
+        throw ApiException(QStringLiteral("The server returned an incomplete session."), 0);
+    if (!fromRefresh) {
+        ++m_generation;
+        if (m_demo) {
+            m_demo = false;
+            co_await m_storage->remove(kDemoKey);
+        }
+    }
+    m_accessToken = access;
+    m_refreshToken = refreshToken;
+    co_await m_storage->write(kAccessKey, *access);
+    co_await m_storage->write(kRefreshKey, *refreshToken);
+}
+
+QCoro::Task<> ApiClient::clearSession()
+{
+    ++m_generation;
+    m_accessToken.reset();
+    m_refreshToken.reset();
+    m_demo = false;
+    // Every key is tried: one refused delete must not leave the refresh token to be restored at
+    // the next start. The first failure is passed on.
+    std::exception_ptr firstFailure;
+    for (const QString& key : {kAccessKey, kRefreshKey, kDemoKey}) {
+        try {
+            co_await m_storage->remove(key);
+        } catch (...) {
+            if (!firstFailure)
+                firstFailure = std::current_exception();
+        }
+    }
+    if (firstFailure)
+        std::rethrow_exception(firstFailure);
+}
+
+QCoro::Task<> ApiClient::restoreTokens()
+{
+    std::optional<QString> access = co_await m_storage->read(kAccessKey);
+    std::optional<QString> refreshToken = co_await m_storage->read(kRefreshKey);
+    const std::optional<QString> demo = co_await m_storage->read(kDemoKey);
+    m_accessToken = std::move(access);
+    m_refreshToken = std::move(refreshToken);
+    m_demo = demo == QStringLiteral("1");
+}
+
+QCoro::Task<> ApiClient::logout()
+{
+    if (!m_refreshToken)
+        co_return;
+    const int generation = m_generation;
+    std::exception_ptr failure;
+    try {
+        co_await post(QStringLiteral("/auth/logout"));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (generation == m_generation)
+        co_await clearSession();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+#include "api_client.moc"

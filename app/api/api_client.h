@@ -1,0 +1,126 @@
+#pragma once
+
+#include "api/api_exception.h"
+#include "api/api_upload.h"
+#include "platform/secure_storage.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class NotificationStream;
+namespace api_detail {
+class RefreshFlight;
+}
+
+// Query pairs in the caller's order, values already text.
+using ApiQuery = QList<QPair<QString, QString>>;
+
+struct MultipartOptions {
+    QString field = QStringLiteral("attachments");  // part name of every file
+    ApiQuery fields;                                // text parts, sent first, in this order
+    QString method = QStringLiteral("POST");
+    bool retry = true;
+};
+
+// The one client of the service: builds URLs and headers, unwraps the answer envelope, keeps the
+// tokens (memory and secure storage), renews them once on 401 and signs out when the service
+// refuses the session. Every failure of a call is an ApiException, except failures of secure
+// storage, which pass on unchanged.
+class ApiClient : public QObject {
+    Q_OBJECT
+public:
+    // Whole-exchange limits; tests shorten them.
+    struct Limits {
+        std::chrono::milliseconds json{std::chrono::seconds(30)};
+        std::chrono::milliseconds upload{std::chrono::seconds(60)};
+        std::chrono::milliseconds streamHeaders{std::chrono::seconds(30)};
+    };
+
+    ApiClient(const QString& origin, std::shared_ptr<platform::SecureStorage> storage, Limits limits,
+              QObject* parent = nullptr);
+    ApiClient(const QString& origin, std::shared_ptr<platform::SecureStorage> storage,
+              QObject* parent = nullptr);
+    ~ApiClient() override;
+
+    // The process-wide client, created on first use from the build's service origin.
+    static ApiClient& instance();
+    // Tests put their own client in place (nullptr gives the built-in one back). Not owned.
+    static void setInstance(ApiClient* client);
+
+    QString baseUrl() const { return m_baseUrl; }
+    const Limits& limits() const { return m_limits; }
+
+    QCoro::Task<QJsonValue> get(QString path, ApiQuery query = {});
+    QCoro::Task<QJsonValue> post(QString path, std::optional<QJsonObject> body = std::nullopt);
+    QCoro::Task<QJsonValue> put(QString path, QJsonObject body);
+    QCoro::Task<QJsonValue> patch(QString path, std::optional<QJsonObject> body = std::nullopt);
+    QCoro::Task<QJsonValue> delete_(QString path, std::optional<QJsonObject> body = std::nullopt);
+    QCoro::Task<QJsonValue> request(QString method, QString path, std::optional<QJsonObject> body = std::nullopt,
+                                    std::optional<ApiQuery> query = std::nullopt);
+    // The whole envelope, for readers that need "pagination".
+    QCoro::Task<QJsonObject> getEnvelope(QString path, ApiQuery query = {});
+    // The body's bytes of a file answer.
+    QCoro::Task<QByteArray> download(QString path, ApiQuery query = {});
+
+    QCoro::Task<QJsonValue> multipart(QString path, QList<ApiUpload> files, MultipartOptions options = {});
+    // A new connection to the notification event stream; destroying it or cancel() closes it.
+    std::unique_ptr<NotificationStream> notificationEvents();
+
+    QCoro::Task<> saveTokens(QJsonObject tokens, bool fromRefresh = false);
+    QCoro::Task<> clearSession();
+    QCoro::Task<> restoreTokens();
+    QCoro::Task<> logout();
+
+    bool hasSession() const { return m_refreshToken.has_value(); }
+    bool isDemo() const { return m_demo; }
+    int sessionGeneration() const { return m_generation; }
+
+    // The sign-out hook: called, not awaited, right after a session the service refused was cleared.
+    std::function<void()> onSignedOut;
+
+private:
+    friend class NotificationStream;
+    struct Outgoing;
+    struct Answer {
+        int status = 0;
+        QByteArray body;
+    };
+    struct RefreshOutcome {
+        std::exception_ptr failure;  // none when the refresh succeeded
+    };
+
+    QCoro::Task<Answer> send(Outgoing outgoing, bool retry = true);
+    QCoro::Task<Answer> exchange(Outgoing outgoing, std::optional<QString> token);
+    QCoro::Task<> refresh();
+    QCoro::Task<> runRefresh(int generation);
+    QCoro::Task<> endRefusedSession();
+    // For the event stream: the shared refresh, its failure returned instead of thrown.
+    QCoro::Task<RefreshOutcome> refreshForStream();
+
+    QString url(const QString& path, const std::optional<ApiQuery>& query) const;
+    std::optional<QString> accessToken() const { return m_accessToken; }
+    void signedOut();
+
+    std::shared_ptr<platform::SecureStorage> m_storage;
+    QNetworkAccessManager* m_http;
+    QString m_baseUrl;
+    Limits m_limits;
+    std::optional<QString> m_accessToken;
+    std::optional<QString> m_refreshToken;
+    std::shared_ptr<api_detail::RefreshFlight> m_refreshInFlight;
+    int m_generation = 0;
+    bool m_demo = false;
+};

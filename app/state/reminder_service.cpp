@@ -1,0 +1,151 @@
+#include "state/reminder_service.h"
+
+#include "api/api_client.h"
+#include "api/api_paths.h"
+#include "core/state_error.h"
+#include "state/demo_store.h"
+#include "state/json_values.h"
+#include "state/quiet_reload.h"
+
+#include <QHash>
+#include <QJsonObject>
+
+namespace {
+
+const QString collection = QStringLiteral("/reminders");
+
+QHash<QString, ReminderMeta>& localMetaCache()
+{
+    static QHash<QString, ReminderMeta> cache;
+    return cache;
+}
+
+QJsonObject reminderBody(const DemoStore& store, const ReminderFields& fields)
+{
+    const PartyPtr party = store.partyFor(fields.partyId);
+    if (!party)
+        throw StateError(QStringLiteral("The selected account is no longer available."));
+    const bool sendsInterval = fields.isRecurring && fields.interval;
+    return QJsonObject{
+        {QStringLiteral("title"), fields.title},
+        {QStringLiteral("message"), fields.message},
+        {QStringLiteral("type"), reminderTypeWire(fields.type)},
+        {QStringLiteral("channel"), reminderChannelWire(fields.channel)},
+        {QStringLiteral("scheduledAt"), fields.scheduledAt.toUTC().toString(Qt::ISODateWithMs)},
+        {QStringLiteral("amount"), fields.amount},
+        {QStringLiteral("isRecurring"), fields.isRecurring},
+        {QStringLiteral("recurringInterval"),
+         sendsInterval ? QJsonValue(*fields.interval) : QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("party"),
+         QJsonObject{{QStringLiteral("partyId"), party->id},
+                     {QStringLiteral("partyType"), partyKindName(party->kind)},
+                     {QStringLiteral("name"), party->name},
+                     {QStringLiteral("phone"), party->phone}}},
+    };
+}
+
+ReminderPtr storeReminder(const DemoStore& store, const QString& id)
+{
+    for (const ReminderPtr& reminder : store.reminders()) {
+        if (reminder->id == id)
+            return reminder;
+    }
+    return nullptr;
+}
+
+QCoro::Task<> putStatus(std::shared_ptr<DemoStore> store, ReminderPtr reminder, QJsonObject body)
+{
+    auto request = ApiClient::instance().put(recordPath(collection, reminder->id), body);
+    co_await std::move(request);
+    auto reload = reloadStoreQuietly(std::move(store));
+    co_await std::move(reload);
+}
+
+}  // namespace
+
+QCoro::Task<ReminderPtr> ReminderService::create(std::shared_ptr<DemoStore> store, ReminderFields fields,
+                                                 QString note)
+{
+    ApiClient& api = ApiClient::instance();
+    const int generation = api.sessionGeneration();
+    const QJsonObject body = reminderBody(*store, fields);
+    auto request = api.post(collection, body);
+    const QJsonValue answer = co_await std::move(request);
+    if (api.sessionGeneration() != generation)
+        throw StateError(QStringLiteral("The signed-in account changed."));
+
+    const QJsonObject saved = json::map(json::map(answer).value(QStringLiteral("reminder")));
+    const QString savedId = json::str(saved.value(QStringLiteral("_id")));
+    // Without an id a later update or delete would reach the bare collection path.
+    if (savedId.isEmpty())
+        throw StateError(QStringLiteral("The server returned an incomplete saved record. Refresh before retrying."));
+
+    auto reload = reloadStoreQuietly(store);
+    co_await std::move(reload);
+
+    ReminderPtr reminder = storeReminder(*store, savedId);
+    if (!reminder)
+        reminder = std::make_shared<DemoReminder>(fields.scheduledAt, savedId, note, fields.partyId, fields.amount);
+    reminder->raw = saved;
+    if (!storeReminder(*store, savedId)) {
+        store->appendReminder(reminder);
+        store->notifyListeners();
+    }
+    co_return reminder;
+}
+
+QCoro::Task<> ReminderService::update(std::shared_ptr<DemoStore> store, ReminderPtr reminder, ReminderFields fields)
+{
+    const QJsonObject body = reminderBody(*store, fields);
+    auto saving = putStatus(std::move(store), std::move(reminder), body);
+    co_await std::move(saving);
+}
+
+QCoro::Task<bool> ReminderService::send(std::shared_ptr<DemoStore> store, ReminderPtr reminder)
+{
+    auto request = ApiClient::instance().post(recordPath(collection, reminder->id, QStringLiteral("send")));
+    const QJsonValue answer = co_await std::move(request);
+    // Reloaded first either way, so the screen shows the reminder's new status.
+    auto reload = reloadStoreQuietly(std::move(store));
+    co_await std::move(reload);
+
+    const QJsonObject data = json::map(answer);
+    const QJsonValue sent = data.value(QStringLiteral("sent"));
+    if (sent.isBool() && sent.toBool())
+        co_return true;
+    const QString reason = json::str(data.value(QStringLiteral("reason")));
+    throw StateError(reason.isEmpty() ? QStringLiteral("The reminder could not be delivered.") : reason);
+}
+
+QCoro::Task<> ReminderService::markDone(std::shared_ptr<DemoStore> store, ReminderPtr reminder)
+{
+    auto saving = putStatus(std::move(store), std::move(reminder),
+                            QJsonObject{{QStringLiteral("status"), QStringLiteral("cancelled")}});
+    co_await std::move(saving);
+}
+
+QCoro::Task<> ReminderService::reopen(std::shared_ptr<DemoStore> store, ReminderPtr reminder)
+{
+    auto saving = putStatus(std::move(store), std::move(reminder),
+                            QJsonObject{{QStringLiteral("status"), QStringLiteral("pending")},
+                                        {QStringLiteral("sentAt"), QJsonValue::Null}});
+    co_await std::move(saving);
+}
+
+QCoro::Task<> ReminderService::delete_(std::shared_ptr<DemoStore> store, QString reminderId)
+{
+    auto deleting = store->deleteReminder(reminderId);
+    co_await std::move(deleting);
+    localMetaCache().remove(reminderId);
+}
+
+ReminderMeta ReminderService::metaFor(const DemoReminder& reminder)
+{
+    if (!reminder.raw.isEmpty())
+        return ReminderMeta::fromJson(reminder);
+    auto& cache = localMetaCache();
+    auto found = cache.find(reminder.id);
+    if (found == cache.end())
+        found = cache.insert(reminder.id, ReminderMeta::localDefault(reminder));
+    return *found;
+}

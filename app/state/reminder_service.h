@@ -1,0 +1,47 @@
+#pragma once
+
+#include "state/records.h"
+#include "state/reminder_meta.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class DemoStore;
+
+// What a reminder is made of, named at the call so no two texts or times can swap places:
+// ReminderService::create(store, {.channel = ..., .message = ..., .partyId = ..., ...}).
+struct ReminderFields {
+    ReminderChannel channel = ReminderChannel::app;
+    QString message;
+    QString partyId;
+    QDateTime scheduledAt;  // local; sent in UTC
+    QString title;
+    double amount = 0;
+    ReminderType type = ReminderType::payment;
+    bool isRecurring = false;
+    std::optional<QString> interval;  // sent only for a recurring reminder
+};
+
+// Creates, edits, sends, completes, reopens and deletes reminders on the service, and reads a
+// reminder's full details. Static only; the details of reminders made locally are kept per id.
+class ReminderService {
+public:
+    ReminderService() = delete;
+
+    // The new reminder as the store holds it. `note` becomes the message of the local record
+    // made when the reload does not bring the saved one.
+    static QCoro::Task<ReminderPtr> create(std::shared_ptr<DemoStore> store, ReminderFields fields,
+                                           QString note = {});
+    static QCoro::Task<> update(std::shared_ptr<DemoStore> store, ReminderPtr reminder, ReminderFields fields);
+    // True when delivered; otherwise fails with the service's reason.
+    static QCoro::Task<bool> send(std::shared_ptr<DemoStore> store, ReminderPtr reminder);
+    static QCoro::Task<> markDone(std::shared_ptr<DemoStore> store, ReminderPtr reminder);
+    static QCoro::Task<> reopen(std::shared_ptr<DemoStore> store, ReminderPtr reminder);
+    static QCoro::Task<> delete_(std::shared_ptr<DemoStore> store, QString reminderId);
+
+    static ReminderMeta metaFor(const DemoReminder& reminder);
+};

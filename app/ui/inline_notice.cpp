@@ -1,0 +1,55 @@
+#include "ui/inline_notice.h"
+
+#include "ui/bordered_box.h"
+#include "ui/fields/field_style.h"
+#include "ui/fields/glyph.h"
+#include "ui/icons/app_icon.h"
+#include "ui/tokens/app_radius.h"
+#include "ui/tokens/app_text.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+
+InlineNotice::InlineNotice(const QString& message, BadgeTone tone, QWidget* parent)
+    : QWidget(parent), tone_(tone), text_(new QLabel(this))
+{
+    const BadgeToneColors colors = badgeToneColors(tone);
+    const AppIcon icon = tone == BadgeTone::danger ? AppIcon("error_outline") : AppIcon("info_outline");
+    auto* glyph = new Glyph(icon, 16, colors.foreground, this);
+    glyph->setFixedSize(16, 20);
+
+    TextStyle style = AppText::body().withColor(colors.foreground);
+    style.lineHeight = 1.4;
+    applyTextStyle(text_, style);
+    text_->setTextFormat(Qt::PlainText);
+    text_->setWordWrap(true);
+    text_->setText(message);
+    text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(8);
+    row->addWidget(glyph, 0, Qt::AlignTop);
+    row->addWidget(text_, 1, Qt::AlignTop);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void InlineNotice::setMessage(const QString& message)
+{
+    text_->setText(message);
+}
+
+QString InlineNotice::message() const
+{
+    return text_->text();
+}
+
+void InlineNotice::paintEvent(QPaintEvent*)
+{
+    const BadgeToneColors colors = badgeToneColors(tone_);
+    QPainter painter(this);
+    QColor border = colors.foreground;
+    border.setAlphaF(0.25);
+    paintBorderedBox(painter, rect(), colors.fill, border, AppRadius::br);
+}

@@ -1,0 +1,178 @@
+#include "ui/tr.h"
+
+#include "i18n/i18n.h"
+
+#include <QPainter>
+#include <QTextLayout>
+
+#include <limits>
+
+Tr::Tr(const QString& english, QWidget* parent) : QLabel(parent), m_english(english)
+{
+    setTextFormat(Qt::PlainText);  // texts may hold names typed by users
+    connect(&I18n::instance(), &I18n::textsChanged, this, &Tr::refresh);
+    refresh();
+}
+
+Tr::Tr(const QString& english, const TextStyle& style, QWidget* parent) : Tr(english, parent)
+{
+    setTextStyle(style);
+}
+
+void Tr::setText(const QString& english)
+{
+    m_english = english;
+    refresh();
+}
+
+void Tr::refresh()
+{
+    const QString shown = I18n::instance().tr(m_english);
+    if (shown != QLabel::text())
+        QLabel::setText(shown);
+}
+
+void Tr::setTextStyle(const TextStyle& style)
+{
+    m_style = style;
+    setFont(style.font());
+    if (style.color.isValid()) {
+        QPalette pal = palette();
+        pal.setColor(QPalette::WindowText, style.color);
+        setPalette(pal);
+    }
+}
+
+void Tr::setElideMode(Qt::TextElideMode mode)
+{
+    m_elide = mode;
+    updateGeometry();
+    update();
+}
+
+void Tr::setMaxLines(int lines)
+{
+    m_maxLines = qMax(0, lines);
+    updateGeometry();
+    update();
+}
+
+bool Tr::paintsItself() const
+{
+    return m_elide != Qt::ElideNone || m_maxLines > 0;
+}
+
+int Tr::lineLimitHeight() const
+{
+    const QMargins m = contentsMargins();
+    const int lines = wordWrap() ? m_maxLines : 1;
+    return lines * fontMetrics().lineSpacing() + m.top() + m.bottom() + 2 * margin();
+}
+
+QSize Tr::sizeHint() const
+{
+    QSize hint = QLabel::sizeHint();
+    if (m_maxLines > 0)
+        hint.setHeight(qMin(hint.height(), lineLimitHeight()));
+    return hint;
+}
+
+QSize Tr::minimumSizeHint() const
+{
+    QSize hint = QLabel::minimumSizeHint();
+    if (m_elide != Qt::ElideNone && !wordWrap()) {
+        const QMargins m = contentsMargins();
+        hint.setWidth(fontMetrics().horizontalAdvance(QStringLiteral("…")) + m.left() + m.right()
+                      + 2 * margin());
+    }
+    if (m_maxLines > 0)
+        hint.setHeight(qMin(hint.height(), lineLimitHeight()));
+    return hint;
+}
+
+int Tr::heightForWidth(int width) const
+{
+    const int h = QLabel::heightForWidth(width);
+    return (m_maxLines > 0 && h > 0) ? qMin(h, lineLimitHeight()) : h;
+}
+
+QRect Tr::textArea() const
+{
+    return contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+}
+
+QStringList Tr::visibleLines() const
+{
+    const QRect area = textArea();
+    const QFontMetrics fm(font());
+    const QString shown = text();
+    if (!paintsItself())
+        return {shown};
+    const Qt::TextElideMode elide = m_elide == Qt::ElideNone ? Qt::ElideRight : m_elide;
+
+    if (!wordWrap()) {
+        QString line = shown;
+        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return {fm.elidedText(line, elide, area.width())};
+    }
+
+    // Word-wrapped: lay out line by line and cut the last line within the limit.
+    const int limit = m_maxLines > 0 ? m_maxLines : std::numeric_limits<int>::max();
+    const int lines = qMin(limit, qMax(1, area.height() / qMax(1, fm.lineSpacing())));
+    QString laidOut = shown;
+    laidOut.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(laidOut, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList rows;
+    for (int i = 0; i < lines; ++i) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(area.width());
+        const bool last = i == lines - 1;
+        if (last && line.textStart() + line.textLength() < laidOut.size()) {
+            QString rest = laidOut.mid(line.textStart());
+            rest.replace(QChar::LineSeparator, QLatin1Char(' '));
+            rows << fm.elidedText(rest, elide, area.width());
+        } else {
+            QString row = laidOut.mid(line.textStart(), line.textLength());
+            row.remove(QChar::LineSeparator);
+            rows << row.trimmed();
+        }
+    }
+    layout.endLayout();
+    return rows;
+}
+
+void Tr::paintEvent(QPaintEvent* event)
+{
+    if (!paintsItself()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    painter.setFont(font());
+    const QRect area = textArea();
+    const int lineHeight = QFontMetrics(font()).lineSpacing();
+    const QStringList rows = visibleLines();
+
+    if (!wordWrap()) {
+        painter.drawText(area, int(alignment()) | Qt::TextSingleLine, rows.value(0));
+        return;
+    }
+    int y = area.top();
+    if (alignment() & Qt::AlignVCenter)
+        y += (area.height() - int(rows.size()) * lineHeight) / 2;
+    else if (alignment() & Qt::AlignBottom)
+        y += area.height() - int(rows.size()) * lineHeight;
+    const int horizontal = int(alignment() & Qt::AlignHorizontal_Mask);
+    for (const QString& row : rows) {
+        painter.drawText(QRect(area.left(), y, area.width(), lineHeight),
+                         horizontal | Qt::AlignVCenter | Qt::TextSingleLine, row);
+        y += lineHeight;
+    }
+}
