@@ -2,7 +2,7 @@
 
 #include "core/detached_task.h"
 #include "core/state_error.h"
-#include "features/account/account_auth.h"
+#include "features/account/account.h"
 #include "i18n/i18n.h"
 #include "shell/app_gate_host.h"
 #include "shell/window_chrome.h"

@@ -1,6 +1,6 @@
 #include "shell/section_views.h"
 
-#include "features/account/legal_documents.h"
+#include "features/account/account.h"
 #include "shell/nav_items.h"
 #include "shell/workspace.h"
 #include "ui/empty_state.h"
@@ -16,7 +16,7 @@ SectionView emptySectionView(Section section, QWidget* parent)
 SectionView buildLegalSection(QWidget* parent, const WorkspaceContext&)
 {
     // The page opens on the Privacy Policy tab.
-    return {new LegalDocumentsView(parent), {}};
+    return {legalDocumentsPage(parent), {}};
 }
 
 RecordSheets workspaceRecordSheets()

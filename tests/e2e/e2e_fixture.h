@@ -6,7 +6,7 @@
 #include "state/defaulter_meta.h"
 #include "state/demo_store.h"
 #include "state/product_meta.h"
-#include "support/local_service_fixture.h"
+#include "support/local_session_fixture.h"
 #include "support/run_sync.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ using testing_support::runSync;
 
 inline const QString kTestCode = QStringLiteral("246810");
 
-class ServiceTest : public testing_support::LocalServiceTest {
+class ServiceTest : public testing_support::LocalSessionTest {
 protected:
     ServiceTest()
     {
@@ -33,14 +33,14 @@ protected:
     {
         if (store)
             store->dispose();
-        LocalServiceTest::TearDown();
+        LocalSessionTest::TearDown();
     }
 
     // Starts the service with the fixed code and `extraArgs`; installs a client on it.
     // Returns false (after a recorded failure) when the service did not start.
     bool startService(const QStringList& extraArgs)
     {
-        if (!LocalServiceTest::startService(extraArgs))
+        if (!LocalSessionTest::startService(extraArgs))
             return false;
         ProductMeta::instance().hydrate({});
         DefaulterMeta::instance().hydrate({});

@@ -1,6 +1,5 @@
 #include "shell/app_top_bar.h"
 
-#include "chrome/fakes.h"
 #include "shell/app_gate_host.h"
 #include "shell/sidebar_parts.h"
 #include "shell/window_chrome.h"
@@ -9,6 +8,7 @@
 #include "support/gtest_printers.h"
 #include "support/run_sync.h"
 #include "support/scoped_api_client.h"
+#include "support/window_manager_fakes.h"
 #include "ui/app_icon_button.h"
 #include "ui/breadcrumbs.h"
 #include "ui/count_badge.h"

@@ -2,8 +2,8 @@
 #include "shell/reminder_form.h"
 #include "shell/shared_forms.h"
 
-#include "state/store_fixture.h"
 #include "support/gtest_printers.h"
+#include "support/store_fixture.h"
 
 #include "ui/app_button.h"
 #include "ui/dropdown_menu.h"

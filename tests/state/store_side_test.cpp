@@ -1,6 +1,6 @@
 #include "state/defaulter_actions.h"
 
-#include "store_fixture.h"
+#include "support/store_fixture.h"
 
 namespace state_test {
 namespace {

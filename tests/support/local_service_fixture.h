@@ -1,12 +1,12 @@
 #pragma once
 
 // The local service program on a free port with a fresh database, a client installed on it and
-// the process-wide I18n and AppSession of the test; everything installed is undone at teardown.
-// The service's path comes from the test binary's MINTORA_SERVICE_BINARY define (see
-// mintora_add_service_test_binary in tests/CMakeLists.txt).
+// the process-wide I18n of the test; everything installed is undone at teardown. The service's
+// path comes from the test binary's MINTORA_SERVICE_BINARY define (the SERVICE option of
+// mintora_add_test_binary in tests/CMakeLists.txt). Tests of the stores and screens use
+// LocalSessionTest (support/local_session_fixture.h), which installs a session as well.
 #include "api/api_client.h"
 #include "i18n/i18n.h"
-#include "state/app_session.h"
 #include "support/local_service_process.h"
 #include "support/platform_doubles.h"
 #include "support/run_sync.h"
@@ -35,7 +35,7 @@ protected:
     }
 
     // Starts the service with the one-time code `testCode` and `extraArgs`; installs `client` on it
-    // (with `storage` and `limits`), `i18n` and `session`. When the service did not start (or this
+    // (with `storage` and `limits`) and `i18n`. When the service did not start (or this
     // build has none and `skipWithoutService` is false) the test has a fatal failure; a build without
     // the service skips the test otherwise. Returns whether the service runs.
     bool startService(const QStringList& extraArgs)
@@ -59,8 +59,6 @@ protected:
         undoAtTearDown([] { ApiClient::setInstance(nullptr); });
         I18n::setInstance(&i18n);
         undoAtTearDown([] { I18n::setInstance(nullptr); });
-        AppSession::setInstance(session);
-        undoAtTearDown([] { AppSession::setInstance(nullptr); });
         return true;
 #endif
     }
@@ -86,7 +84,6 @@ protected:
     std::shared_ptr<MemorySecureStorage> storage = std::make_shared<MemorySecureStorage>();
     std::unique_ptr<ApiClient> client;
     I18n i18n;
-    std::shared_ptr<AppSession> session = std::make_shared<AppSession>();
     int signOuts = 0;
 
 private:

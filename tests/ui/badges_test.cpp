@@ -1,12 +1,12 @@
 #include "support/fake_image_loader.h"
 #include "support/run_sync.h"
+#include "support/shown_window.h"
 #include "ui/app_chip.h"
 #include "ui/app_stepper.h"
 #include "ui/avatar_initials.h"
 #include "ui/segmented_tabs.h"
 #include "ui/status_badge.h"
 #include "ui/tokens/app_colors.h"
-#include "ui_test_util.h"
 
 #include <gtest/gtest.h>
 

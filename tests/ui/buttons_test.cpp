@@ -1,9 +1,9 @@
 #include "ui/app_button.h"
+#include "support/shown_window.h"
 #include "ui/app_icon_button.h"
 #include "ui/count_badge.h"
 #include "ui/interactive.h"
 #include "ui/tokens/app_colors.h"
-#include "ui_test_util.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "ui/tr.h"
+#include "support/shown_window.h"
 #include "ui/app_button.h"
 #include "ui/app_card.h"
 #include "ui/breadcrumbs.h"
@@ -8,7 +9,6 @@
 #include "ui/kpi_card.h"
 #include "ui/page_header.h"
 #include "ui/tokens/app_colors.h"
-#include "ui_test_util.h"
 
 #include <QLineEdit>
 

@@ -1,9 +1,9 @@
 #include "ui/app_button.h"
+#include "support/shown_window.h"
 #include "ui/empty_state.h"
 #include "ui/table/app_table.h"
 #include "ui/table/table_view.h"
 #include "ui/tokens/app_colors.h"
-#include "ui_test_util.h"
 
 #include <QScrollBar>
 

@@ -1,7 +1,7 @@
 #include "ui/theme/app_style.h"
+#include "support/shown_window.h"
 #include "ui/theme/app_theme.h"
 #include "ui/tokens/app_colors.h"
-#include "ui_test_util.h"
 
 #include <QLineEdit>
 #include <QScrollBar>

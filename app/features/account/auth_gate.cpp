@@ -1,6 +1,6 @@
 #include "features/account/auth_gate.h"
 
-#include "features/account/account_auth.h"
+#include "features/account/account.h"
 
 #include "api/api_client.h"
 #include "core/detached_task.h"

@@ -1,9 +1,9 @@
 #include "features/account/auth_steps.h"
 
 #include "core/detached_task.h"
+#include "features/account/account.h"
 #include "features/account/auth_scaffold.h"
 #include "features/account/language_dialog.h"
-#include "features/account/legal_dialog.h"
 #include "features/account/text_link.h"
 #include "i18n/i18n.h"
 #include "state/account_store.h"

@@ -1,6 +1,7 @@
 #include "features/account/language_dialog.h"
 
 #include "core/detached_task.h"
+#include "features/account/account.h"
 #include "i18n/i18n.h"
 #include "state/account_store.h"
 #include "ui/dialog.h"

@@ -9,11 +9,6 @@
 
 #include <functional>
 
-// The dialog in which the user picks the interface language; returns when it closes. A choice
-// is saved through the account store (on the service too while signed in); success closes the
-// dialog with a toast, a failure keeps it open with an error toast.
-QCoro::Task<> showLanguageDialog(QWidget* context);
-
 namespace account {
 
 // One language of the dialog: native name, English name, and a tick on the current choice.

@@ -1,5 +1,4 @@
-#include "features/account/legal_dialog.h"
-
+#include "features/account/account.h"
 #include "features/account/legal_documents.h"
 #include "i18n/i18n.h"
 #include "ui/app_button.h"

@@ -2,6 +2,7 @@
 
 #include "api/api_client.h"
 #include "core/detached_task.h"
+#include "features/account/account.h"
 #include "features/account/progress_spinner.h"
 #include "i18n/i18n.h"
 #include "ui/app_button.h"
@@ -214,6 +215,11 @@ void PublishedLegalContent::showDocument(const account::LegalDocument& document)
     }
     layout_->addStretch(1);
     emit stateChanged();
+}
+
+QWidget* legalDocumentsPage(QWidget* parent)
+{
+    return new LegalDocumentsView(parent);
 }
 
 LegalDocumentsView::LegalDocumentsView(QWidget* parent) : QWidget(parent)

@@ -103,8 +103,8 @@ if("${MINTORA_ICON_CODEPOINTS}" IS_NEWER_THAN "${codepoints_header}"
   file(RENAME "${codepoints_header}.tmp" "${codepoints_header}")
 endif()
 
-target_include_directories(mintora_app PUBLIC "${icon_dir}")
-qt_add_resources(mintora_app "material_icon_fonts"
+target_include_directories(mintora_kit PUBLIC "${icon_dir}")
+qt_add_resources(mintora_kit "material_icon_fonts"
   PREFIX "/fonts"
   BASE "${icon_dir}"
   FILES "${icon_regular}" "${icon_outlined}")

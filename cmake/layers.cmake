@@ -1,0 +1,106 @@
+# The layers the build enforces. Every target is compiled against an include root of its own: a
+# folder in the build tree whose symbolic links name exactly the layers the target may include, so
+# an include of any other layer fails with "No such file or directory". The roots replace the repo
+# root and app/ as include paths; an include that climbs out of its folder ("../") is refused by
+# the include check (tools/check-includes, run at configure time and by ctest).
+#
+# What a root may hold:
+#   core api state i18n tokens kit shell    the folder of that layer of app/ (tokens: ui/tokens)
+#   platform                                the platform interfaces (platform/*.h), not their
+#                                           implementations
+#   platform_system platform_embedding      platform/system, platform/embedding (composition only)
+#   feature:<area>                          all of app/features/<area>
+#   feature_api:<area>                      only its public header, features/<area>/<area>.h
+#   support                                 tests/support (tests only)
+
+set(MINTORA_INCLUDE_ROOTS "${CMAKE_BINARY_DIR}/include-roots")
+
+# The links ("<path in the root>|<source>") one visible entry puts in a root.
+function(_mintora_root_links entry out)
+  set(app "${PROJECT_SOURCE_DIR}/app")
+  set(links "")
+  if(entry STREQUAL "tokens")
+    set(links "ui/tokens|${app}/ui/tokens")
+  elseif(entry STREQUAL "kit")
+    set(links "ui|${app}/ui")
+  elseif(entry MATCHES "^(core|api|state|i18n|shell)$")
+    set(links "${entry}|${app}/${entry}")
+  elseif(entry STREQUAL "platform")
+    file(GLOB headers CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/platform/*.h")
+    foreach(header IN LISTS headers)
+      get_filename_component(name "${header}" NAME)
+      list(APPEND links "platform/${name}|${header}")
+    endforeach()
+  elseif(entry STREQUAL "platform_system")
+    set(links "platform/system|${PROJECT_SOURCE_DIR}/platform/system")
+  elseif(entry STREQUAL "platform_embedding")
+    set(links "platform/embedding|${PROJECT_SOURCE_DIR}/platform/embedding")
+  elseif(entry MATCHES "^feature:(.+)$")
+    set(links "features/${CMAKE_MATCH_1}|${app}/features/${CMAKE_MATCH_1}")
+  elseif(entry MATCHES "^feature_api:(.+)$")
+    set(area "${CMAKE_MATCH_1}")
+    if(EXISTS "${app}/features/${area}/${area}.h")
+      set(links "features/${area}/${area}.h|${app}/features/${area}/${area}.h")
+    endif()
+  elseif(entry STREQUAL "support")
+    set(links "support|${PROJECT_SOURCE_DIR}/tests/support")
+  else()
+    message(FATAL_ERROR "include root: unknown entry '${entry}'")
+  endif()
+  set(${out} "${links}" PARENT_SCOPE)
+endfunction()
+
+# mintora_include_root(<target> <entry>...): builds the target's root from the entries and puts
+# it on the target's (private) include path. The root's folder is the target's
+# MINTORA_INCLUDE_ROOT property, for targets compiled the same way.
+function(mintora_include_root target)
+  set(root "${MINTORA_INCLUDE_ROOTS}/${target}")
+  # Removes the links, never what they point to.
+  file(REMOVE_RECURSE "${root}")
+  file(MAKE_DIRECTORY "${root}")
+  set(links "")
+  foreach(entry IN LISTS ARGN)
+    _mintora_root_links("${entry}" entry_links)
+    list(APPEND links ${entry_links})
+  endforeach()
+  list(REMOVE_DUPLICATES links)
+  set(folders "")
+  foreach(link IN LISTS links)
+    string(REPLACE "|" ";" parts "${link}")
+    list(GET parts 0 path)
+    list(GET parts 1 source)
+    if(IS_DIRECTORY "${source}")
+      list(APPEND folders "${path}")
+    endif()
+  endforeach()
+  foreach(link IN LISTS links)
+    string(REPLACE "|" ";" parts "${link}")
+    list(GET parts 0 path)
+    list(GET parts 1 source)
+    # ui/tokens is already there when ui is.
+    set(covered FALSE)
+    foreach(folder IN LISTS folders)
+      string(FIND "${path}" "${folder}/" at)
+      if(at EQUAL 0)
+        set(covered TRUE)
+      endif()
+    endforeach()
+    if(covered)
+      continue()
+    endif()
+    get_filename_component(parent "${root}/${path}" DIRECTORY)
+    file(MAKE_DIRECTORY "${parent}")
+    file(CREATE_LINK "${source}" "${root}/${path}" SYMBOLIC)
+  endforeach()
+  target_include_directories(${target} PRIVATE "${root}")
+  set_target_properties(${target} PROPERTIES MINTORA_INCLUDE_ROOT "${root}")
+endfunction()
+
+# mintora_layer(<target> SOURCES <file>... SEES <entry>... LINKS <target>...): one layer as a
+# static library that sees its own folder (listed in SEES too) and nothing else of the code base.
+function(mintora_layer target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;SEES;LINKS")
+  add_library(${target} STATIC ${arg_SOURCES})
+  mintora_include_root(${target} ${arg_SEES})
+  target_link_libraries(${target} PUBLIC ${arg_LINKS})
+endfunction()

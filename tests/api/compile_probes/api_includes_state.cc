@@ -1,0 +1,2 @@
+// Must not compile: the service client knows no store.
+#include "state/demo_store.h"

@@ -1,0 +1,274 @@
+// Restore, sign-in, sign-out and clean-up of the account store.
+#include "support/account_fixture.h"
+
+#include "platform/secure_storage.h"
+
+#include <QTimer>
+
+using namespace std::chrono_literals;
+using testing_support::apiFailureOf;
+using testing_support::FakeResponse;
+using testing_support::runSync;
+using testing_support::spinUntil;
+
+namespace {
+
+// Fails to delete one key, like a keyring that refuses one item.
+class OneKeyFails final : public platform::SecureStorage {
+public:
+    explicit OneKeyFails(std::shared_ptr<testing_support::MemorySecureStorage> inner, QString key)
+        : inner(std::move(inner)), key(std::move(key)) {}
+    QCoro::Task<std::optional<QString>> read(QString k) override { return inner->read(k); }
+    QCoro::Task<> write(QString k, QString v) override { return inner->write(k, v); }
+    QCoro::Task<> remove(QString k) override
+    {
+        if (k == key)
+            throw platform::SecureStorageError("keyring refused");
+        co_await inner->remove(k);
+    }
+    std::shared_ptr<testing_support::MemorySecureStorage> inner;
+    QString key;
+};
+
+}  // namespace
+
+TEST_F(AccountFixture, RestoreWithNothingUsableStoredStaysSignedOutWithoutAskingTheService)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        QStringList keysLeft;
+    };
+    const Case cases[] = {
+        {"nothing stored", [] {}, {}},
+        {"access token only",
+         [this] { storage->values.insert(QStringLiteral("mintora_access"), QStringLiteral("a1")); },
+         {QStringLiteral("mintora_access")}},
+        {"demo session", [this] { storeTokens(true); }, {}},
+        {"keyring cannot be read",
+         [this] {
+             storeTokens();
+             storage->failReads = true;
+         },
+         {QStringLiteral("mintora_access"), QStringLiteral("mintora_refresh")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        storage->values.clear();
+        storage->failReads = false;
+        c.arrange();
+        auto fresh = AccountStore::create();
+        EXPECT_TRUE(fresh->busy());  // the gate's spinner from the start
+        runSync(fresh->restoreSession());
+        EXPECT_FALSE(fresh->busy());
+        EXPECT_FALSE(fresh->error().has_value());
+        EXPECT_FALSE(session->signedIn());
+        EXPECT_FALSE(client->hasSession());
+        EXPECT_EQ(storage->values.keys(), c.keysLeft);
+    }
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(AccountFixture, RestoreOfAValidSessionSignsInAndLoadsTheAccount)
+{
+    storeTokens();
+    answerProfile();
+    server.on("GET", api("/support"), FakeResponse::ok(ticketPage({ticketJson(QStringLiteral("t1"))})));
+    int notifications = 0;
+    QObject::connect(store.get(), &AccountStore::changed, store.get(), [&] { ++notifications; });
+
+    runSync(store->restoreSession());
+    EXPECT_TRUE(session->signedIn());
+    EXPECT_EQ(store->phone(), QStringLiteral("9876543210"));
+    EXPECT_EQ(store->profile().businessName, QStringLiteral("Asha Stores"));
+    EXPECT_FALSE(store->busy());
+    EXPECT_EQ(server.requestsTo(api("/profile")).first().header("Authorization"), QByteArray("Bearer a1"));
+    EXPECT_TRUE(spinUntil([&] { return store->tickets().size() == 1; }));
+    EXPECT_GE(notifications, 3);  // busy on, profile, busy off (and the tickets)
+}
+
+TEST_F(AccountFixture, RestoreWhileTheServiceIsUnreachableKeepsTheTokensAndTheError)
+{
+    storeTokens();
+    server.on("GET", api("/profile"), FakeResponse::drop());
+    runSync(store->restoreSession());
+    EXPECT_FALSE(session->signedIn());
+    EXPECT_FALSE(store->busy());
+    ASSERT_TRUE(store->error().has_value());
+    EXPECT_FALSE(store->error()->isEmpty());
+    EXPECT_TRUE(client->hasSession());  // the gate offers to retry
+    EXPECT_EQ(storage->values.value(QStringLiteral("mintora_refresh")), QStringLiteral("r1"));
+}
+
+TEST_F(AccountFixture, ARefusedSessionIsDeletedAndStaysSignedOut)
+{
+    storeTokens();
+    server.on("GET", api("/profile"), FakeResponse::refuse(401, QStringLiteral("Token expired")));
+    server.on("POST", api("/auth/refresh-token"), FakeResponse::refuse(401, QStringLiteral("Session revoked")));
+    runSync(store->restoreSession());
+    EXPECT_FALSE(session->signedIn());
+    EXPECT_FALSE(client->hasSession());
+    EXPECT_TRUE(storage->values.isEmpty());
+    EXPECT_EQ(store->error(), QStringLiteral("Session revoked"));
+}
+
+TEST_F(AccountFixture, VerifySavesTheTokensAndLoadsTheProfile)
+{
+    server.on("POST", api("/auth/verify-otp"),
+              FakeResponse::ok(QJsonObject{{"accessToken", "a9"}, {"refreshToken", "r9"}}));
+    answerProfile(profileAnswer(QJsonObject{{"language", "hi"}}));
+    const int epoch = store->epoch();
+
+    runSync(store->verify(QStringLiteral("9876543210"), QStringLiteral("123456"), true));
+    EXPECT_EQ(server.requestsTo(api("/auth/verify-otp")).first().json(),
+              (QJsonObject{{"phone", "9876543210"}, {"otp", "123456"}, {"purpose", "verify_phone"},
+                           {"platform", "desktop"}, {"deviceName", "Mintora panel"}}));
+    EXPECT_EQ(store->epoch(), epoch + 1);
+    EXPECT_EQ(storage->values.value(QStringLiteral("mintora_refresh")), QStringLiteral("r9"));
+    EXPECT_EQ(server.requestsTo(api("/profile")).first().header("Authorization"), QByteArray("Bearer a9"));
+    EXPECT_EQ(store->phone(), QStringLiteral("9876543210"));
+    EXPECT_EQ(i18n.code(), QStringLiteral("hi"));  // the account's language wins
+    EXPECT_FALSE(session->signedIn());             // the sign-in flow switches the session
+    EXPECT_TRUE(spinUntil([&] { return server.countOf("GET", api("/support")) == 1; }));
+}
+
+TEST_F(AccountFixture, AFailedVerificationKeepsItsStatusAndStoresNothing)
+{
+    server.on("POST", api("/auth/verify-otp"), FakeResponse::refuse(403, QStringLiteral("Account blocked")));
+    const ApiException failure = apiFailureOf(store->verify(QStringLiteral("9876543210"), QStringLiteral("1"), false));
+    EXPECT_EQ(failure.status(), 403);
+    EXPECT_EQ(failure.message(), QStringLiteral("Account blocked"));
+    EXPECT_EQ(server.requestsTo(api("/auth/verify-otp")).first().json().value("purpose"), QJsonValue("login"));
+    EXPECT_TRUE(storage->values.isEmpty());
+
+    server.on("POST", api("/auth/verify-otp"), FakeResponse::ok(QJsonObject{{"accessToken", "a9"}}));
+    EXPECT_EQ(apiFailureOf(store->verify(QStringLiteral("9876543210"), QStringLiteral("1"), false)).message(),
+              QStringLiteral("The server returned an incomplete session."));
+}
+
+TEST_F(AccountFixture, OneTimeCodeAndRegistrationBodies)
+{
+    server.on("POST", api("/auth/send-otp"), FakeResponse::ok());
+    server.on("POST", api("/auth/register"), FakeResponse::ok());
+    runSync(store->sendOtp(QStringLiteral("9876543210")));
+    runSync(store->sendOtp(QStringLiteral("9876543210"), true));
+    runSync(store->register_(QStringLiteral("Asha Stores"), QStringLiteral("Asha"), QStringLiteral("9876543210")));
+    const auto otp = server.requestsTo(api("/auth/send-otp"));
+    EXPECT_EQ(otp.at(0).json(), (QJsonObject{{"phone", "9876543210"}, {"purpose", "login"}}));
+    EXPECT_EQ(otp.at(1).json(), (QJsonObject{{"phone", "9876543210"}, {"purpose", "verify_phone"}}));
+    EXPECT_EQ(server.requestsTo(api("/auth/register")).first().json(),
+              (QJsonObject{{"phone", "9876543210"}, {"name", "Asha"}, {"businessName", "Asha Stores"},
+                           {"platform", "desktop"}, {"deviceName", "Mintora panel"}}));
+}
+
+TEST_F(AccountFixture, CountdownCallsBack45TimesEndingWithZero)
+{
+    QList<int> seen;
+    auto timer = AccountStore::countdown([&](int left) { seen.append(left); }, 1ms);
+    ASSERT_TRUE(spinUntil([&] { return !timer->isActive(); }));
+    testing_support::spin(20ms);
+    ASSERT_EQ(seen.size(), 45);
+    EXPECT_EQ(seen.first(), 44);
+    EXPECT_EQ(seen.last(), 0);
+
+    // Dropping the timer cancels it, even from inside its own callback.
+    int calls = 0;
+    std::unique_ptr<QTimer> early;
+    early = AccountStore::countdown([&](int) { ++calls; early.reset(); }, 1ms);
+    testing_support::spin(30ms);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(AccountFixture, SignOutTellsTheServiceForgetsTheAccountAndIgnoresASecondCall)
+{
+    loadAccount();
+    server.on("POST", api("/auth/logout"), FakeResponse::ok().after(100ms));
+    auto first = store->signOut();
+    EXPECT_TRUE(store->busy());
+    runSync(store->signOut());  // returns at once while the first runs
+    runSync(std::move(first));
+
+    EXPECT_EQ(server.countOf("POST", api("/auth/logout")), 1);
+    EXPECT_EQ(server.requestsTo(api("/auth/logout")).first().header("Authorization"), QByteArray("Bearer a1"));
+    EXPECT_FALSE(store->busy());
+    EXPECT_FALSE(store->phone().has_value());
+    EXPECT_EQ(store->profile(), BusinessProfile());
+    EXPECT_TRUE(storage->values.isEmpty());
+
+    // The guard is down again: a later sign-out runs (nothing left to tell the service).
+    server.clearRequests();
+    runSync(store->signOut());
+    EXPECT_FALSE(store->busy());
+    EXPECT_EQ(server.countOf("POST", api("/auth/logout")), 0);
+}
+
+TEST_F(AccountFixture, SignOutAfterTheClientEndedTheSessionSendsNoLogoutAndStillEmptiesTheStore)
+{
+    loadAccount();
+    runSync(client->clearSession());  // what a refused refresh does before the sign-out hook
+    runSync(store->signOut());
+    EXPECT_EQ(server.countOf("POST", api("/auth/logout")), 0);
+    EXPECT_FALSE(store->phone().has_value());
+    EXPECT_TRUE(store->tickets().isEmpty());
+}
+
+TEST_F(AccountFixture, SignOutFinishesEvenWhenTheKeyringFails)
+{
+    loadAccount();
+    server.on("POST", api("/auth/logout"), FakeResponse::drop());
+    storage->failWrites = true;
+    int notifications = 0;
+    QObject::connect(store.get(), &AccountStore::changed, store.get(), [&] { ++notifications; });
+
+    runSync(store->signOut());  // never fails
+    EXPECT_FALSE(store->busy());
+    EXPECT_FALSE(store->phone().has_value());
+    EXPECT_GE(notifications, 3);  // busy on, cleaned up, busy off
+
+    // Once the keyring works again, the next sign-out may run.
+    storage->failWrites = false;
+    runSync(store->signOut());
+    EXPECT_TRUE(storage->values.isEmpty());
+}
+
+TEST_F(AccountFixture, CleanUpTriesEveryDeleteAndPassesTheFirstFailureOn)
+{
+    auto failing = std::make_shared<OneKeyFails>(storage, QStringLiteral("mintora_access"));
+    auto local = std::make_unique<ApiClient>(server.origin(), failing);
+    ApiClient::setInstance(local.get());
+    runSync(local->saveTokens(QJsonObject{{"accessToken", "a1"}, {"refreshToken", "r1"}}));
+    storage->values.insert(QStringLiteral("mintora_demo"), QStringLiteral("1"));
+
+    EXPECT_THROW(runSync(store->signOutCleanup()), platform::SecureStorageError);
+    // The refresh token must not survive to be restored at the next start.
+    EXPECT_EQ(storage->values.keys(), QStringList{QStringLiteral("mintora_access")});
+    EXPECT_FALSE(local->hasSession());
+    ApiClient::setInstance(client.get());
+}
+
+TEST_F(AccountFixture, AnOlderProfileAnswerIsDroppedAfterACleanUp)
+{
+    signIn();
+    answerProfile();
+    server.on("GET", api("/profile"), FakeResponse::ok(profileAnswer()).after(100ms));
+    auto loading = store->loadProfile();
+    runSync(store->signOutCleanup());
+    runSync(std::move(loading));
+    EXPECT_FALSE(store->phone().has_value());
+    EXPECT_EQ(store->profile(), BusinessProfile());
+}
+
+TEST_F(AccountFixture, DeleteAccountSendsTheConfirmationAndCleansUp)
+{
+    loadAccount();
+    server.on("DELETE", api("/profile"), FakeResponse::ok());
+    runSync(store->deleteAccount(QStringLiteral("9876543210")));
+    EXPECT_EQ(server.requestsTo(api("/profile")).first().json(), (QJsonObject{{"phoneConfirmation", "9876543210"}}));
+    EXPECT_FALSE(store->phone().has_value());
+    EXPECT_TRUE(storage->values.isEmpty());
+
+    loadAccount();
+    server.on("DELETE", api("/profile"), FakeResponse::refuse(400, QStringLiteral("Phone does not match")));
+    EXPECT_EQ(apiFailureOf(store->deleteAccount(QStringLiteral("1"))).message(), QStringLiteral("Phone does not match"));
+    EXPECT_TRUE(store->phone().has_value());
+}

@@ -1,0 +1,344 @@
+// Text and search fields, the field box and label, and the form they validate in.
+#include "support/gtest_printers.h"
+#include "ui/fields/app_search_field.h"
+#include "ui/fields/app_text_field.h"
+#include "ui/fields/clear_button.h"
+#include "ui/fields/field_box.h"
+#include "ui/fields/field_label.h"
+#include "ui/fields/form_scope.h"
+#include "ui/tokens/app_colors.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Page {
+    Page()
+    {
+        window.resize(600, 500);
+        layout = new QVBoxLayout(&window);
+        form = new FormScope(&window);
+    }
+    template <typename W>
+    W* add(W* w)
+    {
+        layout->addWidget(w);
+        return w;
+    }
+    void show()
+    {
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    QWidget window;
+    QVBoxLayout* layout;
+    FormScope* form;
+};
+
+std::optional<QString> requiredName(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("Enter a name.");
+    return std::nullopt;
+}
+
+QLineEdit* lineOf(AppTextField* field)
+{
+    return qobject_cast<QLineEdit*>(field->editor());
+}
+
+}  // namespace
+
+TEST(AppTextField, RequiredMessageAppearsOnValidationAndStaysUntilTheFormValidatesOnInput)
+{
+    Page page;
+    auto* name = page.add(new AppTextField);
+    name->setLabel(QStringLiteral("Name"));
+    name->setRequired(true);
+    name->setHelper(QStringLiteral("As on the bill"));
+    name->setValidator(requiredName);
+    auto* other = page.add(new AppTextField);
+    other->setValidator([](const QString& t) -> std::optional<QString> {
+        return t.isEmpty() ? std::optional<QString>(QStringLiteral("Required")) : std::nullopt;
+    });
+    page.show();
+
+    EXPECT_FALSE(name->errorLabel()->isVisible()) << "nothing shows before the form validates";
+    EXPECT_FALSE(page.form->validate());
+    EXPECT_TRUE(name->errorLabel()->isVisible());
+    EXPECT_EQ(name->errorLabel()->text(), "Enter a name.");
+    EXPECT_EQ(other->errorText(), "Required") << "every field is validated, not only the first";
+    EXPECT_EQ(name->frame()->borderColor(), AppColors::danger);
+    EXPECT_TRUE(name->fieldLabel()->isHelperShown()) << "the help line stays under a text field";
+
+    // Without validation on input the message stays while the user types.
+    QTest::keyClicks(name->editor(), "R");
+    EXPECT_EQ(name->errorText(), "Enter a name.");
+
+    // After a failed save the form validates as the user types: messages clear and come back.
+    page.form->setValidateOnInput(true);
+    QTest::keyClicks(name->editor(), "a");
+    EXPECT_EQ(name->errorText(), std::nullopt);
+    EXPECT_FALSE(name->errorLabel()->isVisible());
+    EXPECT_EQ(other->errorText(), "Required") << "the whole form is validated again";
+    QTest::keyClick(name->editor(), Qt::Key_Backspace);
+    QTest::keyClick(name->editor(), Qt::Key_Backspace);
+    EXPECT_EQ(name->errorText(), "Enter a name.");
+    QTest::keyClicks(other->editor(), "x");
+    EXPECT_EQ(other->errorText(), std::nullopt);
+    EXPECT_TRUE(page.form->validate() == false);
+    name->setText(QStringLiteral("Ravi"));
+    EXPECT_TRUE(page.form->validate());
+}
+
+TEST(AppTextField, FieldThatValidatesOnInputShowsItsMessageAsTheUserTypes)
+{
+    Page page;
+    auto* count = page.add(new AppTextField);
+    count->setText(QStringLiteral("1"));
+    count->setValidateOnInput(true);
+    count->setValidator([](const QString& t) -> std::optional<QString> {
+        bool ok = false;
+        const int n = t.trimmed().toInt(&ok);
+        if (!ok || n < 1 || n > 100)
+            return QStringLiteral("Choose between 1 and 100 labels.");
+        return std::nullopt;
+    });
+    page.show();
+    QTest::keyClicks(count->editor(), "000");
+    EXPECT_EQ(count->errorText(), "Choose between 1 and 100 labels.");
+    QTest::keyClick(count->editor(), Qt::Key_Backspace);
+    EXPECT_EQ(count->errorText(), std::nullopt);
+}
+
+TEST(AppTextField, ChangedReportsUserEditsOnlyAndSubmittedReportsEnter)
+{
+    Page page;
+    auto* field = page.add(new AppTextField);
+    QSignalSpy changed(field, &AppTextField::changed);
+    QSignalSpy submitted(field, &AppTextField::submitted);
+    page.show();
+    field->setText(QStringLiteral("from code"));
+    EXPECT_EQ(changed.count(), 0);
+    field->setText(QString());
+    QTest::keyClicks(field->editor(), "ab");
+    ASSERT_EQ(changed.count(), 2);
+    EXPECT_EQ(changed.last().first().toString(), "ab");
+    QTest::keyClick(field->editor(), Qt::Key_Return);
+    ASSERT_EQ(submitted.count(), 1);
+    EXPECT_EQ(submitted.first().first().toString(), "ab");
+}
+
+TEST(AppTextField, PrefixTextIsTrimmedAndAnIconWinsOverIt)
+{
+    struct Case {
+        QString prefixText;
+        bool withIcon;
+        QString shownText;
+        bool iconShown;
+    };
+    const Case cases[] = {
+        {QStringLiteral("₹ "), false, QStringLiteral("₹"), false},
+        {QStringLiteral("+91  "), false, QStringLiteral("+91"), false},
+        {QStringLiteral("₹ "), true, QString(), true},
+        {QString(), false, QString(), false},
+    };
+    for (const Case& c : cases) {
+        Page page;
+        auto* field = page.add(new AppTextField);
+        field->setPrefixText(c.prefixText);
+        if (c.withIcon)
+            field->setPrefixIcon(AppIcon("search"));
+        page.show();
+        QLabel* prefix = field->frame()->prefixTextLabel();
+        EXPECT_EQ(prefix->isVisible() ? prefix->text() : QString(), c.shownText) << c.prefixText.toStdString();
+        EXPECT_EQ(field->frame()->prefixIconView() && field->frame()->prefixIconView()->isVisible(), c.iconShown);
+    }
+}
+
+TEST(AppTextField, MaxLengthRefusesTypingAndCutsAPasteAfterTheFilters)
+{
+    Page page;
+    auto* phone = page.add(new AppTextField);
+    phone->setMaxLength(10);
+    phone->setInputFilters({InputFilters::digitsOnly()});
+    QSignalSpy changed(phone, &AppTextField::changed);
+    page.show();
+
+    QTest::keyClicks(phone->editor(), "98765a43210");
+    EXPECT_EQ(phone->text(), "9876543210") << "the letter is filtered out, the eleventh digit refused";
+    const int reports = changed.count();
+    QTest::keyClicks(phone->editor(), "7");
+    EXPECT_EQ(phone->text(), "9876543210");
+    EXPECT_EQ(changed.count(), reports) << "a refused key reports no change";
+
+    phone->setText(QStringLiteral("12"));
+    lineOf(phone)->setCursorPosition(2);
+    QApplication::clipboard()->setText(QStringLiteral("34-56-78-90-12"));
+    QTest::keySequence(phone->editor(), QKeySequence::Paste);
+    EXPECT_EQ(phone->text(), "1234567890") << "a paste is filtered first, then cut at the limit";
+
+    // A multi-line entry holds the same limit.
+    auto* note = page.add(new AppTextField);
+    note->setLines(4, 2);
+    note->setMaxLength(5);
+    note->show();
+    QApplication::clipboard()->setText(QStringLiteral("abcdefgh"));
+    note->editor()->setFocus();
+    QTest::keySequence(note->editor(), QKeySequence::Paste);
+    EXPECT_EQ(note->text(), "abcde");
+    ASSERT_NE(qobject_cast<QPlainTextEdit*>(note->editor()), nullptr);
+}
+
+TEST(AppTextField, DisabledFieldIsGreyAndTakesNoFocus)
+{
+    Page page;
+    auto* before = page.add(new QLineEdit);
+    auto* field = page.add(new AppTextField);
+    auto* after = page.add(new QLineEdit);
+    field->setEnabled(false);
+    page.show();
+    EXPECT_EQ(field->frame()->decoration().fill(), AppColors::surfaceMuted);
+    field->editor()->setFocus();
+    EXPECT_FALSE(field->editor()->hasFocus());
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    EXPECT_TRUE(after->hasFocus()) << "Tab passes over the disabled field";
+    QTest::mouseClick(field->editor(), Qt::LeftButton);
+    EXPECT_FALSE(field->editor()->hasFocus());
+
+    field->setEnabled(true);
+    EXPECT_EQ(field->frame()->decoration().fill(), AppColors::surface);
+}
+
+TEST(AppTextField, AutofocusTakesTheFocusWhenFirstShown)
+{
+    Page page;
+    page.add(new QLineEdit);
+    auto* field = page.add(new AppTextField);
+    field->setAutofocus(true);
+    page.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field->editor()->hasFocus(); }, 1000));
+}
+
+TEST(AppSearchField, ClearButtonEmptiesTheTextAndReportsTheEmptyTextOnce)
+{
+    Page page;
+    auto* search = page.add(new AppSearchField);
+    QSignalSpy changed(search, &AppSearchField::changed);
+    page.show();
+    EXPECT_FALSE(search->clearButton()->isVisible());
+
+    QTest::keyClicks(search->editor(), "su");
+    ASSERT_EQ(changed.count(), 2) << "every edit is reported at once";
+    EXPECT_EQ(changed.last().first().toString(), "su");
+    ASSERT_TRUE(search->clearButton()->isVisible());
+
+    changed.clear();
+    QTest::mouseClick(search->clearButton(), Qt::LeftButton);
+    EXPECT_EQ(search->text(), "");
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.first().first().toString(), "");
+    EXPECT_FALSE(search->clearButton()->isVisible());
+
+    // Text set by the screen brings the clear button without a report.
+    search->setText(QStringLiteral("rice"));
+    EXPECT_TRUE(search->clearButton()->isVisible());
+    EXPECT_EQ(changed.count(), 1);
+}
+
+TEST(AppSearchField, FixedWidthAndHeight)
+{
+    Page page;
+    auto* search = page.add(new AppSearchField);
+    search->setWidth(240);
+    page.show();
+    EXPECT_EQ(search->width(), 240);
+    EXPECT_EQ(search->height(), 36);
+}
+
+TEST(FieldBox, BorderPriorityIsErrorThenFocusThenHover)
+{
+    Page page;
+    auto* before = page.add(new QLineEdit);
+    auto* box = page.add(new FieldBox);
+    page.show();
+
+    struct Expect {
+        QColor color;
+        qreal width;
+    };
+    auto check = [&](const Expect& e, const char* what) {
+        EXPECT_EQ(box->borderColor(), e.color) << what;
+        EXPECT_EQ(box->borderWidth(), e.width) << what;
+    };
+    check({AppColors::border, 1.0}, "at rest");
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(box, &enter);
+    check({AppColors::borderStrong, 1.0}, "hovered");
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_TRUE(box->hasFocus());
+    check({AppColors::brand, 1.5}, "focused and hovered");
+    box->setError(true);
+    check({AppColors::danger, 1.5}, "error while focused");
+    before->setFocus();
+    check({AppColors::danger, 1.0}, "error, hovered");
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(box, &leave);
+    check({AppColors::danger, 1.0}, "error");
+}
+
+TEST(FieldBox, ClickEnterAndSpaceTapButAClickDoesNotFocus)
+{
+    Page page;
+    auto* other = page.add(new QLineEdit);
+    auto* box = page.add(new FieldBox);
+    QSignalSpy tapped(box, &FieldBox::tapped);
+    page.show();
+    other->setFocus();
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_EQ(tapped.count(), 1);
+    EXPECT_FALSE(box->hasFocus());
+    box->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClick(box, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(box, Qt::Key_Space);
+    EXPECT_EQ(tapped.count(), 4);
+    QTest::keyClick(box, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(tapped.count(), 4) << "not with a modifier";
+    EXPECT_EQ(box->height(), 38);
+}
+
+TEST(FieldLabel, RequiredMarkAndHelperAndALabelShownAsGiven)
+{
+    Page page;
+    auto* label = page.add(new FieldLabel);
+    label->setLabel(QStringLiteral("<b>Name</b>"));
+    label->setChild(new QLineEdit);
+    page.show();
+    auto labels = label->findChildren<QLabel*>();
+    auto shown = [&](const QString& text) {
+        return std::any_of(labels.begin(), labels.end(), [&](QLabel* l) { return l->isVisible() && l->text() == text; });
+    };
+    EXPECT_TRUE(shown("<b>Name</b>"));
+    for (QLabel* l : labels)
+        EXPECT_EQ(l->textFormat(), Qt::PlainText);
+    EXPECT_FALSE(shown(" *"));
+    label->setRequired(true);
+    EXPECT_TRUE(shown(" *"));
+    label->setHelper(QStringLiteral("Ten digits"));
+    EXPECT_TRUE(label->isHelperShown());
+    label->setHelperHidden(true);
+    EXPECT_FALSE(label->isHelperShown());
+}

@@ -1,0 +1,232 @@
+// Side sheets, dialogs and confirmations as the screens use them.
+#include "support/shown_window.h"
+
+#include "ui/app_button.h"
+#include "ui/dialog.h"
+#include "ui/overlay_route.h"
+#include "ui/side_sheet.h"
+
+#include "support/run_sync.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+
+using testing_support::runSync;
+using testing_support::spinUntil;
+
+namespace {
+
+SideSheetOptions ownedBy(QList<QObject*> owns)
+{
+    SideSheetOptions options;
+    options.owns = std::move(owns);
+    return options;
+}
+
+OverlayRoute* topRoute(MainWindow& w)
+{
+    const auto open = w.layer->openRoutes();
+    return open.isEmpty() ? nullptr : open.last();
+}
+
+}  // namespace
+
+TEST(SideSheet, BarrierEscAndCloseButtonCompleteWithoutValueAndReleaseOwnsOnceAfterTheSlide)
+{
+    enum class Way { barrier, escape, closeButton };
+    for (Way way : {Way::barrier, Way::escape, Way::closeButton}) {
+        MainWindow w;
+        int released = 0;
+        auto* model = new QObject;
+        QObject::connect(model, &QObject::destroyed, [&] { ++released; });
+        QPointer<QLabel> body;
+        auto task = showSideSheet<QString>(
+            &w.widget, [&](QWidget*) { return body = new QLabel(QStringLiteral("Party form")); },
+            QStringLiteral("Add customer"), 520, ownedBy({model}));
+        auto* sheet = w.widget.findChild<SideSheet*>();
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(spinUntil([&] { return topRoute(w)->progress() >= 1.0; }));
+        EXPECT_EQ(sheet->geometry(), QRect(1200 - 520, 0, 520, 800));
+
+        if (way == Way::barrier)
+            QTest::mouseClick(topRoute(w), Qt::LeftButton, {}, QPoint(100, 400));
+        else if (way == Way::escape)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
+
+        EXPECT_EQ(runSync(std::move(task)), std::nullopt);
+        EXPECT_EQ(released, 0) << "owned objects live until the sheet has slid out";
+        ASSERT_TRUE(spinUntil([&] { return body.isNull(); }));
+        EXPECT_EQ(released, 1);
+        QTest::qWait(30);
+        EXPECT_EQ(released, 1);
+    }
+}
+
+TEST(SideSheet, BodyAndFooterCloseWithTheirOwnValue)
+{
+    MainWindow w;
+    SideSheetOptions options;
+    options.subtitle = QStringLiteral("Walk-in customer");
+    options.actionsBuilder = [](QWidget* sheet) {
+        auto* save = new AppButton(QStringLiteral("Save"), AppButtonVariant::primary, AppButtonSize::md);
+        save->setOnPressed([sheet] { closeOverlay(sheet, QStringLiteral("saved")); });
+        return QList<QWidget*>{new AppButton(QStringLiteral("Cancel"), AppButtonVariant::secondary, AppButtonSize::md),
+                               save};
+    };
+    auto task = showSideSheet<QString>(&w.widget, [](QWidget*) { return new QLabel(QStringLiteral("Body")); },
+                                       QStringLiteral("Edit party"), 480, std::move(options));
+    auto* sheet = w.widget.findChild<SideSheet*>();
+    ASSERT_NE(sheet->footer(), nullptr);
+    const auto buttons = sheet->footer()->findChildren<AppButton*>();
+    ASSERT_EQ(buttons.size(), 2);
+    EXPECT_EQ(buttons[0]->label(), "Cancel");
+    EXPECT_LT(buttons[0]->x(), buttons[1]->x()) << "in the order returned";
+    auto* subtitle = sheet->findChild<QLabel*>(QStringLiteral("overlaySubtitle"));
+    ASSERT_NE(subtitle, nullptr);
+    EXPECT_EQ(subtitle->text(), "Walk-in customer");
+    QTest::mouseClick(buttons[1], Qt::LeftButton);
+    EXPECT_EQ(runSync(std::move(task)), "saved");
+}
+
+TEST(SideSheet, KeepsItsExactWidthInANarrowWindowAndSlidesIn)
+{
+    MainWindow w(QSize(800, 600));
+    auto task = showSideSheet<int>(&w.widget, [](QWidget*) { return new QLabel; }, QStringLiteral("Statement"), 940);
+    auto* sheet = w.widget.findChild<SideSheet*>();
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(sheet->x(), 800) << "starts one sheet width to the right of its place";
+    QList<int> path;
+    ASSERT_TRUE(spinUntil([&] {
+        path.append(sheet->x());
+        return topRoute(w)->progress() >= 1.0;
+    }));
+    EXPECT_GE(clock.elapsed(), 200) << "slides over 220 ms";
+    EXPECT_TRUE(std::is_sorted(path.rbegin(), path.rend())) << "moves only leftwards";
+    EXPECT_EQ(sheet->width(), 940);
+    EXPECT_EQ(sheet->x(), 800 - 940);
+    w.widget.resize(1000, 700);
+    EXPECT_EQ(sheet->geometry(), QRect(1000 - 940, 0, 940, 700));
+    closeOverlay(sheet, 5);
+    EXPECT_EQ(runSync(std::move(task)), 5);
+}
+
+TEST(SideSheet, WithoutAWindowNothingOpensAndOwnsAreReleased)
+{
+    int released = 0;
+    auto* model = new QObject;
+    QObject::connect(model, &QObject::destroyed, [&] { ++released; });
+    EXPECT_EQ(runSync(showSideSheet<int>(nullptr, [](QWidget*) { return new QLabel; }, "x", 400, ownedBy({model}))),
+              std::nullopt);
+    EXPECT_EQ(released, 1);
+}
+
+TEST(ConfirmDialog, EnterConfirmsAndEveryOtherCloseIsFalse)
+{
+    enum class Way { enter, cancel, escape, barrier, confirmClick };
+    const std::pair<Way, bool> cases[] = {
+        {Way::enter, true}, {Way::confirmClick, true}, {Way::cancel, false}, {Way::escape, false}, {Way::barrier, false}};
+    for (auto [way, expected] : cases) {
+        MainWindow w;
+        auto task = showConfirmDialog(&w.widget, {.title = QStringLiteral("Delete party?"),
+                                                  .message = QStringLiteral("Entries stay in the ledger."),
+                                                  .confirmLabel = QStringLiteral("Delete"),
+                                                  .danger = true});
+        const auto buttons = topRoute(w)->findChildren<AppButton*>();
+        ASSERT_EQ(buttons.size(), 2);
+        AppButton* cancel = buttons[0];
+        AppButton* confirm = buttons[1];
+        EXPECT_EQ(cancel->label(), "Cancel");
+        EXPECT_EQ(confirm->label(), "Delete");
+        EXPECT_EQ(confirm->variant(), AppButtonVariant::danger);
+        EXPECT_TRUE(confirm->hasFocus()) << "the confirming button takes the focus";
+        switch (way) {
+        case Way::enter: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); break;
+        case Way::confirmClick: QTest::mouseClick(confirm, Qt::LeftButton); break;
+        case Way::cancel: QTest::mouseClick(cancel, Qt::LeftButton); break;
+        case Way::escape: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); break;
+        case Way::barrier: QTest::mouseClick(topRoute(w), Qt::LeftButton, {}, QPoint(10, 10)); break;
+        }
+        EXPECT_EQ(runSync(std::move(task)), expected) << int(way);
+    }
+}
+
+TEST(ConfirmDialog, PlainConfirmationIsPrimaryAnd420Wide)
+{
+    MainWindow w;
+    auto task = showConfirmDialog(&w.widget, {.title = QStringLiteral("Mark as paid?"),
+                                              .message = QStringLiteral("The bill will be closed."),
+                                              .confirmLabel = QStringLiteral("Mark paid")});
+    OverlayRoute* route = topRoute(w);
+    const auto buttons = route->findChildren<AppButton*>();
+    ASSERT_EQ(buttons.size(), 2);
+    EXPECT_EQ(buttons[1]->variant(), AppButtonVariant::primary);
+    QWidget* card = buttons[1]->window() == &w.widget ? buttons[1]->parentWidget() : nullptr;
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->width(), 420);
+    route->close();
+    EXPECT_FALSE(runSync(std::move(task)));
+}
+
+TEST(AppDialog, WithoutActionsHasNoFooterAndOneDivider)
+{
+    MainWindow w;
+    auto task = showAppDialog<int>(&w.widget, new QLabel(QStringLiteral("Preview")), QStringLiteral("Receipt"), 480);
+    auto* dialog = w.widget.findChild<AppDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->footer(), nullptr);
+    EXPECT_EQ(dialog->findChildren<QWidget*>(QStringLiteral("overlayDivider")).size(), 1);
+    EXPECT_EQ(dialog->width(), 480);
+    QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+    EXPECT_EQ(runSync(std::move(task)), std::nullopt);
+}
+
+TEST(AppDialog, ActionsMakeAFooterAndTheBodyClosesWithAValue)
+{
+    MainWindow w;
+    auto* body = new QLabel(QStringLiteral("Pick a unit"));
+    auto* choose = new AppButton(QStringLiteral("Use kg"), AppButtonVariant::primary, AppButtonSize::md);
+    choose->setOnPressed([choose] { closeOverlay(choose, QStringLiteral("kg")); });
+    AppDialogOptions options;
+    options.subtitle = QStringLiteral("Units");
+    options.actions = {choose};
+    auto task = showAppDialog<QString>(&w.widget, body, QStringLiteral("Unit"), 400, std::move(options));
+    auto* dialog = w.widget.findChild<AppDialog*>();
+    ASSERT_NE(dialog->footer(), nullptr);
+    EXPECT_EQ(dialog->findChildren<QWidget*>(QStringLiteral("overlayDivider")).size(), 2);
+    QTest::mouseClick(choose, Qt::LeftButton);
+    EXPECT_EQ(runSync(std::move(task)), "kg");
+}
+
+TEST(AppDialog, TallBodyScrollsInsideAFrameOfAtMost720)
+{
+    MainWindow w(QSize(1400, 1000));
+    auto* body = new QWidget;
+    body->setMinimumHeight(1500);
+    auto task = showAppDialog<int>(&w.widget, body, QStringLiteral("Terms"), 600);
+    auto* dialog = w.widget.findChild<AppDialog*>();
+    ASSERT_NE(dialog->scrollArea(), nullptr);
+    EXPECT_EQ(dialog->height(), 720);
+    EXPECT_GT(dialog->scrollArea()->verticalScrollBar()->maximum(), 0);
+
+    // In a small window the dialog keeps 32 px from every edge.
+    w.widget.resize(500, 500);
+    EXPECT_EQ(dialog->geometry(), QRect(32, 32, 436, 436));
+    topRoute(w)->close();
+    EXPECT_EQ(runSync(std::move(task)), std::nullopt);
+}
+
+TEST(AppDialog, ShortBodyMakesAShortDialog)
+{
+    MainWindow w;
+    auto task = showAppDialog<int>(&w.widget, new QLabel(QStringLiteral("One line")), QStringLiteral("Note"), 400);
+    auto* dialog = w.widget.findChild<AppDialog*>();
+    EXPECT_LT(dialog->height(), 250);
+    topRoute(w)->close();
+    runSync(std::move(task));
+}

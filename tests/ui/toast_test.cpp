@@ -1,0 +1,196 @@
+// Toasts and the snack bar.
+#include "support/shown_window.h"
+
+#include "i18n/i18n.h"
+#include "ui/app_button.h"
+#include "ui/app_icon_button.h"
+#include "ui/count_badge.h"
+#include "ui/snack_bar.h"
+#include "ui/toast.h"
+
+#include "support/run_sync.h"
+
+#include <QLabel>
+
+using namespace std::chrono_literals;
+using testing_support::spinUntil;
+
+namespace {
+
+QStringList messages()
+{
+    QStringList shown;
+    for (const ToastData& t : AppToast::items())
+        shown.append(t.message);
+    return shown;
+}
+
+// Clears the process-wide toasts between tests and restores the lifetime.
+class Toasts : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        for (const ToastData& t : AppToast::items())
+            AppToast::dismiss(t.id);
+        AppToast::setLifetime(AppToast::defaultLifetime);
+        QTest::qWait(1);
+    }
+};
+
+ToastHost* hostOf(MainWindow& w)
+{
+    return w.widget.findChild<ToastHost*>();
+}
+
+}  // namespace
+
+TEST_F(Toasts, FiveToastsLeaveTheLastFourOldestOnTopAndLateTimersAreHarmless)
+{
+    MainWindow w;
+    AppToast::setLifetime(300ms);
+    for (int i = 1; i <= 5; ++i)
+        AppToast::info(&w.widget, QStringLiteral("Toast %1").arg(i));
+    EXPECT_EQ(messages(), (QStringList{"Toast 2", "Toast 3", "Toast 4", "Toast 5"}));
+    const auto views = hostOf(w)->views();
+    ASSERT_EQ(views.size(), 4);
+    for (int i = 1; i < views.size(); ++i)
+        EXPECT_LT(views[i - 1]->mapTo(&w.widget, QPoint()).y(), views[i]->mapTo(&w.widget, QPoint()).y());
+    EXPECT_EQ(views[0]->message(), "Toast 2");
+
+    // A toast shown later outlives the first toast's timer, which then finds nothing to remove.
+    QTest::qWait(150);
+    AppToast::success(&w.widget, QStringLiteral("Saved"));
+    ASSERT_TRUE(spinUntil([] { return AppToast::items().size() == 1; }));
+    EXPECT_EQ(messages(), QStringList{"Saved"});
+    ASSERT_TRUE(spinUntil([] { return AppToast::items().isEmpty(); }));
+}
+
+TEST_F(Toasts, ClosedByHandThenReachedByItsTimerLeavesTheOthers)
+{
+    MainWindow w;
+    AppToast::setLifetime(200ms);
+    AppToast::error(&w.widget, QStringLiteral("First"));
+    const int first = AppToast::items().last().id;
+    QTest::qWait(100);
+    AppToast::warning(&w.widget, QStringLiteral("Second"), QStringLiteral("Heads up"));
+    auto* close = hostOf(w)->views().first()->findChild<AppIconButton*>();
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_EQ(messages(), QStringList{"Second"});
+    AppToast::dismiss(first);  // what its timer does later
+    EXPECT_EQ(messages(), QStringList{"Second"});
+    QTest::qWait(120);  // the first timer fires now
+    EXPECT_EQ(messages(), QStringList{"Second"});
+    EXPECT_EQ(AppToast::items().first().title, "Heads up");
+}
+
+TEST_F(Toasts, CloseButtonIsNamedInTheLanguageShown)
+{
+    I18n i18n;
+    I18n::setInstance(&i18n);
+    {
+        MainWindow w;
+        AppToast::info(&w.widget, QStringLiteral("Saved"));
+        auto* close = hostOf(w)->views().first()->findChild<AppIconButton*>();
+        EXPECT_EQ(close->accessibleName(), "Close");
+        i18n.setCode("hi");
+        EXPECT_EQ(close->accessibleName(), QString::fromUtf8("बंद करें"));
+        i18n.setCode("en");
+    }
+    I18n::setInstance(nullptr);
+}
+
+TEST_F(Toasts, HostLeavesWhenEmptyAndComesBack)
+{
+    MainWindow w;
+    AppToast::info(&w.widget, QStringLiteral("One"));
+    QPointer<QWidget> host = AppToast::host();
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->parentWidget(), &w.widget);
+    EXPECT_EQ(host->geometry().top(), 68);
+    EXPECT_EQ(host->geometry().right(), 1200 - 20 - 1);
+    AppToast::dismiss(AppToast::items().first().id);
+    EXPECT_EQ(AppToast::host(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.isNull(); }));
+    EXPECT_EQ(hostOf(w), nullptr);
+
+    AppToast::info(&w.widget, QStringLiteral("Two"));
+    ASSERT_NE(AppToast::host(), nullptr);
+    EXPECT_EQ(messages(), QStringList{"Two"});
+}
+
+TEST_F(Toasts, AWindowThatWentAwayTakesItsToastsWithIt)
+{
+    auto first = std::make_unique<MainWindow>();
+    AppToast::info(&first->widget, QStringLiteral("Old"));
+    first.reset();
+    MainWindow second;
+    AppToast::info(&second.widget, QStringLiteral("New"));
+    EXPECT_EQ(messages(), QStringList{"New"}) << "a new host starts from an empty list";
+    EXPECT_EQ(AppToast::host()->parentWidget(), &second.widget);
+}
+
+TEST_F(Toasts, NoOverlayLayerShowsNothing)
+{
+    QWidget bare;
+    bare.show();
+    AppToast::error(&bare, QStringLiteral("Lost"));
+    AppToast::error(nullptr, QStringLiteral("Lost"));
+    EXPECT_TRUE(AppToast::items().isEmpty());
+    EXPECT_EQ(bare.findChild<ToastHost*>(), nullptr);
+}
+
+TEST_F(Toasts, ActionRunsAndThenDismisses)
+{
+    MainWindow w;
+    int undone = 0;
+    AppToast::show(&w.widget, QStringLiteral("Entry deleted"), {}, ToastTone::info,
+                   {QStringLiteral("Undo"), [&] { ++undone; }});
+    auto* action = hostOf(w)->findChild<AppButton*>();
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->label(), "Undo");
+    QTest::mouseClick(action, Qt::LeftButton);
+    EXPECT_EQ(undone, 1);
+    EXPECT_TRUE(AppToast::items().isEmpty());
+}
+
+TEST_F(Toasts, ToastsStayAboveSheetsAndChromeAboveToasts)
+{
+    MainWindow w;
+    auto* chrome = new QWidget(&w.widget);
+    w.layer->addChrome(chrome);
+    AppToast::info(&w.widget, QStringLiteral("Hello"));
+    auto* route = new QWidget(&w.widget);  // a widget the page adds later
+    route->show();
+    QTest::qWait(5);
+    const auto children = w.widget.children();
+    EXPECT_LT(children.indexOf(route), children.indexOf(AppToast::host()));
+    EXPECT_LT(children.indexOf(AppToast::host()), children.indexOf(chrome));
+}
+
+TEST(SnackBar, FloatsAtTheBottomAndANewOneReplacesTheOld)
+{
+    MainWindow w;
+    showSnackBar(&w.widget, QStringLiteral("Another change is still being saved."), 200ms);
+    auto bars = w.widget.findChildren<SnackBar*>();
+    ASSERT_EQ(bars.size(), 1);
+    EXPECT_EQ(bars[0]->width(), 420);
+    EXPECT_EQ(bars[0]->geometry().center().x(), 600 - 1);
+    EXPECT_GT(bars[0]->y(), 700);
+    showSnackBar(&w.widget, QStringLiteral("Saved"), 200ms);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.widget.findChildren<SnackBar*>().size() == 1; }));
+    EXPECT_EQ(w.widget.findChild<SnackBar*>()->text(), "Saved");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.widget.findChildren<SnackBar*>().isEmpty(); }));
+}
+
+TEST_F(Toasts, TextsFromOutsideShowAsTyped)
+{
+    MainWindow w;
+    AppToast::error(&w.widget, QStringLiteral("<b>Ravi</b> & <i>sons</i>"), QStringLiteral("<Ravi>"));
+    QStringList shown;
+    for (QLabel* label : AppToast::host()->findChildren<QLabel*>()) {
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        shown.append(label->text());
+    }
+    EXPECT_TRUE(shown.contains("<b>Ravi</b> & <i>sons</i>"));
+    EXPECT_TRUE(shown.contains("<Ravi>"));
+}
