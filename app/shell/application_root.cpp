@@ -10,9 +10,7 @@
 #include "shell/workspace_router.h"
 #include "ui/overlay_layer.h"
 #include "ui/theme/app_theme.h"
-#include "ui/toast.h"
 #include "ui/tokens/app_fonts.h"
-#include "ui/ui_action.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -25,12 +23,6 @@
 #include <optional>
 
 namespace {
-
-// runUiAction's failures, shown as error toasts over the screen that ran the action.
-class ToastErrorSink final : public ErrorToastSink {
-public:
-    void showError(QWidget* screen, const QString& message) override { AppToast::error(screen, message); }
-};
 
 // A failed start-up leaves no window to show: say why and end the program.
 QCoro::Task<> startOrExit(QPointer<QWidget> view)
@@ -98,7 +90,6 @@ QCoro::Task<> runStartup(QPointer<QWidget> view)
     applyAppTheme(buildAppTheme());
     // The interface's own languages go through the translations, not the locale.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    setErrorToastSink(std::make_shared<ToastErrorSink>());
 
     auto language = I18n::instance().load();
     co_await std::move(language);

@@ -1,6 +1,5 @@
 #include "shell/reminder_form.h"
 
-#include "core/detached_task.h"
 #include "core/state_error.h"
 #include "i18n/i18n.h"
 #include "platform/services.h"
@@ -221,11 +220,8 @@ ReminderForm::ReminderForm(std::shared_ptr<DemoStore> store, QWidget* parent)
 
     dateButton_ = new AppButton(QString(), AppButtonVariant::secondary, AppButtonSize::md);
     dateButton_->setIcon(AppIcon("calendar_today"));
-    QPointer<ReminderForm> self(this);
-    dateButton_->setOnPressed([self] {
-        if (self)
-            QCoro::connect(pickDate(self), self.data(), [] {});
-    });
+    const UiGuard<ReminderForm> self(this);
+    dateButton_->setOnPressed(self.bind([](ReminderForm& form) { QCoro::connect(pickDate(&form), &form, [] {}); }));
     setChosenDate(chosen_);
     auto* dateRow = new QHBoxLayout;
     dateRow->setContentsMargins(0, 0, 0, 0);
@@ -245,16 +241,10 @@ ReminderForm::ReminderForm(std::shared_ptr<DemoStore> store, QWidget* parent)
     buttonRow->setSpacing(4);
     buttonRow->addStretch(1);
     cancel_ = new AppButton(QStringLiteral("Cancel"), AppButtonVariant::ghost, AppButtonSize::md);
-    cancel_->setOnPressed([self] {
-        if (self)
-            closeOverlay(self);
-    });
+    cancel_->setOnPressed(self.bind([](ReminderForm& form) { closeOverlay(&form); }));
     // Stays enabled while a save runs: the store refuses a second change and says so.
     save_ = new AppButton(QStringLiteral("Save"), AppButtonVariant::primary, AppButtonSize::md);
-    save_->setOnPressed([self] {
-        if (self)
-            self->onSave();
-    });
+    save_->setOnPressed(self.bind([](ReminderForm& form) { form.onSave(); }));
     buttonRow->addWidget(cancel_);
     buttonRow->addWidget(save_);
     column->addWidget(buttons_);
@@ -309,10 +299,9 @@ void ReminderForm::paintEvent(QPaintEvent*)
 bool ReminderForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == padded_ && event->type() == QEvent::LayoutRequest) {
-        QPointer<ReminderForm> self(this);
-        QTimer::singleShot(0, this, [self] {
-            if (self && self->route_)
-                static_cast<ReminderRoute*>(self->route_.data())->relayout();
+        QTimer::singleShot(0, this, [this] {
+            if (route_)
+                static_cast<ReminderRoute*>(route_.data())->relayout();
         });
     }
     return QWidget::eventFilter(watched, event);
@@ -329,37 +318,29 @@ void ReminderForm::onSave()
         return;
     auto reminder = std::make_shared<DemoReminder>(chosen_, store_->nextId(), note_->text().trimmed(), *party,
                                                    *amount, false);
-    runDetached(runSave(QPointer<ReminderForm>(this), store_, std::move(reminder)), QStringLiteral("save reminder"));
-}
-
-QCoro::Task<> ReminderForm::runSave(QPointer<ReminderForm> form, std::shared_ptr<DemoStore> store,
-                                    ReminderPtr reminder)
-{
-    std::optional<QString> failure;
-    try {
-        auto saving = store->saveReminder(std::move(reminder));
-        co_await std::move(saving);
-    } catch (const std::exception& error) {
-        failure = failureText(error);
-    } catch (...) {
-        failure = QStringLiteral("Something went wrong.");
-    }
+    // Not exclusive: a second press reaches the store, which refuses a second change and says so.
     // A result that arrives after the dialog closed shows nothing.
-    if (!form || !form->stillShown())
-        co_return;
-    if (failure)
-        showSnackBar(form, *failure);
-    else
-        closeOverlay(form);
+    runUiAction(this, [store = store_, reminder] { return store->saveReminder(reminder); },
+                {.exclusive = false,
+                 .onFailure =
+                     [this](const std::exception& failure) {
+                         if (stillShown())
+                             showSnackBar(this, failureText(failure));
+                     },
+                 .onSuccess =
+                     [this] {
+                         if (stillShown())
+                             closeOverlay(this);
+                     }});
 }
 
-QCoro::Task<> ReminderForm::pickDate(QPointer<ReminderForm> form)
+QCoro::Task<> ReminderForm::pickDate(UiGuard<ReminderForm> form)
 {
     DatePickerRequest request;
     request.initial = form->chosen_.date();
     request.first = kFirstDay;
     request.last = kLastDay;
-    auto picking = showDatePicker(form, request);
+    auto picking = showDatePicker(form.get(), request);
     const std::optional<QDate> picked = co_await std::move(picking);
     // Cancelling keeps the choice; a picked day counts from its midnight.
     if (!form || !picked)

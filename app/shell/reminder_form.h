@@ -4,6 +4,7 @@
 #include "ui/dropdown.h"
 #include "ui/overlay_outcome.h"
 #include "ui/overlay_panel.h"
+#include "ui/ui_guard.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -62,9 +63,7 @@ private:
     void setChosenDate(const QDateTime& date);
     void fillParties();
     void onSave();
-    static QCoro::Task<> pickDate(QPointer<ReminderForm> form);
-    static QCoro::Task<> runSave(QPointer<ReminderForm> form, std::shared_ptr<DemoStore> store,
-                                 ReminderPtr reminder);
+    static QCoro::Task<> pickDate(UiGuard<ReminderForm> form);
 
     std::shared_ptr<DemoStore> store_;
     QDateTime chosen_;

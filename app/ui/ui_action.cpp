@@ -1,68 +1,104 @@
 #include "ui/ui_action.h"
 
 #include "core/state_error.h"
+#include "ui/app_button.h"
+#include "ui/inline_notice.h"
+#include "ui/toast.h"
 
 #include <QHash>
 #include <QLoggingCategory>
 #include <QObject>
-#include <QPointer>
 #include <QWidget>
+
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcUiAction, "mintora.actions")
 
 namespace {
 
-std::shared_ptr<ErrorToastSink>& sinkSlot()
+using RunKey = std::pair<const QWidget*, QString>;
+
+// The running actions, each with the number of its run. A screen that dies mid-run leaves at
+// once, so a new screen at the same address is not blocked; the run's own clean-up then removes
+// only its own entry.
+QHash<RunKey, quint64>& runningActions()
 {
-    static std::shared_ptr<ErrorToastSink> sink;
-    return sink;
+    static QHash<RunKey, quint64> running;
+    return running;
 }
 
-// Screens whose action is running, each with the number of its run. A screen that dies mid-run
-// leaves at once, so a new screen at the same address is not blocked; the run's own clean-up then
-// removes only its own entry.
-QHash<QWidget*, quint64>& runningScreens()
+void report(QWidget* screen, const UiActionOptions& options, const std::exception& failure)
 {
-    static QHash<QWidget*, quint64> screens;
-    return screens;
+    if (options.onFailure) {
+        options.onFailure(failure);
+    } else if (options.notice) {
+        options.notice->setMessage(failureText(failure));
+        options.notice->show();
+    } else {
+        AppToast::error(screen, failureText(failure));
+    }
 }
 
 }  // namespace
 
-void setErrorToastSink(std::shared_ptr<ErrorToastSink> sink) { sinkSlot() = std::move(sink); }
+bool uiActionRunning(const QWidget* screen, const QString& key)
+{
+    return runningActions().contains({screen, key});
+}
 
-QCoro::Task<> runUiAction(QWidget* screen, std::function<QCoro::Task<>()> action)
+QCoro::Task<> runUiAction(QWidget* screen, std::function<QCoro::Task<>()> work, UiActionOptions options)
 {
     static quint64 lastRun = 0;
-    if (!screen || runningScreens().contains(screen))
+    const RunKey key{screen, options.key};
+    if (!screen || (options.exclusive && runningActions().contains(key)))
         co_return;
 
     const quint64 run = ++lastRun;
     QPointer<QWidget> guard(screen);
-    runningScreens().insert(screen, run);
-    const QMetaObject::Connection forget = QObject::connect(screen, &QObject::destroyed, screen, [screen, run] {
-        if (runningScreens().value(screen) == run)
-            runningScreens().remove(screen);
-    });
+    QMetaObject::Connection forget;
+    if (options.exclusive) {
+        runningActions().insert(key, run);
+        forget = QObject::connect(screen, &QObject::destroyed, screen, [key, run] {
+            if (runningActions().value(key) == run)
+                runningActions().remove(key);
+        });
+    }
+    if (options.notice) {
+        options.notice->hide();
+        options.notice->setMessage({});
+    }
+    if (options.button)
+        options.button->setLoading(true);
 
-    QString failure;
-    bool failed = false;
+    std::exception_ptr failure;
     try {
-        co_await action();
-    } catch (const std::exception& error) {
-        failed = true;
-        failure = failureText(error);
+        co_await work();
     } catch (...) {
-        failed = true;
+        failure = std::current_exception();
     }
 
-    QObject::disconnect(forget);
-    if (guard && runningScreens().value(screen) == run)
-        runningScreens().remove(screen);
-    if (failed && guard) {
-        if (auto sink = sinkSlot())
-            sink->showError(guard, failure);
-        else
-            qCWarning(lcUiAction).noquote() << "action failed:" << failure;
+    if (options.exclusive) {
+        QObject::disconnect(forget);
+        if (runningActions().value(key) == run)
+            runningActions().remove(key);
+    }
+    if (!guard) {
+        if (failure)
+            qCDebug(lcUiAction) << "an action ended after its screen closed";
+        co_return;
+    }
+    if (options.button)
+        options.button->setLoading(false);
+    if (!failure) {
+        if (options.onSuccess)
+            options.onSuccess();
+        co_return;
+    }
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        report(guard, options, error);
+    } catch (...) {
+        report(guard, options, StateError(QStringLiteral("Something went wrong.")));
     }
 }

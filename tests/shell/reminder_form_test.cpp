@@ -52,14 +52,14 @@ protected:
         StoreTest::TearDown();
     }
 
-    ReminderForm* open(DemoStore& over)
+    ReminderForm* open(std::shared_ptr<DemoStore> over)
     {
         closed = false;
         QCoro::connect(reminderForm(&window, over), &window, [this] { closed = true; });
         const auto routes = layer->openRoutes();
         return routes.isEmpty() ? nullptr : routes.last()->findChild<ReminderForm*>();
     }
-    ReminderForm* open() { return open(*store); }
+    ReminderForm* open() { return open(store); }
 
     // Chooses the party at `row` of the drop-down's menu, as a click does.
     void chooseParty(ReminderForm* form, int row)
@@ -286,7 +286,7 @@ TEST_F(ReminderFormTest, CancelAndAClickOutsideCloseWithoutSaving)
 TEST_F(ReminderFormTest, AStoreWithoutPartiesCannotSave)
 {
     auto empty = DemoStore::create();
-    ReminderForm* form = open(*empty);
+    ReminderForm* form = open(empty);
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->partyField()->itemLabels().isEmpty());
     QTest::mouseClick(form->partyField()->frame(), Qt::LeftButton);

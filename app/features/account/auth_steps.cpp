@@ -17,6 +17,7 @@
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_text.h"
 #include "ui/tr.h"
+#include "ui/ui_action.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -193,24 +194,16 @@ AppButton* makeLanguageButton(QWidget* parent)
     return button;
 }
 
-void RequestStep::setBusy(bool busy)
+bool RequestStep::busy() const
 {
-    busy_ = busy;
-    if (action_)
-        action_->setLoading(busy);
+    return uiActionRunning(this);
 }
 
-void RequestStep::setError(std::optional<QString> error)
+std::optional<QString> RequestStep::errorText() const
 {
-    error_ = std::move(error);
-    if (notice_)
-        delete notice_;
-    notice_ = nullptr;
-    if (error_ && noticeSlot_) {
-        notice_ = new InlineNotice(*error_, BadgeTone::danger);
-        notice_->setObjectName(QStringLiteral("stepError"));
-        noticeSlot_->addWidget(notice_);
-    }
+    if (!notice_ || notice_->isHidden())
+        return std::nullopt;
+    return notice_->message();
 }
 
 QVBoxLayout* RequestStep::beginForm(QWidget* body)
@@ -219,8 +212,10 @@ QVBoxLayout* RequestStep::beginForm(QWidget* body)
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    noticeSlot_ = new QVBoxLayout;
-    column->addLayout(noticeSlot_);
+    notice_ = new InlineNotice(QString(), BadgeTone::danger, body);
+    notice_->setObjectName(QStringLiteral("stepError"));
+    notice_->hide();
+    column->addWidget(notice_);
     return column;
 }
 
@@ -232,34 +227,15 @@ void RequestStep::addAction(QVBoxLayout* column, const QString& label, std::func
     column->addWidget(action_);
 }
 
-void RequestStep::runRequest(QCoro::Task<> request, std::function<void()> onDone, const QString& what)
-{
-    auto run = [](QPointer<RequestStep> self, QCoro::Task<> request, std::function<void()> onDone) -> QCoro::Task<> {
-        try {
-            co_await std::move(request);
-        } catch (const std::exception& e) {
-            if (self) {
-                self->setBusy(false);
-                self->setError(QString::fromUtf8(e.what()));
-            }
-            co_return;
-        }
-        if (!self)
-            co_return;
-        self->setBusy(false);
-        onDone();
-    };
-    runDetached(run(QPointer<RequestStep>(this), std::move(request), std::move(onDone)), what);
-}
-
-bool RequestStep::startRequest(AppTextField* anyField)
+bool RequestStep::mayStart(AppTextField* anyField) const
 {
     // Enter runs the action too: never a second request while one runs.
-    if (busy() || !FormScope::of(anyField)->validate())
-        return false;
-    setBusy(true);
-    setError(std::nullopt);
-    return true;
+    return !busy() && FormScope::of(anyField)->validate();
+}
+
+void RequestStep::runRequest(std::function<QCoro::Task<>()> request, std::function<void()> onDone)
+{
+    runUiAction(this, std::move(request), {.button = action_, .notice = notice_, .onSuccess = std::move(onDone)});
 }
 
 LoginStep::LoginStep(const QString& phone, std::function<void(QString)> onCodeSent, std::function<void()> onRegister,
@@ -283,13 +259,12 @@ LoginStep::LoginStep(const QString& phone, std::function<void(QString)> onCodeSe
 
 void LoginStep::submit()
 {
-    if (!startRequest(mobile_))
+    if (!mayStart(mobile_))
         return;
     const QString number = mobile_->text().trimmed();
-    // The continuation holds the store: the request runs on it until the end.
-    std::shared_ptr<AccountStore> store = AccountStore::instanceHandle();
-    QCoro::Task<> sending = store->sendOtp(number, false);
-    runRequest(std::move(sending), [this, number, store] { onCodeSent_(number); }, QStringLiteral("Sending a code"));
+    // The request holds the store until it ends.
+    runRequest([store = AccountStore::instanceHandle(), number] { return store->sendOtp(number, false); },
+               [this, number] { onCodeSent_(number); });
 }
 
 RegisterStep::RegisterStep(std::function<void(QString)> onRegistered, std::function<void()> onLogin, QWidget* parent)
@@ -336,12 +311,12 @@ RegisterStep::RegisterStep(std::function<void(QString)> onRegistered, std::funct
 
 void RegisterStep::submit()
 {
-    if (!startRequest(mobile_))
+    if (!mayStart(mobile_))
         return;
     const QString number = mobile_->text().trimmed();
-    std::shared_ptr<AccountStore> store = AccountStore::instanceHandle();
-    QCoro::Task<> registering = store->register_(shop_->text().trimmed(), name_->text().trimmed(), number);
-    runRequest(std::move(registering), [this, number, store] { onRegistered_(number); }, QStringLiteral("Registering"));
+    runRequest([store = AccountStore::instanceHandle(), shop = shop_->text().trimmed(), name = name_->text().trimmed(),
+                number] { return store->register_(shop, name, number); },
+               [this, number] { onRegistered_(number); });
 }
 
 QString BlockedStep::supportLine()

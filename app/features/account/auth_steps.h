@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QCoroTask>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -25,36 +24,31 @@ QWidget* makeLegalFooter(const QString& words, QWidget* parent);
 // "Language: <English name>", following the account store; opens the language dialog.
 AppButton* makeLanguageButton(QWidget* parent);
 
-// A step with one request behind its button: busy flag, error notice above the form.
+// A step with one request behind its button: the button's spinner while it runs, a failure's
+// message in a notice above the form.
 class RequestStep : public QWidget {
     Q_OBJECT
 public:
     using QWidget::QWidget;
 
-    bool busy() const { return busy_; }
-    std::optional<QString> errorText() const { return error_; }
+    bool busy() const;
+    std::optional<QString> errorText() const;
     AppButton* actionButton() const { return action_; }
 
 protected:
-    void setBusy(bool busy);
-    void setError(std::optional<QString> error);
-
-    // The form's column inside `body`, with the error notice's place at its top.
+    // The form's column inside `body`, with the error notice at its top.
     QVBoxLayout* beginForm(QWidget* body);
     // The step's one button, full width, at the end of `column`.
     void addAction(QVBoxLayout* column, const QString& label, std::function<void()> onPressed);
-    // Whether a request may start now (not busy, the form valid); if so, marks the step busy.
-    bool startRequest(AppTextField* anyField);
-    // Awaits `request`: a failure shows its message; success runs `onDone`, unless the step is gone.
-    void runRequest(QCoro::Task<> request, std::function<void()> onDone, const QString& what);
+    // Whether a request may start now: none running and the form valid.
+    bool mayStart(AppTextField* anyField) const;
+    // Runs `request` as the step's action; success runs `onDone` while the step exists.
+    void runRequest(std::function<QCoro::Task<>()> request, std::function<void()> onDone);
 
-    QVBoxLayout* noticeSlot_ = nullptr;
     AppButton* action_ = nullptr;
 
 private:
-    bool busy_ = false;
-    std::optional<QString> error_;
-    QPointer<InlineNotice> notice_;
+    InlineNotice* notice_ = nullptr;
 };
 
 class LoginStep : public RequestStep {

@@ -1,6 +1,6 @@
 #include "features/account/language_dialog.h"
 
-#include "core/detached_task.h"
+#include "core/state_error.h"
 #include "features/account/account.h"
 #include "i18n/i18n.h"
 #include "state/account_store.h"
@@ -12,6 +12,7 @@
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_radius.h"
 #include "ui/tokens/app_text.h"
+#include "ui/ui_action.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -88,34 +89,40 @@ void LanguageList::rebuild()
     }
 }
 
+bool LanguageList::choosing() const
+{
+    return uiActionRunning(this);
+}
+
 void LanguageList::choose(const QString& code)
 {
-    if (choosing_)
-        return;
-    choosing_ = true;
-    auto run = [](QPointer<LanguageList> self, std::shared_ptr<AccountStore> store, QString code) -> QCoro::Task<> {
-        // Signed out, the choice only changes this computer and cannot fail; an error text left
-        // by an earlier restore says nothing about it.
-        const bool local = !store->phone().has_value();
-        AccountStore::Prefs prefs;
-        prefs.languageCode = code;
-        QCoro::Task<> saving = store->setPrefs(prefs);
-        co_await std::move(saving);
-        if (!self)
-            co_return;
-        self->choosing_ = false;
-        QWidget* opener = self->opener_;
-        if (!opener)
-            co_return;
-        if (local || !store->error()) {
-            const QString name = appLanguageOption(code).englishName;
-            closeOverlay(self);
-            AppToast::success(opener, name + QLatin1Char(' ') + trText(QStringLiteral("saved as your language")));
-        } else {
-            AppToast::error(opener, *store->error());
-        }
-    };
-    runDetached(run(QPointer<LanguageList>(this), AccountStore::instanceHandle(), code), QStringLiteral("Language"));
+    std::shared_ptr<AccountStore> store = AccountStore::instanceHandle();
+    // Signed out, the choice only changes this computer and cannot fail; an error text left by
+    // an earlier restore says nothing about it.
+    const bool local = !store->phone().has_value();
+    runUiAction(
+        this,
+        [store, code, local]() -> QCoro::Task<> {
+            AccountStore::Prefs prefs;
+            prefs.languageCode = code;
+            co_await store->setPrefs(prefs);
+            if (!local && store->error())
+                throw StateError(*store->error());
+        },
+        {.onFailure =
+             [this](const std::exception& failure) {
+                 if (opener_)
+                     AppToast::error(opener_, failureText(failure));
+             },
+         .onSuccess =
+             [this, code] {
+                 QWidget* opener = opener_;
+                 if (!opener)
+                     return;
+                 closeOverlay(this);
+                 AppToast::success(opener, appLanguageOption(code).englishName + QLatin1Char(' ')
+                                               + trText(QStringLiteral("saved as your language")));
+             }});
 }
 
 }  // namespace account

@@ -36,13 +36,13 @@ public:
 
     // What a click on the row of `code` does.
     void choose(const QString& code);
-    bool choosing() const { return choosing_; }
+    // A choice is being saved.
+    bool choosing() const;
 
 private:
     void rebuild();
 
     QPointer<QWidget> opener_;
-    bool choosing_ = false;
 };
 
 }  // namespace account

@@ -1,7 +1,7 @@
 #include "features/account/otp_step.h"
 
 #include "api/api_exception.h"
-#include "core/detached_task.h"
+#include "core/state_error.h"
 #include "features/account/auth_scaffold.h"
 #include "features/account/text_link.h"
 #include "i18n/i18n.h"
@@ -13,6 +13,8 @@
 #include "ui/tokens/app_radius.h"
 #include "ui/tokens/app_text.h"
 #include "ui/tr.h"
+#include "ui/ui_action.h"
+#include "ui/ui_guard.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -255,36 +257,30 @@ void OtpStep::verify()
     info_.reset();
     refresh();
 
-    QPointer<OtpStep> self(this);
-    auto run = [](QPointer<OtpStep> self, std::shared_ptr<AccountStore> store, QString phone, QString code,
-                  bool registration) -> QCoro::Task<> {
-        try {
-            QCoro::Task<> verifying = store->verify(phone, code, registration);
-            co_await std::move(verifying);
-        } catch (const ApiException& e) {
-            if (!self)
-                co_return;
-            if (e.status() == 403) {
-                if (self->events_.blocked)
-                    self->events_.blocked();
-                co_return;
-            }
-            self->verifying_ = false;
-            self->setError(e.message());
-            co_return;
-        } catch (const std::exception& e) {
-            if (self) {
-                self->verifying_ = false;
-                self->setError(QString::fromUtf8(e.what()));
-            }
-            co_return;
-        }
-        // Verifying stays set: the flow leaves this step.
-        if (self && self->events_.verified)
-            self->events_.verified();
-    };
-    runDetached(run(self, AccountStore::instanceHandle(), phone_, code(), registration_),
-                QStringLiteral("Verifying the code"));
+    runUiAction(
+        this,
+        [store = AccountStore::instanceHandle(), phone = phone_, code = code(), registration = registration_] {
+            return store->verify(phone, code, registration);
+        },
+        {.key = QStringLiteral("verify"),
+         .onFailure =
+             [this](const std::exception& failure) {
+                 // A refused account is not a wrong code: the flow shows the blocked step.
+                 const auto* refused = dynamic_cast<const ApiException*>(&failure);
+                 if (refused && refused->status() == 403) {
+                     if (events_.blocked)
+                         events_.blocked();
+                     return;
+                 }
+                 verifying_ = false;
+                 setError(failureText(failure));
+             },
+         // Verifying stays set: the flow leaves this step.
+         .onSuccess =
+             [this] {
+                 if (events_.verified)
+                     events_.verified();
+             }});
 }
 
 void OtpStep::resend()
@@ -295,30 +291,27 @@ void OtpStep::resend()
     error_.reset();
     refresh();
 
-    QPointer<OtpStep> self(this);
-    auto run = [](QPointer<OtpStep> self, std::shared_ptr<AccountStore> store, QString phone,
-                  bool registration) -> QCoro::Task<> {
-        try {
-            QCoro::Task<> sending = store->sendOtp(phone, registration);
-            co_await std::move(sending);
-        } catch (const std::exception& e) {
-            if (self) {
-                self->resending_ = false;
-                self->setError(QString::fromUtf8(e.what()));
-            }
-            co_return;
-        }
-        if (!self)
-            co_return;
-        for (OtpBox* box : self->boxes_) {
-            box->clear();
-            box->setCursorPosition(0);
-        }
-        self->resending_ = false;
-        self->info_ = trText(QStringLiteral("A new OTP has been sent."));
-        self->startTimer();
-    };
-    runDetached(run(self, AccountStore::instanceHandle(), phone_, registration_), QStringLiteral("Sending a new code"));
+    runUiAction(
+        this,
+        [store = AccountStore::instanceHandle(), phone = phone_, registration = registration_] {
+            return store->sendOtp(phone, registration);
+        },
+        {.key = QStringLiteral("resend"),
+         .onFailure =
+             [this](const std::exception& failure) {
+                 resending_ = false;
+                 setError(failureText(failure));
+             },
+         .onSuccess =
+             [this] {
+                 for (OtpBox* box : boxes_) {
+                     box->clear();
+                     box->setCursorPosition(0);
+                 }
+                 resending_ = false;
+                 info_ = trText(QStringLiteral("A new OTP has been sent."));
+                 startTimer();
+             }});
 }
 
 void OtpStep::startTimer()
@@ -326,15 +319,11 @@ void OtpStep::startTimer()
     countdown_.reset();
     secondsLeft_ = 45;
     refresh();
-    QPointer<OtpStep> self(this);
-    countdown_ = AccountStore::countdown(
-        [self](int left) {
-            if (!self)
-                return;
-            self->secondsLeft_ = left;
-            self->refreshCountdown();
-        },
-        tick_);
+    countdown_ = AccountStore::countdown(UiGuard(this).bind([](OtpStep& step, int left) {
+                                             step.secondsLeft_ = left;
+                                             step.refreshCountdown();
+                                         }),
+                                         tick_);
 }
 
 void OtpStep::setError(std::optional<QString> error)
