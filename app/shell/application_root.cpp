@@ -11,6 +11,7 @@
 #include "ui/overlay_layer.h"
 #include "ui/theme/app_theme.h"
 #include "ui/tokens/app_fonts.h"
+#include "ui/ui_guard.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -25,7 +26,7 @@
 namespace {
 
 // A failed start-up leaves no window to show: say why and end the program.
-QCoro::Task<> startOrExit(QPointer<QWidget> view)
+QCoro::Task<> startOrExit(UiGuard<QWidget> view)
 {
     std::optional<QString> failure;
     try {
@@ -49,13 +50,10 @@ MintoraApp::MintoraApp(std::function<void()> signOut, QWidget* parent)
 {
     setObjectName(QStringLiteral("mintoraApp"));
     setWindowTitle(QStringLiteral("Mintora"));
-    const QPointer<WorkspaceRouterDelegate> delegate(delegate_);
+    const UiGuard<WorkspaceRouterDelegate> delegate(delegate_);
     gateHost_ = new AppGateHost([this, delegate](QWidget* parent) -> QWidget* {
         WorkspaceOptions options;
-        options.onSelect = [delegate](Section section) {
-            if (delegate)
-                delegate->select(section);
-        };
+        options.onSelect = delegate.bind([](WorkspaceRouterDelegate& shown, Section section) { shown.select(section); });
         options.signOut = signOut_;
         return new Workspace(delegate_->section(), std::move(options), parent);
     });
@@ -84,7 +82,7 @@ bool MintoraApp::event(QEvent* event)
     return QWidget::event(event);
 }
 
-QCoro::Task<> runStartup(QPointer<QWidget> view)
+QCoro::Task<> runStartup(UiGuard<QWidget> view)
 {
     loadAppFonts();
     applyAppTheme(buildAppTheme());
@@ -100,8 +98,8 @@ QCoro::Task<> runStartup(QPointer<QWidget> view)
     if (!view)
         co_return;
 
-    auto* root = new MintoraApp([] { accountSignOut(); }, view);
-    auto* layout = view->layout() ? view->layout() : new QVBoxLayout(view);
+    auto* root = new MintoraApp([] { accountSignOut(); }, view.get());
+    auto* layout = view->layout() ? view->layout() : new QVBoxLayout(view.get());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(root);
     root->show();
@@ -111,7 +109,5 @@ void startApplication(QWidget* view, QStringList)
 {
     // The host registers its plug-ins (secure storage, window manager, ...) right after the view
     // exists; the steps read them, so they start on the next turn of the event loop.
-    QTimer::singleShot(0, view, [guard = QPointer<QWidget>(view)] {
-        runDetached(startOrExit(guard), QStringLiteral("start-up"));
-    });
+    QTimer::singleShot(0, view, [view] { runDetached(startOrExit(view), QStringLiteral("start-up")); });
 }

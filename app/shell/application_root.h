@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ui_guard.h"
+
 #include <QCoroTask>
 #include <QPointer>
 #include <QStringList>
@@ -39,7 +41,7 @@ private:
 // the window's own frame, the sign-in side (which starts restoring a saved session); then the root
 // fills `view`. A failure of any step
 // passes on to the caller, and the root is not shown.
-QCoro::Task<> runStartup(QPointer<QWidget> view);
+QCoro::Task<> runStartup(UiGuard<QWidget> view);
 
 // The application's start-up inside the engine's root view. Called once by the library's entry
 // point; it starts once the host has registered its plug-ins. A failed start-up is reported on

@@ -18,6 +18,7 @@
 #include "ui/tokens/app_radius.h"
 #include "ui/tokens/app_text.h"
 #include "ui/tr.h"
+#include "ui/ui_guard.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -192,7 +193,7 @@ private:
     QList<QWidget*> entries_;
 };
 
-QCoro::Task<> runChoice(QPointer<ProfileMenu> menu, std::shared_ptr<OverlayOutcome> outcome)
+QCoro::Task<> runChoice(UiGuard<ProfileMenu> menu, std::shared_ptr<OverlayOutcome> outcome)
 {
     const std::any value = co_await waitFor(outcome);
     const std::optional<QString> choice = overlayValue<QString>(value);
@@ -353,7 +354,7 @@ void ProfileMenu::open()
     route->anchorUnder(anchor, 0);
     route->setFocusTarget(panel->firstEntry());
     route->open();
-    runDetached(runChoice(QPointer<ProfileMenu>(this), route->outcome()), QStringLiteral("Account menu"));
+    runDetached(runChoice(this, route->outcome()), QStringLiteral("Account menu"));
 }
 
 void ProfileMenu::choose(const QString& value)

@@ -17,6 +17,7 @@
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_text.h"
 #include "ui/tr.h"
+#include "ui/ui_guard.h"
 
 #include <QHBoxLayout>
 #include <QJsonObject>
@@ -287,9 +288,9 @@ void Workspace::openSearchResult(const QString& kind, const QString& id)
 void Workspace::openRecordAfterFrame(Section section, const QString& id)
 {
     // Above the newly shown section, and never for a workspace removed meanwhile.
-    QTimer::singleShot(0, [guard = QPointer<Workspace>(this), section, id] {
-        if (guard && !guard->store_->disposed())
-            guard->openRecord(section, id);
+    QTimer::singleShot(0, this, [this, section, id] {
+        if (!store_->disposed())
+            openRecord(section, id);
     });
 }
 
@@ -330,32 +331,20 @@ void Workspace::showBill(BillPtr bill)
 
 WorkspaceContext Workspace::context()
 {
-    const QPointer<Workspace> self(this);
+    // The openers stay safe to call after the workspace is gone: they then do nothing.
+    const UiGuard<Workspace> self(this);
     WorkspaceContext context;
     context.store = store_;
-    context.go = [self](Section section) {
-        if (self)
-            self->go(section);
-    };
-    context.openSectionSlug = [self](const QString& slug) {
-        if (self)
-            self->openSectionSlug(slug);
-    };
-    context.openSearchResult = [self](const QString& kind, const QString& id) {
-        if (self)
-            self->openSearchResult(kind, id);
-    };
-    context.showBill = [self](BillPtr bill) {
-        if (self)
-            self->showBill(std::move(bill));
-    };
+    context.go = self.bind([](Workspace& workspace, Section section) { workspace.go(section); });
+    context.openSectionSlug = self.bind([](Workspace& workspace, const QString& slug) { workspace.openSectionSlug(slug); });
+    context.openSearchResult = self.bind(
+        [](Workspace& workspace, const QString& kind, const QString& id) { workspace.openSearchResult(kind, id); });
+    context.showBill = self.bind([](Workspace& workspace, BillPtr bill) { workspace.showBill(std::move(bill)); });
     context.selectedPartyId = state_->selectedPartyId();
     context.selectedProductId = state_->selectedProductId();
     context.compactWorkspace = state_->compactWorkspace();
-    context.setCompactWorkspace = [self](bool compact) {
-        if (self)
-            self->state_->setCompactWorkspace(compact);
-    };
+    context.setCompactWorkspace =
+        self.bind([](Workspace& workspace, bool compact) { workspace.state_->setCompactWorkspace(compact); });
     return context;
 }
 

@@ -18,6 +18,7 @@
 #include "ui/tokens/app_text.h"
 #include "ui/tr.h"
 #include "ui/ui_action.h"
+#include "ui/ui_guard.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -145,27 +146,21 @@ QWidget* makeLegalFooter(const QString& words, QWidget* parent)
     flow->setContentsMargins(0, 0, 0, 0);
     const TextStyle caption = AppText::caption().withColor(AppColors::muted);
     flow->addWidget(new Tr(words, caption, line));
-    QPointer<QWidget> context(line);
-    flow->addWidget(new TextLink(
-        QStringLiteral("Terms"),
-        [context] {
-            if (context)
-                runDetached(showLegalDialog(context, false), QStringLiteral("Terms of service"));
-        },
-        true, line));
+    const UiGuard<QWidget> context(line);
+    flow->addWidget(new TextLink(QStringLiteral("Terms"), context.bind([](QWidget& at) {
+        runDetached(showLegalDialog(&at, false), QStringLiteral("Terms of service"));
+    }),
+                                 true, line));
     flow->addWidget(new Tr(QStringLiteral("and"), caption, line));
     // The full stop stays with the last link.
     auto* last = new QWidget(line);
     auto* lastRow = new QHBoxLayout(last);
     lastRow->setContentsMargins(0, 0, 0, 0);
     lastRow->setSpacing(0);
-    lastRow->addWidget(new TextLink(
-        QStringLiteral("Privacy Policy"),
-        [context] {
-            if (context)
-                runDetached(showLegalDialog(context, true), QStringLiteral("Privacy policy"));
-        },
-        true, last));
+    lastRow->addWidget(new TextLink(QStringLiteral("Privacy Policy"), context.bind([](QWidget& at) {
+        runDetached(showLegalDialog(&at, true), QStringLiteral("Privacy policy"));
+    }),
+                                    true, last));
     auto* stop = new QLabel(QStringLiteral("."), last);
     applyTextStyle(stop, caption);
     lastRow->addWidget(stop);
@@ -186,11 +181,8 @@ AppButton* makeLanguageButton(QWidget* parent)
     refresh();
     QObject::connect(&AccountStore::instance(), &AccountStore::changed, button, refresh);
     retranslate(button, refresh);
-    QPointer<AppButton> context(button);
-    button->setOnPressed([context] {
-        if (context)
-            runDetached(showLanguageDialog(context), QStringLiteral("Language dialog"));
-    });
+    button->setOnPressed(UiGuard<AppButton>(button).bind(
+        [](AppButton& at) { runDetached(showLanguageDialog(&at), QStringLiteral("Language dialog")); }));
     return button;
 }
 

@@ -4,17 +4,14 @@
 #include "ui/app_button.h"
 #include "ui/dialog.h"
 #include "ui/overlay_route.h"
+#include "ui/ui_guard.h"
 
 QCoro::Task<> showLegalDialog(QWidget* context, bool privacyPolicy)
 {
     auto* body = new PublishedLegalContent(privacyPolicy);
     auto* close = new AppButton(QStringLiteral("Close"), AppButtonVariant::secondary, AppButtonSize::md);
     close->setObjectName(QStringLiteral("legalClose"));
-    QPointer<AppButton> closer(close);
-    close->setOnPressed([closer] {
-        if (closer)
-            closeOverlay(closer);
-    });
+    close->setOnPressed(UiGuard<AppButton>(close).bind([](AppButton& closer) { closeOverlay(&closer); }));
     AppDialogOptions options;
     options.actions = {close};
     const QString title = privacyPolicy ? QStringLiteral("Privacy Policy") : QStringLiteral("Terms of Service");

@@ -2,6 +2,7 @@
 
 #include "api/api_client.h"
 #include "core/detached_task.h"
+#include "core/state_error.h"
 #include "features/account/account.h"
 #include "features/account/progress_spinner.h"
 #include "i18n/i18n.h"
@@ -13,6 +14,7 @@
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_text.h"
 #include "ui/tr.h"
+#include "ui/ui_guard.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -88,19 +90,6 @@ QString legalDateText(const QDate& date)
 
 namespace {
 
-QCoro::Task<> fetchLegal(QPointer<PublishedLegalContent> view, bool privacy, int generation,
-                         std::function<void(int, std::optional<QJsonValue>, QString)> done)
-{
-    try {
-        QJsonValue data = co_await ApiClient::instance().get(account::legalPath(privacy));
-        if (view)
-            done(generation, data, {});
-    } catch (const std::exception& e) {
-        if (view)
-            done(generation, std::nullopt, QString::fromUtf8(e.what()));
-    }
-}
-
 QLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent)
 {
     auto* label = new QLabel(parent);
@@ -135,15 +124,25 @@ void PublishedLegalContent::reload()
     started_ = true;
     const int generation = ++generation_;
     showLoading();
-    QPointer<PublishedLegalContent> self(this);
-    runDetached(fetchLegal(self, privacy_, generation, [self](int gen, std::optional<QJsonValue> data, QString error) {
-        if (!self || gen != self->generation_)
-            return;
-        if (data)
-            self->showDocument(account::parseLegalDocument(*data));
-        else
-            self->showFailure(error);
-    }), QStringLiteral("legal document"));
+    runDetached(fetch(this, privacy_, generation), QStringLiteral("legal document"));
+}
+
+QCoro::Task<> PublishedLegalContent::fetch(UiGuard<PublishedLegalContent> view, bool privacy, int generation)
+{
+    std::optional<QJsonValue> data;
+    QString error;
+    try {
+        data = co_await ApiClient::instance().get(account::legalPath(privacy));
+    } catch (const std::exception& e) {
+        error = failureText(e);
+    }
+    // Only the newest request of a view still shown.
+    if (!view || generation != view->generation_)
+        co_return;
+    if (data)
+        view->showDocument(account::parseLegalDocument(*data));
+    else
+        view->showFailure(error);
 }
 
 void PublishedLegalContent::clear()

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ui/ui_guard.h"
+
+#include <QCoroTask>
 #include <QDate>
 #include <QJsonValue>
 #include <QList>
@@ -59,6 +62,7 @@ private:
     void showLoading();
     void showFailure(const QString& error);
     void showDocument(const account::LegalDocument& document);
+    static QCoro::Task<> fetch(UiGuard<PublishedLegalContent> view, bool privacy, int generation);
 
     bool privacy_;
     bool started_ = false;
