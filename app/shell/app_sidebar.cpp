@@ -13,6 +13,9 @@
 #include "ui/plain_text.h"
 #include "ui/status_badge.h"
 #include "ui/tokens/app_colors.h"
+#include "ui/tokens/app_durations.h"
+#include "ui/tokens/app_radius.h"
+#include "ui/tokens/app_spacing.h"
 #include "ui/tokens/app_text.h"
 #include "ui/tr.h"
 
@@ -34,14 +37,14 @@ namespace sidebar_detail {
 
 namespace {
 
-constexpr std::chrono::milliseconds kWidthAnimation{160};
-constexpr std::chrono::milliseconds kTileAnimation{90};
+constexpr std::chrono::milliseconds kWidthAnimation = AppDurations::sidebarWidth;
+constexpr std::chrono::milliseconds kTileAnimation = AppDurations::control;
 constexpr int kBrandRowHeight = 60;
 constexpr int kTileHeight = 34;
 constexpr int kIconSize = 18;
-constexpr int kLabelGap = 10;
-constexpr int kBadgeInset = 8;
-constexpr int kGroupGap = 14;
+constexpr int kLabelGap = AppSpacing::s10;
+constexpr int kBadgeInset = AppSpacing::s8;
+constexpr int kGroupGap = AppSpacing::s14;
 
 // The 1 px line along the sidebar's right edge, kept above the content that slides under it.
 class EdgeLine final : public QWidget {
@@ -128,8 +131,8 @@ public:
 protected:
     void onStateChanged() override
     {
-        fill_.setTarget(active_ ? AppColors::brandSoft : hovered() ? AppColors::hover : QColor(Qt::transparent));
-        outline_.setTarget(focused() ? QColor(AppColors::brand) : QColor(Qt::transparent));
+        fill_.setTarget(active_ ? AppColors::brandSoft : hovered() ? AppColors::hover : AppColors::transparent);
+        outline_.setTarget(focused() ? AppColors::brand : AppColors::transparent);
         glyph_.setTarget(active_ ? AppColors::brand : hovered() ? AppColors::inkSoft : AppColors::muted);
         update();
     }
@@ -141,11 +144,11 @@ protected:
         const QRectF box = QRectF(rect());
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill_.current());
-        painter.drawRoundedRect(box, 8, 8);
+        painter.drawRoundedRect(box, AppRadius::br, AppRadius::br);
         if (outline_.current().alpha() > 0) {
             painter.setPen(QPen(outline_.current(), 1.5));
             painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), 8, 8);
+            painter.drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), AppRadius::br, AppRadius::br);
         }
         if (active_) {
             painter.setPen(Qt::NoPen);
@@ -226,7 +229,7 @@ QLabel* groupLabel(NavGroup group)
     auto* label = new QLabel;
     label->setObjectName(QStringLiteral("navGroupLabel"));
     label->setTextFormat(Qt::PlainText);
-    label->setContentsMargins(10, 0, 10, 6);
+    label->setContentsMargins(AppSpacing::s10, 0, AppSpacing::s10, AppSpacing::s6);
     applyTextStyle(label, AppText::overline());
     const QString english = navGroupLabel(group);
     retranslate(label, [label, english] { label->setText(trText(english).toUpper()); });
@@ -254,12 +257,12 @@ public:
     {
         const bool collapsed = state.collapsed;
         if (!previous || previous->collapsed != collapsed) {
-            const int brandPadding = collapsed ? 14 : 16;
+            const int brandPadding = collapsed ? AppSpacing::s14 : AppSpacing::s16;
             brandRow_->setContentsMargins(brandPadding, 0, brandPadding, 0);
             brandText_->setVisible(!collapsed);
             collapse_->setVisible(!collapsed);
-            const int listPadding = collapsed ? 10 : 12;
-            listColumn_->setContentsMargins(listPadding, 4, listPadding, 12);
+            const int listPadding = collapsed ? AppSpacing::s10 : AppSpacing::s12;
+            listColumn_->setContentsMargins(listPadding, AppSpacing::s4, listPadding, AppSpacing::s12);
             for (QWidget* label : std::as_const(groupLabels_))
                 label->setVisible(!collapsed);
             for (QWidget* divider : std::as_const(groupDividers_))
@@ -268,7 +271,7 @@ public:
                 tile->setCollapsed(collapsed);
             // The rail is too narrow to give up room for a scroll bar; the wheel still scrolls it.
             scroll_->setVerticalScrollBarPolicy(collapsed ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
-            const int footerPadding = collapsed ? 10 : 14;
+            const int footerPadding = collapsed ? AppSpacing::s10 : AppSpacing::s14;
             footer_->setContentsMargins(footerPadding, footerPadding, footerPadding, footerPadding);
             expandedFooter_->setVisible(!collapsed);
             railFooter_->setVisible(collapsed);
@@ -303,8 +306,7 @@ private:
         auto* texts = new QVBoxLayout(brandText_);
         texts->setContentsMargins(kLabelGap, 0, 0, 0);
         texts->setSpacing(0);
-        auto* name = new Tr(QStringLiteral("Mintora"),
-                            TextStyle{16, 700, -0.2, 1.25, AppColors::brand});
+        auto* name = new Tr(QStringLiteral("Mintora"), AppText::panelTitle().withWeight(700).withColor(AppColors::brand));
         name->setElideMode(Qt::ElideRight);
         auto* tagline = new Tr(QStringLiteral("Business workspace"), AppText::caption());
         tagline->setElideMode(Qt::ElideRight);
@@ -344,9 +346,9 @@ private:
             for (const NavItem& item : items) {
                 const Section section = item.section;
                 auto* tile = new NavTile(item, [owner, section] { emit owner->sectionSelected(section); });
-                listColumn_->addSpacing(1);
+                listColumn_->addSpacing(AppSpacing::s1);
                 listColumn_->addWidget(tile);
-                listColumn_->addSpacing(1);
+                listColumn_->addSpacing(AppSpacing::s1);
                 tiles_.append(tile);
                 sections_.append(section);
             }
@@ -385,7 +387,7 @@ private:
         railFooter_ = new QWidget;
         auto* rail = new QVBoxLayout(railFooter_);
         rail->setContentsMargins(0, 0, 0, 0);
-        rail->setSpacing(8);
+        rail->setSpacing(AppSpacing::s8);
         auto* expand = new AppIconButton(AppIcon("keyboard_double_arrow_right"), 32);
         expand->setObjectName(QStringLiteral("sidebarExpand"));
         expand->setTooltip(QStringLiteral("Expand sidebar (Ctrl+B)"));

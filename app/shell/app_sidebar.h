@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/section.h"
+#include "ui/tokens/app_sizes.h"
 
 #include <QString>
 #include <QWidget>
@@ -27,9 +28,9 @@ struct AppSidebarState {
 class AppSidebar : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kCollapsedWidth = 64;
-    static constexpr int kCompactWidth = 216;
-    static constexpr int kWidth = 244;
+    static constexpr int kCollapsedWidth = AppSizes::sidebarRailWidth;
+    static constexpr int kCompactWidth = AppSizes::sidebarCompactWidth;
+    static constexpr int kWidth = AppSizes::sidebarWidth;
 
     explicit AppSidebar(QWidget* parent = nullptr);
     ~AppSidebar() override;

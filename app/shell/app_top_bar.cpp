@@ -8,6 +8,7 @@
 #include "ui/breadcrumbs.h"
 #include "ui/status_badge.h"
 #include "ui/tokens/app_colors.h"
+#include "ui/tokens/app_spacing.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -47,7 +48,7 @@ AppTopBar::AppTopBar(QWidget* parent)
     crumbRow->setContentsMargins(0, 0, 0, 0);
     crumbSlot_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     row_->addWidget(crumbSlot_, 0, Qt::AlignVCenter);
-    row_->addSpacing(16);
+    row_->addSpacing(AppSpacing::s16);
 
     // The rest of the free width; the launcher sits at its right end.
     auto* searchSlot = new QWidget;
@@ -56,7 +57,7 @@ AppTopBar::AppTopBar(QWidget* parent)
     searchRow->addStretch(1);
     searchRow->addWidget(launcher_, 1000, Qt::AlignVCenter);
     row_->addWidget(searchSlot, 1);
-    row_->addSpacing(12);
+    row_->addSpacing(AppSpacing::s12);
 
     bell_->setObjectName(QStringLiteral("topBarBell"));
     bell_->setTooltip(QStringLiteral("Notifications"));
@@ -67,15 +68,15 @@ AppTopBar::AppTopBar(QWidget* parent)
     help_->setTooltip(QStringLiteral("Help & support"));
     help_->setOnPressed([this] { emit sectionSelected(Section::help); });
     row_->addWidget(help_, 0, Qt::AlignVCenter);
-    row_->addSpacing(10);
+    row_->addSpacing(AppSpacing::s10);
 
     auto* status = new StatusBadge(QStringLiteral("Connected"), BadgeTone::brand);
     status->setObjectName(QStringLiteral("topBarStatus"));
     status->setDot(false);
     row_->addWidget(status, 0, Qt::AlignVCenter);
-    row_->addSpacing(12);
+    row_->addSpacing(AppSpacing::s12);
     row_->addWidget(new BarSeparator, 0, Qt::AlignVCenter);
-    row_->addSpacing(8);
+    row_->addSpacing(AppSpacing::s8);
     row_->addWidget(profile_, 0, Qt::AlignVCenter);
 
     connect(&NotificationCenter::instance(), &NotificationCenter::changed, this, [this] { refreshUnread(); });

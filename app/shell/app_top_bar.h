@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/section.h"
+#include "ui/tokens/app_sizes.h"
 
 #include <QPointer>
 #include <QString>
@@ -23,7 +24,7 @@ class ProfileMenu;
 class AppTopBar : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kHeight = 60;
+    static constexpr int kHeight = AppSizes::topBarHeight;
 
     explicit AppTopBar(QWidget* parent = nullptr);
     ~AppTopBar() override;

@@ -17,6 +17,10 @@
 #include "ui/overlay_panel.h"
 #include "ui/snack_bar.h"
 #include "ui/tokens/app_colors.h"
+#include "ui/tokens/app_elevation.h"
+#include "ui/tokens/app_radius.h"
+#include "ui/tokens/app_spacing.h"
+#include "ui/tokens/app_text.h"
 #include "ui/tr.h"
 #include "ui/ui_action.h"
 
@@ -35,12 +39,9 @@
 
 namespace {
 
-// The dialog's own look, apart from the kit's dialogs.
-constexpr QColor kTitleInk = AppColors::detail::argb(0xFF17211E);
-constexpr QColor kOutline = AppColors::detail::argb(0xFFE3E7E5);
+// The dialog's own corners, rounder than the kit's dialogs.
 constexpr qreal kRadius = 18;
-constexpr int kElevation = 12;
-constexpr int kSide = 28;  // padding left and right of every row
+constexpr int kSide = AppSpacing::s28;  // padding left and right of every row
 constexpr int kBorder = 1;
 
 const QDate kFirstDay(2020, 1, 1);
@@ -96,39 +97,23 @@ private:
     std::optional<QString> message_;
 };
 
-// The centred route of the dialog, with its own shadow (15 % black).
+// The centred route of the dialog.
 class ReminderRoute final : public PanelRoute {
 public:
     using PanelRoute::PanelRoute;
 
     // The dialog's height changed (a message appeared): place it again.
     void relayout() { layoutContent(progress()); }
-
-protected:
-    void paintUnderContent(QPainter& painter) override
-    {
-        const QRectF box = panel()->geometry();
-        const int steps = kElevation / 2;
-        painter.setPen(Qt::NoPen);
-        for (int i = 1; i <= steps; ++i) {
-            QColor shadow(0, 0, 0);
-            shadow.setAlphaF(0.15 * progress() * (1.0 - qreal(i) / (steps + 1)) / steps * 2);
-            painter.setBrush(shadow);
-            const qreal grow = i;
-            painter.drawRoundedRect(box.adjusted(-grow, -grow + i / 2.0, grow, grow + i / 2.0), kRadius + grow,
-                                    kRadius + grow);
-        }
-    }
 };
 
 FieldFrameLook dialogFieldLook()
 {
     FieldFrameLook look;
     look.fill = AppColors::surfaceMuted;
-    look.border = kOutline;
-    look.radius = 12;
-    look.paddingX = 16;
-    look.paddingY = 16;
+    look.border = AppColors::border;
+    look.radius = AppRadius::brLg;
+    look.paddingX = AppSpacing::s16;
+    look.paddingY = AppSpacing::s16;
     return look;
 }
 
@@ -151,7 +136,7 @@ std::shared_ptr<OverlayOutcome> ReminderForm::open(QWidget* context, std::shared
     frame.width = maxContentWidth + 2 * kSide;
     frame.margin = (80 - 2 * kSide) / 2;
     frame.maxHeight = QWIDGETSIZE_MAX;
-    frame.elevation = kElevation;
+    frame.elevation = AppElevation::dialog;
     frame.radius = kRadius;
     auto* route = new ReminderRoute(layer, dialogLook(QStringLiteral("Dismiss")), frame, form);
     form->setRoute(route);
@@ -168,17 +153,17 @@ ReminderForm::ReminderForm(std::shared_ptr<DemoStore> store, QWidget* parent)
 
     title_ = new QWidget;
     auto* titleRow = new QHBoxLayout(title_);
-    titleRow->setContentsMargins(kSide - kBorder, 26 - kBorder, kSide - kBorder, 0);
-    titleRow->setSpacing(12);
+    titleRow->setContentsMargins(kSide - kBorder, AppSpacing::s26 - kBorder, kSide - kBorder, 0);
+    titleRow->setSpacing(AppSpacing::s12);
     titleRow->addWidget(new Glyph(AppIcon("notifications_none"), 22, AppColors::brand));
-    auto* title = new Tr(QStringLiteral("Add reminder"), AppText::panelTitle().withWeight(700).withColor(kTitleInk));
+    auto* title = new Tr(QStringLiteral("Add reminder"), AppText::panelTitle().withWeight(700));
     title->setWordWrap(true);
     titleRow->addWidget(title, 1);
     column->addWidget(title_);
 
     padded_ = new QWidget;
     auto* paddedLayout = new QVBoxLayout(padded_);
-    paddedLayout->setContentsMargins(kSide - kBorder, 22, kSide - kBorder, 8);
+    paddedLayout->setContentsMargins(kSide - kBorder, AppSpacing::s22, kSide - kBorder, AppSpacing::s8);
     content_ = new QWidget;
     paddedLayout->addWidget(content_);
     auto* scroll = overlay_chrome::scrollArea(padded_);
@@ -189,7 +174,7 @@ ReminderForm::ReminderForm(std::shared_ptr<DemoStore> store, QWidget* parent)
     form_ = new FormScope(content_);
     auto* fields = new QVBoxLayout(content_);
     fields->setContentsMargins(0, 0, 0, 0);
-    fields->setSpacing(14);
+    fields->setSpacing(AppSpacing::s14);
 
     // Field labels and messages stand untranslated; the kit shows labels as given.
     parties_ = new AppDropdown<QString>;
@@ -229,16 +214,15 @@ ReminderForm::ReminderForm(std::shared_ptr<DemoStore> store, QWidget* parent)
     dateRow->addStretch(1);
     fields->addLayout(dateRow);
 
-    fields->addSpacing(8 - fields->spacing());
-    auto* quiet = new Tr(QStringLiteral("No SMS or notification will be sent."),
-                         AppText::body().withSize(12).withColor(AppColors::muted));
+    fields->addSpacing(AppSpacing::s8 - fields->spacing());
+    auto* quiet = new Tr(QStringLiteral("No SMS or notification will be sent."), AppText::caption());
     quiet->setWordWrap(true);
     fields->addWidget(quiet);
 
     buttons_ = new QWidget;
     auto* buttonRow = new QHBoxLayout(buttons_);
-    buttonRow->setContentsMargins(kSide - kBorder, 12, kSide - kBorder, 24 - kBorder);
-    buttonRow->setSpacing(4);
+    buttonRow->setContentsMargins(kSide - kBorder, AppSpacing::s12, kSide - kBorder, AppSpacing::s24 - kBorder);
+    buttonRow->setSpacing(AppSpacing::s4);
     buttonRow->addStretch(1);
     cancel_ = new AppButton(QStringLiteral("Cancel"), AppButtonVariant::ghost, AppButtonSize::md);
     cancel_->setOnPressed(self.bind([](ReminderForm& form) { closeOverlay(&form); }));
@@ -293,7 +277,7 @@ int ReminderForm::heightForWidth(int width) const
 void ReminderForm::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    paintBorderedBox(painter, rect(), AppColors::surface, kOutline, kRadius);
+    paintBorderedBox(painter, rect(), AppColors::surface, AppColors::border, kRadius);
 }
 
 bool ReminderForm::eventFilter(QObject* watched, QEvent* event)

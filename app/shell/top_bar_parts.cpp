@@ -15,7 +15,9 @@
 #include "ui/plain_text.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_durations.h"
+#include "ui/tokens/app_elevation.h"
 #include "ui/tokens/app_radius.h"
+#include "ui/tokens/app_spacing.h"
 #include "ui/tokens/app_text.h"
 #include "ui/tr.h"
 #include "ui/ui_guard.h"
@@ -34,24 +36,14 @@ namespace top_bar_detail {
 namespace {
 
 constexpr int kLauncherHeight = 34;
-constexpr int kLauncherInset = 10;
+constexpr int kLauncherInset = AppSpacing::s10;
 constexpr int kLauncherIcon = 16;
-constexpr int kLauncherGap = 8;
+constexpr int kLauncherGap = AppSpacing::s8;
 
 constexpr int kMenuWidth = 240;
 constexpr int kMenuOffset = 44;  // from the button's top to the menu's top
 constexpr int kMenuEntryHeight = 38;
 constexpr int kMenuHeaderHeight = 46;
-
-TextStyle hintStyle()
-{
-    return TextStyle{12.5, 400, 0, 1.3, AppColors::faint};
-}
-
-TextStyle chipStyle()
-{
-    return TextStyle{10.5, 500, 0, 1.3, AppColors::muted};
-}
 
 // The key chip "Ctrl K" at the launcher's end.
 class KeyChip final : public QWidget {
@@ -59,7 +51,7 @@ public:
     KeyChip()
     {
         setObjectName(QStringLiteral("searchLauncherKeys"));
-        setFont(chipStyle().font());
+        setFont(AppText::keycap().font());
         retranslate(this, [this] {
             text_ = trText(QStringLiteral("Ctrl K"));
             setAccessibleName(text_);
@@ -99,8 +91,8 @@ public:
         setObjectName(QStringLiteral("profileMenu.") + value);
         setFixedHeight(kMenuEntryHeight);
         auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(14, 0, 14, 0);
-        row->setSpacing(10);
+        row->setContentsMargins(AppSpacing::s14, 0, AppSpacing::s14, 0);
+        row->setSpacing(AppSpacing::s10);
         auto* glyph = new Glyph(icon, 17, AppColors::muted);
         glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(glyph, 0, Qt::AlignVCenter);
@@ -128,15 +120,15 @@ public:
     {
         setObjectName(QStringLiteral("profileMenuPanel"));
         auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 6, 0, 6);
+        column->setContentsMargins(0, AppSpacing::s6, 0, AppSpacing::s6);
         column->setSpacing(0);
 
         auto* header = new QWidget;
         header->setObjectName(QStringLiteral("profileMenuHeader"));
         header->setFixedHeight(kMenuHeaderHeight);
         auto* headerRow = new QHBoxLayout(header);
-        headerRow->setContentsMargins(14, 0, 14, 0);
-        headerRow->setSpacing(10);
+        headerRow->setContentsMargins(AppSpacing::s14, 0, AppSpacing::s14, 0);
+        headerRow->setSpacing(AppSpacing::s10);
         headerRow->addWidget(new AvatarInitials(userName, 30), 0, Qt::AlignVCenter);
         auto* name = new sidebar_detail::NameLabel(AppText::bodyStrong());
         name->setObjectName(QStringLiteral("profileMenuName"));
@@ -206,7 +198,7 @@ QCoro::Task<> runChoice(UiGuard<ProfileMenu> menu, std::shared_ptr<OverlayOutcom
 
 SearchLauncher::SearchLauncher(std::function<void()> onTap, QWidget* parent)
     : Interactive(parent),
-      hint_(new Tr(QStringLiteral("Search parties, bills, products..."), hintStyle(), this)),
+      hint_(new Tr(QStringLiteral("Search parties, bills, products..."), AppText::hint(), this)),
       chip_(new KeyChip),
       fill_(this, AppDurations::control),
       border_(this, AppDurations::control)
@@ -287,14 +279,14 @@ ProfileMenu::ProfileMenu(std::function<void(Section)> onSelect, QWidget* parent)
 {
     setObjectName(QStringLiteral("profileMenu"));
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(4, 4, 4, 4);
+    row->setContentsMargins(AppSpacing::s4, AppSpacing::s4, AppSpacing::s4, AppSpacing::s4);
     row->setSpacing(0);
     row->addWidget(avatar_, 0, Qt::AlignVCenter);
-    row->addSpacing(8);
+    row->addSpacing(AppSpacing::s8);
     name_->setObjectName(QStringLiteral("profileMenuButtonName"));
     name_->setMaximumTextWidth(130);
     row->addWidget(name_, 0, Qt::AlignVCenter);
-    row->addSpacing(2);
+    row->addSpacing(AppSpacing::s2);
     row->addWidget(new Glyph(AppIcon("expand_more"), 16, AppColors::muted), 0, Qt::AlignVCenter);
     for (QWidget* part : findChildren<QWidget*>())
         part->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -343,13 +335,10 @@ void ProfileMenu::open()
     frame.width = kMenuWidth;
     frame.maxHeight = 480;
     frame.margin = 8;
-    frame.elevation = 8;
+    frame.elevation = AppElevation::accountMenu;
     frame.radius = AppRadius::brLg;
-    // A menu dims nothing; a click anywhere outside closes it and does nothing else.
-    auto* route = new PanelRoute(layer,
-                                 {Qt::transparent, QStringLiteral("Dismiss"), std::chrono::milliseconds(120),
-                                  QEasingCurve::OutQuad},
-                                 frame, panel);
+    // A click anywhere outside closes the menu and does nothing else.
+    auto* route = new PanelRoute(layer, menuLook(), frame, panel);
     route->setObjectName(QStringLiteral("profileMenuRoute"));
     route->anchorUnder(anchor, 0);
     route->setFocusTarget(panel->firstEntry());
@@ -374,8 +363,8 @@ void ProfileMenu::choose(const QString& value)
 
 void ProfileMenu::onStateChanged()
 {
-    fill_.setTarget(pressed() ? AppColors::brandSoft : hovered() ? AppColors::hover : QColor(Qt::transparent));
-    border_.setTarget(focused() ? QColor(AppColors::brand) : QColor(Qt::transparent));
+    fill_.setTarget(pressed() ? AppColors::brandSoft : hovered() ? AppColors::hover : AppColors::transparent);
+    border_.setTarget(focused() ? AppColors::brand : AppColors::transparent);
     update();
 }
 

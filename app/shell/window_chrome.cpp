@@ -4,6 +4,7 @@
 #include "platform/window_manager.h"
 #include "shell/window_chrome_controls.h"
 #include "ui/overlay_layer.h"
+#include "ui/tokens/app_colors.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -170,7 +171,7 @@ QCoro::Task<> initWindowChrome()
     options.titleBarStyle = platform::TitleBarStyle::hidden;
     options.windowButtonVisibility = true;
     options.minimumSize = kMinimumWindowSize;
-    options.backgroundColor = QColor(255, 255, 255, 255);
+    options.backgroundColor = AppColors::white;
     options.title = QStringLiteral("Mintora");
     const QRect bounds = manager->bounds();
     const platform::Display display = platform::screenInfo().displayNearest(bounds.center());

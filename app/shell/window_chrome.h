@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/tokens/app_sizes.h"
+
 #include <QCoroTask>
 #include <QRect>
 #include <QSize>
@@ -11,8 +13,8 @@ class QWidget;
 // maximises or restores it, and three caption buttons sit in the top right corner above
 // everything the application shows.
 
-inline constexpr QSize kFirstWindowSize{1440, 900};
-inline constexpr QSize kMinimumWindowSize{1100, 700};
+inline constexpr QSize kFirstWindowSize = AppSizes::firstWindow;
+inline constexpr QSize kMinimumWindowSize = AppSizes::minimumWindow;
 inline constexpr int kWindowControlsInset = 140;
 inline constexpr int kDragStripHeight = 6;
 

@@ -14,8 +14,6 @@
 namespace chrome_detail {
 namespace {
 
-constexpr QColor kHoverFill = AppColors::detail::argb(0xFFEDF1F0);
-constexpr QColor kCloseHoverFill = AppColors::detail::argb(0xFFE5484D);
 constexpr int kTooltipDelayMs = 600;
 
 }  // namespace
@@ -56,8 +54,8 @@ void CaptionButton::refreshTooltip()
 QColor CaptionButton::fillColor() const
 {
     if (!hovered())
-        return Qt::transparent;
-    return isClose_ ? kCloseHoverFill : kHoverFill;
+        return AppColors::transparent;
+    return isClose_ ? AppColors::windowCloseHover : AppColors::hover;
 }
 
 QColor CaptionButton::glyphColor() const

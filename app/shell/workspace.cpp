@@ -15,6 +15,7 @@
 #include "state/tx_meta.h"
 #include "ui/app_button.h"
 #include "ui/tokens/app_colors.h"
+#include "ui/tokens/app_spacing.h"
 #include "ui/tokens/app_text.h"
 #include "ui/tr.h"
 #include "ui/ui_guard.h"
@@ -144,7 +145,7 @@ Workspace::Workspace(Section section, Options options, QWidget* parent)
 
     noticeRow_ = new QWidget(column);
     auto* noticeLayout = new QHBoxLayout(noticeRow_);
-    noticeLayout->setContentsMargins(16, 8, 16, 8);
+    noticeLayout->setContentsMargins(AppSpacing::s16, AppSpacing::s8, AppSpacing::s16, AppSpacing::s8);
     notice_ = new Tr(QString(), AppText::caption(), noticeRow_);
     notice_->setObjectName(QStringLiteral("workspaceForbiddenNotice"));
     notice_->setWordWrap(true);
@@ -155,7 +156,7 @@ Workspace::Workspace(Section section, Options options, QWidget* parent)
     errorRow_ = new QWidget(column);
     errorRow_->setObjectName(QStringLiteral("workspaceErrorRow"));
     auto* errorLayout = new QHBoxLayout(errorRow_);
-    errorLayout->setContentsMargins(12, 12, 12, 12);
+    errorLayout->setContentsMargins(AppSpacing::s12, AppSpacing::s12, AppSpacing::s12, AppSpacing::s12);
     errorText_ = new Tr(QString(), AppText::body().withColor(AppColors::danger), errorRow_);
     errorText_->setWordWrap(true);
     errorLayout->addWidget(errorText_, 1);

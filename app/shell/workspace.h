@@ -3,6 +3,7 @@
 #include "shell/section.h"
 #include "shell/workspace_context.h"
 #include "shell/workspace_state.h"
+#include "ui/tokens/app_sizes.h"
 
 #include <QPointer>
 #include <QString>
@@ -63,7 +64,7 @@ class Workspace : public QWidget {
     // end-to-end test), which sees the library's widgets only through the meta-object system.
     Q_PROPERTY(QString section READ sectionSlugShown)
 public:
-    static constexpr int kMaxContentWidth = 1360;
+    static constexpr int kMaxContentWidth = AppSizes::contentMaxWidth;
 
     using Options = WorkspaceOptions;
 

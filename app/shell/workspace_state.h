@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/section.h"
+#include "ui/tokens/app_spacing.h"
 
 #include <QObject>
 #include <QString>
@@ -18,8 +19,8 @@ public:
     static constexpr qreal kCollapseBelowWidth = 1280;
     // Narrower windows keep the workspace this wide and scroll it sideways.
     static constexpr qreal kMinimumLayoutWidth = 1100;
-    static constexpr int kPadding = 28;
-    static constexpr int kCompactPadding = 18;
+    static constexpr int kPadding = AppSpacing::s28;
+    static constexpr int kCompactPadding = AppSpacing::s18;
 
     explicit WorkspaceState(Section section, QObject* parent = nullptr);
 

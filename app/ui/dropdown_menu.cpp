@@ -8,6 +8,7 @@
 #include "ui/overlay_layer.h"
 #include "ui/overlay_panel.h"
 #include "ui/tokens/app_colors.h"
+#include "ui/tokens/app_elevation.h"
 #include "ui/tokens/app_radius.h"
 #include "ui/tr.h"
 
@@ -162,12 +163,9 @@ std::shared_ptr<OverlayOutcome> openChoiceMenu(OverlayLayer* layer, const QRect&
     PanelRoute::Frame frame;
     frame.maxHeight = kMenuMaxHeight;
     frame.margin = 8;
-    frame.elevation = 6;
+    frame.elevation = AppElevation::menu;
     frame.radius = AppRadius::br;
-    // A menu dims nothing; a click anywhere outside closes it.
-    auto* route = new PanelRoute(layer, {Qt::transparent, QStringLiteral("Dismiss"), std::chrono::milliseconds(120),
-                                         QEasingCurve::OutQuad},
-                                 frame, panel);
+    auto* route = new PanelRoute(layer, menuLook(), frame, panel);
     route->anchorUnder(anchor, 4);
     route->setFocusTarget(list);
     route->open();
@@ -229,7 +227,7 @@ std::shared_ptr<OverlayOutcome> openSearchPicker(OverlayLayer* layer, const QStr
     frame.width = 420;
     frame.maxHeight = 460;
     auto look = dialogLook(QStringLiteral("Dismiss"));
-    look.barrier = QColor(0, 0, 0, 138);  // the default dimming of dialogs
+    look.barrier = AppScrim::pickerDimming;
     auto* route = new PanelRoute(layer, look, frame, panel);
     route->setFocusTarget(panel->searchField()->editor());
     route->open();

@@ -1,6 +1,8 @@
 #include "ui/overlay_panel.h"
 
 #include "ui/overlay_layer.h"
+#include "ui/tokens/app_durations.h"
+#include "ui/tokens/app_elevation.h"
 
 #include <QGraphicsOpacityEffect>
 #include <algorithm>
@@ -9,8 +11,12 @@
 
 OverlayRoute::Look dialogLook(const QString& barrierLabel)
 {
-    return {QColor(0x10, 0x16, 0x14, 0x66), barrierLabel, std::chrono::milliseconds(150),
-            QEasingCurve::OutQuad};
+    return {AppScrim::barrier, barrierLabel, AppDurations::dialog, QEasingCurve::OutQuad};
+}
+
+OverlayRoute::Look menuLook()
+{
+    return {AppColors::transparent, QStringLiteral("Dismiss"), AppDurations::menu, QEasingCurve::OutQuad};
 }
 
 PanelRoute::PanelRoute(OverlayLayer* layer, Look look, Frame frame, QWidget* panel)
@@ -81,8 +87,8 @@ void PanelRoute::paintUnderContent(QPainter& painter)
     const QRectF box = panel_->geometry();
     const int steps = frame_.elevation / 2;
     for (int i = 1; i <= steps; ++i) {
-        QColor shadow(0x10, 0x16, 0x14);
-        shadow.setAlphaF(0.2 * progress() * (1.0 - qreal(i) / (steps + 1)) / steps * 2);
+        QColor shadow = AppElevation::shadow;
+        shadow.setAlphaF(AppElevation::shadow.alphaF() * progress() * (1.0 - qreal(i) / (steps + 1)) / steps * 2);
         painter.setPen(Qt::NoPen);
         painter.setBrush(shadow);
         const qreal grow = i;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/overlay_route.h"
+#include "ui/tokens/app_elevation.h"
 
 #include <QRect>
 
@@ -17,7 +18,7 @@ public:
         int width = 420;
         int maxHeight = 720;
         int margin = 32;
-        int elevation = 12;   // shadow depth in pixels; 0: none
+        int elevation = AppElevation::dialog;  // shadow depth in pixels; 0: none
         qreal radius = 12;
     };
 
@@ -47,4 +48,6 @@ private:
 
 // The look of centred dialogs: the dimming barrier and the 150 ms fade.
 OverlayRoute::Look dialogLook(const QString& barrierLabel);
+// The look of menus: nothing dimmed (a click anywhere outside closes them) and the 120 ms fade.
+OverlayRoute::Look menuLook();
 

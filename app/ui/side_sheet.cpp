@@ -1,10 +1,12 @@
 #include "ui/side_sheet.h"
 
-#include "ui/count_badge.h"
 #include "ui/app_icon_button.h"
+#include "ui/count_badge.h"
 #include "ui/overlay_chrome.h"
 #include "ui/overlay_layer.h"
 #include "ui/tokens/app_colors.h"
+#include "ui/tokens/app_durations.h"
+#include "ui/tokens/app_elevation.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -13,13 +15,11 @@
 
 namespace {
 
-constexpr int kShadow = 16;
-
 class SideSheetRoute final : public OverlayRoute {
 public:
     SideSheetRoute(OverlayLayer* layer, int width)
-        : OverlayRoute(layer, {QColor(0x10, 0x16, 0x14, 0x66), QStringLiteral("Close panel"),
-                               std::chrono::milliseconds(220), QEasingCurve::OutCubic}),
+        : OverlayRoute(layer, {AppScrim::barrier, QStringLiteral("Close panel"), AppDurations::sheet,
+                               QEasingCurve::OutCubic}),
           width_(width)
     {
     }
@@ -41,14 +41,15 @@ protected:
         if (!sheet_)
             return;
         const QRect box = sheet_->geometry();
-        QLinearGradient shade(box.left() - kShadow, 0, box.left(), 0);
-        QColor edge(0x10, 0x16, 0x14);
+        const int band = AppElevation::sheetShade;
+        QLinearGradient shade(box.left() - band, 0, box.left(), 0);
+        QColor edge = AppElevation::shadow;
         edge.setAlphaF(0.0);
-        QColor near(0x10, 0x16, 0x14);
-        near.setAlphaF(0.12 * progress());
+        QColor near = AppElevation::shadow;
+        near.setAlphaF(AppElevation::sheetShadeOpacity * progress());
         shade.setColorAt(0, edge);
         shade.setColorAt(1, near);
-        painter.fillRect(QRect(box.left() - kShadow, 0, kShadow, height()), shade);
+        painter.fillRect(QRect(box.left() - band, 0, band, height()), shade);
     }
 
 private:

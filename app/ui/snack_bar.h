@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/tokens/app_durations.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -9,7 +11,7 @@
 // dialogs so that a failure told from inside a dialog can be read. A new message replaces the
 // one showing. Nothing is shown when the context is in no window with an overlay layer.
 void showSnackBar(QWidget* context, const QString& text,
-                  std::chrono::milliseconds duration = std::chrono::milliseconds(4000));
+                  std::chrono::milliseconds duration = AppDurations::snackBar);
 
 class SnackBar : public QWidget {
     Q_OBJECT

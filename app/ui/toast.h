@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/tokens/app_durations.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -46,7 +48,7 @@ public:
     static QWidget* host();
 
     static constexpr int maxVisible = 4;
-    static constexpr std::chrono::milliseconds defaultLifetime{2800};
+    static constexpr std::chrono::milliseconds defaultLifetime = AppDurations::toast;
     // How long a toast stays; tests shorten it.
     static void setLifetime(std::chrono::milliseconds lifetime);
 };

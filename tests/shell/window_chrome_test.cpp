@@ -180,7 +180,7 @@ TEST_F(WindowChrome, OnlyTheCloseButtonTurnsRedUnderThePointer)
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
         QApplication::sendEvent(b, &enter);
         const bool isClose = b == controls.closeButton();
-        EXPECT_EQ(b->fillColor(), isClose ? QColor(0xE5, 0x48, 0x4D) : QColor(0xED, 0xF1, 0xF0));
+        EXPECT_EQ(b->fillColor(), isClose ? AppColors::windowCloseHover : AppColors::hover);
         EXPECT_EQ(b->glyphColor(), isClose ? AppColors::white : AppColors::muted);
     }
 }

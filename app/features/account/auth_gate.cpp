@@ -12,6 +12,7 @@
 #include "ui/app_button.h"
 #include "ui/inline_notice.h"
 #include "ui/tokens/app_colors.h"
+#include "ui/tokens/app_spacing.h"
 #include "ui/tokens/app_text.h"
 #include "ui/tr.h"
 
@@ -96,7 +97,7 @@ QWidget* AuthGate::buildRestoreFailure()
     column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
+    layout->setSpacing(AppSpacing::s16);
     auto* heading = new Tr(QStringLiteral("Unable to restore your session"), AppText::panelTitle(), column);
     heading->setWordWrap(true);
     layout->addWidget(heading);

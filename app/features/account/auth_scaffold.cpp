@@ -5,6 +5,7 @@
 #include "ui/icons/app_icon.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_radius.h"
+#include "ui/tokens/app_spacing.h"
 #include "ui/tokens/app_text.h"
 #include "ui/tr.h"
 
@@ -17,8 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr QColor kTickGreen = QColor(0x86, 0xE3, 0xB4);
 
 class BrandPanel : public QWidget {
 public:
@@ -81,24 +80,24 @@ AuthScaffold::AuthScaffold(Content content, QWidget* parent) : QWidget(parent)
     auto* form = new QVBoxLayout(column);
     form->setContentsMargins(0, 0, 0, 0);
     form->setSpacing(0);
-    title_ = new Tr(content.title, AppText::display().withSize(26), column);
+    title_ = new Tr(content.title, AppText::display(), column);
     title_->setWordWrap(true);
-    subtitle_ = new Tr(content.subtitle, AppText::body().withSize(14).withColor(AppColors::muted), column);
+    subtitle_ = new Tr(content.subtitle, AppText::bodyLarge().withColor(AppColors::muted), column);
     subtitle_->setWordWrap(true);
     form->addWidget(title_);
-    form->addSpacing(6);
+    form->addSpacing(AppSpacing::s6);
     form->addWidget(subtitle_);
-    form->addSpacing(24);
+    form->addSpacing(AppSpacing::s24);
     if (content.body)
         form->addWidget(content.body);
     if (content.footer) {
-        form->addSpacing(20);
+        form->addSpacing(AppSpacing::s20);
         form->addWidget(content.footer);
     }
 
     auto* page = new QWidget;
     auto* centre = new QVBoxLayout(page);
-    centre->setContentsMargins(32, 32, 32, 32);
+    centre->setContentsMargins(AppSpacing::s32, AppSpacing::s32, AppSpacing::s32, AppSpacing::s32);
     // Side stretches, not an alignment: an aligned item is laid out at its size hint, so the
     // column would stay narrow and its wrapped texts would get the height of the full width.
     auto* across = new QHBoxLayout;
@@ -130,11 +129,11 @@ QWidget* AuthScaffold::buildBrandPanel(const Content& content)
 {
     auto* panel = new BrandPanel(this);
     auto* column = new QVBoxLayout(panel);
-    column->setContentsMargins(48, 40, 48, 40);
+    column->setContentsMargins(AppSpacing::s48, AppSpacing::s40, AppSpacing::s48, AppSpacing::s40);
     column->setSpacing(0);
 
     auto* top = new QHBoxLayout;
-    top->setSpacing(10);
+    top->setSpacing(AppSpacing::s10);
     top->addWidget(new LogoTile(panel));
     auto* name = new QLabel(QStringLiteral("Mintora"), panel);
     applyTextStyle(name, AppText::sectionTitle().withWeight(700).withColor(AppColors::white));
@@ -147,20 +146,20 @@ QWidget* AuthScaffold::buildBrandPanel(const Content& content)
     headline->setWordWrap(true);
     headline->setMaximumWidth(460);
     column->addWidget(headline);
-    column->addSpacing(24);
+    column->addSpacing(AppSpacing::s24);
 
     QColor soft = AppColors::white;
     soft.setAlphaF(0.85);
     const AppIcon tick("check_circle", IconStyle::outlined);
     for (const QString& point : content.sellingPoints) {
         auto* line = new QHBoxLayout;
-        line->setSpacing(10);
-        line->addWidget(new Glyph(tick, 18, kTickGreen, panel), 0, Qt::AlignTop);
-        auto* text = new Tr(point, AppText::body().withSize(14).withColor(soft), panel);
+        line->setSpacing(AppSpacing::s10);
+        line->addWidget(new Glyph(tick, 18, AppColors::successOnBrand, panel), 0, Qt::AlignTop);
+        auto* text = new Tr(point, AppText::bodyLarge().withColor(soft), panel);
         text->setWordWrap(true);
         line->addWidget(text, 1);
         column->addLayout(line);
-        column->addSpacing(12);
+        column->addSpacing(AppSpacing::s12);
     }
     column->addStretch(1);
     return panel;

@@ -15,6 +15,7 @@
 #include "ui/flow_layout.h"
 #include "ui/inline_notice.h"
 #include "ui/tokens/app_colors.h"
+#include "ui/tokens/app_spacing.h"
 #include "ui/tokens/app_text.h"
 #include "ui/tr.h"
 #include "ui/ui_action.h"
@@ -44,7 +45,7 @@ QWidget* footerLine(const QString& words, const QString& link, std::function<voi
     auto* line = new QWidget(parent);
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
+    row->setSpacing(AppSpacing::s4);
     row->addWidget(new Tr(words, AppText::body().withColor(AppColors::muted), line));
     row->addWidget(new TextLink(link, std::move(action), false, line));
     row->addStretch(1);
@@ -59,7 +60,7 @@ QWidget* stepFooter(const QString& words, const QString& link, std::function<voi
     auto* footer = new QWidget;
     auto* lines = new QVBoxLayout(footer);
     lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(10);
+    lines->setSpacing(AppSpacing::s10);
     lines->addWidget(footerLine(words, link, std::move(action), footer));
     lines->addWidget(makeLegalFooter(legalWords, footer));
     if (withLanguage)
@@ -142,7 +143,7 @@ QWidget* makeLegalFooter(const QString& words, QWidget* parent)
 {
     // One line that wraps between its parts when the column is narrow.
     auto* line = new QWidget(parent);
-    auto* flow = new FlowLayout(4, 2, line);
+    auto* flow = new FlowLayout(AppSpacing::s4, AppSpacing::s2, line);
     flow->setContentsMargins(0, 0, 0, 0);
     const TextStyle caption = AppText::caption().withColor(AppColors::muted);
     flow->addWidget(new Tr(words, caption, line));
@@ -203,7 +204,7 @@ QVBoxLayout* RequestStep::beginForm(QWidget* body)
     new FormScope(body);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    column->setSpacing(AppSpacing::s16);
     notice_ = new InlineNotice(QString(), BadgeTone::danger, body);
     notice_->setObjectName(QStringLiteral("stepError"));
     notice_->hide();
@@ -323,7 +324,7 @@ BlockedStep::BlockedStep(std::function<void()> onBack, QWidget* parent) : QWidge
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
+    column->setSpacing(AppSpacing::s14);
     column->addWidget(new BlockBadge(body), 0, Qt::AlignLeft);
     auto* text = new Tr(QStringLiteral("Your account has been blocked by Mintora."), AppText::bodyStrong(), body);
     text->setWordWrap(true);

@@ -3,6 +3,7 @@
 #include "ui/fields/field_style.h"
 #include "ui/fields/glyph.h"
 #include "ui/tokens/app_colors.h"
+#include "ui/tokens/app_spacing.h"
 #include "ui/tokens/app_text.h"
 #include "ui/tr.h"
 
@@ -12,7 +13,7 @@
 namespace account {
 
 InfoRow::InfoRow(AppIcon icon, const QString& label, const QString& value, QWidget* parent)
-    : QWidget(parent), label_(new Tr(label, AppText::caption().withSize(12.5), this)), value_(new QLabel(this))
+    : QWidget(parent), label_(new Tr(label, AppText::hint().withColor(AppColors::muted), this)), value_(new QLabel(this))
 {
     auto* glyph = new Glyph(icon, 16, AppColors::faint, this);
     glyph->setFixedSize(16, 18);
@@ -27,10 +28,10 @@ InfoRow::InfoRow(AppIcon icon, const QString& label, const QString& value, QWidg
     value_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 9, 0, 9);
+    row->setContentsMargins(0, AppSpacing::s9, 0, AppSpacing::s9);
     row->setSpacing(0);
     row->addWidget(glyph, 0, Qt::AlignTop);
-    row->addSpacing(10);
+    row->addSpacing(AppSpacing::s10);
     row->addWidget(label_, 0, Qt::AlignTop);
     row->addWidget(value_, 1, Qt::AlignTop);
 }

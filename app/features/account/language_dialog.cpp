@@ -11,6 +11,7 @@
 #include "ui/toast.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_radius.h"
+#include "ui/tokens/app_spacing.h"
 #include "ui/tokens/app_text.h"
 #include "ui/ui_action.h"
 
@@ -34,7 +35,7 @@ void LanguageRow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = Qt::transparent;
+    QColor fill = AppColors::transparent;
     QColor border = AppColors::border;
     if (current_) {
         fill = AppColors::brandSoft;
@@ -68,7 +69,7 @@ LanguageList::LanguageList(QWidget* opener, QWidget* parent) : QWidget(parent), 
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    column->setSpacing(AppSpacing::s6);
     connect(&AccountStore::instance(), &AccountStore::changed, this, &LanguageList::rebuild);
     connect(&I18n::instance(), &I18n::codeChanged, this, &LanguageList::rebuild);
     rebuild();

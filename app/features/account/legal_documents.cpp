@@ -12,6 +12,7 @@
 #include "ui/page_header.h"
 #include "ui/segmented_tabs.h"
 #include "ui/tokens/app_colors.h"
+#include "ui/tokens/app_spacing.h"
 #include "ui/tokens/app_text.h"
 #include "ui/tr.h"
 #include "ui/ui_guard.h"
@@ -159,9 +160,9 @@ void PublishedLegalContent::showLoading()
     clear();
     state_ = State::loading;
     auto* spinner = new account::ProgressSpinner(this);
-    layout_->addSpacing(24);
+    layout_->addSpacing(AppSpacing::s24);
     layout_->addWidget(spinner, 0, Qt::AlignCenter);
-    layout_->addSpacing(24);
+    layout_->addSpacing(AppSpacing::s24);
     emit stateChanged();
 }
 
@@ -173,7 +174,7 @@ void PublishedLegalContent::showFailure(const QString& error)
                             AppText::body(), this);
     line->setObjectName(QStringLiteral("legalFailure"));
     layout_->addWidget(line);
-    layout_->addSpacing(12);
+    layout_->addSpacing(AppSpacing::s12);
     auto* retry = new AppButton(QStringLiteral("Retry"), AppButtonVariant::secondary, AppButtonSize::md, this);
     retry->setObjectName(QStringLiteral("legalRetry"));
     retry->setOnPressed([this] { reload(); });
@@ -193,7 +194,7 @@ void PublishedLegalContent::showDocument(const account::LegalDocument& document)
             line->setText(trText(QStringLiteral("Effective from")) + QLatin1Char(' ') + date);
         });
         layout_->addWidget(line);
-        layout_->addSpacing(20);
+        layout_->addSpacing(AppSpacing::s20);
     }
     if (document.sections.isEmpty()) {
         auto* empty = new Tr(QStringLiteral("No published sections are available."), AppText::body(), this);
@@ -205,12 +206,12 @@ void PublishedLegalContent::showDocument(const account::LegalDocument& document)
         title->setObjectName(QStringLiteral("legalSectionTitle"));
         title->setWordWrap(true);
         layout_->addWidget(title);
-        layout_->addSpacing(8);
+        layout_->addSpacing(AppSpacing::s8);
         auto* body = plainLabel(section.body, AppText::body(), this);
         body->setObjectName(QStringLiteral("legalSectionBody"));
         body->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         layout_->addWidget(body);
-        layout_->addSpacing(24);
+        layout_->addSpacing(AppSpacing::s24);
     }
     layout_->addStretch(1);
     emit stateChanged();
@@ -225,7 +226,7 @@ LegalDocumentsView::LegalDocumentsView(QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
+    layout->setSpacing(AppSpacing::s16);
 
     auto* header = new PageHeader(QStringLiteral("Legal documents"), this);
     header->setSubtitle(QStringLiteral("Published Privacy Policy and Terms of Service"));
@@ -237,7 +238,7 @@ LegalDocumentsView::LegalDocumentsView(QWidget* parent) : QWidget(parent)
     layout->addWidget(header);
 
     content_ = new PublishedLegalContent(true);
-    card_ = new AppCard(content_, QMargins(20, 20, 20, 20), this);
+    card_ = new AppCard(content_, QMargins(AppSpacing::s20, AppSpacing::s20, AppSpacing::s20, AppSpacing::s20), this);
     card_->setColor(AppColors::white);
     card_->setBorderColor(AppColors::border);
     layout->addWidget(card_);

@@ -11,6 +11,7 @@
 #include "ui/status_badge.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_radius.h"
+#include "ui/tokens/app_spacing.h"
 #include "ui/tokens/app_text.h"
 #include "ui/tr.h"
 #include "ui/ui_action.h"
@@ -43,12 +44,12 @@ OtpBox::OtpBox(QWidget* parent) : QLineEdit(parent)
 {
     setFrame(false);
     setAlignment(Qt::AlignCenter);
-    setFont(AppText::display().withSize(22).withWeight(700).font());
+    setFont(AppText::pageTitle().font());
     setInputMethodHints(Qt::ImhDigitsOnly);
     setFixedHeight(52);
     setMinimumWidth(36);
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::Base, AppColors::transparent);
     setPalette(palette);
     setTextMargins(0, 0, 0, 0);
 }
@@ -127,10 +128,10 @@ QWidget* OtpStep::buildBody()
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    column->setSpacing(AppSpacing::s16);
 
     auto* numberRow = new QHBoxLayout;
-    numberRow->setSpacing(8);
+    numberRow->setSpacing(AppSpacing::s8);
     auto* number = new QLabel(QStringLiteral("+91 ") + phone_, body);
     number->setTextFormat(Qt::PlainText);
     number->setFont(AppText::body().withWeight(600).font());
@@ -145,11 +146,11 @@ QWidget* OtpStep::buildBody()
     column->addLayout(numberRow);
 
     notices_ = new QVBoxLayout;
-    notices_->setSpacing(8);
+    notices_->setSpacing(AppSpacing::s8);
     column->addLayout(notices_);
 
     auto* boxRow = new QHBoxLayout;
-    boxRow->setSpacing(8);
+    boxRow->setSpacing(AppSpacing::s8);
     for (int i = 0; i < boxCount; ++i) {
         auto* box = new OtpBox(body);
         box->setObjectName(QStringLiteral("otpBox%1").arg(i + 1));

@@ -13,12 +13,15 @@ constexpr QColor argb(quint32 v)
 }  // namespace detail
 
 inline constexpr QColor white = detail::argb(0xFFFFFFFF);
+inline constexpr QColor transparent = detail::argb(0x00000000);
 
 inline constexpr QColor brand = detail::argb(0xFF00342B);
 inline constexpr QColor brandHover = detail::argb(0xFF004D40);
 inline constexpr QColor brandPressed = detail::argb(0xFF002A23);
 inline constexpr QColor brandSoft = detail::argb(0xFFE8F4EE);
 inline constexpr QColor brandSoftPressed = detail::argb(0xFFD3EBDF);
+// Ticks on the brand colour (the sign-in page's selling points).
+inline constexpr QColor successOnBrand = detail::argb(0xFF86E3B4);
 
 inline constexpr QColor ink = detail::argb(0xFF191C1E);
 inline constexpr QColor inkSoft = detail::argb(0xFF3F4945);
@@ -43,6 +46,9 @@ inline constexpr QColor dangerHover = detail::argb(0xFFB03C3C);
 inline constexpr QColor dangerPressed = detail::argb(0xFF9E3535);
 inline constexpr QColor info = detail::argb(0xFF4C56AF);
 inline constexpr QColor infoSoft = detail::argb(0xFFEBEDFA);
+
+// The window's close button under the pointer, as systems draw it.
+inline constexpr QColor windowCloseHover = detail::argb(0xFFE5484D);
 
 // Avatar palette only.
 inline constexpr QColor violet = detail::argb(0xFF7A4E9C);

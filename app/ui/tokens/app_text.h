@@ -42,10 +42,14 @@ TextStyle pageTitle();
 TextStyle panelTitle();
 TextStyle sectionTitle();
 TextStyle bodyStrong();
+TextStyle bodyLarge();
 TextStyle body();
 TextStyle label();
+TextStyle hint();
 TextStyle caption();
 TextStyle overline();
 TextStyle badge();
+// The name of a keyboard key or shortcut in a key chip ("Ctrl K").
+TextStyle keycap();
 
 }  // namespace AppText
