@@ -1,11 +1,21 @@
 #include "shell/sidebar_parts.h"
 
+#include "i18n/i18n.h"
+#include "state/notification_center.h"
 #include "ui/bordered_box.h"
+#include "ui/icons/app_icon.h"
+#include "ui/plain_text.h"
+#include "ui/status_badge.h"
 #include "ui/tokens/app_colors.h"
+#include "ui/tokens/app_durations.h"
 #include "ui/tokens/app_radius.h"
+#include "ui/tr.h"
 
 #include <QFontMetricsF>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QPainter>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -15,6 +25,11 @@ namespace {
 
 constexpr int kLogoSide = 34;
 constexpr int kLogoPadding = 3;
+
+constexpr std::chrono::milliseconds kTileAnimation = AppDurations::control;
+constexpr int kTileHeight = 34;
+constexpr int kIconSize = 18;
+constexpr int kBadgeInset = AppSpacing::s8;
 
 }  // namespace
 
@@ -86,6 +101,135 @@ void NameLabel::paintEvent(QPaintEvent*)
     painter.setFont(font());
     painter.setPen(style_.color);
     painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shownText());
+}
+
+NavTile::NavTile(const NavItem& item, std::function<void()> onTap)
+    : item_(item),
+      label_(new Tr(item.labelText(), AppText::body(), this)),
+      fill_(this, kTileAnimation),
+      outline_(this, kTileAnimation),
+      glyph_(this, kTileAnimation)
+{
+    setObjectName(QStringLiteral("navTile.") + sectionSlug(item.section));
+    setFixedHeight(kTileHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    label_->setElideMode(Qt::ElideRight);
+    label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (item.section == Section::notifications) {
+        badge_ = new StatusBadge(QString(), BadgeTone::danger, this);
+        badge_->setObjectName(QStringLiteral("navTileBadge"));
+        badge_->setDot(false);
+        badge_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        connect(&NotificationCenter::instance(), &NotificationCenter::changed, this, [this] { refreshBadge(); });
+    }
+    retranslate(this, [this] { setSemanticLabel(trText(item_.labelText())); });
+    setOnTap(std::move(onTap));
+    refreshLabelStyle();
+    refreshBadge();
+    onStateChanged();
+}
+
+void NavTile::setActive(bool active)
+{
+    if (active == active_)
+        return;
+    active_ = active;
+    refreshLabelStyle();
+    onStateChanged();
+}
+
+void NavTile::setCollapsed(bool collapsed)
+{
+    if (collapsed == collapsed_)
+        return;
+    collapsed_ = collapsed;
+    label_->setVisible(!collapsed_);
+    // The rail has no labels: the tooltip names the entry instead (as the table spells it).
+    setToolTip(collapsed_ ? kit::plainToolTip(item_.labelText()) : QString());
+    refreshBadge();
+    place();
+    update();
+}
+
+void NavTile::onStateChanged()
+{
+    fill_.setTarget(active_ ? AppColors::brandSoft : hovered() ? AppColors::hover : AppColors::transparent);
+    outline_.setTarget(focused() ? AppColors::brand : AppColors::transparent);
+    glyph_.setTarget(active_ ? AppColors::brand : hovered() ? AppColors::inkSoft : AppColors::muted);
+    update();
+}
+
+void NavTile::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill_.current());
+    painter.drawRoundedRect(box, AppRadius::br, AppRadius::br);
+    if (outline_.current().alpha() > 0) {
+        painter.setPen(QPen(outline_.current(), 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), AppRadius::br, AppRadius::br);
+    }
+    if (active_) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppColors::brand);
+        painter.drawRoundedRect(QRectF(1, (height() - 16) / 2.0, 3, 16), 2, 2);
+    }
+    icons::paint(painter, QRectF(iconLeft(), (height() - kIconSize) / 2.0, kIconSize, kIconSize), item_.icon,
+                 kIconSize, glyph_.current());
+}
+
+void NavTile::resizeEvent(QResizeEvent* event)
+{
+    Interactive::resizeEvent(event);
+    place();
+}
+
+bool NavTile::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && collapsed_) {
+        // Above the tile, where it does not cover the next entry.
+        const QString text = toolTip();
+        const QFontMetrics metrics(QToolTip::font());
+        const int tipHeight = metrics.height() + 8;
+        const QPoint anchor = mapToGlobal(QPoint(0, -tipHeight - 20));
+        QToolTip::showText(anchor, text, this, rect());
+        return true;
+    }
+    return Interactive::event(event);
+}
+
+void NavTile::refreshLabelStyle()
+{
+    label_->setTextStyle(active_ ? AppText::body().withWeight(600).withColor(AppColors::brand)
+                                 : AppText::body().withWeight(500).withColor(AppColors::ink));
+    place();
+}
+
+void NavTile::refreshBadge()
+{
+    if (!badge_)
+        return;
+    const int count = NotificationCenter::instance().unreadCount();
+    badge_->setLabel(QString::number(count));
+    badge_->setVisible(!collapsed_ && count > 0);
+    place();
+}
+
+void NavTile::place()
+{
+    int right = width() - 10;
+    if (badge_ && !badge_->isHidden()) {
+        const QSize size = badge_->sizeHint();
+        const int left = width() - kBadgeInset - size.width();
+        badge_->setGeometry(left, (height() - size.height()) / 2, size.width(), size.height());
+        right = left - kBadgeInset;
+    }
+    const int left = iconLeft() + kIconSize + kLabelGap;
+    const int labelHeight = label_->sizeHint().height();
+    label_->setGeometry(left, (height() - labelHeight) / 2, std::max(0, right - left), labelHeight);
 }
 
 }  // namespace sidebar_detail

@@ -1,12 +1,21 @@
 #pragma once
 
+#include "shell/nav_items.h"
+#include "ui/animated_color.h"
+#include "ui/interactive.h"
+#include "ui/tokens/app_spacing.h"
 #include "ui/tokens/app_text.h"
 
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
 
-// Small pieces that the sidebar and the top bar share.
+#include <functional>
+
+class StatusBadge;
+class Tr;
+
+// The sidebar's entries, and small pieces that the sidebar and the top bar share.
 namespace sidebar_detail {
 
 // The logo mark on a white 34 px tile with a faint brand border.
@@ -44,6 +53,40 @@ private:
     TextStyle style_;
     QString text_;
     int maxTextWidth_ = QWIDGETSIZE_MAX;
+};
+
+// Between an entry's icon and its label, and between the footer's avatar and names.
+inline constexpr int kLabelGap = AppSpacing::s10;
+
+// One entry of the sidebar: icon and label, the active bar, and for the notifications entry the
+// unread count.
+class NavTile final : public Interactive {
+public:
+    NavTile(const NavItem& item, std::function<void()> onTap);
+
+    void setActive(bool active);
+    void setCollapsed(bool collapsed);
+
+protected:
+    void onStateChanged() override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    int iconLeft() const { return collapsed_ ? 11 : 9; }
+    void refreshLabelStyle();
+    void refreshBadge();
+    void place();
+
+    NavItem item_;
+    Tr* label_;
+    StatusBadge* badge_ = nullptr;
+    bool active_ = false;
+    bool collapsed_ = false;
+    AnimatedColor fill_;
+    AnimatedColor outline_;
+    AnimatedColor glyph_;
 };
 
 }  // namespace sidebar_detail

@@ -1,0 +1,154 @@
+// The store's change pipeline: one change at a time, the saved record put in place, then a
+// reload.
+#include "state/demo_store.h"
+
+#include "api/api_client.h"
+#include "api/api_paths.h"
+#include "core/state_error.h"
+#include "state/defaulter_meta.h"
+#include "state/json_values.h"
+#include "state/product_meta.h"
+
+#include <utility>
+
+namespace {
+
+template <typename Ptr>
+void removeId(QList<Ptr>& list, const QString& id)
+{
+    list.removeIf([&](const Ptr& record) { return record->id == id; });
+}
+
+}  // namespace
+
+bool DemoStore::current(quint64 mutationGeneration) const
+{
+    return mutationGeneration == mutationGeneration_ && !disposed_;
+}
+
+QCoro::Task<> DemoStore::mutate(std::function<QCoro::Task<>()> action)
+{
+    if (disposed_)
+        throw StateError(QStringLiteral("This workspace is closed."));
+    if (saving_)
+        throw StateError(QStringLiteral("Another change is still being saved."));
+    auto self = shared_from_this();
+    const quint64 generation = mutationGeneration_;
+    saving_ = true;
+    error_.reset();
+    notifyListeners();
+
+    std::exception_ptr failure;
+    try {
+        auto running = action();
+        co_await std::move(running);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (current(generation))
+            error_ = storeErrorText(failure);
+    } else if (current(generation)) {
+        std::exception_ptr reloadFailure;
+        try {
+            auto reload = refresh();
+            co_await std::move(reload);
+        } catch (...) {
+            reloadFailure = std::current_exception();
+        }
+        if (reloadFailure && current(generation))
+            error_ = QStringLiteral("Saved on the server. Refresh failed: ") + storeErrorText(reloadFailure);
+    }
+    if (current(generation)) {
+        saving_ = false;
+        notifyListeners();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<QJsonObject> DemoStore::save(QString path, QString id, QJsonObject body)
+{
+    auto self = shared_from_this();
+    const quint64 generation = mutationGeneration_;
+    ApiClient& api = ApiClient::instance();
+    const bool update = json::isRemoteId(id);
+    const QString target = update ? recordPath(path, id) : path;
+    auto request = update ? api.put(target, body) : api.post(target, body);
+    const QJsonValue answer = co_await std::move(request);
+    const QJsonObject data = json::map(answer);
+    if (generation != mutationGeneration_)
+        co_return data;
+
+    static const QHash<QString, QString> keys{
+        {QStringLiteral("/customers"), QStringLiteral("customer")},
+        {QStringLiteral("/suppliers"), QStringLiteral("supplier")},
+        {QStringLiteral("/transactions"), QStringLiteral("transaction")},
+        {QStringLiteral("/bills"), QStringLiteral("bill")},
+        {QStringLiteral("/estimates"), QStringLiteral("estimate")},
+        {QStringLiteral("/products"), QStringLiteral("product")},
+        {QStringLiteral("/defaulters"), QStringLiteral("defaulter")},
+        {QStringLiteral("/payments"), QStringLiteral("payment")},
+        {QStringLiteral("/reminders"), QStringLiteral("reminder")},
+    };
+    const QJsonObject record = json::map(data.value(keys.value(path)));
+    const QString newId = json::id(record);
+    if (newId.isEmpty())
+        throw StateError(QStringLiteral("The server returned an incomplete saved record. Refresh before retrying."));
+    swapSaved(path, id, newId, record);
+    co_return data;
+}
+
+void DemoStore::swapSaved(const QString& path, const QString& oldId, const QString& newId, const QJsonObject& record)
+{
+    // Read first: a record that cannot be read leaves the lists as they were.
+    const auto swap = [&](auto& list, auto saved) {
+        removeId(list, oldId);
+        removeId(list, newId);
+        list.append(std::move(saved));
+    };
+    if (path == QLatin1String("/customers") || path == QLatin1String("/suppliers")) {
+        const PartyKind kind = path == QLatin1String("/customers") ? PartyKind::customer : PartyKind::supplier;
+        swap(parties_, std::make_shared<Party>(readParty(record, kind)));
+    } else if (path == QLatin1String("/transactions")) {
+        swap(entries_, std::make_shared<LedgerEntry>(readEntry(record)));
+    } else if (path == QLatin1String("/bills") || path == QLatin1String("/estimates")) {
+        swap(bills_, std::make_shared<DemoBill>(readBill(record, path == QLatin1String("/estimates"))));
+    } else if (path == QLatin1String("/products")) {
+        swap(products_, std::make_shared<Product>(readProduct(record)));
+        ProductMeta::instance().hydrate(products_);
+    } else if (path == QLatin1String("/defaulters")) {
+        swap(defaulters_, std::make_shared<DemoDefaulter>(readDefaulter(record)));
+        QList<QJsonObject> raws;
+        for (const DefaulterPtr& defaulter : defaulters_)
+            raws.append(defaulter->raw);
+        DefaulterMeta::instance().hydrate(raws);
+    } else if (path == QLatin1String("/payments")) {
+        swap(payments_, std::make_shared<DemoPayment>(readPayment(record)));
+    } else if (path == QLatin1String("/reminders")) {
+        swap(reminders_, std::make_shared<DemoReminder>(readReminder(record)));
+    }
+}
+
+QCoro::Task<QJsonValue> DemoStore::deleteRemote(QString path, QString id)
+{
+    auto self = shared_from_this();
+    const quint64 generation = mutationGeneration_;
+    auto request = ApiClient::instance().delete_(path);
+    const QJsonValue data = co_await std::move(request);
+    if (generation == mutationGeneration_)
+        dropEverywhere(id);
+    co_return data;
+}
+
+void DemoStore::dropEverywhere(const QString& id)
+{
+    removeId(parties_, id);
+    removeId(entries_, id);
+    removeId(bills_, id);
+    removeId(products_, id);
+    removeId(defaulters_, id);
+    removeId(payments_, id);
+    removeId(reminders_, id);
+    movements_.removeIf([&](const StockMovement& movement) { return movement.productId == id; });
+}
