@@ -1,9 +1,9 @@
 // The overlay stack's own mechanics, independent of what a sheet or dialog draws.
 #include "support/gtest_printers.h"
+#include "support/run_sync.h"
+#include "support/shown_window.h"
 #include "ui/overlay_layer.h"
 #include "ui/overlay_route.h"
-
-#include "support/run_sync.h"
 
 #include <QCoroTask>
 #include <QLineEdit>
@@ -41,20 +41,15 @@ QCoro::Task<std::optional<int>> awaitInt(std::shared_ptr<OverlayOutcome> outcome
     co_return overlayValue<int>(co_await waitFor(outcome));
 }
 
-struct Window {
-    Window()
+// The main window with a line edit of the page under its overlay layer.
+struct Window : MainWindow {
+    Window() : MainWindow(QSize(800, 600))
     {
-        widget.resize(800, 600);
         page = new QLineEdit(&widget);
         page->setGeometry(10, 10, 100, 24);
-        widget.show();
-        widget.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&widget));
-        layer = OverlayLayer::install(&widget);
+        page->show();
     }
-    QWidget widget;
     QLineEdit* page;
-    OverlayLayer* layer;
 };
 
 }  // namespace

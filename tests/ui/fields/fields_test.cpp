@@ -1,5 +1,6 @@
 // Text and search fields, the field box and label, and the form they validate in.
 #include "support/gtest_printers.h"
+#include "support/shown_window.h"
 #include "ui/fields/app_search_field.h"
 #include "ui/fields/app_text_field.h"
 #include "ui/fields/clear_button.h"
@@ -21,27 +22,9 @@
 
 namespace {
 
-struct Page {
-    Page()
-    {
-        window.resize(600, 500);
-        layout = new QVBoxLayout(&window);
-        form = new FormScope(&window);
-    }
-    template <typename W>
-    W* add(W* w)
-    {
-        layout->addWidget(w);
-        return w;
-    }
-    void show()
-    {
-        window.show();
-        window.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
-    }
-    QWidget window;
-    QVBoxLayout* layout;
+// A shown window whose fields register with one form.
+struct Page : Host {
+    Page() : Host(QSize(600, 500)) { form = new FormScope(&window); }
     FormScope* form;
 };
 
