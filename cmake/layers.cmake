@@ -96,11 +96,36 @@ function(mintora_include_root target)
   set_target_properties(${target} PROPERTIES MINTORA_INCLUDE_ROOT "${root}")
 endfunction()
 
-# mintora_layer(<target> SOURCES <file>... SEES <entry>... LINKS <target>...): one layer as a
-# static library that sees its own folder (listed in SEES too) and nothing else of the code base.
+# Precompiled Qt headers, one set per target (MINTORA_PCH): WIDGETS adds the widget headers,
+# GTEST GoogleTest's.
+option(MINTORA_PCH "Precompile the Qt headers of every target" OFF)
+function(mintora_precompile target)
+  if(NOT MINTORA_PCH)
+    return()
+  endif()
+  cmake_parse_arguments(PARSE_ARGV 1 arg "WIDGETS;GTEST" "" "")
+  set(headers <QObject> <QString> <QStringList> <QList> <QHash> <QJsonObject> <QJsonValue> <QJsonArray>
+    <QDateTime> <QCoroTask> <functional> <memory> <optional> <vector>)
+  if(arg_WIDGETS)
+    list(APPEND headers <QWidget> <QPainter> <QLabel> <QHBoxLayout> <QVBoxLayout> <QPointer> <QTimer>)
+  endif()
+  if(arg_GTEST)
+    list(APPEND headers <gtest/gtest.h>)
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
+# mintora_layer(<target> SOURCES <file>... SEES <entry>... LINKS <target>... [WIDGETS]): one layer
+# as a static library that sees its own folder (listed in SEES too) and nothing else of the code
+# base.
 function(mintora_layer target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;SEES;LINKS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "WIDGETS" "" "SOURCES;SEES;LINKS")
   add_library(${target} STATIC ${arg_SOURCES})
   mintora_include_root(${target} ${arg_SEES})
   target_link_libraries(${target} PUBLIC ${arg_LINKS})
+  if(arg_WIDGETS)
+    mintora_precompile(${target} WIDGETS)
+  else()
+    mintora_precompile(${target})
+  endif()
 endfunction()

@@ -28,7 +28,7 @@ TEST(I18nMissingTool, ListsTextsWithoutHindiOrMarathi)
               "Name\tनाम\tनाव\n"
               "Half done\tआधा\t\n");
     writeFile(root.filePath("app/features/form.cpp"),
-              "#include \"i18n/tr.h\"  // \"Not a text\"\n"
+              "#include \"ui/tr.h\"  // \"Not a text\"\n"
               "void build() {\n"
               "    new Tr(QStringLiteral(\"Save\"));\n"
               "    new Tr(u\"Name *\"_s, AppText::body());\n"
