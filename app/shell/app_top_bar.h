@@ -31,7 +31,7 @@ public:
 
     void setState(Section section, const QString& userName, int horizontalPadding);
     // The profile menu's "Sign out" (and the divider above it) appear only when a sign-in gate is
-    // installed (authGateBuilder() in app/state/app_gate_host.h is set) and this callback is given.
+    // installed (authGateBuilder() in app/shell/app_gate_host.h is set) and this callback is given.
     void setSignOut(std::function<void()> signOut);
 
     // The texts of the breadcrumb shown, in English: the product, the group, the section.

@@ -2,10 +2,10 @@
 // after changes made through the store: the two peers must agree to the paisa.
 #include "e2e_fixture.h"
 
+#include "api/downloads.h"
 #include "platform/downloads_folder.h"
-#include "services/downloads.h"
-#include "services/payment_service.h"
 #include "state/party_store.h"
+#include "state/payment_service.h"
 #include "support/platform_launch_doubles.h"
 
 #include <QFile>
