@@ -1,9 +1,11 @@
 #include "platform/services.h"
 
 #include "platform/downloads_folder.h"
+#include "platform/file_picker.h"
 #include "platform/image_loader.h"
 #include "platform/screen_info.h"
 #include "platform/system/desktop_url_launcher.h"
+#include "platform/system/dialog_file_picker.h"
 #include "platform/system/keychain_storage.h"
 #include "platform/system/network_image_loader.h"
 #include "platform/system/qt_screen_info.h"
@@ -53,6 +55,9 @@ void setUrlLauncher(std::shared_ptr<UrlLauncher> launcher) { slot<UrlLauncher, D
 
 DownloadsFolder& downloadsFolder() { return *slot<DownloadsFolder, StandardDownloadsFolder>(); }
 void setDownloadsFolder(std::shared_ptr<DownloadsFolder> folder) { slot<DownloadsFolder, StandardDownloadsFolder>() = std::move(folder); }
+
+FilePicker& filePicker() { return *slot<FilePicker, DialogFilePicker>(); }
+void setFilePicker(std::shared_ptr<FilePicker> picker) { slot<FilePicker, DialogFilePicker>() = std::move(picker); }
 
 std::shared_ptr<ImageLoader> imageLoaderHandle() { return slot<ImageLoader, NetworkImageLoader>(); }
 ImageLoader& imageLoader() { return *imageLoaderHandle(); }

@@ -36,12 +36,13 @@ PlatformDoubles installPlatformDoubles()
 {
     PlatformDoubles doubles{std::make_shared<MemorySecureStorage>(), std::make_shared<FixedClock>(),
                             std::make_shared<RecordingClipboard>(), std::make_shared<RecordingUrlLauncher>(),
-                            std::make_shared<TempDownloadsFolder>()};
+                            std::make_shared<TempDownloadsFolder>(), std::make_shared<ScriptedFilePicker>()};
     platform::setSecureStorage(doubles.storage);
     platform::setClock(doubles.clock);
     platform::setClipboard(doubles.clipboard);
     platform::setUrlLauncher(doubles.launcher);
     platform::setDownloadsFolder(doubles.downloads);
+    platform::setFilePicker(doubles.files);
     return doubles;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "platform/secure_storage.h"
 #include "support/platform_launch_doubles.h"
+#include "support/scripted_file_picker.h"
 
 #include <QMap>
 #include <QStringList>
@@ -50,6 +51,7 @@ struct PlatformDoubles {
     std::shared_ptr<RecordingClipboard> clipboard;
     std::shared_ptr<RecordingUrlLauncher> launcher;
     std::shared_ptr<TempDownloadsFolder> downloads;
+    std::shared_ptr<ScriptedFilePicker> files;
 };
 PlatformDoubles installPlatformDoubles();
 

@@ -1,0 +1,29 @@
+#include "scripted_file_picker.h"
+
+#include <QCoroTimer>
+
+#include <chrono>
+
+namespace testing_support {
+
+QCoro::Task<QList<platform::PickedFile>> ScriptedFilePicker::pick(platform::FilePickRequest request)
+{
+    requests.append(request);
+    while (holdOpen)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    if (answers_.isEmpty())
+        co_return {};
+    const Answer answer = answers_.takeFirst();
+    if (!answer.failure.isEmpty())
+        throw std::runtime_error(answer.failure.toStdString());
+    QList<platform::PickedFile> files;
+    for (const ScriptedFile& file : answer.files) {
+        files.append({file.name, file.size.value_or(file.bytes.size()), [this, bytes = file.bytes] {
+                          ++reads;
+                          return bytes;
+                      }});
+    }
+    co_return files;
+}
+
+}  // namespace testing_support
