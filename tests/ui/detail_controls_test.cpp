@@ -1,0 +1,174 @@
+// The record-free controls of the detail and form screens: detail rows, icon bubbles, inline
+// banners, the switch and its row, and choice chips.
+#include "support/shown_window.h"
+
+#include "i18n/i18n.h"
+#include "ui/app_chip.h"
+#include "ui/app_switch.h"
+#include "ui/choice_chips.h"
+#include "ui/detail_row.h"
+#include "ui/fields/field_label.h"
+#include "ui/fields/glyph.h"
+#include "ui/icon_bubble.h"
+#include "ui/inline_banner.h"
+#include "ui/toggle_row.h"
+#include "ui/tokens/app_colors.h"
+#include "ui/tr.h"
+
+#include <QLabel>
+#include <QPainter>
+
+namespace {
+
+// Each test gets its own I18n, showing Hindi: a text that went through the translations shows.
+class DetailControls : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        I18n::setInstance(&i18n);
+        i18n.setCode(QStringLiteral("hi"));
+    }
+    void TearDown() override { I18n::setInstance(nullptr); }
+    I18n i18n;
+};
+
+TEST_F(DetailControls, ADetailRowTranslatesItsLabelAndOnlyAValueThatIsNotData)
+{
+    struct Case {
+        bool selectable;
+        const char* shown;
+    };
+    for (const Case& c : {Case{true, "Save"}, Case{false, "सहेजें"}}) {
+        DetailRow row(QStringLiteral("Language"), QStringLiteral("Save"), c.selectable, 120);
+        EXPECT_EQ(row.labelWidget()->text(), QStringLiteral("भाषा"));
+        EXPECT_EQ(row.labelWidget()->width(), 120);
+        EXPECT_EQ(row.valueWidget()->text(), QString::fromUtf8(c.shown)) << c.selectable;
+        EXPECT_EQ(row.valueWidget()->textFormat(), Qt::PlainText);
+        EXPECT_EQ(row.valueWidget()->textInteractionFlags().testFlag(Qt::TextSelectableByMouse), c.selectable);
+    }
+    DetailRow data(QStringLiteral("Reference"), QStringLiteral("<b>UTR</b>"), true, 130);
+    data.setValue(QStringLiteral("Cancel"));
+    EXPECT_EQ(data.valueWidget()->text(), QStringLiteral("Cancel"));
+    EXPECT_EQ(data.labelWidget()->width(), 130);
+}
+
+TEST_F(DetailControls, ABannerTakesItsToneIconAndABrandBannerLooksNeutral)
+{
+    struct Case {
+        BadgeTone tone;
+        AppIcon icon;
+        QColor fill;
+        QColor foreground;
+    };
+    const Case cases[] = {
+        {BadgeTone::danger, AppIcon("error_outline"), QColor(0xFC, 0xEB, 0xEB), QColor(0xC7, 0x47, 0x47)},
+        {BadgeTone::warning, AppIcon("warning_amber"), QColor(0xFD, 0xF0, 0xE5), QColor(0xB4, 0x5D, 0x27)},
+        {BadgeTone::success, AppIcon("check_circle_outline"), QColor(0xE6, 0xF4, 0xEE), QColor(0x08, 0x7D, 0x5A)},
+        {BadgeTone::info, AppIcon("info_outline"), QColor(0xEB, 0xED, 0xFA), QColor(0x4C, 0x56, 0xAF)},
+        {BadgeTone::neutral, AppIcon("info_outline"), QColor(0xF2, 0xF4, 0xF6), QColor(0x3F, 0x49, 0x45)},
+        {BadgeTone::brand, AppIcon("info_outline"), QColor(0xF2, 0xF4, 0xF6), QColor(0x3F, 0x49, 0x45)},
+    };
+    for (const Case& c : cases) {
+        InlineBanner banner(QStringLiteral("Save"), c.tone);
+        EXPECT_EQ(banner.icon(), c.icon) << int(c.tone);
+        EXPECT_EQ(InlineBanner::colorsFor(c.tone).fill, c.fill) << int(c.tone);
+        EXPECT_EQ(InlineBanner::colorsFor(c.tone).foreground, c.foreground) << int(c.tone);
+        EXPECT_EQ(banner.messageLabel()->text(), QStringLiteral("सहेजें"));
+        EXPECT_EQ(banner.findChild<Glyph*>()->color(), c.foreground);
+    }
+
+    // Drawn alike, pixel for pixel.
+    InlineBanner neutral(QStringLiteral("Pay by UPI"), BadgeTone::neutral);
+    InlineBanner brand(QStringLiteral("Pay by UPI"), BadgeTone::brand);
+    neutral.resize(300, 60);
+    brand.resize(300, 60);
+    EXPECT_EQ(neutral.grab().toImage(), brand.grab().toImage());
+
+    InlineBanner given(QStringLiteral("Verified"), BadgeTone::success, AppIcon("verified"));
+    EXPECT_EQ(given.icon(), AppIcon("verified"));
+    EXPECT_EQ(given.findChild<Glyph*>()->color(), AppColors::success) << "the tone's colour stays";
+}
+
+TEST(IconBubble, FillsItsCircleWithTheColourAtTwelvePercent)
+{
+    IconBubble bubble(AppIcon("payments"), AppColors::success, 40);
+    EXPECT_EQ(bubble.size(), QSize(40, 40));
+    QImage image(40, 40, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    bubble.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);  // over white, not the window colour
+    // Inside the circle, away from the icon: the colour over white at 12 %.
+    const QColor fill = image.pixelColor(20, 4);
+    const auto blended = [](int c) { return qRound(255 + (c - 255) * 0.12); };
+    EXPECT_NEAR(fill.red(), blended(AppColors::success.red()), 2);
+    EXPECT_NEAR(fill.green(), blended(AppColors::success.green()), 2);
+    EXPECT_NEAR(fill.blue(), blended(AppColors::success.blue()), 2);
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::white)) << "a circle, not a square";
+}
+
+TEST_F(DetailControls, AToggleRowReportsTheNewValueAndShowsOnlyWhatItsOwnerSets)
+{
+    Host host;
+    QList<bool> reported;
+    auto* row = host.add(new ToggleRow(QStringLiteral("Save"), QStringLiteral("Cancel"), false,
+                                       [&](bool on) { reported.append(on); }));
+    host.show();
+    EXPECT_EQ(row->titleLabel()->text(), QStringLiteral("सहेजें"));
+    EXPECT_EQ(row->subtitleLabel()->text(), QStringLiteral("रद्द करें"));
+
+    QTest::mouseClick(row->toggle(), Qt::LeftButton);
+    EXPECT_EQ(reported, QList<bool>{true});
+    EXPECT_FALSE(row->value()) << "the row keeps no state of its own";
+    row->setValue(true);
+    QTest::mouseClick(row->toggle(), Qt::LeftButton);
+    EXPECT_EQ(reported, (QList<bool>{true, false}));
+
+    row->toggle()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(row->toggle(), Qt::Key_Space);
+    EXPECT_EQ(reported, (QList<bool>{true, false, false}));
+
+    AppSwitch inert(true);
+    EXPECT_FALSE(inert.isInteractive()) << "without an action the switch is disabled";
+}
+
+TEST_F(DetailControls, ChoiceChipsSelectTheirValueAndReportEveryTap)
+{
+    enum class Mode { cash, upi, bank, cheque };
+    Host host;
+    QList<Mode> taps;
+    const auto labelOf = [](const Mode& m) {
+        return m == Mode::cash ? QStringLiteral("Cash") : m == Mode::upi ? QStringLiteral("UPI") : QStringLiteral("Save");
+    };
+    auto* chips = host.add(new ChoiceChips<Mode>(QStringLiteral("Language"), {Mode::cash, Mode::upi, Mode::bank},
+                                                 Mode::upi, labelOf, [&](Mode m) { taps.append(m); }));
+    host.show();
+    ASSERT_EQ(chips->chipCount(), 3);
+    EXPECT_EQ(chips->selectedIndex(), 1);
+    EXPECT_TRUE(chips->chip(1)->isSelected());
+    EXPECT_FALSE(chips->chip(0)->isSelected());
+    EXPECT_EQ(chips->fieldLabel()->label(), QStringLiteral("भाषा"));
+    EXPECT_FALSE(chips->fieldLabel()->isRequired());
+    EXPECT_LT(chips->chip(0)->x(), chips->chip(1)->x()) << "in list order";
+    EXPECT_EQ(chips->chip(1)->x() - (chips->chip(0)->x() + chips->chip(0)->width()), 8);
+
+    QTest::mouseClick(chips->chip(1), Qt::LeftButton);  // already selected: reported all the same
+    QTest::mouseClick(chips->chip(2), Qt::LeftButton);
+    EXPECT_EQ(taps, (QList<Mode>{Mode::upi, Mode::bank}));
+    EXPECT_EQ(chips->selectedIndex(), 1) << "changes only when its owner sets the value";
+    chips->setValue(Mode::bank);
+    EXPECT_TRUE(chips->chip(2)->isSelected());
+    chips->setValue(Mode::cheque);
+    EXPECT_EQ(chips->selectedIndex(), -1) << "a value outside the list selects none";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(chips->chip(i)->isSelected());
+
+    i18n.setCode(QStringLiteral("en"));
+    EXPECT_EQ(chips->fieldLabel()->label(), QStringLiteral("Language"));
+
+    // With iconOf each chip makes room for its icon; without it none has one.
+    ChoiceChips<Mode> withIcons(QStringLiteral("Mode"), {Mode::cash}, Mode::cash, labelOf, {},
+                                [](const Mode&) { return std::optional<AppIcon>(AppIcon("payments")); });
+    ChoiceChips<Mode> plain(QStringLiteral("Mode"), {Mode::cash}, Mode::cash, labelOf, {});
+    EXPECT_GT(withIcons.chip(0)->sizeHint().width(), plain.chip(0)->sizeHint().width());
+}
+
+}  // namespace
