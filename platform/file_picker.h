@@ -12,7 +12,8 @@
 // The file picker: the shop logo, ticket attachments, product photos and defaulter evidence all
 // come in through it. A screen asks, checks each file's size, and only then reads the bytes:
 //
-//   const auto files = co_await platform::filePicker().pick({.extensions = {"jpg", "png", "pdf"}});
+//   platform::FilePickRequest request{.extensions = {"jpg", "png", "pdf"}};  // named: see below
+//   const auto files = co_await platform::filePicker().pick(std::move(request));
 //   if (files.isEmpty() || !guard)
 //       co_return;                                      // cancelled, or the form closed
 //   if (files[0].size > 5'242'880)
@@ -20,6 +21,9 @@
 //   const QByteArray bytes = files[0].readBytes();
 //   if (bytes.isEmpty())
 //       throw StateError(trText(u"Unable to read the file"_s));
+//
+// g++ 12 destroys a braced aggregate temporary inside a co_await expression twice, so the request
+// is a named value, not `pick({...})` under co_await.
 namespace platform {
 
 // One chosen file. Its size is known at once (from the file system); the bytes are read only when
