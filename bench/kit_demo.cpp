@@ -1,16 +1,24 @@
 // A page made of the UI kit, for people to look at: header with breadcrumbs and actions, key-figure
 // cards, a filter bar, a table with badges and row actions, an empty state, badges and buttons in
-// every variant. `kit_demo --shot FILE` saves the window and exits; otherwise it stays open.
+// every variant, and the detail and form controls of the payment screens with the shared party
+// card and a QR tile. `kit_demo --shot FILE` saves the window and exits; otherwise it stays open.
+#include "features/common/party_card.h"
+#include "features/common/upi_qr.h"
 #include "ui/app_button.h"
 #include "ui/app_card.h"
 #include "ui/app_chip.h"
 #include "ui/app_icon_button.h"
 #include "ui/app_panel.h"
 #include "ui/app_stepper.h"
+#include "ui/app_switch.h"
 #include "ui/avatar_initials.h"
+#include "ui/choice_chips.h"
+#include "ui/detail_row.h"
 #include "ui/empty_state.h"
 #include "ui/filter_bar.h"
 #include "ui/form_grid.h"
+#include "ui/icon_bubble.h"
+#include "ui/inline_banner.h"
 #include "ui/kpi_card.h"
 #include "ui/page_header.h"
 #include "ui/segmented_tabs.h"
@@ -18,6 +26,7 @@
 #include "ui/status_badge.h"
 #include "ui/table/app_table.h"
 #include "ui/theme/app_theme.h"
+#include "ui/toggle_row.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_fonts.h"
 #include "ui/tokens/format.h"
@@ -31,7 +40,7 @@
 
 namespace {
 
-struct Party {
+struct DemoParty {
     QString name;
     QString phone;
     double balance;
@@ -59,6 +68,81 @@ AppButton* button(const QString& label, AppButtonVariant v, AppButtonSize s = Ap
     return b;
 }
 
+QWidget* column(const QList<QWidget*>& widgets, int spacing = 10)
+{
+    auto* w = new QWidget;
+    auto* c = new QVBoxLayout(w);
+    c->setContentsMargins(0, 0, 0, 0);
+    c->setSpacing(spacing);
+    for (QWidget* x : widgets)
+        c->addWidget(x);
+    c->addStretch(1);
+    return w;
+}
+
+// The detail and form controls of the payment and reminder screens, the party card and a QR tile.
+QWidget* paymentControls()
+{
+    auto party = std::make_shared<::Party>(PartyKind::customer);
+    party->id = "c1";
+    party->name = "Meena Stores";
+    party->phone = "98765 43210";
+    auto* chosen = new PartyCard(party, "Received from", "Select a customer or supplier", [] {});
+    auto* none = new PartyCard(nullptr, "Received from", "Select a customer or supplier", [] {});
+    auto* details = column(QList<QWidget*>{new DetailRow("Amount", formatMoney(12500), true, 120),
+                            new DetailRow("Payment mode", "UPI", false, 120),
+                            new DetailRow("Reference", "UTR 4120 9981 2231", true, 120),
+                            new DetailRow("Note", "Part payment for the December bills, rest by the 15th", false, 120)},
+                           0);
+    auto* left = column(QList<QWidget*>{chosen, none, details});
+
+    QList<QWidget*> banners;
+    const std::pair<const char*, BadgeTone> tones[] = {
+        {"Add a UPI ID in Settings to show a QR code.", BadgeTone::warning},
+        {"Payment recorded and the balance updated.", BadgeTone::success},
+        {"The reminder could not be sent.", BadgeTone::danger},
+        {"Reminders go out at 10 AM on the due day.", BadgeTone::info},
+        {"Brand looks like neutral.", BadgeTone::brand}};
+    for (const auto& [message, tone] : tones)
+        banners << new InlineBanner(message, tone);
+    auto* middle = column(banners, 8);
+
+    enum class Mode { cash, upi, bank };
+    auto* chips = new ChoiceChips<Mode>(
+        "Payment mode", {Mode::cash, Mode::upi, Mode::bank}, Mode::upi,
+        [](const Mode& m) { return m == Mode::cash ? QString("Cash") : m == Mode::upi ? QString("UPI") : QString("Bank Transfer"); },
+        nullptr,
+        [](const Mode& m) {
+            return std::optional<AppIcon>(m == Mode::cash ? AppIcon("payments") : m == Mode::upi ? AppIcon("qr_code_2")
+                                                                                                  : AppIcon("account_balance"));
+        });
+    chips->setObjectName("chips");
+    auto* on = new ToggleRow("Send on WhatsApp", "Also send the reminder as a chat message", true, [](bool) {});
+    auto* off = new ToggleRow("Repeat every week", "Until the balance is settled", false, [](bool) {});
+    auto* bubbles = row(QList<QWidget*>{new IconBubble(AppIcon("call_received"), AppColors::success, 40),
+                         new IconBubble(AppIcon("call_made"), AppColors::danger, 40),
+                         new IconBubble(AppIcon("schedule", IconStyle::outlined), AppColors::warning, 40),
+                         new IconBubble(AppIcon("notifications_active", IconStyle::outlined), AppColors::info, 40),
+                         new AppSwitch(true, [](bool) {}), new AppSwitch(false, [](bool) {})});
+    auto* right = column(QList<QWidget*>{chips, on, off, bubbles});
+
+    auto* qr = new UpiQrView("upi://pay?pa=meenastores%40okbank&pn=Meena%20Stores&am=12500.00&cu=INR", 156);
+    auto* tooLong = new UpiQrView(QString(2400, 'x'), 156);
+    auto* codes = column(QList<QWidget*>{qr, tooLong});
+
+    auto* content = new QWidget;
+    auto* h = new QHBoxLayout(content);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(20);
+    h->addWidget(left, 5);
+    h->addWidget(middle, 4);
+    h->addWidget(right, 4);
+    h->addWidget(codes, 0);
+    auto* panel = new AppPanel("Payments and reminders", content);
+    panel->setSubtitle("Detail rows, banners, switches, choice chips, the party card and QR tiles");
+    return panel;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -73,7 +157,7 @@ int main(int argc, char** argv)
     window.setWindowTitle("Mintora kit");
     window.setWidgetResizable(true);
     window.setFrameShape(QFrame::NoFrame);
-    window.resize(1440, 1360);
+    window.resize(1440, 1720);
     auto* page = new QWidget;
     page->setAutoFillBackground(true);
     auto* v = new QVBoxLayout(page);
@@ -130,7 +214,7 @@ int main(int argc, char** argv)
     filters->setTrailing(new StatusBadge("17 due", BadgeTone::warning));
     v->addWidget(filters);
 
-    const QList<Party> parties{
+    const QList<DemoParty> parties{
         {"Meena Stores", "9876543210", 12500, BadgeTone::danger, "Overdue", QDate(2026, 11, 3)},
         {"<Ravi> Kumar", "9812345678", 2450.5, BadgeTone::warning, "Partial", QDate(2026, 12, 1)},
         {"Arjun Traders", "9988776655", 0, BadgeTone::success, "Settled", QDate(2026, 12, 10)},
@@ -138,24 +222,24 @@ int main(int argc, char** argv)
         {"New Bharat General Store", "9123456780", 3200, BadgeTone::info, "Reminded", QDate(2026, 12, 12)},
         {"Zoya Medical", "9345678123", -1500, BadgeTone::brand, "Advance", QDate(2026, 12, 13)},
     };
-    QList<AppColumn<Party>> columns{
-        {"Party", [](const Party& p) { TableCell c = TableCell::plain(p.name); c.avatar = 30; c.secondary = p.phone; return c; },
-         3, std::nullopt, Qt::AlignLeft | Qt::AlignVCenter, [](const Party& p) { return QVariant(p.name); }},
-        {"Last entry", [](const Party& p) { return TableCell::plain(formatDate(p.last)); }, 1, 96.0,
-         Qt::AlignLeft | Qt::AlignVCenter, [](const Party& p) { return QVariant(p.last); }},
-        {"Status", [](const Party& p) { return TableCell::badge(p.status, p.tone, true); }, 1, 110.0},
-        {"Balance", [](const Party& p) {
+    QList<AppColumn<DemoParty>> columns{
+        {"Party", [](const DemoParty& p) { TableCell c = TableCell::plain(p.name); c.avatar = 30; c.secondary = p.phone; return c; },
+         3, std::nullopt, Qt::AlignLeft | Qt::AlignVCenter, [](const DemoParty& p) { return QVariant(p.name); }},
+        {"Last entry", [](const DemoParty& p) { return TableCell::plain(formatDate(p.last)); }, 1, 96.0,
+         Qt::AlignLeft | Qt::AlignVCenter, [](const DemoParty& p) { return QVariant(p.last); }},
+        {"Status", [](const DemoParty& p) { return TableCell::badge(p.status, p.tone, true); }, 1, 110.0},
+        {"Balance", [](const DemoParty& p) {
              TableCell c = TableCell::styled(formatMoney(p.balance), AppText::bodyStrong().withColor(
                  p.balance > 0 ? AppColors::danger : p.balance < 0 ? AppColors::success : AppColors::ink));
              return c;
-         }, 1, 120.0, Qt::AlignRight | Qt::AlignVCenter, [](const Party& p) { return QVariant(p.balance); }},
+         }, 1, 120.0, Qt::AlignRight | Qt::AlignVCenter, [](const DemoParty& p) { return QVariant(p.balance); }},
     };
-    auto* table = new AppTable<Party>(columns, parties);
+    auto* table = new AppTable<DemoParty>(columns, parties);
     table->setBordered(true);
-    table->setOnRowTap([](const Party&) {});
-    table->setRowActions(QList<AppRowAction<Party>>{{AppIcon("notifications_active", IconStyle::outlined), "Send reminder", [](const Party&) {}},
-                                                    {AppIcon("edit", IconStyle::outlined), "Edit", [](const Party&) {}},
-                                                    {AppIcon("delete", IconStyle::outlined), "Delete", [](const Party&) {}, true}});
+    table->setOnRowTap([](const DemoParty&) {});
+    table->setRowActions(QList<AppRowAction<DemoParty>>{{AppIcon("notifications_active", IconStyle::outlined), "Send reminder", [](const DemoParty&) {}},
+                                                    {AppIcon("edit", IconStyle::outlined), "Edit", [](const DemoParty&) {}},
+                                                    {AppIcon("delete", IconStyle::outlined), "Delete", [](const DemoParty&) {}, true}});
     table->setInitialSort(3, false);
     v->addWidget(table);
 
@@ -205,6 +289,7 @@ int main(int argc, char** argv)
     kitPanel->setTrailing(new StatusBadge("Preview", BadgeTone::info));
     lh->addWidget(kitPanel, 1);
     v->addWidget(lower);
+    v->addWidget(paymentControls());
     v->addStretch(1);
 
     window.setWidget(page);
