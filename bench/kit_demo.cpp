@@ -49,16 +49,27 @@ struct DemoParty {
     QDate last;
 };
 
-QWidget* row(const QList<QWidget*>& widgets, int spacing = 10)
+// The widgets side by side (a row) or one under another (a column), pushed to the start.
+QWidget* lineUp(QBoxLayout::Direction direction, const QList<QWidget*>& widgets, int spacing = 10)
 {
     auto* w = new QWidget;
-    auto* h = new QHBoxLayout(w);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(spacing);
+    auto* box = new QBoxLayout(direction, w);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(spacing);
     for (QWidget* x : widgets)
-        h->addWidget(x);
-    h->addStretch(1);
+        box->addWidget(x);
+    box->addStretch(1);
     return w;
+}
+
+QWidget* row(const QList<QWidget*>& widgets, int spacing = 10)
+{
+    return lineUp(QBoxLayout::LeftToRight, widgets, spacing);
+}
+
+QWidget* column(const QList<QWidget*>& widgets, int spacing = 10)
+{
+    return lineUp(QBoxLayout::TopToBottom, widgets, spacing);
 }
 
 AppButton* button(const QString& label, AppButtonVariant v, AppButtonSize s = AppButtonSize::md)
@@ -66,18 +77,6 @@ AppButton* button(const QString& label, AppButtonVariant v, AppButtonSize s = Ap
     auto* b = new AppButton(label, v, s);
     b->setOnPressed([] {});
     return b;
-}
-
-QWidget* column(const QList<QWidget*>& widgets, int spacing = 10)
-{
-    auto* w = new QWidget;
-    auto* c = new QVBoxLayout(w);
-    c->setContentsMargins(0, 0, 0, 0);
-    c->setSpacing(spacing);
-    for (QWidget* x : widgets)
-        c->addWidget(x);
-    c->addStretch(1);
-    return w;
 }
 
 // The detail and form controls of the payment and reminder screens, the party card and a QR tile.

@@ -4,6 +4,7 @@
 #include "features/common/party_picker.h"
 
 #include "support/gtest_printers.h"
+#include "support/shown_window.h"
 #include "support/store_fixture.h"
 
 #include "ui/avatar_initials.h"
@@ -112,18 +113,10 @@ TEST_F(PartyPickerTest, CaptionsTellTheDirectionByKindAndSign)
 
 class PartyPickerDialog : public PartyPickerTest {
 protected:
-    void SetUp() override
-    {
-        PartyPickerTest::SetUp();
-        window.resize(1200, 800);
-        layer = OverlayLayer::install(&window);
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    }
     void TearDown() override
     {
-        spinUntil([&] { return window.findChildren<OverlayRoute*>().isEmpty(); }, milliseconds(1000));
+        // Lets closing dialogs finish before the store and the client go.
+        spinUntil([&] { return layer->openRoutes().isEmpty(); }, milliseconds(1000));
         PartyPickerTest::TearDown();
     }
 
@@ -131,7 +124,7 @@ protected:
     {
         done = false;
         chosen = nullptr;
-        QCoro::connect(showPartyPicker(&window, store), &window, [this](PartyPtr party) {
+        QCoro::connect(showPartyPicker(window, store), window, [this](PartyPtr party) {
             chosen = std::move(party);
             done = true;
         });
@@ -145,8 +138,9 @@ protected:
         QTest::keyClicks(body->searchField()->editor(), text);
     }
 
-    QWidget window;
-    OverlayLayer* layer = nullptr;
+    MainWindow w;
+    QWidget* window = &w.widget;
+    OverlayLayer* layer = w.layer;
     PartyPtr chosen;
     bool done = false;
 };
