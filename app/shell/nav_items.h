@@ -72,7 +72,7 @@ inline constexpr std::array<NavItem, 19> kNavItems{{
     {Section::settings, NavGroup::account, AppIcon("settings", IconStyle::outlined), "Settings",
      buildEmptySection<Section::settings>},
     {Section::help, NavGroup::account, AppIcon("help_outline"), "Help & support",
-     buildEmptySection<Section::help>},
+     buildHelpSection},
     {Section::legal, NavGroup::account, AppIcon("gavel", IconStyle::outlined), "Legal documents",
      buildLegalSection},
 }};

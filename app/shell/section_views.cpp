@@ -1,6 +1,7 @@
 #include "shell/section_views.h"
 
 #include "features/account/account.h"
+#include "features/help/help.h"
 #include "shell/nav_items.h"
 #include "shell/workspace.h"
 #include "ui/empty_state.h"
@@ -17,6 +18,12 @@ SectionView buildLegalSection(QWidget* parent, const WorkspaceContext&)
 {
     // The page opens on the Privacy Policy tab.
     return {legalDocumentsPage(parent), {}};
+}
+
+SectionView buildHelpSection(QWidget* parent, const WorkspaceContext&)
+{
+    // The page follows the account store's tickets on its own.
+    return {accountHelpView(parent), {}};
 }
 
 RecordSheets workspaceRecordSheets()

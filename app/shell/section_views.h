@@ -25,3 +25,6 @@ SectionView buildEmptySection(QWidget* parent, const WorkspaceContext&)
 
 // The legal documents page, opening on the Privacy Policy tab.
 SectionView buildLegalSection(QWidget* parent, const WorkspaceContext& context);
+
+// The help page: contacts, FAQs and the support tickets.
+SectionView buildHelpSection(QWidget* parent, const WorkspaceContext& context);

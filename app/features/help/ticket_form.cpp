@@ -1,0 +1,293 @@
+#include "features/help/ticket_form.h"
+
+#include "core/detached_task.h"
+#include "features/help/help.h"
+#include "i18n/i18n.h"
+#include "state/account_store.h"
+#include "ui/app_button.h"
+#include "ui/app_chip.h"
+#include "ui/dropdown.h"
+#include "ui/fields/app_text_field.h"
+#include "ui/fields/form_scope.h"
+#include "ui/flow_layout.h"
+#include "ui/icon_bubble.h"
+#include "ui/inline_notice.h"
+#include "ui/side_sheet.h"
+#include "ui/status_badge.h"
+#include "ui/toast.h"
+#include "ui/tokens/app_colors.h"
+#include "ui/tokens/app_sizes.h"
+#include "ui/tokens/app_spacing.h"
+#include "ui/tokens/app_text.h"
+#include "ui/tr.h"
+#include "ui/ui_action.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <vector>
+
+namespace help {
+
+namespace {
+
+AppTextField::Validator required(QString message)
+{
+    return [message](const QString& text) -> std::optional<QString> {
+        if (text.trimmed().isEmpty())
+            return trText(message);
+        return std::nullopt;
+    };
+}
+
+Tr* centredLine(const QString& english, const TextStyle& style, QWidget* parent)
+{
+    auto* line = new Tr(english, style, parent);
+    line->setAlignment(Qt::AlignHCenter);
+    line->setWordWrap(true);
+    return line;
+}
+
+}  // namespace
+
+TicketForm::TicketForm(QWidget* helpPage, QWidget* parent)
+    : QWidget(parent), helpPage_(helpPage), categoryLabel_(ticketCategoryLabels().first())
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    editor_ = new QWidget(this);
+    outer->addWidget(editor_);
+    scope_ = new FormScope(editor_);
+
+    auto* column = new QVBoxLayout(editor_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(AppSpacing::s16);
+
+    error_ = new InlineNotice(QString(), BadgeTone::danger, editor_);
+    error_->setObjectName(QStringLiteral("ticketFormError"));
+    error_->hide();
+    column->addWidget(error_);
+
+    category_ = new AppDropdown<QString>(editor_);
+    category_->setObjectName(QStringLiteral("ticketCategory"));
+    std::vector<std::optional<QString>> items;
+    for (const QString& label : ticketCategoryLabels())
+        items.emplace_back(label);
+    category_->setItems(std::move(items), [](const std::optional<QString>& label) { return trText(label.value_or(QString())); });
+    category_->setValue(categoryLabel_);
+    category_->setOnChanged([this](const std::optional<QString>& label) {
+        if (label)
+            categoryLabel_ = *label;
+    });
+    column->addWidget(category_);
+
+    subject_ = new AppTextField(editor_);
+    subject_->setObjectName(QStringLiteral("ticketSubject"));
+    subject_->setLines(1);
+    subject_->setRequired(true);
+    subject_->setValidator(required(QStringLiteral("Subject is required")));
+    column->addWidget(subject_);
+
+    message_ = new AppTextField(editor_);
+    message_->setObjectName(QStringLiteral("ticketMessage"));
+    message_->setLines(6, 5);
+    message_->setRequired(true);
+    message_->setValidator(required(QStringLiteral("Description is required")));
+    column->addWidget(message_);
+
+    retranslate(editor_, [this] {
+        category_->setLabel(trText(QStringLiteral("Category")));
+        subject_->setLabel(trText(QStringLiteral("Subject")));
+        subject_->setHint(trText(QStringLiteral("Brief description of your issue")));
+        message_->setLabel(trText(QStringLiteral("Message")));
+        message_->setHint(
+            trText(QStringLiteral("Describe your issue in detail — include order numbers, amounts, screenshots if relevant...")));
+    });
+
+    auto* attachRow = new QHBoxLayout;
+    attachRow->setSpacing(AppSpacing::s12);
+    attach_ = new AppButton(QString(), AppButtonVariant::secondary, AppButtonSize::md, editor_);
+    attach_->setObjectName(QStringLiteral("ticketAttach"));
+    attach_->setIcon(AppIcon("attach_file"));
+    // It stays enabled while a submission runs: that one sent a copy of the files.
+    attach_->setOnPressed([this] { attach(); });
+    attachRow->addWidget(attach_);
+    auto* note = new Tr(QStringLiteral("Images and PDF files, up to 5 MB each."), AppText::caption(), editor_);
+    note->setWordWrap(true);
+    attachRow->addWidget(note, 1);
+    column->addLayout(attachRow);
+
+    chips_ = new QWidget(editor_);
+    chips_->setObjectName(QStringLiteral("ticketFiles"));
+    new FlowLayout(AppSpacing::s8, AppSpacing::s8, chips_);
+    column->addWidget(chips_);
+
+    submit_ = new AppButton(QStringLiteral("Submit Ticket"), AppButtonVariant::primary, AppButtonSize::lg, editor_);
+    submit_->setObjectName(QStringLiteral("ticketSubmit"));
+    submit_->setIcon(AppIcon("send"));
+    submit_->setFullWidth(true);
+    submit_->setOnPressed([this] { submit(); });
+    column->addWidget(submit_);
+    column->addStretch(1);
+
+    retranslate(attach_, [this] { refreshFiles(); });
+}
+
+void TicketForm::refreshFiles()
+{
+    attach_->setLabel(files_.isEmpty() ? QStringLiteral("Attach Screenshot / File")
+                                       : trText(QStringLiteral("%1/3 attached")).arg(files_.size()));
+    QLayout* layout = chips_->layout();
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    for (int i = 0; i < files_.size(); ++i) {
+        auto* chip = new AppChip(files_[i].fileName, chips_);
+        chip->setObjectName(QStringLiteral("ticketFile"));
+        chip->setIcon(AppIcon("image"));
+        chip->setOnRemove([this, i] { removeFile(i); });
+        layout->addWidget(chip);
+    }
+    chips_->setVisible(!files_.isEmpty());
+}
+
+void TicketForm::removeFile(int index)
+{
+    if (index < 0 || index >= files_.size())
+        return;
+    files_.removeAt(index);
+    refreshFiles();
+}
+
+void TicketForm::showError(const QString& message)
+{
+    error_->setMessage(message);
+    error_->show();
+}
+
+void TicketForm::attach()
+{
+    if (files_.size() >= kMaxAttachments) {
+        AppToast::warning(this, trText(QStringLiteral("You can attach up to 3 files.")),
+                          trText(QStringLiteral("Limit reached")));
+        return;
+    }
+    UiActionOptions options;
+    options.key = QStringLiteral("attach");
+    runUiAction(this, [form = UiGuard<TicketForm>(this)] { return pickFiles(form); }, std::move(options));
+}
+
+QCoro::Task<> TicketForm::pickFiles(UiGuard<TicketForm> form)
+{
+    platform::FilePickRequest request;
+    request.extensions = attachmentExtensions();
+    request.multiple = true;
+    const QList<platform::PickedFile> picked = co_await platform::filePicker().pick(std::move(request));
+    if (picked.isEmpty() || !form)
+        co_return;
+    form->addFiles(picked);
+}
+
+void TicketForm::addFiles(const QList<platform::PickedFile>& picked)
+{
+    // A refused pick leaves its message standing; only the next submission clears it.
+    if (const auto error = chosenFilesError(int(files_.size()), picked)) {
+        showError(trText(*error));
+        return;
+    }
+    QList<ApiUpload> added;
+    for (const platform::PickedFile& file : picked) {
+        QByteArray bytes = file.readBytes();
+        // Empty bytes for a file that had some: it went away or changed after it was chosen.
+        if (bytes.isEmpty() && file.size > 0) {
+            showError(trText(QStringLiteral("Could not read %1.")).arg(file.name));
+            return;
+        }
+        added.append(ApiUpload{file.name, std::move(bytes)});
+    }
+    files_ += added;
+    refreshFiles();
+}
+
+void TicketForm::submit()
+{
+    if (uiActionRunning(this, QStringLiteral("submit")) || !scope_->validate())
+        return;
+    submit_->setLabel(QStringLiteral("Submitting..."));
+    auto created = std::make_shared<TicketPtr>();
+    UiActionOptions options;
+    options.key = QStringLiteral("submit");
+    options.button = submit_;
+    options.notice = error_;
+    options.onSuccess = [this, created] { showSuccess(*created); };
+    auto work = [created, files = files_, label = categoryLabel_, message = message_->text().trimmed(),
+                 subject = subject_->text().trimmed()]() -> QCoro::Task<> {
+        *created = co_await AccountStore::instanceHandle()->createTicket(files, label, message, subject);
+    };
+    QCoro::connect(runUiAction(this, std::move(work), std::move(options)), this,
+                   [this] { submit_->setLabel(QStringLiteral("Submit Ticket")); });
+}
+
+void TicketForm::showSuccess(TicketPtr ticket)
+{
+    created_ = std::move(ticket);
+    editor_->hide();
+
+    success_ = new QWidget(this);
+    success_->setObjectName(QStringLiteral("ticketSuccess"));
+    auto* column = new QVBoxLayout(success_);
+    column->setContentsMargins(0, AppSpacing::s24, 0, 0);
+    column->setSpacing(AppSpacing::s12);
+    column->addWidget(new IconBubble(AppIcon("check"), AppColors::success, 64, success_), 0, Qt::AlignHCenter);
+    column->addWidget(centredLine(QStringLiteral("Ticket Submitted!"), AppText::pageTitle(), success_));
+    column->addWidget(centredLine(QStringLiteral("Our team will respond within 24 hours."), AppText::body(), success_));
+    column->addWidget(centredLine(QStringLiteral("You’ll receive an update on your registered mobile number."),
+                                  AppText::body(), success_));
+    auto* badge = new StatusBadge(QString(), BadgeTone::brand, success_);
+    badge->setObjectName(QStringLiteral("ticketNumber"));
+    retranslate(badge, [badge, id = created_->displayId] {
+        badge->setLabel(trText(QStringLiteral("Ticket #%1")).arg(id));
+    });
+    column->addWidget(badge, 0, Qt::AlignHCenter);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(AppSpacing::s10);
+    buttons->addStretch(1);
+    auto* done = new AppButton(QStringLiteral("Done"), AppButtonVariant::secondary, AppButtonSize::md, success_);
+    done->setObjectName(QStringLiteral("ticketDone"));
+    done->setOnPressed([this] { closeOverlay(this); });
+    buttons->addWidget(done);
+    auto* view = new AppButton(QStringLiteral("View ticket"), AppButtonVariant::primary, AppButtonSize::md, success_);
+    view->setObjectName(QStringLiteral("ticketView"));
+    view->setOnPressed([this] {
+        const QPointer<QWidget> page = helpPage_;
+        const TicketPtr ticket = created_;
+        closeOverlay(this);
+        if (page)
+            runDetached(showTicketDetail(page, ticket), QStringLiteral("ticket sheet"));
+    });
+    buttons->addWidget(view);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+    column->addWidget(centredLine(QStringLiteral("Your ticket has been sent to the support team."), AppText::caption(),
+                                  success_));
+    column->addStretch(1);
+    layout()->addWidget(success_);
+}
+
+}  // namespace help
+
+QCoro::Task<> showTicketSheet(QWidget* context)
+{
+    SideSheetOptions options;
+    options.subtitle = QStringLiteral("We respond within 24 hours");
+    const QPointer<QWidget> page(context);
+    co_await showSideSheet<bool>(
+        context, [page](QWidget* sheet) -> QWidget* { return new help::TicketForm(page, sheet); },
+        QStringLiteral("Raise a Ticket"), AppSizes::sheet520, std::move(options));
+}
+

@@ -1,0 +1,76 @@
+#include "features/help/ticket_model.h"
+
+#include "i18n/i18n.h"
+
+#include <QUrl>
+
+namespace help {
+
+QString ticketStatusLabel(TicketStatus status)
+{
+    switch (status) {
+    case TicketStatus::open: return trKey(QStringLiteral("Open"));
+    case TicketStatus::inProgress: return trKey(QStringLiteral("In progress"));
+    case TicketStatus::resolved: return trKey(QStringLiteral("Resolved"));
+    case TicketStatus::closed: return trKey(QStringLiteral("Closed"));
+    }
+    return {};
+}
+
+BadgeTone ticketStatusTone(TicketStatus status)
+{
+    switch (status) {
+    case TicketStatus::open: return BadgeTone::warning;
+    case TicketStatus::inProgress: return BadgeTone::info;
+    case TicketStatus::resolved: return BadgeTone::success;
+    case TicketStatus::closed: return BadgeTone::neutral;
+    }
+    return BadgeTone::neutral;
+}
+
+const QStringList& ticketCategoryLabels()
+{
+    static const QStringList labels{
+        trKey(QStringLiteral("General Inquiry")),  trKey(QStringLiteral("Payment Issue")),
+        trKey(QStringLiteral("Bill / Invoice Problem")), trKey(QStringLiteral("Defaulter Report Issue")),
+        trKey(QStringLiteral("Account / Login")),  trKey(QStringLiteral("Technical Bug")),
+        trKey(QStringLiteral("Feature Request")),
+    };
+    return labels;
+}
+
+QString attachmentLabel(const QString& url)
+{
+    const QUrl parsed(url, QUrl::StrictMode);
+    const QStringList segments =
+        parsed.isValid() ? parsed.path(QUrl::FullyDecoded).split(QLatin1Char('/'), Qt::SkipEmptyParts) : QStringList();
+    return segments.isEmpty() ? trKey(QStringLiteral("Attachment")) : segments.last();
+}
+
+bool attachmentOpenable(const QString& url)
+{
+    const QUrl parsed(url, QUrl::StrictMode);
+    const QString scheme = parsed.scheme().toLower();
+    return parsed.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !parsed.host().isEmpty();
+}
+
+const QStringList& attachmentExtensions()
+{
+    static const QStringList extensions{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+                                        QStringLiteral("webp"), QStringLiteral("pdf")};
+    return extensions;
+}
+
+std::optional<QString> chosenFilesError(int attached, const QList<platform::PickedFile>& chosen)
+{
+    if (attached + chosen.size() > kMaxAttachments)
+        return trKey(QStringLiteral("Attach up to 3 files."));
+    for (const platform::PickedFile& file : chosen) {
+        if (file.size > kMaxAttachmentBytes)
+            return trKey(QStringLiteral("Each attachment must be up to 5 MB."));
+    }
+    return std::nullopt;
+}
+
+}  // namespace help

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/file_picker.h"
+#include "state/support_ticket.h"
+#include "ui/tokens/badge_tone.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace help {
+
+using TicketPtr = std::shared_ptr<SupportTicket>;
+
+// The badge of a status: its English text (translated where shown) and tone.
+QString ticketStatusLabel(TicketStatus status);
+BadgeTone ticketStatusTone(TicketStatus status);
+
+// The labels of the new-ticket form's category picker, in its order; the first is the default.
+const QStringList& ticketCategoryLabels();
+
+// What an attachment's button reads: the last segment of the URL's path, or "Attachment"
+// (English, translated where shown) when there is none or the URL does not parse.
+QString attachmentLabel(const QString& url);
+// Whether an attachment URL may go to the launcher: http or https with a host, nothing else.
+bool attachmentOpenable(const QString& url);
+
+inline constexpr int kMaxAttachments = 3;
+inline constexpr qint64 kMaxAttachmentBytes = 5'242'880;
+// The picker's extensions for attachments.
+const QStringList& attachmentExtensions();
+
+// Why `chosen` cannot join `attached` files (English, translated where shown); none when it can.
+std::optional<QString> chosenFilesError(int attached, const QList<platform::PickedFile>& chosen);
+
+}  // namespace help
