@@ -1,5 +1,7 @@
 #include "features/help/contact_cards.h"
 
+#include "features/help/overlay_wait.h"
+
 #include "i18n/i18n.h"
 #include "platform/services.h"
 #include "ui/app_button.h"
@@ -84,15 +86,6 @@ ContactCard::ContactCard(const Content& content, QWidget* parent) : AppCard(null
     // Four share one line however narrow the page: the texts give way.
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
-
-namespace {
-
-QCoro::Task<> untilClosed(QCoro::Task<std::optional<bool>> dialog)
-{
-    co_await std::move(dialog);
-}
-
-}  // namespace
 
 QCoro::Task<> showContactDialog(QWidget* page, ContactRequest request)
 {

@@ -3,6 +3,7 @@
 #include "core/detached_task.h"
 #include "core/state_error.h"
 #include "features/help/help.h"
+#include "features/help/overlay_wait.h"
 #include "i18n/i18n.h"
 #include "platform/url_launcher.h"
 #include "state/account_store.h"
@@ -105,8 +106,8 @@ QCoro::Task<> confirmAndClose(UiGuard<TicketDetail> sheet, TicketPtr ticket, Con
     UiActionOptions options;
     options.key = QStringLiteral("close");
     options.notice = sheet->errorNotice();
-    co_await runUiAction(
-        sheet.get(), [ticket]() { return AccountStore::instanceHandle()->closeTicket(ticket); }, std::move(options));
+    std::function<QCoro::Task<>()> work = [ticket] { return AccountStore::instanceHandle()->closeTicket(ticket); };
+    co_await runUiAction(sheet.get(), std::move(work), std::move(options));
 }
 
 QCoro::Task<> openUrl(QString url)
@@ -306,8 +307,7 @@ QCoro::Task<> showTicketDetail(QWidget* context, std::shared_ptr<SupportTicket> 
     SideSheetOptions options;
     options.subtitle = ticket->subject;
     const QString title = ticket->displayId;
-    co_await showSideSheet<bool>(
-        context, [ticket](QWidget* sheet) -> QWidget* { return new help::TicketDetail(ticket, sheet); }, title,
-        AppSizes::sheet520, std::move(options));
+    SheetBodyBuilder body = [ticket](QWidget* sheet) -> QWidget* { return new help::TicketDetail(ticket, sheet); };
+    return help::untilClosed(showSideSheet<bool>(context, std::move(body), title, AppSizes::sheet520, std::move(options)));
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/detached_task.h"
 #include "features/help/help.h"
+#include "features/help/overlay_wait.h"
 #include "i18n/i18n.h"
 #include "state/account_store.h"
 #include "ui/app_button.h"
@@ -226,7 +227,8 @@ void TicketForm::submit()
     options.onSuccess = [this, created] { showSuccess(*created); };
     auto work = [created, files = files_, label = categoryLabel_, message = message_->text().trimmed(),
                  subject = subject_->text().trimmed()]() -> QCoro::Task<> {
-        *created = co_await AccountStore::instanceHandle()->createTicket(files, label, message, subject);
+        const auto account = AccountStore::instanceHandle();
+        *created = co_await account->createTicket(files, label, message, subject);
     };
     QCoro::connect(runUiAction(this, std::move(work), std::move(options)), this,
                    [this] { submit_->setLabel(QStringLiteral("Submit Ticket")); });
@@ -285,9 +287,10 @@ QCoro::Task<> showTicketSheet(QWidget* context)
 {
     SideSheetOptions options;
     options.subtitle = QStringLiteral("We respond within 24 hours");
-    const QPointer<QWidget> page(context);
-    co_await showSideSheet<bool>(
-        context, [page](QWidget* sheet) -> QWidget* { return new help::TicketForm(page, sheet); },
-        QStringLiteral("Raise a Ticket"), AppSizes::sheet520, std::move(options));
+    SheetBodyBuilder body = [page = QPointer<QWidget>(context)](QWidget* sheet) -> QWidget* {
+        return new help::TicketForm(page, sheet);
+    };
+    return help::untilClosed(showSideSheet<bool>(context, std::move(body), QStringLiteral("Raise a Ticket"),
+                                                 AppSizes::sheet520, std::move(options)));
 }
 
