@@ -138,6 +138,7 @@ QCoro::Task<> AccountHelpView::loadFaqs(UiGuard<AccountHelpView> view)
     }
     if (!view)
         co_return;
+    view->loadingFaqs_ = false;
     if (error) {
         // The list keeps what it showed.
         view->error_->setMessage(*error);

@@ -30,6 +30,8 @@ public:
     AppSearchField* faqSearch() const { return search_; }
     help::FaqList* faqList() const { return faqs_; }
     help::TicketList* ticketList() const { return tickets_; }
+    // Until the FAQ answer (or its failure) has been taken in.
+    bool loadingFaqs() const { return loadingFaqs_; }
 
 private:
     static QCoro::Task<> loadFaqs(UiGuard<AccountHelpView> view);
@@ -41,4 +43,5 @@ private:
     AppSearchField* search_;
     help::FaqList* faqs_;
     help::TicketList* tickets_;
+    bool loadingFaqs_ = true;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
-// The help area's screens in a shown main window, on a signed-in account store whose client talks
-// to a scripted service, with the platform doubles (clipboard, launcher, file picker) installed.
+// The help area's screens in a shown main window with the platform doubles (clipboard, launcher,
+// file picker) installed: over a scripted service (HelpScreenTest) or the local service program.
 #include "support/account_fixture.h"
 #include "support/platform_doubles.h"
 #include "support/run_sync.h"
@@ -17,11 +17,12 @@
 
 #include <memory>
 
-class HelpScreenTest : public AccountFixture {
+template <typename Fixture>
+class WithHelpWindow : public Fixture {
 protected:
     void SetUp() override
     {
-        AccountFixture::SetUp();
+        Fixture::SetUp();
         doubles = testing_support::installPlatformDoubles();
         window = std::make_unique<MainWindow>();
     }
@@ -35,18 +36,7 @@ protected:
         for (const ToastData& toast : AppToast::items())
             AppToast::dismiss(toast.id);
         window.reset();
-        AccountFixture::TearDown();
-    }
-
-    // Signs in with these tickets listed by the service.
-    void signInWithTickets(const QJsonArray& tickets)
-    {
-        answerProfile();
-        server.on("GET", api("/support"), testing_support::FakeResponse::ok(ticketPage(tickets)));
-        signIn();
-        testing_support::runSync(store->loadProfile());
-        testing_support::runSync(store->loadAccount());
-        server.clearRequests();
+        Fixture::TearDown();
     }
 
     // The widget of type T in the topmost open sheet or dialog; null when there is none.
@@ -97,4 +87,19 @@ protected:
 
     testing_support::PlatformDoubles doubles;
     std::unique_ptr<MainWindow> window;
+};
+
+// On an account store whose client talks to a scripted service.
+class HelpScreenTest : public WithHelpWindow<AccountFixture> {
+protected:
+    // Signs in with these tickets listed by the service.
+    void signInWithTickets(const QJsonArray& tickets)
+    {
+        answerProfile();
+        server.on("GET", api("/support"), testing_support::FakeResponse::ok(ticketPage(tickets)));
+        signIn();
+        testing_support::runSync(store->loadProfile());
+        testing_support::runSync(store->loadAccount());
+        server.clearRequests();
+    }
 };

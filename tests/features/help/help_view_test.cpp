@@ -51,10 +51,8 @@ protected:
     // Opens the page and waits for its FAQs (or their failure).
     AccountHelpView* openLoaded()
     {
-        const int before = count("GET", "/faq");
         AccountHelpView* view = openPage();
-        EXPECT_TRUE(spinUntil([&] { return count("GET", "/faq") > before; }));
-        testing_support::spin(std::chrono::milliseconds(20));
+        EXPECT_TRUE(spinUntil([&] { return !view->loadingFaqs(); }));
         return view;
     }
 
