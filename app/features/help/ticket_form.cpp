@@ -150,6 +150,8 @@ void TicketForm::refreshFiles()
         auto* chip = new AppChip(files_[i].fileName, chips_);
         chip->setObjectName(QStringLiteral("ticketFile"));
         chip->setIcon(AppIcon("image"));
+        // Settles the chip's colours: it is never selected or tapped, only removed.
+        chip->setSelected(false);
         chip->setOnRemove([this, i] { removeFile(i); });
         layout->addWidget(chip);
     }

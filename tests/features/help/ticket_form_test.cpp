@@ -191,7 +191,7 @@ TEST_F(TicketFormTest, SubmitSendsTheTrimmedTextsAndTheFilesInOrder)
     testing_support::spin(std::chrono::milliseconds(50));
     ASSERT_EQ(posts().size(), 1);
 
-    const FakeRequest& sent = posts().first();
+    const FakeRequest sent = posts().first();
     QStringList order;
     for (const FakePart& part : sent.parts)
         order.append(part.name + (part.isFile() ? QStringLiteral(":") + part.fileName : QString()));
