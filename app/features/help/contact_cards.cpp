@@ -1,13 +1,13 @@
 #include "features/help/contact_cards.h"
 
 #include "features/help/overlay_wait.h"
+#include "features/help/plain_label.h"
 
 #include "i18n/i18n.h"
 #include "platform/services.h"
 #include "ui/app_button.h"
 #include "ui/dialog.h"
 #include "ui/dropdown.h"
-#include "ui/fields/field_style.h"
 #include "ui/fields/glyph.h"
 #include "ui/toast.h"
 #include "ui/tokens/app_colors.h"
@@ -96,12 +96,9 @@ QCoro::Task<> showContactDialog(QWidget* page, ContactRequest request)
     auto* line = new QHBoxLayout;
     line->setSpacing(AppSpacing::s10);
     line->addWidget(new Glyph(request.icon, 22, AppColors::brand, body), 0, Qt::AlignVCenter);
-    auto* value = new QLabel(body);
+    QLabel* value = plainLabel(request.value, AppText::panelTitle(), body, false);
     value->setObjectName(QStringLiteral("contactDialogValue"));
-    value->setTextFormat(Qt::PlainText);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    applyTextStyle(value, AppText::panelTitle());
-    value->setText(request.value);
     line->addWidget(value, 1);
     column->addLayout(line);
     auto* description = new Tr(request.description, AppText::body(), body);

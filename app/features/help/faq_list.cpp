@@ -1,7 +1,7 @@
 #include "features/help/faq_list.h"
 
+#include "features/help/plain_label.h"
 #include "ui/empty_state.h"
-#include "ui/fields/field_style.h"
 #include "ui/fields/glyph.h"
 #include "ui/overlay_chrome.h"
 #include "ui/tokens/app_colors.h"
@@ -16,26 +16,12 @@
 
 namespace help {
 
-namespace {
-
-QLabel* plainText(const QString& text, const TextStyle& style, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    applyTextStyle(label, style);
-    label->setText(text);
-    return label;
-}
-
-}  // namespace
-
 FaqHeader::FaqHeader(const QString& question, QWidget* parent) : Interactive(parent)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(AppSpacing::s8, AppSpacing::s12, AppSpacing::s8, AppSpacing::s12);
     row->setSpacing(AppSpacing::s12);
-    auto* text = plainText(question, AppText::bodyStrong(), this);
+    auto* text = plainLabel(question, AppText::bodyStrong(), this);
     text->setObjectName(QStringLiteral("faqQuestion"));
     text->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(text, 1);
@@ -71,7 +57,7 @@ FaqTile::FaqTile(const Faq& faq, bool last, std::function<void()> onToggle, QWid
     header_->setObjectName(QStringLiteral("faqHeader"));
     header_->setOnTap(std::move(onToggle));
     column->addWidget(header_);
-    answer_ = plainText(faq.answer, AppText::body().withColor(AppColors::inkSoft), this);
+    answer_ = plainLabel(faq.answer, AppText::body().withColor(AppColors::inkSoft), this);
     answer_->setObjectName(QStringLiteral("faqAnswer"));
     answer_->setContentsMargins(AppSpacing::s8, 0, AppSpacing::s8, AppSpacing::s14);
     answer_->setTextInteractionFlags(Qt::TextSelectableByMouse);

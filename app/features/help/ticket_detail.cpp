@@ -2,7 +2,9 @@
 
 #include "core/detached_task.h"
 #include "core/state_error.h"
+#include "features/help/clear_layout.h"
 #include "features/help/help.h"
+#include "features/help/plain_label.h"
 #include "features/help/overlay_wait.h"
 #include "i18n/i18n.h"
 #include "platform/url_launcher.h"
@@ -11,7 +13,6 @@
 #include "ui/app_card.h"
 #include "ui/dialog.h"
 #include "ui/fields/app_text_field.h"
-#include "ui/fields/field_style.h"
 #include "ui/flow_layout.h"
 #include "ui/inline_banner.h"
 #include "ui/inline_notice.h"
@@ -35,26 +36,6 @@ namespace help {
 
 namespace {
 
-QLabel* plainLabel(const TextStyle& style, QWidget* parent, bool wrap = false)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(wrap);
-    applyTextStyle(label, style);
-    return label;
-}
-
-void clearLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
-
 // One message of the conversation: who and when, then the text, on the sender's tint.
 QWidget* replyBubble(const TicketReply& reply, QWidget* parent)
 {
@@ -68,15 +49,12 @@ QWidget* replyBubble(const TicketReply& reply, QWidget* parent)
                           AppText::bodyStrong(), inner);
     sender->setObjectName(QStringLiteral("replySender"));
     head->addWidget(sender);
-    auto* when = plainLabel(AppText::bodyStrong(), inner);
-    when->setText(QStringLiteral("  ·  ") + formatDate(reply.time));
-    head->addWidget(when);
+    head->addWidget(plainLabel(QStringLiteral("  ·  ") + formatDate(reply.time), AppText::bodyStrong(), inner, false));
     head->addStretch(1);
     column->addLayout(head);
-    auto* message = plainLabel(AppText::body(), inner, true);
+    QLabel* message = plainLabel(reply.message, AppText::body(), inner);
     message->setObjectName(QStringLiteral("replyMessage"));
     message->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    message->setText(reply.message);
     column->addWidget(message);
 
     auto* bubble = new AppCard(inner, QMargins(AppSpacing::s12, AppSpacing::s10, AppSpacing::s12, AppSpacing::s10),
@@ -133,16 +111,16 @@ TicketDetail::TicketDetail(TicketPtr ticket, QWidget* parent) : QWidget(parent),
     status_->setObjectName(QStringLiteral("ticketStatus"));
     status_->setDot(true);
     top->addWidget(status_);
-    category_ = plainLabel(AppText::caption(), this);
+    category_ = plainLabel(QString(), AppText::caption(), this, false);
     category_->setObjectName(QStringLiteral("ticketCategory"));
     top->addWidget(category_);
     top->addStretch(1);
-    created_ = plainLabel(AppText::caption(), this);
+    created_ = plainLabel(QString(), AppText::caption(), this, false);
     created_->setObjectName(QStringLiteral("ticketCreated"));
     top->addWidget(created_);
     column->addLayout(top);
 
-    description_ = plainLabel(AppText::body(), nullptr, true);
+    description_ = plainLabel(QString(), AppText::body(), nullptr);
     description_->setObjectName(QStringLiteral("ticketDescription"));
     description_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* card = new AppCard(description_, QMargins(AppSpacing::s14, AppSpacing::s12, AppSpacing::s14, AppSpacing::s12),

@@ -1,6 +1,7 @@
 #include "features/help/ticket_form.h"
 
 #include "core/detached_task.h"
+#include "features/help/clear_layout.h"
 #include "features/help/help.h"
 #include "features/help/overlay_wait.h"
 #include "i18n/i18n.h"
@@ -139,13 +140,7 @@ void TicketForm::refreshFiles()
     attach_->setLabel(files_.isEmpty() ? QStringLiteral("Attach Screenshot / File")
                                        : trText(QStringLiteral("%1/3 attached")).arg(files_.size()));
     QLayout* layout = chips_->layout();
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(layout);
     for (int i = 0; i < files_.size(); ++i) {
         auto* chip = new AppChip(files_[i].fileName, chips_);
         chip->setObjectName(QStringLiteral("ticketFile"));
