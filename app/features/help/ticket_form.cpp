@@ -72,10 +72,6 @@ TicketForm::TicketForm(QWidget* helpPage, QWidget* parent)
 
     category_ = new AppDropdown<QString>(editor_);
     category_->setObjectName(QStringLiteral("ticketCategory"));
-    std::vector<std::optional<QString>> items;
-    for (const QString& label : ticketCategoryLabels())
-        items.emplace_back(label);
-    category_->setItems(std::move(items), [](const std::optional<QString>& label) { return trText(label.value_or(QString())); });
     category_->setValue(categoryLabel_);
     category_->setOnChanged([this](const std::optional<QString>& label) {
         if (label)
@@ -98,6 +94,12 @@ TicketForm::TicketForm(QWidget* helpPage, QWidget* parent)
     column->addWidget(message_);
 
     retranslate(editor_, [this] {
+        // The labels are the values; the menu shows them translated.
+        std::vector<std::optional<QString>> items;
+        for (const QString& label : ticketCategoryLabels())
+            items.emplace_back(label);
+        category_->setItems(std::move(items),
+                            [](const std::optional<QString>& label) { return trText(label.value_or(QString())); });
         category_->setLabel(trText(QStringLiteral("Category")));
         subject_->setLabel(trText(QStringLiteral("Subject")));
         subject_->setHint(trText(QStringLiteral("Brief description of your issue")));
