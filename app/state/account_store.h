@@ -49,6 +49,9 @@ public:
 
     // Keeps (without owning) the workspace's store and copies the shop's names and phone into it.
     std::shared_ptr<DemoStore> seed(std::shared_ptr<DemoStore> store);
+    // Keeps (without owning) the store that later profile loads copy the shop's names and phone
+    // into; copies nothing now.
+    void setBusinessStore(std::shared_ptr<DemoStore> store) { m_store = std::move(store); }
 
     // Start-up restore; never fails (the failure's text goes to error()).
     QCoro::Task<> restoreSession();

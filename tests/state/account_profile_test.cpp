@@ -187,3 +187,21 @@ TEST_F(AccountFixture, TheSeededStoreGetsTheShopsNamesAndPhoneUntilTheCleanUp)
     EXPECT_TRUE(watch.expired());
     runSync(store->loadProfile());
 }
+
+TEST_F(AccountFixture, ThePlainSetterCopiesNothingNowAndHoldsTheStoreWeakly)
+{
+    loadAccount();
+    auto shop = DemoStore::create();
+    store->setBusinessStore(shop);
+    EXPECT_TRUE(shop->businessName().isEmpty()) << "unlike seed, setting the store copies nothing";
+
+    server.on("GET", api("/profile"), FakeResponse::ok(profileAnswer({}, QJsonObject{{"name", "Rao Traders"}})));
+    runSync(store->loadProfile());
+    EXPECT_EQ(shop->businessName(), QStringLiteral("Rao Traders"));
+    EXPECT_EQ(shop->phone(), QStringLiteral("9876543210"));
+
+    std::weak_ptr<DemoStore> watch = shop;
+    shop.reset();
+    EXPECT_TRUE(watch.expired());
+    runSync(store->loadProfile());
+}
