@@ -70,7 +70,7 @@ inline constexpr std::array<NavItem, 19> kNavItems{{
     {Section::reports, NavGroup::business, AppIcon("assessment", IconStyle::outlined), "Reports",
      buildEmptySection<Section::reports>},
     {Section::settings, NavGroup::account, AppIcon("settings", IconStyle::outlined), "Settings",
-     buildEmptySection<Section::settings>},
+     buildSettingsSection},
     {Section::help, NavGroup::account, AppIcon("help_outline"), "Help & support",
      buildHelpSection},
     {Section::legal, NavGroup::account, AppIcon("gavel", IconStyle::outlined), "Legal documents",

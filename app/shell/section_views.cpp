@@ -2,9 +2,12 @@
 
 #include "features/account/account.h"
 #include "features/help/help.h"
+#include "features/settings/settings.h"
 #include "shell/nav_items.h"
 #include "shell/workspace.h"
 #include "ui/empty_state.h"
+
+#include <QPointer>
 
 SectionView emptySectionView(Section section, QWidget* parent)
 {
@@ -24,6 +27,16 @@ SectionView buildHelpSection(QWidget* parent, const WorkspaceContext&)
 {
     // The page follows the account store's tickets on its own.
     return {accountHelpView(parent), {}};
+}
+
+SectionView buildSettingsSection(QWidget* parent, const WorkspaceContext& context)
+{
+    auto* view = new SettingsView(context.store, context.compactWorkspace, context.setCompactWorkspace,
+                                  context.openSectionSlug, parent);
+    return {view, [view = QPointer<SettingsView>(view)](const WorkspaceContext& later) {
+                if (view)
+                    view->setCompactWorkspace(later.compactWorkspace);
+            }};
 }
 
 RecordSheets workspaceRecordSheets()

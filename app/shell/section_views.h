@@ -28,3 +28,7 @@ SectionView buildLegalSection(QWidget* parent, const WorkspaceContext& context);
 
 // The help page: contacts, FAQs and the support tickets.
 SectionView buildHelpSection(QWidget* parent, const WorkspaceContext& context);
+
+// The settings page, from the store, the compact flag with its setter and the section opener; it
+// follows the compact flag at every later layout.
+SectionView buildSettingsSection(QWidget* parent, const WorkspaceContext& context);

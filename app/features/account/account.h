@@ -1,6 +1,9 @@
 #pragma once
 
+#include "ui/icons/app_icon.h"
+
 #include <QCoroTask>
+#include <QString>
 
 class QWidget;
 
@@ -26,3 +29,7 @@ QCoro::Task<> showLegalDialog(QWidget* context, bool privacyPolicy);
 // is saved through the account store (on the service too while signed in); success closes the
 // dialog with a toast, a failure keeps it open with an error toast.
 QCoro::Task<> showLanguageDialog(QWidget* context);
+
+// A label and value row of the shop details on the settings page: the icon, the label (translated)
+// in a column 130 px wide, and the value shown unchanged, as plain text.
+QWidget* accountInfoRow(AppIcon icon, const QString& label, const QString& value, QWidget* parent = nullptr);

@@ -1,5 +1,7 @@
 #include "features/account/info_row.h"
 
+#include "features/account/account.h"
+
 #include "ui/fields/field_style.h"
 #include "ui/fields/glyph.h"
 #include "ui/tokens/app_colors.h"
@@ -37,3 +39,8 @@ InfoRow::InfoRow(AppIcon icon, const QString& label, const QString& value, QWidg
 }
 
 }  // namespace account
+
+QWidget* accountInfoRow(AppIcon icon, const QString& label, const QString& value, QWidget* parent)
+{
+    return new account::InfoRow(std::move(icon), label, value, parent);
+}

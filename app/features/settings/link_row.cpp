@@ -1,0 +1,52 @@
+#include "features/settings/link_row.h"
+
+#include "ui/fields/field_style.h"
+#include "ui/fields/glyph.h"
+#include "ui/tokens/app_colors.h"
+#include "ui/tokens/app_radius.h"
+#include "ui/tokens/app_spacing.h"
+#include "ui/tokens/app_text.h"
+#include "ui/tr.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+
+namespace settings {
+
+LinkRow::LinkRow(AppIcon icon, const QString& label, std::function<void()> action, const QString& trailing,
+                 QWidget* parent)
+    : Interactive(parent), label_(new Tr(label, AppText::bodyStrong(), this))
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(AppSpacing::s10, AppSpacing::s10, AppSpacing::s10, AppSpacing::s10);
+    row->setSpacing(AppSpacing::s12);
+    row->addWidget(new Glyph(icon, 20, AppColors::muted, this));
+    row->addWidget(label_, 1);
+    if (!trailing.isEmpty()) {
+        trailing_ = new QLabel(this);
+        applyTextStyle(trailing_, AppText::body().withColor(AppColors::muted));
+        trailing_->setTextFormat(Qt::PlainText);
+        trailing_->setText(trailing);
+        row->addWidget(trailing_);
+    }
+    if (action) {
+        chevron_ = new Glyph(AppIcon("chevron_right"), 20, AppColors::faint, this);
+        row->addWidget(chevron_);
+    }
+    setSemanticLabel(label);
+    setOnTap(std::move(action));
+}
+
+void LinkRow::paintEvent(QPaintEvent*)
+{
+    if (!hovered() && !focused())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(focused() ? QPen(AppColors::brand, 1.2) : Qt::NoPen);
+    painter.setBrush(AppColors::hover);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::br, AppRadius::br);
+}
+
+}  // namespace settings

@@ -1,0 +1,15 @@
+#include "features/settings/still_open.h"
+
+#include "ui/overlay_route.h"
+
+namespace settings {
+
+bool insideOpenOverlay(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (const auto* route = qobject_cast<const OverlayRoute*>(w))
+            return !route->isClosing();
+    return false;
+}
+
+}  // namespace settings
