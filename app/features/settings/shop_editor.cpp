@@ -278,14 +278,14 @@ QCoro::Task<> ShopEditForm::save()
         if (opener)
             AppToast::success(opener, trKey(QStringLiteral("Shop details updated")), trKey(QStringLiteral("Saved")));
     };
-    co_await runUiAction(
-        this,
-        [store, profile, logo]() -> QCoro::Task<> {
-            co_await store->saveProfile(profile);
-            if (logo)
-                co_await store->uploadLogo(*logo);
-        },
-        std::move(options));
+    // Named, not built inside the co_await: g++ 12 may destroy such a temporary twice.
+    std::function<QCoro::Task<>()> work = [store, profile, logo]() -> QCoro::Task<> {
+        co_await store->saveProfile(profile);
+        if (logo)
+            co_await store->uploadLogo(*logo);
+    };
+    auto running = runUiAction(this, std::move(work), std::move(options));
+    co_await std::move(running);
 }
 
 void ShopEditForm::pickLogo()
