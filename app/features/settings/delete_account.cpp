@@ -60,8 +60,10 @@ DeleteAccountBody::DeleteAccountBody(QWidget* parent)
     column->addWidget(list);
 
     phone_->setObjectName(QStringLiteral("deletePhone"));
-    phone_->setLabel(QStringLiteral("Type your registered mobile number to confirm"));
-    phone_->setHint(trKey(QStringLiteral("Registered mobile number")));
+    retranslate(phone_, [phone = phone_] {
+        phone->setLabel(trText(QStringLiteral("Type your registered mobile number to confirm")));
+        phone->setHint(trText(QStringLiteral("Registered mobile number")));
+    });
     phone_->setPrefixText(QStringLiteral("+91  "));
     phone_->setKeyboardType(KeyboardType::number);
     phone_->setInputFilters({InputFilters::digitsOnly()});

@@ -43,6 +43,12 @@ Tr* caption(const QString& english, QWidget* parent)
 
 using Check = std::optional<QString> (*)(const QString&);
 
+// A hint in the current language, following every change of it.
+void translateHint(AppTextField* field, const QString& hint)
+{
+    retranslate(field, [field, hint] { field->setHint(trText(hint)); });
+}
+
 std::optional<QString> translated(const std::optional<QString>& message)
 {
     return message ? std::optional<QString>(trText(*message)) : std::nullopt;
@@ -88,7 +94,8 @@ AppTextField* ShopEditForm::addField(const QString& name, const QString& label, 
 {
     auto* field = new AppTextField(this);
     field->setObjectName(name);
-    field->setLabel(label);
+    // A field's label is plain text: it follows the language through retranslate.
+    retranslate(field, [field, label] { field->setLabel(trText(label)); });
     field->setText(model_->draft().*member);
     connect(field, &AppTextField::changed, this, [model = model_, member](const QString& text) {
         model->update([&](ShopDraft& draft) { draft.*member = text; });
@@ -134,7 +141,7 @@ QWidget* ShopEditForm::buildIdentity()
 
     businessType_ = new AppDropdown<QString>(this);
     businessType_->setObjectName(QStringLiteral("businessType"));
-    businessType_->setLabel(QStringLiteral("Business Type"));
+    retranslate(businessType_, [type = businessType_] { type->setLabel(trText(QStringLiteral("Business Type"))); });
     std::vector<std::optional<QString>> items;
     for (const BusinessTypeOption& type : businessTypes())
         items.push_back(type.value);
@@ -142,8 +149,9 @@ QWidget* ShopEditForm::buildIdentity()
     const QString stored = model_->draft().businessType;
     if (businessTypeLabel(stored) == stored)
         items.push_back(stored);
-    businessType_->setItems(std::move(items),
-                            [](const std::optional<QString>& value) { return businessTypeLabel(value.value_or(QString())); });
+    retranslate(businessType_, [type = businessType_, items] {
+        type->setItems(items, [](const std::optional<QString>& value) { return businessTypeLabel(value.value_or(QString())); });
+    });
     businessType_->setValue(stored);
     businessType_->setOnChanged([model = model_](const std::optional<QString>& value) {
         model->update([&](ShopDraft& draft) { draft.businessType = value.value_or(QStringLiteral("other")); });
@@ -156,7 +164,7 @@ QWidget* ShopEditForm::buildIdentity()
 QWidget* ShopEditForm::buildContact()
 {
     AppTextField* mobile = addField(QStringLiteral("mobile"), trKey(QStringLiteral("Mobile Number")), &ShopDraft::mobile);
-    mobile->setHint(trKey(QStringLiteral("Shop contact number")));
+    translateHint(mobile, trKey(QStringLiteral("Shop contact number")));
     mobile->setHelper(trKey(QStringLiteral("Shown to customers on bills — not your login number")));
     mobile->setKeyboardType(KeyboardType::phone);
     AppTextField* email = addField(QStringLiteral("email"), trKey(QStringLiteral("Email Address")), &ShopDraft::email);
@@ -169,7 +177,7 @@ QWidget* ShopEditForm::buildContact()
 QWidget* ShopEditForm::buildAddress()
 {
     AppTextField* address = addField(QStringLiteral("address"), trKey(QStringLiteral("Business Address")), &ShopDraft::address);
-    address->setHint(trKey(QStringLiteral("Street, Area, City, State")));
+    translateHint(address, trKey(QStringLiteral("Street, Area, City, State")));
     address->setLines(3, 2);
     return new FormSection(QStringLiteral("Business Address"), address, this);
 }
