@@ -4,6 +4,7 @@
 #include "features/account/account.h"
 #include "features/settings/delete_account.h"
 #include "features/settings/link_row.h"
+#include "features/settings/page_parts.h"
 #include "features/settings/sessions_panel.h"
 #include "features/settings/shop_texts.h"
 #include "i18n/i18n.h"
@@ -13,7 +14,6 @@
 #include "ui/app_panel.h"
 #include "ui/avatar_initials.h"
 #include "ui/dialog.h"
-#include "ui/fields/field_style.h"
 #include "ui/side_sheet.h"
 #include "ui/toast.h"
 #include "ui/tokens/app_colors.h"
@@ -35,15 +35,6 @@ constexpr int kAvatarSize = 38;
 // The version the page shows: a fixed text of the page.
 const QString kAppVersion = QStringLiteral("1.0.1");
 
-QWidget* column(QWidget* parent, QVBoxLayout*& layout, int spacing)
-{
-    auto* body = new QWidget(parent);
-    layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return body;
-}
-
 QCoro::Task<> manageDevices(QWidget* tab)
 {
     auto shown = showSideSheet<int>(
@@ -62,13 +53,13 @@ AccountTab::AccountTab(std::function<void(const QString&)> open, QWidget* parent
     row->setSpacing(AppSpacing::s20);
 
     QVBoxLayout* left = nullptr;
-    QWidget* leftColumn = column(this, left, AppSpacing::s20);
+    QWidget* leftColumn = columnBody(this, left, AppSpacing::s20);
     left->addWidget(buildMore(open));
     left->addWidget(buildSupport(open));
     row->addWidget(leftColumn, 1, Qt::AlignTop);
 
     QVBoxLayout* right = nullptr;
-    QWidget* rightColumn = column(this, right, AppSpacing::s20);
+    QWidget* rightColumn = columnBody(this, right, AppSpacing::s20);
     right->addWidget(buildSession());
     right->addWidget(buildDangerZone());
     row->addWidget(rightColumn, 1, Qt::AlignTop);
@@ -80,7 +71,7 @@ AccountTab::AccountTab(std::function<void(const QString&)> open, QWidget* parent
 QWidget* AccountTab::buildMore(const std::function<void(const QString&)>& open)
 {
     QVBoxLayout* layout = nullptr;
-    QWidget* body = column(this, layout, AppSpacing::s2);
+    QWidget* body = columnBody(this, layout, AppSpacing::s2);
     layout->addWidget(new LinkRow(AppIcon("bar_chart"), trKey(QStringLiteral("Reports")),
                                   [open] { open(QStringLiteral("reports")); }, {}, body));
     layout->addWidget(new LinkRow(AppIcon("card_giftcard"), trKey(QStringLiteral("Refer to Friends")),
@@ -91,7 +82,7 @@ QWidget* AccountTab::buildMore(const std::function<void(const QString&)>& open)
 QWidget* AccountTab::buildSupport(const std::function<void(const QString&)>& open)
 {
     QVBoxLayout* layout = nullptr;
-    QWidget* body = column(this, layout, AppSpacing::s2);
+    QWidget* body = columnBody(this, layout, AppSpacing::s2);
     auto legal = [this](bool privacyPolicy) {
         return UiGuard(this).bind([privacyPolicy](AccountTab& tab) {
             runDetached(showLegalDialog(&tab, privacyPolicy), QStringLiteral("Showing a legal document"));
@@ -108,7 +99,7 @@ QWidget* AccountTab::buildSupport(const std::function<void(const QString&)>& ope
 QWidget* AccountTab::buildSession()
 {
     QVBoxLayout* layout = nullptr;
-    QWidget* body = column(this, layout, AppSpacing::s14);
+    QWidget* body = columnBody(this, layout, AppSpacing::s14);
     auto* who = new QHBoxLayout;
     who->setSpacing(AppSpacing::s12);
     avatar_ = new AvatarInitials(QString(), kAvatarSize, body);
@@ -116,15 +107,11 @@ QWidget* AccountTab::buildSession()
     who->addWidget(avatar_);
     auto* names = new QVBoxLayout;
     names->setSpacing(AppSpacing::s2);
-    ownerName_ = new QLabel(body);
+    ownerName_ = plainLabel(QString(), AppText::bodyStrong(), body);
     ownerName_->setObjectName(QStringLiteral("sessionOwner"));
-    applyTextStyle(ownerName_, AppText::bodyStrong());
-    ownerName_->setTextFormat(Qt::PlainText);
     names->addWidget(ownerName_);
-    signedInWith_ = new QLabel(body);
+    signedInWith_ = plainLabel(QString(), AppText::caption(), body);
     signedInWith_->setObjectName(QStringLiteral("sessionPhone"));
-    applyTextStyle(signedInWith_, AppText::caption());
-    signedInWith_->setTextFormat(Qt::PlainText);
     names->addWidget(signedInWith_);
     who->addLayout(names, 1);
     layout->addLayout(who);
@@ -149,7 +136,7 @@ QWidget* AccountTab::buildSession()
 QWidget* AccountTab::buildDangerZone()
 {
     QVBoxLayout* layout = nullptr;
-    QWidget* body = column(this, layout, AppSpacing::s14);
+    QWidget* body = columnBody(this, layout, AppSpacing::s14);
     auto* text = new Tr(QStringLiteral("Deleting your account permanently removes your shop data. This cannot be undone."),
                         AppText::body(), body);
     text->setWordWrap(true);

@@ -3,11 +3,11 @@
 #include "core/detached_task.h"
 #include "core/state_error.h"
 #include "features/account/account.h"
+#include "features/settings/page_parts.h"
 #include "i18n/i18n.h"
 #include "state/account_store.h"
 #include "ui/app_button.h"
 #include "ui/app_panel.h"
-#include "ui/fields/field_style.h"
 #include "ui/fields/glyph.h"
 #include "ui/overlay_chrome.h"
 #include "ui/toast.h"
@@ -26,15 +26,6 @@
 namespace settings {
 
 namespace {
-
-QWidget* column(QWidget* parent, QVBoxLayout*& layout, int spacing)
-{
-    auto* body = new QWidget(parent);
-    layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return body;
-}
 
 bool storedValue(Preference preference)
 {
@@ -70,7 +61,7 @@ PrefsTab::PrefsTab(bool compactWorkspace, std::function<void(bool)> setCompactWo
     row->addWidget(buildAlerts(), 1, Qt::AlignTop);
 
     QVBoxLayout* right = nullptr;
-    QWidget* rightColumn = column(this, right, AppSpacing::s20);
+    QWidget* rightColumn = columnBody(this, right, AppSpacing::s20);
     right->addWidget(buildPreferences());
     right->addWidget(buildDisplay(compactWorkspace, std::move(setCompactWorkspace)));
     row->addWidget(rightColumn, 1, Qt::AlignTop);
@@ -89,7 +80,7 @@ ToggleRow* PrefsTab::addPreference(Preference preference, const QString& title, 
 QWidget* PrefsTab::buildAlerts()
 {
     QVBoxLayout* layout = nullptr;
-    QWidget* body = column(this, layout, AppSpacing::s12);
+    QWidget* body = columnBody(this, layout, AppSpacing::s12);
     paymentReminders_ = addPreference(Preference::paymentReminders, trKey(QStringLiteral("Payment Reminders")),
                                       trKey(QStringLiteral("Auto-send reminders when a payment falls due")));
     defaulterAlerts_ = addPreference(Preference::defaulterAlerts, trKey(QStringLiteral("Defaulter Alerts")),
@@ -121,10 +112,8 @@ QWidget* PrefsTab::buildPreferences()
     auto* texts = new QVBoxLayout;
     texts->setSpacing(AppSpacing::s2);
     texts->addWidget(new Tr(QStringLiteral("Language"), AppText::bodyStrong(), body));
-    languageName_ = new QLabel(body);
+    languageName_ = plainLabel(QString(), AppText::caption(), body);
     languageName_->setObjectName(QStringLiteral("settingsLanguage"));
-    applyTextStyle(languageName_, AppText::caption());
-    languageName_->setTextFormat(Qt::PlainText);
     texts->addWidget(languageName_);
     row->addLayout(texts, 1);
     auto* change = new AppButton(QStringLiteral("Change"), AppButtonVariant::secondary, AppButtonSize::sm, body);

@@ -4,6 +4,7 @@
 #include "api/api_paths.h"
 #include "core/detached_task.h"
 #include "core/state_error.h"
+#include "features/settings/page_parts.h"
 #include "features/settings/still_open.h"
 #include "i18n/i18n.h"
 #include "state/account_store.h"
@@ -11,7 +12,6 @@
 #include "state/json_text.h"
 #include "ui/app_button.h"
 #include "ui/dialog.h"
-#include "ui/fields/field_style.h"
 #include "ui/fields/glyph.h"
 #include "ui/inline_notice.h"
 #include "ui/overlay_route.h"
@@ -57,16 +57,6 @@ ConfirmDialogRequest confirmationFor(bool all)
         request.confirmLabel = trKey(QStringLiteral("Revoke"));
     }
     return request;
-}
-
-QLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    applyTextStyle(label, style);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setText(text);
-    return label;
 }
 
 }  // namespace

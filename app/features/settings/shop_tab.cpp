@@ -1,6 +1,7 @@
 #include "features/settings/shop_tab.h"
 
 #include "features/account/account.h"
+#include "features/settings/page_parts.h"
 #include "features/settings/shop_logo.h"
 #include "features/settings/shop_texts.h"
 #include "i18n/i18n.h"
@@ -8,7 +9,6 @@
 #include "ui/app_button.h"
 #include "ui/app_panel.h"
 #include "ui/detail_row.h"
-#include "ui/fields/field_style.h"
 #include "ui/overlay_chrome.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_spacing.h"
@@ -25,24 +25,6 @@ namespace {
 
 constexpr int kLogoSize = 56;
 constexpr qreal kLabelWidth = 130;
-
-QLabel* plainLabel(const TextStyle& style, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    applyTextStyle(label, style);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
-
-QWidget* panelBody(QWidget* parent, QVBoxLayout*& column)
-{
-    auto* body = new QWidget(parent);
-    column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    return body;
-}
 
 }  // namespace
 
@@ -63,7 +45,7 @@ ShopTab::ShopTab(std::function<void()> onEdit, QWidget* parent) : QWidget(parent
 QWidget* ShopTab::buildShopPanel(std::function<void()> onEdit)
 {
     QVBoxLayout* column = nullptr;
-    QWidget* body = panelBody(this, column);
+    QWidget* body = columnBody(this, column);
 
     auto* head = new QHBoxLayout;
     head->setSpacing(AppSpacing::s14);
@@ -73,10 +55,10 @@ QWidget* ShopTab::buildShopPanel(std::function<void()> onEdit)
     auto* names = new QVBoxLayout;
     names->setSpacing(AppSpacing::s2);
     names->addStretch(1);
-    shopName_ = plainLabel(AppText::sectionTitle(), body);
+    shopName_ = plainLabel(QString(), AppText::sectionTitle(), body);
     shopName_->setObjectName(QStringLiteral("settingsShopName"));
     names->addWidget(shopName_);
-    ownerLine_ = plainLabel(AppText::body().withColor(AppColors::muted), body);
+    ownerLine_ = plainLabel(QString(), AppText::body().withColor(AppColors::muted), body);
     ownerLine_->setObjectName(QStringLiteral("settingsOwnerLine"));
     names->addWidget(ownerLine_);
     names->addStretch(1);
@@ -115,7 +97,7 @@ QWidget* ShopTab::buildSidePanels()
     column->setSpacing(AppSpacing::s20);
 
     QVBoxLayout* gst = nullptr;
-    QWidget* gstBody = panelBody(side, gst);
+    QWidget* gstBody = columnBody(side, gst);
     gst->setSpacing(AppSpacing::s10);
     addDetail(gst, QStringLiteral("gstBilling"), trKey(QStringLiteral("GST Billing")), false);
     addDetail(gst, QStringLiteral("gstin"), trKey(QStringLiteral("GSTIN")), true);
@@ -123,7 +105,7 @@ QWidget* ShopTab::buildSidePanels()
     column->addWidget(new AppPanel(QStringLiteral("GST details"), gstBody, side));
 
     QVBoxLayout* payment = nullptr;
-    QWidget* paymentBody = panelBody(side, payment);
+    QWidget* paymentBody = columnBody(side, payment);
     payment->setSpacing(AppSpacing::s10);
     addDetail(payment, QStringLiteral("upiId"), trKey(QStringLiteral("UPI ID")), true);
     addDetail(payment, QStringLiteral("accountHolder"), trKey(QStringLiteral("Account Holder")), true);
