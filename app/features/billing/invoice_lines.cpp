@@ -1,0 +1,232 @@
+// The editor's money side: lines, GST, the overall discount and round-off.
+#include "features/billing/invoice_editor_state.h"
+
+#include "state/billing_bill.h"
+#include "state/demo_store.h"
+#include "state/json_values.h"
+#include "ui/tokens/format.h"
+
+#include <cmath>
+
+namespace billing {
+
+const QStringList& supplyStates()
+{
+    static const QStringList states{
+        QStringLiteral("Andhra Pradesh"), QStringLiteral("Arunachal Pradesh"), QStringLiteral("Assam"),
+        QStringLiteral("Bihar"),          QStringLiteral("Chhattisgarh"),      QStringLiteral("Delhi"),
+        QStringLiteral("Goa"),            QStringLiteral("Gujarat"),           QStringLiteral("Haryana"),
+        QStringLiteral("Himachal Pradesh"), QStringLiteral("Jammu and Kashmir"), QStringLiteral("Jharkhand"),
+        QStringLiteral("Karnataka"),      QStringLiteral("Kerala"),            QStringLiteral("Madhya Pradesh"),
+        QStringLiteral("Maharashtra"),    QStringLiteral("Manipur"),           QStringLiteral("Meghalaya"),
+        QStringLiteral("Mizoram"),        QStringLiteral("Nagaland"),          QStringLiteral("Odisha"),
+        QStringLiteral("Punjab"),         QStringLiteral("Rajasthan"),         QStringLiteral("Sikkim"),
+        QStringLiteral("Tamil Nadu"),     QStringLiteral("Telangana"),         QStringLiteral("Tripura"),
+        QStringLiteral("Uttar Pradesh"),  QStringLiteral("Uttarakhand"),       QStringLiteral("West Bengal"),
+    };
+    return states;
+}
+
+const QList<double>& gstRates()
+{
+    static const QList<double> rates{0, 5, 12, 18, 28};
+    return rates;
+}
+
+QString lineGstLabel(double rate)
+{
+    return QString::number(rate, 'f', 0) + QLatin1Char('%');
+}
+
+RoundOffApply applyRoundOff(bool enabled, bool manual, const QString& text)
+{
+    if (!(enabled && manual))
+        return {RoundOffResult{enabled, std::nullopt}, std::nullopt};
+    const std::optional<double> value = parseDecimal(text);
+    if (!value || !(std::fabs(*value) <= 1))
+        return {std::nullopt, Message{QStringLiteral("Enter an amount between -1.00 and 1.00")}};
+    return {RoundOffResult{true, *value}, std::nullopt};
+}
+
+LineDraft InvoiceEditorPageState::newLine() const
+{
+    LineDraft fresh = LineDraft::make(0, {}, 1, 0, 0, includeGst ? defaultGstRate : 0);
+    return fresh;
+}
+
+int InvoiceEditorPageState::addLine()
+{
+    LineDraft fresh = newLine();
+    fresh.key = nextKey_++;
+    lines.append(fresh);
+    return fresh.key;
+}
+
+void InvoiceEditorPageState::removeLine(int key)
+{
+    lines.removeIf([key](const LineDraft& l) { return l.key == key; });
+    if (lines.isEmpty())
+        addLine();
+}
+
+LineDraft* InvoiceEditorPageState::line(int key)
+{
+    for (LineDraft& l : lines) {
+        if (l.key == key)
+            return &l;
+    }
+    return nullptr;
+}
+
+void InvoiceEditorPageState::typeName(int key, const QString& text)
+{
+    LineDraft* l = line(key);
+    if (!l)
+        return;
+    l->name = text;
+    l->product = nullptr;
+    l->productId.reset();
+}
+
+void InvoiceEditorPageState::pickProduct(int key, const ProductChoice& choice)
+{
+    LineDraft* l = line(key);
+    if (!l)
+        return;
+    l->name = choice.name;
+    l->product = choice.product;
+    l->productId = choice.product ? std::optional<QString>(choice.product->id) : std::nullopt;
+    if (choice.product) {
+        const QJsonValue rate = choice.product->raw.value(QLatin1String("gstRate"));
+        l->gstRate = rate.isNull() || rate.isUndefined() ? defaultGstRate : json::num(rate);
+    }
+    if (choice.price)
+        l->rateText = formatQuantity(*choice.price);
+    if (includeGst && l->gstRate == 0)
+        l->gstRate = defaultGstRate;
+}
+
+void InvoiceEditorPageState::setLineGst(int key, std::optional<double> rate)
+{
+    if (LineDraft* l = line(key))
+        l->gstRate = rate.value_or(0);
+}
+
+int InvoiceEditorPageState::nonBlankCount() const
+{
+    int count = 0;
+    for (const LineDraft& l : lines)
+        count += l.isBlank() ? 0 : 1;
+    return count;
+}
+
+double InvoiceEditorPageState::lineAmount(const LineDraft& l) const
+{
+    const BillLine bill = l.toLine();
+    const double taxable = bill.taxableAmount();
+    return taxable + (includeGst ? taxable * l.gstRate / 100 : 0);
+}
+
+std::optional<qint64> InvoiceEditorPageState::stockShort(const LineDraft& l) const
+{
+    if (!l.product || !(l.qty() > l.product->stock))
+        return std::nullopt;
+    return l.product->stock;
+}
+
+void InvoiceEditorPageState::setIncludeGst(bool on)
+{
+    includeGst = on;
+    if (!on)
+        return;
+    for (LineDraft& l : lines) {
+        if (l.gstRate == 0)
+            l.gstRate = defaultGstRate;
+    }
+}
+
+void InvoiceEditorPageState::setDefaultGst(double rate)
+{
+    for (LineDraft& l : lines) {
+        if (l.gstRate == defaultGstRate || l.gstRate == 0)
+            l.gstRate = rate;
+    }
+    defaultGstRate = rate;
+}
+
+bool InvoiceEditorPageState::interState() const
+{
+    return includeGst && placeOfSupply != store_->state();
+}
+
+Message InvoiceEditorPageState::placeOfSupplyHelp() const
+{
+    if (interState())
+        return {QStringLiteral("Different state from %1: IGST"), store_->state()};
+    return {QStringLiteral("Same state as %1: CGST + SGST"), store_->state()};
+}
+
+void InvoiceEditorPageState::setRoundOffOn(bool on)
+{
+    roundOffOn = on;
+    if (!on)
+        manualRoundOff.reset();
+}
+
+void InvoiceEditorPageState::applyRoundOff(const RoundOffResult& result)
+{
+    roundOffOn = result.enabled;
+    manualRoundOff = result.manual;
+}
+
+double InvoiceEditorPageState::billDiscount() const
+{
+    if (isEstimate_)
+        return parseDecimal(overallDiscountText).value_or(0);
+    return loadedBillDiscount_;
+}
+
+double InvoiceEditorPageState::preRound() const
+{
+    double sum = 0;
+    for (const LineDraft& l : lines) {
+        if (l.isBlank())
+            continue;
+        const BillLine bill = l.toLine();
+        sum += bill.taxableAmount();
+        if (includeGst)
+            sum += bill.gstAmount();
+    }
+    sum -= billDiscount();
+    return std::round(sum * 100) / 100;
+}
+
+double InvoiceEditorPageState::automaticRoundOffNow() const
+{
+    return ::automaticRoundOff(preRound());
+}
+
+double InvoiceEditorPageState::roundOffAmount() const
+{
+    if (!roundOffOn)
+        return 0;
+    if (manualRoundOff)
+        return *manualRoundOff;
+    return automaticRoundOffNow();
+}
+
+std::optional<Message> InvoiceEditorPageState::overallDiscountError() const
+{
+    if (!isEstimate_ || overallDiscountText.trimmed().isEmpty())
+        return std::nullopt;
+    const std::optional<double> value = parseDecimal(overallDiscountText);
+    if (!value || !std::isfinite(*value) || *value < 0)
+        return Message{QStringLiteral("Enter a valid amount")};
+    const DemoBill doc = snapshot();
+    const double bound = doc.subtotal() - doc.discountTotal() + doc.gstTotal();
+    if (*value > bound)
+        return Message{QStringLiteral("Cannot exceed %1"), formatMoney(bound)};
+    return std::nullopt;
+}
+
+}  // namespace billing

@@ -1,0 +1,137 @@
+// The document of the form, the payment taken on creation and the checks of a save.
+#include "features/billing/invoice_editor_state.h"
+
+#include "platform/services.h"
+#include "state/billing_store.h"
+#include "state/demo_store.h"
+
+#include <cmath>
+
+namespace billing {
+
+DemoBill InvoiceEditorPageState::snapshot() const
+{
+    DemoBill doc;
+    doc.id = existing_ ? existing_->id : QStringLiteral("preview");
+    doc.partyId = customerId.value_or(QString());
+    const QString number = numberText.trimmed();
+    doc.number = number.isEmpty() ? QStringLiteral("—") : number;
+    doc.date = date;
+    for (const LineDraft& l : lines) {
+        if (!l.isBlank())
+            doc.lines.append(l.toLine());
+    }
+    doc.isEstimate = isEstimate_;
+    doc.status = status;
+    doc.includeGst = includeGst;
+    doc.notes = notesText;
+    doc.dueDate = dueDate;
+    doc.validUntil = validUntil;
+    if (isEstimate_)
+        doc.paidAmount = 0;
+    else if (existing_)
+        // What the bill had received, so a bill stored as Paid without payment records stays Paid.
+        doc.paidAmount = existingReceived();
+    else
+        doc.paidAmount = std::max(0.0, parseDecimal(receivedText).value_or(0));
+    doc.roundOff = roundOffAmount();
+    doc.billDiscount = billDiscount();
+    doc.termsAndConditions = termsText;
+    doc.placeOfSupply = includeGst ? placeOfSupply : QString();
+    doc.interState = interState();
+    doc.partyName = customerId ? QString() : customerName;
+    doc.customerGstin = gstinText.trimmed();
+    doc.paymentMode = paymentMode;
+    if (existing_ && !isEstimate_)
+        doc.payments = existing_->payments;
+    return doc;
+}
+
+std::optional<Message> InvoiceEditorPageState::receivedError() const
+{
+    if (isEstimate_ || existing_ || receivedText.trimmed().isEmpty())
+        return std::nullopt;
+    const std::optional<double> value = parseDecimal(receivedText);
+    if (!value || !std::isfinite(*value) || *value < 0)
+        return Message{QStringLiteral("Enter a valid amount")};
+    if (*value > snapshot().total() + 0.005)
+        return Message{QStringLiteral("More than the bill total")};
+    return std::nullopt;
+}
+
+double InvoiceEditorPageState::panelReceived() const
+{
+    return paymentLocked() ? existingReceived() : snapshot().paidAmount;
+}
+
+bool InvoiceEditorPageState::fieldsValid() const
+{
+    if (numberError() || overallDiscountError() || receivedError())
+        return false;
+    if (isEstimate_ ? bool(validUntilError()) : bool(dueDateError()))
+        return false;
+    for (const LineDraft& l : lines) {
+        if (!l.valid())
+            return false;
+    }
+    return true;
+}
+
+SaveStart InvoiceEditorPageState::beginSave(bool asDraft)
+{
+    if (saving || store_->saving())
+        return {};
+    error.reset();
+    const bool valid = fieldsValid();
+
+    if (isEstimate_ && !customerId && customerName.trimmed().isEmpty())
+        customerMissing = true;
+
+    const DemoBill form = snapshot();
+    if (form.lines.isEmpty()) {
+        error = Message{QStringLiteral("Add at least one item with a name")};
+        return {SaveStart::Outcome::refused, error, nullptr};
+    }
+    if (isEstimate_) {
+        for (const BillLine& l : form.lines) {
+            if (l.rate <= 0) {
+                error = Message{QStringLiteral("Please add at least one item with a rate")};
+                return {SaveStart::Outcome::refused, Message{QStringLiteral("Every estimate item needs a rate")},
+                        nullptr};
+            }
+        }
+    }
+    if (!valid || (isEstimate_ && customerMissing)) {
+        error = Message{QStringLiteral("Fix the highlighted fields to continue")};
+        return {SaveStart::Outcome::refused, std::nullopt, nullptr};
+    }
+    if (!std::isfinite(form.total()))
+        return {SaveStart::Outcome::refused, Message{QStringLiteral("Document amount is too large")}, nullptr};
+
+    saving = true;
+    auto doc = std::make_shared<DemoBill>(snapshot());
+    doc->id = existing_ ? existing_->id : QStringLiteral("bill-") + store_->nextId();
+    if (asDraft && doc->paidAmount == 0)
+        doc->status = QStringLiteral("Draft");
+    doc->notes = doc->notes.trimmed();
+    doc->termsAndConditions = doc->termsAndConditions.trimmed();
+    doc->convertedToId = existing_ ? existing_->convertedToId : std::nullopt;
+    if (!isEstimate_) {
+        if (!existing_ && doc->paidAmount > 0) {
+            doc->payments.append(BillPayment{doc->paidAmount, platform::clock().now(), paymentMode,
+                                             QStringLiteral("Received while creating the bill")});
+        }
+        BillingStore::syncBillStatus(*doc);
+    }
+    // The record keeps what the store's body builder reads of the party's side and the bill type.
+    doc->raw = existing_ ? existing_->raw : QJsonObject();
+    return {SaveStart::Outcome::ready, std::nullopt, doc};
+}
+
+void InvoiceEditorPageState::saveFailed(const QString& message)
+{
+    saving = false;
+    error = Message{message};
+}
+
+}  // namespace billing
