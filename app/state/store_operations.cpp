@@ -241,7 +241,8 @@ QCoro::Task<ProductPtr> DemoStore::lookupProductCode(QString code)
         if (c.unicode() < 32 || c.unicode() == 127)
             valid = false;
     }
-    if (!valid)
+    // "." and ".." would name the path itself or its parent, not one segment.
+    if (!valid || code == QLatin1String(".") || code == QLatin1String(".."))
         throw StateError(QStringLiteral("Enter a valid product barcode or SKU."));
 
     auto self = shared_from_this();
@@ -249,7 +250,10 @@ QCoro::Task<ProductPtr> DemoStore::lookupProductCode(QString code)
     const QString path = QStringLiteral("/products/lookup/") + encodePathSegment(code);
     auto request = ApiClient::instance().get(path);
     const QJsonObject data = json::map(co_await std::move(request));
-    auto product = std::make_shared<Product>(readProduct(savedRecord(data, "product")));
+    const QJsonObject found = savedRecord(data, "product");
+    if (json::id(found).isEmpty())
+        throw StateError(QStringLiteral("No product found for this code."));
+    auto product = std::make_shared<Product>(readProduct(found));
     if (!current(generation))
         throw StateError(QStringLiteral("Session changed. Scan again."));
     products_.removeIf([&](const ProductPtr& other) { return other->id == product->id; });
@@ -279,7 +283,10 @@ QCoro::Task<> DemoStore::barcodeAction(QString productId, quint64 generation, st
     const QString path = recordPath(QStringLiteral("/products"), productId, QStringLiteral("barcode"));
     auto request = ApiClient::instance().post(path, QJsonObject());
     const QJsonObject data = json::map(co_await std::move(request));
-    auto product = std::make_shared<Product>(readProduct(savedRecord(data, "product")));
+    const QJsonObject saved = savedRecord(data, "product");
+    if (json::id(saved).isEmpty())
+        throw StateError(QStringLiteral("The server returned an incomplete saved record. Refresh before retrying."));
+    auto product = std::make_shared<Product>(readProduct(saved));
     *read = product;
     if (current(generation)) {
         products_.removeIf([&](const ProductPtr& other) { return other->id == productId || other->id == product->id; });
