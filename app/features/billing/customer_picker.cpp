@@ -1,0 +1,124 @@
+#include "features/billing/pickers.h"
+
+#include "features/common/party_balances.h"
+#include "i18n/i18n.h"
+#include "state/demo_store.h"
+#include "state/round_money.h"
+#include "ui/dialog.h"
+#include "ui/empty_state.h"
+#include "ui/fields/app_search_field.h"
+#include "ui/overlay_route.h"
+#include "ui/table/app_table.h"
+#include "ui/tokens/app_colors.h"
+#include "ui/tokens/app_sizes.h"
+#include "ui/tokens/app_spacing.h"
+#include "ui/tokens/app_text.h"
+#include "ui/tokens/format.h"
+
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace billing {
+namespace {
+
+constexpr int kListMaxHeight = 340;
+constexpr int kAvatar = 32;
+
+QColor signColour(double value)
+{
+    return value > 0 ? AppColors::success : (value < 0 ? AppColors::danger : AppColors::ink);
+}
+
+}  // namespace
+
+void fitPickerList(QScrollArea* scroll, QWidget* table, int limit)
+{
+    table->adjustSize();
+    scroll->setFixedHeight(qMin(table->sizeHint().height(), limit));
+}
+
+CustomerPicker::CustomerPicker(std::shared_ptr<DemoStore> store, QWidget* parent)
+    : QWidget(parent), store_(std::move(store)), balances_(partyBalances(*store_))
+{
+    setObjectName(QStringLiteral("customerPicker"));
+    search_ = new AppSearchField(this);
+    search_->setObjectName(QStringLiteral("pickerSearch"));
+    search_->setHint(trText(QStringLiteral("Search customers...")));
+    search_->setAutofocus(true);
+    connect(search_, &AppSearchField::changed, this, [this] { refresh(); });
+
+    oneOff_ = new PickRow(AppIcon("person_add"), this);
+    oneOff_->setObjectName(QStringLiteral("pickerOneOff"));
+    oneOff_->setOnTap([this] {
+        const CustomerRows rows = customerRows(*store_, search_->text());
+        if (rows.oneOffName)
+            closeOverlay(this, CustomerChoice{std::nullopt, *rows.oneOffName});
+    });
+
+    QList<AppColumn<PartyPtr>> columns{
+        {trKey(QStringLiteral("Customer")),
+         [](const PartyPtr& party) {
+             TableCell cell = TableCell::styled(party->name, AppText::bodyStrong());
+             cell.secondary = party->phone;
+             cell.avatar = kAvatar;
+             return cell;
+         },
+         3},
+        {trKey(QStringLiteral("Balance")),
+         [this](const PartyPtr& party) {
+             const double balance = roundMoney(balances_.value(party->id));
+             return TableCell::styled(formatMoney(balance), AppText::bodyStrong().withColor(signColour(balance)));
+         },
+         2, std::nullopt, Qt::AlignRight | Qt::AlignVCenter},
+    };
+    table_ = new AppTable<PartyPtr>(columns, {});
+    table_->setObjectName(QStringLiteral("pickerTable"));
+    table_->setDense(true);
+    table_->setOnRowTap([this](const PartyPtr& party) { closeOverlay(this, CustomerChoice{party->id, party->name}); });
+    scroll_ = new QScrollArea(this);
+    scroll_->setWidget(table_);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    empty_ = new EmptyState(QStringLiteral("No customers found"), AppIcon("person_search"), this);
+    empty_->setObjectName(QStringLiteral("pickerEmpty"));
+    empty_->setMessage(QStringLiteral("Try a different name or number."));
+    empty_->setCompact(true);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(AppSpacing::s10);
+    column->addWidget(search_);
+    column->addWidget(oneOff_);
+    column->addWidget(scroll_);
+    column->addWidget(empty_);
+    column->addStretch(1);
+    refresh();
+}
+
+void CustomerPicker::refresh()
+{
+    const CustomerRows rows = customerRows(*store_, search_->text());
+    oneOff_->setVisible(rows.oneOffName.has_value());
+    if (rows.oneOffName) {
+        oneOff_->setTexts(trText(QStringLiteral("Use \"%1\" as customer name")).arg(*rows.oneOffName),
+                          trText(QStringLiteral("One-off customer, not added to the ledger")));
+    }
+    table_->setRows(rows.customers);
+    scroll_->setVisible(!rows.customers.isEmpty());
+    empty_->setVisible(rows.customers.isEmpty());
+    fitPickerList(scroll_, table_, kListMaxHeight);
+}
+
+QCoro::Task<std::optional<CustomerChoice>> pickCustomer(QWidget* context, std::shared_ptr<DemoStore> store)
+{
+    AppDialogOptions options;
+    options.subtitle = trKey(QStringLiteral("Search your ledger or type a name for a one-off sale"));
+    options.scrollable = false;
+    co_return co_await showAppDialog<CustomerChoice>(context, new CustomerPicker(std::move(store)),
+                                                     trKey(QStringLiteral("Select customer")), AppSizes::dialog480,
+                                                     std::move(options));
+}
+
+}  // namespace billing
