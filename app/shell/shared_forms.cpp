@@ -1,5 +1,6 @@
 #include "shell/shared_forms.h"
 
+#include "features/billing/billing.h"
 #include "shell/reminder_form.h"
 
 QCoro::Task<> reminderForm(QWidget* context, std::shared_ptr<DemoStore> store)
@@ -8,4 +9,10 @@ QCoro::Task<> reminderForm(QWidget* context, std::shared_ptr<DemoStore> store)
     if (!outcome)
         co_return;
     co_await waitFor(outcome);
+}
+
+QCoro::Task<> billForm(QWidget* context, std::shared_ptr<DemoStore> store)
+{
+    const InvoiceEditorOptions options;
+    co_await openInvoiceEditor(context, std::move(store), options);
 }

@@ -13,3 +13,7 @@ class QWidget;
 // The "Add reminder" dialog over the window of `context`; the dialog keeps the store alive while
 // a save it started still runs. Completes at once when `context` is in no window that can show it.
 QCoro::Task<> reminderForm(QWidget* context, std::shared_ptr<DemoStore> store);
+
+// The invoice editor for a new bill with no customer chosen, over the window of `context`;
+// completes when the editor has closed.
+QCoro::Task<> billForm(QWidget* context, std::shared_ptr<DemoStore> store);

@@ -1,5 +1,6 @@
 #include "features/billing/pickers.h"
 
+#include "i18n/i18n.h"
 #include "ui/fields/app_text_field.h"
 #include "ui/fields/form_scope.h"
 #include "ui/tokens/app_spacing.h"
@@ -25,7 +26,7 @@ QuickAddForm::QuickAddForm(const QString& name, QWidget* parent) : QWidget(paren
     new FormScope(this);
     name_ = new AppTextField(this);
     name_->setObjectName(QStringLiteral("quickAddName"));
-    name_->setLabel(QStringLiteral("Product name"));
+    name_->setLabel(trText(QStringLiteral("Product name")));
     name_->setRequired(true);
     name_->setText(name);
     name_->setAutofocus(true);
@@ -33,7 +34,7 @@ QuickAddForm::QuickAddForm(const QString& name, QWidget* parent) : QWidget(paren
 
     price_ = new AppTextField(this);
     price_->setObjectName(QStringLiteral("quickAddPrice"));
-    price_->setLabel(QStringLiteral("Selling price"));
+    price_->setLabel(trText(QStringLiteral("Selling price")));
     price_->setRequired(true);
     price_->setKeyboardType(KeyboardType::decimal);
     price_->setPrefixText(QStringLiteral("₹ "));
@@ -41,7 +42,7 @@ QuickAddForm::QuickAddForm(const QString& name, QWidget* parent) : QWidget(paren
 
     stock_ = new AppTextField(this);
     stock_->setObjectName(QStringLiteral("quickAddStock"));
-    stock_->setLabel(QStringLiteral("Opening stock"));
+    stock_->setLabel(trText(QStringLiteral("Opening stock")));
     stock_->setKeyboardType(KeyboardType::number);
     stock_->setText(QStringLiteral("0"));
     stock_->setValidator(check(quickAddStockError));

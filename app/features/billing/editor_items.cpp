@@ -1,0 +1,251 @@
+// The items panel of the editor: one LineRow per line, kept by its line's key.
+#include "features/billing/invoice_editor_page.h"
+#include "features/billing/line_row.h"
+
+#include "core/detached_task.h"
+#include "i18n/i18n.h"
+#include "ui/app_button.h"
+#include "ui/app_icon_button.h"
+#include "ui/app_panel.h"
+#include "ui/dropdown.h"
+#include "ui/fields/app_text_field.h"
+#include "ui/fields/field_style.h"
+#include "ui/tokens/app_colors.h"
+#include "ui/tokens/app_spacing.h"
+#include "ui/tokens/app_text.h"
+#include "ui/tokens/format.h"
+#include "ui/tr.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+namespace billing {
+namespace {
+
+constexpr int kIconButton = 32;
+
+AppTextField* numberField(const QString& name, int width, QWidget* parent)
+{
+    auto* field = new AppTextField(parent);
+    field->setObjectName(name);
+    field->setFixedWidth(width);
+    field->setKeyboardType(KeyboardType::decimal);
+    field->setInputFilters({InputFilters::allow(QRegularExpression(QStringLiteral("[0-9.]")))});
+    return field;
+}
+
+void setIfDifferent(AppTextField* field, const QString& text)
+{
+    if (field->text() != text)
+        field->setText(text);
+}
+
+std::optional<QString> shown(const std::optional<Message>& message)
+{
+    return message ? std::optional<QString>(message->shown()) : std::nullopt;
+}
+
+}  // namespace
+
+LineRow::LineRow(int key, Actions actions, QWidget* parent)
+    : QWidget(parent), key_(key), actions_(std::move(actions))
+{
+    setObjectName(QStringLiteral("lineRow"));
+    name_ = new AppTextField(this);
+    name_->setObjectName(QStringLiteral("lineName"));
+    name_->setHint(trText(QStringLiteral("Search / add product")));
+    pick_ = new AppIconButton(AppIcon("search"), kIconButton);
+    pick_->setObjectName(QStringLiteral("linePick"));
+    pick_->setTooltip(QStringLiteral("Pick from products"));
+    pick_->setOnPressed([this] { actions_.pickProduct(key_); });
+    name_->setSuffix(pick_);
+    connect(name_, &AppTextField::changed, this, [this](const QString& text) { actions_.typedName(key_, text); });
+
+    qty_ = numberField(QStringLiteral("lineQty"), qtyWidth, this);
+    rate_ = numberField(QStringLiteral("lineRate"), rateWidth, this);
+    discount_ = numberField(QStringLiteral("lineDiscount"), discountWidth, this);
+    for (AppTextField* field : {qty_, rate_, discount_})
+        connect(field, &AppTextField::changed, this, [this] { actions_.edited(key_); });
+    const auto check = [this](std::optional<Message> (LineDraft::*rule)() const) {
+        return [this, rule](const QString&) -> std::optional<QString> {
+            const LineDraft* line = actions_.line(key_);
+            return line ? shown((line->*rule)()) : std::nullopt;
+        };
+    };
+    qty_->setValidator(check(&LineDraft::qtyError));
+    rate_->setValidator(check(&LineDraft::rateError));
+    discount_->setValidator(check(&LineDraft::discountError));
+
+    gst_ = new AppDropdown<double>(this);
+    gst_->setObjectName(QStringLiteral("lineGst"));
+    gst_->setFixedWidth(gstWidth);
+    std::vector<std::optional<double>> rates;
+    for (double rate : gstRates())
+        rates.push_back(rate);
+    gst_->setItems(rates, [](const std::optional<double>& rate) { return rate ? lineGstLabel(*rate) : QString(); });
+    gst_->setOnChanged([this](const std::optional<double>& rate) { actions_.choseGst(key_, rate); });
+
+    amount_ = new QLabel(this);
+    amount_->setObjectName(QStringLiteral("lineAmount"));
+    amount_->setTextFormat(Qt::PlainText);
+    applyTextStyle(amount_, AppText::bodyStrong());
+    amount_->setFixedWidth(amountWidth);
+    amount_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    remove_ = new AppIconButton(AppIcon("delete_outline"), kIconButton, this);
+    remove_->setObjectName(QStringLiteral("lineRemove"));
+    remove_->setTooltip(QStringLiteral("Remove item"));
+    remove_->setColor(AppColors::danger);
+    remove_->setOnPressed([this] { actions_.remove(key_); });
+
+    warning_ = new QLabel(this);
+    warning_->setObjectName(QStringLiteral("lineStockWarning"));
+    warning_->setTextFormat(Qt::PlainText);
+    applyTextStyle(warning_, AppText::caption().withColor(AppColors::warning));
+    warning_->hide();
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(AppSpacing::s8);
+    row->addWidget(name_, 1, Qt::AlignTop);
+    row->addWidget(qty_, 0, Qt::AlignTop);
+    row->addWidget(rate_, 0, Qt::AlignTop);
+    row->addWidget(discount_, 0, Qt::AlignTop);
+    row->addWidget(gst_, 0, Qt::AlignTop);
+    row->addWidget(amount_, 0, Qt::AlignTop);
+    auto* removeBox = new QWidget(this);
+    removeBox->setFixedWidth(removeWidth);
+    auto* removeLayout = new QHBoxLayout(removeBox);
+    removeLayout->setContentsMargins(0, 0, 0, 0);
+    removeLayout->addWidget(remove_, 0, Qt::AlignCenter);
+    row->addWidget(removeBox, 0, Qt::AlignTop);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(AppSpacing::s2);
+    column->addLayout(row);
+    column->addWidget(warning_);
+}
+
+void LineRow::sync(const LineDraft& line, const InvoiceEditorPageState& state)
+{
+    setIfDifferent(name_, line.name);
+    setIfDifferent(qty_, line.qtyText);
+    setIfDifferent(rate_, line.rateText);
+    setIfDifferent(discount_, line.discountText);
+    gst_->setVisible(state.includeGst);
+    gst_->setValue(line.gstRate);
+    amount_->setText(formatMoney(state.lineAmount(line)));
+    const std::optional<qint64> stock = state.stockShort(line);
+    warning_->setVisible(stock.has_value());
+    if (stock) {
+        warning_->setText(*stock > 0 ? trText(QStringLiteral("Only %1 in stock")).arg(*stock)
+                                     : trText(QStringLiteral("Out of stock")));
+    }
+}
+
+QWidget* InvoiceEditorPage::buildItems()
+{
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(AppSpacing::s10);
+
+    auto* heads = new QHBoxLayout;
+    heads->setSpacing(AppSpacing::s8);
+    const auto head = [&](const QString& english, int width, Qt::Alignment align = Qt::AlignLeft) {
+        auto* label = new Tr(english, AppText::overline(), body);
+        label->setAlignment(align | Qt::AlignVCenter);
+        if (width > 0)
+            label->setFixedWidth(width);
+        heads->addWidget(label, width > 0 ? 0 : 1);
+        return label;
+    };
+    head(QStringLiteral("ITEM"), 0);
+    head(QStringLiteral("QTY"), LineRow::qtyWidth);
+    head(QStringLiteral("RATE (₹)"), LineRow::rateWidth);
+    head(QStringLiteral("DISC (₹)"), LineRow::discountWidth);
+    gstHead_ = head(QStringLiteral("GST %"), LineRow::gstWidth);
+    head(QStringLiteral("TOTAL"), LineRow::amountWidth, Qt::AlignRight);
+    heads->addSpacing(LineRow::removeWidth);
+    column->addLayout(heads);
+
+    linesColumn_ = new QVBoxLayout;
+    linesColumn_->setSpacing(AppSpacing::s10);
+    column->addLayout(linesColumn_);
+
+    itemsPanel_ = new AppPanel(state_.isEstimate() ? QStringLiteral("Items / services") : QStringLiteral("Items"), body);
+    itemsPanel_->setObjectName(QStringLiteral("itemsPanel"));
+    auto* add = new AppButton(QStringLiteral("Add item"), AppButtonVariant::secondary, AppButtonSize::sm);
+    add->setObjectName(QStringLiteral("addItem"));
+    add->setIcon(AppIcon("add"));
+    add->setOnPressed([this] {
+        const int key = state_.addLine();
+        touch();
+        if (LineRow* row = lineRows_.value(key))
+            row->nameField()->setFocus();
+    });
+    itemsPanel_->setTrailing(add);
+    return itemsPanel_;
+}
+
+void InvoiceEditorPage::refreshItems()
+{
+    const int count = state_.nonBlankCount();
+    itemsPanel_->setSubtitle(trText(QStringLiteral("%1 item(s). Use the search icon to pick from products.")).arg(count));
+    gstHead_->setVisible(state_.includeGst);
+
+    // Rows of removed lines go; new lines get a row; every row shows its line, in order.
+    QSet<int> keys;
+    for (const LineDraft& line : state_.lines)
+        keys.insert(line.key);
+    for (auto it = lineRows_.begin(); it != lineRows_.end();) {
+        if (!keys.contains(it.key())) {
+            it.value()->deleteLater();
+            it.value()->hide();
+            it = lineRows_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (int i = 0; i < state_.lines.size(); ++i) {
+        const LineDraft& line = state_.lines[i];
+        LineRow* row = lineRows_.value(line.key);
+        if (!row) {
+            LineRow::Actions actions;
+            actions.typedName = [this](int key, const QString& text) {
+                state_.typeName(key, text);
+                touch();
+            };
+            actions.edited = [this](int key) {
+                if (LineRow* r = lineRows_.value(key); r && state_.line(key)) {
+                    LineDraft* l = state_.line(key);
+                    l->qtyText = r->qtyField()->text();
+                    l->rateText = r->rateField()->text();
+                    l->discountText = r->discountField()->text();
+                }
+                touch();
+            };
+            actions.choseGst = [this](int key, std::optional<double> rate) {
+                state_.setLineGst(key, rate);
+                touch();
+            };
+            actions.pickProduct = [this](int key) { runDetached(pickProductFor(key), QStringLiteral("editor product pick")); };
+            actions.remove = [this](int key) {
+                state_.removeLine(key);
+                touch();
+            };
+            actions.line = [this](int key) -> const LineDraft* { return state_.line(key); };
+            row = new LineRow(line.key, std::move(actions));
+            lineRows_.insert(line.key, row);
+        }
+        if (linesColumn_->indexOf(row) != i) {
+            linesColumn_->removeWidget(row);
+            linesColumn_->insertWidget(i, row);
+        }
+        row->show();
+        row->sync(line, state_);
+    }
+}
+
+}  // namespace billing

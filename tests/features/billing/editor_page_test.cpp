@@ -1,0 +1,292 @@
+// The invoice editor page in a window on the scripted service: saving from the keyboard and the
+// buttons, failures, closing, duplicating, the keyed line rows and the preview.
+#include "billing_fixture.h"
+
+#include "features/billing/billing.h"
+#include "features/billing/invoice_document.h"
+#include "features/billing/invoice_editor_page.h"
+#include "features/billing/line_row.h"
+#include "support/shown_window.h"
+#include "ui/app_button.h"
+#include "ui/app_icon_button.h"
+#include "ui/dialog.h"
+#include "ui/fields/app_text_field.h"
+#include "ui/inline_banner.h"
+#include "ui/overlay_route.h"
+#include "ui/page_route.h"
+#include "ui/toast.h"
+#include "ui/tr.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+namespace billing_test {
+namespace {
+
+using billing::InvoiceEditorPage;
+using billing::LineRow;
+using std::chrono::milliseconds;
+using testing_support::spinUntil;
+
+QStringList toasts(ToastTone tone)
+{
+    QStringList out;
+    for (const ToastData& toast : AppToast::items()) {
+        if (toast.tone == tone)
+            out.append(toast.message);
+    }
+    return out;
+}
+
+class EditorPage : public BillingStoreTest {
+protected:
+    void SetUp() override
+    {
+        BillingStoreTest::SetUp();
+        setParties();
+        setList("/bills", arr(R"([{"_id": "b00000000000000000000001", "customer": "c1", "billNumber": "MN-2026-001",
+                                   "status": "sent", "billDate": "2026-01-10T09:30:00",
+                                   "lineItems": [{"name": "Rice", "quantity": 1, "rate": 100}]}])"));
+        load();
+        window = std::make_unique<MainWindow>();
+    }
+
+    void TearDown() override
+    {
+        for (OverlayRoute* route : window->layer->openRoutes())
+            route->close();
+        spinUntil([&] { return window->layer->openRoutes().isEmpty(); }, milliseconds(1000));
+        for (const ToastData& toast : AppToast::items())
+            AppToast::dismiss(toast.id);
+        window.reset();
+        BillingStoreTest::TearDown();
+    }
+
+    // Saves echo the body back as the saved record under `savedId`.
+    void serveSave(const QString& path, const QString& savedId, const char* key, milliseconds delay = milliseconds(0))
+    {
+        serve("POST", path, [savedId, key, delay](const FakeRequest& request) {
+            QJsonObject saved = request.json();
+            saved.insert("_id", savedId);
+            saved.insert(QString::fromLatin1(key) == "estimate" ? "estimateNumber" : "billNumber", saved.value("number"));
+            return FakeResponse::ok(QJsonObject{{QString::fromLatin1(key), saved}}).after(delay);
+        });
+    }
+
+    InvoiceEditorPage* open(InvoiceEditorOptions options = {})
+    {
+        done = false;
+        QCoro::connect(openInvoiceEditor(&window->widget, store, options), &window->widget, [this] { done = true; });
+        return page();
+    }
+
+    InvoiceEditorPage* page() const
+    {
+        for (OverlayRoute* route : window->layer->openRoutes()) {
+            if (auto* found = route->findChild<InvoiceEditorPage*>())
+                return found;
+        }
+        return nullptr;
+    }
+
+    LineRow* firstRow(InvoiceEditorPage* editor) const
+    {
+        return editor->lineRow(editor->state().lines.first().key);
+    }
+
+    static void type(AppTextField* field, const QString& text)
+    {
+        auto* edit = qobject_cast<QLineEdit*>(field->editor());
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+
+    void fillOneLine(InvoiceEditorPage* editor, const QString& name, const QString& rate)
+    {
+        LineRow* row = firstRow(editor);
+        type(row->nameField(), name);
+        type(row->rateField(), rate);
+    }
+
+    std::unique_ptr<MainWindow> window;
+    bool done = false;
+};
+
+TEST(PreviewWidth, ThirtyFourPercentHeldBetween360And520)
+{
+    for (const auto& [page, preview] : {std::pair{800, 360}, std::pair{1200, 408}, std::pair{2000, 520}})
+        EXPECT_EQ(billing::previewWidth(page), preview) << page;
+}
+
+TEST_F(EditorPage, CtrlSInAFieldSavesWithTheChosenStatusAndTheStoresBody)
+{
+    serveSave("/bills", rid(90), "bill");
+    InvoiceEditorPage* editor = open();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->previewPane()->width(), 408) << "the window is 1200 wide";
+    EXPECT_EQ(editor->findChild<Tr*>(QStringLiteral("editorTitle"))->text(), QStringLiteral("Create bill"));
+    editor->state().chooseStatus(QStringLiteral("Sent"));
+    fillOneLine(editor, QStringLiteral("Tea"), QStringLiteral("1180.40"));
+    EXPECT_EQ(editor->findChild<QLabel*>(QStringLiteral("editorSubtitle"))->text(),
+              QStringLiteral("MN-2026-002  ·  Total ₹1,180.00"));
+    EXPECT_EQ(editor->preview()->findChild<QLabel*>(QStringLiteral("totalTotal"))->text(), QStringLiteral("₹1,180.00"))
+        << "the preview follows every keystroke";
+
+    QTest::keyClick(firstRow(editor)->rateField()->editor(), Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(firstRow(editor)->rateField()->editor(), Qt::Key_S, Qt::ControlModifier);  // while it saves
+    ASSERT_TRUE(spinUntil([&] { return done; }));
+    const QList<FakeRequest> posts = changesTo("/bills");
+    ASSERT_EQ(posts.size(), 1) << "Ctrl+S during a save does nothing";
+    const QJsonObject body = posts.first().json();
+    EXPECT_EQ(body.value("status"), QStringLiteral("sent")) << "Ctrl+S is not a save as draft";
+    EXPECT_EQ(body.value("number"), QStringLiteral("MN-2026-002"));
+    EXPECT_EQ(body.value("roundOff").toDouble(), -0.4);
+    EXPECT_EQ(body.value("totalAmount").toDouble(), 1180);
+
+    // The body is exactly what the store builds for the document the editor made.
+    DemoBill expected;
+    expected.id = QStringLiteral("bill-100");
+    expected.number = QStringLiteral("MN-2026-002");
+    expected.date = doubles.clock->now();
+    expected.dueDate = doubles.clock->now();
+    expected.status = QStringLiteral("Sent");
+    expected.lines = {BillLine{.name = "Tea", .quantity = 1, .rate = 1180.40}};
+    expected.roundOff = -0.4;
+    expected.placeOfSupply = QString();
+    expected.termsAndConditions = QStringLiteral("Goods once sold will not be taken back.");
+    EXPECT_EQ(body, billBody(expected));
+    EXPECT_TRUE(toasts(ToastTone::error).isEmpty());
+}
+
+TEST_F(EditorPage, AFailedSaveKeepsTheFormWithBannerAndToast)
+{
+    serve("POST", "/bills", FakeResponse::refuse(422, QStringLiteral("Bill number already exists")));
+    InvoiceEditorPage* editor = open();
+    // Nothing named: the banner and the toast say so, nothing is sent.
+    editor->primaryButton()->activate();
+    ASSERT_TRUE(spinUntil([&] { return !editor->errorBanner()->isHidden(); }));
+    EXPECT_EQ(editor->errorBanner()->messageLabel()->text(), QStringLiteral("Add at least one item with a name"));
+    EXPECT_EQ(toasts(ToastTone::error), QStringList{"Add at least one item with a name"});
+
+    fillOneLine(editor, QStringLiteral("Tea"), QStringLiteral("x1"));  // the filter keeps "1"
+    EXPECT_EQ(firstRow(editor)->rateField()->text(), QStringLiteral("1"));
+    type(firstRow(editor)->qtyField(), QStringLiteral("0"));
+    editor->draftButton()->activate();
+    EXPECT_EQ(editor->errorBanner()->messageLabel()->text(), QStringLiteral("Fix the highlighted fields to continue"));
+    EXPECT_EQ(firstRow(editor)->qtyField()->errorText(), QStringLiteral("> 0"));
+    EXPECT_TRUE(changesTo("/bills").isEmpty());
+
+    type(firstRow(editor)->qtyField(), QStringLiteral("2"));
+    editor->primaryButton()->activate();
+    ASSERT_TRUE(spinUntil([&] { return toasts(ToastTone::error).contains(QStringLiteral("Bill number already exists")); }));
+    ASSERT_TRUE(spinUntil([&] { return !editor->state().saving; }));
+    EXPECT_EQ(editor->errorBanner()->messageLabel()->text(), QStringLiteral("Bill number already exists"));
+    EXPECT_EQ(firstRow(editor)->nameField()->text(), QStringLiteral("Tea"));
+    EXPECT_EQ(firstRow(editor)->qtyField()->text(), QStringLiteral("2"));
+    EXPECT_FALSE(editor->primaryButton()->isLoading());
+    EXPECT_FALSE(done) << "the editor stays open";
+}
+
+TEST_F(EditorPage, ASaveFinishingAfterTheCloseIsDropped)
+{
+    serve("POST", "/bills", FakeResponse::refuse(500, QStringLiteral("Server busy")).after(milliseconds(300)));
+    InvoiceEditorPage* editor = open();
+    fillOneLine(editor, QStringLiteral("Tea"), QStringLiteral("10"));
+    editor->primaryButton()->activate();
+    ASSERT_TRUE(editor->state().saving);
+    QTest::mouseClick(editor->findChild<AppIconButton*>(QStringLiteral("editorClose")), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return done; })) << "closing while saving asks nothing";
+    ASSERT_TRUE(spinUntil([&] { return changesTo("/bills").size() == 1; }));
+    testing_support::spin(milliseconds(500));
+    EXPECT_TRUE(toasts(ToastTone::error).isEmpty());
+}
+
+TEST_F(EditorPage, ClosingAsksOnlyWhenTheFormHasContentAndEscDoesNothing)
+{
+    InvoiceEditorPage* editor = open();
+    QTest::keyClick(editor, Qt::Key_Escape);
+    testing_support::spin(milliseconds(50));
+    EXPECT_EQ(page(), editor) << "Esc does not close the editor";
+    editor->closePage();
+    ASSERT_TRUE(spinUntil([&] { return done; })) << "a new bill with only its default terms closes at once";
+
+    InvoiceEditorOptions edit;
+    edit.existing = billWithNumber(QStringLiteral("MN-2026-001"));
+    editor = open(edit);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->findChild<Tr*>(QStringLiteral("editorTitle"))->text(), QStringLiteral("Edit bill"));
+    editor->closePage();
+    ASSERT_TRUE(spinUntil([&] { return window->layer->openRoutes().size() == 2; })) << "an opened bill asks";
+    closeOverlay(window->layer->openRoutes().last(), false);  // Cancel
+    testing_support::spin(milliseconds(50));
+    EXPECT_FALSE(done);
+    editor->closePage();
+    ASSERT_TRUE(spinUntil([&] { return window->layer->openRoutes().size() == 2; }));
+    auto* discard = window->layer->openRoutes().last()->findChildren<AppButton*>().last();
+    EXPECT_EQ(discard->label(), QStringLiteral("Discard"));
+    discard->activate();
+    ASSERT_TRUE(spinUntil([&] { return done; }));
+    EXPECT_TRUE(changesTo("/bills/b00000000000000000000001").isEmpty());
+}
+
+TEST_F(EditorPage, LineRowsKeepTheirTextAndFocusWhenAnotherLineGoes)
+{
+    InvoiceEditorPage* editor = open();
+    fillOneLine(editor, QStringLiteral("First"), QStringLiteral("10"));
+    editor->findChild<AppButton*>(QStringLiteral("addItem"))->activate();
+    const int second = editor->state().lines.last().key;
+    LineRow* secondRow = editor->lineRow(second);
+    ASSERT_NE(secondRow, nullptr);
+    type(secondRow->nameField(), QStringLiteral("Second"));
+    const int first = editor->state().lines.first().key;
+    editor->lineRow(first)->removeButton()->activate();
+    EXPECT_EQ(editor->lineRow(first), nullptr);
+    EXPECT_EQ(editor->lineRow(second), secondRow) << "the same editors, not rebuilt ones";
+    EXPECT_EQ(secondRow->nameField()->text(), QStringLiteral("Second"));
+    EXPECT_TRUE(secondRow->nameField()->editor()->hasFocus());
+    QTest::keyClicks(secondRow->nameField()->editor(), QStringLiteral(" row"));
+    EXPECT_EQ(editor->state().lines.first().name, QStringLiteral("Second row"));
+}
+
+TEST_F(EditorPage, ASavedEstimateIsAnnouncedWithItsNumber)
+{
+    serveSave("/estimates", rid(91), "estimate");
+    InvoiceEditorOptions options;
+    options.estimate = true;
+    InvoiceEditorPage* editor = open(options);
+    editor->state().chooseCustomer({QStringLiteral("c2"), QStringLiteral("Ravi")});
+    fillOneLine(editor, QStringLiteral("Desk"), QStringLiteral("1000"));
+    editor->primaryButton()->activate();
+    ASSERT_TRUE(spinUntil([&] { return done; }));
+    ASSERT_EQ(AppToast::items().size(), 1);
+    EXPECT_EQ(AppToast::items().first().message, QStringLiteral("EST-2026-001 saved"));
+    EXPECT_EQ(AppToast::items().first().title, QStringLiteral("Estimate saved"));
+    EXPECT_EQ(AppToast::items().first().tone, ToastTone::success);
+}
+
+TEST_F(EditorPage, DuplicateReplacesThePageWithACopyOfTheSavedDocument)
+{
+    serveSave("/bills", rid(92), "bill");
+    InvoiceEditorOptions edit;
+    edit.existing = billWithNumber(QStringLiteral("MN-2026-001"));
+    InvoiceEditorPage* editor = open(edit);
+    type(firstRow(editor)->rateField(), QStringLiteral("120"));
+    editor->findChild<AppButton*>(QStringLiteral("editorDuplicate"))->activate();
+    InvoiceEditorPage* copy = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (copy = page()) != nullptr && copy != editor; }));
+    EXPECT_FALSE(done) << "the opener waits for the copy's page";
+    EXPECT_FALSE(copy->state().isEdit());
+    EXPECT_EQ(copy->state().numberText, QStringLiteral("MN-2026-002"));
+    EXPECT_EQ(copy->state().lines.first().rateText, QStringLiteral("100")) << "the saved rate, not the typed one";
+    EXPECT_EQ(copy->state().customerId, QStringLiteral("c1"));
+    EXPECT_EQ(copy->findChild<AppButton*>(QStringLiteral("editorDuplicate")), nullptr);
+    copy->primaryButton()->activate();
+    ASSERT_TRUE(spinUntil([&] { return done; }));
+    EXPECT_EQ(changesTo("/bills").size(), 1);
+    EXPECT_TRUE(AppToast::items().isEmpty());
+}
+
+}  // namespace
+}  // namespace billing_test
