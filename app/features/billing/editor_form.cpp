@@ -89,7 +89,7 @@ QWidget* InvoiceEditorPage::buildFormColumn()
     layout->setSpacing(AppSpacing::s16);
     if (state_.isEstimate()) {
         auto* notice = new InlineBanner(
-            QStringLiteral("This is an ESTIMATE, not a tax invoice. You can convert it to a bill anytime."),
+            trKey(QStringLiteral("This is an ESTIMATE, not a tax invoice. You can convert it to a bill anytime.")),
             BadgeTone::warning, AppIcon("info"), column);
         notice->setObjectName(QStringLiteral("estimateNotice"));
         layout->addWidget(notice);
@@ -139,7 +139,7 @@ QWidget* InvoiceEditorPage::buildDetails()
     connect(customerBox_, &FieldBox::tapped, this,
             [this] { runDetached(pickCustomerNow(), QStringLiteral("editor customer pick")); });
     auto* customer = new FieldLabel;
-    customer->setLabel(trText(estimate ? QStringLiteral("Customer") : QStringLiteral("Bill to (customer)")));
+    customer->setLabel(trText(estimate ? trKey(QStringLiteral("Customer")) : trKey(QStringLiteral("Bill to (customer)"))));
     customer->setRequired(estimate);
     customer->setChild(customerBox_);
 
@@ -156,7 +156,7 @@ QWidget* InvoiceEditorPage::buildDetails()
     gstin_ = new AppTextField;
     gstin_->setObjectName(QStringLiteral("customerGstin"));
     gstin_->setLabel(trText(QStringLiteral("Customer GST Number")));
-    gstin_->setHelper(QStringLiteral("Optional, 15 characters"));
+    gstin_->setHelper(trKey(QStringLiteral("Optional, 15 characters")));
     connect(gstin_, &AppTextField::changed, this, [this](const QString& text) {
         state_.gstinText = text;
         touch();
@@ -164,9 +164,9 @@ QWidget* InvoiceEditorPage::buildDetails()
 
     number_ = new AppTextField;
     number_->setObjectName(QStringLiteral("number"));
-    number_->setLabel(trText(estimate ? QStringLiteral("Estimate no.") : QStringLiteral("Bill no.")));
+    number_->setLabel(trText(estimate ? trKey(QStringLiteral("Estimate no.")) : trKey(QStringLiteral("Bill no."))));
     number_->setRequired(true);
-    number_->setHelper(QStringLiteral("Auto-generated, editable"));
+    number_->setHelper(trKey(QStringLiteral("Auto-generated, editable")));
     number_->setValidator([this](const QString&) { return shown(state_.numberError()); });
     // Only typing marks the number as the user's: a series change fills it from code.
     connect(number_, &AppTextField::changed, this, [this](const QString& text) {
@@ -174,7 +174,7 @@ QWidget* InvoiceEditorPage::buildDetails()
         touch();
     });
 
-    date_ = dateField(QStringLiteral("date"), trText(estimate ? QStringLiteral("Date") : QStringLiteral("Bill date")),
+    date_ = dateField(QStringLiteral("date"), trText(estimate ? trKey(QStringLiteral("Date")) : trKey(QStringLiteral("Bill date"))),
                       nullptr);
     date_->setRequired(true);
     connect(date_, &AppDatePickerField::changed, this, [this](const QDate& day) {
@@ -182,7 +182,7 @@ QWidget* InvoiceEditorPage::buildDetails()
         touch();
     });
     dueOrValid_ = dateField(estimate ? QStringLiteral("validUntil") : QStringLiteral("dueDate"),
-                            trText(estimate ? QStringLiteral("Valid till") : QStringLiteral("Due date")), nullptr);
+                            trText(estimate ? trKey(QStringLiteral("Valid till")) : trKey(QStringLiteral("Due date"))), nullptr);
     if (estimate) {
         dueOrValid_->setValidator([this](std::optional<QDate>) { return shown(state_.validUntilError()); });
         connect(dueOrValid_, &AppDatePickerField::changed, this, [this](const QDate& day) {
@@ -212,7 +212,7 @@ QWidget* InvoiceEditorPage::buildDetails()
     placeLayout->addWidget(placeOfSupply_);
 
     auto* grid = new FormGrid({new FormSpan(customer), series_, gstin_, number_, date_, dueOrValid_, placeCell}, 3);
-    auto* panel = new AppPanel(estimate ? QStringLiteral("Estimate details") : QStringLiteral("Bill details"), grid);
+    auto* panel = new AppPanel(estimate ? trKey(QStringLiteral("Estimate details")) : trKey(QStringLiteral("Bill details")), grid);
     panel->setObjectName(QStringLiteral("detailsPanel"));
     return panel;
 }
@@ -225,7 +225,7 @@ void InvoiceEditorPage::refreshDetails()
     customerName_->setVisible(named);
     customerName_->setText(state_.customerName);
     customerKind_->setVisible(named);
-    customerKind_->setText(state_.customerId ? QStringLiteral("Ledger customer") : QStringLiteral("One-off name"));
+    customerKind_->setText(state_.customerId ? trKey(QStringLiteral("Ledger customer")) : trKey(QStringLiteral("One-off name")));
     customerPlaceholder_->setVisible(!named);
     customerBox_->setError(state_.customerMissing);
 
@@ -253,8 +253,8 @@ QWidget* InvoiceEditorPage::buildNotes()
     notes_->setLabel(trText(QStringLiteral("Notes")));
     notes_->setLines(3, 3);
     notes_->setMaxLength(kNotesMax);
-    notes_->setHint(trText(state_.isEstimate() ? QStringLiteral("Validity, special terms...")
-                                               : QStringLiteral("Payment terms, notes...")));
+    notes_->setHint(trText(state_.isEstimate() ? trKey(QStringLiteral("Validity, special terms..."))
+                                               : trKey(QStringLiteral("Payment terms, notes..."))));
     notes_->setText(state_.notesText);
     connect(notes_, &AppTextField::changed, this, [this](const QString& text) {
         state_.notesText = text;
@@ -273,7 +273,7 @@ QWidget* InvoiceEditorPage::buildNotes()
     });
     column->addWidget(notes_);
     column->addWidget(terms_);
-    auto* panel = new AppPanel(QStringLiteral("Notes & terms"), body);
+    auto* panel = new AppPanel(trKey(QStringLiteral("Notes & terms")), body);
     panel->setObjectName(QStringLiteral("notesPanel"));
     return panel;
 }
@@ -334,10 +334,10 @@ QWidget* InvoiceEditorPage::buildPayment()
     row->addStretch(1);
 
     auto* grid = new FormGrid({status_, received_, paymentMode_, new FormSpan(balanceRow)}, 3);
-    auto* panel = new AppPanel(QStringLiteral("Payment"), grid);
+    auto* panel = new AppPanel(trKey(QStringLiteral("Payment")), grid);
     panel->setObjectName(QStringLiteral("paymentPanel"));
-    panel->setSubtitle(state_.isEdit() ? QStringLiteral("Use \"Record payment\" on the bill to add more payments.")
-                                       : QStringLiteral("Optional. Record an advance or full payment received now."));
+    panel->setSubtitle(state_.isEdit() ? trKey(QStringLiteral("Use \"Record payment\" on the bill to add more payments."))
+                                       : trKey(QStringLiteral("Optional. Record an advance or full payment received now.")));
     return panel;
 }
 
@@ -356,7 +356,7 @@ QWidget* InvoiceEditorPage::buildEstimateStatus()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(status_);
     layout->addStretch(1);
-    auto* panel = new AppPanel(QStringLiteral("Status"), body);
+    auto* panel = new AppPanel(trKey(QStringLiteral("Status")), body);
     panel->setObjectName(QStringLiteral("statusPanel"));
     panel->setSubtitle(QStringLiteral("Converting to a bill is available from the estimate list or detail."));
     return panel;
@@ -369,8 +369,8 @@ void InvoiceEditorPage::refreshPayment()
     status_->setEnabled(!state_.statusLocked());
     if (state_.isEstimate())
         return;
-    status_->setHelper(trText(state_.statusLocked() ? QStringLiteral("Follows payments received")
-                                                    : QStringLiteral("Becomes Paid / Partial when money is received")));
+    status_->setHelper(trText(state_.statusLocked() ? trKey(QStringLiteral("Follows payments received"))
+                                                    : trKey(QStringLiteral("Becomes Paid / Partial when money is received"))));
     paymentMode_->setValue(state_.paymentMode);
 
     const DemoBill doc = state_.snapshot();
@@ -384,7 +384,7 @@ void InvoiceEditorPage::refreshPayment()
     balanceBadge_->setVisible(received > 0);
     if (received > 0) {
         const bool paid = received >= total - 0.005;
-        balanceBadge_->setLabel(paid ? QStringLiteral("Paid") : QStringLiteral("Partial"));
+        balanceBadge_->setLabel(paid ? trKey(QStringLiteral("Paid")) : trKey(QStringLiteral("Partial")));
         balanceBadge_->setTone(paid ? BadgeTone::success : BadgeTone::warning);
     }
 }

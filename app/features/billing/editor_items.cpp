@@ -58,7 +58,7 @@ LineRow::LineRow(int key, Actions actions, QWidget* parent)
     name_->setHint(trText(QStringLiteral("Search / add product")));
     pick_ = new AppIconButton(AppIcon("search"), kIconButton);
     pick_->setObjectName(QStringLiteral("linePick"));
-    pick_->setTooltip(QStringLiteral("Pick from products"));
+    pick_->setTooltip(trKey(QStringLiteral("Pick from products")));
     pick_->setOnPressed([this] { actions_.pickProduct(key_); });
     name_->setSuffix(pick_);
     connect(name_, &AppTextField::changed, this, [this](const QString& text) { actions_.typedName(key_, text); });
@@ -96,7 +96,7 @@ LineRow::LineRow(int key, Actions actions, QWidget* parent)
 
     remove_ = new AppIconButton(AppIcon("delete_outline"), kIconButton, this);
     remove_->setObjectName(QStringLiteral("lineRemove"));
-    remove_->setTooltip(QStringLiteral("Remove item"));
+    remove_->setTooltip(trKey(QStringLiteral("Remove item")));
     remove_->setColor(AppColors::danger);
     remove_->setOnPressed([this] { actions_.remove(key_); });
 
@@ -161,12 +161,12 @@ QWidget* InvoiceEditorPage::buildItems()
         heads->addWidget(label, width > 0 ? 0 : 1);
         return label;
     };
-    head(QStringLiteral("ITEM"), 0);
-    head(QStringLiteral("QTY"), LineRow::qtyWidth);
-    head(QStringLiteral("RATE (₹)"), LineRow::rateWidth);
-    head(QStringLiteral("DISC (₹)"), LineRow::discountWidth);
-    gstHead_ = head(QStringLiteral("GST %"), LineRow::gstWidth);
-    head(QStringLiteral("TOTAL"), LineRow::amountWidth, Qt::AlignRight);
+    head(trKey(QStringLiteral("ITEM")), 0);
+    head(trKey(QStringLiteral("QTY")), LineRow::qtyWidth);
+    head(trKey(QStringLiteral("RATE (₹)")), LineRow::rateWidth);
+    head(trKey(QStringLiteral("DISC (₹)")), LineRow::discountWidth);
+    gstHead_ = head(trKey(QStringLiteral("GST %")), LineRow::gstWidth);
+    head(trKey(QStringLiteral("TOTAL")), LineRow::amountWidth, Qt::AlignRight);
     heads->addSpacing(LineRow::removeWidth);
     column->addLayout(heads);
 
@@ -174,7 +174,7 @@ QWidget* InvoiceEditorPage::buildItems()
     linesColumn_->setSpacing(AppSpacing::s10);
     column->addLayout(linesColumn_);
 
-    itemsPanel_ = new AppPanel(state_.isEstimate() ? QStringLiteral("Items / services") : QStringLiteral("Items"), body);
+    itemsPanel_ = new AppPanel(state_.isEstimate() ? trKey(QStringLiteral("Items / services")) : trKey(QStringLiteral("Items")), body);
     itemsPanel_->setObjectName(QStringLiteral("itemsPanel"));
     auto* add = new AppButton(QStringLiteral("Add item"), AppButtonVariant::secondary, AppButtonSize::sm);
     add->setObjectName(QStringLiteral("addItem"));

@@ -58,7 +58,7 @@ QWidget* totalRow(const QString& english, const QList<QWidget*>& right, const Te
 // "+₹0.30", "-₹0.45".
 QString signedRupees(double amount)
 {
-    return (amount >= 0 ? QStringLiteral("+") : QStringLiteral("-")) + QStringLiteral("₹")
+    return (amount >= 0 ? trKey(QStringLiteral("+")) : trKey(QStringLiteral("-"))) + trKey(QStringLiteral("₹"))
         + QString::number(std::fabs(amount), 'f', 2);
 }
 
@@ -72,9 +72,9 @@ QWidget* InvoiceEditorPage::buildTotals()
     column->setSpacing(AppSpacing::s10);
 
     subtotal_ = amountLabel("totalsSubtotal");
-    column->addWidget(totalRow(QStringLiteral("Subtotal"), {subtotal_}));
+    column->addWidget(totalRow(trKey(QStringLiteral("Subtotal")), {subtotal_}));
     itemDiscounts_ = amountLabel("totalsItemDiscounts");
-    itemDiscountsRow_ = totalRow(QStringLiteral("Item discounts"), {itemDiscounts_});
+    itemDiscountsRow_ = totalRow(trKey(QStringLiteral("Item discounts")), {itemDiscounts_});
     column->addWidget(itemDiscountsRow_);
 
     gstSwitch_ = new AppSwitch(state_.includeGst, [this](bool on) {
@@ -82,8 +82,8 @@ QWidget* InvoiceEditorPage::buildTotals()
         touch();
     });
     gstSwitch_->setObjectName(QStringLiteral("gstSwitch"));
-    column->addWidget(totalRow(state_.isEstimate() ? QStringLiteral("Include GST in estimate")
-                                                   : QStringLiteral("Include GST in bill"),
+    column->addWidget(totalRow(state_.isEstimate() ? trKey(QStringLiteral("Include GST in estimate"))
+                                                   : trKey(QStringLiteral("Include GST in bill")),
                                {gstSwitch_}));
 
     gstRows_ = new QWidget;
@@ -104,7 +104,7 @@ QWidget* InvoiceEditorPage::buildTotals()
     });
     gstColumn->addWidget(defaultGst_);
     igst_ = amountLabel("totalsIgst");
-    igstRow_ = totalRow(QStringLiteral("IGST"), {igst_});
+    igstRow_ = totalRow(trKey(QStringLiteral("IGST")), {igst_});
     gstColumn->addWidget(igstRow_);
     cgstRows_ = new QWidget;
     auto* cgstColumn = new QVBoxLayout(cgstRows_);
@@ -112,8 +112,8 @@ QWidget* InvoiceEditorPage::buildTotals()
     cgstColumn->setSpacing(AppSpacing::s10);
     cgst_ = amountLabel("totalsCgst");
     sgst_ = amountLabel("totalsSgst");
-    cgstColumn->addWidget(totalRow(QStringLiteral("CGST"), {cgst_}));
-    cgstColumn->addWidget(totalRow(QStringLiteral("SGST"), {sgst_}));
+    cgstColumn->addWidget(totalRow(trKey(QStringLiteral("CGST")), {cgst_}));
+    cgstColumn->addWidget(totalRow(trKey(QStringLiteral("SGST")), {sgst_}));
     gstColumn->addWidget(cgstRows_);
     column->addWidget(gstRows_);
 
@@ -139,14 +139,14 @@ QWidget* InvoiceEditorPage::buildTotals()
     roundOffText_ = amountLabel("totalsRoundOff", AppText::caption());
     auto* edit = new AppIconButton(AppIcon("edit"), kEditIcon);
     edit->setObjectName(QStringLiteral("roundOffEdit"));
-    edit->setTooltip(QStringLiteral("Set round off manually"));
+    edit->setTooltip(trKey(QStringLiteral("Set round off manually")));
     edit->setOnPressed([this] { runDetached(editRoundOff(), QStringLiteral("editor round off")); });
     roundOffSwitch_ = new AppSwitch(state_.roundOffOn, [this](bool on) {
         state_.setRoundOffOn(on);
         touch();
     });
     roundOffSwitch_->setObjectName(QStringLiteral("roundOffSwitch"));
-    column->addWidget(totalRow(QStringLiteral("Round off (R/O)"), {roundOffText_, edit, roundOffSwitch_}));
+    column->addWidget(totalRow(trKey(QStringLiteral("Round off (R/O)")), {roundOffText_, edit, roundOffSwitch_}));
 
     auto* line = new QWidget;
     line->setFixedHeight(1);
@@ -156,10 +156,10 @@ QWidget* InvoiceEditorPage::buildTotals()
     line->setPalette(pal);
     column->addWidget(line);
     total_ = amountLabel("totalsTotal", AppText::kpi());
-    column->addWidget(totalRow(state_.isEstimate() ? QStringLiteral("Estimate total") : QStringLiteral("Total amount"),
+    column->addWidget(totalRow(state_.isEstimate() ? trKey(QStringLiteral("Estimate total")) : trKey(QStringLiteral("Total amount")),
                                {total_}, AppText::bodyStrong()));
 
-    auto* panel = new AppPanel(QStringLiteral("Totals"), body);
+    auto* panel = new AppPanel(trKey(QStringLiteral("Totals")), body);
     panel->setObjectName(QStringLiteral("totalsPanel"));
     return panel;
 }
@@ -181,7 +181,7 @@ void InvoiceEditorPage::refreshTotals()
     const double roundOff = state_.roundOffAmount();
     roundOffSwitch_->setValue(state_.roundOffOn);
     roundOffText_->setVisible(state_.roundOffOn && roundOff != 0);
-    roundOffText_->setText(trText(state_.manualRoundOff ? QStringLiteral("Manual %1") : QStringLiteral("Automatic %1"))
+    roundOffText_->setText(trText(state_.manualRoundOff ? trKey(QStringLiteral("Manual %1")) : trKey(QStringLiteral("Automatic %1")))
                                .arg(signedRupees(roundOff)));
     total_->setText(formatMoney(doc.total(), true));
 }

@@ -168,7 +168,7 @@ QWidget* itemTable(const DemoBill& doc)
         row += 2;
     }
     if (row == 1) {
-        auto* empty = caption(QStringLiteral("No items yet"), AppText::body().withColor(AppColors::muted), Qt::AlignHCenter);
+        auto* empty = caption(trKey(QStringLiteral("No items yet")), AppText::body().withColor(AppColors::muted), Qt::AlignHCenter);
         empty->setObjectName(QStringLiteral("documentNoItems"));
         empty->setContentsMargins(0, AppSpacing::s16, 0, AppSpacing::s16);
         grid->addWidget(empty, 1, 0, 1, 4);
@@ -214,20 +214,20 @@ void InvoiceDocument::rebuild()
     auto* shopName = dataLabel(store.businessName(), AppText::panelTitle());
     shopName->setObjectName(QStringLiteral("documentShopName"));
     shop->addWidget(shopName);
-    shop->addWidget(labelled(QStringLiteral("Phone:"), store.phone(), small));
+    shop->addWidget(labelled(trKey(QStringLiteral("Phone:")), store.phone(), small));
     if (!store.address().isEmpty())
         shop->addWidget(dataLabel(store.address(), small));
     if (!store.email().isEmpty())
-        shop->addWidget(labelled(QStringLiteral("Email:"), store.email(), small));
+        shop->addWidget(labelled(trKey(QStringLiteral("Email:")), store.email(), small));
     if (!store.gstin().isEmpty())
-        shop->addWidget(labelled(QStringLiteral("GSTIN:"), store.gstin(), small));
+        shop->addWidget(labelled(trKey(QStringLiteral("GSTIN:")), store.gstin(), small));
     if (doc.includeGst)
-        shop->addWidget(labelled(QStringLiteral("State:"), store.state(), small));
+        shop->addWidget(labelled(trKey(QStringLiteral("State:")), store.state(), small));
     letterhead->addLayout(shop, 1);
     auto* titleColumn = new QVBoxLayout;
     titleColumn->setSpacing(AppSpacing::s6);
-    const QString title = doc.isEstimate ? QStringLiteral("ESTIMATE")
-                                         : (doc.includeGst ? QStringLiteral("TAX INVOICE") : QStringLiteral("INVOICE"));
+    const QString title = doc.isEstimate ? trKey(QStringLiteral("ESTIMATE"))
+                                         : (doc.includeGst ? trKey(QStringLiteral("TAX INVOICE")) : trKey(QStringLiteral("INVOICE")));
     auto* titleLabel = caption(title, AppText::overline().withColor(AppColors::brand).withSize(AppText::body().size),
                                Qt::AlignRight);
     titleLabel->setObjectName(QStringLiteral("documentTitle"));
@@ -250,7 +250,7 @@ void InvoiceDocument::rebuild()
     auto* partyRow = new QHBoxLayout;
     auto* billTo = new QVBoxLayout;
     billTo->setSpacing(AppSpacing::s2);
-    billTo->addWidget(caption(QStringLiteral("BILL TO"), AppText::overline()));
+    billTo->addWidget(caption(trKey(QStringLiteral("BILL TO")), AppText::overline()));
     auto* partyName = dataLabel(BillingStore::billPartyName(store, doc), AppText::bodyStrong());
     partyName->setObjectName(QStringLiteral("documentPartyName"));
     billTo->addWidget(partyName);
@@ -259,12 +259,12 @@ void InvoiceDocument::rebuild()
     if (party && !party->address.trimmed().isEmpty())
         billTo->addWidget(dataLabel(party->address.trimmed(), small));
     if (!customerGstin.isEmpty()) {
-        auto* gstin = labelled(QStringLiteral("GSTIN:"), customerGstin, small);
+        auto* gstin = labelled(trKey(QStringLiteral("GSTIN:")), customerGstin, small);
         gstin->setObjectName(QStringLiteral("documentCustomerGstin"));
         billTo->addWidget(gstin);
     }
     if (doc.includeGst)
-        billTo->addWidget(labelled(QStringLiteral("Place of supply:"), doc.placeOfSupply, small));
+        billTo->addWidget(labelled(trKey(QStringLiteral("Place of supply:")), doc.placeOfSupply, small));
     partyRow->addLayout(billTo, 1);
     auto* numbers = new QVBoxLayout;
     numbers->setSpacing(AppSpacing::s2);
@@ -278,12 +278,12 @@ void InvoiceDocument::rebuild()
         line->addWidget(shown);
         numbers->addLayout(line);
     };
-    numberLine(doc.isEstimate ? QStringLiteral("Estimate no.") : QStringLiteral("Invoice no."), doc.number);
-    numberLine(QStringLiteral("Date"), formatDate(doc.date));
+    numberLine(doc.isEstimate ? trKey(QStringLiteral("Estimate no.")) : trKey(QStringLiteral("Invoice no.")), doc.number);
+    numberLine(trKey(QStringLiteral("Date")), formatDate(doc.date));
     if (!doc.isEstimate && doc.dueDate)
-        numberLine(QStringLiteral("Due date"), formatDate(*doc.dueDate));
+        numberLine(trKey(QStringLiteral("Due date")), formatDate(*doc.dueDate));
     if (doc.isEstimate && doc.validUntil)
-        numberLine(QStringLiteral("Valid till"), formatDate(*doc.validUntil));
+        numberLine(trKey(QStringLiteral("Valid till")), formatDate(*doc.validUntil));
     numbers->addStretch(1);
     partyRow->addLayout(numbers);
     col->addLayout(partyRow);
@@ -291,7 +291,7 @@ void InvoiceDocument::rebuild()
     if (customerGstin.isEmpty()) {
         auto* writeIn = new QHBoxLayout;
         writeIn->setSpacing(AppSpacing::s8);
-        auto* label = caption(QStringLiteral("Customer GSTIN:"), AppText::caption());
+        auto* label = caption(trKey(QStringLiteral("Customer GSTIN:")), AppText::caption());
         label->setObjectName(QStringLiteral("documentGstinWriteIn"));
         writeIn->addWidget(label);
         writeIn->addWidget(new WriteInBox);
@@ -321,50 +321,50 @@ void InvoiceDocument::rebuild()
     };
     const TextStyle plain = AppText::body().withColor(AppColors::inkSoft);
     const TextStyle strong = AppText::bodyStrong();
-    totalRow(QStringLiteral("Subtotal"), doc.subtotal(), plain, "totalSubtotal");
+    totalRow(trKey(QStringLiteral("Subtotal")), doc.subtotal(), plain, "totalSubtotal");
     if (doc.discountTotal() > 0)
-        totalRow(QStringLiteral("Item discounts"), -doc.discountTotal(), plain, "totalItemDiscounts");
+        totalRow(trKey(QStringLiteral("Item discounts")), -doc.discountTotal(), plain, "totalItemDiscounts");
     if (doc.includeGst && doc.interState) {
-        totalRow(QStringLiteral("IGST"), doc.igstTotal(), plain, "totalIgst");
+        totalRow(trKey(QStringLiteral("IGST")), doc.igstTotal(), plain, "totalIgst");
     } else if (doc.includeGst) {
-        totalRow(QStringLiteral("CGST"), doc.cgstTotal(), plain, "totalCgst");
-        totalRow(QStringLiteral("SGST"), doc.sgstTotal(), plain, "totalSgst");
+        totalRow(trKey(QStringLiteral("CGST")), doc.cgstTotal(), plain, "totalCgst");
+        totalRow(trKey(QStringLiteral("SGST")), doc.sgstTotal(), plain, "totalSgst");
     }
     if (doc.billDiscount > 0)
-        totalRow(QStringLiteral("Discount"), -doc.billDiscount, plain, "totalDiscount");
+        totalRow(trKey(QStringLiteral("Discount")), -doc.billDiscount, plain, "totalDiscount");
     if (doc.roundOff != 0)
-        totalRow(QStringLiteral("Round off"), doc.roundOff, plain, "totalRoundOff");
+        totalRow(trKey(QStringLiteral("Round off")), doc.roundOff, plain, "totalRoundOff");
     totalRows->addWidget(divider());
-    totalRow(QStringLiteral("Total"), doc.total(), strong, "totalTotal");
+    totalRow(trKey(QStringLiteral("Total")), doc.total(), strong, "totalTotal");
     const BillingBill money(doc);
     if (!doc.isEstimate && money.received() > 0) {
-        totalRow(QStringLiteral("Received"), -money.received(), plain, "totalReceived", AppColors::success);
+        totalRow(trKey(QStringLiteral("Received")), -money.received(), plain, "totalReceived", AppColors::success);
         const double due = money.balanceDue();
-        totalRow(QStringLiteral("Balance due"), due, strong, "totalBalanceDue",
+        totalRow(trKey(QStringLiteral("Balance due")), due, strong, "totalBalanceDue",
                  due > 0 ? AppColors::danger : AppColors::success);
     }
     col->addWidget(totals, 0, Qt::AlignRight);
 
     if (!doc.notes.trimmed().isEmpty()) {
-        col->addWidget(caption(QStringLiteral("NOTES"), AppText::overline()));
+        col->addWidget(caption(trKey(QStringLiteral("NOTES")), AppText::overline()));
         auto* notes = dataLabel(doc.notes.trimmed(), small);
         notes->setObjectName(QStringLiteral("documentNotes"));
         col->addWidget(notes);
     }
     const QString ownTerms = doc.termsAndConditions.trimmed();
     if (!ownTerms.isEmpty() || !store.termsAndConditions().isEmpty()) {
-        col->addWidget(caption(QStringLiteral("TERMS & CONDITIONS"), AppText::overline()));
+        col->addWidget(caption(trKey(QStringLiteral("TERMS & CONDITIONS")), AppText::overline()));
         auto* terms = dataLabel(ownTerms.isEmpty() ? store.termsAndConditions() : ownTerms, small);
         terms->setObjectName(QStringLiteral("documentTerms"));
         col->addWidget(terms);
     }
-    col->addWidget(caption(QStringLiteral("AMOUNT IN WORDS"), AppText::overline()));
+    col->addWidget(caption(trKey(QStringLiteral("AMOUNT IN WORDS")), AppText::overline()));
     // Words of the document itself, like its number: the same in every language.
     auto* words = dataLabel(amountInWords(doc.total()), AppText::bodyStrong());
     words->setObjectName(QStringLiteral("documentAmountInWords"));
     col->addWidget(words);
     if (doc.isEstimate) {
-        auto* note = caption(QStringLiteral("This is an estimate, not a tax invoice."), AppText::caption());
+        auto* note = caption(trKey(QStringLiteral("This is an estimate, not a tax invoice.")), AppText::caption());
         note->setObjectName(QStringLiteral("documentEstimateNote"));
         col->addWidget(note);
     }
@@ -373,17 +373,17 @@ void InvoiceDocument::rebuild()
     auto* footer = new QHBoxLayout;
     auto* brand = new QVBoxLayout;
     brand->setSpacing(AppSpacing::s2);
-    brand->addWidget(caption(QStringLiteral("By Mintora"), AppText::bodyStrong().withColor(AppColors::brand)));
+    brand->addWidget(caption(trKey(QStringLiteral("By Mintora")), AppText::bodyStrong().withColor(AppColors::brand)));
     brand->addWidget(caption(doc.isEstimate
-                                 ? QStringLiteral("This is Computer Generated Estimate, signature not required")
-                                 : QStringLiteral("This is Computer Generated Invoice, signature not required"),
+                                 ? trKey(QStringLiteral("This is Computer Generated Estimate, signature not required"))
+                                 : trKey(QStringLiteral("This is Computer Generated Invoice, signature not required")),
                              AppText::caption()));
     footer->addLayout(brand, 1);
     auto* sign = new QVBoxLayout;
     sign->setSpacing(0);
-    sign->addWidget(labelled(QStringLiteral("For"), store.businessName(), AppText::bodyStrong()), 0, Qt::AlignRight);
+    sign->addWidget(labelled(trKey(QStringLiteral("For")), store.businessName(), AppText::bodyStrong()), 0, Qt::AlignRight);
     sign->addSpacing(kSignatureSpace);
-    sign->addWidget(caption(QStringLiteral("Authorized Signatory"), AppText::caption(), Qt::AlignRight), 0,
+    sign->addWidget(caption(trKey(QStringLiteral("Authorized Signatory")), AppText::caption(), Qt::AlignRight), 0,
                     Qt::AlignRight);
     footer->addLayout(sign);
     col->addLayout(footer);

@@ -152,13 +152,13 @@ QWidget* InvoiceEditorPage::buildTopBar()
 
     auto* close = new AppIconButton(AppIcon("close"), kCloseButton);
     close->setObjectName(QStringLiteral("editorClose"));
-    close->setTooltip(QStringLiteral("Close"));
+    close->setTooltip(trKey(QStringLiteral("Close")));
     close->setOnPressed([this] { closePage(); });
 
     const QString kind = state_.kindWord();
-    title_ = new Tr(state_.isEdit() ? (state_.isEstimate() ? QStringLiteral("Edit estimate") : QStringLiteral("Edit bill"))
-                                    : (state_.isEstimate() ? QStringLiteral("Create estimate")
-                                                           : QStringLiteral("Create bill")),
+    title_ = new Tr(state_.isEdit() ? (state_.isEstimate() ? trKey(QStringLiteral("Edit estimate")) : trKey(QStringLiteral("Edit bill")))
+                                    : (state_.isEstimate() ? trKey(QStringLiteral("Create estimate"))
+                                                           : trKey(QStringLiteral("Create bill"))),
                     AppText::sectionTitle());
     title_->setObjectName(QStringLiteral("editorTitle"));
     title_->setElideMode(Qt::ElideRight);
@@ -185,10 +185,10 @@ QWidget* InvoiceEditorPage::buildTopBar()
     draft_->setObjectName(QStringLiteral("editorSaveDraft"));
     draft_->setIcon(AppIcon("save"));
     draft_->setOnPressed([this] { save(true); });
-    const QString primary = state_.isEdit() ? (state_.isEstimate() ? QStringLiteral("Update estimate")
-                                                                   : QStringLiteral("Update bill"))
-                                            : (state_.isEstimate() ? QStringLiteral("Save estimate")
-                                                                   : QStringLiteral("Save & preview"));
+    const QString primary = state_.isEdit() ? (state_.isEstimate() ? trKey(QStringLiteral("Update estimate"))
+                                                                   : trKey(QStringLiteral("Update bill")))
+                                            : (state_.isEstimate() ? trKey(QStringLiteral("Save estimate"))
+                                                                   : trKey(QStringLiteral("Save & preview")));
     primary_ = new AppButton(primary, AppButtonVariant::primary, AppButtonSize::md);
     primary_->setObjectName(QStringLiteral("editorSave"));
     primary_->setIcon(AppIcon("check"));
@@ -287,11 +287,11 @@ QCoro::Task<> InvoiceEditorPage::runClose()
     const UiGuard<InvoiceEditorPage> self(this);
     if (state_.hasContent() && !state_.saving) {
         ConfirmDialogRequest request{
-            .title = trText(state_.isEstimate() ? QStringLiteral("Discard this estimate?")
-                                                : QStringLiteral("Discard this bill?")),
-            .message = trText(state_.isEdit() ? QStringLiteral("Your unsaved changes will be lost.")
-                                              : QStringLiteral("Nothing has been saved yet. The draft will be lost.")),
-            .confirmLabel = QStringLiteral("Discard"),
+            .title = trText(state_.isEstimate() ? trKey(QStringLiteral("Discard this estimate?"))
+                                                : trKey(QStringLiteral("Discard this bill?"))),
+            .message = trText(state_.isEdit() ? trKey(QStringLiteral("Your unsaved changes will be lost."))
+                                              : trKey(QStringLiteral("Nothing has been saved yet. The draft will be lost."))),
+            .confirmLabel = trKey(QStringLiteral("Discard")),
             .danger = true,
         };
         const bool discard = co_await showConfirmDialog(this, request);

@@ -1,5 +1,6 @@
 // The editor's state: start-up from a new, edited or prefilled document, numbering, customer,
 // dates and status choices. Lines and totals are in invoice_lines.cpp, saving in invoice_saving.cpp.
+#include "i18n/i18n.h"
 #include "features/billing/invoice_editor_state.h"
 
 #include "platform/services.h"
@@ -12,10 +13,10 @@
 namespace billing {
 namespace {
 
-const QString draft = QStringLiteral("Draft");
-const QString sent = QStringLiteral("Sent");
-const QString cancelled = QStringLiteral("Cancelled");
-const QString converted = QStringLiteral("Converted");
+const QString draft = trKey(QStringLiteral("Draft"));
+const QString sent = trKey(QStringLiteral("Sent"));
+const QString cancelled = trKey(QStringLiteral("Cancelled"));
+const QString converted = trKey(QStringLiteral("Converted"));
 
 QDateTime atDay(const QDate& day)
 {
@@ -33,8 +34,8 @@ const QStringList& seriesOf(bool isEstimate)
 
 const QStringList& paymentModes()
 {
-    static const QStringList modes{QStringLiteral("Cash"), QStringLiteral("UPI"), QStringLiteral("Card"),
-                                   QStringLiteral("Bank transfer"), QStringLiteral("Cheque")};
+    static const QStringList modes{trKey(QStringLiteral("Cash")), trKey(QStringLiteral("UPI")), trKey(QStringLiteral("Card")),
+                                   trKey(QStringLiteral("Bank transfer")), trKey(QStringLiteral("Cheque"))};
     return modes;
 }
 
@@ -135,10 +136,10 @@ void InvoiceEditorPageState::typeNumber(const QString& text)
 std::optional<Message> InvoiceEditorPageState::numberError() const
 {
     if (numberText.trimmed().isEmpty())
-        return Message{QStringLiteral("Enter a number")};
+        return Message{trKey(QStringLiteral("Enter a number"))};
     const std::optional<QString> own = existing_ ? std::optional<QString>(existing_->id) : std::nullopt;
     if (BillingStore::docNumberTaken(*store_, numberText, own))
-        return Message{QStringLiteral("Number already used")};
+        return Message{trKey(QStringLiteral("Number already used"))};
     return std::nullopt;
 }
 
@@ -173,14 +174,14 @@ std::optional<Message> InvoiceEditorPageState::dueDateError() const
 {
     // Calendar days: the bill date's time of day never makes its own day "before" it.
     if (dueDate && dueDate->date() < date.date())
-        return Message{QStringLiteral("Cannot be before the bill date")};
+        return Message{trKey(QStringLiteral("Cannot be before the bill date"))};
     return std::nullopt;
 }
 
 std::optional<Message> InvoiceEditorPageState::validUntilError() const
 {
     if (validUntil && validUntil->date() < date.date())
-        return Message{QStringLiteral("Cannot be before the estimate date")};
+        return Message{trKey(QStringLiteral("Cannot be before the estimate date"))};
     return std::nullopt;
 }
 
@@ -204,7 +205,7 @@ bool InvoiceEditorPageState::statusLocked() const
 QStringList InvoiceEditorPageState::statusChoices() const
 {
     if (isEstimate_)
-        return {draft, sent, QStringLiteral("Accepted"), QStringLiteral("Rejected")};
+        return {draft, sent, trKey(QStringLiteral("Accepted")), trKey(QStringLiteral("Rejected"))};
     if (statusLocked())
         return {existing_ ? existing_->status : status};
     return {draft, sent};

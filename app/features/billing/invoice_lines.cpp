@@ -1,4 +1,5 @@
 // The editor's money side: lines, GST, the overall discount and round-off.
+#include "i18n/i18n.h"
 #include "features/billing/invoice_editor_state.h"
 
 #include "state/billing_bill.h"
@@ -13,16 +14,16 @@ namespace billing {
 const QStringList& supplyStates()
 {
     static const QStringList states{
-        QStringLiteral("Andhra Pradesh"), QStringLiteral("Arunachal Pradesh"), QStringLiteral("Assam"),
-        QStringLiteral("Bihar"),          QStringLiteral("Chhattisgarh"),      QStringLiteral("Delhi"),
-        QStringLiteral("Goa"),            QStringLiteral("Gujarat"),           QStringLiteral("Haryana"),
-        QStringLiteral("Himachal Pradesh"), QStringLiteral("Jammu and Kashmir"), QStringLiteral("Jharkhand"),
-        QStringLiteral("Karnataka"),      QStringLiteral("Kerala"),            QStringLiteral("Madhya Pradesh"),
-        QStringLiteral("Maharashtra"),    QStringLiteral("Manipur"),           QStringLiteral("Meghalaya"),
-        QStringLiteral("Mizoram"),        QStringLiteral("Nagaland"),          QStringLiteral("Odisha"),
-        QStringLiteral("Punjab"),         QStringLiteral("Rajasthan"),         QStringLiteral("Sikkim"),
-        QStringLiteral("Tamil Nadu"),     QStringLiteral("Telangana"),         QStringLiteral("Tripura"),
-        QStringLiteral("Uttar Pradesh"),  QStringLiteral("Uttarakhand"),       QStringLiteral("West Bengal"),
+        trKey(QStringLiteral("Andhra Pradesh")), trKey(QStringLiteral("Arunachal Pradesh")), trKey(QStringLiteral("Assam")),
+        trKey(QStringLiteral("Bihar")),          trKey(QStringLiteral("Chhattisgarh")),      trKey(QStringLiteral("Delhi")),
+        trKey(QStringLiteral("Goa")),            trKey(QStringLiteral("Gujarat")),           trKey(QStringLiteral("Haryana")),
+        trKey(QStringLiteral("Himachal Pradesh")), trKey(QStringLiteral("Jammu and Kashmir")), trKey(QStringLiteral("Jharkhand")),
+        trKey(QStringLiteral("Karnataka")),      trKey(QStringLiteral("Kerala")),            trKey(QStringLiteral("Madhya Pradesh")),
+        trKey(QStringLiteral("Maharashtra")),    trKey(QStringLiteral("Manipur")),           trKey(QStringLiteral("Meghalaya")),
+        trKey(QStringLiteral("Mizoram")),        trKey(QStringLiteral("Nagaland")),          trKey(QStringLiteral("Odisha")),
+        trKey(QStringLiteral("Punjab")),         trKey(QStringLiteral("Rajasthan")),         trKey(QStringLiteral("Sikkim")),
+        trKey(QStringLiteral("Tamil Nadu")),     trKey(QStringLiteral("Telangana")),         trKey(QStringLiteral("Tripura")),
+        trKey(QStringLiteral("Uttar Pradesh")),  trKey(QStringLiteral("Uttarakhand")),       trKey(QStringLiteral("West Bengal")),
     };
     return states;
 }
@@ -44,7 +45,7 @@ RoundOffApply applyRoundOff(bool enabled, bool manual, const QString& text)
         return {RoundOffResult{enabled, std::nullopt}, std::nullopt};
     const std::optional<double> value = parseDecimal(text);
     if (!value || !(std::fabs(*value) <= 1))
-        return {std::nullopt, Message{QStringLiteral("Enter an amount between -1.00 and 1.00")}};
+        return {std::nullopt, Message{trKey(QStringLiteral("Enter an amount between -1.00 and 1.00"))}};
     return {RoundOffResult{true, *value}, std::nullopt};
 }
 
@@ -162,8 +163,8 @@ bool InvoiceEditorPageState::interState() const
 Message InvoiceEditorPageState::placeOfSupplyHelp() const
 {
     if (interState())
-        return {QStringLiteral("Different state from %1: IGST"), store_->state()};
-    return {QStringLiteral("Same state as %1: CGST + SGST"), store_->state()};
+        return {trKey(QStringLiteral("Different state from %1: IGST")), store_->state()};
+    return {trKey(QStringLiteral("Same state as %1: CGST + SGST")), store_->state()};
 }
 
 void InvoiceEditorPageState::setRoundOffOn(bool on)
@@ -221,11 +222,11 @@ std::optional<Message> InvoiceEditorPageState::overallDiscountError() const
         return std::nullopt;
     const std::optional<double> value = parseDecimal(overallDiscountText);
     if (!value || !std::isfinite(*value) || *value < 0)
-        return Message{QStringLiteral("Enter a valid amount")};
+        return Message{trKey(QStringLiteral("Enter a valid amount"))};
     const DemoBill doc = snapshot();
     const double bound = doc.subtotal() - doc.discountTotal() + doc.gstTotal();
     if (*value > bound)
-        return Message{QStringLiteral("Cannot exceed %1"), formatMoney(bound)};
+        return Message{trKey(QStringLiteral("Cannot exceed %1")), formatMoney(bound)};
     return std::nullopt;
 }
 

@@ -1,4 +1,5 @@
 // The document of the form, the payment taken on creation and the checks of a save.
+#include "i18n/i18n.h"
 #include "features/billing/invoice_editor_state.h"
 
 #include "platform/services.h"
@@ -53,9 +54,9 @@ std::optional<Message> InvoiceEditorPageState::receivedError() const
         return std::nullopt;
     const std::optional<double> value = parseDecimal(receivedText);
     if (!value || !std::isfinite(*value) || *value < 0)
-        return Message{QStringLiteral("Enter a valid amount")};
+        return Message{trKey(QStringLiteral("Enter a valid amount"))};
     if (*value > snapshot().total() + 0.005)
-        return Message{QStringLiteral("More than the bill total")};
+        return Message{trKey(QStringLiteral("More than the bill total"))};
     return std::nullopt;
 }
 
@@ -89,24 +90,24 @@ SaveStart InvoiceEditorPageState::beginSave(bool asDraft)
 
     const DemoBill form = snapshot();
     if (form.lines.isEmpty()) {
-        error = Message{QStringLiteral("Add at least one item with a name")};
+        error = Message{trKey(QStringLiteral("Add at least one item with a name"))};
         return {SaveStart::Outcome::refused, error, nullptr};
     }
     if (isEstimate_) {
         for (const BillLine& l : form.lines) {
             if (l.rate <= 0) {
-                error = Message{QStringLiteral("Please add at least one item with a rate")};
-                return {SaveStart::Outcome::refused, Message{QStringLiteral("Every estimate item needs a rate")},
+                error = Message{trKey(QStringLiteral("Please add at least one item with a rate"))};
+                return {SaveStart::Outcome::refused, Message{trKey(QStringLiteral("Every estimate item needs a rate"))},
                         nullptr};
             }
         }
     }
     if (!valid || (isEstimate_ && customerMissing)) {
-        error = Message{QStringLiteral("Fix the highlighted fields to continue")};
+        error = Message{trKey(QStringLiteral("Fix the highlighted fields to continue"))};
         return {SaveStart::Outcome::refused, std::nullopt, nullptr};
     }
     if (!std::isfinite(form.total()))
-        return {SaveStart::Outcome::refused, Message{QStringLiteral("Document amount is too large")}, nullptr};
+        return {SaveStart::Outcome::refused, Message{trKey(QStringLiteral("Document amount is too large"))}, nullptr};
 
     saving = true;
     auto doc = std::make_shared<DemoBill>(snapshot());

@@ -39,15 +39,15 @@ QString formatQuantity(double value)
 std::optional<Message> numberCheck(const QString& text, bool positive, std::optional<double> max)
 {
     const std::optional<double> value = parseDecimal(text);
-    const Message invalid{QStringLiteral("Invalid")};
+    const Message invalid{trKey(QStringLiteral("Invalid"))};
     if (!value || !std::isfinite(*value))
         return invalid;
     if (positive && !(*value > 0))
-        return Message{QStringLiteral("> 0")};
+        return Message{trKey(QStringLiteral("> 0"))};
     if (*value < 0)
         return invalid;
     if (max && *value > *max)
-        return Message{QStringLiteral("Too high")};
+        return Message{trKey(QStringLiteral("Too high"))};
     return std::nullopt;
 }
 

@@ -1,4 +1,5 @@
 // What the pickers list for a search, and the quick-add form's rules.
+#include "i18n/i18n.h"
 #include "features/billing/pickers.h"
 
 #include "state/demo_store.h"
@@ -50,7 +51,7 @@ ProductRows productRows(const DemoStore& store, const QString& query)
 std::optional<Message> quickAddNameError(const QString& text)
 {
     if (text.trimmed().isEmpty())
-        return Message{QStringLiteral("Enter a product name")};
+        return Message{trKey(QStringLiteral("Enter a product name"))};
     return std::nullopt;
 }
 
@@ -58,7 +59,7 @@ std::optional<Message> quickAddPriceError(const QString& text)
 {
     const std::optional<double> price = parseDecimal(text);
     if (!price || !std::isfinite(*price) || *price < 0)
-        return Message{QStringLiteral("Enter a valid price")};
+        return Message{trKey(QStringLiteral("Enter a valid price"))};
     return std::nullopt;
 }
 
@@ -66,7 +67,7 @@ std::optional<Message> quickAddStockError(const QString& text)
 {
     static const QRegularExpression whole(QStringLiteral("^\\+?[0-9]{1,15}$"));
     if (!whole.match(text.trimmed()).hasMatch())
-        return Message{QStringLiteral("Enter a whole number")};
+        return Message{trKey(QStringLiteral("Enter a whole number"))};
     return std::nullopt;
 }
 

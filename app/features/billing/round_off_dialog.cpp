@@ -46,7 +46,7 @@ RoundOffDialog::RoundOffDialog(double automatic, bool enabled, std::optional<dou
     amount_ = new AppTextField(this);
     amount_->setObjectName(QStringLiteral("roundOffAmount"));
     amount_->setLabel(trText(QStringLiteral("Round-off amount")));
-    amount_->setHelper(QStringLiteral("Use a negative value to round down"));
+    amount_->setHelper(trKey(QStringLiteral("Use a negative value to round down")));
     amount_->setPrefixText(QStringLiteral("₹ "));
     amount_->setKeyboardType(KeyboardType::signedDecimal);
     amount_->setText(QString::number(manual.value_or(automatic), 'f', 2));
