@@ -228,7 +228,7 @@ void InvoiceDocument::rebuild()
     titleColumn->setSpacing(AppSpacing::s6);
     const QString title = doc.isEstimate ? trKey(QStringLiteral("ESTIMATE"))
                                          : (doc.includeGst ? trKey(QStringLiteral("TAX INVOICE")) : trKey(QStringLiteral("INVOICE")));
-    auto* titleLabel = caption(title, AppText::overline().withColor(AppColors::brand).withSize(AppText::body().size),
+    auto* titleLabel = caption(title, AppText::overline().withColor(AppColors::brand),
                                Qt::AlignRight);
     titleLabel->setObjectName(QStringLiteral("documentTitle"));
     titleColumn->addWidget(titleLabel, 0, Qt::AlignRight);
