@@ -1,0 +1,182 @@
+// The invoice editor end to end against the local service's demo shop: a bill written in the
+// editor is saved, reloaded and read back figure by figure. With MINTORA_SCREENSHOT_DIR set
+// (tools/screenshot --billing) it also saves pictures of the editor and of the printed document.
+#include "features/billing/billing.h"
+#include "features/billing/invoice_document.h"
+#include "features/billing/invoice_editor_page.h"
+#include "features/billing/line_row.h"
+#include "features/billing/pickers.h"
+#include "state/account_store.h"
+#include "state/billing_bill.h"
+#include "state/defaulter_meta.h"
+#include "state/demo_store.h"
+#include "state/product_meta.h"
+#include "support/local_session_fixture.h"
+#include "support/run_sync.h"
+#include "support/shown_window.h"
+#include "ui/app_button.h"
+#include "ui/dropdown.h"
+#include "ui/fields/app_search_field.h"
+#include "ui/fields/app_text_field.h"
+#include "ui/fields/field_box.h"
+#include "ui/overlay_route.h"
+#include "ui/table/app_table.h"
+#include "ui/table/table_view.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using testing_support::runSync;
+using testing_support::spinUntil;
+
+namespace {
+
+const QString kCode = QStringLiteral("135790");
+
+void screenshot(QWidget* widget, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("MINTORA_SCREENSHOT_DIR");
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return;
+    testing_support::spin(400ms);  // let the fades end
+    widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+class EditorOnLocalService : public testing_support::LocalSessionTest {
+protected:
+    void SetUp() override
+    {
+        testCode = kCode;
+        skipWithoutService = false;
+        limits.json = std::chrono::seconds(20);
+        if (!startService({"--seed-demo"}))
+            return;
+        ProductMeta::instance().hydrate({});
+        DefaulterMeta::instance().hydrate({});
+        const QString phone = service.waitForOutput(QStringLiteral("Demo shop: sign in with (\\d{10})"));
+        ASSERT_FALSE(phone.isEmpty()) << service.output().toStdString();
+        account = AccountStore::create();
+        runSync(account->sendOtp(phone));
+        runSync(account->verify(phone, kCode, false));
+        store = DemoStore::create();
+        account->seed(store);
+        runSync(store->refresh());
+        window = std::make_unique<MainWindow>(QSize(1440, 900));
+    }
+
+    void TearDown() override
+    {
+        if (window) {
+            for (OverlayRoute* route : window->layer->openRoutes())
+                route->close();
+            spinUntil([&] { return window->layer->openRoutes().isEmpty(); }, 1000ms);
+        }
+        window.reset();
+        if (store)
+            store->dispose();
+        LocalSessionTest::TearDown();
+    }
+
+    static void type(AppTextField* field, const QString& text)
+    {
+        auto* edit = qobject_cast<QLineEdit*>(field->editor());
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+
+    std::shared_ptr<AccountStore> account;
+    std::shared_ptr<DemoStore> store;
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(EditorOnLocalService, ABillWithTwoGstRatesAndAPaymentReadsBackFigureByFigure)
+{
+    bool done = false;
+    QCoro::connect(openInvoiceEditor(&window->widget, store), &window->widget, [&] { done = true; });
+    billing::InvoiceEditorPage* editor = window->layer->openRoutes().first()->findChild<billing::InvoiceEditorPage*>();
+    ASSERT_NE(editor, nullptr);
+
+    // The customer from the picker.
+    editor->findChild<FieldBox*>(QStringLiteral("customerBox"))->tapped();
+    billing::CustomerPicker* picker = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        return (picker = window->layer->openRoutes().last()->findChild<billing::CustomerPicker*>()) != nullptr;
+    }));
+    QTest::keyClicks(picker->searchField()->editor(), QStringLiteral("sunita"));
+    ASSERT_EQ(picker->table()->rows().size(), 1);
+    auto* view = picker->table()->view();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
+    ASSERT_TRUE(spinUntil([&] { return editor->state().customerId.has_value(); }));
+    const PartyPtr customer = store->partyFor(*editor->state().customerId);
+    ASSERT_NE(customer, nullptr);
+    EXPECT_EQ(customer->name, QStringLiteral("Sunita Deshmukh"));
+
+    // Two lines, GST on at 5 % and 18 %, 200 received by UPI.
+    editor->state().setIncludeGst(true);
+    editor->state().paymentMode = QStringLiteral("UPI");
+    billing::LineRow* first = editor->lineRow(editor->state().lines.first().key);
+    type(first->nameField(), QStringLiteral("Basmati rice"));
+    type(first->qtyField(), QStringLiteral("2"));
+    type(first->rateField(), QStringLiteral("100"));
+    editor->state().setLineGst(first->key(), 5);
+    editor->findChild<AppButton*>(QStringLiteral("addItem"))->activate();
+    billing::LineRow* second = editor->lineRow(editor->state().lines.last().key);
+    type(second->nameField(), QStringLiteral("Groundnut oil"));
+    type(second->rateField(), QStringLiteral("249.5"));
+    type(editor->findChild<AppTextField*>(QStringLiteral("received")), QStringLiteral("200"));
+    const QString number = editor->state().numberText;
+    screenshot(window->layer->window(), QStringLiteral("billing-editor"));
+
+    editor->primaryButton()->activate();
+    ASSERT_TRUE(spinUntil([&] { return done; }, 20s));
+
+    runSync(store->refresh());
+    BillPtr saved;
+    for (const BillPtr& bill : store->bills()) {
+        if (bill->number == number)
+            saved = bill;
+    }
+    ASSERT_NE(saved, nullptr) << number.toStdString();
+    EXPECT_EQ(saved->partyId, customer->id);
+    EXPECT_TRUE(saved->includeGst);
+    ASSERT_EQ(saved->lines.size(), 2);
+    EXPECT_EQ(saved->lines[0].name, QStringLiteral("Basmati rice"));
+    EXPECT_DOUBLE_EQ(saved->lines[0].quantity, 2);
+    EXPECT_DOUBLE_EQ(saved->lines[0].rate, 100);
+    EXPECT_DOUBLE_EQ(saved->lines[0].gstRate, 5);
+    EXPECT_EQ(saved->lines[1].name, QStringLiteral("Groundnut oil"));
+    EXPECT_DOUBLE_EQ(saved->lines[1].quantity, 1);
+    EXPECT_DOUBLE_EQ(saved->lines[1].rate, 249.5);
+    EXPECT_DOUBLE_EQ(saved->lines[1].gstRate, 18);
+    EXPECT_DOUBLE_EQ(saved->subtotal(), 449.5);
+    EXPECT_NEAR(saved->gstTotal(), 54.91, 1e-9);
+    EXPECT_NEAR(saved->cgstTotal(), 27.455, 1e-9);
+    EXPECT_NEAR(saved->roundOff, -0.41, 1e-9);
+    EXPECT_NEAR(saved->total(), 504, 1e-9);
+    EXPECT_DOUBLE_EQ(saved->paidAmount, 200);
+    EXPECT_EQ(saved->status, QStringLiteral("Partial"));
+    ASSERT_EQ(saved->payments.size(), 1);
+    EXPECT_DOUBLE_EQ(saved->payments[0].amount, 200);
+    EXPECT_EQ(saved->payments[0].method, QStringLiteral("UPI"));
+    EXPECT_EQ(saved->payments[0].note, QStringLiteral("Received while creating the bill"));
+    EXPECT_EQ(saved->paymentMode, QStringLiteral("UPI"));
+    EXPECT_NEAR(BillingBill(*saved).balanceDue(), 304, 1e-9);
+    EXPECT_EQ(saved->termsAndConditions, QStringLiteral("Goods once sold will not be taken back."));
+
+    // The printed document of the saved bill.
+    billing::InvoiceDocument document(store, true);
+    document.setDocument(*saved);
+    document.resize(760, 600);
+    document.resize(760, qMax(document.heightForWidth(760), document.sizeHint().height()));
+    EXPECT_EQ(document.findChild<QLabel*>(QStringLiteral("documentAmountInWords"))->text(),
+              QStringLiteral("Five Hundred Four Rupees Only"));
+    screenshot(&document, QStringLiteral("billing-printed-document"));
+}
+
+}  // namespace
