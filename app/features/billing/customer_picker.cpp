@@ -31,6 +31,16 @@ QColor signColour(double value)
 
 }  // namespace
 
+QScrollArea* pickerScroll(QWidget* list, QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setWidget(list);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return scroll;
+}
+
 void fitPickerList(QScrollArea* scroll, QWidget* table, int limit)
 {
     table->adjustSize();
@@ -75,11 +85,7 @@ CustomerPicker::CustomerPicker(std::shared_ptr<DemoStore> store, QWidget* parent
     table_->setObjectName(QStringLiteral("pickerTable"));
     table_->setDense(true);
     table_->setOnRowTap([this](const PartyPtr& party) { closeOverlay(this, CustomerChoice{party->id, party->name}); });
-    scroll_ = new QScrollArea(this);
-    scroll_->setWidget(table_);
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_ = pickerScroll(table_, this);
 
     empty_ = new EmptyState(QStringLiteral("No customers found"), AppIcon("person_search"), this);
     empty_->setObjectName(QStringLiteral("pickerEmpty"));

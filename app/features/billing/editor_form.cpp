@@ -41,11 +41,6 @@ constexpr int kTermsMax = 400;
 const QDate kFirstDate(2020, 1, 1);
 const QDate kLastDate(2100, 1, 1);
 
-std::optional<QString> shown(const std::optional<Message>& message)
-{
-    return message ? std::optional<QString>(message->shown()) : std::nullopt;
-}
-
 std::vector<std::optional<QString>> choices(const QStringList& values)
 {
     std::vector<std::optional<QString>> items;
@@ -167,7 +162,7 @@ QWidget* InvoiceEditorPage::buildDetails()
     number_->setLabel(trText(estimate ? trKey(QStringLiteral("Estimate no.")) : trKey(QStringLiteral("Bill no."))));
     number_->setRequired(true);
     number_->setHelper(trKey(QStringLiteral("Auto-generated, editable")));
-    number_->setValidator([this](const QString&) { return shown(state_.numberError()); });
+    number_->setValidator([this](const QString&) { return shownMessage(state_.numberError()); });
     // Only typing marks the number as the user's: a series change fills it from code.
     connect(number_, &AppTextField::changed, this, [this](const QString& text) {
         state_.typeNumber(text);
@@ -184,13 +179,13 @@ QWidget* InvoiceEditorPage::buildDetails()
     dueOrValid_ = dateField(estimate ? QStringLiteral("validUntil") : QStringLiteral("dueDate"),
                             trText(estimate ? trKey(QStringLiteral("Valid till")) : trKey(QStringLiteral("Due date"))), nullptr);
     if (estimate) {
-        dueOrValid_->setValidator([this](std::optional<QDate>) { return shown(state_.validUntilError()); });
+        dueOrValid_->setValidator([this](std::optional<QDate>) { return shownMessage(state_.validUntilError()); });
         connect(dueOrValid_, &AppDatePickerField::changed, this, [this](const QDate& day) {
             state_.setValidUntil(day);
             touch();
         });
     } else {
-        dueOrValid_->setValidator([this](std::optional<QDate>) { return shown(state_.dueDateError()); });
+        dueOrValid_->setValidator([this](std::optional<QDate>) { return shownMessage(state_.dueDateError()); });
         connect(dueOrValid_, &AppDatePickerField::changed, this, [this](const QDate& day) {
             state_.setDueDate(day);
             touch();
@@ -301,7 +296,7 @@ QWidget* InvoiceEditorPage::buildPayment()
         received_->setPrefixText(QStringLiteral("₹ "));
         received_->setKeyboardType(KeyboardType::decimal);
         received_->setInputFilters({InputFilters::allow(QRegularExpression(QStringLiteral("[0-9.]")))});
-        received_->setValidator([this](const QString&) { return shown(state_.receivedError()); });
+        received_->setValidator([this](const QString&) { return shownMessage(state_.receivedError()); });
         connect(received_, &AppTextField::changed, this, [this](const QString& text) {
             state_.receivedText = text;
             touch();

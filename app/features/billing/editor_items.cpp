@@ -42,11 +42,6 @@ void setIfDifferent(AppTextField* field, const QString& text)
         field->setText(text);
 }
 
-std::optional<QString> shown(const std::optional<Message>& message)
-{
-    return message ? std::optional<QString>(message->shown()) : std::nullopt;
-}
-
 }  // namespace
 
 LineRow::LineRow(int key, Actions actions, QWidget* parent)
@@ -71,7 +66,7 @@ LineRow::LineRow(int key, Actions actions, QWidget* parent)
     const auto check = [this](std::optional<Message> (LineDraft::*rule)() const) {
         return [this, rule](const QString&) -> std::optional<QString> {
             const LineDraft* line = actions_.line(key_);
-            return line ? shown((line->*rule)()) : std::nullopt;
+            return line ? shownMessage((line->*rule)()) : std::nullopt;
         };
     };
     qty_->setValidator(check(&LineDraft::qtyError));

@@ -125,10 +125,8 @@ QWidget* InvoiceEditorPage::buildTotals()
         overallDiscount_->setKeyboardType(KeyboardType::decimal);
         overallDiscount_->setInputFilters({InputFilters::allow(QRegularExpression(QStringLiteral("[0-9.]")))});
         overallDiscount_->setText(state_.overallDiscountText);
-        overallDiscount_->setValidator([this](const QString&) -> std::optional<QString> {
-            const std::optional<Message> error = state_.overallDiscountError();
-            return error ? std::optional<QString>(error->shown()) : std::nullopt;
-        });
+        overallDiscount_->setValidator(
+            [this](const QString&) { return shownMessage(state_.overallDiscountError()); });
         connect(overallDiscount_, &AppTextField::changed, this, [this](const QString& text) {
             state_.overallDiscountText = text;
             touch();

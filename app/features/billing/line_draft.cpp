@@ -17,6 +17,11 @@ QString Message::shown() const
     return arg.isEmpty() ? translated : translated.arg(arg);
 }
 
+std::optional<QString> shownMessage(const std::optional<Message>& message)
+{
+    return message ? std::optional<QString>(message->shown()) : std::nullopt;
+}
+
 std::optional<double> parseDecimal(const QString& text)
 {
     static const QRegularExpression pattern(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)$"));

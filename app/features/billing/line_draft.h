@@ -19,6 +19,9 @@ struct Message {
     bool operator==(const Message&) const = default;
 };
 
+// What a field shows for a check's result: the translated message, or none.
+std::optional<QString> shownMessage(const std::optional<Message>& message);
+
 // A decimal number as typed: optional sign, digits with at most one point. Too many digits for
 // a double give an infinite value (a check calls that "Invalid"); anything else gives none.
 std::optional<double> parseDecimal(const QString& text);

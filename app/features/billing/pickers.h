@@ -58,6 +58,8 @@ std::optional<Message> quickAddPriceError(const QString& text);
 std::optional<Message> quickAddStockError(const QString& text);
 ProductPtr quickAddProduct(DemoStore& store, const QString& name, const QString& price, const QString& stock);
 
+// The frameless vertical scroll view around a picker's list.
+QScrollArea* pickerScroll(QWidget* list, QWidget* parent);
 // Sizes a picker's scrolling list to its rows, up to `limit` pixels high.
 void fitPickerList(QScrollArea* scroll, QWidget* list, int limit);
 

@@ -80,11 +80,7 @@ ProductPicker::ProductPicker(std::shared_ptr<DemoStore> store, QWidget* parent)
     table_->setObjectName(QStringLiteral("pickerTable"));
     table_->setDense(true);
     table_->setOnRowTap([this](const ProductPtr& product) { closeOverlay(this, choiceOf(product)); });
-    scroll_ = new QScrollArea(this);
-    scroll_->setWidget(table_);
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_ = pickerScroll(table_, this);
 
     empty_ = new EmptyState(QStringLiteral("No products found"), AppIcon("inventory_2"), this);
     empty_->setObjectName(QStringLiteral("pickerEmpty"));

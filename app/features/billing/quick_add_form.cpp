@@ -12,10 +12,7 @@ namespace {
 
 AppTextField::Validator check(std::optional<Message> (*rule)(const QString&))
 {
-    return [rule](const QString& text) -> std::optional<QString> {
-        const std::optional<Message> message = rule(text);
-        return message ? std::optional<QString>(message->shown()) : std::nullopt;
-    };
+    return [rule](const QString& text) { return shownMessage(rule(text)); };
 }
 
 }  // namespace

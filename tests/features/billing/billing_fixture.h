@@ -2,9 +2,8 @@
 
 // A store on a scripted service with a small shop in Maharashtra: customers, a supplier, products
 // and documents that a test chooses, loaded once at the start of each test.
-#include "support/fake_service_fixture.h"
 #include "support/gtest_printers.h"
-#include "support/json_literal.h"
+#include "support/store_fixture.h"
 
 #include "state/demo_store.h"
 
@@ -28,12 +27,11 @@ inline QString rid(int n)
     return testing_support::remoteId(n);
 }
 
-class BillingStoreTest : public testing_support::FakeStoreTest {
+class BillingStoreTest : public state_test::StoreTest {
 protected:
     void serveStoreStart() override
     {
-        for (const auto& [path, key] : testing_support::kStoreLists)
-            setList(path, QJsonArray());
+        StoreTest::serveStoreStart();
         serve("GET", QStringLiteral("/profile"), FakeResponse::ok(profile()));
     }
 
@@ -44,14 +42,13 @@ protected:
                                      "gst": {"enabled": true, "gstin": "27ABCDE1234F1Z5"}}, "user": {}})");
     }
 
+    // One list path answered with one page of these records.
     void setList(const QString& path, const QJsonArray& records)
     {
-        QString key;
-        for (const auto& [listPath, listKey] : testing_support::kStoreLists) {
+        for (const auto& [listPath, key] : testing_support::kStoreLists) {
             if (listPath == path)
-                key = listKey;
+                serveList(path, key, {records});
         }
-        serve("GET", path, FakeResponse::ok(QJsonObject{{key, records}}));
     }
 
     // Two customers (one with a GSTIN), one supplier.
@@ -68,7 +65,7 @@ protected:
     QList<FakeRequest> changesTo(const QString& path) const
     {
         QList<FakeRequest> result;
-        for (const FakeRequest& request : server.requestsTo(kApi + path)) {
+        for (const FakeRequest& request : requestsTo(path)) {
             if (request.method != "GET")
                 result.append(request);
         }

@@ -6,6 +6,7 @@
 #include "features/billing/invoice_document.h"
 #include "features/billing/invoice_editor_page.h"
 #include "features/billing/line_row.h"
+#include "support/overlay_teardown.h"
 #include "support/shown_window.h"
 #include "ui/app_button.h"
 #include "ui/app_icon_button.h"
@@ -54,11 +55,7 @@ protected:
 
     void TearDown() override
     {
-        for (OverlayRoute* route : window->layer->openRoutes())
-            route->close();
-        spinUntil([&] { return window->layer->openRoutes().isEmpty(); }, milliseconds(1000));
-        for (const ToastData& toast : AppToast::items())
-            AppToast::dismiss(toast.id);
+        closeAllOverlays(*window);
         window.reset();
         BillingStoreTest::TearDown();
     }

@@ -3,6 +3,7 @@
 #include "billing_fixture.h"
 
 #include "features/billing/pickers.h"
+#include "support/overlay_teardown.h"
 #include "support/shown_window.h"
 #include "ui/app_button.h"
 #include "ui/dropdown.h"
@@ -57,13 +58,8 @@ protected:
 
     void TearDown() override
     {
-        if (window) {
-            for (OverlayRoute* route : window->layer->openRoutes())
-                route->close();
-            spinUntil([&] { return window->layer->openRoutes().isEmpty(); }, milliseconds(1000));
-        }
-        for (const ToastData& toast : AppToast::items())
-            AppToast::dismiss(toast.id);
+        if (window)
+            closeAllOverlays(*window);
         window.reset();
         BillingStoreTest::TearDown();
     }
@@ -88,7 +84,32 @@ protected:
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, 0)).center());
     }
 
+    billing::CustomerPicker* openCustomers()
+    {
+        done = false;
+        QCoro::connect(billing::pickCustomer(&window->widget, store), &window->widget,
+                       [this](std::optional<billing::CustomerChoice> choice) {
+                           customer = std::move(choice);
+                           done = true;
+                       });
+        return topBody<billing::CustomerPicker>();
+    }
+
+    billing::ProductPicker* openProducts()
+    {
+        done = false;
+        QCoro::connect(billing::pickProduct(&window->widget, store), &window->widget,
+                       [this](std::optional<billing::ProductChoice> choice) {
+                           product = std::move(choice);
+                           done = true;
+                       });
+        return topBody<billing::ProductPicker>();
+    }
+
     std::unique_ptr<MainWindow> window = std::make_unique<MainWindow>();
+    std::optional<billing::CustomerChoice> customer;
+    std::optional<billing::ProductChoice> product;
+    bool done = false;
 };
 
 TEST_F(Pickers, CustomersAreFoundByNameOrPhoneAndAOneOffOnlyForANewName)
@@ -136,14 +157,7 @@ TEST_F(Pickers, ProductsAreFoundByAnyCodeAndACustomItemIsAlwaysOffered)
 TEST_F(Pickers, TheCustomerPickerShowsNamesAsTypedAndReturnsTheChoice)
 {
     i18n->setCode(QStringLiteral("hi"));
-    std::optional<billing::CustomerChoice> chosen;
-    bool done = false;
-    QCoro::connect(billing::pickCustomer(&window->widget, store), &window->widget,
-                   [&](std::optional<billing::CustomerChoice> choice) {
-                       chosen = std::move(choice);
-                       done = true;
-                   });
-    auto* picker = topBody<billing::CustomerPicker>();
+    auto* picker = openCustomers();
     ASSERT_NE(picker, nullptr);
     EXPECT_FALSE(picker->oneOffRow()->isVisibleTo(picker));
     ASSERT_EQ(picker->table()->rows().size(), 3);
@@ -158,36 +172,23 @@ TEST_F(Pickers, TheCustomerPickerShowsNamesAsTypedAndReturnsTheChoice)
     EXPECT_TRUE(picker->oneOffRow()->title().contains(QStringLiteral("\"walk-in\""))) << picker->oneOffRow()->title().toStdString();
     QTest::mouseClick(picker->oneOffRow(), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return done; }));
-    ASSERT_TRUE(chosen);
-    EXPECT_FALSE(chosen->partyId);
-    EXPECT_EQ(chosen->name, QStringLiteral("walk-in"));
+    ASSERT_TRUE(customer);
+    EXPECT_FALSE(customer->partyId);
+    EXPECT_EQ(customer->name, QStringLiteral("walk-in"));
 
-    done = false;
-    QCoro::connect(billing::pickCustomer(&window->widget, store), &window->widget,
-                   [&](std::optional<billing::CustomerChoice> choice) {
-                       chosen = std::move(choice);
-                       done = true;
-                   });
-    picker = topBody<billing::CustomerPicker>();
+    picker = openCustomers();
     type(picker->searchField(), QStringLiteral("9000"));
     ASSERT_EQ(picker->table()->rows().size(), 1);
     clickRow(picker->table(), 0);
     ASSERT_TRUE(spinUntil([&] { return done; }));
-    ASSERT_TRUE(chosen);
-    EXPECT_EQ(chosen->partyId, QStringLiteral("c2"));
-    EXPECT_EQ(chosen->name, QStringLiteral("Other"));
+    ASSERT_TRUE(customer);
+    EXPECT_EQ(customer->partyId, QStringLiteral("c2"));
+    EXPECT_EQ(customer->name, QStringLiteral("Other"));
 }
 
 TEST_F(Pickers, AnOutOfStockProductCanBeChosenWithItsPrice)
 {
-    std::optional<billing::ProductChoice> chosen;
-    bool done = false;
-    QCoro::connect(billing::pickProduct(&window->widget, store), &window->widget,
-                   [&](std::optional<billing::ProductChoice> choice) {
-                       chosen = std::move(choice);
-                       done = true;
-                   });
-    auto* picker = topBody<billing::ProductPicker>();
+    auto* picker = openProducts();
     ASSERT_NE(picker, nullptr);
     EXPECT_FALSE(picker->customRow()->isVisibleTo(picker));
     const TableCell badge = picker->table()->cellFor(1, 1);
@@ -199,10 +200,10 @@ TEST_F(Pickers, AnOutOfStockProductCanBeChosenWithItsPrice)
     EXPECT_EQ(picker->table()->cellFor(0, 1).text, QStringLiteral("₹320"));
     clickRow(picker->table(), 1);
     ASSERT_TRUE(spinUntil([&] { return done; }));
-    ASSERT_TRUE(chosen);
-    EXPECT_EQ(chosen->product, store->productFor(QStringLiteral("p2")));
-    EXPECT_EQ(chosen->price, 45);
-    EXPECT_EQ(chosen->name, QStringLiteral("Draft"));
+    ASSERT_TRUE(product);
+    EXPECT_EQ(product->product, store->productFor(QStringLiteral("p2")));
+    EXPECT_EQ(product->price, 45);
+    EXPECT_EQ(product->name, QStringLiteral("Draft"));
 }
 
 TEST_F(Pickers, QuickAddChecksItsFields)
@@ -237,14 +238,7 @@ TEST_F(Pickers, AQuickAddedProductIsSavedAndReturnedWithTheServiceId)
         saved.insert("barcode", "MN0077");
         return FakeResponse::ok(QJsonObject{{"product", saved}});
     });
-    std::optional<billing::ProductChoice> chosen;
-    bool done = false;
-    QCoro::connect(billing::pickProduct(&window->widget, store), &window->widget,
-                   [&](std::optional<billing::ProductChoice> choice) {
-                       chosen = std::move(choice);
-                       done = true;
-                   });
-    auto* picker = topBody<billing::ProductPicker>();
+    auto* picker = openProducts();
     ASSERT_NE(picker, nullptr);
     type(picker->searchField(), QStringLiteral(" Gift box "));
 
@@ -273,10 +267,10 @@ TEST_F(Pickers, AQuickAddedProductIsSavedAndReturnedWithTheServiceId)
 
     addOnce(QStringLiteral("25"));
     ASSERT_TRUE(spinUntil([&] { return done; }));
-    ASSERT_TRUE(chosen && chosen->product);
-    EXPECT_EQ(chosen->product->id, rid(77));
-    EXPECT_EQ(chosen->name, QStringLiteral("Gift box"));
-    EXPECT_EQ(chosen->price, 25);
+    ASSERT_TRUE(product && product->product);
+    EXPECT_EQ(product->product->id, rid(77));
+    EXPECT_EQ(product->name, QStringLiteral("Gift box"));
+    EXPECT_EQ(product->price, 25);
     const QJsonObject body = changesTo("/products").last().json();
     EXPECT_EQ(body, obj(R"({"description": "", "sku": "", "hsnCode": "", "barcode": null, "unit": "unit",
                             "gstRate": 0, "purchasePrice": 0, "trackStock": true, "batchNumber": "",

@@ -4,6 +4,7 @@
 
 #include "support/gtest_printers.h"
 #include "support/json_literal.h"
+#include "support/overlay_teardown.h"
 #include "support/shown_window.h"
 #include "support/store_fixture.h"
 
@@ -46,13 +47,8 @@ class CodeLookup : public StoreTest {
 protected:
     void TearDown() override
     {
-        if (window) {
-            for (OverlayRoute* route : window->layer->openRoutes())
-                route->close();
-            spinUntil([&] { return window->layer->openRoutes().isEmpty(); }, milliseconds(1000));
-        }
-        for (const ToastData& toast : AppToast::items())
-            AppToast::dismiss(toast.id);
+        if (window)
+            closeAllOverlays(*window);
         window.reset();
         StoreTest::TearDown();
     }
