@@ -40,7 +40,7 @@ inline constexpr std::array<NavItem, 19> kNavItems{{
     {Section::dashboard, NavGroup::overview, AppIcon("space_dashboard", IconStyle::outlined), "Dashboard",
      buildEmptySection<Section::dashboard>},
     {Section::search, NavGroup::overview, AppIcon("search"), "Search",
-     buildEmptySection<Section::search>},
+     buildSearchSection},
     {Section::notifications, NavGroup::overview, AppIcon("notifications_none", IconStyle::outlined), "Notifications",
      buildEmptySection<Section::notifications>},
     {Section::ledger, NavGroup::khata, AppIcon("groups", IconStyle::outlined), "Ledger",

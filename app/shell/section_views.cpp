@@ -1,8 +1,10 @@
 #include "shell/section_views.h"
 
+#include "core/detached_task.h"
 #include "features/account/account.h"
 #include "features/help/help.h"
 #include "features/settings/settings.h"
+#include "features/search/search.h"
 #include "shell/nav_items.h"
 #include "shell/workspace.h"
 #include "ui/empty_state.h"
@@ -39,6 +41,11 @@ SectionView buildSettingsSection(QWidget* parent, const WorkspaceContext& contex
             }};
 }
 
+SectionView buildSearchSection(QWidget* parent, const WorkspaceContext& context)
+{
+    return {globalSearchView(parent, context.store, context.openSearchResult, context.openSectionSlug), {}};
+}
+
 RecordSheets workspaceRecordSheets()
 {
     RecordSheets sheets;
@@ -46,6 +53,14 @@ RecordSheets workspaceRecordSheets()
     // paymentReceipt: showPaymentReceiptDialog, of payments.
     // transactionDetail: showTransactionDetail, of transactions (called without onViewParty).
     // editEntry: entryForm with the entry as the existing one, once the transaction form exists.
-    // searchResultDetails: showSearchResultDetails, of search.
+    sheets.searchResultDetails = [](QWidget* context, std::shared_ptr<DemoStore> store, QString kind, QString id) {
+        runDetached(showSearchResultDetails(context, std::move(store), std::move(kind), std::move(id)),
+                    QStringLiteral("Showing a search result"));
+    };
     return sheets;
+}
+
+void clearFeatureShopData()
+{
+    clearSearchRecents();
 }

@@ -23,6 +23,10 @@ SectionView buildEmptySection(QWidget* parent, const WorkspaceContext&)
     return emptySectionView(S, parent);
 }
 
+// The search section: the global search over the store's shop, opening hits and sections
+// through the workspace.
+SectionView buildSearchSection(QWidget* parent, const WorkspaceContext& context);
+
 // The legal documents page, opening on the Privacy Policy tab.
 SectionView buildLegalSection(QWidget* parent, const WorkspaceContext& context);
 

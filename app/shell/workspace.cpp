@@ -54,6 +54,7 @@ void clearShopServices()
     PaymentService::clear();
     PaymentProfile::instance().load(QJsonObject());
     NotificationCenter::instance().stop();
+    clearFeatureShopData();
 }
 
 void startRefresh(const std::shared_ptr<DemoStore>& store)
@@ -132,7 +133,12 @@ Workspace::Workspace(Section section, Options options, QWidget* parent)
 
     topBar_ = new AppTopBar(column);
     topBar_->setSignOut(options_.signOut);
-    connect(topBar_, &AppTopBar::sectionSelected, this, &Workspace::go);
+    connect(topBar_, &AppTopBar::sectionSelected, this, [this](Section section) {
+        if (section == Section::search)
+            openSearch();
+        else
+            go(section);
+    });
     stack->addWidget(topBar_);
 
     loadingBar_ = new QProgressBar(column);
@@ -195,7 +201,14 @@ Workspace::Workspace(Section section, Options options, QWidget* parent)
     connect(&AppSession::instance(), &AppSession::changed, this, &Workspace::sessionReaction);
 
     shortcuts_ = new WorkspaceShortcuts(
-        this, [this](Section target) { go(target); }, [this] { toggleSidebar(); });
+        this,
+        [this](Section target) {
+            if (target == Section::search)
+                openSearch();
+            else
+                go(target);
+        },
+        [this] { toggleSidebar(); });
 
     relayout();
     // Loads the payment profile when signed in, clears it otherwise.
@@ -257,6 +270,14 @@ void Workspace::toggleSidebar()
 void Workspace::openSectionSlug(const QString& slug)
 {
     state_->openSectionSlug(slug);
+}
+
+void Workspace::openSearch()
+{
+    go(Section::search);
+    // The search view is its box's focus proxy.
+    if (view_ && viewSection_ == Section::search)
+        view_->setFocus(Qt::ShortcutFocusReason);
 }
 
 void Workspace::openSearchResult(const QString& kind, const QString& id)

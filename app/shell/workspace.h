@@ -42,6 +42,11 @@ struct RecordSheets {
 // The record sheets of the features that are part of the application.
 RecordSheets workspaceRecordSheets();
 
+// Empties what the features keep of a shop in process-wide holders (the recent searches): run
+// with the workspace's own clean-up when the session signs out, so the next account on a shared
+// computer sees none of it. Composed in section_views.cpp.
+void clearFeatureShopData();
+
 // What the workspace is composed with.
 struct WorkspaceOptions {
     // The router delegate's select: told of every switch the workspace makes itself.
@@ -79,6 +84,9 @@ public:
     void go(Section section);
     void toggleSidebar();
     void openSectionSlug(const QString& slug);
+    // The search section with its box focused (the top bar's launcher, Ctrl+K), also when it is
+    // already shown.
+    void openSearch();
     // Opens a record by kind (a section slug) and id: the section, then the party or product
     // selected, or, after the current frame and only while the workspace still exists, the
     // record's sheet. An unknown kind or id does nothing more.
