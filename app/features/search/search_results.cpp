@@ -375,6 +375,8 @@ FacetColumn::FacetColumn(QWidget* parent) : QWidget(parent)
 
 void FacetColumn::setCounts(const FacetCounts& counts, std::optional<Kind> chosen)
 {
+    counts_ = counts;
+    chosen_ = chosen;
     for (int i = 0; i < entries_.size(); ++i) {
         const std::optional<Kind> kind = i == 0 ? std::nullopt : std::optional<Kind>(kKinds[std::size_t(i - 1)]);
         static_cast<FacetEntry*>(entries_[i])->setState(counts.of(kind), kind == chosen);
@@ -414,7 +416,9 @@ ResultsPane::ResultsPane(QWidget* parent)
     column->addWidget(list_);
     empty_->setObjectName(QStringLiteral("searchNoResults"));
     column->addWidget(empty_);
-    row->addWidget(card, 1, Qt::AlignTop);
+    column->addStretch(1);
+    // Not top-aligned: an aligned item gets its size hint, which ignores the wrapped message's height.
+    row->addWidget(card, 1);
 }
 
 void ResultsPane::present(const QList<Item>& hits, std::optional<Kind> filter, int selected, const QString& query)
@@ -423,11 +427,11 @@ void ResultsPane::present(const QList<Item>& hits, std::optional<Kind> filter, i
     QList<Item> shown = hitsOfKind(hits, filter);
     const bool any = !shown.isEmpty();
     count_->setText(resultCountText(int(shown.size())));
+    if (!any)
+        empty_->setMessage(noResultsMessage(filter, query));
     count_->setVisible(any);
     list_->setVisible(any);
     empty_->setVisible(!any);
-    if (!any)
-        empty_->setMessage(noResultsMessage(filter, query));
     list_->setHits(std::move(shown), selected, query);
 }
 

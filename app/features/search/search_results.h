@@ -87,11 +87,16 @@ public:
     void setCounts(const FacetCounts& counts, std::optional<Kind> chosen);
     // The entry of a facet (named "searchFacet.all", "searchFacet.parties", ...).
     QWidget* entry(std::optional<Kind> kind) const;
+    // As shown: the count of a facet, and the chosen one.
+    int count(std::optional<Kind> kind) const { return counts_.of(kind); }
+    std::optional<Kind> chosen() const { return chosen_; }
 
     std::function<void(std::optional<Kind>)> onChoose;
 
 private:
     QList<QWidget*> entries_;
+    FacetCounts counts_;
+    std::optional<Kind> chosen_;
 };
 
 // Right of the facets: the count line and the list, or "No results found" when the facet has
