@@ -34,19 +34,39 @@ constexpr int kFacetHeight = 38;
 constexpr qreal kFacetIcon = 18;
 constexpr qreal kMatchRadius = 3;
 
+// A font of the rows with its metrics, made once: building fonts and metrics for every run of
+// every row costs more than drawing the text.
+struct RowFont {
+    explicit RowFont(const TextStyle& style) : font(style.font()), metrics(font) {}
+    QFont font;
+    QFontMetricsF metrics;
+};
+
+}  // namespace
+
+struct ResultList::Fonts {
+    RowFont title{AppText::bodyStrong()};
+    RowFont match{AppText::bodyStrong().withWeight(700)};
+    RowFont subtitle{AppText::caption()};
+    RowFont badge{AppText::caption().withWeight(600)};
+    RowFont value{AppText::bodyStrong().withTabularFigures()};
+    RowFont header{AppText::overline()};
+    RowFont count{AppText::caption()};
+};
+
+namespace {
+
 // Cuts `text` to `width` with an ellipsis; the width it then takes.
-qreal drawRun(QPainter& painter, const QFont& font, const QString& text, qreal x, qreal baselineTop, qreal height,
+qreal drawRun(QPainter& painter, const RowFont& font, const QString& text, qreal x, qreal top, qreal height,
               qreal width, const QColor& color)
 {
     if (text.isEmpty() || width <= 0)
         return 0;
-    const QFontMetricsF metrics(font);
-    const QString shown = metrics.elidedText(text, Qt::ElideRight, width);
-    const qreal advance = std::min(metrics.horizontalAdvance(shown), width);
-    painter.setFont(font);
+    const QString shown = font.metrics.elidedText(text, Qt::ElideRight, width);
+    const qreal advance = std::min(font.metrics.horizontalAdvance(shown), width);
+    painter.setFont(font.font);
     painter.setPen(color);
-    painter.drawText(QRectF(x, baselineTop, advance + 1, height), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     shown);
+    painter.drawText(QRectF(x, top, advance + 1, height), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
     return shown == text ? advance : width;
 }
 
@@ -68,7 +88,9 @@ QString resultCountText(int count)
 
 // ---- ResultList ----
 
-ResultList::ResultList(QWidget* parent) : QWidget(parent)
+ResultList::~ResultList() = default;
+
+ResultList::ResultList(QWidget* parent) : QWidget(parent), fonts_(std::make_unique<Fonts>())
 {
     setObjectName(QStringLiteral("searchResultList"));
     setMouseTracking(true);
@@ -173,16 +195,19 @@ void ResultList::paintHeader(QPainter& painter, const Line& line) const
     qreal x = AppSpacing::s4;
     icons::paint(painter, QRectF(x, top, kHeaderIcon, height), kindIcon(line.kind), kHeaderIcon, kindAccent(line.kind));
     x += kHeaderIcon + AppSpacing::s8;
-    const QFont labelFont = AppText::overline().font();
-    x += drawRun(painter, labelFont, trText(kindLabel(line.kind)).toUpper(), x, top, height, width() - x - 60,
-                 AppColors::muted);
+    const Fonts& fonts = *fonts_;
+    const QString count = QString::number(line.count);
+    const qreal countWidth = fonts.count.metrics.horizontalAdvance(count) + 1;
+    x += drawRun(painter, fonts.header, trText(kindLabel(line.kind)).toUpper(), x, top, height,
+                 width() - x - AppSpacing::s8 - countWidth, AppColors::muted);
     x += AppSpacing::s8;
-    drawRun(painter, AppText::caption().font(), QString::number(line.count), x, top, height, 60, AppColors::faint);
+    drawRun(painter, fonts.count, count, x, top, height, countWidth, AppColors::faint);
 }
 
 void ResultList::paintRow(QPainter& painter, const Line& line) const
 {
     const Item& item = hits_[line.index];
+    const Fonts& fonts = *fonts_;
     const QRectF box(0, line.top, width(), kRowHeight);
     const bool selected = line.index == selected_;
     if (selected || hovered_ == line.index) {
@@ -207,25 +232,21 @@ void ResultList::paintRow(QPainter& painter, const Line& line) const
                  AppColors::faint);
     right -= kChevron + AppSpacing::s12;
     if (item.value) {
-        const QFont valueFont = AppText::bodyStrong().withTabularFigures().font();
-        const QFontMetricsF metrics(valueFont);
-        const QString value = metrics.elidedText(trText(*item.value), Qt::ElideRight, kValueColumn);
-        painter.setFont(valueFont);
+        const QString value = fonts.value.metrics.elidedText(trText(*item.value), Qt::ElideRight, kValueColumn);
+        painter.setFont(fonts.value.font);
         painter.setPen(AppColors::ink);
         painter.drawText(QRectF(right - kValueColumn, box.top(), kValueColumn, kRowHeight),
                          Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, value);
         right -= kValueColumn + AppSpacing::s12;
     }
-    const QFont badgeFont = AppText::caption().withWeight(600).font();
-    const QFontMetricsF badgeMetrics(badgeFont);
     const QString group = trText(item.group);
-    const qreal badgeWidth = std::min(badgeMetrics.horizontalAdvance(group) + 2 * kBadgeInsetX, box.width() / 4);
+    const qreal badgeWidth = std::min(fonts.badge.metrics.horizontalAdvance(group) + 2 * kBadgeInsetX, box.width() / 4);
     const QRectF badge(right - badgeWidth, box.top() + (kRowHeight - kBadgeHeight) / 2, badgeWidth, kBadgeHeight);
     const BadgeToneColors tone = badgeToneColors(BadgeTone::neutral);
     painter.setPen(Qt::NoPen);
     painter.setBrush(tone.fill);
     painter.drawRoundedRect(badge, kBadgeHeight / 2, kBadgeHeight / 2);
-    drawRun(painter, badgeFont, group, badge.left() + kBadgeInsetX, badge.top(), kBadgeHeight,
+    drawRun(painter, fonts.badge, group, badge.left() + kBadgeInsetX, badge.top(), kBadgeHeight,
             badge.width() - 2 * kBadgeInsetX, tone.foreground);
     right = badge.left() - AppSpacing::s12;
 
@@ -237,20 +258,17 @@ void ResultList::paintRow(QPainter& painter, const Line& line) const
     const qreal titleTop = box.top() + kRowHeight / 2 - lineHeight;
     const HighlightRuns runs = highlightRuns(shownTitle(line.index), query_);
     qreal x = left;
-    x += drawRun(painter, titleStyle.font(), runs.before, x, titleTop, lineHeight, left + textWidth - x, AppColors::ink);
+    x += drawRun(painter, fonts.title, runs.before, x, titleTop, lineHeight, left + textWidth - x, AppColors::ink);
     if (!runs.match.isEmpty() && x < left + textWidth) {
-        const QFont matchFont = titleStyle.withWeight(700).font();
-        const qreal matchWidth =
-            std::min(QFontMetricsF(matchFont).horizontalAdvance(runs.match), left + textWidth - x);
+        const qreal matchWidth = std::min(fonts.match.metrics.horizontalAdvance(runs.match), left + textWidth - x);
         painter.setPen(Qt::NoPen);
         painter.setBrush(selected ? AppColors::brandSoftPressed : AppColors::brandSoft);
         painter.drawRoundedRect(QRectF(x - 1, titleTop + 1, matchWidth + 2, lineHeight - 2), kMatchRadius, kMatchRadius);
-        x += drawRun(painter, matchFont, runs.match, x, titleTop, lineHeight, left + textWidth - x, AppColors::brand);
+        x += drawRun(painter, fonts.match, runs.match, x, titleTop, lineHeight, left + textWidth - x, AppColors::brand);
     }
-    drawRun(painter, titleStyle.font(), runs.after, x, titleTop, lineHeight, left + textWidth - x, AppColors::ink);
-    const TextStyle subtitleStyle = AppText::caption();
-    drawRun(painter, subtitleStyle.font(), item.subtitle, left, box.top() + kRowHeight / 2,
-            subtitleStyle.lineHeightPixels(), textWidth, AppColors::muted);
+    drawRun(painter, fonts.title, runs.after, x, titleTop, lineHeight, left + textWidth - x, AppColors::ink);
+    drawRun(painter, fonts.subtitle, item.subtitle, left, box.top() + kRowHeight / 2,
+            AppText::caption().lineHeightPixels(), textWidth, AppColors::muted);
 }
 
 void ResultList::setHovered(std::optional<int> index)
@@ -326,13 +344,13 @@ protected:
         icons::paint(painter, QRectF(x, 0, kFacetIcon, height()), icon, kFacetIcon,
                      chosen_ ? AppColors::brand : dim ? AppColors::faint : AppColors::muted);
         x += kFacetIcon + AppSpacing::s10;
-        const QFont countFont = AppText::caption().withWeight(600).font();
         const QString count = QString::number(count_);
-        const qreal countWidth = QFontMetricsF(countFont).horizontalAdvance(count);
+        const qreal countWidth = countFont_.metrics.horizontalAdvance(count);
         const qreal countLeft = width() - AppSpacing::s10 - countWidth;
-        const TextStyle style = chosen_ ? AppText::bodyStrong() : AppText::body();
-        drawRun(painter, style.font(), trText(label()), x, 0, height(), countLeft - AppSpacing::s8 - x, ink);
-        drawRun(painter, countFont, count, countLeft, 0, height(), countWidth + 1, dim ? AppColors::faint : AppColors::muted);
+        drawRun(painter, chosen_ ? chosenFont_ : font_, trText(label()), x, 0, height(),
+                countLeft - AppSpacing::s8 - x, ink);
+        drawRun(painter, countFont_, count, countLeft, 0, height(), countWidth + 1,
+                dim ? AppColors::faint : AppColors::muted);
     }
 
 private:
@@ -341,6 +359,9 @@ private:
     std::optional<Kind> kind_;
     int count_ = 0;
     bool chosen_ = false;
+    RowFont font_{AppText::body()};
+    RowFont chosenFont_{AppText::bodyStrong()};
+    RowFont countFont_{AppText::caption().withWeight(600)};
 };
 
 }  // namespace

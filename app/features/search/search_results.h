@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class EmptyState;
@@ -28,6 +29,7 @@ public:
     static constexpr int kRowHeight = 60;
 
     explicit ResultList(QWidget* parent = nullptr);
+    ~ResultList() override;
 
     // The hits in the order they are counted by the selection (grouped by kind already).
     void setHits(QList<Item> hits, int selected, QString query);
@@ -53,6 +55,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    struct Fonts;
     struct Line {
         bool header = false;
         Kind kind = Kind::parties;
@@ -66,6 +69,7 @@ private:
     void paintRow(QPainter& painter, const Line& line) const;
     void setHovered(std::optional<int> index);
 
+    std::unique_ptr<Fonts> fonts_;
     QList<Item> hits_;
     QList<Line> lines_;
     int selected_ = 0;
