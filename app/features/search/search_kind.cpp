@@ -48,16 +48,8 @@ AppIcon kindIcon(Kind kind)
 
 QString kindSlug(Kind kind)
 {
-    switch (kind) {
-    case Kind::parties: return QStringLiteral("ledger");
-    case Kind::transactions: return QStringLiteral("transactions");
-    case Kind::bills: return QStringLiteral("bills");
-    case Kind::products: return QStringLiteral("products");
-    case Kind::reminders: return QStringLiteral("reminders");
-    case Kind::defaulters: return QStringLiteral("defaulters");
-    case Kind::payments: return QStringLiteral("payments");
-    }
-    return {};
+    // Parties open in the ledger; every other kind has a section of its own name.
+    return kind == Kind::parties ? QStringLiteral("ledger") : kindName(kind);
 }
 
 QColor kindAccent(Kind kind)
