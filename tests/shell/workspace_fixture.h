@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QStringList>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,17 @@ protected:
         workspace = std::make_unique<Workspace>(section, std::move(options));
         waitLoaded();
         return *workspace;
+    }
+
+    // As `open`, shown in an active window at 1440 by 800 (for keys and focus).
+    Workspace& openShown(Section section = Section::dashboard)
+    {
+        Workspace& ws = open(section);
+        ws.resize(1440, 800);
+        ws.show();
+        ws.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&ws));
+        return ws;
     }
 
     void waitLoaded()

@@ -29,16 +29,6 @@ protected:
         SearchRecents::setInstance(nullptr);
     }
 
-    Workspace& shownAndActive(Section section)
-    {
-        Workspace& ws = open(section);
-        ws.resize(1440, 800);
-        ws.show();
-        ws.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&ws));
-        return ws;
-    }
-
     // The search box's entry of the section shown; null outside the search section.
     static QLineEdit* searchEntry(Workspace& ws)
     {
@@ -66,7 +56,7 @@ protected:
 
 TEST_F(WorkspaceSearch, TheLauncherAndCtrlKOpenSearchWithTheBoxFocused)
 {
-    Workspace& ws = shownAndActive(Section::dashboard);
+    Workspace& ws = openShown(Section::dashboard);
     auto* launcher = ws.topBar()->findChild<Interactive*>("searchLauncher");
     ASSERT_NE(launcher, nullptr);
     launcher->activate();
@@ -95,7 +85,7 @@ TEST_F(WorkspaceSearch, AHitOpensItsRecordThroughTheWorkspace)
           FakeResponse::ok(QJsonObject{{"results", QJsonObject{
               {"customers", QJsonArray{QJsonObject{{"_id", remoteId(1)}, {"name", "Ravi Kumar"}}}},
               {"reminders", QJsonArray{QJsonObject{{"_id", remoteId(7)}, {"title", "Ravi's rent"}}}}}}}));
-    Workspace& ws = shownAndActive(Section::search);
+    Workspace& ws = openShown(Section::search);
     ASSERT_TRUE(spinUntil([&] { return searchFocused(ws); }));
     QTest::keyClicks(searchEntry(ws), "ravi");
     ASSERT_TRUE(spinUntil([&] { return hitsShown(ws) == 2; }, 3s));

@@ -32,16 +32,6 @@ protected:
 
 class WorkspaceKeys : public WorkspaceTest {
 protected:
-    Workspace& shownAndActive(Section section = Section::dashboard)
-    {
-        Workspace& ws = open(section);
-        ws.resize(1440, 800);
-        ws.show();
-        ws.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&ws));
-        return ws;
-    }
-
     // A field inside the current section view, with the focus.
     QLineEdit* focusedField(Workspace& ws)
     {
@@ -85,7 +75,7 @@ TEST(WorkspaceKeyAction, CtrlAloneWithMainRowDigitsKAndB)
 
 TEST_F(WorkspaceKeys, DigitsOpenTheFirstNineSections)
 {
-    Workspace& ws = shownAndActive();
+    Workspace& ws = openShown();
     QTest::keyClick(&ws, Qt::Key_4, Qt::ControlModifier);
     EXPECT_EQ(ws.state().section(), Section::bills);
     QTest::keyClick(&ws, Qt::Key_9, Qt::ControlModifier);
@@ -99,7 +89,7 @@ TEST_F(WorkspaceKeys, DigitsOpenTheFirstNineSections)
 
 TEST_F(WorkspaceKeys, CtrlKReachesSearchFromATextField)
 {
-    Workspace& ws = shownAndActive(Section::customers);
+    Workspace& ws = openShown(Section::customers);
     QLineEdit* field = focusedField(ws);
     field->setText("Ravi");
     field->setCursorPosition(0);
@@ -117,7 +107,7 @@ TEST_F(WorkspaceKeys, CtrlKReachesSearchFromATextField)
 
 TEST_F(WorkspaceKeys, CtrlBTogglesAndFiresOnRepeat)
 {
-    Workspace& ws = shownAndActive();
+    Workspace& ws = openShown();
     EXPECT_FALSE(ws.state().collapsed());
     QTest::keyClick(&ws, Qt::Key_B, Qt::ControlModifier);
     EXPECT_TRUE(ws.state().collapsed());
@@ -133,7 +123,7 @@ TEST_F(WorkspaceKeys, CtrlBTogglesAndFiresOnRepeat)
 
 TEST_F(WorkspaceKeys, ADialogOrAWidgetOutsideKeepsItsKeys)
 {
-    Workspace& ws = shownAndActive(Section::customers);
+    Workspace& ws = openShown(Section::customers);
     auto* route = new TestRoute(OverlayLayer::install(&ws));
     route->open();
     ASSERT_TRUE(spinUntil([route] { return route->field->hasFocus(); }));
