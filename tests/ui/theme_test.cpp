@@ -2,6 +2,7 @@
 #include "support/shown_window.h"
 #include "ui/theme/app_theme.h"
 #include "ui/tokens/app_colors.h"
+#include "ui/tokens/app_text.h"
 
 #include <QLineEdit>
 #include <QScrollBar>
@@ -20,7 +21,7 @@ TEST(AppTheme, IsANewValueEachTimeWithTheTokens)
     EXPECT_EQ(a.palette.color(QPalette::Text), AppColors::ink);
     EXPECT_EQ(a.palette.color(QPalette::ToolTipBase), AppColors::ink);
     EXPECT_EQ(a.palette.color(QPalette::Disabled, QPalette::Text), AppColors::faint);
-    EXPECT_EQ(a.font.families().value(0), "Inter");
+    EXPECT_EQ(a.font.families(), (QStringList{AppText::devanagariFamily, AppText::latinFamily}));
 }
 
 TEST(AppTheme, StyleMetrics)

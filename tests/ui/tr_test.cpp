@@ -6,6 +6,7 @@
 #include "ui/tr.h"
 
 #include <QGlyphRun>
+#include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QRawFont>
@@ -102,14 +103,14 @@ TEST_F(TrWidget, DevanagariIsShapedWithTheShippedFont)
 {
     const QStringList families = loadAppFonts();
     ASSERT_TRUE(families.contains(QStringLiteral("Inter"))) << families.join(u',').toStdString();
-    ASSERT_TRUE(families.contains(QStringLiteral("Noto Sans Devanagari")));
+    ASSERT_TRUE(families.contains(QString::fromLatin1(AppText::devanagariFamily)));
 
     i18n.setCode(QStringLiteral("mr"));
     Tr label(QStringLiteral("Check your internet connection, then try again."), AppText::body());
     const QString shown = label.text();
     ASSERT_TRUE(shown.startsWith(QStringLiteral("तुमचे")));
 
-    // Every glyph comes from Inter or Noto Sans Devanagari, none is the missing-glyph box, and the
+    // Every glyph comes from Inter or the Devanagari face, none is the missing-glyph box, and the
     // conjuncts are shaped: "प्रयत्न" has fewer glyphs than code units.
     QTextLayout layout(shown, label.font());
     layout.beginLayout();
@@ -118,7 +119,7 @@ TEST_F(TrWidget, DevanagariIsShapedWithTheShippedFont)
     int glyphs = 0;
     for (const QGlyphRun& run : layout.glyphRuns()) {
         const QString family = run.rawFont().familyName();
-        EXPECT_TRUE(family == QLatin1String("Noto Sans Devanagari") || family == QLatin1String("Inter"))
+        EXPECT_TRUE(family == QLatin1String(AppText::devanagariFamily) || family == QLatin1String("Inter"))
             << family.toStdString();
         for (quint32 index : run.glyphIndexes()) {
             EXPECT_NE(index, 0u);
@@ -143,6 +144,79 @@ TEST_F(TrWidget, DevanagariIsShapedWithTheShippedFont)
     label.setPalette(pal);
     label.setAutoFillBackground(true);
     EXPECT_GT(darkPixels(label.grab().toImage()), 50);
+}
+
+// Qt's messages while the object lives.
+class CapturedMessages {
+public:
+    CapturedMessages() { previous_ = qInstallMessageHandler(&CapturedMessages::handle); }
+    ~CapturedMessages() { qInstallMessageHandler(previous_); }
+    static QStringList& messages()
+    {
+        static QStringList list;
+        return list;
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext&, const QString& message) { messages().append(message); }
+    QtMessageHandler previous_;
+};
+
+// The rows of `image` between `left` and `right` that hold ink: {top, bottom}.
+std::pair<int, int> inkRows(const QImage& image, int left, int right)
+{
+    int top = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = left; x < right; ++x)
+            if (qGray(image.pixel(x, y)) < 128) {
+                if (top < 0)
+                    top = y;
+                bottom = y;
+            }
+    return {top, bottom};
+}
+
+TEST_F(TrWidget, DevanagariGoesStraightToItsFaceOnTheLatinBaselineWithNothingPrinted)
+{
+    loadAppFonts();
+    CapturedMessages captured;
+    i18n.setCode(QStringLiteral("hi"));
+    for (const TextStyle& style :
+         {AppText::body(), AppText::caption(), AppText::bodyStrong(), AppText::pageTitle(), AppText::body().withSize(60)}) {
+        // A Latin and a Devanagari label side by side, each centred in the row, as in a list row.
+        QWidget row;
+        auto* layout = new QHBoxLayout(&row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* latin = new Tr(QStringLiteral("Ravi"), style.withColor(Qt::black));
+        auto* devanagari = new Tr(QStringLiteral("नमस"), style.withColor(Qt::black));
+        layout->addWidget(latin, 0, Qt::AlignVCenter);
+        layout->addWidget(devanagari, 0, Qt::AlignVCenter);
+        layout->addStretch(1);
+        row.resize(400, 120);
+        QPalette white = row.palette();
+        white.setColor(QPalette::Window, Qt::white);
+        row.setPalette(white);
+        row.setAutoFillBackground(true);
+        const QImage shot = row.grab().toImage();
+        const auto [latinTop, latinBottom] = inkRows(shot, latin->x(), latin->geometry().right());
+        const auto [devanagariTop, devanagariBottom] = inkRows(shot, devanagari->x(), devanagari->geometry().right());
+        ASSERT_GE(latinTop, 0);
+        ASSERT_GE(devanagariTop, 0);
+        EXPECT_EQ(devanagariBottom, latinBottom) << "size " << style.size;
+        EXPECT_EQ(latin->height(), devanagari->height()) << "size " << style.size;
+        if (style.size >= 60) {
+            // The headline stands near the Latin capitals' height, not well below it (measured
+            // large, where a pixel is a small part of a letter).
+            EXPECT_GE(devanagariBottom - devanagariTop, 0.9 * (latinBottom - latinTop));
+        }
+
+        // Translated texts of the sign-in page, each drawn once.
+        Tr sentence(QStringLiteral("Unable to reach Mintora. Check your connection and try again."), style);
+        sentence.adjustSize();
+        sentence.grab();
+    }
+    for (const QString& message : CapturedMessages::messages())
+        EXPECT_FALSE(message.contains(QStringLiteral("OpenType"))) << message.toStdString();
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ namespace AppText {
 
 QStringList families()
 {
-    return {QString::fromLatin1(latinFamily), QString::fromLatin1(devanagariFamily)};
+    return {QString::fromLatin1(devanagariFamily), QString::fromLatin1(latinFamily)};
 }
 
 TextStyle hero() { return {34, 700, -0.6, 1.2, AppColors::white}; }

@@ -28,11 +28,15 @@ struct TextStyle {
     bool operator==(const TextStyle&) const = default;
 };
 
-// The type scale. Every style uses Inter; Devanagari falls back to Noto Sans Devanagari.
+// The type scale. Devanagari is drawn in the Devanagari face, everything else in Inter.
 namespace AppText {
 
 inline constexpr const char* latinFamily = "Inter";
-inline constexpr const char* devanagariFamily = "Noto Sans Devanagari";
+// Noto Sans Devanagari's letters on Inter's line metrics (app/assets/fonts/derive_devanagari.py).
+inline constexpr const char* devanagariFamily = "Mintora Sans Devanagari";
+// The Devanagari face first: it holds nothing but Devanagari, so Qt takes it directly for that
+// script (and never tries Inter's missing tables for it), and every other character falls
+// through to Inter. Both faces share one line height and baseline.
 QStringList families();
 
 TextStyle hero();
