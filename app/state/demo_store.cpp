@@ -15,7 +15,7 @@ QString storeErrorText(std::exception_ptr failure)
     } catch (const ApiException& error) {
         return error.message();
     } catch (const StateError& error) {
-        return QStringLiteral("Bad state: ") + error.message();
+        return error.message();
     } catch (const std::exception& error) {
         return QString::fromUtf8(error.what());
     } catch (...) {

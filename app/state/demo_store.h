@@ -195,6 +195,6 @@ private:
     QList<PaymentPtr> payments_;
 };
 
-// The text a failure shows as the store's error: an ApiException's message, "Bad state: " and
-// the message for a state error, any other error's own text.
+// The text a failure shows as the store's error: the message of a service or state error, any
+// other error's own text. English; screens show it through the translations.
 QString storeErrorText(std::exception_ptr failure);

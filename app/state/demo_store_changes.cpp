@@ -5,6 +5,7 @@
 #include "api/api_client.h"
 #include "api/api_paths.h"
 #include "core/state_error.h"
+#include "i18n/i18n.h"
 #include "state/defaulter_meta.h"
 #include "state/json_values.h"
 #include "state/product_meta.h"
@@ -57,7 +58,8 @@ QCoro::Task<> DemoStore::mutate(std::function<QCoro::Task<>()> action)
             reloadFailure = std::current_exception();
         }
         if (reloadFailure && current(generation))
-            error_ = QStringLiteral("Saved on the server. Refresh failed: ") + storeErrorText(reloadFailure);
+            // One sentence with the reason in its place, so it reads right in every language.
+            error_ = trText(QStringLiteral("Saved on the server. Refresh failed: %1")).arg(trText(storeErrorText(reloadFailure)));
     }
     if (current(generation)) {
         saving_ = false;

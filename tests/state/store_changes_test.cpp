@@ -1,3 +1,4 @@
+#include "support/scoped_language.h"
 #include "support/store_fixture.h"
 
 namespace state_test {
@@ -84,7 +85,7 @@ TEST_F(StoreChanges, AnAnswerWithoutTheSavedIdFailsAndChangesNothing)
     party->id = "100";
     EXPECT_EQ(stateMessage([&] { runSync(store->saveParty(party)); }),
               "The server returned an incomplete saved record. Refresh before retrying.");
-    EXPECT_EQ(store->error(), "Bad state: The server returned an incomplete saved record. Refresh before retrying.");
+    EXPECT_EQ(store->error(), "The server returned an incomplete saved record. Refresh before retrying.");
     EXPECT_EQ(party->id, "100");
     EXPECT_TRUE(party->raw.isEmpty());
     EXPECT_TRUE(store->parties().isEmpty());
@@ -110,7 +111,8 @@ TEST_F(StoreChanges, AnEntryOrReminderForAnUnknownPartySendsNothing)
 {
     auto entry = std::make_shared<LedgerEntry>(QDateTime::currentDateTime(), "100", true, "", "ghost", 10);
     EXPECT_EQ(stateMessage([&] { runSync(store->saveEntry(entry)); }), "Select an existing party.");
-    EXPECT_EQ(store->error(), "Bad state: Select an existing party.");
+    // The plain message, as the user reads it (no runtime prefix); screens translate it.
+    EXPECT_EQ(store->error(), "Select an existing party.");
     auto reminder = std::make_shared<DemoReminder>(QDateTime::currentDateTime(), "101", "Pay", "ghost", 10);
     EXPECT_EQ(stateMessage([&] { runSync(store->saveReminder(reminder)); }), "Select an existing party.");
     EXPECT_EQ(server.requests().size(), 0);
@@ -131,6 +133,19 @@ TEST_F(StoreChanges, ASaveWhoseReloadFailsStillSucceeds)
     EXPECT_EQ(store->parties()[0]->id, remoteId(4));
     EXPECT_FALSE(store->saving());
     EXPECT_FALSE(store->loading());
+}
+
+TEST_F(StoreChanges, AFailedRefreshAfterASaveReadsAsOneSentenceInTheUsersLanguage)
+{
+    testing_support::ScopedLanguage marathi("mr");
+    serve("POST", "/customers", FakeResponse::ok(savedCustomer(remoteId(5), "Asha")));
+    serve("GET", "/profile", FakeResponse::refuse(500, "Request failed."));
+    auto party = std::make_shared<Party>();
+    party->id = "100";
+
+    runSync(store->saveParty(party));
+
+    EXPECT_EQ(store->error(), "सर्व्हरवर जतन झाले. रिफ्रेश होऊ शकले नाही: विनंती पूर्ण होऊ शकली नाही.");
 }
 
 TEST_F(StoreChanges, ClearWhileAChangeWaitsDropsItsResult)
