@@ -4,6 +4,7 @@
 #include "ui/fields/field_style.h"
 #include "ui/fields/glyph.h"
 #include "ui/icons/app_icon.h"
+#include "ui/kit_tr.h"
 #include "ui/tokens/app_radius.h"
 #include "ui/tokens/app_text.h"
 
@@ -12,7 +13,7 @@
 #include <QPainter>
 
 InlineNotice::InlineNotice(const QString& message, BadgeTone tone, QWidget* parent)
-    : QWidget(parent), tone_(tone), text_(new QLabel(this))
+    : QWidget(parent), english_(message), tone_(tone), text_(new QLabel(this))
 {
     const BadgeToneColors colors = badgeToneColors(tone);
     const AppIcon icon = tone == BadgeTone::danger ? AppIcon("error_outline") : AppIcon("info_outline");
@@ -24,7 +25,8 @@ InlineNotice::InlineNotice(const QString& message, BadgeTone tone, QWidget* pare
     applyTextStyle(text_, style);
     text_->setTextFormat(Qt::PlainText);
     text_->setWordWrap(true);
-    text_->setText(message);
+    refresh();
+    kit::onLanguageChanged(this, [this] { refresh(); });
     text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto* row = new QHBoxLayout(this);
@@ -37,7 +39,13 @@ InlineNotice::InlineNotice(const QString& message, BadgeTone tone, QWidget* pare
 
 void InlineNotice::setMessage(const QString& message)
 {
-    text_->setText(message);
+    english_ = message;
+    refresh();
+}
+
+void InlineNotice::refresh()
+{
+    text_->setText(kit::tr(english_));
 }
 
 QString InlineNotice::message() const

@@ -7,13 +7,16 @@
 class QLabel;
 
 // A message box across the full width in the colours of its tone: an error icon for the danger
-// tone, an information icon otherwise. The message is shown as given, as plain text.
+// tone, an information icon otherwise. The message is an English text (a screen's own, or a
+// failure's) shown through the translations and followed across language changes; always plain
+// text.
 class InlineNotice : public QWidget {
     Q_OBJECT
 public:
     InlineNotice(const QString& message, BadgeTone tone, QWidget* parent = nullptr);
 
     void setMessage(const QString& message);
+    // What is shown: the message in the current language.
     QString message() const;
     BadgeTone tone() const { return tone_; }
     bool showsErrorIcon() const { return tone_ == BadgeTone::danger; }
@@ -22,6 +25,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void refresh();
+
+    QString english_;
     BadgeTone tone_;
     QLabel* text_;
 };

@@ -121,8 +121,8 @@ void LanguageList::choose(const QString& code)
                  if (!opener)
                      return;
                  closeOverlay(this);
-                 AppToast::success(opener, appLanguageOption(code).englishName + QLatin1Char(' ')
-                                               + trText(QStringLiteral("saved as your language")));
+                 AppToast::success(opener, trText(QStringLiteral("%1 saved as your language"))
+                                               .arg(trText(appLanguageOption(code).englishName)));
              }});
 }
 

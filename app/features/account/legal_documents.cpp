@@ -170,9 +170,12 @@ void PublishedLegalContent::showFailure(const QString& error)
 {
     clear();
     state_ = State::failed;
-    auto* line = plainLabel(trText(QStringLiteral("Could not load the published document:")) + QLatin1Char(' ') + error,
-                            AppText::body(), this);
+    auto* line = plainLabel({}, AppText::body(), this);
     line->setObjectName(QStringLiteral("legalFailure"));
+    // The reason is a failure's English text: translated like every other message.
+    retranslate(line, [line, error] {
+        line->setText(trText(QStringLiteral("Could not load the published document: %1")).arg(trText(error)));
+    });
     layout_->addWidget(line);
     layout_->addSpacing(AppSpacing::s12);
     auto* retry = new AppButton(QStringLiteral("Retry"), AppButtonVariant::secondary, AppButtonSize::md, this);
@@ -191,7 +194,7 @@ void PublishedLegalContent::showDocument(const account::LegalDocument& document)
         line->setObjectName(QStringLiteral("legalEffective"));
         const QString date = account::legalDateText(*document.effectiveDate);
         retranslate(line, [line, date] {
-            line->setText(trText(QStringLiteral("Effective from")) + QLatin1Char(' ') + date);
+            line->setText(trText(QStringLiteral("Effective from %1")).arg(date));
         });
         layout_->addWidget(line);
         layout_->addSpacing(AppSpacing::s20);

@@ -250,7 +250,7 @@ void OtpStep::verify()
     if (verifying_)
         return;
     if (code().size() != boxCount) {
-        setError(trText(QStringLiteral("Please enter the 6-digit OTP")));
+        setError(trKey(QStringLiteral("Please enter the 6-digit OTP")));
         return;
     }
     verifying_ = true;
@@ -310,7 +310,7 @@ void OtpStep::resend()
                      box->setCursorPosition(0);
                  }
                  resending_ = false;
-                 info_ = trText(QStringLiteral("A new OTP has been sent."));
+                 info_ = trKey(QStringLiteral("A new OTP has been sent."));
                  startTimer();
              }});
 }
@@ -368,7 +368,7 @@ void OtpStep::refreshCountdown()
 {
     countdownLabel_->setVisible(secondsLeft_ > 0);
     resend_->setVisible(secondsLeft_ <= 0);
-    countdownLabel_->setText(trText(QStringLiteral("Resend OTP in")) + QStringLiteral(" 0:%1").arg(secondsLeft_, 2, 10, QLatin1Char('0')));
+    countdownLabel_->setText(trText(QStringLiteral("Resend OTP in 0:%1")).arg(secondsLeft_, 2, 10, QLatin1Char('0')));
 }
 
 }  // namespace account

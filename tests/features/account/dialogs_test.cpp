@@ -95,8 +95,7 @@ TEST_F(DialogTest, SignedInAChoiceSendsTheLanguageClosesAndToasts)
     EXPECT_EQ(i18n.code(), QStringLiteral("hi"));
     const QList<ToastData> success = toasts(ToastTone::success);
     ASSERT_EQ(success.size(), 1);
-    EXPECT_EQ(success.first().message,
-              QStringLiteral("Hindi ") + trText(QStringLiteral("saved as your language")));
+    EXPECT_EQ(success.first().message, QStringLiteral("हिंदी आपकी भाषा के रूप में सहेजी गई"));
     EXPECT_TRUE(toasts(ToastTone::error).isEmpty());
 }
 

@@ -183,6 +183,18 @@ TEST_F(FlowTest, AFailureShowsTheServiceMessageAndKeepsTheNumber)
     ASSERT_TRUE(waitFor([&] { return otp() != nullptr; }));
 }
 
+TEST_F(FlowTest, AnUnreachableServiceIsToldInHindiAndFollowsTheLanguage)
+{
+    i18n.setCode(QStringLiteral("hi"));
+    server.on("POST", api("/auth/send-otp"), FakeResponse::drop());
+    type(login()->mobileField(), kPhone);
+    enter(login()->mobileField());
+    ASSERT_TRUE(waitFor([&] { return !stepError().isEmpty(); }));
+    EXPECT_EQ(stepError(), QStringLiteral("Mintora से जुड़ नहीं पाए। अपना कनेक्शन जाँचें और फिर से कोशिश करें।"));
+    i18n.setCode(QStringLiteral("en"));
+    EXPECT_EQ(stepError(), QStringLiteral("Unable to reach Mintora. Check your connection and try again."));
+}
+
 TEST_F(FlowTest, EnterTwiceWhileBusySendsOneRequest)
 {
     server.on("POST", api("/auth/send-otp"), FakeResponse::ok().after(200ms));

@@ -141,6 +141,23 @@ TEST_F(LegalContent, FailureShowsTheErrorAndRetryFetchesAgain)
     EXPECT_EQ(server.countOf("GET", api("/legal/privacy_policy")), 2);
 }
 
+TEST_F(LegalContent, TheFailureAndTheDateReadAsWholeSentencesInMarathi)
+{
+    i18n.setCode(QStringLiteral("mr"));
+    server.on("GET", api("/legal/privacy_policy"), FakeResponse::drop());
+    auto* content = new PublishedLegalContent(true, window.get());
+    content->show();
+    ASSERT_TRUE(waitFor([&] { return content->state() == PublishedLegalContent::State::failed; }));
+    EXPECT_EQ(texts(content, QStringLiteral("legalFailure")),
+              QStringList{QStringLiteral("प्रकाशित दस्तऐवज लोड करता आला नाही: Mintora शी संपर्क होऊ शकला नाही. "
+                                         "तुमचे कनेक्शन तपासा आणि पुन्हा प्रयत्न करा.")});
+    server.on("GET", api("/legal/privacy_policy"), FakeResponse::ok(answer({}, QStringLiteral("2026-01-01T00:00:00Z"))));
+    content->findChild<AppButton*>(QStringLiteral("legalRetry"))->activate();
+    ASSERT_TRUE(waitFor([&] { return content->state() == PublishedLegalContent::State::loaded; }));
+    // The date before the words, as Marathi says it.
+    EXPECT_EQ(texts(content, QStringLiteral("legalEffective")), QStringList{QStringLiteral("1/1/2026 पासून लागू")});
+}
+
 TEST_F(LegalContent, EachTabSwitchFetchesTheChosenDocument)
 {
     server.on("GET", api("/legal/privacy_policy"), FakeResponse::ok(answer({section(1, QStringLiteral("P"))})));
