@@ -61,6 +61,9 @@ QScrollArea* scrollArea(QWidget* content)
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(content);
+    // Clicks on kit buttons inside must not move the focus to the scroll area (Tab still
+    // scrolls the focused control into view).
+    scroll->setFocusPolicy(Qt::NoFocus);
     filled(scroll->viewport(), AppColors::surface);
     return scroll;
 }

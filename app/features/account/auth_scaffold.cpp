@@ -116,6 +116,9 @@ AuthScaffold::AuthScaffold(Content content, QWidget* parent) : QWidget(parent)
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setWidget(page);
+    // A click on a control that takes no focus (a kit button) must not hand the focus to the
+    // page: the field the user was in keeps it.
+    scroll_->setFocusPolicy(Qt::NoFocus);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

@@ -78,10 +78,32 @@ void OtpBox::paintEvent(QPaintEvent* event)
     QLineEdit::paintEvent(event);
 }
 
+void OtpBox::caretAfterDigit()
+{
+    deselect();
+    setCursorPosition(text().size());
+}
+
 void OtpBox::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
+    // Tab would select the digit and a click may land before it.
+    caretAfterDigit();
     update();
+}
+
+bool OtpBox::event(QEvent* event)
+{
+    const bool handled = QLineEdit::event(event);
+    // A click, wherever it lands in the box and whatever it selects, leaves the caret after the
+    // digit.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick: caretAfterDigit(); break;
+    default: break;
+    }
+    return handled;
 }
 
 void OtpBox::focusOutEvent(QFocusEvent* event)
@@ -232,6 +254,10 @@ void OtpStep::fillFrom(int index, const QString& text)
 
 bool OtpStep::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::FocusIn) {
+        if (const int index = boxes_.indexOf(static_cast<OtpBox*>(watched)); index >= 0)
+            lastFocusedBox_ = index;
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const int index = boxes_.indexOf(static_cast<OtpBox*>(watched));
@@ -288,6 +314,10 @@ void OtpStep::resend()
 {
     if (secondsLeft_ > 0 || resending_)
         return;
+    // The button goes busy, then away: a keyboard press must not leave the focus with it. The
+    // box the user was in keeps it (a click never takes it from there).
+    if (resend_->hasFocus())
+        boxes_[lastFocusedBox_]->setFocus(Qt::OtherFocusReason);
     resending_ = true;
     error_.reset();
     refresh();

@@ -19,7 +19,8 @@ class QVBoxLayout;
 namespace account {
 
 // One digit box of the code step: paints its own border (red while an error shows, brand while
-// focused) around a frameless entry.
+// focused) around a frameless entry. A click or the focus puts the caret after the digit, so
+// Backspace deletes it and a typed digit flows on to the next box.
 class OtpBox : public QLineEdit {
     Q_OBJECT
 public:
@@ -31,8 +32,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    void caretAfterDigit();
+
     bool error_ = false;
 };
 
@@ -91,6 +95,7 @@ private:
     std::optional<QString> error_;
     std::optional<QString> info_;
     bool filling_ = false;
+    int lastFocusedBox_ = 0;
 
     QVBoxLayout* notices_ = nullptr;
     InlineNotice* errorNotice_ = nullptr;

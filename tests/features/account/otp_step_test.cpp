@@ -227,3 +227,43 @@ TEST_F(OtpStepTest, ResendIsRefusedWhileSecondsAreLeft)
     testing_support::spin(30ms);
     EXPECT_EQ(server.requests().size(), 0);
 }
+
+TEST_F(OtpStepTest, AResendLeavesTheFocusInTheBoxTheUserWasIn)
+{
+    server.on("POST", api("/auth/send-otp"), FakeResponse::ok());
+    open(false, 5ms);
+    ASSERT_TRUE(waitFor([&] { return step->secondsLeft() == 0; }));
+
+    // By the mouse: the box keeps the focus while the button turns busy and goes.
+    step->box(2)->setFocus();
+    QTest::mouseClick(step->resendButton(), Qt::LeftButton, {}, step->resendButton()->rect().center());
+    ASSERT_TRUE(waitFor([&] { return step->infoText().has_value(); }));
+    EXPECT_TRUE(step->resendButton()->isHidden());
+    EXPECT_EQ(focused(), 3);
+
+    // By the keyboard: the button had the focus; it goes back to the box the user was in.
+    ASSERT_TRUE(waitFor([&] { return step->secondsLeft() == 0; }));
+    step->box(4)->setFocus();
+    step->resendButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(step->resendButton(), Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return server.countOf("POST", api("/auth/send-otp")) == 2 && !step->resendButton()->isVisible(); }));
+    EXPECT_EQ(focused(), 5);
+}
+
+TEST_F(OtpStepTest, AClickOnAFilledBoxPutsTheCaretAfterItsDigit)
+{
+    open();
+    paste(1, QStringLiteral("123"));
+    // A click at the box's left edge, before the digit.
+    const QPoint leftEdge(3, step->box(1)->height() / 2);
+    QTest::mouseClick(step->box(1), Qt::LeftButton, {}, leftEdge);
+    EXPECT_EQ(focused(), 2);
+    QTest::keyClick(step->box(1), Qt::Key_Backspace);
+    EXPECT_EQ(boxes(), QStringLiteral("1_3___"));
+
+    // A digit typed into a clicked filled box goes on to the next one.
+    QTest::mouseClick(step->box(0), Qt::LeftButton, {}, leftEdge);
+    QTest::keyClicks(step->box(0), QStringLiteral("9"));
+    EXPECT_EQ(boxes(), QStringLiteral("193___"));
+    EXPECT_EQ(focused(), 3);
+}
