@@ -1,5 +1,8 @@
 // Measures an AppTable of 10,000 rows and 6 columns inside a scrolling page: the time from
-// building it to its first paint, and the time to scroll the page from top to bottom.
+// building it to its first paint, with the row height fixed by the columns' shapes and with rows
+// measured from their cells; then, for the first, the time to scroll the page from top to bottom,
+// to sort and to hand it new rows. A small table is drawn first so that loading the fonts and
+// the style, which happens once per program, is reported on its own.
 // Prints figures; asserts nothing. Runs on the offscreen platform unless one is set.
 #include "ui/table/app_table.h"
 #include "ui/table/table_view.h"
@@ -15,7 +18,7 @@
 #include <QTextStream>
 #include <QVBoxLayout>
 
-#include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -51,6 +54,83 @@ QList<Entry> makeRows(int count)
     return rows;
 }
 
+// The columns of a party list: an avatar with a second line, a badge, an amount. With `shaped`
+// every column says the most its cells hold.
+QList<AppColumn<Entry>> makeColumns(bool shaped)
+{
+    const auto shape = [shaped](TableCellShape s) { return shaped ? std::optional(s) : std::nullopt; };
+    return {
+        {"No.", [](const Entry& e) { return TableCell::plain(QString::number(e.number)); }, 1, 56.0,
+         Qt::AlignLeft | Qt::AlignVCenter, [](const Entry& e) { return QVariant(e.number); }, shape({})},
+        {"Party",
+         [](const Entry& e) {
+             TableCell c = TableCell::plain(e.party);
+             c.picture = TablePicture::avatar(e.party, 28);
+             c.secondary = e.phone;
+             return c;
+         },
+         3, std::nullopt, Qt::AlignLeft | Qt::AlignVCenter, [](const Entry& e) { return QVariant(e.party); },
+         shape({.lines = 2, .picture = 28})},
+        {"Phone", [](const Entry& e) { return TableCell::plain(e.phone); }, 2, std::nullopt,
+         Qt::AlignLeft | Qt::AlignVCenter, nullptr, shape({})},
+        {"Date", [](const Entry& e) { return TableCell::plain(formatDate(e.date)); }, 1, 96.0,
+         Qt::AlignLeft | Qt::AlignVCenter, [](const Entry& e) { return QVariant(e.date); }, shape({})},
+        {"Status",
+         [](const Entry& e) {
+             static const BadgeTone tones[] = {BadgeTone::success, BadgeTone::warning, BadgeTone::danger};
+             static const char* labels[] = {"Paid", "Partial", "Overdue"};
+             return TableCell::badge(labels[e.status], tones[e.status], true);
+         },
+         1, 96.0, Qt::AlignLeft | Qt::AlignVCenter, nullptr, shape({.badge = true})},
+        {"Amount", [](const Entry& e) { return TableCell::styled(formatMoney(e.amount), AppText::bodyStrong()); }, 1,
+         120.0, Qt::AlignRight | Qt::AlignVCenter, [](const Entry& e) { return QVariant(e.amount); },
+         shape({.style = AppText::bodyStrong()})},
+    };
+}
+
+struct Page {
+    std::unique_ptr<QScrollArea> area = std::make_unique<QScrollArea>();
+    AppTable<Entry>* table = nullptr;
+    qint64 buildNs = 0;
+    qint64 firstPaintNs = 0;
+};
+
+// Builds the page with its table and shows it; times the build and the first paint of the rows.
+Page showPage(const QList<Entry>& rows, bool shaped)
+{
+    Page page;
+    page.area->setWidgetResizable(true);
+    page.area->resize(1280, 800);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(24, 24, 24, 24);
+
+    QElapsedTimer clock;
+    clock.start();
+    page.table = new AppTable<Entry>(makeColumns(shaped), rows);
+    page.table->setBordered(true);
+    page.table->setOnRowTap([](const Entry&) {});
+    page.table->setRowActions(QList<AppRowAction<Entry>>{{AppIcon("edit"), "Edit", [](const Entry&) {}},
+                                                         {AppIcon("delete"), "Delete", [](const Entry&) {}, true}});
+    column->addWidget(page.table);
+    page.area->setWidget(content);
+    page.buildNs = clock.nsecsElapsed();
+
+    PaintWatch watch;
+    page.table->view()->viewport()->installEventFilter(&watch);
+    page.area->show();
+    while (watch.paints == 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    page.firstPaintNs = clock.nsecsElapsed();
+    page.table->view()->viewport()->removeEventFilter(&watch);
+    return page;
+}
+
+QString ms(qint64 ns, int decimals = 1)
+{
+    return QString::number(ns / 1e6, 'f', decimals);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -62,51 +142,20 @@ int main(int argc, char** argv)
     applyAppTheme(buildAppTheme());
     const int rowCount = argc > 1 ? QString(argv[1]).toInt() : 10000;
     const QList<Entry> rows = makeRows(rowCount);
+    QTextStream out(stdout);
 
-    QScrollArea page;
-    page.setWidgetResizable(true);
-    page.resize(1280, 800);
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 24, 24, 24);
+    // Once per program: the fonts' and the icons' first use, the style's polish.
+    const Page warmUp = showPage(makeRows(20), true);
+    warmUp.area->hide();
 
-    QElapsedTimer clock;
-    clock.start();
-    QList<AppColumn<Entry>> columns{
-        {"No.", [](const Entry& e) { return TableCell::plain(QString::number(e.number)); }, 1, 56.0,
-         Qt::AlignLeft | Qt::AlignVCenter, [](const Entry& e) { return QVariant(e.number); }},
-        {"Party", [](const Entry& e) { TableCell c = TableCell::plain(e.party); c.avatar = 28; return c; }, 3,
-         std::nullopt, Qt::AlignLeft | Qt::AlignVCenter, [](const Entry& e) { return QVariant(e.party); }},
-        {"Phone", [](const Entry& e) { return TableCell::plain(e.phone); }, 2},
-        {"Date", [](const Entry& e) { return TableCell::plain(formatDate(e.date)); }, 1, 96.0,
-         Qt::AlignLeft | Qt::AlignVCenter, [](const Entry& e) { return QVariant(e.date); }},
-        {"Status", [](const Entry& e) {
-             static const BadgeTone tones[] = {BadgeTone::success, BadgeTone::warning, BadgeTone::danger};
-             static const char* labels[] = {"Paid", "Partial", "Overdue"};
-             return TableCell::badge(labels[e.status], tones[e.status], true);
-         }, 1, 96.0},
-        {"Amount", [](const Entry& e) { return TableCell::styled(formatMoney(e.amount), AppText::bodyStrong()); }, 1,
-         120.0, Qt::AlignRight | Qt::AlignVCenter, [](const Entry& e) { return QVariant(e.amount); }},
-    };
-    auto* table = new AppTable<Entry>(columns, rows);
-    table->setBordered(true);
-    table->setOnRowTap([](const Entry&) {});
-    table->setRowActions(QList<AppRowAction<Entry>>{{AppIcon("edit"), "Edit", [](const Entry&) {}},
-                                                    {AppIcon("delete"), "Delete", [](const Entry&) {}, true}});
-    column->addWidget(table);
-    page.setWidget(content);
-    const qint64 builtNs = clock.nsecsElapsed();
-
-    PaintWatch watch;
-    table->view()->viewport()->installEventFilter(&watch);
-    page.show();
-    while (watch.paints == 0)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    const qint64 firstPaintNs = clock.nsecsElapsed();
+    const Page measured = showPage(rows, false);
+    measured.area->hide();
+    const Page page = showPage(rows, true);
+    AppTable<Entry>* table = page.table;
 
     // Scroll the page end to end one screen at a time, painting every step.
-    QScrollBar* bar = page.verticalScrollBar();
-    const int step = page.viewport()->height();
+    QScrollBar* bar = page.area->verticalScrollBar();
+    const int step = page.area->viewport()->height();
     int steps = 0;
     QElapsedTimer scrollClock;
     scrollClock.start();
@@ -115,7 +164,7 @@ int main(int argc, char** argv)
         QElapsedTimer one;
         one.start();
         bar->setValue(value);
-        page.viewport()->repaint();
+        page.area->viewport()->repaint();
         QCoreApplication::processEvents();
         worstStepNs = qMax(worstStepNs, one.nsecsElapsed());
         ++steps;
@@ -132,17 +181,23 @@ int main(int argc, char** argv)
     sortClock.restart();
     table->setRows(rows);
     const qint64 rowsNs = sortClock.nsecsElapsed();
+    sortClock.restart();
+    measured.table->setRows(rows);
+    const qint64 measuredRowsNs = sortClock.nsecsElapsed();
 
-    QTextStream out(stdout);
-    out << "AppTable: " << rowCount << " rows x 6 columns, 2 row actions, page " << page.width() << "x"
-        << page.height() << " on " << QGuiApplication::platformName() << "\n";
-    out << "  table height            " << table->height() << " px (" << table->rowHeight() << " px a row)\n";
-    out << "  build (construct)       " << QString::number(builtNs / 1e6, 'f', 1) << " ms\n";
-    out << "  time to first paint     " << QString::number(firstPaintNs / 1e6, 'f', 1) << " ms\n";
-    out << "  scroll end to end       " << QString::number(scrollNs / 1e6, 'f', 1) << " ms in " << steps
-        << " screens (mean " << QString::number(scrollNs / 1e6 / qMax(1, steps), 'f', 2) << " ms, worst "
-        << QString::number(worstStepNs / 1e6, 'f', 2) << " ms)\n";
-    out << "  sort by party heading   " << QString::number(sortNs / 1e6, 'f', 1) << " ms\n";
-    out << "  new rows, sorted        " << QString::number(rowsNs / 1e6, 'f', 1) << " ms\n";
+    out << "AppTable: " << rowCount << " rows x 6 columns, 2 row actions, page " << page.area->width() << "x"
+        << page.area->height() << " on " << QGuiApplication::platformName() << "\n";
+    out << "  once per program (20-row table: fonts, icons, style)  first paint " << ms(warmUp.firstPaintNs) << " ms\n";
+    out << "  row height fixed by the columns' shapes (" << table->rowHeight(0) << " px a row, table "
+        << table->height() << " px)\n";
+    out << "    build (construct)     " << ms(page.buildNs) << " ms\n";
+    out << "    time to first paint   " << ms(page.firstPaintNs) << " ms\n";
+    out << "  rows measured from their cells (table " << measured.table->height() << " px)\n";
+    out << "    build (construct)     " << ms(measured.buildNs) << " ms\n";
+    out << "    time to first paint   " << ms(measured.firstPaintNs) << " ms\n";
+    out << "  scroll end to end       " << ms(scrollNs) << " ms in " << steps << " screens (mean "
+        << QString::number(scrollNs / 1e6 / qMax(1, steps), 'f', 2) << " ms, worst " << ms(worstStepNs, 2) << " ms)\n";
+    out << "  sort by party heading   " << ms(sortNs) << " ms\n";
+    out << "  new rows, sorted        " << ms(rowsNs) << " ms (measured rows: " << ms(measuredRowsNs) << " ms)\n";
     return 0;
 }

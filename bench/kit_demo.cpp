@@ -47,6 +47,8 @@ struct DemoParty {
     BadgeTone tone;
     QString status;
     QDate last;
+    bool defaulter;
+    bool tickable;
 };
 
 // The widgets side by side (a row) or one under another (a column), pushed to the start.
@@ -214,18 +216,32 @@ int main(int argc, char** argv)
     v->addWidget(filters);
 
     const QList<DemoParty> parties{
-        {"Meena Stores", "9876543210", 12500, BadgeTone::danger, "Overdue", QDate(2026, 11, 3)},
-        {"<Ravi> Kumar", "9812345678", 2450.5, BadgeTone::warning, "Partial", QDate(2026, 12, 1)},
-        {"Arjun Traders", "9988776655", 0, BadgeTone::success, "Settled", QDate(2026, 12, 10)},
-        {"Bela Textiles", "9090909090", 87000, BadgeTone::danger, "Overdue", QDate(2026, 10, 21)},
-        {"New Bharat General Store", "9123456780", 3200, BadgeTone::info, "Reminded", QDate(2026, 12, 12)},
-        {"Zoya Medical", "9345678123", -1500, BadgeTone::brand, "Advance", QDate(2026, 12, 13)},
+        {"Meena Stores", "9876543210", 12500, BadgeTone::danger, "Overdue", QDate(2026, 11, 3), true, true},
+        {"<Ravi> Kumar", "9812345678", 2450.5, BadgeTone::warning, "Partial", QDate(2026, 12, 1), false, true},
+        {"Arjun Traders", "9988776655", 0, BadgeTone::success, "Settled", QDate(2026, 12, 10), false, false},
+        {"Bela Textiles", "9090909090", 87000, BadgeTone::danger, "Overdue", QDate(2026, 10, 21), true, true},
+        {"New Bharat General Store", "9123456780", 3200, BadgeTone::info, "Reminded", QDate(2026, 12, 12), false, true},
+        {"Zoya Medical", "9345678123", -1500, BadgeTone::brand, "Advance", QDate(2026, 12, 13), false, true},
     };
     QList<AppColumn<DemoParty>> columns{
-        {"Party", [](const DemoParty& p) { TableCell c = TableCell::plain(p.name); c.avatar = 30; c.secondary = p.phone; return c; },
+        {"", [](const DemoParty& p) { return TableCell::checkbox(p.defaulter, p.tickable, [](bool) {}); }, 1, 36.0},
+        {"Party", [](const DemoParty& p) {
+             TableCell c = TableCell::styled(p.name, AppText::body().withWeight(600).withColor(AppColors::ink));
+             c.picture = TablePicture::avatar(p.name, 32);
+             c.secondary = p.phone;
+             if (p.defaulter) {
+                 c.trailingIcon = AppIcon("shield");
+                 c.trailingIconColor = AppColors::danger;
+                 c.tertiary = "Reported as a defaulter";
+             }
+             return c;
+         },
          3, std::nullopt, Qt::AlignLeft | Qt::AlignVCenter, [](const DemoParty& p) { return QVariant(p.name); }},
-        {"Last entry", [](const DemoParty& p) { return TableCell::plain(formatDate(p.last)); }, 1, 96.0,
-         Qt::AlignLeft | Qt::AlignVCenter, [](const DemoParty& p) { return QVariant(p.last); }},
+        {"Last entry", [](const DemoParty& p) {
+             TableCell c = TableCell::plain(formatDate(p.last));
+             c.badgeBelow = TableBadge{p.status, p.tone, true};
+             return c;
+         }, 1, 110.0, Qt::AlignLeft | Qt::AlignVCenter, [](const DemoParty& p) { return QVariant(p.last); }},
         {"Status", [](const DemoParty& p) { return TableCell::badge(p.status, p.tone, true); }, 1, 110.0},
         {"Balance", [](const DemoParty& p) {
              TableCell c = TableCell::styled(formatMoney(p.balance), AppText::bodyStrong().withColor(

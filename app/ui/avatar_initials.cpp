@@ -94,28 +94,46 @@ void AvatarInitials::load()
     });
 }
 
-void AvatarInitials::paintEvent(QPaintEvent*)
+void AvatarInitials::paintInitials(QPainter& p, const QRectF& box, const QString& name, const QColor& tint)
 {
-    QPainter p(this);
-    p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    const QRectF box(0, 0, size_, size_);
-    if (!picture_.isNull()) {
-        QPainterPath circle;
-        circle.addEllipse(box);
-        p.setClipPath(circle);
-        // Cover the circle, cropping the longer side.
-        const QSizeF scaled = QSizeF(picture_.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
-        p.drawImage(QRectF(QPointF((size_ - scaled.width()) / 2, (size_ - scaled.height()) / 2), scaled), picture_);
-        return;
-    }
-    const QColor t = tint();
-    QColor fill = t;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor fill = tint;
     fill.setAlphaF(0.12);
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawEllipse(box);
-    TextStyle style = AppText::body().withWeight(700).withSize(0.38 * size_);
+    // The initials take a fixed share of the circle, whatever its size.
+    const TextStyle style = AppText::body().withWeight(700).withSize(0.38 * box.width());
     p.setFont(style.font());
-    p.setPen(t);
-    p.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, initials());
+    p.setPen(tint);
+    p.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, initialsFor(name));
+    p.restore();
+}
+
+void AvatarInitials::paintPicture(QPainter& p, const QRectF& box, const QImage& picture, std::optional<qreal> radius)
+{
+    p.save();
+    p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    if (radius)
+        clip.addRoundedRect(box, *radius, *radius);
+    else
+        clip.addEllipse(box);
+    p.setClipPath(clip, Qt::IntersectClip);
+    // Cover the box, cropping the longer side.
+    const QSizeF scaled = QSizeF(picture.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+    p.drawImage(QRectF(QPointF(box.center().x() - scaled.width() / 2, box.center().y() - scaled.height() / 2), scaled),
+                picture);
+    p.restore();
+}
+
+void AvatarInitials::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QRectF box(0, 0, size_, size_);
+    if (!picture_.isNull())
+        paintPicture(p, box, picture_);
+    else
+        paintInitials(p, box, name_, tint());
 }

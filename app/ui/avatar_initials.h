@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class QPainter;
+
 // A round avatar: the picture at `imageUrl` when it loads, else the initials of the name on a
 // light tint of a colour picked from the name.
 class AvatarInitials : public QWidget {
@@ -26,6 +28,13 @@ public:
 
     QString initials() const { return initialsFor(name_); }
     QColor tint() const { return color_.value_or(tintFor(name_)); }
+    // The two looks, for painters that draw avatars without a widget (the table's cells): the
+    // initials of `name` on a light fill of `tint` in the circle `box`, and a picture covering
+    // `box`, clipped to a circle or, with `radius`, to a rounded square.
+    static void paintInitials(QPainter& p, const QRectF& box, const QString& name, const QColor& tint);
+    static void paintPicture(QPainter& p, const QRectF& box, const QImage& picture,
+                             std::optional<qreal> radius = std::nullopt);
+
     // Whether the loaded picture is shown (rather than the initials).
     bool showsPicture() const { return !picture_.isNull(); }
 

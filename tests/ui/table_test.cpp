@@ -1,6 +1,7 @@
 #include "ui/app_button.h"
 #include "support/shown_window.h"
 #include "ui/empty_state.h"
+#include "table_rows.h"
 #include "ui/table/app_table.h"
 #include "ui/table/table_view.h"
 #include "ui/tokens/app_colors.h"
@@ -9,24 +10,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace table_test;
+
 namespace {
-
-struct Row {
-    QString name;
-    double amount;
-    int id;
-};
-
-QList<AppColumn<Row>> columns()
-{
-    return {
-        {"Name", [](const Row& r) { return TableCell::plain(r.name); }, 3, std::nullopt, Qt::AlignLeft | Qt::AlignVCenter,
-         [](const Row& r) { return QVariant(r.name); }},
-        {"Note", [](const Row& r) { return TableCell::plain(QString::number(r.id)); }, 1},
-        {"Amount", [](const Row& r) { return TableCell::plain(QString::number(r.amount)); }, 1, 96.0,
-         Qt::AlignRight | Qt::AlignVCenter, [](const Row& r) { return QVariant(r.amount); }},
-    };
-}
 
 QList<Row> rows()
 {
@@ -140,7 +126,8 @@ TEST(AppTable, EmptyRowsShowTheHeaderAndTheCompactEmptyState)
 
     table->setRows(rows());
     EXPECT_FALSE(table->emptyState()->isVisible());
-    EXPECT_EQ(table->view()->height(), TableHeader::heightFor() + 4 * table->rowHeight());
+    EXPECT_EQ(table->view()->height(), TableHeader::heightFor() + table->rowsHeight());
+    EXPECT_EQ(table->rowsHeight(), 4 * table->rowHeight(0));
 }
 
 TEST(AppTable, RowActionsDoNotRunTheRowTap)
@@ -162,9 +149,10 @@ TEST(AppTable, RowActionsDoNotRunTheRowTap)
     QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(30, table->actionRect(3, 0).center().y()));
     EXPECT_EQ(tapped, QList<int>{3});
 
-    // Keyboard: Tab reaches the rows, Down moves, Enter runs the current row.
+    // Keyboard: Tab reaches the headings, then the rows; Down moves, Enter runs the current row.
     table->view()->clearFocus();
     table->view()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(table->view(), Qt::Key_Tab);
     EXPECT_TRUE(static_cast<TableView*>(table->view())->showsFocusBar(0));
     QTest::keyClick(table->view(), Qt::Key_Down);
     QTest::keyClick(table->view(), Qt::Key_Return);
@@ -181,7 +169,17 @@ TEST(AppTable, RowsWithoutARowTapAreInert)
     table->setRowActions(QList<AppRowAction<Row>>{{AppIcon("edit"), "Edit", [&](const Row&) { ++edits; }}});
     host.show();
     auto* view = static_cast<TableView*>(table->view());
-    EXPECT_EQ(view->focusPolicy(), Qt::NoFocus);
+    // The keyboard reaches the rows only for their actions' menu; Enter runs nothing.
+    EXPECT_EQ(view->focusPolicy(), Qt::TabFocus);
+    view->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(edits, 0);
+    // Nothing to press, no action, no heading to sort: the keyboard passes the table by.
+    QList<AppColumn<Row>> plain = columns();
+    for (auto& column : plain)
+        column.sortKey = nullptr;
+    auto* bare = host.add(new AppTable<Row>(plain, rows()));
+    EXPECT_EQ(bare->view()->focusPolicy(), Qt::NoFocus);
     const QPoint onRow(30, table->actionRect(1, 0).center().y());
     QTest::mouseMove(view->viewport(), onRow);
     EXPECT_EQ(view->viewport()->cursor().shape(), Qt::ArrowCursor);

@@ -83,7 +83,7 @@ PartyPickerBody::PartyPickerBody(std::shared_ptr<DemoStore> store, QWidget* pare
          [](const PickerRow& row) {
              TableCell cell = TableCell::plain(row.party->name);
              cell.secondary = row.party->phone;
-             cell.avatar = kAvatar;
+             cell.picture = TablePicture::avatar(row.party->name, kAvatar);
              return cell;
          },
          3},

@@ -15,6 +15,9 @@ struct AppColumn {
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     // Makes the column sortable; keys compare by QVariant's natural order.
     std::function<QVariant(const T&)> sortKey;
+    // The most its cells hold; when every column gives it, all rows are equally high and no
+    // cell is built to measure them (see TableCellShape).
+    std::optional<TableCellShape> shape = std::nullopt;
 };
 
 // An icon button at the right end of every row; pressing it never runs the row's own action.
@@ -28,7 +31,7 @@ struct AppRowAction {
 
 // The one table of the application: headings, rows with optional actions, sorting by headings with
 // a sort key, the empty state under the header. It neither pages, filters nor selects: the owner
-// hands it the rows to show and rebuilds it with setRows; the sort survives.
+// hands it the rows to show and rebuilds it with setRows; the sort and the keyboard's row survive.
 template <typename T>
 class AppTable : public AppTableBase {
 public:
@@ -43,7 +46,7 @@ public:
         columns_ = std::move(columns);
         QList<ColumnSpec> specs;
         for (const auto& c : columns_)
-            specs.append({c.label, c.flex, c.width, c.alignment, static_cast<bool>(c.sortKey)});
+            specs.append({c.label, c.flex, c.width, c.alignment, static_cast<bool>(c.sortKey), c.shape});
         setColumnSpecs(std::move(specs));
     }
 

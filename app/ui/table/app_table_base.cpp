@@ -3,6 +3,8 @@
 #include "ui/app_button.h"
 #include "ui/bordered_box.h"
 #include "ui/empty_state.h"
+#include "ui/table/cell_painter.h"
+#include "ui/table/table_pictures.h"
 #include "ui/table/table_view.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_radius.h"
@@ -13,6 +15,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -36,9 +40,11 @@ protected:
 }  // namespace
 
 AppTableBase::AppTableBase(QWidget* parent)
-    : QWidget(parent), model_(new TableModel(this)), view_(new TableView(this)), empty_(new EmptyState(QString(), AppIcon("inbox")))
+    : QWidget(parent), model_(new TableModel(this)), pictures_(new TablePictures(this)), view_(new TableView(this)),
+      empty_(new EmptyState(QString(), AppIcon("inbox")))
 {
     view_->setModel(model_);
+    connect(pictures_, &TablePictures::arrived, view_->viewport(), [this] { view_->viewport()->update(); });
     empty_->setCompact(true);
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
@@ -58,7 +64,7 @@ AppTableBase::~AppTableBase() = default;
 void AppTableBase::setDense(bool dense)
 {
     dense_ = dense;
-    relayout();
+    resort();
 }
 
 void AppTableBase::setBordered(bool bordered)
@@ -86,6 +92,8 @@ void AppTableBase::setInitialSort(std::optional<int> column, bool ascending)
 void AppTableBase::setColumnSpecs(QList<ColumnSpec> columns)
 {
     columns_ = std::move(columns);
+    view_->updateFocusPolicy();
+    measureRows();
     resort();
 }
 
@@ -93,21 +101,22 @@ void AppTableBase::setActionSpecs(std::optional<QList<ActionSpec>> actions)
 {
     hasActions_ = actions.has_value();
     actions_ = actions.value_or(QList<ActionSpec>{});
-    model_->reset(int(order_.size()), int(columns_.size()) + (hasActions_ ? 1 : 0));
-    relayout();
+    view_->updateFocusPolicy();
+    resort();
 }
 
 void AppTableBase::setRowsPressable(bool pressable)
 {
     rowsPressable_ = pressable;
-    // Inert rows take no keyboard focus.
-    view_->setFocusPolicy(pressable ? Qt::TabFocus : Qt::NoFocus);
+    view_->updateFocusPolicy();
     view_->viewport()->update();
 }
 
 void AppTableBase::rowsChanged(int count)
 {
     rowCount_ = count;
+    ++rowsGeneration_;
+    measureRows();
     resort();
 }
 
@@ -129,28 +138,82 @@ bool AppTableBase::scrollsSideways() const
     return width() < minimumTableWidth();
 }
 
-int AppTableBase::rowHeight() const
+int AppTableBase::padding() const
 {
-    const int pad = dense_ ? 8 : 12;
-    int content = int(std::ceil(13 * 1.45));
+    return dense_ ? 8 : 12;
+}
+
+int AppTableBase::leastContent() const
+{
+    // The least a row holds: one line of body text, the 28-pixel action buttons, and what the
+    // columns' shapes ask for.
+    int least = int(std::ceil(AppText::body().lineHeightPixels()));
     if (hasActions_ && !actions_.isEmpty())
-        content = qMax(content, 28);
-    // Rows are of one height; look at the first rows for two-line or avatar cells.
-    const int sample = qMin(int(order_.size()), 50);
-    for (int r = 0; r < sample; ++r) {
-        for (int c = 0; c < columns_.size(); ++c) {
-            const TableCell cell = cellFor(order_[r], c);
-            if (!cell.secondary.isEmpty())
-                content = qMax(content, int(std::ceil(13 * 1.45 + 11.5 * 1.35)));
-            content = qMax(content, cell.avatar);
-        }
+        least = qMax(least, 28);
+    for (const ColumnSpec& c : columns_)
+        if (c.shape)
+            least = qMax(least, table_cells::contentHeight(*c.shape));
+    return least;
+}
+
+void AppTableBase::measureRows()
+{
+    uniform_ = std::all_of(columns_.begin(), columns_.end(), [](const ColumnSpec& c) { return c.shape.has_value(); });
+    contentHeights_.clear();
+    if (uniform_)
+        return;
+    contentHeights_.fill(0, rowCount_);
+    for (int c = 0; c < columns_.size(); ++c) {
+        if (columns_[c].shape)
+            continue;
+        for (int r = 0; r < rowCount_; ++r)
+            contentHeights_[r] = qMax(contentHeights_[r], table_cells::contentHeight(cellFor(r, c)));
     }
-    return content + 2 * pad;
+}
+
+int AppTableBase::rowHeight(int displayRow) const
+{
+    int content = leastContent_;
+    if (!uniform_ && displayRow >= 0 && displayRow < order_.size())
+        content = qMax(content, contentHeights_.value(order_[displayRow]));
+    return content + 2 * padding();
+}
+
+void AppTableBase::applyRowHeights()
+{
+    // Most rows take the default height; only the taller ones are sized one by one.
+    auto* rows = view_->verticalHeader();
+    leastContent_ = leastContent();
+    const int usual = leastContent_ + 2 * padding();
+    rows->setDefaultSectionSize(usual);
+    rowsHeight_ = usual * int(order_.size());
+    if (uniform_)
+        return;
+    for (int r = 0; r < order_.size(); ++r) {
+        const int h = rowHeight(r);
+        if (h != rows->sectionSize(r))
+            rows->resizeSection(r, h);
+        rowsHeight_ += h - usual;
+    }
 }
 
 QRect AppTableBase::actionRect(int displayRow, int action) const
 {
     return view_->actionRectIn(view_->visualRect(model_->index(displayRow, int(columns_.size()))), action);
+}
+
+QRect AppTableBase::checkRect(int displayRow, int column) const
+{
+    if (displayRow < 0 || displayRow >= order_.size() || column < 0 || column >= columns_.size())
+        return {};
+    return table_cells::checkRect(view_->cellBox(model_->index(displayRow, column)), columns_[column].alignment,
+                                  cellFor(order_[displayRow], column));
+}
+
+void AppTableBase::pressAction(int action, int displayRow)
+{
+    if (displayRow >= 0 && displayRow < order_.size())
+        actionPressed(action, order_[displayRow]);
 }
 
 QRect AppTableBase::headingRect(int column) const
@@ -189,7 +252,12 @@ void AppTableBase::resort()
             return ascending ? order == QPartialOrdering::Less : order == QPartialOrdering::Greater;
         });
     }
+    // The focused row stays where it was through the model's reset.
+    const int current = view_->currentIndex().isValid() ? view_->currentIndex().row() : -1;
     model_->reset(int(order_.size()), int(columns_.size()) + (hasActions_ ? 1 : 0));
+    if (current >= 0 && !order_.isEmpty())
+        view_->setCurrentIndex(model_->index(qMin(current, int(order_.size()) - 1), 0));
+    applyRowHeights();
     relayout();
 }
 
@@ -234,10 +302,9 @@ void AppTableBase::relayout()
     for (int i = 0; i < sections; ++i)
         header->resizeSection(i, widths[i]);
 
-    view_->verticalHeader()->setDefaultSectionSize(rowHeight());
     const bool sideways = available < minimumTableWidth() && available > 0;
     const int scrollBar = sideways ? view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_) : 0;
-    const int height = TableHeader::heightFor() + rows * view_->verticalHeader()->defaultSectionSize() + scrollBar;
+    const int height = TableHeader::heightFor() + rowsHeight_ + scrollBar;
     view_->setFixedHeight(height);
     empty_->setVisible(rows == 0);
     updateGeometry();

@@ -11,12 +11,16 @@
 
 class AppButton;
 class EmptyState;
+class TablePictures;
 class TableView;
 class TableModel;
 
 // The data table by position: the typed AppTable<T> supplies cells, sort keys and actions.
 // Model/view: rows cost what the visible rows cost. The table is as tall as its rows (the page
-// scrolls, not the table) and scrolls sideways below its minimum width.
+// scrolls, not the table) and scrolls sideways below its minimum width. Each row is as high as
+// its tallest cell, measured once when the rows change and kept by the row through every
+// re-sort; when every column gives its shape, all rows take the height of the tallest shape and
+// no cell is built to measure them.
 class AppTableBase : public QWidget {
     Q_OBJECT
 public:
@@ -26,6 +30,7 @@ public:
         std::optional<qreal> width;
         Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
         bool sortable = false;
+        std::optional<TableCellShape> shape;
     };
     struct ActionSpec {
         AppIcon icon;
@@ -51,7 +56,11 @@ public:
     // Actions width A: 30 per action + 8 when row actions are given, else 0.
     int actionsWidth() const;
     bool scrollsSideways() const;
-    int rowHeight() const;
+    // The height of the row at a display position (padding included), and of all rows.
+    int rowHeight(int displayRow) const;
+    int rowsHeight() const { return rowsHeight_; }
+    // Whether the columns' shapes fix one height for every row.
+    bool uniformRowHeight() const { return uniform_; }
 
     std::optional<int> sortColumn() const { return sortColumn_; }
     bool sortAscending() const { return ascending_; }
@@ -60,12 +69,19 @@ public:
 
     TableView* view() const { return view_; }
     EmptyState* emptyState() const { return empty_; }
+    TablePictures* pictures() const { return pictures_; }
     // Where, in the view's viewport, a row's action sits (for tests and tooltips).
     QRect actionRect(int displayRow, int action) const;
+    // Where, in the view's viewport, a cell's checkbox takes clicks (empty without one).
+    QRect checkRect(int displayRow, int column) const;
     QRect headingRect(int column) const;
 
     // Presses a heading as a click would.
     void pressHeading(int column);
+    // Runs a row's action by display position, as its button or menu entry does.
+    void pressAction(int action, int displayRow);
+    // Counts every change of the rows, so a menu opened on an older row can tell.
+    quint64 rowsGeneration() const { return rowsGeneration_; }
 
     // Column geometry for the delegate and header.
     int columnCount() const { return int(columns_.size()); }
@@ -95,9 +111,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void measureRows();
+    int leastContent() const;
     void resort();
+    void applyRowHeights();
     void relayout();
     void updateMask();
+    int padding() const;
 
     QList<ColumnSpec> columns_;
     QList<ActionSpec> actions_;
@@ -106,11 +126,19 @@ private:
     bool dense_ = false;
     bool bordered_ = false;
     int rowCount_ = 0;
+    quint64 rowsGeneration_ = 0;
     QList<int> order_;
+    // Content heights (without padding) of the columns without a shape, by position in the
+    // owner's list; empty when every column has a shape.
+    QList<int> contentHeights_;
+    int leastContent_ = 0;
+    bool uniform_ = true;
+    int rowsHeight_ = 0;
     std::optional<int> sortColumn_;
     bool ascending_ = true;
     bool shown_ = false;
     TableModel* model_;
+    TablePictures* pictures_;
     TableView* view_;
     EmptyState* empty_;
 };

@@ -1,245 +1,33 @@
 #include "ui/table/table_view.h"
 
-#include "ui/avatar_initials.h"
+#include "ui/dropdown_menu.h"
 #include "ui/kit_tr.h"
+#include "ui/overlay_layer.h"
+#include "ui/overlay_route.h"
 #include "ui/plain_text.h"
 #include "ui/table/app_table_base.h"
+#include "ui/table/cell_painter.h"
+#include "ui/table/table_metrics.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_radius.h"
-#include "ui/tokens/app_text.h"
 
+#include <QContextMenuEvent>
 #include <QFocusEvent>
-#include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QToolTip>
 
+using namespace table_metrics;
+
 namespace {
 
-constexpr int kSideInset = 16;  // header and rows, left (2 of it the focus bar) and right
-constexpr int kCellInset = 6;
-constexpr int kActionSide = 28;
-constexpr int kActionPitch = 30;
-constexpr int kHeaderPadY = 9;
-constexpr int kSortIcon = 13;
-
-bool isFirst(int section) { return section == 0; }
-
-// The cell box of a section, without the table's side insets.
-QRect innerBox(const AppTableBase* table, int section, const QRect& rect)
-{
-    QRect r = rect;
-    if (isFirst(section))
-        r.setLeft(r.left() + kSideInset);
-    const int last = table->columnCount() - 1 + (table->hasRowActions() ? 1 : 0);
-    if (section == last)
-        r.setRight(r.right() - kSideInset);
-    return r;
-}
-
-QString shownText(const TableCell& cell)
-{
-    return cell.translate ? kit::tr(cell.text) : cell.text;
-}
-
-void paintBadge(QPainter& p, const QRect& box, Qt::Alignment align, const TableCell& cell)
-{
-    const BadgeToneColors colors = badgeToneColors(*cell.badgeTone);
-    const QFont font = AppText::caption().withWeight(600).font();
-    const QFontMetricsF fm(font);
-    const QString text = shownText(cell);
-    const qreal lead = cell.badgeDot ? 12 : 0;
-    const qreal h = std::ceil(11.5 * 1.35) + 6;
-    const qreal w = qMin<qreal>(box.width(), 16 + lead + fm.horizontalAdvance(text));
-    qreal x = box.left();
-    if (align & Qt::AlignRight)
-        x = box.right() + 1 - w;
-    else if (align & Qt::AlignHCenter)
-        x = box.left() + (box.width() - w) / 2;
-    const QRectF pill(x, box.center().y() - h / 2 + 0.5, w, h);
-    p.setPen(Qt::NoPen);
-    p.setBrush(colors.fill);
-    p.drawRoundedRect(pill, h / 2, h / 2);
-    qreal tx = pill.left() + 8;
-    if (cell.badgeDot) {
-        p.setBrush(colors.foreground);
-        p.drawEllipse(QRectF(tx, pill.center().y() - 3, 6, 6));
-        tx += 12;
-    }
-    p.setFont(font);
-    p.setPen(colors.foreground);
-    p.drawText(QRectF(tx, pill.top(), pill.right() - 8 - tx, h), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-               fm.elidedText(text, Qt::ElideRight, pill.right() - 8 - tx));
-}
-
-void paintCell(QPainter& p, const QRect& box, Qt::Alignment align, const TableCell& cell)
-{
-    if (cell.paint) {
-        p.save();
-        p.setClipRect(box);
-        cell.paint(p, box);
-        p.restore();
-        return;
-    }
-    if (cell.badgeTone) {
-        paintBadge(p, box, align, cell);
-        return;
-    }
-    QRect textBox = box;
-    if (cell.avatar > 0) {
-        const QString name = cell.text;
-        const QColor tint = AvatarInitials::tintFor(name);
-        QColor fill = tint;
-        fill.setAlphaF(0.12);
-        const QRectF circle(box.left(), box.center().y() - cell.avatar / 2.0 + 0.5, cell.avatar, cell.avatar);
-        p.setPen(Qt::NoPen);
-        p.setBrush(fill);
-        p.drawEllipse(circle);
-        p.setFont(AppText::body().withWeight(700).withSize(0.38 * cell.avatar).font());
-        p.setPen(tint);
-        p.drawText(circle, Qt::AlignCenter | Qt::TextSingleLine, AvatarInitials::initialsFor(name));
-        textBox.setLeft(box.left() + cell.avatar + 10);
-    }
-    if (cell.icon) {
-        const QRectF iconBox(textBox.left(), textBox.center().y() - 8 + 0.5, 16, 16);
-        icons::paint(p, iconBox, *cell.icon, 16, cell.iconColor.isValid() ? cell.iconColor : AppColors::muted);
-        textBox.setLeft(textBox.left() + 16 + 8);
-    }
-    const TextStyle style = cell.style.value_or(AppText::body().withColor(AppColors::ink));
-    const QFont font = style.font();
-    const QFontMetricsF fm(font);
-    const QString text = shownText(cell);
-    const Qt::Alignment horizontal = align & Qt::AlignHorizontal_Mask;
-    if (cell.secondary.isEmpty()) {
-        p.setFont(font);
-        p.setPen(style.color);
-        p.drawText(textBox, horizontal | Qt::AlignVCenter | Qt::TextSingleLine,
-                   fm.elidedText(text, Qt::ElideRight, textBox.width()));
-        return;
-    }
-    const TextStyle small = AppText::caption();
-    const QFont smallFont = small.font();
-    const QFontMetricsF sfm(smallFont);
-    const qreal h1 = style.lineHeightPixels();
-    const qreal h2 = small.lineHeightPixels();
-    const qreal top = textBox.center().y() - (h1 + h2) / 2 + 0.5;
-    p.setFont(font);
-    p.setPen(style.color);
-    p.drawText(QRectF(textBox.left(), top, textBox.width(), h1), horizontal | Qt::AlignVCenter | Qt::TextSingleLine,
-               fm.elidedText(text, Qt::ElideRight, textBox.width()));
-    p.setFont(smallFont);
-    p.setPen(small.color);
-    p.drawText(QRectF(textBox.left(), top + h1, textBox.width(), h2), horizontal | Qt::AlignVCenter | Qt::TextSingleLine,
-               sfm.elidedText(cell.secondary, Qt::ElideRight, textBox.width()));
-}
+constexpr int kMenuWidth = 220;
 
 }  // namespace
-
-// ---- header ----
-
-TableHeader::TableHeader(AppTableBase* table) : QHeaderView(Qt::Horizontal), table_(table)
-{
-    setSectionsClickable(false);
-    setHighlightSections(false);
-    setSectionResizeMode(QHeaderView::Fixed);
-    setMouseTracking(true);
-    setFixedHeight(heightFor());
-    setMinimumSectionSize(0);
-}
-
-int TableHeader::heightFor()
-{
-    // Padding, one overline line, and the 1-pixel divider below.
-    return kHeaderPadY * 2 + int(std::ceil(AppText::overline().lineHeightPixels())) + 1;
-}
-
-QSize TableHeader::sizeHint() const
-{
-    return QSize(QHeaderView::sizeHint().width(), heightFor());
-}
-
-void TableHeader::paintEvent(QPaintEvent* event)
-{
-    QPainter p(viewport());
-    p.fillRect(viewport()->rect(), AppColors::surfaceMuted);
-    p.fillRect(QRect(0, viewport()->height() - 1, viewport()->width(), 1), AppColors::border);
-    p.end();
-    QHeaderView::paintEvent(event);
-}
-
-void TableHeader::paintSection(QPainter* p, const QRect& rect, int section) const
-{
-    const QRect area = rect.adjusted(0, 0, 0, -1);
-    p->fillRect(area, AppColors::surfaceMuted);
-    if (section >= table_->columnCount())
-        return;  // the space above the row actions
-    const auto& column = table_->columnSpec(section);
-    const QRect box = innerBox(table_, section, area).adjusted(kCellInset, 0, -kCellInset, 0);
-    const bool sorted = table_->sortColumn() == section;
-    const TextStyle style = AppText::overline();
-    QFont font = style.font();
-    p->setFont(font);
-    const QFontMetricsF fm(font);
-    const QString label = kit::tr(column.label).toUpper();
-    const qreal iconRoom = column.sortable ? 3 + kSortIcon : 0;
-    const QString text = fm.elidedText(label, Qt::ElideRight, qMax<qreal>(0, box.width() - iconRoom));
-    const qreal contentWidth = fm.horizontalAdvance(text) + iconRoom;
-    qreal x = box.left();
-    if (column.alignment & Qt::AlignRight)
-        x = box.right() + 1 - contentWidth;
-    else if (column.alignment & Qt::AlignHCenter)
-        x = box.left() + (box.width() - contentWidth) / 2;
-    p->setPen(sorted ? AppColors::ink : AppColors::muted);
-    p->drawText(QRectF(x, area.top(), fm.horizontalAdvance(text) + 1, area.height()),
-                Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text);
-    if (column.sortable) {
-        const QRectF iconBox(x + fm.horizontalAdvance(text) + 3, area.center().y() - kSortIcon / 2.0 + 0.5, kSortIcon,
-                             kSortIcon);
-        if (sorted) {
-            icons::paint(*p, iconBox, table_->sortAscending() ? AppIcon("arrow_upward") : AppIcon("arrow_downward"),
-                         kSortIcon, AppColors::brand);
-        } else {
-            icons::paint(*p, iconBox, AppIcon("unfold_more"), kSortIcon,
-                         hovered_ == section ? AppColors::muted : AppColors::faint);
-        }
-    }
-}
-
-void TableHeader::mouseMoveEvent(QMouseEvent* event)
-{
-    const int section = logicalIndexAt(event->position().toPoint());
-    const bool sortable = section >= 0 && section < table_->columnCount() && table_->columnSpec(section).sortable;
-    const int hovered = sortable ? section : -1;
-    if (hovered != hovered_) {
-        hovered_ = hovered;
-        setCursor(sortable ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        viewport()->update();
-    }
-}
-
-void TableHeader::leaveEvent(QEvent* event)
-{
-    hovered_ = -1;
-    viewport()->update();
-    QHeaderView::leaveEvent(event);
-}
-
-void TableHeader::mousePressEvent(QMouseEvent* event)
-{
-    pressed_ = event->button() == Qt::LeftButton ? logicalIndexAt(event->position().toPoint()) : -1;
-}
-
-void TableHeader::mouseReleaseEvent(QMouseEvent* event)
-{
-    const int section = logicalIndexAt(event->position().toPoint());
-    if (event->button() == Qt::LeftButton && section >= 0 && section == pressed_)
-        table_->pressHeading(section);
-    pressed_ = -1;
-}
-
-// ---- view ----
 
 TableView::TableView(AppTableBase* table) : table_(table)
 {
@@ -267,19 +55,64 @@ TableView::TableView(AppTableBase* table) : table_(table)
     viewport()->setPalette(pal);
 }
 
+bool TableView::rowsReachable() const
+{
+    // Inert rows without actions take no keyboard focus.
+    return table_->rowsPressable() || (table_->hasRowActions() && !table_->actionSpecs().isEmpty());
+}
+
+bool TableView::headingSortable(int section) const
+{
+    return section >= 0 && section < table_->columnCount() && table_->columnSpec(section).sortable;
+}
+
+int TableView::nextSortable(int from, int step) const
+{
+    for (int s = from + step; s >= 0 && s < table_->columnCount(); s += step)
+        if (headingSortable(s))
+            return s;
+    return from;
+}
+
+int TableView::firstHeading() const
+{
+    // The sorted heading, else the first sortable one; -1 without any.
+    const std::optional<int> sorted = table_->sortColumn();
+    return sorted && headingSortable(*sorted) ? *sorted : nextSortable(-1, +1);
+}
+
+void TableView::updateFocusPolicy()
+{
+    setFocusPolicy(rowsReachable() || firstHeading() >= 0 ? Qt::TabFocus : Qt::NoFocus);
+    if (!headingSortable(focusedHeading_))
+        focusedHeading_ = -1;
+}
+
+void TableView::focusHeading(int section)
+{
+    focusedHeading_ = section;
+    horizontalHeader()->viewport()->update();
+    viewport()->update();
+}
+
 bool TableView::showsFocusBar(int row) const
 {
-    return table_->rowsPressable() && keyboardFocus_ && hasFocus() && currentIndex().isValid() &&
+    return rowsReachable() && focusedHeading_ < 0 && keyboardFocus_ && hasFocus() && currentIndex().isValid() &&
            currentIndex().row() == row;
+}
+
+QRect TableView::cellBox(const QModelIndex& index) const
+{
+    return innerBox(table_, index.column(), visualRect(index)).adjusted(cellInset, 0, -cellInset, -1);
 }
 
 QRect TableView::actionRectIn(const QRect& cell, int action) const
 {
     const int n = int(table_->actionSpecs().size());
-    const int right = cell.right() - kSideInset;
-    const int left = right + 1 - n * kActionPitch;
-    const int x = left + action * kActionPitch + (kActionPitch - kActionSide);
-    return QRect(x, cell.center().y() - kActionSide / 2 + (cell.height() % 2 ? 0 : 1) - 1 + 1, kActionSide, kActionSide);
+    const int right = cell.right() - sideInset;
+    const int left = right + 1 - n * actionPitch;
+    const int x = left + action * actionPitch + (actionPitch - actionSide);
+    return QRect(x, cell.center().y() - actionSide / 2 + (cell.height() % 2 ? 0 : 1), actionSide, actionSide);
 }
 
 std::pair<int, int> TableView::actionAt(const QPoint& point) const
@@ -296,25 +129,43 @@ std::pair<int, int> TableView::actionAt(const QPoint& point) const
     return {-1, -1};
 }
 
-void TableView::setHover(int row, int action)
+std::pair<int, int> TableView::checkAt(const QPoint& point) const
 {
-    if (row == hoveredRow_ && action == hoveredAction_)
+    const QModelIndex index = indexAt(point);
+    if (!index.isValid() || index.column() >= table_->columnCount() || index.row() >= table_->displayOrder().size())
+        return {-1, -1};
+    const TableCell cell = table_->cellFor(table_->displayOrder()[index.row()], index.column());
+    if (!cell.check || !cell.check->enabled)
+        return {-1, -1};
+    const QRect box = table_cells::checkRect(cellBox(index), table_->columnSpec(index.column()).alignment, cell);
+    return box.contains(point) ? std::pair{index.row(), index.column()} : std::pair{-1, -1};
+}
+
+void TableView::updateRow(int row)
+{
+    const int columns = model() ? model()->columnCount() : 0;
+    if (row >= 0 && columns > 0)
+        viewport()->update(QRect(visualRect(model()->index(row, 0)).topLeft(),
+                                 visualRect(model()->index(row, columns - 1)).bottomRight()));
+}
+
+void TableView::setHover(int row, int action, std::pair<int, int> check)
+{
+    if (row == hoveredRow_ && action == hoveredAction_ && check == hoveredCheck_)
         return;
     const int oldRow = hoveredRow_;
     hoveredRow_ = row;
     hoveredAction_ = action;
-    const int columns = model() ? model()->columnCount() : 0;
-    for (int r : {oldRow, row}) {
-        if (r >= 0 && columns > 0)
-            viewport()->update(QRect(visualRect(model()->index(r, 0)).topLeft(),
-                                     visualRect(model()->index(r, columns - 1)).bottomRight()));
-    }
+    hoveredCheck_ = check;
+    updateRow(oldRow);
+    if (row != oldRow)
+        updateRow(row);
     updateCursor();
 }
 
 void TableView::updateCursor()
 {
-    const bool hand = hoveredAction_ >= 0 || (hoveredRow_ >= 0 && table_->rowsPressable());
+    const bool hand = hoveredAction_ >= 0 || hoveredCheck_.first >= 0 || (hoveredRow_ >= 0 && table_->rowsPressable());
     viewport()->setCursor(hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
@@ -322,13 +173,12 @@ void TableView::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
     const QModelIndex index = indexAt(pos);
-    const auto [row, action] = actionAt(pos);
-    setHover(index.isValid() ? index.row() : -1, action);
+    setHover(index.isValid() ? index.row() : -1, actionAt(pos).second, checkAt(pos));
 }
 
 void TableView::leaveEvent(QEvent* event)
 {
-    setHover(-1, -1);
+    setHover(-1, -1, {-1, -1});
     QTableView::leaveEvent(event);
 }
 
@@ -338,8 +188,12 @@ void TableView::mousePressEvent(QMouseEvent* event)
         return;
     const QPoint pos = event->position().toPoint();
     pressedAction_ = actionAt(pos);
+    pressedCheck_ = pressedAction_.first < 0 ? checkAt(pos) : std::pair{-1, -1};
     const QModelIndex index = indexAt(pos);
-    pressedRow_ = pressedAction_.first < 0 && index.isValid() && table_->rowsPressable() ? index.row() : -1;
+    // A press on a checkbox, or on a disabled one's place, is never the row's.
+    const bool onCheck = index.isValid() && index.column() < table_->columnCount() &&
+                         table_->checkRect(index.row(), index.column()).contains(pos);
+    pressedRow_ = pressedAction_.first < 0 && !onCheck && index.isValid() && table_->rowsPressable() ? index.row() : -1;
     if (keyboardFocus_) {
         keyboardFocus_ = false;
         viewport()->update();
@@ -352,13 +206,23 @@ void TableView::mouseReleaseEvent(QMouseEvent* event)
         return;
     const QPoint pos = event->position().toPoint();
     const auto pressedAction = pressedAction_;
+    const auto pressedCheck = pressedCheck_;
     const int pressedRow = pressedRow_;
     pressedAction_ = {-1, -1};
+    pressedCheck_ = {-1, -1};
     pressedRow_ = -1;
     const auto& order = table_->displayOrder();
     if (pressedAction.first >= 0) {
-        if (actionAt(pos) == pressedAction && pressedAction.first < order.size())
-            table_->actionPressed(pressedAction.second, order[pressedAction.first]);
+        if (actionAt(pos) == pressedAction)
+            table_->pressAction(pressedAction.second, pressedAction.first);
+        return;
+    }
+    if (pressedCheck.first >= 0) {
+        if (checkAt(pos) == pressedCheck) {
+            const TableCell cell = table_->cellFor(order[pressedCheck.first], pressedCheck.second);
+            if (cell.check && cell.check->onToggle)
+                cell.check->onToggle(!cell.check->ticked);
+        }
         return;
     }
     const QModelIndex index = indexAt(pos);
@@ -371,44 +235,195 @@ void TableView::mouseDoubleClickEvent(QMouseEvent* event)
     mousePressEvent(event);
 }
 
+bool TableView::toggleCheck(int row)
+{
+    const auto& order = table_->displayOrder();
+    if (row < 0 || row >= order.size())
+        return false;
+    for (int c = 0; c < table_->columnCount(); ++c) {
+        const TableCell cell = table_->cellFor(order[row], c);
+        if (!cell.check)
+            continue;
+        if (cell.check->enabled && cell.check->onToggle)
+            cell.check->onToggle(!cell.check->ticked);
+        return true;  // a disabled box still keeps Space from running the row
+    }
+    return false;
+}
+
+void TableView::moveTo(int row)
+{
+    keyboardFocus_ = true;
+    setCurrentIndex(model()->index(row, 0));
+    viewport()->update();
+    // The table does not scroll by itself: the page around it shows the row.
+    const QRect rect = visualRect(model()->index(row, 0));
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(w); area && area->widget()) {
+            const QPoint top = viewport()->mapTo(area->widget(), QPoint(0, rect.top()));
+            const int margin = rect.height();
+            area->ensureVisible(top.x(), top.y() + rect.height() / 2, 0, rect.height() / 2 + margin);
+            break;
+        }
+    }
+}
+
+void TableView::headingKey(QKeyEvent* event)
+{
+    if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        event->ignore();
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Left: focusHeading(nextSortable(focusedHeading_, -1)); break;
+    case Qt::Key_Right: focusHeading(nextSortable(focusedHeading_, +1)); break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space: table_->pressHeading(focusedHeading_); break;
+    case Qt::Key_Down:
+        if (!focusNextPrevChild(true))
+            event->ignore();
+        return;
+    default: event->ignore(); return;
+    }
+    event->accept();
+}
+
+bool TableView::focusNextPrevChild(bool next)
+{
+    // Tab moves from the headings to the rows and Backtab back, before leaving the table.
+    if (hasFocus()) {
+        const int rows = model() ? model()->rowCount() : 0;
+        if (next && focusedHeading_ >= 0 && rowsReachable() && rows > 0) {
+            focusHeading(-1);
+            moveTo(currentIndex().isValid() ? currentIndex().row() : 0);
+            return true;
+        }
+        if (!next && focusedHeading_ < 0 && firstHeading() >= 0) {
+            focusHeading(firstHeading());
+            return true;
+        }
+    }
+    return QTableView::focusNextPrevChild(next);
+}
+
 void TableView::keyPressEvent(QKeyEvent* event)
 {
+    if (focusedHeading_ >= 0) {
+        headingKey(event);
+        return;
+    }
     const int rows = model() ? model()->rowCount() : 0;
-    if (!table_->rowsPressable() || rows == 0) {
+    if (!rowsReachable() || rows == 0) {
         event->ignore();
         return;
     }
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     int row = currentIndex().isValid() ? currentIndex().row() : 0;
+    const bool menuKey = (event->key() == Qt::Key_Menu && mods == Qt::NoModifier) ||
+                         (event->key() == Qt::Key_F10 && mods == Qt::ShiftModifier);
+    if (menuKey) {
+        openActionMenu(row);
+        event->accept();
+        return;
+    }
+    if (mods != Qt::NoModifier) {
+        event->ignore();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Space:
-        if (mods == Qt::NoModifier && row < table_->displayOrder().size()) {
+        if (table_->rowsPressable())
             table_->rowPressed(table_->displayOrder()[row]);
-            return;
-        }
-        break;
+        event->accept();
+        return;
+    case Qt::Key_Space:
+        if (!toggleCheck(row) && table_->rowsPressable())
+            table_->rowPressed(table_->displayOrder()[row]);
+        event->accept();
+        return;
     case Qt::Key_Down: row = qMin(rows - 1, row + 1); break;
     case Qt::Key_Up: row = qMax(0, row - 1); break;
     case Qt::Key_Home: row = 0; break;
     case Qt::Key_End: row = rows - 1; break;
     default: event->ignore(); return;
     }
+    moveTo(row);
+    event->accept();
+}
+
+void TableView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        const QModelIndex index = indexAt(event->pos());
+        if (!index.isValid()) {
+            event->ignore();
+            return;
+        }
+        openActionMenu(index.row());
+    } else if (currentIndex().isValid()) {
+        openActionMenu(currentIndex().row());
+    }
+    event->accept();
+}
+
+void TableView::openActionMenu(int row)
+{
+    if (menuOpen_ || !table_->hasRowActions() || table_->actionSpecs().isEmpty() || row < 0 ||
+        row >= table_->displayOrder().size())
+        return;
+    QCoro::connect(runActionMenu(row), this, [] {});
+}
+
+QCoro::Task<> TableView::runActionMenu(int row)
+{
+    OverlayLayer* layer = OverlayLayer::install(window());
+    if (!layer)
+        co_return;
+    QPointer<TableView> self(this);
+    QStringList labels;
+    for (const auto& action : table_->actionSpecs())
+        labels << kit::tr(action.tooltip);
+    // Under the row, at its right end where the action buttons sit.
+    const QRect rowRect = visualRect(model()->index(row, 0)).united(visualRect(model()->index(row, model()->columnCount() - 1)));
+    const int width = qMin(kMenuWidth, rowRect.width());
+    const QRect anchor(viewport()->mapTo(window(), QPoint(rowRect.right() + 1 - width - sideInset, rowRect.top())),
+                       QSize(width, rowRect.height()));
+    const quint64 generation = table_->rowsGeneration();
+    menuOpen_ = true;
     keyboardFocus_ = true;
     setCurrentIndex(model()->index(row, 0));
-    viewport()->update();
-    event->accept();
+    updateRow(row);
+    const std::any result = co_await waitFor(openChoiceMenu(layer, anchor, labels, std::nullopt));
+    if (!self)
+        co_return;
+    menuOpen_ = false;
+    setFocus(Qt::OtherFocusReason);
+    keyboardFocus_ = true;
+    updateRow(row);
+    const std::optional<int> chosen = overlayValue<int>(result);
+    // Rows handed over while the menu was open may put another record at this place.
+    if (!chosen || table_->rowsGeneration() != generation)
+        co_return;
+    table_->pressAction(*chosen, row);
 }
 
 void TableView::focusInEvent(QFocusEvent* event)
 {
     const auto reason = event->reason();
+    // Tab comes in at the headings, Backtab at the rows (each when there are any).
+    const bool rows = rowsReachable() && model() && model()->rowCount() > 0;
+    if (reason == Qt::TabFocusReason)
+        focusHeading(firstHeading());
+    else if (reason == Qt::BacktabFocusReason)
+        focusHeading(rows ? -1 : firstHeading());
     if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason) {
         keyboardFocus_ = true;
         if (!currentIndex().isValid() && model() && model()->rowCount() > 0)
             setCurrentIndex(model()->index(0, 0));
-    } else if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+    } else if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+               reason != Qt::OtherFocusReason) {
         keyboardFocus_ = false;
     }
     QTableView::focusInEvent(event);
@@ -417,10 +432,11 @@ void TableView::focusInEvent(QFocusEvent* event)
 
 void TableView::focusOutEvent(QFocusEvent* event)
 {
-    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason && !menuOpen_)
         keyboardFocus_ = false;
     QTableView::focusOutEvent(event);
     viewport()->update();
+    horizontalHeader()->viewport()->update();
 }
 
 bool TableView::viewportEvent(QEvent* event)
@@ -454,9 +470,9 @@ void TableView::wheelEvent(QWheelEvent* event)
 
 TableDelegate::TableDelegate(AppTableBase* table, TableView* view) : QStyledItemDelegate(view), table_(table), view_(view) {}
 
-QSize TableDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
+QSize TableDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
 {
-    return QSize(0, table_->rowHeight());
+    return QSize(0, table_->rowHeight(index.row()));
 }
 
 void TableDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -495,13 +511,15 @@ void TableDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const
                 color = AppColors::danger;
             else if (rowHovered)
                 color = AppColors::inkSoft;
-            icons::paint(*p, QRectF(box), actions[a].icon, 0.55 * kActionSide, color);
+            icons::paint(*p, QRectF(box), actions[a].icon, 0.55 * actionSide, color);
         }
         p->restore();
         return;
     }
-    const auto& column = table_->columnSpec(section);
-    const QRect box = innerBox(table_, section, rect).adjusted(kCellInset, 0, -kCellInset, -1);
-    paintCell(*p, box, column.alignment, table_->cellFor(order[row], section));
+    table_cells::PaintContext context;
+    context.pictures = table_->pictures();
+    context.widget = view_;
+    context.checkHovered = view_->hoveredCheck() == std::pair{row, section};
+    table_cells::paint(*p, view_->cellBox(index), table_->columnSpec(section).alignment, table_->cellFor(order[row], section), context);
     p->restore();
 }

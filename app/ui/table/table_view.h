@@ -5,6 +5,8 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
+#include <QCoroTask>
+
 class AppTableBase;
 
 // The rows of an AppTable by display position; cells are read from the table when painted.
@@ -28,7 +30,8 @@ private:
     int columns_ = 0;
 };
 
-// The header row: muted fill, upper-cased headings, sort arrows, a divider below.
+// The header row: muted fill, upper-cased headings, sort arrows, a divider below; a ring around
+// the heading the keyboard is on (the rows' view holds the keyboard for the whole table).
 class TableHeader final : public QHeaderView {
     Q_OBJECT
 public:
@@ -50,8 +53,12 @@ private:
     int pressed_ = -1;
 };
 
-// The rows: hover tint and focus bar for pressable rows, row actions at the right that never
-// run the row's own action, Enter and Space on the current row.
+// The rows: hover tint and focus bar, row actions at the right that never run the row's own
+// action, checkboxes that toggle only their row. It holds the keyboard for the whole table, in
+// two stops that Tab visits in reading order: the sortable headings (Left and Right move among
+// them, Enter or Space sorts), then the rows when they can be pressed or have actions (Up, Down,
+// Home and End move the current row and the page scrolls to it; Enter runs it; Space ticks its
+// checkbox or runs it; the menu key or Shift+F10, or a right click, opens its actions as a menu).
 class TableView final : public QTableView {
     Q_OBJECT
 public:
@@ -59,10 +66,22 @@ public:
 
     int hoveredRow() const { return hoveredRow_; }
     int hoveredAction() const { return hoveredAction_; }
+    std::pair<int, int> hoveredCheck() const { return hoveredCheck_; }
     bool showsFocusBar(int row) const;
     // The action under a viewport point: (row, action) or (-1, -1).
     std::pair<int, int> actionAt(const QPoint& point) const;
+    // The enabled checkbox under a viewport point: (row, column) or (-1, -1).
+    std::pair<int, int> checkAt(const QPoint& point) const;
     QRect actionRectIn(const QRect& rowActionsCell, int action) const;
+    // The box a cell's content is drawn in, in viewport coordinates.
+    QRect cellBox(const QModelIndex& index) const;
+    // Follows the table: focusable when it has a sortable heading, or rows that can be pressed
+    // or have actions.
+    void updateFocusPolicy();
+    // The sortable heading the keyboard is on, or -1 (the rows have it, or nothing does).
+    int focusedHeading() const { return hasFocus() ? focusedHeading_ : -1; }
+    // Whether the row actions' menu is open.
+    bool actionMenuOpen() const { return menuOpen_; }
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -75,17 +94,36 @@ protected:
     void leaveEvent(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
-    void setHover(int row, int action);
+    bool rowsReachable() const;
+    bool headingSortable(int section) const;
+    // The next sortable heading from `from` in `step` (+1, -1), or `from` when there is none.
+    int nextSortable(int from, int step) const;
+    int firstHeading() const;
+    void focusHeading(int section);
+    void headingKey(QKeyEvent* event);
+    void setHover(int row, int action, std::pair<int, int> check);
     void updateCursor();
+    void updateRow(int row);
+    void moveTo(int row);
+    // Ticks the row's first enabled checkbox; false when it has none.
+    bool toggleCheck(int row);
+    void openActionMenu(int row);
+    QCoro::Task<> runActionMenu(int row);
 
     AppTableBase* table_;
     int hoveredRow_ = -1;
     int hoveredAction_ = -1;
+    std::pair<int, int> hoveredCheck_{-1, -1};
     int pressedRow_ = -1;
     std::pair<int, int> pressedAction_{-1, -1};
+    std::pair<int, int> pressedCheck_{-1, -1};
     bool keyboardFocus_ = false;
+    bool menuOpen_ = false;
+    int focusedHeading_ = -1;
 };
 
 class TableDelegate final : public QStyledItemDelegate {
