@@ -86,5 +86,5 @@ QCoro::Task<> openInTab(QByteArray pdf)
 {
     const QString path = co_await saveDownload(std::move(pdf), QStringLiteral("Mintora-view.pdf"));
     if (!platform::urlLauncher().open(QUrl::fromLocalFile(QDir::fromNativeSeparators(path))))
-        throw StateError(trText(QStringLiteral("Could not open the PDF. It was saved to ")) + path);
+        throw StateError(trText(QStringLiteral("Could not open the PDF. It was saved to %1")).arg(path));
 }

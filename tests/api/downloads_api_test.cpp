@@ -80,7 +80,7 @@ TEST_F(ApiDownloads, ViewingAPdfOpensTheSavedFileAndNamesItWhenItCannot)
         const QString second = launcher->launched.last().toLocalFile();
         EXPECT_NE(second, first);  // the first view's file stays
         EXPECT_EQ(error.message(),
-                  QStringLiteral("Could not open the PDF. It was saved to ") + QDir::toNativeSeparators(second));
+                  QStringLiteral("Could not open the PDF. It was saved to %1").arg(QDir::toNativeSeparators(second)));
     }
     EXPECT_EQ(written().size(), 2);
 }

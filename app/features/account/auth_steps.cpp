@@ -314,9 +314,8 @@ void RegisterStep::submit()
 
 QString BlockedStep::supportLine()
 {
-    return trText(QStringLiteral("Contact support at")) + QLatin1Char(' ') + QStringLiteral(MINTORA_SUPPORT_EMAIL)
-           + QStringLiteral(" / ") + QStringLiteral(MINTORA_SUPPORT_PHONE) + QLatin1Char(' ')
-           + trText(QStringLiteral("to get this reviewed."));
+    return trText(QStringLiteral("Contact support at %1 to get this reviewed."))
+        .arg(QStringLiteral(MINTORA_SUPPORT_EMAIL) + QStringLiteral(" / ") + QStringLiteral(MINTORA_SUPPORT_PHONE));
 }
 
 BlockedStep::BlockedStep(std::function<void()> onBack, QWidget* parent) : QWidget(parent)

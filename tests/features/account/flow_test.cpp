@@ -278,6 +278,12 @@ TEST_F(FlowTest, ABlockedAccountShowsTheBlockedStepAndBackLeadsToLogin)
     const QString support = account::BlockedStep::supportLine();
     EXPECT_TRUE(support.startsWith(QStringLiteral("Contact support at "))) << support.toStdString();
     EXPECT_TRUE(support.endsWith(QStringLiteral("to get this reviewed."))) << support.toStdString();
+    // One sentence in each language, the contacts where its grammar puts them.
+    i18n.setCode(QStringLiteral("hi"));
+    const QString hindi = account::BlockedStep::supportLine();
+    EXPECT_TRUE(hindi.startsWith(QStringLiteral("इसकी दोबारा जाँच के लिए "))) << hindi.toStdString();
+    EXPECT_TRUE(hindi.endsWith(QStringLiteral(" पर सहायता से संपर्क करें।"))) << hindi.toStdString();
+    i18n.setCode(QStringLiteral("en"));
 
     blocked()->backButton()->activate();
     ASSERT_NE(login(), nullptr);
