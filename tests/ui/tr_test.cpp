@@ -3,9 +3,11 @@
 #include "i18n/i18n.h"
 #include "ui/tokens/app_fonts.h"
 #include "ui/tokens/app_text.h"
+#include "ui/icons/app_icon.h"
 #include "ui/tr.h"
 
 #include <QGlyphRun>
+#include <QtEndian>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
@@ -17,10 +19,14 @@
 
 namespace {
 
-// Each test gets its own I18n as the process-wide one.
+// Each test gets its own I18n as the process-wide one, and the application's fonts.
 class TrWidget : public testing::Test {
 protected:
-    void SetUp() override { I18n::setInstance(&i18n); }
+    void SetUp() override
+    {
+        loadAppFonts();
+        I18n::setInstance(&i18n);
+    }
     void TearDown() override { I18n::setInstance(nullptr); }
     I18n i18n;
 };
@@ -217,6 +223,32 @@ TEST_F(TrWidget, DevanagariGoesStraightToItsFaceOnTheLatinBaselineWithNothingPri
     }
     for (const QString& message : CapturedMessages::messages())
         EXPECT_FALSE(message.contains(QStringLiteral("OpenType"))) << message.toStdString();
+}
+
+TEST_F(TrWidget, TheDevanagariFaceGivesSideBearingsQtTakesWhicheverFaceItMeasuredFirst)
+{
+    // Qt reads a face's smallest side bearings from its 'hhea' table only within four em squares
+    // of the first face it measured in the process (an icon font, say); out of that range it
+    // measures a few Latin letters instead, which the Devanagari face lacks, and prints a warning
+    // at every layout.
+    ASSERT_FALSE(loadAppFonts().isEmpty());
+    ASSERT_TRUE(icons::ensureLoaded());
+    int smallestEm = QRawFont::fromFont(AppText::body().font()).unitsPerEm();
+    for (IconStyle style : {IconStyle::regular, IconStyle::outlined})
+        smallestEm = std::min(smallestEm, int(QRawFont::fromFont(icons::font(style, 24)).unitsPerEm()));
+    for (int weight : {400, 700}) {
+        QFont face(QString::fromLatin1(AppText::devanagariFamily));
+        face.setWeight(QFont::Weight(weight));
+        const QRawFont raw = QRawFont::fromFont(face);
+        ASSERT_EQ(raw.familyName(), QString::fromLatin1(AppText::devanagariFamily));
+        const QByteArray hhea = raw.fontTable("hhea");
+        ASSERT_GE(hhea.size(), 16);
+        const auto* data = reinterpret_cast<const uchar*>(hhea.constData());
+        const int minLeft = qFromBigEndian<qint16>(data + 12);
+        const int minRight = qFromBigEndian<qint16>(data + 14);
+        EXPECT_LT(std::abs(minLeft), 4 * smallestEm) << weight;
+        EXPECT_LT(std::abs(minRight), 4 * smallestEm) << weight;
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@ else falls through to Inter. Its line metrics are Inter's, so a line's height an
 same whichever of the two scripts it holds, and its letters are drawn a tenth larger, so that the
 headline of a Devanagari word stands about as high as a Latin capital.
 """
+import io
 import sys
 
 from fontTools import subset
@@ -58,6 +59,19 @@ def main(source, latin_path, output):
     for record in font["name"].names:
         if record.nameID in names:
             record.string = names[record.nameID]
+
+    # Qt trusts a face's smallest side bearings only within four em squares of the first face it
+    # asked (the icon fonts' em is 512 units), and otherwise measures a few Latin letters this
+    # face lacks, printing a warning each time. The stacked marks' real extremes are far out of
+    # that range, and only line breaking reads them: half an em is ample there.
+    buffer = io.BytesIO()
+    font.save(buffer)
+    buffer.seek(0)
+    font = TTFont(buffer, recalcBBoxes=False)
+    hhea = font["hhea"]
+    floor = -upem // 2
+    hhea.minLeftSideBearing = max(hhea.minLeftSideBearing, floor)
+    hhea.minRightSideBearing = max(hhea.minRightSideBearing, floor)
     font.save(output)
 
 
