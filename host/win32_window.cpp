@@ -82,8 +82,13 @@ bool Win32Window::handleMessage(QEvent* event)
             QCoreApplication::exit(0);
         return false;
     case QEvent::WindowActivate:
-        if (content_)
-            content_->setFocus();
+        // Qt gives the focus back to the widget that had it when the window was left; the
+        // content takes it only when nothing inside holds it (the first activation).
+        if (content_ && window_) {
+            QWidget* focused = window_->focusWidget();
+            if (!focused || (focused != content_ && !content_->isAncestorOf(focused)))
+                content_->setFocus();
+        }
         return false;
     default:
         return false;

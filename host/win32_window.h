@@ -31,7 +31,8 @@ public:
     QWidget* window() const { return window_; }
     QWidget* contentView() const { return content_; }
 
-    // Returns true when the event was handled.
+    // Returns true when the event was handled. On activation the content view gets the keyboard
+    // focus unless a widget inside it already has it.
     virtual bool handleMessage(QEvent* event);
 
 protected:

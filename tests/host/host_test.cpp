@@ -1,10 +1,13 @@
 #include "host_window.h"
 #include "support/run_sync.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +74,33 @@ TEST(HostWindow, StaysHiddenUntilTheFirstFrameAndRegistersThePluginsInOrder)
     EXPECT_EQ(engine->view()->size(), QSize(1280, 720));
 
     EXPECT_TRUE(testing_support::spinUntil([&] { return window.window()->isVisible(); }));
+}
+
+TEST(HostWindow, AWindowSwitchKeepsTheFocusedFieldInsideTheContent)
+{
+    host::HostWindow window(embedding::EngineProject(QStringLiteral(FAKE_APP_DATA)));
+    ASSERT_TRUE(window.createWindow(QStringLiteral("Mintora"), QPoint(10, 10), QSize(800, 600)));
+    ASSERT_TRUE(testing_support::spinUntil([&] { return window.window()->isVisible(); }));
+    window.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.window()));
+    // With nothing focused inside, the content view takes the keyboard.
+    EXPECT_EQ(QApplication::focusWidget(), window.contentView());
+
+    auto* field = new QLineEdit(window.contentView()->findChild<QWidget*>(QStringLiteral("fakeAppContent")));
+    field->show();
+    field->setFocus();
+    ASSERT_TRUE(field->hasFocus());
+
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_FALSE(field->hasFocus());
+
+    window.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.window()));
+    EXPECT_EQ(QApplication::focusWidget(), field);
 }
 
 TEST(HostWindow, AMissingLibraryFailsCreation)

@@ -1,9 +1,11 @@
-// A stand-in application library for the host's tests. With FAKE_APP_CLOSE_WHEN_SHOWN set it
-// closes the window as soon as the host shows it; with FAKE_APP_NO_ENGINE it fails to start.
+// A stand-in application library for the host's tests. Its view holds one child widget as its
+// content. With FAKE_APP_CLOSE_WHEN_SHOWN set it closes the window as soon as the host shows it;
+// with FAKE_APP_NO_ENGINE it fails to start.
 #include "platform/embedding/engine.h"
 
 #include <QEvent>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -22,6 +24,16 @@ protected:
     }
 };
 
+void addContent(QWidget* view)
+{
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("fakeAppContent"));
+    auto* layout = view->layout() ? view->layout() : new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+    content->show();
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) embedding::Engine*
@@ -33,5 +45,6 @@ mintora_engine_create(int width, int height, const QStringList*)
     view->resize(width, height);
     if (qEnvironmentVariableIsSet("FAKE_APP_CLOSE_WHEN_SHOWN"))
         view->installEventFilter(new CloseWhenShown(view));
+    addContent(view);
     return new embedding::StandardEngine(view);
 }
