@@ -103,6 +103,7 @@ QCoro::Task<> runStartup(UiGuard<QWidget> view)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(root);
     root->show();
+    showWindowWithContent(view.get());
 }
 
 void startApplication(QWidget* view, QStringList)

@@ -7,6 +7,8 @@
 #include "ui/tokens/app_colors.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -184,8 +186,21 @@ QCoro::Task<> initWindowChrome()
         options.position = frame.topLeft();
     }
     co_await manager->waitUntilReadyToShow(options);
-    manager->show();
-    manager->focus();
+}
+
+void showWindowWithContent(QWidget* content)
+{
+    if (content && !content->isVisible()) {
+        // The first frame, drawn off screen while the window is hidden: laid out at the size
+        // the window shows with, so what appears is the content, painted.
+        if (QLayout* layout = content->window()->layout())
+            layout->activate();
+        QImage frame(content->size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        content->render(&frame);
+    }
+    platform::WindowManager& manager = platform::windowManager();
+    manager.show();
+    manager.focus();
 }
 
 QWidget* windowChromeBuilder(QWidget* child)

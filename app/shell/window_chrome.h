@@ -24,8 +24,12 @@ bool useCustomChrome();
 void setUseCustomChrome(bool on);
 
 // Sets up the frameless window (hidden title bar, first size, centred, minimum size, white
-// background, title "Mintora"), then shows and focuses it.
+// background, title "Mintora"), still hidden.
 QCoro::Task<> initWindowChrome();
+
+// Shows and focuses the main window once `content`, inside it, has drawn its first frame at the
+// window's final size, so the window never appears empty.
+void showWindowWithContent(QWidget* content);
 
 // The first frame of the window inside a screen's available area: the preferred size centred,
 // but never larger than the area (a 1366 by 768 screen would push the top bar and the caption

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QImage>
+#include <QLayout>
 #include <QLibrary>
 #include <QTimer>
 #include <QWidget>
@@ -71,17 +72,37 @@ void ViewController::forceRedraw()
         if (v->isVisible()) {
             v->update();
         } else {
-            // A hidden window paints nothing on screen: draw the frame off screen.
+            // A hidden window paints nothing on screen: draw the frame off screen, at the size
+            // the window will show (a hidden window's layout waits for the show otherwise).
+            if (QLayout* layout = v->window()->layout())
+                layout->activate();
             QImage frame(v->size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
             v->render(&frame);
         }
     });
 }
 
+bool ViewController::hasContent() const
+{
+    const QWidget* v = view();
+    if (!v)
+        return false;
+    for (const QObject* child : v->children()) {
+        const auto* widget = qobject_cast<const QWidget*>(child);
+        if (widget && !widget->isWindow() && widget->isVisibleTo(v))
+            return true;
+    }
+    return false;
+}
+
 bool ViewController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == view() && event->type() == QEvent::Paint && nextFrame_)
+    if (watched != view() || !nextFrame_)
+        return false;
+    if (event->type() == QEvent::Paint && hasContent())
         QTimer::singleShot(0, this, [this] { framePainted(); });
+    else if (event->type() == QEvent::ChildAdded || event->type() == QEvent::LayoutRequest)
+        forceRedraw();  // the content arrived: draw its first frame, though the window is hidden
     return false;
 }
 

@@ -29,7 +29,9 @@ private:
 };
 
 // Loads the application library, creates its engine and root view, and tells when the first
-// frame has been painted.
+// frame has been painted. A frame counts once the view holds the application's content (a
+// visible child widget): the paints of the still empty view before that show nothing worth a
+// window.
 class ViewController final : public QObject {
 public:
     // Null, with "Failed to create view controller." on standard error, when the library cannot be
@@ -40,10 +42,13 @@ public:
     Engine* engine() const { return engine_.get(); }
     QWidget* view() const { return engine_ ? engine_->view() : nullptr; }
 
-    // Runs `action` once, after the next frame of the view has been painted.
+    // Runs `action` once, after the next frame of the view with content has been painted.
     void setNextFrameCallback(std::function<void()> action);
-    // Paints a frame soon, also while the window is still hidden.
+    // Paints a frame soon, also while the window is still hidden (then off screen, laid out at
+    // the window's current size).
     void forceRedraw();
+    // Whether the view holds content: a child widget that is shown within it.
+    bool hasContent() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -74,6 +76,43 @@ TEST(HostWindow, StaysHiddenUntilTheFirstFrameAndRegistersThePluginsInOrder)
     EXPECT_EQ(engine->view()->size(), QSize(1280, 720));
 
     EXPECT_TRUE(testing_support::spinUntil([&] { return window.window()->isVisible(); }));
+}
+
+TEST(HostWindow, ShowsOnlyOnceTheContentHasPaintedAtItsFinalPlace)
+{
+    // The application puts its content in 300 ms after start, having moved the window first.
+    qputenv("FAKE_APP_CONTENT_AFTER_MS", "300");
+    host::HostWindow window(embedding::EngineProject(QStringLiteral(FAKE_APP_DATA)));
+    ASSERT_TRUE(window.createWindow(QStringLiteral("Mintora"), QPoint(10, 10), QSize(1280, 720)));
+    qunsetenv("FAKE_APP_CONTENT_AFTER_MS");
+
+    // What the window looked like when it was first shown.
+    struct AtShow final : QObject {
+        QWidget* frame = nullptr;
+        bool contentPainted = false;
+        std::optional<QRect> geometry;
+        std::optional<bool> contentThere;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint && watched->objectName() == QStringLiteral("fakeAppContent"))
+                contentPainted = true;
+            if (event->type() == QEvent::Show && watched == frame && !geometry) {
+                geometry = frame->geometry();
+                contentThere = contentPainted;
+            }
+            return false;
+        }
+    } atShow;
+    atShow.frame = window.window();
+    QApplication::instance()->installEventFilter(&atShow);
+
+    testing_support::spin(std::chrono::milliseconds(200));
+    EXPECT_FALSE(window.window()->isVisible()) << "an empty window must not show";
+    ASSERT_TRUE(testing_support::spinUntil([&] { return window.window()->isVisible(); }));
+    QApplication::instance()->removeEventFilter(&atShow);
+    ASSERT_TRUE(atShow.geometry.has_value());
+    EXPECT_EQ(*atShow.geometry, QRect(300, 200, 1000, 700));
+    EXPECT_TRUE(atShow.contentThere.value_or(false)) << "the first shown frame has the content";
 }
 
 TEST(HostWindow, AWindowSwitchKeepsTheFocusedFieldInsideTheContent)

@@ -2,7 +2,11 @@
 // workspace with its sidebar and top bar, every section of the sidebar, and the sign-out.
 #include "program_driver.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QWidget>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +24,30 @@ void screenshot(QWidget* window, const QString& name)
     window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
+// What the main window held when it was first shown: its frame, and whether the application's
+// root had painted by then (off screen counts: that is how a hidden window draws its first frame).
+class FirstShow final : public QObject {
+public:
+    FirstShow() { QCoreApplication::instance()->installEventFilter(this); }
+    ~FirstShow() override { QCoreApplication::instance()->removeEventFilter(this); }
+    std::optional<QRect> frame;
+    bool rootPainted = false;
+    bool rootPaintedAtShow = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->inherits("MintoraApp"))
+            rootPainted = true;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show && widget && widget->isWindow() && !frame) {
+            frame = widget->geometry();
+            rootPaintedAtShow = rootPainted;
+        }
+        return false;
+    }
+};
+
 }  // namespace
 
 TEST(Program, SignsInVisitsEverySectionAndSignsOut)
@@ -28,8 +56,13 @@ TEST(Program, SignsInVisitsEverySectionAndSignsOut)
     ASSERT_TRUE(service.start()) << "the local service did not start on the build's port:\n"
                                  << service.output().toStdString();
     Program program;
+    FirstShow firstShow;
     ASSERT_TRUE(program.open());
     ASSERT_NE(waitForWidget("account::LoginStep"), nullptr);
+    // No empty window at start-up: it appears with the root drawn, already at its place.
+    EXPECT_TRUE(firstShow.rootPaintedAtShow);
+    ASSERT_TRUE(firstShow.frame.has_value());
+    EXPECT_EQ(*firstShow.frame, program.window()->geometry());
     screenshot(program.window(), QStringLiteral("01-sign-in"));
 
     const QString phone = service.phone();

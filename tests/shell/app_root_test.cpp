@@ -9,12 +9,25 @@
 #include "ui/toast.h"
 #include "ui/ui_action.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QVBoxLayout>
 
 using namespace workspace_test;
 
 namespace {
+
+// Notes the root's paints, on screen or off.
+class RootPaints final : public QObject {
+public:
+    bool painted = false;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && qobject_cast<MintoraApp*>(watched))
+            painted = true;
+        return false;
+    }
+};
 
 // Records the start-up's calls, and what was in force when the window was shown.
 class StartupWindowManager final : public platform::WindowManager {
@@ -39,6 +52,7 @@ public:
         calls << QStringLiteral("show");
         languageAtShow = I18n::instance().code();
         rootAtShow = view_->findChild<MintoraApp*>() != nullptr;
+        rootPaintedAtShow = paints.painted;
         gateAtShow = bool(authGateBuilder());
     }
     void focus() override { calls << QStringLiteral("focus"); }
@@ -53,8 +67,10 @@ public:
     QStringList calls;
     QString title;
     QString languageAtShow;
-    bool rootAtShow = true;
-    bool gateAtShow = true;
+    bool rootAtShow = false;
+    bool rootPaintedAtShow = false;
+    bool gateAtShow = false;
+    RootPaints paints;
 
 private:
     QWidget* view_;
@@ -134,13 +150,17 @@ TEST_F(AppRoot, StartUpRunsItsStepsInOrderThenShowsTheRoot)
     doubles.storage->values.insert(I18n::storageKey, "hi");
     auto manager = std::make_shared<StartupWindowManager>(view.get());
     platform::setWindowManager(manager);
+    QApplication::instance()->installEventFilter(&manager->paints);
 
     runSync(runStartup(view.get()));
+    QApplication::instance()->removeEventFilter(&manager->paints);
     EXPECT_EQ(manager->calls, (QStringList{"init", "ready", "show", "focus"}));
     EXPECT_EQ(manager->title, "Mintora");
     EXPECT_EQ(manager->languageAtShow, "hi") << "the saved language is in force before the window shows";
-    EXPECT_FALSE(manager->rootAtShow) << "the root comes after the window chrome";
-    EXPECT_FALSE(manager->gateAtShow) << "the sign-in side is installed after the window chrome";
+    // The window chrome is set up first, but the window shows only with the root drawn in it.
+    EXPECT_TRUE(manager->rootAtShow);
+    EXPECT_TRUE(manager->rootPaintedAtShow) << "no empty window before the first frame";
+    EXPECT_TRUE(manager->gateAtShow);
     EXPECT_TRUE(useCustomChrome());
     EXPECT_TRUE(authGateBuilder());
     EXPECT_EQ(QLocale().name(), "en_US");

@@ -185,15 +185,14 @@ TEST_F(WindowChrome, OnlyTheCloseButtonTurnsRedUnderThePointer)
     }
 }
 
-TEST_F(WindowChrome, InitSetsUpTheWindowThenShowsAndFocusesIt)
+TEST_F(WindowChrome, InitSetsUpTheWindowAndLeavesItHidden)
 {
     setUseCustomChrome(false);
     screens->all = {{QStringLiteral("main"), QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040), 1.0}};
     runSync(initWindowChrome());
     EXPECT_TRUE(useCustomChrome());
-    EXPECT_EQ(manager->calls,
-              (QStringList{QStringLiteral("init"), QStringLiteral("ready"), QStringLiteral("show"),
-                           QStringLiteral("focus")}));
+    // Shown later, with the root's first frame (start-up).
+    EXPECT_EQ(manager->calls, (QStringList{QStringLiteral("init"), QStringLiteral("ready")}));
     const platform::WindowOptions& o = manager->options;
     EXPECT_EQ(o.titleBarStyle, platform::TitleBarStyle::hidden);
     EXPECT_EQ(o.size, QSize(1440, 900));

@@ -1,5 +1,7 @@
-// A stand-in application library for the host's tests. Its view holds one child widget as its
-// content. With FAKE_APP_CLOSE_WHEN_SHOWN set it closes the window as soon as the host shows it;
+// A stand-in application library for the host's tests. Its view gets its content (a child widget)
+// at once, or, with FAKE_APP_CONTENT_AFTER_MS set, that many milliseconds later and after moving
+// its window to its final place and size (300, 200, 1000 x 700), as the application's start-up
+// does. With FAKE_APP_CLOSE_WHEN_SHOWN set it closes the window as soon as the host shows it;
 // with FAKE_APP_NO_ENGINE it fails to start.
 #include "platform/embedding/engine.h"
 
@@ -45,6 +47,15 @@ mintora_engine_create(int width, int height, const QStringList*)
     view->resize(width, height);
     if (qEnvironmentVariableIsSet("FAKE_APP_CLOSE_WHEN_SHOWN"))
         view->installEventFilter(new CloseWhenShown(view));
-    addContent(view);
+    bool delayed = false;
+    const int after = qEnvironmentVariableIntValue("FAKE_APP_CONTENT_AFTER_MS", &delayed);
+    if (!delayed) {
+        addContent(view);
+    } else {
+        QTimer::singleShot(after, view, [view] {
+            view->window()->setGeometry(300, 200, 1000, 700);
+            addContent(view);
+        });
+    }
     return new embedding::StandardEngine(view);
 }
