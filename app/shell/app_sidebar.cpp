@@ -25,8 +25,13 @@
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QLinearGradient>
 #include <QPainter>
+#include <QPointer>
+#include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -40,6 +45,8 @@ namespace {
 constexpr std::chrono::milliseconds kWidthAnimation = AppDurations::sidebarWidth;
 constexpr int kBrandRowHeight = 60;
 constexpr int kGroupGap = AppSpacing::s14;
+// Room kept around the active entry when it is scrolled into sight (clear of the edge fades).
+constexpr int kRevealMargin = AppSpacing::s32;
 
 // The 1 px line along the sidebar's right edge, kept above the content that slides under it.
 class EdgeLine final : public QWidget {
@@ -52,6 +59,55 @@ protected:
         QPainter painter(this);
         painter.fillRect(rect(), AppColors::border);
     }
+};
+
+// A fade over the list's top or bottom edge while entries lie beyond it, so a list without a
+// scroll bar (the rail) still shows that it scrolls.
+class ScrollFade final : public QWidget {
+public:
+    ScrollFade(QScrollArea* area, Qt::Edge edge) : QWidget(area->viewport()), area_(area), edge_(edge)
+    {
+        setObjectName(edge == Qt::TopEdge ? QStringLiteral("sidebarFadeTop") : QStringLiteral("sidebarFadeBottom"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        QScrollBar* bar = area->verticalScrollBar();
+        connect(bar, &QScrollBar::valueChanged, this, [this] { refresh(); });
+        connect(bar, &QScrollBar::rangeChanged, this, [this] { refresh(); });
+        area->viewport()->installEventFilter(this);
+        refresh();
+    }
+
+    void refresh()
+    {
+        const QWidget* viewport = area_->viewport();
+        const int h = std::min(kFadeHeight, viewport->height());
+        setGeometry(0, edge_ == Qt::TopEdge ? 0 : viewport->height() - h, viewport->width(), h);
+        const QScrollBar* bar = area_->verticalScrollBar();
+        setVisible(edge_ == Qt::TopEdge ? bar->value() > bar->minimum() : bar->value() < bar->maximum());
+        raise();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            refresh();
+        return false;
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QLinearGradient fade(0, 0, 0, height());
+        QColor clear = AppColors::surface;
+        clear.setAlpha(0);
+        fade.setColorAt(edge_ == Qt::TopEdge ? 1.0 : 0.0, clear);
+        fade.setColorAt(edge_ == Qt::TopEdge ? 0.0 : 1.0, AppColors::surface);
+        painter.fillRect(rect(), fade);
+    }
+
+private:
+    static constexpr int kFadeHeight = AppSpacing::s28;
+    QScrollArea* area_;
+    Qt::Edge edge_;
 };
 
 // The rail's stand-in for a group label: a 1 px line, 6 px in from the sides, 2 px above and below.
@@ -129,6 +185,10 @@ public:
             for (int i = 0; i < tiles_.size(); ++i)
                 tiles_[i]->setActive(sections_[i] == state.section);
         }
+        if (!previous || previous->section != state.section || previous->collapsed != collapsed) {
+            active_ = tiles_.value(sections_.indexOf(state.section));
+            revealActive();
+        }
         if (!previous || previous->businessName != state.businessName) {
             avatar_->setName(state.businessName);
             railAvatar_->setName(state.businessName);
@@ -137,6 +197,25 @@ public:
         }
         if (!previous || previous->userName != state.userName)
             userLabel_->setText(state.userName);
+    }
+
+private:
+    // The active entry is always in sight: when a section opens from elsewhere, when the rail
+    // folds or unfolds, when the list gets shorter. Once the layout has settled.
+    void revealActive()
+    {
+        QTimer::singleShot(0, this, [this] {
+            if (active_ && scroll_->widget())
+                scroll_->ensureWidgetVisible(active_, 0, kRevealMargin);
+        });
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        if (event->oldSize().height() != height())
+            revealActive();
     }
 
 private:
@@ -205,6 +284,8 @@ private:
         listColumn_->addStretch(1);
         scroll_ = overlay_chrome::scrollArea(list);
         scroll_->setObjectName(QStringLiteral("sidebarScroll"));
+        new ScrollFade(scroll_, Qt::TopEdge);
+        new ScrollFade(scroll_, Qt::BottomEdge);
         return scroll_;
     }
 
@@ -258,6 +339,7 @@ private:
     QList<QWidget*> groupDividers_;
     QList<NavTile*> tiles_;
     QList<Section> sections_;
+    QPointer<NavTile> active_;
     QVBoxLayout* footer_ = nullptr;
     QWidget* expandedFooter_ = nullptr;
     QWidget* railFooter_ = nullptr;

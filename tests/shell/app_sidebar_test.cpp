@@ -18,6 +18,7 @@
 
 #include <QJsonArray>
 #include <QLabel>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -287,4 +288,35 @@ TEST_F(Sidebar, LabelsFollowTheLanguageAndNamesStayAsTyped)
                         .contains(QStringLiteral("&lt;b&gt;Settings&lt;/b&gt;")));
     }
     I18n::setInstance(nullptr);
+}
+
+TEST_F(Sidebar, TheActiveEntryIsAlwaysInSightAndTheRailShowsThatItScrolls)
+{
+    // Shorter than the list, as at 1440 x 900 and below.
+    sidebar->resize(sidebar->width(), 560);
+    sidebar->show();
+    auto* scroll = part<QScrollArea>("sidebarScroll");
+    ASSERT_NE(scroll, nullptr);
+    const auto inSight = [&](Section section) {
+        const QRect rect(tile(section)->mapTo(scroll->viewport(), QPoint(0, 0)), tile(section)->size());
+        return scroll->viewport()->rect().contains(rect);
+    };
+    ASSERT_FALSE(inSight(Section::legal)) << "the list must be longer than the sidebar for this test";
+
+    // A section opened from elsewhere (a shortcut, a link), in the full column and on the rail.
+    for (bool collapsed : {false, true}) {
+        SCOPED_TRACE(collapsed ? "rail" : "full");
+        sidebar->setState(stateOf(Section::legal, collapsed));
+        EXPECT_TRUE(spinUntil([&] { return inSight(Section::legal); }, 2s));
+        EXPECT_TRUE(shown(part("sidebarFadeTop"))) << "entries above are hidden";
+        sidebar->setState(stateOf(Section::dashboard, collapsed));
+        EXPECT_TRUE(spinUntil([&] { return inSight(Section::dashboard); }, 2s));
+        EXPECT_FALSE(shown(part("sidebarFadeTop")));
+        EXPECT_TRUE(shown(part("sidebarFadeBottom"))) << "the rail has no scroll bar: the fade shows there is more";
+    }
+    // Folding the rail keeps the active entry in sight too.
+    sidebar->setState(stateOf(Section::help, false));
+    ASSERT_TRUE(spinUntil([&] { return inSight(Section::help); }, 2s));
+    sidebar->setState(stateOf(Section::help, true));
+    EXPECT_TRUE(spinUntil([&] { return inSight(Section::help); }, 2s));
 }
