@@ -38,6 +38,10 @@ AppDialog::AppDialog(const QString& title, QWidget* body, AppDialogOptions optio
     bodyLayout->addWidget(body_);
     if (options.scrollable) {
         scroll_ = overlay_chrome::scrollArea(bodyFrame_);
+        // The dialog paints the card; a filled viewport or body (QScrollArea fills the widget it
+        // is given) would square off its rounded bottom corners and cut the border short.
+        scroll_->viewport()->setAutoFillBackground(false);
+        bodyFrame_->setAutoFillBackground(false);
         column->addWidget(scroll_, 1);
     } else {
         column->addWidget(bodyFrame_, 1);

@@ -5,6 +5,7 @@
 #include "ui/dialog.h"
 #include "ui/overlay_route.h"
 #include "ui/side_sheet.h"
+#include "ui/tokens/app_colors.h"
 
 #include "support/run_sync.h"
 
@@ -229,4 +230,38 @@ TEST(AppDialog, ShortBodyMakesAShortDialog)
     EXPECT_LT(dialog->height(), 250);
     topRoute(w)->close();
     runSync(std::move(task));
+}
+
+TEST(AppDialog, AllFourCornersAreRoundWithTheBorderRunningAroundThem)
+{
+    for (const bool withActions : {false, true}) {
+        SCOPED_TRACE(withActions ? "with a footer" : "without a footer");
+        MainWindow w;
+        AppDialogOptions options;
+        if (withActions)
+            options.actions = {new AppButton(QStringLiteral("Done"), AppButtonVariant::primary, AppButtonSize::md)};
+        // The default: the body in a scroll area, which reaches down to the bottom corners.
+        auto task = showAppDialog<int>(&w.widget, new QLabel(QStringLiteral("English")), QStringLiteral("Language"),
+                                       440, std::move(options));
+        ASSERT_TRUE(spinUntil([&] { return topRoute(w) && topRoute(w)->progress() >= 1.0; }));
+        auto* dialog = w.widget.findChild<AppDialog*>();
+        const QImage shot = w.widget.grab().toImage();
+        const QRect box = dialog->geometry();
+        // A corner's outermost pixel lies outside the curve: the dimmed page shows there, not the
+        // white card.
+        const int white = qGray(AppColors::surface.rgb());
+        for (const QPoint corner : {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()})
+            EXPECT_LT(qGray(shot.pixel(corner)), white - 40) << corner.x() << "," << corner.y();
+        // The border follows the curve: crossing each bottom corner along its diagonal meets a
+        // pixel of the (light) border, not only the white card.
+        for (const QPoint corner : {box.bottomLeft(), box.bottomRight()}) {
+            const int inward = corner.x() == box.left() ? 1 : -1;
+            int darkest = 255;
+            for (int step = 1; step <= 6; ++step)
+                darkest = std::min(darkest, qGray(shot.pixel(corner + QPoint(inward * step, -step))));
+            EXPECT_LT(darkest, white - 8) << corner.x() << "," << corner.y();
+        }
+        topRoute(w)->close();
+        runSync(std::move(task));
+    }
 }
