@@ -128,7 +128,8 @@ QList<QLineEdit*> lineEdits(QWidget* widget)
 
 }  // namespace
 
-QString Program::signIn(const QString& phone, const std::function<QString()>& code)
+QString Program::signIn(const QString& phone, const std::function<QString()>& code,
+                        const std::function<void(QWidget*)>& halfway)
 {
     QWidget* login = waitForWidget("account::LoginStep");
     if (!login)
@@ -150,9 +151,11 @@ QString Program::signIn(const QString& phone, const std::function<QString()>& co
     if (boxes.size() != 6)
         return QStringLiteral("%1 code boxes").arg(boxes.size());
     boxes.first()->setFocus();
-    for (const QChar digit : digits) {
+    for (int i = 0; i < digits.size(); ++i) {
+        if (i == digits.size() / 2 && halfway)
+            halfway(codeStep);
         QWidget* target = codeStep->window()->focusWidget() ? codeStep->window()->focusWidget() : boxes.first();
-        QTest::keyClicks(target, QString(digit));
+        QTest::keyClicks(target, QString(digits.at(i)));
     }
     QWidget* verify = nullptr;
     for (QWidget* child : codeStep->findChildren<QWidget*>()) {

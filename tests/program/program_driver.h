@@ -62,8 +62,10 @@ public:
     QWidget* window() const;
 
     // Types `phone` on the login step, then the code `code` gives once the code step shows;
-    // empty once the workspace is shown, else what went wrong.
-    QString signIn(const QString& phone, const std::function<QString()>& code);
+    // empty once the workspace is shown, else what went wrong. `halfway`, when given, is called
+    // with the code step when half the digits are typed.
+    QString signIn(const QString& phone, const std::function<QString()>& code,
+                   const std::function<void(QWidget*)>& halfway = {});
 
 private:
     std::unique_ptr<host::HostWindow> window_;

@@ -2,7 +2,9 @@
 // workspace with its sidebar and top bar, every section of the sidebar, and the sign-out.
 #include "program_driver.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTest>
 #include <QDir>
 #include <QWidget>
 
@@ -64,9 +66,20 @@ TEST(Program, SignsInVisitsEverySectionAndSignsOut)
     ASSERT_TRUE(firstShow.frame.has_value());
     EXPECT_EQ(*firstShow.frame, program.window()->geometry());
     screenshot(program.window(), QStringLiteral("01-sign-in"));
+    if (!qEnvironmentVariableIsEmpty("MINTORA_SCREENSHOT_DIR")) {
+        // The language dialog, as the sign-in page opens it.
+        QWidget* language = waitForNamed(QStringLiteral("languageButton"));
+        ASSERT_NE(language, nullptr);
+        click(language);
+        ASSERT_NE(waitForWidget("account::LanguageList"), nullptr);
+        screenshot(program.window(), QStringLiteral("01-sign-in-language"));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : program.window(), Qt::Key_Escape);
+        EXPECT_TRUE(waitUntil([] { return visibleWidget("account::LanguageList") == nullptr; }));
+    }
 
     const QString phone = service.phone();
-    const QString failure = program.signIn(phone, [&] { return service.waitForCode(phone); });
+    const QString failure = program.signIn(phone, [&] { return service.waitForCode(phone); },
+                                           [&](QWidget*) { screenshot(program.window(), QStringLiteral("01-sign-in-code")); });
     if (!failure.isEmpty())
         screenshot(program.window(), QStringLiteral("sign-in-failed"));
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString() << "\n" << service.output().toStdString();
