@@ -85,6 +85,12 @@ void PartyCard::setParty(PartyPtr party)
     refresh();
 }
 
+void PartyCard::setCaption(const QString& caption)
+{
+    captionText_ = caption;
+    refresh();
+}
+
 void PartyCard::refresh()
 {
     if (party_) {

@@ -28,6 +28,8 @@ public:
               QWidget* parent = nullptr);
 
     void setParty(PartyPtr party);
+    // The first line while a party is chosen (a form whose direction changes says "Paying to").
+    void setCaption(const QString& caption);
     const PartyPtr& party() const { return party_; }
 
     Tr* captionLabel() const { return caption_; }

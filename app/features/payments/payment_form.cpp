@@ -1,0 +1,324 @@
+#include "features/payments/payment_form.h"
+
+#include "features/common/form_sheet.h"
+#include "features/common/party_card.h"
+#include "features/common/party_picker.h"
+#include "features/payments/payment_rules.h"
+#include "features/payments/payments.h"
+#include "features/payments/sheet_state.h"
+#include "i18n/i18n.h"
+#include "platform/services.h"
+#include "state/demo_store.h"
+#include "state/payment_meta.h"
+#include "state/payment_service.h"
+#include "ui/fields/app_date_picker_field.h"
+#include "ui/fields/app_text_field.h"
+#include "ui/fields/field_style.h"
+#include "ui/fields/form_scope.h"
+#include "ui/form_grid.h"
+#include "ui/inline_banner.h"
+#include "ui/toast.h"
+#include "ui/tokens/app_colors.h"
+#include "ui/tokens/app_sizes.h"
+#include "ui/tokens/app_spacing.h"
+#include "ui/tokens/app_text.h"
+#include "ui/tokens/format.h"
+#include "ui/tr.h"
+#include "ui/ui_action.h"
+
+#include <QVBoxLayout>
+
+namespace payments {
+namespace {
+
+const QDate kFirstDay(2020, 1, 1);
+const QDate kLastDay(2100, 1, 1);
+
+QString directionLabel(const QString& direction)
+{
+    return direction == QLatin1String("Paid") ? trText(QStringLiteral("Paid (money out)"))
+                                              : trText(QStringLiteral("Received (money in)"));
+}
+
+QString statusLabel(const QString& status)
+{
+    return status == QLatin1String("Scheduled") ? trText(QStringLiteral("Scheduled (pending)")) : trText(status);
+}
+
+std::vector<std::optional<QString>> itemsOf(const QStringList& values)
+{
+    std::vector<std::optional<QString>> items;
+    for (const QString& value : values)
+        items.emplace_back(value);
+    return items;
+}
+
+}  // namespace
+
+PaymentFormBody::PaymentFormBody(std::shared_ptr<DemoStore> store, FormSheetHandle* handle, PaymentPtr existing,
+                                 QWidget* parent)
+    : QWidget(parent), store_(std::move(store)), existing_(std::move(existing))
+{
+    setObjectName(QStringLiteral("paymentForm"));
+    direction_ = existing_ ? existing_->direction : QStringLiteral("Received");
+    status_ = existing_ ? existing_->status : QStringLiteral("Completed");
+    mode_ = existing_ ? existing_->mode : QStringLiteral("Cash");
+    date_ = existing_ ? existing_->date : platform::clock().now();
+    party_ = existing_ ? store_->partyFor(existing_->partyId) : nullptr;
+    modes_ = paymentModes();
+    // A mode the service stored that the list lacks stays choosable.
+    if (!mode_.isEmpty() && !modes_.contains(mode_))
+        modes_.append(mode_);
+
+    form_ = new FormScope(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(AppSpacing::s16);
+
+    const UiGuard<PaymentFormBody> self(this);
+    partyCard_ = new PartyCard(party_, QString(), trKey(QStringLiteral("Select a customer or supplier")),
+                               self.bind([](PaymentFormBody& form) {
+                                   QCoro::connect(pickParty(&form), &form, [] {});
+                               }));
+    auto* partyBlock = new QVBoxLayout;
+    partyBlock->setSpacing(AppSpacing::s6);
+    partyBlock->addWidget(partyCard_);
+    partyError_ = new Tr(trKey(QStringLiteral("Select a customer or supplier")),
+                         AppText::caption().withColor(AppColors::danger));
+    partyError_->setObjectName(QStringLiteral("paymentPartyError"));
+    partyError_->hide();
+    partyBlock->addWidget(partyError_);
+    column->addLayout(partyBlock);
+
+    type_ = new AppDropdown<QString>;
+    type_->setObjectName(QStringLiteral("paymentType"));
+    type_->setValue(direction_);
+    type_->setOnChanged(self.bind([](PaymentFormBody& form, const std::optional<QString>& value) {
+        if (value)
+            form.direction_ = *value;
+        form.follow();
+    }));
+
+    statusField_ = new AppDropdown<QString>;
+    statusField_->setObjectName(QStringLiteral("paymentStatus"));
+    statusField_->setValue(status_);
+    statusField_->setOnChanged(self.bind([](PaymentFormBody& form, const std::optional<QString>& value) {
+        if (value)
+            form.status_ = *value;
+        form.follow();
+    }));
+
+    amount_ = new AppTextField;
+    amount_->setObjectName(QStringLiteral("paymentAmount"));
+    amount_->setRequired(true);
+    amount_->setPrefixText(QStringLiteral("₹ "));
+    amount_->setKeyboardType(KeyboardType::decimal);
+    amount_->setInputFilters({amountFilter()});
+    amount_->setValidator([](const QString& text) -> std::optional<QString> {
+        const std::optional<QString> error = amountError(text);
+        return error ? std::optional<QString>(trText(*error)) : std::nullopt;
+    });
+    if (existing_)
+        amount_->setText(plainAmount(existing_->amount));
+
+    modeField_ = new AppDropdown<QString>;
+    modeField_->setObjectName(QStringLiteral("paymentMode"));
+    modeField_->setValue(mode_);
+    modeField_->setOnChanged(self.bind([](PaymentFormBody& form, const std::optional<QString>& value) {
+        if (value)
+            form.mode_ = *value;
+        form.follow();
+    }));
+
+    dateField_ = new AppDatePickerField;
+    dateField_->setObjectName(QStringLiteral("paymentDate"));
+    dateField_->setRequired(true);
+    dateField_->setFirstDate(kFirstDay);
+    dateField_->setLastDate(kLastDay);
+    dateField_->setValue(date_.date());
+    dateField_->setValidator([](std::optional<QDate> date) -> std::optional<QString> {
+        return date ? std::nullopt : std::optional<QString>(trText(QStringLiteral("Pick a date")));
+    });
+    connect(dateField_, &AppDatePickerField::changed, this,
+            [this](const QDate& picked) { date_ = QDateTime(picked, QTime(0, 0)); });
+
+    // The field of the mode; both keep their text while hidden, only the shown one is saved.
+    auto* modeCell = new QWidget;
+    auto* modeColumn = new QVBoxLayout(modeCell);
+    modeColumn->setContentsMargins(0, 0, 0, 0);
+    upi_ = new AppTextField;
+    upi_->setObjectName(QStringLiteral("paymentUpi"));
+    upi_->setPrefixIcon(AppIcon("account_balance_wallet"));
+    upi_->setValidator([this](const QString& text) -> std::optional<QString> {
+        if (mode_ != QLatin1String("UPI") || text.trimmed().isEmpty() || isUpiId(text))
+            return std::nullopt;
+        return trText(QStringLiteral("Enter a valid UPI ID"));
+    });
+    modeColumn->addWidget(upi_);
+    bank_ = new AppTextField;
+    bank_->setObjectName(QStringLiteral("paymentBank"));
+    bank_->setPrefixIcon(AppIcon("account_balance"));
+    modeColumn->addWidget(bank_);
+    if (existing_) {
+        const PaymentMeta meta = PaymentService::hydratedMeta(*existing_);
+        upi_->setText(meta.upiId);
+        bank_->setText(meta.bankName);
+    }
+
+    reference_ = new AppTextField;
+    reference_->setObjectName(QStringLiteral("paymentReference"));
+    reference_->setPrefixIcon(AppIcon("receipt"));
+    note_ = new AppTextField;
+    note_->setObjectName(QStringLiteral("paymentNote"));
+    note_->setLines(3, 3);
+    if (existing_) {
+        reference_->setText(existing_->reference);
+        note_->setText(existing_->notes);
+    }
+
+    column->addWidget(new FormGrid({type_, statusField_, amount_, modeField_, dateField_, modeCell,
+                                    new FormSpan(reference_), new FormSpan(note_)},
+                                   2));
+    column->addWidget(new InlineBanner(
+        trKey(QStringLiteral("This saves a manual payment record. Confirm the actual transfer with your bank before "
+                             "marking it completed.")),
+        BadgeTone::info));
+    column->addStretch(1);
+
+    retranslate(this, [this] { retranslateTexts(); });
+
+    if (handle) {
+        handle->setOnSubmit([self]() -> QCoro::Task<> {
+            if (self)
+                co_await self->save();
+        });
+    }
+}
+
+void PaymentFormBody::retranslateTexts()
+{
+    type_->setLabel(trText(QStringLiteral("Type")));
+    type_->setItems(itemsOf(paymentDirections()),
+                    [](const std::optional<QString>& d) { return d ? directionLabel(*d) : QString(); });
+    statusField_->setLabel(trText(QStringLiteral("Status")));
+    statusField_->setItems(itemsOf(paymentStatuses()),
+                           [](const std::optional<QString>& s) { return s ? statusLabel(*s) : QString(); });
+    amount_->setLabel(trText(QStringLiteral("Amount")));
+    modeField_->setLabel(trText(QStringLiteral("Method")));
+    modeField_->setItems(itemsOf(modes_),
+                         [](const std::optional<QString>& m) { return m ? trText(payModeLabel(*m)) : QString(); });
+    dateField_->setHint(trText(QStringLiteral("dd/mm/yyyy")));
+    upi_->setLabel(trText(QStringLiteral("UPI ID (optional)")));
+    upi_->setHint(QStringLiteral("name@bank"));
+    bank_->setLabel(trText(QStringLiteral("Bank name (optional)")));
+    note_->setLabel(trText(QStringLiteral("Note (optional)")));
+    note_->setHint(trText(QStringLiteral("Invoice reference, purpose, etc.")));
+    follow();
+}
+
+void PaymentFormBody::follow()
+{
+    partyCard_->setCaption(direction_ == QLatin1String("Paid") ? trKey(QStringLiteral("Paying to"))
+                                                               : trKey(QStringLiteral("Received from")));
+    dateField_->setLabel(status_ == QLatin1String("Scheduled") ? trText(QStringLiteral("Scheduled for"))
+                                                              : trText(QStringLiteral("Payment date")));
+    modeField_->setPrefixIcon(modeIcon(mode_));
+    upi_->setVisible(mode_ == QLatin1String("UPI"));
+    bank_->setVisible(mode_ == QLatin1String("Bank transfer"));
+    QString reference = QStringLiteral("Reference (optional)");
+    if (mode_ == QLatin1String("Bank transfer"))
+        reference = QStringLiteral("UTR / transaction reference (optional)");
+    else if (mode_ == QLatin1String("Cheque"))
+        reference = QStringLiteral("Cheque number (optional)");
+    reference_->setLabel(trText(reference));
+}
+
+void PaymentFormBody::setParty(PartyPtr party)
+{
+    if (!party)
+        return;
+    party_ = std::move(party);
+    partyError_->hide();
+    direction_ = directionFor(party_);
+    type_->setValue(direction_);
+    partyCard_->setParty(party_);
+    follow();
+}
+
+QCoro::Task<> PaymentFormBody::pickParty(UiGuard<PaymentFormBody> form)
+{
+    auto picking = showPartyPicker(form.get(), form->store_);
+    const PartyPtr party = co_await std::move(picking);
+    if (!form || !party)
+        co_return;
+    form->setParty(party);
+}
+
+QCoro::Task<> PaymentFormBody::save()
+{
+    const UiGuard<PaymentFormBody> self(this);
+    co_await runUiAction(this, [self, store = store_] { return saveWork(self, store); });
+}
+
+QCoro::Task<> PaymentFormBody::saveWork(UiGuard<PaymentFormBody> form, std::shared_ptr<DemoStore> store)
+{
+    if (!form)
+        co_return;
+    // Every shown field shows its message at once; the party's sits under the card.
+    const bool valid = form->form_->validate();
+    form->partyError_->setVisible(!form->party_);
+    if (!valid || !form->party_)
+        co_return;
+
+    const PaymentPtr existing = form->existing_;
+    auto payment = std::make_shared<DemoPayment>();
+    if (existing)
+        payment->raw = existing->raw;  // keeps the stored bank details the save adds to
+    payment->id = existing ? existing->id : store->nextId();
+    payment->partyId = form->party_->id;
+    payment->amount = amountValue(form->amount_->text());
+    payment->date = form->date_;
+    payment->direction = form->direction_;
+    payment->mode = form->mode_;
+    payment->status = form->status_;
+    payment->reference = form->reference_->text().trimmed();
+    payment->notes = form->note_->text().trimmed();
+    payment->ledgerEntryId = existing ? existing->ledgerEntryId : std::nullopt;
+
+    PaymentSaveOptions options;
+    options.upiId = form->mode_ == QLatin1String("UPI") ? form->upi_->text().trimmed() : QString();
+    options.bankName = form->mode_ == QLatin1String("Bank transfer") ? form->bank_->text().trimmed() : QString();
+    options.isNew = !existing;
+    auto saving = PaymentService::save(store, payment, std::move(options));
+    co_await std::move(saving);
+
+    if (!form || !inOpenOverlay(form.get()))
+        co_return;
+    closeOverlay(form.get());
+    AppToast::success(form.get(), existing ? trKey(QStringLiteral("Payment updated."))
+                                           : trKey(QStringLiteral("Payment recorded.")));
+}
+
+}  // namespace payments
+
+QCoro::Task<> showPaymentForm(QWidget* context, std::shared_ptr<DemoStore> store, PaymentPtr existing)
+{
+    if (!store)
+        co_return;
+    if (store->parties().isEmpty()) {
+        AppToast::warning(context, trKey(QStringLiteral("Add a customer or supplier before recording a payment.")));
+        co_return;
+    }
+    const bool editing = static_cast<bool>(existing);
+    FormSheetOptions options{
+        .title = editing ? trKey(QStringLiteral("Edit payment")) : trKey(QStringLiteral("Record payment")),
+        .subtitle = trKey(QStringLiteral("Manual record only. Completed payments update the ledger; scheduled payments "
+                                         "leave balances unchanged.")),
+        .submitLabel = editing ? trKey(QStringLiteral("Save changes")) : trKey(QStringLiteral("Save payment")),
+        .submitIcon = AppIcon("check"),
+        .width = AppSizes::sheet560};
+    auto builder = [store, existing](QWidget*, FormSheetHandle* handle) -> QWidget* {
+        return new payments::PaymentFormBody(store, handle, existing);
+    };
+    co_await showFormSheet<bool>(context, std::move(builder), std::move(options));
+}

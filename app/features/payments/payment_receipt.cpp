@@ -1,0 +1,370 @@
+#include "features/payments/payment_receipt.h"
+
+#include "api/api_paths.h"
+#include "api/downloads.h"
+#include "core/detached_task.h"
+#include "features/common/share_dialog.h"
+#include "features/payments/payment_rules.h"
+#include "features/payments/payments.h"
+#include "i18n/i18n.h"
+#include "state/demo_store.h"
+#include "state/payment_meta.h"
+#include "state/payment_service.h"
+#include "ui/app_button.h"
+#include "ui/app_card.h"
+#include "ui/bordered_box.h"
+#include "ui/detail_row.h"
+#include "ui/dropdown.h"
+#include "ui/empty_state.h"
+#include "ui/fields/field_style.h"
+#include "ui/fields/glyph.h"
+#include "ui/inline_banner.h"
+#include "ui/money_text.h"
+#include "ui/overlay_chrome.h"
+#include "ui/side_sheet.h"
+#include "ui/status_badge.h"
+#include "ui/tokens/app_colors.h"
+#include "ui/tokens/app_radius.h"
+#include "ui/tokens/app_sizes.h"
+#include "ui/tokens/app_spacing.h"
+#include "ui/tokens/app_text.h"
+#include "ui/tokens/format.h"
+#include "ui/tr.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace payments {
+namespace {
+
+constexpr qreal kLabelWidth = 130;
+constexpr int kHeaderIcon = 40;
+
+const QString kRemovedParty = QStringLiteral("Removed party");
+
+// The header's surface in the colours of the status's tone.
+class ToneBox final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+    void setFill(const QColor& fill)
+    {
+        fill_ = fill;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        paintBorderedBox(painter, rect(), fill_, fill_, AppRadius::brLg);
+    }
+
+private:
+    QColor fill_ = AppColors::surfaceMuted;
+};
+
+AppIcon headerIconFor(const QString& status)
+{
+    if (status == QLatin1String("Completed"))
+        return AppIcon("check_circle");
+    if (status == QLatin1String("Scheduled"))
+        return AppIcon("event");
+    if (status == QLatin1String("Refunded"))
+        return AppIcon("undo");
+    return AppIcon("error_outline");
+}
+
+}  // namespace
+
+QString receiptText(const DemoStore& store, const DemoPayment& payment)
+{
+    const PartyPtr party = store.partyFor(payment.partyId);
+    QString text = (payment.direction == QLatin1String("Received") ? QStringLiteral("Payment received from ")
+                                                                   : QStringLiteral("Payment paid to ")) +
+                   (party ? party->name : kRemovedParty) + QStringLiteral(": ₹") + plainAmount(payment.amount);
+    if (!payment.reference.isEmpty())
+        text += QStringLiteral("\nRef: ") + payment.reference;
+    return text;
+}
+
+QString receiptShortId(const QString& id)
+{
+    return (id.size() > 8 ? id.right(8) : id).toUpper();
+}
+
+QString receiptNumber(const QString& id)
+{
+    return QStringLiteral("PAYMENT #") + receiptShortId(id);
+}
+
+QString receiptSheetTitle(const QString& status)
+{
+    return status == QLatin1String("Completed") ? QStringLiteral("Payment receipt") : QStringLiteral("Payment details");
+}
+
+QString receiptHeadline(const QString& status)
+{
+    return status == QLatin1String("Completed") ? QStringLiteral("Payment Successful!")
+                                                : QStringLiteral("Payment ") + status;
+}
+
+QString receiptTotalLabel(const DemoPayment& payment)
+{
+    if (payment.status != QLatin1String("Completed"))
+        return QStringLiteral("Planned amount");
+    return payment.direction == QLatin1String("Received") ? QStringLiteral("Total Received")
+                                                          : QStringLiteral("Total Paid");
+}
+
+PaymentReceiptBody::PaymentReceiptBody(std::shared_ptr<DemoStore> store, QString paymentId, QWidget* parent)
+    : QWidget(parent), store_(std::move(store)), id_(std::move(paymentId))
+{
+    setObjectName(QStringLiteral("paymentReceipt"));
+    stack_ = new QStackedLayout(this);
+    stack_->setContentsMargins(0, 0, 0, 0);
+
+    notFound_ = new EmptyState(trKey(QStringLiteral("Payment not found.")), AppIcon("receipt_long"));
+    notFound_->setMessage(trKey(QStringLiteral("This record was deleted.")));
+    stack_->addWidget(notFound_);
+
+    receipt_ = new QWidget;
+    auto* column = new QVBoxLayout(receipt_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(AppSpacing::s16);
+
+    auto* header = new ToneBox;
+    header_ = header;
+    auto* headerColumn = new QVBoxLayout(header);
+    headerColumn->setContentsMargins(AppSpacing::s20, AppSpacing::s24, AppSpacing::s20, AppSpacing::s24);
+    headerColumn->setSpacing(AppSpacing::s8);
+    headerIcon_ = new Glyph(AppIcon("check_circle"), kHeaderIcon, AppColors::success);
+    headerColumn->addWidget(headerIcon_, 0, Qt::AlignHCenter);
+    headline_ = new Tr(QString(), AppText::sectionTitle());
+    headline_->setObjectName(QStringLiteral("receiptHeadline"));
+    headline_->setAlignment(Qt::AlignHCenter);
+    headerColumn->addWidget(headline_);
+    amount_ = new MoneyText(0, {.style = AppText::display()});
+    amount_->setObjectName(QStringLiteral("receiptAmount"));
+    amount_->setAlignment(Qt::AlignHCenter);
+    headerColumn->addWidget(amount_);
+    partyLine_ = new QLabel;
+    partyLine_->setObjectName(QStringLiteral("receiptParty"));
+    partyLine_->setTextFormat(Qt::PlainText);
+    partyLine_->setAlignment(Qt::AlignHCenter);
+    partyLine_->setWordWrap(true);
+    applyTextStyle(partyLine_, AppText::body().withColor(AppColors::inkSoft));
+    headerColumn->addWidget(partyLine_);
+    column->addWidget(header);
+
+    auto* card = new QWidget;
+    auto* cardColumn = new QVBoxLayout(card);
+    cardColumn->setContentsMargins(0, 0, 0, 0);
+    cardColumn->setSpacing(AppSpacing::s8);
+    auto* strip = new QHBoxLayout;
+    strip->setSpacing(AppSpacing::s8);
+    strip->addWidget(new Glyph(AppIcon("receipt"), 18, AppColors::muted));
+    number_ = new ElidedText;
+    number_->setObjectName(QStringLiteral("receiptNumber"));
+    strip->addWidget(number_, 1);
+    badge_ = new StatusBadge(QString(), BadgeTone::neutral);
+    badge_->setObjectName(QStringLiteral("receiptStatus"));
+    badge_->setDot(true);
+    strip->addWidget(badge_);
+    cardColumn->addLayout(strip);
+
+    rowsBox_ = new QWidget;
+    auto* rowsColumn = new QVBoxLayout(rowsBox_);
+    rowsColumn->setContentsMargins(0, 0, 0, 0);
+    rowsColumn->setSpacing(0);
+    // Labels change with the record (a bank reference, a supplier); values of users are data.
+    addRow(QStringLiteral("reference"), true);
+    addRow(QStringLiteral("date"), false);
+    addRow(QStringLiteral("method"), false);
+    addRow(QStringLiteral("upi"), true);
+    addRow(QStringLiteral("bank"), true);
+    addRow(QStringLiteral("party"), true);
+    addRow(QStringLiteral("direction"), false);
+    addRow(QStringLiteral("status"), false);
+    addRow(QStringLiteral("notes"), true);
+    cardColumn->addWidget(rowsBox_);
+
+    cardColumn->addWidget(overlay_chrome::divider());
+    auto* totalRow = new QHBoxLayout;
+    totalLabel_ = new Tr(QString(), AppText::bodyStrong());
+    totalLabel_->setObjectName(QStringLiteral("receiptTotalLabel"));
+    totalRow->addWidget(totalLabel_, 1);
+    total_ = new MoneyText(0, {.style = AppText::sectionTitle()});
+    total_->setObjectName(QStringLiteral("receiptTotal"));
+    totalRow->addWidget(total_);
+    cardColumn->addLayout(totalRow);
+    column->addWidget(new AppCard(card));
+
+    auto* note = new Tr(
+        trKey(QStringLiteral("A recorded payment receipt reflects your ledger entry. Confirm the actual transfer with your bank.")),
+        AppText::caption());
+    note->setWordWrap(true);
+    note->setAlignment(Qt::AlignHCenter);
+    column->addWidget(note);
+    column->addStretch(1);
+    stack_->addWidget(receipt_);
+
+    connect(store_.get(), &DemoStore::changed, this, &PaymentReceiptBody::refresh);
+    // The party line is a sentence with the name in it.
+    retranslate(this, [this] { refresh(); });
+}
+
+DetailRow* PaymentReceiptBody::addRow(const QString& key, bool selectable)
+{
+    auto* row = new DetailRow(QString(), QString(), selectable, kLabelWidth, rowsBox_);
+    row->setObjectName(QStringLiteral("receiptRow-") + key);
+    rowsBox_->layout()->addWidget(row);
+    rowKeys_.append(key);
+    rows_.insert(key, row);
+    return row;
+}
+
+void PaymentReceiptBody::showRow(const QString& key, const QString& label, const QString& value, bool shown)
+{
+    DetailRow* row = rows_.value(key);
+    row->labelWidget()->setText(label);
+    row->setValue(value);
+    row->setVisible(shown);
+}
+
+PaymentPtr PaymentReceiptBody::payment() const
+{
+    for (const PaymentPtr& payment : store_->payments()) {
+        if (payment->id == id_)
+            return payment;
+    }
+    return nullptr;
+}
+
+QStringList PaymentReceiptBody::shownRows() const
+{
+    QStringList labels;
+    for (const QString& key : rowKeys_) {
+        DetailRow* row = rows_.value(key);
+        if (!row->isHidden())
+            labels.append(row->labelWidget()->english());
+    }
+    return labels;
+}
+
+DetailRow* PaymentReceiptBody::row(const QString& label) const
+{
+    for (const QString& key : rowKeys_) {
+        DetailRow* row = rows_.value(key);
+        if (!row->isHidden() && row->labelWidget()->english() == label)
+            return row;
+    }
+    return nullptr;
+}
+
+void PaymentReceiptBody::refresh()
+{
+    const PaymentPtr found = payment();
+    if (!found) {
+        stack_->setCurrentWidget(notFound_);
+        return;
+    }
+    stack_->setCurrentWidget(receipt_);
+    const DemoPayment& p = *found;
+    const PartyPtr party = store_->partyFor(p.partyId);
+    const PaymentMeta meta = PaymentService::hydratedMeta(p);
+    const BadgeToneColors colors = InlineBanner::colorsFor(statusTone(p.status));
+    const bool received = p.direction == QLatin1String("Received");
+    const QString partyName = party ? party->name : trText(kRemovedParty);
+
+    static_cast<ToneBox*>(header_)->setFill(colors.fill);
+    headerIcon_->setIcon(headerIconFor(p.status));
+    headerIcon_->setColor(colors.foreground);
+    headline_->setText(receiptHeadline(p.status));
+    headline_->setTextStyle(AppText::sectionTitle().withColor(colors.foreground));
+    amount_->setValue(p.amount);
+    partyLine_->setText((received ? trText(QStringLiteral("Received from %1")) : trText(QStringLiteral("Paid to %1")))
+                            .arg(partyName));
+
+    number_->setStyleAndText(AppText::label().withWeight(600),
+                             trText(QStringLiteral("PAYMENT #%1")).arg(receiptShortId(p.id)));
+    badge_->setLabel(p.status);
+    badge_->setTone(statusTone(p.status));
+
+    const QString dateText = meta.paidAt ? fmtDay(*meta.paidAt) + QStringLiteral(", ") + fmtTime(*meta.paidAt)
+                                         : fmtDay(p.date);
+    showRow(QStringLiteral("reference"),
+            p.mode == QLatin1String("Bank transfer") ? QStringLiteral("UTR / Ref no.") : QStringLiteral("Reference No."),
+            p.reference, !p.reference.isEmpty());
+    showRow(QStringLiteral("date"), QStringLiteral("Date & Time"), dateText, true);
+    showRow(QStringLiteral("method"), QStringLiteral("Payment Method"), payModeLabel(p.mode), true);
+    showRow(QStringLiteral("upi"), QStringLiteral("UPI ID"), meta.upiId, !meta.upiId.isEmpty());
+    showRow(QStringLiteral("bank"), QStringLiteral("Bank"), meta.bankName, !meta.bankName.isEmpty());
+    showRow(QStringLiteral("party"),
+            party && party->kind == PartyKind::supplier ? QStringLiteral("Supplier") : QStringLiteral("Customer"),
+            partyName, true);
+    showRow(QStringLiteral("direction"), QStringLiteral("Direction"), p.direction, true);
+    showRow(QStringLiteral("status"), QStringLiteral("Status"), p.status, true);
+    showRow(QStringLiteral("notes"), QStringLiteral("Notes"), p.notes, !p.notes.isEmpty());
+
+    totalLabel_->setText(receiptTotalLabel(p));
+    total_->setValue(p.amount);
+}
+
+}  // namespace payments
+
+namespace {
+
+// Shares the payment as it is stored now; nothing once it is gone or its opener closed.
+void shareReceipt(QPointer<QWidget> opener, const std::shared_ptr<DemoStore>& store, const QString& id)
+{
+    PaymentPtr found;
+    for (const PaymentPtr& payment : store->payments()) {
+        if (payment->id == id)
+            found = payment;
+    }
+    if (!found || !opener)
+        return;
+    ShareRequest share{.title = trKey(QStringLiteral("Share receipt")),
+                       .subtitle = trKey(QStringLiteral("Payment confirmation")),
+                       .text = payments::receiptText(*store, *found),
+                       .fileName = QStringLiteral("Receipt_") + id,
+                       .hasPdf = true,
+                       .onDownload = [id]() -> QCoro::Task<> {
+                           co_await downloadApiFile(recordPath(QStringLiteral("/payments"), id, QStringLiteral("pdf")),
+                                                    QStringLiteral("Receipt_") + id + QStringLiteral(".pdf"));
+                       }};
+    runDetached(showShareDialog(opener, std::move(share)), QStringLiteral("share receipt"));
+}
+
+}  // namespace
+
+QCoro::Task<> showPaymentReceiptDialog(QWidget* context, std::shared_ptr<DemoStore> store, PaymentPtr payment)
+{
+    if (!store || !payment)
+        co_return;
+    const QString id = payment->id;
+    const QPointer<QWidget> opener(context);
+    SideSheetOptions options;
+    options.subtitle = trKey(QStringLiteral("Payment recorded in your account"));
+    options.actionsBuilder = [store, id, opener](QWidget* sheet) {
+        auto* share = new AppButton(trKey(QStringLiteral("Share receipt")), AppButtonVariant::secondary, AppButtonSize::md);
+        share->setObjectName(QStringLiteral("receiptShare"));
+        share->setIcon(AppIcon("share"));
+        share->setOnPressed([store, id, opener] { shareReceipt(opener, store, id); });
+        auto* done = new AppButton(trKey(QStringLiteral("Done")), AppButtonVariant::primary, AppButtonSize::md);
+        done->setObjectName(QStringLiteral("receiptDone"));
+        done->setOnPressed([sheet = QPointer<QWidget>(sheet)] {
+            if (sheet)
+                closeOverlay(sheet);
+        });
+        return QList<QWidget*>{share, done};
+    };
+    auto body = [store, id](QWidget*) -> QWidget* { return new payments::PaymentReceiptBody(store, id); };
+    co_await showSideSheet<bool>(context, std::move(body), payments::receiptSheetTitle(payment->status),
+                                 AppSizes::sheet520, std::move(options));
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "state/records.h"
+
+#include <QHash>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class DemoStore;
+class DetailRow;
+class ElidedText;
+class EmptyState;
+class Glyph;
+class MoneyText;
+class QLabel;
+class QStackedLayout;
+class StatusBadge;
+class Tr;
+
+namespace payments {
+
+// The text a receipt is shared as, in English: "Payment received from City Mart: ₹1500", and
+// "\nRef: UTR88213" when the payment has a reference; "Removed party" for a party that is gone.
+QString receiptText(const DemoStore& store, const DemoPayment& payment);
+
+// The id's last 8 characters (the whole of a shorter id), upper-cased: "A2B3C4D5", "104".
+QString receiptShortId(const QString& id);
+// "PAYMENT #" and the short id, as the receipt's strip shows it in English.
+QString receiptNumber(const QString& id);
+// The sheet's title: "Payment receipt" for a completed payment, else "Payment details".
+QString receiptSheetTitle(const QString& status);
+// The header's title: "Payment Successful!" when completed, else "Payment " and the status.
+QString receiptHeadline(const QString& status);
+// "Total Received" or "Total Paid" for a completed payment, "Planned amount" otherwise.
+QString receiptTotalLabel(const DemoPayment& payment);
+
+// The live receipt of one payment: it holds the id and looks the payment up in the store at every
+// change, so a reload redraws it and a deletion turns it into "Payment not found.".
+class PaymentReceiptBody : public QWidget {
+    Q_OBJECT
+public:
+    PaymentReceiptBody(std::shared_ptr<DemoStore> store, QString paymentId, QWidget* parent = nullptr);
+
+    // The store's payment of the id; null once it is gone.
+    PaymentPtr payment() const;
+    const QString& paymentId() const { return id_; }
+
+    // Parts, for tests.
+    EmptyState* notFound() const { return notFound_; }
+    QWidget* receipt() const { return receipt_; }
+    Glyph* headerIcon() const { return headerIcon_; }
+    Tr* headline() const { return headline_; }
+    MoneyText* amount() const { return amount_; }
+    QLabel* partyLine() const { return partyLine_; }
+    ElidedText* number() const { return number_; }
+    StatusBadge* badge() const { return badge_; }
+    Tr* totalLabel() const { return totalLabel_; }
+    MoneyText* total() const { return total_; }
+    // The detail rows shown now, by their (English) labels, in order.
+    QStringList shownRows() const;
+    // The row of a label ("Date & Time", "UPI ID", ...); null when it is not shown.
+    DetailRow* row(const QString& label) const;
+
+private:
+    void refresh();
+    DetailRow* addRow(const QString& key, bool selectable);
+    void showRow(const QString& key, const QString& label, const QString& value, bool shown);
+
+    std::shared_ptr<DemoStore> store_;
+    QString id_;
+    QStackedLayout* stack_;
+    EmptyState* notFound_;
+    QWidget* receipt_;
+    QWidget* header_;
+    Glyph* headerIcon_;
+    Tr* headline_;
+    MoneyText* amount_;
+    QLabel* partyLine_;
+    ElidedText* number_;
+    StatusBadge* badge_;
+    QWidget* rowsBox_;
+    QList<QString> rowKeys_;
+    QHash<QString, DetailRow*> rows_;
+    Tr* totalLabel_;
+    MoneyText* total_;
+};
+
+}  // namespace payments

@@ -1,0 +1,79 @@
+#include "features/payments/payments_model.h"
+
+#include "features/common/search_amount.h"
+
+#include <algorithm>
+
+namespace payments {
+
+bool PaymentFilters::isFiltered() const
+{
+    return !query.isEmpty() || direction != DirectionFilter::all || status.has_value() || method.has_value();
+}
+
+PaymentKpis paymentKpis(const QList<PaymentPtr>& payments)
+{
+    PaymentKpis kpis;
+    for (const PaymentPtr& payment : payments) {
+        if (payment->status == QLatin1String("Completed")) {
+            if (payment->direction == QLatin1String("Received")) {
+                kpis.received += payment->amount;
+                ++kpis.receivedCount;
+            } else if (payment->direction == QLatin1String("Paid")) {
+                kpis.paid += payment->amount;
+                ++kpis.paidCount;
+            }
+        } else if (payment->status == QLatin1String("Scheduled")) {
+            kpis.scheduled += payment->amount;
+            ++kpis.scheduledCount;
+        }
+    }
+    return kpis;
+}
+
+PartyIndex indexParties(const QList<PartyPtr>& parties)
+{
+    PartyIndex index;
+    index.reserve(parties.size());
+    // The first party of an id wins, as DemoStore::partyFor finds it.
+    for (const PartyPtr& party : parties) {
+        if (!index.contains(party->id))
+            index.insert(party->id, party);
+    }
+    return index;
+}
+
+QString paymentHaystack(const DemoPayment& payment, const QString& partyName)
+{
+    return QStringList{partyName,     payment.mode,   payment.reference, payment.notes, searchAmount(payment.amount),
+                       payment.status}
+        .join(QLatin1Char(' '));
+}
+
+QList<PaymentPtr> filterPayments(const QList<PaymentPtr>& payments, const PartyIndex& parties,
+                                 const PaymentFilters& filters)
+{
+    const QString needle = filters.query.trimmed().toLower();
+    QList<PaymentPtr> rows;
+    for (const PaymentPtr& payment : payments) {
+        if (filters.direction == DirectionFilter::received && payment->direction != QLatin1String("Received"))
+            continue;
+        if (filters.direction == DirectionFilter::paid && payment->direction != QLatin1String("Paid"))
+            continue;
+        if (filters.status && payment->status != *filters.status)
+            continue;
+        if (filters.method && payment->mode != *filters.method)
+            continue;
+        if (!needle.isEmpty()) {
+            const PartyPtr party = parties.value(payment->partyId);
+            if (!paymentHaystack(*payment, party ? party->name : QString()).toLower().contains(needle))
+                continue;
+        }
+        rows.append(payment);
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const PaymentPtr& a, const PaymentPtr& b) { return a->date > b->date; });
+    return rows;
+}
+
+}  // namespace payments
