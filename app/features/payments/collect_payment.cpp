@@ -1,0 +1,350 @@
+#include "features/payments/collect_payment.h"
+
+#include "features/common/party_card.h"
+#include "features/common/party_picker.h"
+#include "features/common/share_dialog.h"
+#include "features/common/upi_qr.h"
+#include "features/payments/collect_rules.h"
+#include "features/payments/payment_rules.h"
+#include "features/payments/payments.h"
+#include "features/payments/profile_dialogs.h"
+#include "features/payments/sheet_state.h"
+#include "core/detached_task.h"
+#include "i18n/i18n.h"
+#include "platform/services.h"
+#include "state/demo_store.h"
+#include "state/payment_profile.h"
+#include "state/payment_service.h"
+#include "ui/app_button.h"
+#include "ui/app_icon_button.h"
+#include "ui/detail_row.h"
+#include "ui/dialog.h"
+#include "ui/empty_state.h"
+#include "ui/fields/app_text_field.h"
+#include "ui/money_text.h"
+#include "ui/side_sheet.h"
+#include "ui/toast.h"
+#include "ui/tokens/app_sizes.h"
+#include "ui/tokens/app_spacing.h"
+#include "ui/tokens/format.h"
+#include "ui/tr.h"
+#include "ui/ui_action.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace payments {
+namespace {
+
+constexpr int kAmountWidth = 260;
+constexpr int kConfirmWidth = 340;
+
+}  // namespace
+
+CollectBody::CollectBody(std::shared_ptr<DemoStore> store, QPointer<QWidget> opener, std::optional<QString> partyId,
+                         std::optional<double> amount, QWidget* parent)
+    : QWidget(parent), store_(std::move(store)), opener_(std::move(opener))
+{
+    setObjectName(QStringLiteral("collectPayment"));
+    party_ = store_->partyFor(partyId.value_or(QString()));
+    const UiGuard<CollectBody> self(this);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(AppSpacing::s14);
+    partyCard_ = new PartyCard(party_, QString(), trKey(QStringLiteral("Select a customer or supplier")),
+                               self.bind([](CollectBody& body) { QCoro::connect(pickParty(&body), &body, [] {}); }));
+    top->addWidget(partyCard_, 1);
+    amount_ = new AppTextField;
+    amount_->setObjectName(QStringLiteral("collectAmount"));
+    amount_->setFixedWidth(kAmountWidth);
+    amount_->setHint(QStringLiteral("0"));
+    amount_->setPrefixText(QStringLiteral("₹ "));
+    amount_->setKeyboardType(KeyboardType::decimal);
+    amount_->setInputFilters({amountFilter()});
+    if (amount && *amount > 0)
+        amount_->setText(plainAmount(*amount));
+    useBalance_ = new AppIconButton(AppIcon("account_balance_wallet"), 28);
+    useBalance_->setObjectName(QStringLiteral("collectUseBalance"));
+    useBalance_->setTooltip(trKey(QStringLiteral("Use current balance")));
+    useBalance_->setOnPressed(self.bind([](CollectBody& body) { body.useCurrentBalance(); }));
+    amount_->setSuffix(useBalance_);
+    connect(amount_, &AppTextField::changed, this, [this] { refresh(); });
+    top->addWidget(amount_, 0, Qt::AlignTop);
+    column->addLayout(top);
+
+    column->addSpacing(AppSpacing::s20);
+    tabs_ = new SegmentedTabs<CollectTab>(
+        {SegmentOption<CollectTab>{CollectTab::upi, trKey(QStringLiteral("UPI")), AppIcon("qr_code_2")},
+         SegmentOption<CollectTab>{CollectTab::bank, trKey(QStringLiteral("Net Banking")), AppIcon("account_balance")}},
+        tab_, self.bind([](CollectBody& body, CollectTab tab) { body.setTab(tab); }));
+    tabs_->setObjectName(QStringLiteral("collectTabs"));
+    auto* tabRow = new QHBoxLayout;
+    tabRow->addWidget(tabs_);
+    tabRow->addStretch(1);
+    column->addLayout(tabRow);
+
+    column->addSpacing(AppSpacing::s16);
+    auto* cardsRow = new QHBoxLayout;
+    cardsRow->setSpacing(AppSpacing::s16);
+    auto* cardsHost = new QWidget;
+    cards_ = new QStackedLayout(cardsHost);
+    cards_->addWidget(buildUpiCard());
+    cards_->addWidget(buildBankCard());
+    cardsRow->addWidget(cardsHost, 1);
+    QWidget* confirm = buildConfirmCard();
+    confirm->setFixedWidth(kConfirmWidth);
+    cardsRow->addWidget(confirm, 0, Qt::AlignTop);
+    column->addLayout(cardsRow);
+    column->addStretch(1);
+
+    connect(&PaymentProfile::instance(), &PaymentProfile::changed, this, [this] { refresh(); });
+    connect(store_.get(), &DemoStore::changed, this, [this] { refresh(); });
+    retranslate(this, [this] { refresh(); });
+}
+
+double CollectBody::value() const
+{
+    return amountValue(amount_->text());
+}
+
+bool CollectBody::isSupplier() const
+{
+    return party_ && party_->kind == PartyKind::supplier;
+}
+
+QString CollectBody::upiLink() const
+{
+    return buildUpiUri(PaymentProfile::instance().upiId(), store_->businessName(), value(),
+                       party_ ? std::optional<QString>(party_->name) : std::nullopt);
+}
+
+void CollectBody::setParty(PartyPtr party)
+{
+    party_ = std::move(party);
+    refresh();
+}
+
+void CollectBody::setTab(CollectTab tab)
+{
+    tab_ = tab;
+    refresh();
+}
+
+void CollectBody::setBusy(bool busy)
+{
+    busy_ = busy;
+    refresh();
+}
+
+void CollectBody::refresh()
+{
+    // A party removed by a reload is no longer offered.
+    if (party_ && !store_->partyFor(party_->id))
+        party_ = nullptr;
+    const PaymentProfile& profile = PaymentProfile::instance();
+    const double amount = value();
+    const bool onUpi = tab_ == CollectTab::upi;
+
+    partyCard_->setCaption(isSupplier() ? trKey(QStringLiteral("Paying to")) : trKey(QStringLiteral("Requesting from")));
+    partyCard_->setParty(party_);
+    amount_->setLabel(trText(QStringLiteral("Amount due")));
+    useBalance_->setVisible(static_cast<bool>(party_));
+    tabs_->setValue(tab_);
+    cards_->setCurrentIndex(onUpi ? 0 : 1);
+
+    const bool hasUpi = profile.hasUpi();
+    upiStack_->setCurrentWidget(hasUpi ? static_cast<QWidget*>(upiContent_) : upiEmpty_);
+    if (hasUpi) {
+        const QString link = upiLink();
+        if (qr_->data() != link)
+            qr_->setData(link);
+        upiLine_->setText(QStringLiteral("UPI ID: ") + profile.upiId());
+        amountLine_->setVisible(amount > 0);
+        amountLine_->setText(trText(QStringLiteral("Amount: ₹%1")).arg(plainAmount(amount)));
+    }
+
+    bankStack_->setCurrentWidget(profile.hasBank() ? static_cast<QWidget*>(bankContent_) : bankEmpty_);
+    const QStringList bankValues{profile.accountHolderName(), profile.accountNumber(), profile.ifsc(), profile.bankName()};
+    for (int i = 0; i < bankRows_.size(); ++i)
+        bankRows_[i]->setValue(bankValues.value(i));
+
+    confirmHint_->setText(onUpi ? trKey(QStringLiteral("Check your UPI app or bank notification, then confirm here."))
+                                : trKey(QStringLiteral("Check your bank statement for the transfer, then confirm here.")));
+    payerUpi_->setVisible(onUpi);
+    utr_->setVisible(!onUpi);
+    mark_->setLabel(isSupplier() ? trKey(QStringLiteral("Mark as Paid")) : trKey(QStringLiteral("Mark as Received")));
+    mark_->setLoading(busy_);
+    // Only whether the shop can be paid this way: the party and the amount are checked on press.
+    const bool payable = onUpi ? hasUpi : profile.hasBank();
+    mark_->setOnPressed(payable ? UiGuard<CollectBody>(this).bind([](CollectBody& body) { body.mark(); })
+                                : std::function<void()>());
+
+    balanceBox_->setVisible(static_cast<bool>(party_));
+    if (party_) {
+        balanceLabel_->setText(isSupplier() ? trKey(QStringLiteral("You owe"))
+                                            : trKey(QStringLiteral("Outstanding balance")));
+        balanceValue_->setValue(std::abs(store_->balanceFor(party_->id)));
+    }
+}
+
+void CollectBody::useCurrentBalance()
+{
+    if (!party_)
+        return;
+    const double balance = store_->balanceFor(party_->id);
+    if (balance > 0) {
+        amount_->setText(plainAmount(balance));
+        refresh();
+    }
+}
+
+void CollectBody::copyLink()
+{
+    platform::clipboard().setText(upiLink());
+    if (inOpenOverlay(this))
+        AppToast::success(this, trKey(QStringLiteral("UPI link copied.")));
+}
+
+void CollectBody::shareQr()
+{
+    ShareRequest share{.title = trKey(QStringLiteral("Share QR Code")),
+                       .subtitle = trKey(QStringLiteral("UPI payment QR")),
+                       .text = shareQrText(PaymentProfile::instance().upiId(), value(), upiLink())};
+    runDetached(showShareDialog(this, std::move(share)), QStringLiteral("share UPI QR"));
+}
+
+void CollectBody::copyDetails()
+{
+    platform::clipboard().setText(bankDetailsText(PaymentProfile::instance(), value()));
+    if (inOpenOverlay(this))
+        AppToast::success(this, trKey(QStringLiteral("Copied to clipboard.")));
+}
+
+void CollectBody::shareBank()
+{
+    ShareRequest share{.title = trKey(QStringLiteral("Share Bank Details")),
+                       .subtitle = trKey(QStringLiteral("Bank transfer details")),
+                       .text = bankDetailsText(PaymentProfile::instance(), value())};
+    runDetached(showShareDialog(this, std::move(share)), QStringLiteral("share bank details"));
+}
+
+QCoro::Task<> CollectBody::pickParty(UiGuard<CollectBody> body)
+{
+    auto picking = showPartyPicker(body.get(), body->store_);
+    const PartyPtr party = co_await std::move(picking);
+    if (!body || !party)
+        co_return;
+    body->setParty(party);
+}
+
+QCoro::Task<> CollectBody::editUpi(UiGuard<CollectBody> body)
+{
+    auto editing = editUpiId(body.get());
+    const bool saved = co_await std::move(editing);
+    if (saved && body && inOpenOverlay(body.get()))
+        AppToast::success(body.get(), trKey(QStringLiteral("UPI ID updated.")));
+}
+
+QCoro::Task<> CollectBody::editBank(UiGuard<CollectBody> body)
+{
+    auto editing = editBankDetails(body.get());
+    const bool saved = co_await std::move(editing);
+    if (saved && body && inOpenOverlay(body.get()))
+        AppToast::success(body.get(), trKey(QStringLiteral("Bank details updated.")));
+}
+
+void CollectBody::mark()
+{
+    const bool onUpi = tab_ == CollectTab::upi;
+    const QString mode = onUpi ? QStringLiteral("UPI") : QStringLiteral("Bank transfer");
+    const QString upiId = onUpi ? payerUpi_->text().trimmed() : QString();
+    const QString reference = onUpi ? QString() : utr_->text().trimmed();
+    const QString bank = onUpi ? QString() : PaymentProfile::instance().bankName();
+    runUiAction(this, [self = UiGuard<CollectBody>(this), store = store_, opener = opener_, mode, upiId, reference,
+                       bank] { return markWork(self, store, opener, mode, upiId, reference, bank); });
+}
+
+QCoro::Task<> CollectBody::markWork(UiGuard<CollectBody> body, std::shared_ptr<DemoStore> store,
+                                    QPointer<QWidget> opener, QString mode, QString upiId, QString reference,
+                                    QString bank)
+{
+    if (!body)
+        co_return;
+    const PartyPtr party = body->party_;
+    if (!party) {
+        AppToast::error(body.get(), trKey(QStringLiteral("Select a customer or supplier first.")),
+                        trKey(QStringLiteral("No party selected")));
+        co_return;
+    }
+    if (!(body->value() > 0)) {
+        AppToast::error(body.get(), trKey(QStringLiteral("No payment amount was specified.")),
+                        trKey(QStringLiteral("Invalid amount")));
+        co_return;
+    }
+    ConfirmDialogRequest request{.title = trKey(QStringLiteral("Record Payment")),
+                                 .message = confirmMessage(body->value(), body->isSupplier(), party->name, mode),
+                                 .confirmLabel = trKey(QStringLiteral("Confirm"))};
+    auto asking = showConfirmDialog(body.get(), std::move(request));
+    const bool confirmed = co_await std::move(asking);
+    if (!confirmed || !body || !inOpenOverlay(body.get()))
+        co_return;
+
+    // Confirmed: from here the payment is recorded even when the sheet closes meanwhile.
+    body->setBusy(true);
+    auto payment = std::make_shared<DemoPayment>();
+    payment->id = store->nextId();
+    payment->partyId = party->id;
+    payment->amount = body->value();
+    payment->date = platform::clock().now();
+    payment->direction = directionFor(party);
+    payment->mode = mode;
+    payment->notes = QStringLiteral("Manually recorded from Mintora desktop");
+    payment->status = QStringLiteral("Completed");
+    payment->reference = reference;
+    PaymentSaveOptions options;
+    options.upiId = upiId;
+    options.bankName = bank;
+    PaymentPtr saved;
+    try {
+        auto saving = PaymentService::save(store, payment, std::move(options));
+        saved = co_await std::move(saving);
+    } catch (...) {
+        if (body)
+            body->setBusy(false);
+        throw;
+    }
+    if (body)
+        body->setBusy(false);
+    if (!body || !inOpenOverlay(body.get()))
+        co_return;
+    closeOverlay(body.get());
+    if (!opener)
+        co_return;
+    AppToast::success(opener, trKey(QStringLiteral("Payment recorded.")));
+    runDetached(showPaymentReceiptDialog(opener, store, saved), QStringLiteral("payment receipt"));
+}
+
+}  // namespace payments
+
+QCoro::Task<> showCollectPayment(QWidget* context, std::shared_ptr<DemoStore> store, std::optional<QString> partyId,
+                                 std::optional<double> amount)
+{
+    if (!store)
+        co_return;
+    const QPointer<QWidget> opener(context);
+    SideSheetOptions options;
+    options.subtitle = trKey(QStringLiteral("Share a UPI QR or bank details, then mark it as received"));
+    auto body = [store, opener, partyId, amount](QWidget*) -> QWidget* {
+        return new payments::CollectBody(store, opener, partyId, amount);
+    };
+    co_await showSideSheet<bool>(context, std::move(body), trKey(QStringLiteral("Collect payment")), AppSizes::sheet940,
+                                 std::move(options));
+}
