@@ -52,7 +52,7 @@ inline constexpr std::array<NavItem, 19> kNavItems{{
     {Section::transactions, NavGroup::khata, AppIcon("receipt_long", IconStyle::outlined), "Transactions",
      buildEmptySection<Section::transactions>},
     {Section::payments, NavGroup::khata, AppIcon("payments", IconStyle::outlined), "Payments",
-     buildEmptySection<Section::payments>},
+     buildPaymentsSection},
     {Section::defaulters, NavGroup::khata, AppIcon("person_off", IconStyle::outlined), "Defaulters",
      buildEmptySection<Section::defaulters>},
     {Section::reminders, NavGroup::khata, AppIcon("notifications_active", IconStyle::outlined), "Reminders",

@@ -3,6 +3,7 @@
 #include "core/detached_task.h"
 #include "features/account/account.h"
 #include "features/help/help.h"
+#include "features/payments/payments.h"
 #include "features/search/search.h"
 #include "features/settings/settings.h"
 #include "shell/nav_items.h"
@@ -46,11 +47,20 @@ SectionView buildSearchSection(QWidget* parent, const WorkspaceContext& context)
     return {globalSearchView(parent, context.store, context.openSearchResult, context.openSectionSlug), {}};
 }
 
+SectionView buildPaymentsSection(QWidget* parent, const WorkspaceContext& context)
+{
+    // The page follows the store on its own.
+    return {paymentsPage(parent, context.store, context.openSectionSlug), {}};
+}
+
 RecordSheets workspaceRecordSheets()
 {
     RecordSheets sheets;
     // billDetail: showBillDetail, the bill detail sheet of billing.
-    // paymentReceipt: showPaymentReceiptDialog, of payments.
+    sheets.paymentReceipt = [](QWidget* context, std::shared_ptr<DemoStore> store, PaymentPtr payment) {
+        runDetached(showPaymentReceiptDialog(context, std::move(store), std::move(payment)),
+                    QStringLiteral("payment receipt"));
+    };
     // transactionDetail: showTransactionDetail, of transactions (called without onViewParty).
     // editEntry: entryForm with the entry as the existing one, once the transaction form exists.
     sheets.searchResultDetails = [](QWidget* context, std::shared_ptr<DemoStore> store, QString kind, QString id) {

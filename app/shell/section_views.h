@@ -36,3 +36,6 @@ SectionView buildHelpSection(QWidget* parent, const WorkspaceContext& context);
 // The settings page, from the store, the compact flag with its setter and the section opener; it
 // follows the compact flag at every later layout.
 SectionView buildSettingsSection(QWidget* parent, const WorkspaceContext& context);
+
+// The payments page, with the store and the section opener (the schedule sheet's "View Reminders").
+SectionView buildPaymentsSection(QWidget* parent, const WorkspaceContext& context);

@@ -257,7 +257,9 @@ QCoro::Task<> PaymentFormBody::pickParty(UiGuard<PaymentFormBody> form)
 QCoro::Task<> PaymentFormBody::save()
 {
     const UiGuard<PaymentFormBody> self(this);
-    co_await runUiAction(this, [self, store = store_] { return saveWork(self, store); });
+    // Started as its own statement: no temporaries of the call live across the co_await.
+    auto action = runUiAction(this, [self, store = store_] { return saveWork(self, store); });
+    co_await std::move(action);
 }
 
 QCoro::Task<> PaymentFormBody::saveWork(UiGuard<PaymentFormBody> form, std::shared_ptr<DemoStore> store)

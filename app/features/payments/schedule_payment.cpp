@@ -276,7 +276,9 @@ void ScheduleBody::viewReminders()
 QCoro::Task<> ScheduleBody::submit()
 {
     const UiGuard<ScheduleBody> self(this);
-    co_await runUiAction(this, [self, store = store_, opener = opener_] { return submitWork(self, store, opener); });
+    // Started as its own statement: no temporaries of the call live across the co_await.
+    auto action = runUiAction(this, [self, store = store_, opener = opener_] { return submitWork(self, store, opener); });
+    co_await std::move(action);
 }
 
 QCoro::Task<> ScheduleBody::submitWork(UiGuard<ScheduleBody> body, std::shared_ptr<DemoStore> store,

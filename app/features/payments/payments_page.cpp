@@ -1,0 +1,335 @@
+#include "features/payments/payments_page.h"
+
+#include "core/detached_task.h"
+#include "features/payments/payments_table.h"
+#include "i18n/i18n.h"
+#include "state/demo_store.h"
+#include "state/payment_meta.h"
+#include "state/payment_service.h"
+#include "ui/app_button.h"
+#include "ui/app_card.h"
+#include "ui/dialog.h"
+#include "ui/fields/app_search_field.h"
+#include "ui/filter_bar.h"
+#include "ui/kpi_card.h"
+#include "ui/overlay_chrome.h"
+#include "ui/page_header.h"
+#include "ui/toast.h"
+#include "ui/tokens/app_colors.h"
+#include "ui/tokens/app_spacing.h"
+#include "ui/tokens/app_text.h"
+#include "ui/tokens/format.h"
+#include "ui/tr.h"
+#include "ui/ui_action.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace payments {
+namespace {
+
+constexpr int kSearchWidth = 300;
+constexpr int kChoiceWidth = 150;
+
+std::vector<std::optional<QString>> anyThen(const QStringList& values)
+{
+    std::vector<std::optional<QString>> items{std::nullopt};
+    for (const QString& value : values)
+        items.emplace_back(value);
+    return items;
+}
+
+}  // namespace
+
+PaymentsPage::PaymentsPage(std::shared_ptr<DemoStore> store, OpenSectionSlug openSectionSlug, QWidget* parent)
+    : QWidget(parent), store_(std::move(store)), openSectionSlug_(std::move(openSectionSlug))
+{
+    setObjectName(QStringLiteral("section-payments"));
+    const UiGuard<PaymentsPage> self(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new PageHeader(trKey(QStringLiteral("Payments")));
+    header->setSubtitle(trKey(QStringLiteral("Collect, schedule and record money received or paid.")));
+    schedule_ = new AppButton(trKey(QStringLiteral("Schedule payment")), AppButtonVariant::secondary, AppButtonSize::md);
+    schedule_->setObjectName(QStringLiteral("paymentsSchedule"));
+    schedule_->setIcon(AppIcon("calendar_today"));
+    schedule_->setOnPressed(self.bind([](PaymentsPage& page) {
+        runDetached(showSchedulePayment(&page, page.store_, page.openSectionSlug_), QStringLiteral("schedule payment"));
+    }));
+    record_ = new AppButton(trKey(QStringLiteral("Record payment")), AppButtonVariant::secondary, AppButtonSize::md);
+    record_->setObjectName(QStringLiteral("paymentsRecord"));
+    record_->setIcon(AppIcon("add_card"));
+    record_->setOnPressed(self.bind([](PaymentsPage& page) {
+        runDetached(showPaymentForm(&page, page.store_), QStringLiteral("record payment"));
+    }));
+    collect_ = new AppButton(trKey(QStringLiteral("Collect payment")), AppButtonVariant::primary, AppButtonSize::md);
+    collect_->setObjectName(QStringLiteral("paymentsCollect"));
+    collect_->setIcon(AppIcon("qr_code_2"));
+    collect_->setOnPressed(self.bind([](PaymentsPage& page) { page.openCollect(); }));
+    header->setActions({schedule_, record_, collect_});
+    column->addWidget(header);
+
+    column->addSpacing(AppSpacing::s20);
+    kpiRow_ = new QHBoxLayout;
+    kpiRow_->setSpacing(AppSpacing::s14);
+    received_ = new KpiCard(trKey(QStringLiteral("Received")), QString(), AppIcon("south_west"), AppColors::success);
+    received_->setObjectName(QStringLiteral("paymentsReceived"));
+    paid_ = new KpiCard(trKey(QStringLiteral("Paid")), QString(), AppIcon("north_east"), AppColors::warning);
+    paid_->setObjectName(QStringLiteral("paymentsPaid"));
+    scheduled_ = new KpiCard(trKey(QStringLiteral("Scheduled")), QString(), AppIcon("event"), AppColors::info);
+    scheduled_->setObjectName(QStringLiteral("paymentsScheduled"));
+    // The figure narrows the list to scheduled payments and keeps the other filters.
+    scheduled_->setOnTapped(self.bind([](PaymentsPage& page) {
+        PaymentFilters filters = page.filters_;
+        filters.status = QStringLiteral("Scheduled");
+        page.setFilters(std::move(filters));
+    }));
+    for (KpiCard* card : {received_, paid_, scheduled_})
+        kpiRow_->addWidget(card, 1);
+    refreshNetFlowCard(false);
+    column->addLayout(kpiRow_);
+
+    column->addSpacing(AppSpacing::s20);
+    search_ = new AppSearchField;
+    search_->setObjectName(QStringLiteral("paymentsSearch"));
+    search_->setWidth(kSearchWidth);
+    connect(search_, &AppSearchField::changed, this, [this](const QString& text) {
+        filters_.query = text;
+        refresh();
+    });
+    direction_ = new SegmentedTabs<DirectionFilter>(
+        {SegmentOption<DirectionFilter>{DirectionFilter::all, trKey(QStringLiteral("All"))},
+         SegmentOption<DirectionFilter>{DirectionFilter::received, trKey(QStringLiteral("Received"))},
+         SegmentOption<DirectionFilter>{DirectionFilter::paid, trKey(QStringLiteral("Paid"))}},
+        DirectionFilter::all, self.bind([](PaymentsPage& page, DirectionFilter direction) {
+            page.filters_.direction = direction;
+            page.refresh();
+        }));
+    direction_->setObjectName(QStringLiteral("paymentsDirection"));
+    status_ = new AppDropdown<QString>;
+    status_->setObjectName(QStringLiteral("paymentsStatus"));
+    status_->setFixedWidth(kChoiceWidth);
+    status_->setOnChanged(self.bind([](PaymentsPage& page, const std::optional<QString>& status) {
+        page.filters_.status = status;
+        page.refresh();
+    }));
+    method_ = new AppDropdown<QString>;
+    method_->setObjectName(QStringLiteral("paymentsMethod"));
+    method_->setFixedWidth(kChoiceWidth);
+    method_->setOnChanged(self.bind([](PaymentsPage& page, const std::optional<QString>& method) {
+        page.filters_.method = method;
+        page.refresh();
+    }));
+    filterBar_ = new FilterBar({search_, direction_, status_, method_});
+    filterBar_->setPlain(true);
+
+    table_ = new PaymentsTable(PaymentRowActions{
+        .open = self.bind([](PaymentsPage& page, const PaymentPtr& p) {
+            runDetached(showPaymentReceiptDialog(&page, page.store_, p), QStringLiteral("payment receipt"));
+        }),
+        .edit = self.bind([](PaymentsPage& page, const PaymentPtr& p) {
+            runDetached(showPaymentForm(&page, page.store_, p), QStringLiteral("edit payment"));
+        }),
+        .remove = self.bind([](PaymentsPage& page, const PaymentPtr& p) { page.remove(p); }),
+        .complete = self.bind([](PaymentsPage& page, const PaymentPtr& p) { page.complete(p); }),
+        .cancel = self.bind([](PaymentsPage& page, const PaymentPtr& p) { page.cancel(p); }),
+    });
+    table_->setEmptyIcon(AppIcon("payments"));
+
+    auto* listBox = new QWidget;
+    auto* listColumn = new QVBoxLayout(listBox);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(0);
+    auto* filters = new QWidget;
+    auto* filtersRow = new QVBoxLayout(filters);
+    filtersRow->setContentsMargins(AppSpacing::s14, AppSpacing::s12, AppSpacing::s14, AppSpacing::s12);
+    filtersRow->addWidget(filterBar_);
+    listColumn->addWidget(filters);
+    listColumn->addWidget(overlay_chrome::divider());
+    listColumn->addWidget(table_);
+    auto* listCard = new AppCard(listBox, QMargins());
+    listCard->setClip(true);
+    column->addWidget(listCard);
+
+    column->addSpacing(AppSpacing::s14);
+    auto* note = new Tr(trKey(QStringLiteral("Payments are manual records. Completed payments update the ledger; "
+                                             "scheduled, failed and refunded ones leave balances unchanged. No payment is "
+                                             "processed.")),
+                        AppText::caption());
+    note->setWordWrap(true);
+    column->addWidget(note);
+    column->addStretch(1);
+
+    connect(store_.get(), &DemoStore::changed, this, &PaymentsPage::refresh);
+    retranslate(this, [this] { retranslateTexts(); });
+}
+
+void PaymentsPage::retranslateTexts()
+{
+    search_->setHint(trText(QStringLiteral("Search party, method, reference or note")));
+    status_->setItems(anyThen(paymentStatuses()), [](const std::optional<QString>& s) {
+        return s ? trText(*s) : trText(QStringLiteral("Any status"));
+    });
+    method_->setItems(anyThen(paymentModes()), [](const std::optional<QString>& m) {
+        return m ? trText(payModeLabel(*m)) : trText(QStringLiteral("Any method"));
+    });
+    refresh();
+}
+
+void PaymentsPage::setFilters(PaymentFilters filters)
+{
+    filters_ = std::move(filters);
+    if (search_->text() != filters_.query)
+        search_->setText(filters_.query);
+    direction_->setValue(filters_.direction);
+    status_->setValue(filters_.status);
+    method_->setValue(filters_.method);
+    refresh();
+}
+
+void PaymentsPage::refreshNetFlowCard(bool negative)
+{
+    if (net_ && negative == netNegative_)
+        return;
+    // The accent is fixed when a figure is made: a change of sign makes the figure anew.
+    netNegative_ = negative;
+    auto* card = new KpiCard(trKey(QStringLiteral("Net flow")), QString(), AppIcon("swap_vert"),
+                             negative ? AppColors::danger : AppColors::brand);
+    card->setObjectName(QStringLiteral("paymentsNetFlow"));
+    card->setCaption(trKey(QStringLiteral("Received minus paid")));
+    if (net_) {
+        kpiRow_->replaceWidget(net_, card);
+        net_->deleteLater();
+    } else {
+        kpiRow_->addWidget(card, 1);
+    }
+    net_ = card;
+}
+
+void PaymentsPage::refresh()
+{
+    const QList<PaymentPtr>& all = store_->payments();
+    kpis_ = paymentKpis(all);
+    received_->setValue(formatMoney(kpis_.received));
+    received_->setCaption(trText(QStringLiteral("%1 completed payments")).arg(kpis_.receivedCount));
+    paid_->setValue(formatMoney(kpis_.paid));
+    paid_->setCaption(trText(QStringLiteral("%1 completed payments")).arg(kpis_.paidCount));
+    scheduled_->setValue(QString::number(kpis_.scheduledCount));
+    scheduled_->setCaption(trText(QStringLiteral("%1 planned")).arg(formatMoney(kpis_.scheduled)));
+    refreshNetFlowCard(kpis_.netFlow() < 0);
+    net_->setValue(formatMoney(kpis_.netFlow()));
+
+    const PartyIndex parties = indexParties(store_->parties());
+    table_->setParties(parties);
+    table_->setRows(filterPayments(all, parties, filters_));
+
+    const bool storeEmpty = all.isEmpty();
+    if (storeWasEmpty_ != storeEmpty) {
+        storeWasEmpty_ = storeEmpty;
+        if (storeEmpty) {
+            table_->setEmptyTitle(trKey(QStringLiteral("No payments yet")));
+            table_->setEmptyMessage(trKey(QStringLiteral("Collect or record a payment to see it here.")));
+            auto* action = new AppButton(trKey(QStringLiteral("Collect payment")), AppButtonVariant::primary,
+                                         AppButtonSize::md);
+            action->setObjectName(QStringLiteral("paymentsEmptyCollect"));
+            action->setIcon(AppIcon("qr_code_2"));
+            action->setOnPressed(UiGuard<PaymentsPage>(this).bind([](PaymentsPage& page) { page.openCollect(); }));
+            table_->setEmptyAction(action);
+        } else {
+            table_->setEmptyTitle(trKey(QStringLiteral("No payments found")));
+            table_->setEmptyMessage(trKey(QStringLiteral("Try a different search or clear the filters.")));
+            table_->setEmptyAction(nullptr);
+        }
+    }
+
+    if (filters_.isFiltered()) {
+        filterBar_->setOnClear(UiGuard<PaymentsPage>(this).bind([](PaymentsPage& page) {
+            page.setFilters(PaymentFilters{});
+        }));
+    } else {
+        filterBar_->setOnClear({});
+    }
+}
+
+void PaymentsPage::openCollect()
+{
+    runDetached(showCollectPayment(this, store_), QStringLiteral("collect payment"));
+}
+
+void PaymentsPage::complete(const PaymentPtr& payment)
+{
+    // Without confirmation; keyed apart from cancel and delete.
+    const UiGuard<PaymentsPage> self(this);
+    runUiAction(this, [store = store_, payment] { return PaymentService::complete(store, payment); },
+                {.key = QStringLiteral("complete"), .onSuccess = [self] {
+                     if (self)
+                         AppToast::success(self.get(), trKey(QStringLiteral("Payment marked as completed.")));
+                 }});
+}
+
+void PaymentsPage::cancel(const PaymentPtr& payment)
+{
+    runDetached(confirmAndCancel(this, payment), QStringLiteral("cancel payment"));
+}
+
+void PaymentsPage::remove(const PaymentPtr& payment)
+{
+    runDetached(confirmAndRemove(this, payment), QStringLiteral("delete payment"));
+}
+
+QCoro::Task<> PaymentsPage::confirmAndCancel(UiGuard<PaymentsPage> page, PaymentPtr payment)
+{
+    ConfirmDialogRequest request{
+        .title = trKey(QStringLiteral("Cancel this payment?")),
+        .message = trKey(QStringLiteral("The payment is marked as cancelled and will not affect balances.")),
+        .confirmLabel = trKey(QStringLiteral("Cancel payment")),
+        .danger = true};
+    auto asking = showConfirmDialog(page.get(), std::move(request));
+    const bool confirmed = co_await std::move(asking);
+    if (!confirmed || !page)
+        co_return;
+    UiActionOptions options;
+    options.onSuccess = [page] {
+        if (page)
+            AppToast::success(page.get(), trKey(QStringLiteral("Payment cancelled.")));
+    };
+    auto action = runUiAction(
+        page.get(), [store = page->store_, payment] { return PaymentService::cancel(store, payment); },
+        std::move(options));
+    co_await std::move(action);
+}
+
+QCoro::Task<> PaymentsPage::confirmAndRemove(UiGuard<PaymentsPage> page, PaymentPtr payment)
+{
+    // A completed payment owns a ledger entry: deleting it moves the balance back.
+    const bool completed = payment->status == QLatin1String("Completed");
+    ConfirmDialogRequest request{
+        .title = trKey(QStringLiteral("Delete payment record?")),
+        .message = completed ? trKey(QStringLiteral("This removes the record and its linked ledger entry, so the party "
+                                                    "balance changes back."))
+                             : trKey(QStringLiteral("This removes the payment record from your account.")),
+        .confirmLabel = trKey(QStringLiteral("Delete")),
+        .danger = true};
+    auto asking = showConfirmDialog(page.get(), std::move(request));
+    const bool confirmed = co_await std::move(asking);
+    if (!confirmed || !page)
+        co_return;
+    UiActionOptions options;
+    options.onSuccess = [page] {
+        if (page)
+            AppToast::success(page.get(), trKey(QStringLiteral("Payment deleted.")));
+    };
+    auto action = runUiAction(
+        page.get(), [store = page->store_, id = payment->id] { return store->deletePayment(id); }, std::move(options));
+    co_await std::move(action);
+}
+
+}  // namespace payments
+
+QWidget* paymentsPage(QWidget* parent, std::shared_ptr<DemoStore> store, OpenSectionSlug openSectionSlug)
+{
+    auto* page = new payments::PaymentsPage(std::move(store), std::move(openSectionSlug), parent);
+    return page;
+}
