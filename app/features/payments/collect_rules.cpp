@@ -41,7 +41,7 @@ std::optional<QString> accountNumberError(const QString& text)
     static const QRegularExpression digits(QStringLiteral("^[0-9]{6,18}$"));
     if (digits.match(text.trimmed()).hasMatch())
         return std::nullopt;
-    return QStringLiteral("Enter 6 to 18 digits");
+    return trKey(QStringLiteral("Enter 6 to 18 digits"));
 }
 
 std::optional<QString> ifscError(const QString& text)
@@ -49,7 +49,7 @@ std::optional<QString> ifscError(const QString& text)
     static const QRegularExpression ifsc(QStringLiteral("^[A-Za-z]{4}0[A-Za-z0-9]{6}$"));
     if (ifsc.match(text.trimmed()).hasMatch())
         return std::nullopt;
-    return QStringLiteral("Enter a valid IFSC, like HDFC0001234");
+    return trKey(QStringLiteral("Enter a valid IFSC, like HDFC0001234"));
 }
 
 }  // namespace payments

@@ -225,11 +225,11 @@ void PaymentFormBody::follow()
     modeField_->setPrefixIcon(modeIcon(mode_));
     upi_->setVisible(mode_ == QLatin1String("UPI"));
     bank_->setVisible(mode_ == QLatin1String("Bank transfer"));
-    QString reference = QStringLiteral("Reference (optional)");
+    QString reference = trKey(QStringLiteral("Reference (optional)"));
     if (mode_ == QLatin1String("Bank transfer"))
-        reference = QStringLiteral("UTR / transaction reference (optional)");
+        reference = trKey(QStringLiteral("UTR / transaction reference (optional)"));
     else if (mode_ == QLatin1String("Cheque"))
-        reference = QStringLiteral("Cheque number (optional)");
+        reference = trKey(QStringLiteral("Cheque number (optional)"));
     reference_->setLabel(trText(reference));
 }
 

@@ -44,7 +44,7 @@ namespace {
 constexpr qreal kLabelWidth = 130;
 constexpr int kHeaderIcon = 40;
 
-const QString kRemovedParty = QStringLiteral("Removed party");
+const QString kRemovedParty = trKey(QStringLiteral("Removed party"));
 
 // The header's surface in the colours of the status's tone.
 class ToneBox final : public QWidget {
@@ -104,21 +104,21 @@ QString receiptNumber(const QString& id)
 
 QString receiptSheetTitle(const QString& status)
 {
-    return status == QLatin1String("Completed") ? QStringLiteral("Payment receipt") : QStringLiteral("Payment details");
+    return status == QLatin1String("Completed") ? trKey(QStringLiteral("Payment receipt")) : trKey(QStringLiteral("Payment details"));
 }
 
 QString receiptHeadline(const QString& status)
 {
-    return status == QLatin1String("Completed") ? QStringLiteral("Payment Successful!")
+    return status == QLatin1String("Completed") ? trKey(QStringLiteral("Payment Successful!"))
                                                 : QStringLiteral("Payment ") + status;
 }
 
 QString receiptTotalLabel(const DemoPayment& payment)
 {
     if (payment.status != QLatin1String("Completed"))
-        return QStringLiteral("Planned amount");
-    return payment.direction == QLatin1String("Received") ? QStringLiteral("Total Received")
-                                                          : QStringLiteral("Total Paid");
+        return trKey(QStringLiteral("Planned amount"));
+    return payment.direction == QLatin1String("Received") ? trKey(QStringLiteral("Total Received"))
+                                                          : trKey(QStringLiteral("Total Paid"));
 }
 
 PaymentReceiptBody::PaymentReceiptBody(std::shared_ptr<DemoStore> store, QString paymentId, QWidget* parent)
@@ -298,18 +298,18 @@ void PaymentReceiptBody::refresh()
     const QString dateText = meta.paidAt ? fmtDay(*meta.paidAt) + QStringLiteral(", ") + fmtTime(*meta.paidAt)
                                          : fmtDay(p.date);
     showRow(QStringLiteral("reference"),
-            p.mode == QLatin1String("Bank transfer") ? QStringLiteral("UTR / Ref no.") : QStringLiteral("Reference No."),
+            p.mode == QLatin1String("Bank transfer") ? trKey(QStringLiteral("UTR / Ref no.")) : trKey(QStringLiteral("Reference No.")),
             p.reference, !p.reference.isEmpty());
-    showRow(QStringLiteral("date"), QStringLiteral("Date & Time"), dateText, true);
-    showRow(QStringLiteral("method"), QStringLiteral("Payment Method"), payModeLabel(p.mode), true);
-    showRow(QStringLiteral("upi"), QStringLiteral("UPI ID"), meta.upiId, !meta.upiId.isEmpty());
-    showRow(QStringLiteral("bank"), QStringLiteral("Bank"), meta.bankName, !meta.bankName.isEmpty());
+    showRow(QStringLiteral("date"), trKey(QStringLiteral("Date & Time")), dateText, true);
+    showRow(QStringLiteral("method"), trKey(QStringLiteral("Payment Method")), payModeLabel(p.mode), true);
+    showRow(QStringLiteral("upi"), trKey(QStringLiteral("UPI ID")), meta.upiId, !meta.upiId.isEmpty());
+    showRow(QStringLiteral("bank"), trKey(QStringLiteral("Bank")), meta.bankName, !meta.bankName.isEmpty());
     showRow(QStringLiteral("party"),
-            party && party->kind == PartyKind::supplier ? QStringLiteral("Supplier") : QStringLiteral("Customer"),
+            party && party->kind == PartyKind::supplier ? trKey(QStringLiteral("Supplier")) : trKey(QStringLiteral("Customer")),
             partyName, true);
-    showRow(QStringLiteral("direction"), QStringLiteral("Direction"), p.direction, true);
-    showRow(QStringLiteral("status"), QStringLiteral("Status"), p.status, true);
-    showRow(QStringLiteral("notes"), QStringLiteral("Notes"), p.notes, !p.notes.isEmpty());
+    showRow(QStringLiteral("direction"), trKey(QStringLiteral("Direction")), p.direction, true);
+    showRow(QStringLiteral("status"), trKey(QStringLiteral("Status")), p.status, true);
+    showRow(QStringLiteral("notes"), trKey(QStringLiteral("Notes")), p.notes, !p.notes.isEmpty());
 
     totalLabel_->setText(receiptTotalLabel(p));
     total_->setValue(p.amount);

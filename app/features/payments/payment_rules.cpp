@@ -1,5 +1,6 @@
 #include "features/payments/payment_rules.h"
 
+#include "i18n/i18n.h"
 #include "state/payment_meta.h"
 
 #include <QRegularExpression>
@@ -35,9 +36,9 @@ std::optional<QString> amountError(const QString& text)
 {
     const std::optional<double> value = readDecimal(text);
     if (!value || *value <= 0)
-        return QStringLiteral("Enter an amount above zero");
+        return trKey(QStringLiteral("Enter an amount above zero"));
     if (*value > kMaxAmount)
-        return QStringLiteral("Amount is too large");
+        return trKey(QStringLiteral("Amount is too large"));
     return std::nullopt;
 }
 

@@ -289,7 +289,7 @@ QCoro::Task<> ScheduleBody::submitWork(UiGuard<ScheduleBody> body, std::shared_p
     body->errorText_.reset();
     body->refresh();
     if (!body->party_) {
-        body->errorText_ = QStringLiteral("Please select a customer or supplier to remind.");
+        body->errorText_ = trKey(QStringLiteral("Please select a customer or supplier to remind."));
         body->refresh();
         co_return;
     }
@@ -299,7 +299,7 @@ QCoro::Task<> ScheduleBody::submitWork(UiGuard<ScheduleBody> body, std::shared_p
     const bool remind = body->remindEnabled_;
     const bool record = body->keepRecord_ && value > 0;
     if (!remind && !record) {
-        body->errorText_ = QStringLiteral("Enable a reminder or keep a scheduled payment record.");
+        body->errorText_ = trKey(QStringLiteral("Enable a reminder or keep a scheduled payment record."));
         body->refresh();
         co_return;
     }

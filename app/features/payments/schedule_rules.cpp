@@ -8,8 +8,9 @@ namespace payments {
 
 const QStringList& reminderLeads()
 {
-    static const QStringList leads{QStringLiteral("On the day"), QStringLiteral("1 day"), QStringLiteral("2 days"),
-                                   QStringLiteral("3 days"), QStringLiteral("1 week")};
+    static const QStringList leads{trKey(QStringLiteral("On the day")), trKey(QStringLiteral("1 day")),
+                                   trKey(QStringLiteral("2 days")), trKey(QStringLiteral("3 days")),
+                                   trKey(QStringLiteral("1 week"))};
     return leads;
 }
 
