@@ -126,6 +126,16 @@ QString CollectBody::upiLink() const
                        party_ ? std::optional<QString>(party_->name) : std::nullopt);
 }
 
+QWidget* CollectBody::qrView() const
+{
+    return qr_;
+}
+
+QString CollectBody::qrData() const
+{
+    return qr_->data();
+}
+
 void CollectBody::setParty(PartyPtr party)
 {
     party_ = std::move(party);

@@ -60,7 +60,9 @@ public:
     SegmentedTabs<CollectTab>* tabs() const { return tabs_; }
     EmptyState* upiEmpty() const { return upiEmpty_; }
     QWidget* upiContent() const { return upiContent_; }
-    UpiQrView* qrView() const { return qr_; }
+    // The QR tile, and the text it draws.
+    QWidget* qrView() const;
+    QString qrData() const;
     QLabel* upiLine() const { return upiLine_; }
     QLabel* amountLine() const { return amountLine_; }
     AppIconButton* editUpiButton() const { return editUpi_; }

@@ -1,36 +1,16 @@
 // The QR tile as it is drawn, read back by a real QR reader (zbarimg, from zbar-tools).
 #include "features/common/upi_qr.h"
 
-#include <QImage>
-#include <QPainter>
-#include <QProcess>
+#include "support/qr_reader.h"
+
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// The tile as drawn, on a larger white canvas: the quiet zone a reader needs around the symbol.
-QImage onWhiteCanvas(UpiQrView& view)
-{
-    const QImage tile = view.grab().toImage();
-    QImage canvas(tile.size() + QSize(80, 80), QImage::Format_RGB32);
-    canvas.fill(Qt::white);
-    QPainter(&canvas).drawImage(40, 40, tile);
-    return canvas;
-}
-
-QString decoded(const QImage& image)
-{
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("qr.png"));
-    EXPECT_TRUE(image.save(file));
-    QProcess zbar;
-    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"), file});
-    EXPECT_TRUE(zbar.waitForFinished(20'000));
-    return QString::fromUtf8(zbar.readAllStandardOutput()).chopped(1);  // without the closing line break
-}
+using testing_support::decodedQr;
+using testing_support::onWhiteCanvas;
 
 TEST(UpiQrView, TheTileIsTheSymbolPlusTwelvePixelsEachSide)
 {
@@ -50,7 +30,7 @@ TEST(UpiQrView, DrawsASymbolThatReadsBackAsItsText)
         for (qreal size : {196.0, 156.0}) {
             UpiQrView view(text, size);
             ASSERT_TRUE(view.matrix().has_value());
-            EXPECT_EQ(decoded(onWhiteCanvas(view)), text) << size;
+            EXPECT_EQ(decodedQr(onWhiteCanvas(view)), text) << size;
         }
     }
 }
