@@ -86,7 +86,13 @@ PaymentsPage::PaymentsPage(std::shared_ptr<DemoStore> store, OpenSectionSlug ope
         filters.status = QStringLiteral("Scheduled");
         page.setFilters(std::move(filters));
     }));
-    for (KpiCard* card : {received_, paid_, scheduled_})
+    netAbove_ = new KpiCard(trKey(QStringLiteral("Net flow")), QString(), AppIcon("swap_vert"), AppColors::brand);
+    netBelow_ = new KpiCard(trKey(QStringLiteral("Net flow")), QString(), AppIcon("swap_vert"), AppColors::danger);
+    for (KpiCard* card : {netAbove_, netBelow_}) {
+        card->setObjectName(QStringLiteral("paymentsNetFlow"));
+        card->setCaption(trKey(QStringLiteral("Received minus paid")));
+    }
+    for (KpiCard* card : {received_, paid_, scheduled_, netAbove_, netBelow_})
         kpiRow_->addWidget(card, 1);
     refreshNetFlowCard(false);
     column->addLayout(kpiRow_);
@@ -191,21 +197,11 @@ void PaymentsPage::setFilters(PaymentFilters filters)
 
 void PaymentsPage::refreshNetFlowCard(bool negative)
 {
-    if (net_ && negative == netNegative_)
-        return;
-    // The accent is fixed when a figure is made: a change of sign makes the figure anew.
+    // A figure's accent is fixed when it is made: one card per sign, the other hidden.
     netNegative_ = negative;
-    auto* card = new KpiCard(trKey(QStringLiteral("Net flow")), QString(), AppIcon("swap_vert"),
-                             negative ? AppColors::danger : AppColors::brand);
-    card->setObjectName(QStringLiteral("paymentsNetFlow"));
-    card->setCaption(trKey(QStringLiteral("Received minus paid")));
-    if (net_) {
-        kpiRow_->replaceWidget(net_, card);
-        net_->deleteLater();
-    } else {
-        kpiRow_->addWidget(card, 1);
-    }
-    net_ = card;
+    net_ = negative ? netBelow_ : netAbove_;
+    netAbove_->setVisible(!negative);
+    netBelow_->setVisible(negative);
 }
 
 void PaymentsPage::refresh()

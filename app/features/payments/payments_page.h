@@ -79,7 +79,9 @@ private:
     KpiCard* received_;
     KpiCard* paid_;
     KpiCard* scheduled_;
-    KpiCard* net_ = nullptr;
+    KpiCard* netAbove_;  // the net flow at 0 or more
+    KpiCard* netBelow_;  // and below 0
+    KpiCard* net_ = nullptr;  // the one shown
     AppSearchField* search_;
     SegmentedTabs<DirectionFilter>* direction_;
     AppDropdown<QString>* status_;

@@ -4,6 +4,7 @@
 
 #include "features/payments/payment_receipt.h"
 #include "features/payments/payments.h"
+#include "shell/workspace.h"
 #include "ui/detail_row.h"
 #include "ui/dropdown.h"
 #include "ui/empty_state.h"
@@ -169,6 +170,16 @@ TEST_F(Receipt, SharingDownloadsTheServicesPdfAsReceiptWithTheId)
     QFile saved(doubles.downloads->folder + "/Receipt_" + id + ".pdf");
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << qPrintable(saved.fileName());
     EXPECT_EQ(saved.readAll(), QByteArray("%PDF-1.4 receipt"));
+}
+
+TEST_F(Receipt, TheWorkspaceOpensThisReceiptForAPaymentFoundElsewhere)
+{
+    const RecordSheets sheets = workspaceRecordSheets();
+    ASSERT_TRUE(sheets.paymentReceipt);
+    sheets.paymentReceipt(&w.widget, store, stored(2));
+    PaymentReceiptBody* body = openBody<PaymentReceiptBody>();
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->paymentId(), remoteId(2));
 }
 
 }  // namespace

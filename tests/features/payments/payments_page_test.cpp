@@ -115,6 +115,11 @@ TEST_F(PaymentsPageTest, FiguresCountEveryPaymentWhateverTheFilters)
     reload();
     EXPECT_EQ(value(page->netFlowCard()), "₹0");
     EXPECT_FALSE(page->netFlowNegative());
+    int shownNetFlows = 0;
+    for (KpiCard* card : page->findChildren<KpiCard*>(QStringLiteral("paymentsNetFlow")))
+        shownNetFlows += card->isVisibleTo(page) ? 1 : 0;
+    EXPECT_EQ(shownNetFlows, 1) << "one net flow figure, in the colour of its sign";
+    EXPECT_TRUE(page->netFlowCard()->isVisibleTo(page));
     EXPECT_EQ(page->searchField()->text(), "metro") << "the typed search survives the reload";
 }
 
