@@ -60,7 +60,9 @@ CollectBody::CollectBody(std::shared_ptr<DemoStore> store, QPointer<QWidget> ope
     auto* top = new QHBoxLayout;
     top->setSpacing(AppSpacing::s14);
     partyCard_ = new PartyCard(party_, QString(), trKey(QStringLiteral("Select a customer or supplier")),
-                               self.bind([](CollectBody& body) { QCoro::connect(pickParty(&body), &body, [] {}); }));
+                               self.bind([](CollectBody& body) {
+                                   QCoro::connect(pickPartyFor(UiGuard<CollectBody>(&body), body.store_), &body, [] {});
+                               }));
     top->addWidget(partyCard_, 1);
     amount_ = new AppTextField;
     amount_->setObjectName(QStringLiteral("collectAmount"));
@@ -244,15 +246,6 @@ void CollectBody::shareBank()
                        .subtitle = trKey(QStringLiteral("Bank transfer details")),
                        .text = bankDetailsText(PaymentProfile::instance(), value())};
     runDetached(showShareDialog(this, std::move(share)), QStringLiteral("share bank details"));
-}
-
-QCoro::Task<> CollectBody::pickParty(UiGuard<CollectBody> body)
-{
-    auto picking = showPartyPicker(body.get(), body->store_);
-    const PartyPtr party = co_await std::move(picking);
-    if (!body || !party)
-        co_return;
-    body->setParty(party);
 }
 
 QCoro::Task<> CollectBody::editUpi(UiGuard<CollectBody> body)

@@ -94,7 +94,6 @@ private:
     void shareBank();
     void useCurrentBalance();
 
-    static QCoro::Task<> pickParty(UiGuard<CollectBody> body);
     static QCoro::Task<> editUpi(UiGuard<CollectBody> body);
     static QCoro::Task<> editBank(UiGuard<CollectBody> body);
     static QCoro::Task<> markWork(UiGuard<CollectBody> body, std::shared_ptr<DemoStore> store,

@@ -78,7 +78,8 @@ PaymentFormBody::PaymentFormBody(std::shared_ptr<DemoStore> store, FormSheetHand
     const UiGuard<PaymentFormBody> self(this);
     partyCard_ = new PartyCard(party_, QString(), trKey(QStringLiteral("Select a customer or supplier")),
                                self.bind([](PaymentFormBody& form) {
-                                   QCoro::connect(pickParty(&form), &form, [] {});
+                                   QCoro::connect(pickPartyFor(UiGuard<PaymentFormBody>(&form), form.store_), &form,
+                                                  [] {});
                                }));
     auto* partyBlock = new QVBoxLayout;
     partyBlock->setSpacing(AppSpacing::s6);
@@ -90,23 +91,8 @@ PaymentFormBody::PaymentFormBody(std::shared_ptr<DemoStore> store, FormSheetHand
     partyBlock->addWidget(partyError_);
     column->addLayout(partyBlock);
 
-    type_ = new AppDropdown<QString>;
-    type_->setObjectName(QStringLiteral("paymentType"));
-    type_->setValue(direction_);
-    type_->setOnChanged(self.bind([](PaymentFormBody& form, const std::optional<QString>& value) {
-        if (value)
-            form.direction_ = *value;
-        form.follow();
-    }));
-
-    statusField_ = new AppDropdown<QString>;
-    statusField_->setObjectName(QStringLiteral("paymentStatus"));
-    statusField_->setValue(status_);
-    statusField_->setOnChanged(self.bind([](PaymentFormBody& form, const std::optional<QString>& value) {
-        if (value)
-            form.status_ = *value;
-        form.follow();
-    }));
+    type_ = choiceField(QStringLiteral("paymentType"), &PaymentFormBody::direction_);
+    statusField_ = choiceField(QStringLiteral("paymentStatus"), &PaymentFormBody::status_);
 
     amount_ = new AppTextField;
     amount_->setObjectName(QStringLiteral("paymentAmount"));
@@ -121,14 +107,7 @@ PaymentFormBody::PaymentFormBody(std::shared_ptr<DemoStore> store, FormSheetHand
     if (existing_)
         amount_->setText(plainAmount(existing_->amount));
 
-    modeField_ = new AppDropdown<QString>;
-    modeField_->setObjectName(QStringLiteral("paymentMode"));
-    modeField_->setValue(mode_);
-    modeField_->setOnChanged(self.bind([](PaymentFormBody& form, const std::optional<QString>& value) {
-        if (value)
-            form.mode_ = *value;
-        form.follow();
-    }));
+    modeField_ = choiceField(QStringLiteral("paymentMode"), &PaymentFormBody::mode_);
 
     dateField_ = new AppDatePickerField;
     dateField_->setObjectName(QStringLiteral("paymentDate"));
@@ -195,6 +174,21 @@ PaymentFormBody::PaymentFormBody(std::shared_ptr<DemoStore> store, FormSheetHand
     }
 }
 
+AppDropdown<QString>* PaymentFormBody::choiceField(const QString& name, QString PaymentFormBody::*value)
+{
+    // A choice of none keeps the old value; every choice rebuilds what follows it.
+    auto* field = new AppDropdown<QString>;
+    field->setObjectName(name);
+    field->setValue(this->*value);
+    field->setOnChanged(UiGuard<PaymentFormBody>(this).bind(
+        [value](PaymentFormBody& form, const std::optional<QString>& chosen) {
+            if (chosen)
+                form.*value = *chosen;
+            form.follow();
+        }));
+    return field;
+}
+
 void PaymentFormBody::retranslateTexts()
 {
     type_->setLabel(trText(QStringLiteral("Type")));
@@ -243,15 +237,6 @@ void PaymentFormBody::setParty(PartyPtr party)
     type_->setValue(direction_);
     partyCard_->setParty(party_);
     follow();
-}
-
-QCoro::Task<> PaymentFormBody::pickParty(UiGuard<PaymentFormBody> form)
-{
-    auto picking = showPartyPicker(form.get(), form->store_);
-    const PartyPtr party = co_await std::move(picking);
-    if (!form || !party)
-        co_return;
-    form->setParty(party);
 }
 
 QCoro::Task<> PaymentFormBody::save()

@@ -59,8 +59,8 @@ public:
     AppTextField* noteField() const { return note_; }
 
 private:
-    static QCoro::Task<> pickParty(UiGuard<PaymentFormBody> form);
     static QCoro::Task<> saveWork(UiGuard<PaymentFormBody> form, std::shared_ptr<DemoStore> store);
+    AppDropdown<QString>* choiceField(const QString& name, QString PaymentFormBody::*value);
     void retranslateTexts();
     // Everything that follows the type, status and mode.
     void follow();

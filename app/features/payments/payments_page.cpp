@@ -267,37 +267,18 @@ void PaymentsPage::complete(const PaymentPtr& payment)
 
 void PaymentsPage::cancel(const PaymentPtr& payment)
 {
-    runDetached(confirmAndCancel(this, payment), QStringLiteral("cancel payment"));
-}
-
-void PaymentsPage::remove(const PaymentPtr& payment)
-{
-    runDetached(confirmAndRemove(this, payment), QStringLiteral("delete payment"));
-}
-
-QCoro::Task<> PaymentsPage::confirmAndCancel(UiGuard<PaymentsPage> page, PaymentPtr payment)
-{
     ConfirmDialogRequest request{
         .title = trKey(QStringLiteral("Cancel this payment?")),
         .message = trKey(QStringLiteral("The payment is marked as cancelled and will not affect balances.")),
         .confirmLabel = trKey(QStringLiteral("Cancel payment")),
         .danger = true};
-    auto asking = showConfirmDialog(page.get(), std::move(request));
-    const bool confirmed = co_await std::move(asking);
-    if (!confirmed || !page)
-        co_return;
-    UiActionOptions options;
-    options.onSuccess = [page] {
-        if (page)
-            AppToast::success(page.get(), trKey(QStringLiteral("Payment cancelled.")));
-    };
-    auto action = runUiAction(
-        page.get(), [store = page->store_, payment] { return PaymentService::cancel(store, payment); },
-        std::move(options));
-    co_await std::move(action);
+    runDetached(confirmThen(this, std::move(request),
+                            [store = store_, payment] { return PaymentService::cancel(store, payment); },
+                            trKey(QStringLiteral("Payment cancelled."))),
+                QStringLiteral("cancel payment"));
 }
 
-QCoro::Task<> PaymentsPage::confirmAndRemove(UiGuard<PaymentsPage> page, PaymentPtr payment)
+void PaymentsPage::remove(const PaymentPtr& payment)
 {
     // A completed payment owns a ledger entry: deleting it moves the balance back.
     const bool completed = payment->status == QLatin1String("Completed");
@@ -308,17 +289,26 @@ QCoro::Task<> PaymentsPage::confirmAndRemove(UiGuard<PaymentsPage> page, Payment
                              : trKey(QStringLiteral("This removes the payment record from your account.")),
         .confirmLabel = trKey(QStringLiteral("Delete")),
         .danger = true};
+    runDetached(confirmThen(this, std::move(request),
+                            [store = store_, id = payment->id] { return store->deletePayment(id); },
+                            trKey(QStringLiteral("Payment deleted."))),
+                QStringLiteral("delete payment"));
+}
+
+QCoro::Task<> PaymentsPage::confirmThen(UiGuard<PaymentsPage> page, ConfirmDialogRequest request,
+                                        std::function<QCoro::Task<>()> work, QString done)
+{
     auto asking = showConfirmDialog(page.get(), std::move(request));
     const bool confirmed = co_await std::move(asking);
     if (!confirmed || !page)
         co_return;
+    // Cancel and delete share the page's one action at a time; the toast only after success.
     UiActionOptions options;
-    options.onSuccess = [page] {
+    options.onSuccess = [page, done] {
         if (page)
-            AppToast::success(page.get(), trKey(QStringLiteral("Payment deleted.")));
+            AppToast::success(page.get(), done);
     };
-    auto action = runUiAction(
-        page.get(), [store = page->store_, id = payment->id] { return store->deletePayment(id); }, std::move(options));
+    auto action = runUiAction(page.get(), std::move(work), std::move(options));
     co_await std::move(action);
 }
 

@@ -3,6 +3,7 @@
 #include "features/payments/payments.h"
 #include "features/payments/payments_model.h"
 #include "state/records.h"
+#include "ui/dialog.h"
 #include "ui/dropdown.h"
 #include "ui/segmented_tabs.h"
 #include "ui/ui_guard.h"
@@ -10,7 +11,7 @@
 #include <QCoroTask>
 #include <QWidget>
 
-#include <array>
+#include <functional>
 #include <memory>
 
 class AppButton;
@@ -62,8 +63,9 @@ private:
     void refreshNetFlowCard(bool negative);
     void retranslateTexts();
     void openCollect();
-    static QCoro::Task<> confirmAndCancel(UiGuard<PaymentsPage> page, PaymentPtr payment);
-    static QCoro::Task<> confirmAndRemove(UiGuard<PaymentsPage> page, PaymentPtr payment);
+    // Asks first; on confirmation runs `work` as the page's action and shows `done` after it.
+    static QCoro::Task<> confirmThen(UiGuard<PaymentsPage> page, ConfirmDialogRequest request,
+                                     std::function<QCoro::Task<>()> work, QString done);
 
     std::shared_ptr<DemoStore> store_;
     OpenSectionSlug openSectionSlug_;

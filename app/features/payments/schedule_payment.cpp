@@ -66,7 +66,9 @@ ScheduleBody::ScheduleBody(std::shared_ptr<DemoStore> store, FormSheetHandle* ha
 
     partyCard_ = new PartyCard(nullptr, trKey(QStringLiteral("Schedule payment to")),
                                trKey(QStringLiteral("Select a customer or supplier")),
-                               self.bind([](ScheduleBody& body) { QCoro::connect(pickParty(&body), &body, [] {}); }));
+                               self.bind([](ScheduleBody& body) {
+                                   QCoro::connect(pickPartyFor(UiGuard<ScheduleBody>(&body), body.store_), &body, [] {});
+                               }));
     column->addWidget(partyCard_);
 
     amount_ = new AppTextField;
@@ -242,15 +244,6 @@ void ScheduleBody::refresh()
     infoBanner_->setMessage(remindEnabled_
                                 ? trKey(QStringLiteral("A WhatsApp reminder will be saved for delivery before the payment date."))
                                 : trKey(QStringLiteral("No reminder will be created or sent.")));
-}
-
-QCoro::Task<> ScheduleBody::pickParty(UiGuard<ScheduleBody> body)
-{
-    auto picking = showPartyPicker(body.get(), body->store_);
-    const PartyPtr party = co_await std::move(picking);
-    if (!body || !party)
-        co_return;
-    body->setParty(party);
 }
 
 void ScheduleBody::payNow()

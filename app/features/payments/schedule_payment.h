@@ -70,7 +70,6 @@ private:
     void setDate(const QDate& date);
     void payNow();
     void viewReminders();
-    static QCoro::Task<> pickParty(UiGuard<ScheduleBody> body);
     static QCoro::Task<> submitWork(UiGuard<ScheduleBody> body, std::shared_ptr<DemoStore> store,
                                     QPointer<QWidget> opener);
 

@@ -1,5 +1,15 @@
 #pragma once
 
+#include "features/common/party_picker.h"
+#include "state/records.h"
+#include "ui/ui_guard.h"
+
+#include <QCoroTask>
+
+#include <functional>
+#include <memory>
+
+class DemoStore;
 class QWidget;
 
 namespace payments {
@@ -7,5 +17,16 @@ namespace payments {
 // Whether `widget` lies in a sheet or dialog that is still open (not closing): a result that
 // arrives after its sheet was closed changes nothing and tells nobody.
 bool inOpenOverlay(const QWidget* widget);
+
+// The party card's tap of a payment sheet: the picker over `body`, and a chosen party handed to
+// the body's setParty while the body still exists. A dismissed picker changes nothing.
+template <typename Body>
+QCoro::Task<> pickPartyFor(UiGuard<Body> body, std::shared_ptr<DemoStore> store)
+{
+    auto picking = showPartyPicker(body.get(), std::move(store));
+    const PartyPtr party = co_await std::move(picking);
+    if (body && party)
+        body->setParty(party);
+}
 
 }  // namespace payments
