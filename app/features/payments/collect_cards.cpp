@@ -23,18 +23,29 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace payments {
 namespace {
 
 constexpr int kQrSize = 196;
 constexpr qreal kBankLabelWidth = 120;
 
-AppButton* addButton(QWidget* empty)
+// What a card shows while the shop has not said how it is paid that way, with the button that
+// opens the dialog to add it.
+EmptyState* missingDetails(const QString& name, const QString& title, const QString& message, AppIcon icon,
+                           const QString& addLabel, std::function<void()> onAdd)
 {
-    auto* button = new AppButton(QString(), AppButtonVariant::primary, AppButtonSize::md);
-    button->setIcon(AppIcon("edit"));
-    static_cast<EmptyState*>(empty)->setAction(button);
-    return button;
+    auto* empty = new EmptyState(title, icon);
+    empty->setObjectName(name);
+    empty->setMessage(message);
+    empty->setCompact(true);
+    auto* add = new AppButton(addLabel, AppButtonVariant::primary, AppButtonSize::md);
+    add->setObjectName(name + QStringLiteral("Add"));
+    add->setIcon(AppIcon("edit"));
+    add->setOnPressed(std::move(onAdd));
+    empty->setAction(add);
+    return empty;
 }
 
 QLabel* selectableLine(const QString& objectName, const TextStyle& style)
@@ -55,15 +66,12 @@ QWidget* CollectBody::buildUpiCard()
     auto* holder = new QWidget;
     upiStack_ = new QStackedLayout(holder);
 
-    upiEmpty_ = new EmptyState(trKey(QStringLiteral("Add your UPI ID first")), AppIcon("qr_code_2"));
-    upiEmpty_->setObjectName(QStringLiteral("collectUpiEmpty"));
-    upiEmpty_->setMessage(trKey(QStringLiteral(
-        "Your payment QR code is generated from your own UPI ID, so customers pay you directly with no fees.")));
-    upiEmpty_->setCompact(true);
-    AppButton* add = addButton(upiEmpty_);
-    add->setLabel(trKey(QStringLiteral("Add UPI ID")));
-    add->setObjectName(QStringLiteral("collectAddUpi"));
-    add->setOnPressed(self.bind([](CollectBody& body) { QCoro::connect(editUpi(&body), &body, [] {}); }));
+    upiEmpty_ = missingDetails(
+        QStringLiteral("collectUpiEmpty"), trKey(QStringLiteral("Add your UPI ID first")),
+        trKey(QStringLiteral(
+            "Your payment QR code is generated from your own UPI ID, so customers pay you directly with no fees.")),
+        AppIcon("qr_code_2"), trKey(QStringLiteral("Add UPI ID")),
+        self.bind([](CollectBody& body) { QCoro::connect(editUpi(&body), &body, [] {}); }));
     upiStack_->addWidget(upiEmpty_);
 
     upiContent_ = new QWidget;
@@ -125,15 +133,12 @@ QWidget* CollectBody::buildBankCard()
     auto* holder = new QWidget;
     bankStack_ = new QStackedLayout(holder);
 
-    bankEmpty_ = new EmptyState(trKey(QStringLiteral("Add your bank details first")), AppIcon("account_balance"));
-    bankEmpty_->setObjectName(QStringLiteral("collectBankEmpty"));
-    bankEmpty_->setMessage(trKey(QStringLiteral(
-        "Your real account number and IFSC are shown here so customers can transfer directly to you.")));
-    bankEmpty_->setCompact(true);
-    AppButton* add = addButton(bankEmpty_);
-    add->setLabel(trKey(QStringLiteral("Add Bank Details")));
-    add->setObjectName(QStringLiteral("collectAddBank"));
-    add->setOnPressed(self.bind([](CollectBody& body) { QCoro::connect(editBank(&body), &body, [] {}); }));
+    bankEmpty_ = missingDetails(
+        QStringLiteral("collectBankEmpty"), trKey(QStringLiteral("Add your bank details first")),
+        trKey(QStringLiteral(
+            "Your real account number and IFSC are shown here so customers can transfer directly to you.")),
+        AppIcon("account_balance"), trKey(QStringLiteral("Add Bank Details")),
+        self.bind([](CollectBody& body) { QCoro::connect(editBank(&body), &body, [] {}); }));
     bankStack_->addWidget(bankEmpty_);
 
     bankContent_ = new QWidget;
