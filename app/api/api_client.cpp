@@ -1,10 +1,11 @@
 #include "api/api_client.h"
 
+#include "api/multipart_body.h"
 #include "api/notification_stream.h"
+#include "api/single_send_body.h"
 #include "platform/services.h"
 
 #include <QByteArrayView>
-#include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
@@ -24,6 +25,10 @@ const QString kAccessKey = QStringLiteral("mintora_access");
 const QString kRefreshKey = QStringLiteral("mintora_refresh");
 const QString kDemoKey = QStringLiteral("mintora_demo");
 const char kTimedOut[] = "mintoraTimedOut";
+// Idle connections are closed by the client itself right away, before the service's keep-alive
+// (a second or more) closes them from its side: a change written into a connection that the
+// service is closing at that moment never gets its answer and must be reported as lost.
+constexpr int kIdleConnectionSeconds = 0;
 
 ApiClient* g_override = nullptr;
 
@@ -127,12 +132,29 @@ bool isRefusalEnvelope(const QByteArray& body)
     return success.isBool() && !success.toBool();
 }
 
-// A quoted-string of a Content-Disposition parameter, escaped the way browsers do it.
-QByteArray dispositionText(const QString& text)
+// Verbs other than these change data. Qt resending a read after a closed connection is harmless.
+bool changesData(const QByteArray& verb)
 {
-    QByteArray bytes = text.toUtf8();
-    bytes.replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
-    return '"' + bytes + '"';
+    return verb != "GET" && verb != "HEAD";
+}
+
+// Failures that happen before a request leaves the machine: the service cannot have seen it.
+bool failedBeforeSending(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool isTransportError(QNetworkReply::NetworkError error)
@@ -223,39 +245,32 @@ QCoro::Task<ApiClient::Answer> ApiClient::exchange(Outgoing outgoing, std::optio
     QNetworkRequest request(QUrl::fromEncoded(url(outgoing.path, outgoing.query).toUtf8()));
     // The bearer token must never follow a redirect to another origin.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    request.setAttribute(QNetworkRequest::ConnectionCacheExpiryTimeoutSecondsAttribute, kIdleConnectionSeconds);
     request.setRawHeader("Accept", "application/json");
     request.setRawHeader("X-Client", "web");
     request.setRawHeader("X-Platform", "desktop");
     if (token)
         request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
 
-    QNetworkReply* sent = nullptr;
+    std::optional<QByteArray> body = outgoing.json;
     if (outgoing.upload) {
-        auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-        for (const auto& [name, value] : outgoing.fields) {
-            QHttpPart part;
-            part.setRawHeader("Content-Disposition", "form-data; name=" + dispositionText(name));
-            part.setBody(value.toUtf8());
-            form->append(part);
-        }
-        for (const ApiUpload& file : outgoing.files) {
-            QHttpPart part;
-            part.setRawHeader("Content-Disposition", "form-data; name=" + dispositionText(outgoing.field)
-                                                         + "; filename=" + dispositionText(file.fileName));
-            part.setRawHeader("Content-Type", file.contentType().toLatin1());
-            part.setBody(file.bytes);
-            form->append(part);
-        }
-        sent = m_http->sendCustomRequest(request, outgoing.verb, form);
-        form->setParent(sent);
+        MultipartBody form = multipartBody(outgoing.fields, outgoing.field, outgoing.files);
+        request.setRawHeader("Content-Type", form.contentType);
+        body = std::move(form.bytes);
     } else if (outgoing.json) {
         request.setRawHeader("Content-Type", "application/json");
-        sent = m_http->sendCustomRequest(request, outgoing.verb, *outgoing.json);
+    }
+    const bool change = changesData(outgoing.verb);
+    QNetworkReply* sent = nullptr;
+    if (change) {
+        // Never resent by Qt, body or not: see SingleSendBody. Qt adds no Content-Type of its own.
+        auto* device = new SingleSendBody(body.value_or(QByteArray()));
+        request.setHeader(QNetworkRequest::ContentLengthHeader, device->size());
+        sent = m_http->sendCustomRequest(request, outgoing.verb, device);
+        device->setParent(sent);
+    } else if (body) {
+        sent = m_http->sendCustomRequest(request, outgoing.verb, *body);
     } else {
-        // No body: a custom request, so that Qt adds no Content-Type of its own. A POST, PUT,
-        // PATCH or DELETE still says "Content-Length: 0", or some servers wait for a body.
-        if (outgoing.verb != "GET" && outgoing.verb != "HEAD")
-            request.setHeader(QNetworkRequest::ContentLengthHeader, 0);
         sent = m_http->sendCustomRequest(request, outgoing.verb);
     }
     std::unique_ptr<QNetworkReply, DeleteLater> reply(sent);
@@ -272,22 +287,25 @@ QCoro::Task<ApiClient::Answer> ApiClient::exchange(Outgoing outgoing, std::optio
         co_await qCoro(sent).waitForFinished();
     timer->stop();
 
-    const QString timedOut = outgoing.upload ? QStringLiteral("Upload timed out. Please try again.")
-                                             : QStringLiteral("The request timed out. Please try again.");
     const QString unreachable = outgoing.upload
         ? QStringLiteral("Unable to upload. Check your connection and try again.")
         : QStringLiteral("Unable to reach Mintora. Check your connection and try again.");
     if (sent->property(kTimedOut).toBool()) {
         qCInfo(lcApi).noquote() << outgoing.verb << "timed out";
-        throw ApiException(timedOut, 0);
+        // A change (every upload is one) may have been carried out just before the limit.
+        if (change)
+            throw ApiException::answerLost();
+        throw ApiException(QStringLiteral("The request timed out. Please try again."), 0);
     }
     const QNetworkReply::NetworkError error = sent->error();
     if (error == QNetworkReply::InsecureRedirectError || error == QNetworkReply::TooManyRedirectsError)
         throw ApiException(invalidResponse(), 0);
     // A 4xx/5xx is an answer; a transport error (even after a status line) is not.
     const QVariant status = sent->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (isTransportError(error) || !status.isValid()) {
-        qCInfo(lcApi).noquote() << outgoing.verb << "failed to connect, error" << int(error);
+    if (isTransportError(error) || error == QNetworkReply::ContentReSendError || !status.isValid()) {
+        qCInfo(lcApi).noquote() << outgoing.verb << "got no answer, error" << int(error);
+        if (change && !failedBeforeSending(error))
+            throw ApiException::answerLost();
         throw ApiException(unreachable, 0);
     }
     co_return Answer{status.toInt(), sent->readAll()};
@@ -376,7 +394,19 @@ QCoro::Task<> ApiClient::runRefresh(int generation)
 {
     QJsonObject body;
     body.insert(QStringLiteral("refreshToken"), *m_refreshToken);
-    const QJsonValue data = co_await request(QStringLiteral("POST"), QStringLiteral("/auth/refresh-token"), body);
+    QJsonValue data;
+    bool answered = true;
+    try {
+        data = co_await request(QStringLiteral("POST"), QStringLiteral("/auth/refresh-token"), body);
+    } catch (const ApiException& failure) {
+        if (!failure.outcomeUnknown())
+            throw;
+        answered = false;
+    }
+    // No answer is no refusal: the tokens stay, and the next request renews again (the service
+    // takes the token it has just replaced once more). Nothing the user asked to change was lost.
+    if (!answered)
+        throw ApiException(QStringLiteral("Unable to reach Mintora. Check your connection and try again."), 0);
     if (m_generation != generation)
         throw ApiException(QStringLiteral("Session ended."), 401);
     if (!data.isObject())

@@ -15,10 +15,16 @@ public:
     explicit ApiException(QString message, int status = 0, QJsonValue data = QJsonValue::Undefined,
                           std::optional<QString> code = std::nullopt);
 
+    // A change that was sent and whose answer never came (the connection closed, or the time
+    // limit passed): the service may or may not have carried it out. Status 0.
+    static ApiException answerLost();
+
     const QString& message() const { return m_message; }
     int status() const { return m_status; }
     const QJsonValue& data() const { return m_data; }
     const std::optional<QString>& code() const { return m_code; }
+    // True for answerLost(): repeating the change could carry it out twice.
+    bool outcomeUnknown() const { return m_outcomeUnknown; }
 
     const char* what() const noexcept override { return m_what.constData(); }
 
@@ -28,4 +34,5 @@ private:
     QJsonValue m_data;
     std::optional<QString> m_code;
     QByteArray m_what;
+    bool m_outcomeUnknown = false;
 };

@@ -175,10 +175,12 @@ TEST_F(ApiFixture, TransportFailuresGiveStatusZeroAndKeepTheSession)
     const QString refusedOrigin = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
     closed.close();
 
+    // A read that gets no answer can simply be repeated; a change may have been carried out.
+    const QString lost = ApiException::answerLost().message();
     struct Case {
         const char* name;
         FakeResponse answer;
-        QString message;
+        QString readMessage;
     };
     const std::vector<Case> cases{
         {"no answer within the limit", FakeResponse::hang(), kTimedOut},
@@ -189,17 +191,27 @@ TEST_F(ApiFixture, TransportFailuresGiveStatusZeroAndKeepTheSession)
     signIn();
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
+        server.on("GET", api("/x"), test.answer);
         server.on("POST", api("/x"), test.answer);
-        const ApiException error = apiFailureOf(client->post("/x", QJsonObject{}));
-        EXPECT_EQ(error.message(), test.message);
-        EXPECT_EQ(error.status(), 0);
+        const ApiException read = apiFailureOf(client->get("/x"));
+        EXPECT_EQ(read.message(), test.readMessage);
+        EXPECT_EQ(read.status(), 0);
+        EXPECT_FALSE(read.outcomeUnknown());
+        const ApiException change = apiFailureOf(client->post("/x", QJsonObject{}));
+        EXPECT_EQ(change.message(), lost);
+        EXPECT_EQ(change.status(), 0);
+        EXPECT_TRUE(change.outcomeUnknown());
     }
 
+    // Nothing left the machine: a change fails like a read.
     auto refusedClient = makeClient(refusedOrigin);
     runSync(refusedClient->restoreTokens());
-    const ApiException refused = apiFailureOf(refusedClient->get("/x"));
-    EXPECT_EQ(refused.message(), kUnreachable);
-    EXPECT_EQ(refused.status(), 0);
+    for (const QByteArray method : {"GET", "POST"}) {
+        const ApiException refused = apiFailureOf(refusedClient->request(QString::fromLatin1(method), "/x"));
+        EXPECT_EQ(refused.message(), kUnreachable) << method.constData();
+        EXPECT_EQ(refused.status(), 0);
+        EXPECT_FALSE(refused.outcomeUnknown());
+    }
 
     EXPECT_TRUE(client->hasSession());
     EXPECT_EQ(storage->values.value("mintora_access"), QStringLiteral("old"));

@@ -100,7 +100,9 @@ TEST_F(ApiFixture, ARefreshThatFailsWithoutARefusalKeepsBothTokens)
         int status;
     };
     const std::vector<Case> cases{
-        {"time-out", FakeResponse::hang(), "The request timed out. Please try again.", 0},
+        // A renewal sent and not answered is reported as no connection: it changed nothing the
+        // user asked for, and the next request renews again.
+        {"time-out", FakeResponse::hang(), "Unable to reach Mintora. Check your connection and try again.", 0},
         {"server error", FakeResponse::refuse(500, "Try later"), "Try later", 500},
     };
     for (const Case& test : cases) {

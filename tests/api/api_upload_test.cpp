@@ -1,5 +1,7 @@
 #include "api_fixture.h"
 
+#include <QTcpServer>
+
 using namespace std::chrono_literals;
 using testing_support::apiFailureOf;
 using testing_support::FakePart;
@@ -141,9 +143,11 @@ TEST_F(ApiFixture, UploadFailuresHaveTheirOwnTexts)
         QString message;
         int status;
     };
+    // An upload is a change: once sent, a missing answer may hide a saved file.
+    const QString lost = ApiException::answerLost().message();
     const std::vector<Case> cases{
-        {"no answer within the limit", FakeResponse::hang(), "Upload timed out. Please try again.", 0},
-        {"connection dropped", FakeResponse::drop(), "Unable to upload. Check your connection and try again.", 0},
+        {"no answer within the limit", FakeResponse::hang(), lost, 0},
+        {"connection dropped", FakeResponse::drop(), lost, 0},
         {"refused file", FakeResponse::refuse(413, "File is too large"), "File is too large", 413},
         {"not JSON", FakeResponse::raw(200, "ok", "text/plain"), "The server returned an invalid response.", 200},
     };
@@ -154,6 +158,17 @@ TEST_F(ApiFixture, UploadFailuresHaveTheirOwnTexts)
         EXPECT_EQ(error.message(), test.message);
         EXPECT_EQ(error.status(), test.status);
     }
+    EXPECT_EQ(server.countOf("POST", api("/defaulters/d1/evidence")), int(cases.size()));
+
+    // Nothing was sent when the service could not be reached at all.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    auto unreachable = makeClient(QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort()));
+    closed.close();
+    const ApiException refused = apiFailureOf(unreachable->multipart("/support", {{"e.pdf", "%PDF"}}));
+    EXPECT_EQ(refused.message(), QStringLiteral("Unable to upload. Check your connection and try again."));
+    EXPECT_FALSE(refused.outcomeUnknown());
+
     EXPECT_TRUE(client->hasSession());
     EXPECT_EQ(signOuts, 0);
 }

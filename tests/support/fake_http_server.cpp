@@ -301,7 +301,8 @@ void FakeHttpServer::onData(QTcpSocket* socket)
         request.parts = parseMultipart(request.body, parameter(contentType, "boundary"));
 
     m_buffers.remove(socket);
-    disconnect(socket, &QTcpSocket::readyRead, this, nullptr);  // one request per connection
+    if (!m_keepAlive)
+        disconnect(socket, &QTcpSocket::readyRead, this, nullptr);  // one request per connection
     m_requests.append(request);
     respond(socket, request);
 }
@@ -334,7 +335,9 @@ void FakeHttpServer::send(QTcpSocket* socket, const FakeResponse& response)
     QByteArray head = statusLine(response.status);
     for (const auto& [name, value] : response.headers)
         head += name + ": " + value + "\r\n";
-    head += "Connection: close\r\n";
+    const bool keepOpen = m_keepAlive && response.kind == Kind::answer;
+    if (!keepOpen)
+        head += "Connection: close\r\n";
     if (response.kind == Kind::stream) {
         socket->write(head + "Transfer-Encoding: chunked\r\n\r\n");
         socket->flush();
@@ -343,7 +346,8 @@ void FakeHttpServer::send(QTcpSocket* socket, const FakeResponse& response)
     }
     const qsizetype promised = response.body.size() + (response.kind == Kind::truncate ? 100 : 0);
     socket->write(head + "Content-Length: " + QByteArray::number(promised) + "\r\n\r\n" + response.body);
-    socket->disconnectFromHost();  // after the written bytes are sent
+    if (!keepOpen)
+        socket->disconnectFromHost();  // after the written bytes are sent
 }
 
 void FakeHttpServer::sendChunks(QTcpSocket* socket, FakeResponse response, int next)

@@ -78,8 +78,8 @@ struct FakeResponse {
     FakeResponse& withHeader(const QByteArray& name, const QByteArray& value);
 };
 
-// A scripted HTTP/1.1 server on 127.0.0.1 for tests. Every answer closes its connection.
-// Unscripted requests get 404 with a refusing envelope.
+// A scripted HTTP/1.1 server on 127.0.0.1 for tests. Every answer closes its connection, unless
+// keep-alive is switched on. Unscripted requests get 404 with a refusing envelope.
 class FakeHttpServer : public QObject {
     Q_OBJECT
 public:
@@ -101,6 +101,9 @@ public:
     QList<FakeRequest> requestsTo(const QString& path) const;
     int countOf(const QByteArray& method, const QString& path) const;
     int openConnections() const { return m_sockets.size(); }
+    // Answers keep their connection open for further requests, as a service with keep-alive does
+    // (only the client closes it then).
+    void setKeepAlive(bool on) { m_keepAlive = on; }
     bool waitForRequests(int count, std::chrono::milliseconds limit = std::chrono::seconds(5));
     void clearRequests() { m_requests.clear(); }
 
@@ -121,6 +124,7 @@ private:
     QList<FakeRequest> m_requests;
     QList<QTcpSocket*> m_sockets;
     QHash<QTcpSocket*, QByteArray> m_buffers;
+    bool m_keepAlive = false;
 };
 
 }  // namespace testing_support

@@ -116,7 +116,9 @@ TEST_F(GateTest, RetryShowsTheSpinnerAndReturnsToTheFailure)
     failRestore();
     ASSERT_EQ(face(), face(AuthGate::Face::restoreFailure));
 
-    server.on("GET", api("/profile"), FakeResponse::drop().after(150ms));
+    // An answer, not a dropped connection: Qt sends a read again by itself when its connection
+    // closes unanswered, which would count twice here.
+    server.on("GET", api("/profile"), FakeResponse::refuse(503, QStringLiteral("Try later")).after(150ms));
     gateButton("retryConnection")->activate();
     EXPECT_EQ(face(), face(AuthGate::Face::spinner));
     ASSERT_TRUE(waitFor([&] { return face() == face(AuthGate::Face::restoreFailure); }));
