@@ -25,6 +25,7 @@ const QString kAccessKey = QStringLiteral("mintora_access");
 const QString kRefreshKey = QStringLiteral("mintora_refresh");
 const QString kDemoKey = QStringLiteral("mintora_demo");
 const char kTimedOut[] = "mintoraTimedOut";
+const char kTooLarge[] = "mintoraTooLarge";
 // Idle connections are closed by the client itself right away, before the service's keep-alive
 // (a second or more) closes them from its side: a change written into a connection that the
 // service is closing at that moment never gets its answer and must be reported as lost.
@@ -157,6 +158,21 @@ bool failedBeforeSending(QNetworkReply::NetworkError error)
     }
 }
 
+// Aborts the reply once its answer passes `limit` bytes (announced or received), so a runaway
+// answer fails instead of being held, and then parsed, in memory.
+void capAnswer(QNetworkReply* reply, qint64 limit)
+{
+    const auto check = [reply, limit] {
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if ((announced.isValid() && announced.toLongLong() > limit) || reply->bytesAvailable() > limit) {
+            reply->setProperty(kTooLarge, true);
+            reply->abort();
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, check);
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, check);
+}
+
 bool isTransportError(QNetworkReply::NetworkError error)
 {
     return (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
@@ -181,6 +197,7 @@ struct ApiClient::Outgoing {
     std::optional<ApiQuery> query;
     std::optional<QByteArray> json;
     bool upload = false;
+    bool file = false;  // a download: the answer is a file with limits of its own
     QList<ApiUpload> files;
     ApiQuery fields;
     QString field;
@@ -283,6 +300,8 @@ QCoro::Task<ApiClient::Answer> ApiClient::exchange(Outgoing outgoing, std::optio
         sent->abort();
     });
     timer->start(outgoing.upload ? m_limits.upload : m_limits.json);
+    if (!outgoing.file)
+        capAnswer(sent, m_limits.answerBytes);
     if (!sent->isFinished())
         co_await qCoro(sent).waitForFinished();
     timer->stop();
@@ -296,6 +315,10 @@ QCoro::Task<ApiClient::Answer> ApiClient::exchange(Outgoing outgoing, std::optio
         if (change)
             throw ApiException::answerLost();
         throw ApiException(QStringLiteral("The request timed out. Please try again."), 0);
+    }
+    if (sent->property(kTooLarge).toBool()) {
+        qCInfo(lcApi).noquote() << outgoing.verb << "answer over" << m_limits.answerBytes << "bytes";
+        throw ApiException(QStringLiteral("The answer from the service is too large to read."), 0);
     }
     const QNetworkReply::NetworkError error = sent->error();
     if (error == QNetworkReply::InsecureRedirectError || error == QNetworkReply::TooManyRedirectsError)
@@ -463,6 +486,7 @@ QCoro::Task<QJsonObject> ApiClient::getEnvelope(QString path, ApiQuery query)
 {
     // Named, not a temporary inside co_await: g++ 12 destroys such temporaries twice.
     Outgoing outgoing{"GET", std::move(path), std::move(query)};
+    outgoing.file = true;
     const Answer answer = co_await send(std::move(outgoing));
     co_return decodeEnvelope(answer.status, answer.body);
 }
@@ -470,6 +494,7 @@ QCoro::Task<QJsonObject> ApiClient::getEnvelope(QString path, ApiQuery query)
 QCoro::Task<QByteArray> ApiClient::download(QString path, ApiQuery query)
 {
     Outgoing outgoing{"GET", std::move(path), std::move(query)};
+    outgoing.file = true;
     const Answer answer = co_await send(std::move(outgoing));
     // A refusal in an envelope under a success status must not be handed over as the file.
     if (answer.status < 400 && !isRefusalEnvelope(answer.body))

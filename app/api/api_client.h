@@ -47,6 +47,8 @@ public:
         std::chrono::milliseconds json{std::chrono::seconds(30)};
         std::chrono::milliseconds upload{std::chrono::seconds(60)};
         std::chrono::milliseconds streamHeaders{std::chrono::seconds(30)};
+        // One JSON answer's size; downloads are files and not bound by it.
+        qint64 answerBytes = 64 * 1024 * 1024;
     };
 
     ApiClient(const QString& origin, std::shared_ptr<platform::SecureStorage> storage, Limits limits,

@@ -67,6 +67,10 @@ public:
     quint64 refreshGeneration() const { return refreshGeneration_; }
     quint64 mutationGeneration() const { return mutationGeneration_; }
     bool disposed() const { return disposed_; }
+    // A list of more pages than this fails the reload: beyond what the client can hold (five
+    // times the largest shop seen), whatever the service says its page count is.
+    static constexpr int defaultMaxListPages = 5000;
+    void setMaxListPages(int pages) { maxListPages_ = pages; }  // tests
 
     // The lists are refilled in place at every reload: a reference stays valid.
     const QList<PartyPtr>& parties() const { return parties_; }  // customers, then suppliers
@@ -184,6 +188,7 @@ private:
     quint64 refreshGeneration_ = 0;
     quint64 mutationGeneration_ = 0;
     bool disposed_ = false;
+    int maxListPages_ = defaultMaxListPages;
     QList<PartyPtr> parties_;
     QList<EntryPtr> entries_;
     QList<BillPtr> bills_;

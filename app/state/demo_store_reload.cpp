@@ -3,6 +3,7 @@
 #include "state/demo_store.h"
 
 #include "api/api_client.h"
+#include "core/state_error.h"
 #include "core/when_all.h"
 #include "i18n/i18n.h"
 #include "state/defaulter_meta.h"
@@ -217,7 +218,11 @@ QCoro::Task<QList<QJsonObject>> DemoStore::all(QString path, QString key, quint6
 
         const QJsonObject pagination = json::map(firstPresent(data, "pagination", envelope, "pagination"));
         const qint64 pages = json::whole(json::num(firstPresent(pagination, "pages", pagination, "totalPages")));
-        if (pages >= 1 ? page >= pages : items.size() < kPageSize)
+        const bool last = pages >= 1 ? page >= pages : items.size() < kPageSize;
+        // Bounded: a page count of 10^9, or full pages without end, would be read without limit.
+        if (pages > maxListPages_ || (!last && page >= maxListPages_))
+            throw StateError(QStringLiteral("A list from the service is longer than Mintora can hold."));
+        if (last)
             break;
     }
     co_return result;

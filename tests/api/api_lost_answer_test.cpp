@@ -1,4 +1,4 @@
-// Changes whose answer never arrives, and idle connections.
+// Changes whose answer never arrives, idle connections and runaway answers.
 #include "api_fixture.h"
 
 #include <QJsonArray>
@@ -72,4 +72,31 @@ TEST_F(ApiFixture, IdleConnectionsAreClosedByTheClientAtOnce)
 
     // ...and the client closes it once nothing runs on it, though the service would keep it.
     EXPECT_TRUE(spinUntil([&] { return server.openConnections() == 0; }, 1000ms));
+}
+
+TEST_F(ApiFixture, AnAnswerPastTheSizeLimitFailsWhileAFileMayBeLarger)
+{
+    ApiClient::Limits limits = shortLimits();
+    limits.answerBytes = 1000;
+    auto small = makeClient(server.origin(), limits);
+    const QByteArray padding(1200, 'x');
+    const QByteArray large = R"({"success":true,"data":")" + padding + R"("})";
+    const QByteArray fits = R"({"success":true,"data":")" + QByteArray(900, 'x') + R"("})";
+    const QString tooLarge = QStringLiteral("The answer from the service is too large to read.");
+
+    server.on("GET", api("/announced"), FakeResponse::raw(200, large, "application/json"));
+    EXPECT_EQ(apiFailureOf(small->get("/announced")).message(), tooLarge);
+
+    // Without a length: counted as it arrives.
+    server.on("GET", api("/streamed"),
+              FakeResponse::stream({{large.left(600)}, {large.mid(600, 600), 20ms}, {large.mid(1200), 20ms}}));
+    const ApiException streamed = apiFailureOf(small->get("/streamed"));
+    EXPECT_EQ(streamed.message(), tooLarge);
+    EXPECT_EQ(streamed.status(), 0);
+
+    server.on("GET", api("/fits"), FakeResponse::raw(200, fits, "application/json"));
+    EXPECT_EQ(runSync(small->get("/fits")).toString().size(), 900);
+
+    server.on("GET", api("/statement"), FakeResponse::raw(200, large, "text/csv"));
+    EXPECT_EQ(runSync(small->download("/statement")), large);
 }

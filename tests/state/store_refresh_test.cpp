@@ -113,6 +113,51 @@ TEST_F(StoreRefresh, ReadsPagesUntilTheCountOrAShortPage)
     }
 }
 
+// Five pages stand in for the bound of 5,000 here: what matters is that reading stops there.
+TEST_F(StoreRefresh, AListThatNeverEndsFailsTheReload)
+{
+    store->setMaxListPages(5);
+    const auto fullPage = [](int number) {
+        QJsonArray array;
+        for (int i = 0; i < 100; ++i)
+            array.append(QJsonObject{{"_id", QString("c%1-%2").arg(number).arg(i)}});
+        return array;
+    };
+    struct Case {
+        const char* name;
+        QJsonObject pagination;
+        int requests;
+    };
+    const Case cases[] = {
+        {"a page count of 10^9", obj(R"({"pages": 1000000000})"), 1},
+        {"a page count written as 1e18", obj(R"({"totalPages": "1e18"})"), 1},
+        {"full pages without a count", QJsonObject(), 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        serve("GET", "/customers", [&](const FakeRequest&) {
+            QJsonObject data{{"customers", fullPage(1)}};
+            if (!c.pagination.isEmpty())
+                data.insert("pagination", c.pagination);
+            return FakeResponse::ok(data);
+        });
+        EXPECT_EQ(stateMessage([&] { runSync(store->refresh()); }),
+                  "A list from the service is longer than Mintora can hold.");
+        EXPECT_EQ(count("GET", "/customers"), c.requests);
+        EXPECT_TRUE(store->parties().isEmpty());
+        EXPECT_FALSE(store->loading());
+    }
+
+    // Exactly the bound is still read.
+    server.clearRequests();
+    serveList("/customers", "customers", {fullPage(1), fullPage(2), fullPage(3), fullPage(4), fullPage(5)},
+              obj(R"({"pages": 5})"));
+    runSync(store->refresh());
+    EXPECT_EQ(count("GET", "/customers"), 5);
+    EXPECT_EQ(store->parties().size(), 500);
+}
+
 TEST_F(StoreRefresh, PaginationOnTheEnvelopeCounts)
 {
     serve("GET", "/customers", [](const FakeRequest& request) {
