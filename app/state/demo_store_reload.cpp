@@ -11,6 +11,7 @@
 #include "state/product_meta.h"
 
 #include <QJsonArray>
+#include <QSet>
 
 #include <array>
 #include <utility>
@@ -154,12 +155,12 @@ QCoro::Task<DemoStore::Fetched> DemoStore::fetchAll(quint64 generation)
     ApiClient& api = ApiClient::instance();
     const QString profilePath = QStringLiteral("/profile");
     auto profile = api.get(profilePath);
-    fetched.profile = json::map(co_await std::move(profile));
+    fetched.profile = json::object(co_await std::move(profile), QStringLiteral("data"));
     bool categoriesRefused = false;
     try {
         const QString categoriesPath = QStringLiteral("/products/categories");
         auto categories = api.get(categoriesPath);
-        fetched.categories = json::map(co_await std::move(categories));
+        fetched.categories = json::object(co_await std::move(categories), QStringLiteral("data"));
     } catch (const ApiException& error) {
         if (error.status() != 403)
             throw;
@@ -190,6 +191,7 @@ QCoro::Task<QList<QJsonObject>> DemoStore::all(QString path, QString key, quint6
 {
     auto self = shared_from_this();
     QList<QJsonObject> result;
+    QSet<QString> seen;  // a record on two pages (the list changed between them) is held once
     for (int page = 1;; ++page) {
         const ApiQuery query{{QStringLiteral("page"), QString::number(page)},
                              {QStringLiteral("limit"), QString::number(kPageSize)}};
@@ -211,10 +213,22 @@ QCoro::Task<QList<QJsonObject>> DemoStore::all(QString path, QString key, quint6
             break;
         }
 
-        const QJsonObject data = json::map(envelope.value(QLatin1String("data")));
+        // A page whose data or element is not an object fails the reload: read as empty, it would
+        // empty the list, or add a record without id or name.
+        const QJsonObject data = json::object(envelope.value(QLatin1String("data")), QStringLiteral("data"));
         const QJsonArray items = json::list(data, key);
-        for (const QJsonValue& item : items)
-            result.append(heldIfUnchanged(*held, json::map(item)));
+        for (const QJsonValue& item : items) {
+            if (!item.isObject())
+                throw json::FormatError(key);
+            const QJsonObject record = item.toObject();
+            const QString id = json::id(record);
+            if (!id.isEmpty()) {
+                if (seen.contains(id))
+                    continue;
+                seen.insert(id);
+            }
+            result.append(heldIfUnchanged(*held, record));
+        }
 
         const QJsonObject pagination = json::map(firstPresent(data, "pagination", envelope, "pagination"));
         const qint64 pages = json::whole(json::num(firstPresent(pagination, "pages", pagination, "totalPages")));

@@ -209,4 +209,13 @@ QJsonArray list(const QJsonObject& object, const QString& key)
     return value.toArray();
 }
 
+QJsonObject object(const QJsonValue& value, const QString& key)
+{
+    if (value.isNull() || value.isUndefined())
+        return QJsonObject();
+    if (!value.isObject())
+        throw FormatError(key);
+    return value.toObject();
+}
+
 }  // namespace json

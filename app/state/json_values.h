@@ -76,4 +76,8 @@ private:
 // The list under `key`: empty when absent or null; FormatError for any other non-list value.
 QJsonArray list(const QJsonObject& object, const QString& key);
 
+// An object where the service must send one (a page's or the profile's "data"): empty when
+// absent or null; FormatError under `key` for any other value.
+QJsonObject object(const QJsonValue& value, const QString& key);
+
 }  // namespace json

@@ -81,10 +81,11 @@ TEST_F(StoreRefresh, ReadsEveryListTheProfileAndTheCategories)
 
 TEST_F(StoreRefresh, ReadsPagesUntilTheCountOrAShortPage)
 {
-    const auto items = [](int n) {
+    int made = 0;  // every record its own id
+    const auto items = [&made](int n) {
         QJsonArray array;
         for (int i = 0; i < n; ++i)
-            array.append(QJsonObject{{"_id", QString("c%1").arg(i)}});
+            array.append(QJsonObject{{"_id", QString("c%1").arg(made++)}});
         return array;
     };
     struct Case {
@@ -230,6 +231,23 @@ TEST_F(StoreRefresh, AFailedReloadKeepsThePreviousContentWhole)
         {"a list that is not a list",
          [&] { serve("GET", "/payments", FakeResponse::ok(obj(R"({"payments": {"_id": "x"}})"))); },
          "The server returned an unreadable record."},
+        {"list data that is a number", [&] { serve("GET", "/payments", FakeResponse::ok(42)); },
+         "The server returned an unreadable record."},
+        {"list data that is a text", [&] { serve("GET", "/payments", FakeResponse::ok(QStringLiteral("none"))); },
+         "The server returned an unreadable record."},
+        {"list data that is a list",
+         [&] { serve("GET", "/payments", FakeResponse::ok(QJsonArray{obj(R"({"_id": "x"})")})); },
+         "The server returned an unreadable record."},
+        {"a list element that is not an object",
+         [&] { serve("GET", "/suppliers", FakeResponse::ok(obj(R"({"suppliers": [{"_id": "s1"}, "Ravi"]})"))); },
+         "The server returned an unreadable record."},
+        {"a list element that is null",
+         [&] { serve("GET", "/suppliers", FakeResponse::ok(obj(R"({"suppliers": [null]})"))); },
+         "The server returned an unreadable record."},
+        {"profile data that is a text", [&] { serve("GET", "/profile", FakeResponse::ok(QStringLiteral("Renamed"))); },
+         "The server returned an unreadable record."},
+        {"categories data that is a list", [&] { serve("GET", "/products/categories", FakeResponse::ok(QJsonArray())); },
+         "The server returned an unreadable record."},
         {"a category that is not an object",
          [&] { serve("GET", "/products/categories", FakeResponse::ok(obj(R"({"categories": ["Grains"]})"))); },
          "The server returned an unreadable record."},
@@ -260,10 +278,34 @@ TEST_F(StoreRefresh, AFailedReloadKeepsThePreviousContentWhole)
 
         // Put the service right again for the next case.
         serveList("/transactions", "transactions", {});
+        serveList("/suppliers", "suppliers", {});
         serveList("/payments", "payments", {});
         serveList("/reminders", "reminders", {});
         serve("GET", "/products/categories", FakeResponse::ok(obj(R"({"categories": [{"name": "Grains", "nameHi": "अनाज"}]})")));
     }
+}
+
+// How a service may send an empty list, and a record that moved to the next page while the list
+// was read.
+TEST_F(StoreRefresh, AbsentOrNullDataIsEmptyAndARepeatedRecordIsHeldOnce)
+{
+    serve("GET", "/customers", FakeResponse::ok());  // "data": null
+    serve("GET", "/suppliers", FakeResponse::json(200, obj(R"({"success": true})")));
+    serve("GET", "/payments", FakeResponse::ok(obj(R"({"payments": null})")));
+    serveList("/transactions", "transactions",
+              {QJsonArray{obj(R"({"_id": "t1", "totalAmount": 1})"), obj(R"({"_id": "t2", "totalAmount": 2})")},
+               QJsonArray{obj(R"({"_id": "t2", "totalAmount": 2})"), obj(R"({"_id": "t3", "totalAmount": 3})")}},
+              obj(R"({"pages": 2})"));
+
+    runSync(store->refresh());
+
+    EXPECT_FALSE(store->error().has_value());
+    EXPECT_TRUE(store->parties().isEmpty());
+    EXPECT_TRUE(store->payments().isEmpty());
+    QStringList ids;
+    for (const EntryPtr& entry : store->entries())
+        ids.append(entry->id);
+    EXPECT_EQ(ids, (QStringList{"t1", "t2", "t3"}));
 }
 
 // A record the store already holds is shared only when the service sent it again unchanged.
