@@ -236,7 +236,7 @@ QCoro::Task<> DemoStore::convertAction(BillPtr estimate, quint64 generation, std
 QCoro::Task<ProductPtr> DemoStore::lookupProductCode(QString code)
 {
     code = code.trimmed();
-    bool valid = !code.isEmpty() && code.size() <= 64;
+    bool valid = isPathSegment(code) && code.size() <= 64;
     for (const QChar c : code) {
         if (c.unicode() < 32 || c.unicode() == 127)
             valid = false;

@@ -3,6 +3,8 @@
 #include "api/api_paths.h"
 #include "core/state_error.h"
 
+#include <functional>
+
 using testing_support::FakeResponse;
 using testing_support::runSync;
 
@@ -27,14 +29,25 @@ TEST(RecordPath, EncodesTheIdAsOneSegment)
     EXPECT_EQ(recordPath("/notifications/", "n1", "/read"), QStringLiteral("/notifications/n1/read"));
 }
 
-TEST(RecordPath, RefusesAnEmptyId)
+// "." and ".." would be resolved into the collection or its parent, however they are encoded.
+TEST(RecordPath, RefusesAnIdThatIsNoSegment)
 {
-    try {
-        recordPath("/parties", QString(), "statement");
-        ADD_FAILURE() << "an empty id was accepted";
-    } catch (const StateError& error) {
-        EXPECT_EQ(error.message(), QStringLiteral("This record is not saved yet."));
+    const auto refusal = [](const std::function<QString()>& build) {
+        try {
+            return QStringLiteral("accepted: ") + build();
+        } catch (const StateError& error) {
+            return error.message();
+        }
+    };
+    for (const QString& id : {QString(), QString("."), QString("..")}) {
+        EXPECT_EQ(refusal([&] { return recordPath("/parties", id, "statement"); }), "This record is not saved yet.")
+            << id.toStdString();
+        EXPECT_EQ(refusal([&] { return recordPath("/parties", id); }), "This record is not saved yet.");
+        EXPECT_EQ(refusal([&] { return encodePathSegment(id); }), "This record is not saved yet.");
     }
+    // Dots with anything else are one segment.
+    EXPECT_EQ(recordPath("/parties", "..."), QStringLiteral("/parties/..."));
+    EXPECT_EQ(recordPath("/parties", ".a"), QStringLiteral("/parties/.a"));
 }
 
 TEST_F(ApiFixture, AnEncodedIdReachesTheServiceAsItWasEncoded)

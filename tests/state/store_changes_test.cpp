@@ -315,7 +315,7 @@ TEST_F(StoreChanges, LookupCodesAreCheckedTrimmedAndEncoded)
     EXPECT_EQ(runSync(store->lookupProductCode("a/b c"))->id, "p2");
     EXPECT_EQ(runSync(store->lookupProductCode(longest))->id, "p3");
     for (const QString& bad : {QString(), QString("   "), QString(65, QLatin1Char('7')), QString("AB\tC"),
-                               QString("AB") + QChar(127)}) {
+                               QString("AB") + QChar(127), QString("."), QString(" .. ")}) {
         EXPECT_EQ(stateMessage([&] { runSync(store->lookupProductCode(bad)); }), "Enter a valid product barcode or SKU.")
             << bad.toStdString();
     }
