@@ -106,6 +106,21 @@ bool sameGst(const BusinessProfile& a, const BusinessProfile& b)
     return a.gstEnabled == b.gstEnabled && a.gstin == b.gstin && a.defaultGstRate == b.defaultGstRate;
 }
 
+// The sign-in steps are changes too (a code is sent, or spent): one whose answer was lost is not
+// repeated by itself, and the texts say what the person can do about it.
+QCoro::Task<QJsonValue> codeStep(QCoro::Task<QJsonValue> request, bool verifying)
+{
+    try {
+        co_return co_await std::move(request);
+    } catch (const ApiException& failure) {
+        if (!failure.outcomeUnknown())
+            throw;
+        if (verifying)
+            throw ApiException(QStringLiteral("No answer came for this code. If it is not accepted now, request a new OTP."), 0);
+        throw ApiException(QStringLiteral("No answer came from Mintora. If no OTP arrives, try again."), 0);
+    }
+}
+
 // On unless exactly false / on only when exactly true.
 bool unlessFalse(const QJsonValue& value) { return value != QJsonValue(false); }
 bool onlyTrue(const QJsonValue& value) { return value == QJsonValue(true); }
@@ -175,12 +190,13 @@ QCoro::Task<> AccountStore::restoreSession()
 
 QCoro::Task<> AccountStore::sendOtp(QString phone, bool registration)
 {
-    co_await ApiClient::instance().post(QStringLiteral("/auth/send-otp"), otpBody(phone, registration));
+    co_await codeStep(ApiClient::instance().post(QStringLiteral("/auth/send-otp"), otpBody(phone, registration)), false);
 }
 
 QCoro::Task<> AccountStore::register_(QString businessName, QString ownerName, QString phone)
 {
-    co_await ApiClient::instance().post(QStringLiteral("/auth/register"), registerBody(businessName, ownerName, phone));
+    co_await codeStep(
+        ApiClient::instance().post(QStringLiteral("/auth/register"), registerBody(businessName, ownerName, phone)), false);
 }
 
 QCoro::Task<> AccountStore::verify(QString phone, QString code, bool registration)
@@ -188,7 +204,7 @@ QCoro::Task<> AccountStore::verify(QString phone, QString code, bool registratio
     const auto self = shared_from_this();
     ApiClient& client = ApiClient::instance();
     const QJsonValue data =
-        co_await client.post(QStringLiteral("/auth/verify-otp"), verifyBody(phone, code, registration));
+        co_await codeStep(client.post(QStringLiteral("/auth/verify-otp"), verifyBody(phone, code, registration)), true);
     ++m_epoch;
     // A non-object answer has no tokens: saveTokens refuses it as an incomplete session.
     co_await client.saveTokens(data.toObject());

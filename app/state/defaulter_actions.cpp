@@ -5,6 +5,7 @@
 #include "platform/services.h"
 #include "state/defaulter_meta.h"
 #include "state/demo_store.h"
+#include "state/quiet_reload.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ QCoro::Task<> changeStatus(std::shared_ptr<DemoStore> store, DefaulterPtr report
 QCoro::Task<> deleteEvidence(std::shared_ptr<DemoStore> store, QString path)
 {
     auto deleting = ApiClient::instance().delete_(path);
-    co_await std::move(deleting);
+    co_await awaitChange(store, std::move(deleting));
     auto reload = store->refresh();
     co_await std::move(reload);
 }

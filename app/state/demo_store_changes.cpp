@@ -9,6 +9,7 @@
 #include "state/defaulter_meta.h"
 #include "state/json_values.h"
 #include "state/product_meta.h"
+#include "state/quiet_reload.h"
 
 #include <utility>
 
@@ -49,6 +50,14 @@ QCoro::Task<> DemoStore::mutate(std::function<QCoro::Task<>()> action)
     if (failure) {
         if (current(generation))
             error_ = storeErrorText(failure);
+        if (current(generation) && answerLost(failure)) {
+            // The service may have carried the change out: show what it holds, so that the user
+            // checks before repeating it. The failure stays the error to show.
+            auto reload = reloadStoreQuietly(self);
+            co_await std::move(reload);
+            if (current(generation))
+                error_ = storeErrorText(failure);
+        }
     } else if (current(generation)) {
         std::exception_ptr reloadFailure;
         try {

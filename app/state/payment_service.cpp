@@ -78,7 +78,7 @@ QCoro::Task<PaymentPtr> PaymentService::save(std::shared_ptr<DemoStore> store, P
     const QJsonObject body = paymentBody(*payment, *party, options);
     auto request = options.isNew ? api.post(QStringLiteral("/payments"), body)
                                  : api.put(recordPath(QStringLiteral("/payments"), payment->id), body);
-    const QJsonValue answer = co_await std::move(request);
+    const QJsonValue answer = co_await awaitChange(store, std::move(request));
 
     if (api.sessionGeneration() != generation)
         throw StateError(QStringLiteral("The signed-in account changed."));
@@ -114,7 +114,7 @@ QCoro::Task<> PaymentService::complete(std::shared_ptr<DemoStore> store, Payment
     const QJsonObject body{{QStringLiteral("status"), QStringLiteral("completed")},
                            {QStringLiteral("paidAt"), utcText(platform::clock().now())}};
     auto request = ApiClient::instance().put(recordPath(QStringLiteral("/payments"), payment->id), body);
-    co_await std::move(request);
+    co_await awaitChange(store, std::move(request));
     auto reload = reloadStoreQuietly(std::move(store));
     co_await std::move(reload);
 }
@@ -123,7 +123,7 @@ QCoro::Task<> PaymentService::cancel(std::shared_ptr<DemoStore> store, PaymentPt
 {
     auto request =
         ApiClient::instance().patch(recordPath(QStringLiteral("/payments"), payment->id, QStringLiteral("cancel")));
-    co_await std::move(request);
+    co_await awaitChange(store, std::move(request));
     auto reload = reloadStoreQuietly(std::move(store));
     co_await std::move(reload);
 }

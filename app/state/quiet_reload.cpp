@@ -1,5 +1,6 @@
 #include "state/quiet_reload.h"
 
+#include "api/api_exception.h"
 #include "state/demo_store.h"
 
 QCoro::Task<bool> reloadStoreQuietly(std::shared_ptr<DemoStore> store)
@@ -11,4 +12,30 @@ QCoro::Task<bool> reloadStoreQuietly(std::shared_ptr<DemoStore> store)
     } catch (...) {
         co_return false;
     }
+}
+
+bool answerLost(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiException& error) {
+        return error.outcomeUnknown();
+    } catch (...) {
+        return false;
+    }
+}
+
+QCoro::Task<QJsonValue> awaitChange(std::shared_ptr<DemoStore> store, QCoro::Task<QJsonValue> change)
+{
+    std::exception_ptr failure;
+    try {
+        co_return co_await std::move(change);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (answerLost(failure)) {
+        auto reload = reloadStoreQuietly(std::move(store));
+        co_await std::move(reload);
+    }
+    std::rethrow_exception(failure);
 }

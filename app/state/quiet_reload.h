@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QJsonValue>
 
+#include <exception>
 #include <memory>
 
 class DemoStore;
@@ -10,3 +12,10 @@ class DemoStore;
 // change: it is swallowed here (the store keeps its error text for the screens). True when the
 // reload succeeded.
 QCoro::Task<bool> reloadStoreQuietly(std::shared_ptr<DemoStore> store);
+
+// True for a change sent without an answer: the service may have carried it out.
+bool answerLost(const std::exception_ptr& failure);
+
+// Awaits a change sent outside the store's pipeline. When its answer is lost, the store reloads
+// first, so that it shows what the service holds; the failure then passes on.
+QCoro::Task<QJsonValue> awaitChange(std::shared_ptr<DemoStore> store, QCoro::Task<QJsonValue> change);

@@ -56,7 +56,7 @@ ReminderPtr storeReminder(const DemoStore& store, const QString& id)
 QCoro::Task<> putStatus(std::shared_ptr<DemoStore> store, ReminderPtr reminder, QJsonObject body)
 {
     auto request = ApiClient::instance().put(recordPath(collection, reminder->id), body);
-    co_await std::move(request);
+    co_await awaitChange(store, std::move(request));
     auto reload = reloadStoreQuietly(std::move(store));
     co_await std::move(reload);
 }
@@ -70,7 +70,7 @@ QCoro::Task<ReminderPtr> ReminderService::create(std::shared_ptr<DemoStore> stor
     const int generation = api.sessionGeneration();
     const QJsonObject body = reminderBody(*store, fields);
     auto request = api.post(collection, body);
-    const QJsonValue answer = co_await std::move(request);
+    const QJsonValue answer = co_await awaitChange(store, std::move(request));
     if (api.sessionGeneration() != generation)
         throw StateError(QStringLiteral("The signed-in account changed."));
 
@@ -104,7 +104,7 @@ QCoro::Task<> ReminderService::update(std::shared_ptr<DemoStore> store, Reminder
 QCoro::Task<bool> ReminderService::send(std::shared_ptr<DemoStore> store, ReminderPtr reminder)
 {
     auto request = ApiClient::instance().post(recordPath(collection, reminder->id, QStringLiteral("send")));
-    const QJsonValue answer = co_await std::move(request);
+    const QJsonValue answer = co_await awaitChange(store, std::move(request));
     // Reloaded first either way, so the screen shows the reminder's new status.
     auto reload = reloadStoreQuietly(std::move(store));
     co_await std::move(reload);

@@ -5,6 +5,8 @@
 
 #include <QTimer>
 
+#include <functional>
+
 using namespace std::chrono_literals;
 using testing_support::apiFailureOf;
 using testing_support::FakeResponse;
@@ -144,6 +146,39 @@ TEST_F(AccountFixture, AFailedVerificationKeepsItsStatusAndStoresNothing)
     server.on("POST", api("/auth/verify-otp"), FakeResponse::ok(QJsonObject{{"accessToken", "a9"}}));
     EXPECT_EQ(apiFailureOf(store->verify(QStringLiteral("9876543210"), QStringLiteral("1"), false)).message(),
               QStringLiteral("The server returned an incomplete session."));
+}
+
+// The service may have spent the code (or sent one) when the answer is lost: each step is sent
+// once and says what to do next, not that the connection failed.
+TEST_F(AccountFixture, ACodeStepWhoseAnswerIsLostIsSentOnceAndSaysWhatToDo)
+{
+    const QString phone = QStringLiteral("9876543210");
+    struct Case {
+        const char* name;
+        QString path;
+        std::function<QCoro::Task<>()> step;
+        QString message;
+    };
+    const std::vector<Case> cases{
+        {"verify", "/auth/verify-otp", [&] { return store->verify(phone, QStringLiteral("123456"), false); },
+         "No answer came for this code. If it is not accepted now, request a new OTP."},
+        {"send a code", "/auth/send-otp", [&] { return store->sendOtp(phone); },
+         "No answer came from Mintora. If no OTP arrives, try again."},
+        {"register", "/auth/register",
+         [&] { return store->register_(QStringLiteral("Asha Stores"), QStringLiteral("Asha"), phone); },
+         "No answer came from Mintora. If no OTP arrives, try again."},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        server.on("POST", api(test.path), FakeResponse::drop());
+        const ApiException failure = apiFailureOf(test.step());
+        EXPECT_EQ(failure.message(), test.message);
+        EXPECT_EQ(failure.status(), 0);
+        testing_support::spin(std::chrono::milliseconds(100));  // a resend would arrive now
+        EXPECT_EQ(server.countOf("POST", api(test.path)), 1);
+    }
+    EXPECT_TRUE(storage->values.isEmpty());
+    EXPECT_FALSE(client->hasSession());
 }
 
 TEST_F(AccountFixture, OneTimeCodeAndRegistrationBodies)

@@ -1,11 +1,16 @@
+#include "state/payment_service.h"
+#include "support/api_failure.h"
 #include "support/scoped_language.h"
 #include "support/store_fixture.h"
+
+#include <cmath>
 
 namespace state_test {
 namespace {
 
 using StoreChanges = StoreTest;
 using std::chrono::milliseconds;
+using testing_support::apiFailureOf;
 
 QJsonObject savedCustomer(const QString& id, const QString& name)
 {
@@ -105,6 +110,47 @@ TEST_F(StoreChanges, ARefusedRequestLeavesListsAndRecordAsTheyWere)
     EXPECT_EQ(entry->id, "100");
     EXPECT_TRUE(store->entries().isEmpty());
     EXPECT_FALSE(store->saving());
+}
+
+// The service records the entry and the connection closes before its answer: sent again, the
+// entry would count twice. The user is told, and the store shows what the service holds.
+TEST_F(StoreChanges, AChangeWhoseAnswerIsLostIsSentOnceAndTheStoreReloads)
+{
+    const QString lost = QStringLiteral("The service may not have received this change. Check the list before trying again.");
+    serveList("/customers", "customers", {QJsonArray{obj(R"({"_id": "c1", "name": "Asha"})")}});
+    QJsonArray recorded;  // the service's entries
+    serve("GET", "/transactions",
+          [&](const FakeRequest&) { return FakeResponse::ok(QJsonObject{{"transactions", recorded}}); });
+    serve("POST", "/transactions", [&](const FakeRequest& request) {
+        QJsonObject saved = request.json();
+        saved.insert("_id", remoteId(recorded.size() + 1));
+        recorded.append(saved);
+        return FakeResponse::drop();
+    });
+    runSync(store->refresh());
+    const double before = store->balanceFor("c1");
+
+    auto entry = std::make_shared<LedgerEntry>(QDateTime(QDate(2026, 1, 5), QTime(9, 0)), "100", true, "", "c1", 500);
+    EXPECT_EQ(apiFailureOf(store->saveEntry(entry)).message(), lost);
+
+    EXPECT_EQ(count("POST", "/transactions"), 1);
+    ASSERT_EQ(store->entries().size(), 1);
+    EXPECT_EQ(store->entries()[0]->id, remoteId(1));
+    EXPECT_DOUBLE_EQ(std::abs(store->balanceFor("c1") - before), 500);
+    EXPECT_EQ(store->error(), lost);
+    EXPECT_FALSE(store->saving());
+    EXPECT_FALSE(store->loading());
+
+    // A change the feature services send themselves reloads the same way.
+    serveList("/payments", "payments", {QJsonArray{obj(R"({"_id": "pay1", "status": "pending"})")}});
+    runSync(store->refresh());
+    serve("PATCH", "/payments/pay1/cancel", [&](const FakeRequest&) {
+        serveList("/payments", "payments", {QJsonArray{obj(R"({"_id": "pay1", "status": "cancelled"})")}});
+        return FakeResponse::drop();
+    });
+    EXPECT_EQ(apiFailureOf(PaymentService::cancel(store, store->payments()[0])).message(), lost);
+    EXPECT_EQ(count("PATCH", "/payments/pay1/cancel"), 1);
+    EXPECT_EQ(store->payments()[0]->status, "Cancelled");
 }
 
 TEST_F(StoreChanges, AnEntryOrReminderForAnUnknownPartySendsNothing)
