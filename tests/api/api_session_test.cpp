@@ -1,4 +1,5 @@
 #include "api_fixture.h"
+#include "rotating_tokens.h"
 
 using namespace std::chrono_literals;
 using testing_support::apiFailureOf;
@@ -119,6 +120,32 @@ TEST_F(ApiFixture, ARefreshThatFailsWithoutARefusalKeepsBothTokens)
         EXPECT_EQ(storage->values.value("mintora_refresh"), QStringLiteral("r1"));
         EXPECT_EQ(signOuts, 0);
     }
+}
+
+// The service renews and the answer is lost: sent again by itself, the renewal would carry the
+// token just replaced, be refused, and sign the user out.
+TEST_F(ApiFixture, ARenewalWhoseAnswerIsLostKeepsTheSession)
+{
+    RotatingTokens service(server);
+    service.serve("GET", api("/a"), "A");
+    signIn(QStringLiteral("expired"), service.refresh());
+
+    service.loseAnswers = true;
+    const ApiException lost = apiFailureOf(client->get("/a"));
+    EXPECT_EQ(lost.message(), QStringLiteral("Unable to reach Mintora. Check your connection and try again."));
+    EXPECT_EQ(lost.status(), 0);
+    testing_support::spin(100ms);  // a resend would arrive now
+    EXPECT_EQ(service.renewals, 1);
+    EXPECT_TRUE(client->hasSession());
+    EXPECT_EQ(signOuts, 0);
+
+    // The next request renews again with the token the service has just replaced, once more.
+    service.loseAnswers = false;
+    EXPECT_EQ(runSync(client->get("/a")), QJsonValue("A"));
+    EXPECT_EQ(service.renewals, 2);
+    EXPECT_EQ(storage->values.value("mintora_access"), service.access());
+    EXPECT_EQ(storage->values.value("mintora_refresh"), service.refresh());
+    EXPECT_EQ(signOuts, 0);
 }
 
 TEST_F(ApiFixture, ARepeatedRequestRefusedAgainClearsTheSessionAndSignsOutOnce)

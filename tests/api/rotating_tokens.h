@@ -1,0 +1,62 @@
+#pragma once
+
+#include "support/fake_http_server.h"
+
+#include <QJsonObject>
+#include <QString>
+
+// Token renewal as the local service does it: a refresh token works once and is replaced; the one
+// just replaced works once more (its answer may have been lost on the way). Other paths answer
+// only the newest access token, 401 otherwise. Tokens are numbered: "a1"/"r1" at the start.
+class RotatingTokens {
+public:
+    static inline const QString refreshPath = QStringLiteral("/api/app/auth/refresh-token");
+
+    explicit RotatingTokens(testing_support::FakeHttpServer& server) : m_server(server)
+    {
+        server.on("POST", refreshPath, [this](const testing_support::FakeRequest& request) { return renew(request); });
+    }
+
+    // Serves `path` (as the server sees it) for the newest access token.
+    void serve(const QByteArray& method, const QString& path, QJsonValue data)
+    {
+        m_server.on(method, path, [this, data](const testing_support::FakeRequest& request) {
+            return request.header("Authorization") == "Bearer " + access().toUtf8()
+                ? testing_support::FakeResponse::ok(data)
+                : testing_support::FakeResponse::refuse(401, QStringLiteral("Token expired"));
+        });
+    }
+
+    QString access() const { return QStringLiteral("a%1").arg(m_number); }
+    QString refresh() const { return QStringLiteral("r%1").arg(m_number); }
+    QJsonObject pair() const
+    {
+        return QJsonObject{{QStringLiteral("accessToken"), access()}, {QStringLiteral("refreshToken"), refresh()}};
+    }
+
+    // Renewals are carried out and then their connection closes before the answer.
+    bool loseAnswers = false;
+    int renewals = 0;  // carried out
+
+private:
+    testing_support::FakeResponse renew(const testing_support::FakeRequest& request)
+    {
+        const QString sent = request.json().value(QStringLiteral("refreshToken")).toString();
+        if (sent == refresh()) {
+            m_replaced = sent;
+            m_graceLeft = true;
+        } else if (sent == m_replaced && m_graceLeft) {
+            m_graceLeft = false;
+        } else {
+            return testing_support::FakeResponse::refuse(401, QStringLiteral("Session expired"));
+        }
+        ++m_number;
+        ++renewals;
+        return loseAnswers ? testing_support::FakeResponse::drop() : testing_support::FakeResponse::ok(pair());
+    }
+
+    testing_support::FakeHttpServer& m_server;
+    int m_number = 1;
+    QString m_replaced;
+    bool m_graceLeft = false;
+};
