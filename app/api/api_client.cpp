@@ -367,6 +367,10 @@ QCoro::Task<ApiClient::Answer> ApiClient::send(Outgoing outgoing, bool retry)
 
 QCoro::Task<> ApiClient::endRefusedSession()
 {
+    // Once per session: requests still running, or started after the end, that meet a 401 find
+    // no session left to end.
+    if (!m_accessToken && !m_refreshToken)
+        co_return;
     std::exception_ptr storageFailure;
     try {
         co_await clearSession();

@@ -164,6 +164,34 @@ TEST_F(ApiFixture, ARepeatedRequestRefusedAgainClearsTheSessionAndSignsOutOnce)
     EXPECT_TRUE(storage->values.isEmpty());
 }
 
+// Every request that meets the refused session fails; the application is signed out once.
+TEST_F(ApiFixture, ARefusedSessionSignsOutOnceWhateverIsStillRunning)
+{
+    signIn();
+    server.on("GET", api("/a"), FakeResponse::refuse(401, "Token expired"));
+    server.on("POST", kRefreshPath, FakeResponse::refuse(401, "Session revoked").after(50ms));
+
+    auto burst = [](ApiClient& api, int count) -> QCoro::Task<int> {
+        std::vector<QCoro::Task<QJsonValue>> running;
+        for (int i = 0; i < count; ++i)
+            running.push_back(api.get("/a"));
+        int failed = 0;
+        for (auto& request : running) {
+            try {
+                co_await std::move(request);
+            } catch (const ApiException& error) {
+                EXPECT_EQ(error.status(), 401);
+                ++failed;
+            }
+        }
+        co_return failed;
+    };
+    EXPECT_EQ(runSync(burst(*client, 5)), 5);  // in flight together when the session is refused
+    EXPECT_EQ(runSync(burst(*client, 3)), 3);  // started after it ended
+    EXPECT_EQ(signOuts, 1);
+    EXPECT_FALSE(client->hasSession());
+}
+
 TEST_F(ApiFixture, WithoutARefreshTokenA401AsksToLogInAgain)
 {
     storage->values.insert("mintora_access", "old");
