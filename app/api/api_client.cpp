@@ -14,6 +14,7 @@
 #include <QNetworkRequest>
 #include <QTimer>
 #include <QUrl>
+#include <QUuid>
 #include <QCoroNetworkReply>
 #include <QCoroSignal>
 
@@ -24,6 +25,9 @@ namespace {
 const QString kAccessKey = QStringLiteral("mintora_access");
 const QString kRefreshKey = QStringLiteral("mintora_refresh");
 const QString kDemoKey = QStringLiteral("mintora_demo");
+// Names the session a stored pair belongs to, so that windows on one keyring take each other's
+// renewals but never the pair of a session signed in afresh (perhaps to another account).
+const QString kSessionKey = QStringLiteral("mintora_session");
 const char kTimedOut[] = "mintoraTimedOut";
 const char kTooLarge[] = "mintoraTooLarge";
 // Idle connections are closed by the client itself right away, before the service's keep-alive
@@ -419,26 +423,64 @@ QCoro::Task<> ApiClient::refresh()
 
 QCoro::Task<> ApiClient::runRefresh(int generation)
 {
+    // Another window on this keyring may have renewed the session already: the service has then
+    // replaced the refresh token this one holds.
+    if (co_await adoptStoredSession(generation))
+        co_return;
+    if (m_generation != generation || !m_refreshToken)
+        throw ApiException(QStringLiteral("Session ended."), 401);
     QJsonObject body;
     body.insert(QStringLiteral("refreshToken"), *m_refreshToken);
     QJsonValue data;
     bool answered = true;
+    std::exception_ptr refusal;
+    int refusalStatus = 0;
     try {
         data = co_await request(QStringLiteral("POST"), QStringLiteral("/auth/refresh-token"), body);
     } catch (const ApiException& failure) {
-        if (!failure.outcomeUnknown())
-            throw;
-        answered = false;
+        answered = !failure.outcomeUnknown();
+        refusal = std::current_exception();
+        refusalStatus = failure.status();
     }
     // No answer is no refusal: the tokens stay, and the next request renews again (the service
     // takes the token it has just replaced once more). Nothing the user asked to change was lost.
     if (!answered)
         throw ApiException(QStringLiteral("Unable to reach Mintora. Check your connection and try again."), 0);
+    if (refusal) {
+        // Both windows renewed at once and the other one won: its pair is in the keyring.
+        if ((refusalStatus == 401 || refusalStatus == 403) && co_await adoptStoredSession(generation))
+            co_return;
+        std::rethrow_exception(refusal);
+    }
     if (m_generation != generation)
         throw ApiException(QStringLiteral("Session ended."), 401);
     if (!data.isObject())
         throw ApiException(QStringLiteral("The server returned an incomplete session."), 0);
     co_await saveTokens(data.toObject(), true);
+}
+
+QCoro::Task<bool> ApiClient::adoptStoredSession(int generation)
+{
+    std::optional<QString> refreshToken;
+    std::optional<QString> access;
+    std::optional<QString> mark;
+    try {
+        // The refresh token first: a pair is written access first, so a new refresh token read
+        // here comes with its access token already stored.
+        refreshToken = co_await m_storage->read(kRefreshKey);
+        access = co_await m_storage->read(kAccessKey);
+        mark = co_await m_storage->read(kSessionKey);
+    } catch (const platform::SecureStorageError& failure) {
+        qCInfo(lcApi).noquote() << "could not look for a newer pair:" << failure.what();
+        co_return false;
+    }
+    if (m_generation != generation || !refreshToken || !access || refreshToken == m_refreshToken
+        || mark != m_sessionMark)
+        co_return false;
+    qCInfo(lcApi) << "taking the pair another window renewed";
+    m_accessToken = access;
+    m_refreshToken = refreshToken;
+    co_return true;
 }
 
 QCoro::Task<ApiClient::RefreshOutcome> ApiClient::refreshForStream()
@@ -531,6 +573,7 @@ QCoro::Task<> ApiClient::saveTokens(QJsonObject tokens, bool fromRefresh)
         throw ApiException(QStringLiteral("The server returned an incomplete session."), 0);
     if (!fromRefresh) {
         ++m_generation;
+        m_sessionMark = QUuid::createUuid().toString(QUuid::WithoutBraces);
         if (m_demo) {
             m_demo = false;
             co_await m_storage->remove(kDemoKey);
@@ -538,6 +581,10 @@ QCoro::Task<> ApiClient::saveTokens(QJsonObject tokens, bool fromRefresh)
     }
     m_accessToken = access;
     m_refreshToken = refreshToken;
+    // The mark before the pair, so that a window reading a new pair finds the mark it belongs to;
+    // a renewal writes it too, since another window's session may have taken the keyring since.
+    if (m_sessionMark)
+        co_await m_storage->write(kSessionKey, *m_sessionMark);
     co_await m_storage->write(kAccessKey, *access);
     co_await m_storage->write(kRefreshKey, *refreshToken);
 }
@@ -547,11 +594,12 @@ QCoro::Task<> ApiClient::clearSession()
     ++m_generation;
     m_accessToken.reset();
     m_refreshToken.reset();
+    m_sessionMark.reset();
     m_demo = false;
     // Every key is tried: one refused delete must not leave the refresh token to be restored at
     // the next start. The first failure is passed on.
     std::exception_ptr firstFailure;
-    for (const QString& key : {kAccessKey, kRefreshKey, kDemoKey}) {
+    for (const QString& key : {kAccessKey, kRefreshKey, kDemoKey, kSessionKey}) {
         try {
             co_await m_storage->remove(key);
         } catch (...) {
@@ -568,8 +616,10 @@ QCoro::Task<> ApiClient::restoreTokens()
     std::optional<QString> access = co_await m_storage->read(kAccessKey);
     std::optional<QString> refreshToken = co_await m_storage->read(kRefreshKey);
     const std::optional<QString> demo = co_await m_storage->read(kDemoKey);
+    std::optional<QString> mark = co_await m_storage->read(kSessionKey);
     m_accessToken = std::move(access);
     m_refreshToken = std::move(refreshToken);
+    m_sessionMark = std::move(mark);
     m_demo = demo == QStringLiteral("1");
 }
 

@@ -108,6 +108,8 @@ private:
     QCoro::Task<Answer> exchange(Outgoing outgoing, std::optional<QString> token);
     QCoro::Task<> refresh();
     QCoro::Task<> runRefresh(int generation);
+    // Takes the pair in the keyring when another client stored a newer one; true when it did.
+    QCoro::Task<bool> adoptStoredSession(int generation);
     QCoro::Task<> endRefusedSession();
     // For the event stream: the shared refresh, its failure returned instead of thrown.
     QCoro::Task<RefreshOutcome> refreshForStream();
@@ -125,4 +127,6 @@ private:
     std::shared_ptr<api_detail::RefreshFlight> m_refreshInFlight;
     int m_generation = 0;
     bool m_demo = false;
+    // Stored as "mintora_session" with the pair; see adoptStoredSession.
+    std::optional<QString> m_sessionMark;
 };

@@ -88,7 +88,8 @@ TEST_F(ApiFixture, ARefusedRefreshDeletesTheThreeKeysAndSignsOutOnce)
         EXPECT_EQ(signOuts, 1);
         EXPECT_FALSE(client->hasSession());
         EXPECT_TRUE(storage->values.isEmpty());
-        EXPECT_EQ(storage->log, QStringList({"delete mintora_access", "delete mintora_refresh", "delete mintora_demo"}));
+        EXPECT_EQ(storage->log.filter("delete"), QStringList({"delete mintora_access", "delete mintora_refresh",
+                                                             "delete mintora_demo", "delete mintora_session"}));
     }
 }
 
@@ -261,13 +262,23 @@ TEST_F(ApiFixture, SaveTokens)
     runSync(client->saveTokens(tokens("a1", "r1")));
     EXPECT_FALSE(client->isDemo());
     EXPECT_EQ(client->sessionGeneration(), before + 1);
-    EXPECT_EQ(storage->log, QStringList({"delete mintora_demo", "write mintora_access", "write mintora_refresh"}));
-    EXPECT_EQ(storage->values, (QMap<QString, QString>{{"mintora_access", "a1"}, {"mintora_refresh", "r1"}}));
+    // The session's mark goes first, so that another window never reads the new pair with the old mark.
+    EXPECT_EQ(storage->log, QStringList({"delete mintora_demo", "write mintora_session", "write mintora_access",
+                                         "write mintora_refresh"}));
+    const QString mark = storage->values.value("mintora_session");
+    EXPECT_EQ(mark.size(), 36);
+    EXPECT_EQ(storage->values, (QMap<QString, QString>{{"mintora_access", "a1"}, {"mintora_refresh", "r1"},
+                                                       {"mintora_session", mark}}));
 
     // Tokens from a refresh keep the generation.
     runSync(client->saveTokens(tokens("a2", "r2"), true));
     EXPECT_EQ(client->sessionGeneration(), before + 1);
     EXPECT_EQ(storage->values.value("mintora_access"), QStringLiteral("a2"));
+    EXPECT_EQ(storage->values.value("mintora_session"), mark);
+
+    // A new sign-in is a new session.
+    runSync(client->saveTokens(tokens("a3", "r3")));
+    EXPECT_NE(storage->values.value("mintora_session"), mark);
 }
 
 TEST_F(ApiFixture, RestoreTokensReadsTheStoredSession)

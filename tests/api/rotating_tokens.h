@@ -5,9 +5,13 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <chrono>
+
 // Token renewal as the local service does it: a refresh token works once and is replaced; the one
-// just replaced works once more (its answer may have been lost on the way). Other paths answer
-// only the newest access token, 401 otherwise. Tokens are numbered: "a1"/"r1" at the start.
+// just replaced works once more (its answer may have been lost on the way) unless `grace` is off.
+// Other paths answer only the newest access token while it has not expired, 401 otherwise. Tokens
+// are numbered: "a1"/"r1" at the start. A renewal is answered after `answerDelay`, a refusal of
+// one 50 ms later still, so that a renewal sent just before a refused one is answered first.
 class RotatingTokens {
 public:
     static inline const QString refreshPath = QStringLiteral("/api/app/auth/refresh-token");
@@ -21,7 +25,7 @@ public:
     void serve(const QByteArray& method, const QString& path, QJsonValue data)
     {
         m_server.on(method, path, [this, data](const testing_support::FakeRequest& request) {
-            return request.header("Authorization") == "Bearer " + access().toUtf8()
+            return !m_expired && request.header("Authorization") == "Bearer " + access().toUtf8()
                 ? testing_support::FakeResponse::ok(data)
                 : testing_support::FakeResponse::refuse(401, QStringLiteral("Token expired"));
         });
@@ -34,8 +38,13 @@ public:
         return QJsonObject{{QStringLiteral("accessToken"), access()}, {QStringLiteral("refreshToken"), refresh()}};
     }
 
+    // The access token in use expires; the next renewal gives a fresh one.
+    void expireAccess() { m_expired = true; }
+
     // Renewals are carried out and then their connection closes before the answer.
     bool loseAnswers = false;
+    bool grace = true;
+    std::chrono::milliseconds answerDelay{0};
     int renewals = 0;  // carried out
 
 private:
@@ -45,18 +54,23 @@ private:
         if (sent == refresh()) {
             m_replaced = sent;
             m_graceLeft = true;
-        } else if (sent == m_replaced && m_graceLeft) {
+        } else if (sent == m_replaced && m_graceLeft && grace) {
             m_graceLeft = false;
         } else {
-            return testing_support::FakeResponse::refuse(401, QStringLiteral("Session expired"));
+            return testing_support::FakeResponse::refuse(401, QStringLiteral("Session expired"))
+                .after(answerDelay + std::chrono::milliseconds(50));
         }
         ++m_number;
+        m_expired = false;
         ++renewals;
-        return loseAnswers ? testing_support::FakeResponse::drop() : testing_support::FakeResponse::ok(pair());
+        if (loseAnswers)
+            return testing_support::FakeResponse::drop();
+        return testing_support::FakeResponse::ok(pair()).after(answerDelay);
     }
 
     testing_support::FakeHttpServer& m_server;
     int m_number = 1;
     QString m_replaced;
     bool m_graceLeft = false;
+    bool m_expired = false;
 };

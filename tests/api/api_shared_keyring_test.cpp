@@ -1,0 +1,95 @@
+// Two windows of the program on one keyring: each renews the session they share.
+#include "api_fixture.h"
+#include "rotating_tokens.h"
+
+using testing_support::runSync;
+
+namespace {
+
+// Both requests started before either is awaited, so that both meet the expired token.
+QCoro::Task<QStringList> getBoth(ApiClient& first, ApiClient& second)
+{
+    auto a = first.get("/a");
+    auto b = second.get("/a");
+    QStringList results;
+    results << (co_await std::move(a)).toString();
+    results << (co_await std::move(b)).toString();
+    co_return results;
+}
+
+}  // namespace
+
+class SharedKeyring : public ApiFixture {
+protected:
+    void SetUp() override
+    {
+        ApiFixture::SetUp();
+        service.serve("GET", api("/a"), "A");
+        signIn(service.access(), service.refresh());
+        second = makeClient(server.origin());
+        runSync(second->restoreTokens());
+    }
+
+    QString refreshSent(int index) const
+    {
+        return server.requestsTo(RotatingTokens::refreshPath).at(index).json().value("refreshToken").toString();
+    }
+
+    RotatingTokens service{server};
+    std::unique_ptr<ApiClient> second;
+};
+
+// The window that renews second takes the pair the first stored instead of renewing with the
+// token the service has just replaced.
+TEST_F(SharedKeyring, AWindowTakesThePairAnotherWindowRenewed)
+{
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        service.expireAccess();
+        EXPECT_EQ(runSync(client->get("/a")), QJsonValue("A"));
+        EXPECT_EQ(runSync(second->get("/a")), QJsonValue("A"));
+        EXPECT_EQ(service.renewals, round);
+    }
+    EXPECT_EQ(storage->values.value("mintora_access"), service.access());
+    EXPECT_EQ(storage->values.value("mintora_refresh"), service.refresh());
+    EXPECT_TRUE(client->hasSession());
+    EXPECT_TRUE(second->hasSession());
+    EXPECT_EQ(signOuts, 0);
+}
+
+// Both renew at once with the same token and the service refuses the later one: that window
+// reads the keyring again and takes the winner's pair instead of signing out.
+TEST_F(SharedKeyring, TheWindowThatLosesARenewalRaceTakesTheWinnersPair)
+{
+    service.grace = false;
+    service.answerDelay = std::chrono::milliseconds(100);  // both renewals are on their way at once
+    service.expireAccess();
+    EXPECT_EQ(runSync(getBoth(*client, *second)), (QStringList{"A", "A"}));
+    ASSERT_EQ(server.countOf("POST", RotatingTokens::refreshPath), 2);
+    EXPECT_EQ(refreshSent(0), QStringLiteral("r1"));
+    EXPECT_EQ(refreshSent(1), QStringLiteral("r1"));
+    EXPECT_EQ(service.renewals, 1);
+    EXPECT_EQ(storage->values.value("mintora_refresh"), service.refresh());
+    EXPECT_EQ(signOuts, 0);
+
+    // Both go on with the one pair.
+    service.answerDelay = std::chrono::milliseconds(0);
+    service.expireAccess();
+    EXPECT_EQ(runSync(second->get("/a")), QJsonValue("A"));
+    EXPECT_EQ(runSync(client->get("/a")), QJsonValue("A"));
+    EXPECT_EQ(signOuts, 0);
+}
+
+// A pair another window stored for a new sign-in (perhaps another account) is not this session's.
+TEST_F(SharedKeyring, APairOfAnotherSignInIsNotTaken)
+{
+    auto third = makeClient(server.origin());
+    runSync(third->saveTokens(tokens("other-access", "other-refresh")));
+    service.expireAccess();
+
+    EXPECT_EQ(runSync(second->get("/a")), QJsonValue("A"));
+    ASSERT_EQ(server.countOf("POST", RotatingTokens::refreshPath), 1);
+    EXPECT_EQ(refreshSent(0), QStringLiteral("r1"));
+    EXPECT_EQ(storage->values.value("mintora_refresh"), service.refresh());
+    EXPECT_EQ(signOuts, 0);
+}
