@@ -1,11 +1,13 @@
 // mintora_desktop_web: the desktop program. Opens the main window, starts the application library
 // from the data folder beside the program, and runs the event loop until the window closes.
 #include "host_window.h"
+#include "platform/session_bus.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
+    platform::avoidSessionBusAutolaunch();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0.4+5"));
 

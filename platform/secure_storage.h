@@ -3,19 +3,38 @@
 #include <QString>
 #include <QCoroTask>
 
+#include <chrono>
 #include <optional>
 #include <stdexcept>
 
 namespace platform {
 
-// A failure of the platform's secret store (locked, missing or refusing keyring, or a read that
-// did not answer in time). Never carries the stored value.
-class SecureStorageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
+// Why the platform's secret store could not be used.
+enum class SecureStorageTrouble {
+    unavailable,  // no session bus, no Secret Service, no keyring, or it refused for another reason
+    locked,       // the keyring stayed locked (its password prompt was declined or could not show)
+    noAnswer,     // nobody answered in time (a prompt left open)
 };
 
+// A failure of the platform's secret store. Never carries the stored value.
+class SecureStorageError : public std::runtime_error {
+public:
+    explicit SecureStorageError(const std::string& what, SecureStorageTrouble trouble = SecureStorageTrouble::unavailable)
+        : std::runtime_error(what), m_trouble(trouble)
+    {
+    }
+    SecureStorageTrouble trouble() const { return m_trouble; }
+
+private:
+    SecureStorageTrouble m_trouble;
+};
+
+// A keyring call that takes longer than this is waiting for the person (a password prompt): long
+// enough for any keyring that answers by itself.
+constexpr std::chrono::milliseconds keyringPromptAfter{400};
+
 // Per-user secret key-value storage. An absent key reads as nullopt and deletes successfully.
+// A call may wait for the person (a keyring asking for its password) for up to a minute.
 class SecureStorage {
 public:
     virtual ~SecureStorage() = default;

@@ -375,16 +375,15 @@ QCoro::Task<> ApiClient::endRefusedSession()
     // no session left to end.
     if (!m_accessToken && !m_refreshToken)
         co_return;
-    std::exception_ptr storageFailure;
     try {
         co_await clearSession();
-    } catch (...) {
-        storageFailure = std::current_exception();
+    } catch (const platform::SecureStorageError& failure) {
+        // The caller is told why the session ended (the service's refusal), not that a keyring
+        // which may never have held it could not delete it.
+        qCWarning(lcApi).noquote() << "could not delete the refused session:" << failure.what();
     }
     // The tokens are gone from memory either way, so the application must leave the workspace.
     signedOut();
-    if (storageFailure)
-        std::rethrow_exception(storageFailure);
 }
 
 void ApiClient::signedOut()
@@ -461,6 +460,8 @@ QCoro::Task<> ApiClient::runRefresh(int generation)
 
 QCoro::Task<bool> ApiClient::adoptStoredSession(int generation)
 {
+    if (m_keyringTrouble)
+        co_return false;  // the keyring does not hold this session
     std::optional<QString> refreshToken;
     std::optional<QString> access;
     std::optional<QString> mark;
@@ -571,22 +572,32 @@ QCoro::Task<> ApiClient::saveTokens(QJsonObject tokens, bool fromRefresh)
     const std::optional<QString> refreshToken = jsonText(tokens.value(QStringLiteral("refreshToken")));
     if (!access || !refreshToken)
         throw ApiException(QStringLiteral("The server returned an incomplete session."), 0);
+    const bool wasDemo = m_demo;
     if (!fromRefresh) {
         ++m_generation;
         m_sessionMark = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        if (m_demo) {
-            m_demo = false;
-            co_await m_storage->remove(kDemoKey);
-        }
+        m_demo = false;
+        m_keyringTrouble.reset();  // a new sign-in tries the keyring again
     }
     m_accessToken = access;
     m_refreshToken = refreshToken;
-    // The mark before the pair, so that a window reading a new pair finds the mark it belongs to;
-    // a renewal writes it too, since another window's session may have taken the keyring since.
-    if (m_sessionMark)
-        co_await m_storage->write(kSessionKey, *m_sessionMark);
-    co_await m_storage->write(kAccessKey, *access);
-    co_await m_storage->write(kRefreshKey, *refreshToken);
+    if (m_keyringTrouble)
+        co_return;  // this session lives in memory: the keyring has failed it once already
+    // Without a usable keyring the session goes on in memory, for this run only: the one-time
+    // code is spent already, and a session nobody can use would be left behind on the service.
+    try {
+        if (wasDemo && !fromRefresh)
+            co_await m_storage->remove(kDemoKey);
+        // The mark before the pair, so that a window reading a new pair finds the mark it belongs
+        // to; a renewal writes it too, since another window's session may have taken the keyring.
+        if (m_sessionMark)
+            co_await m_storage->write(kSessionKey, *m_sessionMark);
+        co_await m_storage->write(kAccessKey, *access);
+        co_await m_storage->write(kRefreshKey, *refreshToken);
+    } catch (const platform::SecureStorageError& failure) {
+        qCWarning(lcApi).noquote() << "the session is kept in memory only:" << failure.what();
+        m_keyringTrouble = failure.trouble();
+    }
 }
 
 QCoro::Task<> ApiClient::clearSession()
@@ -595,6 +606,7 @@ QCoro::Task<> ApiClient::clearSession()
     m_accessToken.reset();
     m_refreshToken.reset();
     m_sessionMark.reset();
+    m_keyringTrouble.reset();
     m_demo = false;
     // Every key is tried: one refused delete must not leave the refresh token to be restored at
     // the next start. The first failure is passed on.

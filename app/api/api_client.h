@@ -38,7 +38,8 @@ struct MultipartOptions {
 // The one client of the service: builds URLs and headers, unwraps the answer envelope, keeps the
 // tokens (memory and secure storage), renews them once on 401 and signs out when the service
 // refuses the session. Every failure of a call is an ApiException, except failures of secure
-// storage, which pass on unchanged.
+// storage, which pass on unchanged; storing a new session's tokens never fails for the keyring
+// (see sessionRemembered).
 class ApiClient : public QObject {
     Q_OBJECT
 public:
@@ -87,6 +88,10 @@ public:
     QCoro::Task<> logout();
 
     bool hasSession() const { return m_refreshToken.has_value(); }
+    // False once the keyring failed to store this session's tokens: the session then lives in
+    // memory only and ends with this run; keyringTrouble() says why. A new sign-in tries again.
+    bool sessionRemembered() const { return !m_keyringTrouble; }
+    std::optional<platform::SecureStorageTrouble> keyringTrouble() const { return m_keyringTrouble; }
     bool isDemo() const { return m_demo; }
     int sessionGeneration() const { return m_generation; }
 
@@ -129,4 +134,5 @@ private:
     bool m_demo = false;
     // Stored as "mintora_session" with the pair; see adoptStoredSession.
     std::optional<QString> m_sessionMark;
+    std::optional<platform::SecureStorageTrouble> m_keyringTrouble;
 };

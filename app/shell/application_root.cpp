@@ -4,6 +4,7 @@
 #include "core/state_error.h"
 #include "features/account/account.h"
 #include "i18n/i18n.h"
+#include "platform/secure_storage.h"
 #include "shell/app_gate_host.h"
 #include "shell/window_chrome.h"
 #include "shell/workspace.h"
@@ -14,6 +15,7 @@
 #include "ui/ui_guard.h"
 
 #include <QCoreApplication>
+#include <QCoroSignal>
 #include <QEvent>
 #include <QLocale>
 #include <QTimer>
@@ -41,6 +43,29 @@ QCoro::Task<> startOrExit(UiGuard<QWidget> view)
         std::fprintf(stderr, "Start-up failed: %s\n", qPrintable(*failure));
         QCoreApplication::exit(1);
     }
+}
+
+// Says when a task has ended; outlives the wait for it.
+class Ended : public QObject {
+    Q_OBJECT
+public:
+    bool ended = false;
+signals:
+    void done();
+};
+
+// Waits for `task` at most `limit`; the task runs on to its end either way.
+QCoro::Task<> awaitAtMost(QCoro::Task<> task, std::chrono::milliseconds limit)
+{
+    auto ended = std::make_shared<Ended>();
+    auto watch = [](QCoro::Task<> running, std::shared_ptr<Ended> ended) -> QCoro::Task<> {
+        co_await std::move(running);
+        ended->ended = true;
+        emit ended->done();
+    };
+    runDetached(watch(std::move(task), ended), QStringLiteral("a start-up step"));
+    if (!ended->ended)
+        co_await qCoro(ended.get(), &Ended::done, limit);
 }
 
 }  // namespace
@@ -89,7 +114,10 @@ QCoro::Task<> runStartup(UiGuard<QWidget> view)
     // The interface's own languages go through the translations, not the locale.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
-    auto language = I18n::instance().load();
+    // The saved language is in force before the window shows, unless the keyring waits for its
+    // password: then the window does not wait with it (the gate says what it waits for), and the
+    // language follows when the keyring answers.
+    auto language = awaitAtMost(I18n::instance().load(), platform::keyringPromptAfter);
     co_await std::move(language);
     auto chrome = initWindowChrome();
     co_await std::move(chrome);
@@ -112,3 +140,5 @@ void startApplication(QWidget* view, QStringList)
     // exists; the steps read them, so they start on the next turn of the event loop.
     QTimer::singleShot(0, view, [view] { runDetached(startOrExit(view), QStringLiteral("start-up")); });
 }
+
+#include "application_root.moc"

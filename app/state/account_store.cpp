@@ -121,6 +121,35 @@ QCoro::Task<QJsonValue> codeStep(QCoro::Task<QJsonValue> request, bool verifying
     }
 }
 
+// Why a saved sign-in could not be read; none when the machine has no keyring at all (nothing can
+// have been saved there).
+std::optional<QString> unreadableText(platform::SecureStorageTrouble trouble)
+{
+    switch (trouble) {
+    case platform::SecureStorageTrouble::locked:
+        return QStringLiteral("The keyring stayed locked, so your saved sign-in could not be read. Sign in to continue.");
+    case platform::SecureStorageTrouble::noAnswer:
+        return QStringLiteral("The keyring did not answer, so your saved sign-in could not be read. Sign in to continue.");
+    case platform::SecureStorageTrouble::unavailable:
+        break;
+    }
+    return std::nullopt;
+}
+
+// Why this sign-in will not be remembered, in words a shopkeeper understands.
+QString notRememberedText(platform::SecureStorageTrouble trouble)
+{
+    switch (trouble) {
+    case platform::SecureStorageTrouble::locked:
+        return QStringLiteral("The keyring stayed locked, so this sign-in will not be remembered. You will need to sign in again the next time you open Mintora.");
+    case platform::SecureStorageTrouble::noAnswer:
+        return QStringLiteral("The keyring did not answer, so this sign-in will not be remembered. You will need to sign in again the next time you open Mintora.");
+    case platform::SecureStorageTrouble::unavailable:
+        break;
+    }
+    return QStringLiteral("This computer has no keyring to keep your sign-in safe, so you will need to sign in again the next time you open Mintora.");
+}
+
 // On unless exactly false / on only when exactly true.
 bool unlessFalse(const QJsonValue& value) { return value != QJsonValue(false); }
 bool onlyTrue(const QJsonValue& value) { return value == QJsonValue(true); }
@@ -160,18 +189,32 @@ QCoro::Task<> AccountStore::restoreSession()
     const auto self = shared_from_this();
     m_busy = true;
     m_error.reset();
+    m_keyringNotice.reset();
     emit changed();
 
     ApiClient& client = ApiClient::instance();
     try {
         bool readable = true;
+        // A keyring that takes longer than it normally does is waiting for its password: the
+        // page says so instead of staying blank.
+        QTimer waiting;
+        waiting.setSingleShot(true);
+        connect(&waiting, &QTimer::timeout, this, [this] {
+            m_keyringWaiting = true;
+            emit changed();
+        });
+        waiting.start(platform::keyringPromptAfter);
         try {
             co_await client.restoreTokens();
         } catch (const platform::SecureStorageError& failure) {
-            // A locked or silent keyring: start as if nothing were stored, and delete nothing.
+            // A locked or silent keyring: start as if nothing were stored, delete nothing, and say
+            // why the saved sign-in is not used.
             qCWarning(lcAccount).noquote() << "could not read the saved session:" << failure.what();
             readable = false;
+            m_keyringNotice = unreadableText(failure.trouble());
         }
+        waiting.stop();
+        m_keyringWaiting = false;
         if (readable && client.hasSession() && client.isDemo())
             co_await signOutCleanup();
         if (readable && client.hasSession()) {
@@ -184,6 +227,7 @@ QCoro::Task<> AccountStore::restoreSession()
     } catch (const std::exception& failure) {
         m_error = failureText(failure);
     }
+    m_keyringWaiting = false;
     m_busy = false;
     emit changed();
 }
@@ -208,6 +252,10 @@ QCoro::Task<> AccountStore::verify(QString phone, QString code, bool registratio
     ++m_epoch;
     // A non-object answer has no tokens: saveTokens refuses it as an incomplete session.
     co_await client.saveTokens(data.toObject());
+    if (const auto trouble = client.keyringTrouble())
+        m_keyringNotice = notRememberedText(*trouble);
+    else
+        m_keyringNotice.reset();
     co_await loadProfile();
     runDetached(loadAccount(), QStringLiteral("Loading the account"));
 }

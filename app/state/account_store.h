@@ -38,6 +38,12 @@ public:
     const std::optional<QString>& phone() const { return m_phone; }  // none: no account loaded
     bool busy() const { return m_busy; }
     const std::optional<QString>& error() const { return m_error; }
+    // True while the start-up read of the saved session waits for the keyring (its password
+    // prompt), longer than a keyring normally takes.
+    bool keyringWaiting() const { return m_keyringWaiting; }
+    // What the page says about the keyring, once: the saved sign-in could not be read, or this
+    // sign-in will not be remembered. Set by the restore and by a sign-in, cleared by the next.
+    const std::optional<QString>& keyringNotice() const { return m_keyringNotice; }
     const BusinessProfile& profile() const { return m_profile; }
     bool paymentReminders() const { return m_paymentReminders; }
     bool defaulterAlerts() const { return m_defaulterAlerts; }
@@ -114,4 +120,6 @@ private:
     QList<std::shared_ptr<SupportTicket>> m_tickets;
     QHash<QString, QString> m_ticketIds;  // display id -> the service's "_id"
     bool m_signingOut = false;
+    bool m_keyringWaiting = false;
+    std::optional<QString> m_keyringNotice;
 };

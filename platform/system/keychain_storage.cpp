@@ -1,5 +1,7 @@
 #include "platform/system/keychain_storage.h"
 
+#include "platform/session_bus.h"
+
 #include <QCoroSignal>
 #include <QLoggingCategory>
 #include <qt6keychain/keychain.h>
@@ -19,39 +21,59 @@ Job* makeJob(const QString& service, const QString& key)
     return job;
 }
 
-// Waits for the job; returns false when the time limit passed first.
-QCoro::Task<bool> finishes(QKeychain::Job* job, std::chrono::milliseconds timeout)
-{
-    job->start();
-    auto done = co_await qCoro(job, &QKeychain::Job::finished, timeout);
-    co_return done.has_value();
-}
-
-[[noreturn]] void fail(const char* what, const QString& key, const QString& reason)
+[[noreturn]] void fail(const char* what, const QString& key, const QString& reason, SecureStorageTrouble trouble)
 {
     // The key names the entry, never its value.
     qCWarning(lcKeychain) << what << key << "failed:" << reason;
     throw SecureStorageError(QStringLiteral("Secure storage %1 failed: %2")
                                  .arg(QLatin1String(what), reason)
-                                 .toStdString());
+                                 .toStdString(),
+                             trouble);
+}
+
+SecureStorageTrouble troubleOf(QKeychain::Error error)
+{
+    switch (error) {
+    case QKeychain::AccessDenied:
+    case QKeychain::AccessDeniedByUser:
+        return SecureStorageTrouble::locked;
+    default:
+        return SecureStorageTrouble::unavailable;
+    }
+}
+
+// Starts the job and waits for it; fails when it does not end in time or ends with an error
+// other than the ones `accepted` lets through.
+QCoro::Task<> run(QKeychain::Job* job, const char* what, std::chrono::milliseconds patience,
+                  QKeychain::Error accepted = QKeychain::NoError)
+{
+    const QString key = job->key();
+    if (!sessionBusReachable()) {
+        // Asking D-Bus now would start a bus of our own (X11 autolaunch) that outlives us.
+        delete job;
+        fail(what, key, QStringLiteral("no session bus"), SecureStorageTrouble::unavailable);
+    }
+    job->start();
+    const auto done = co_await qCoro(job, &QKeychain::Job::finished, patience);
+    if (!done.has_value())
+        fail(what, key, QStringLiteral("no answer in time"), SecureStorageTrouble::noAnswer);
+    if (job->error() != QKeychain::NoError && job->error() != accepted)
+        fail(what, key, job->errorString(), troubleOf(job->error()));
 }
 
 }  // namespace
 
-KeychainStorage::KeychainStorage(QString service, std::chrono::milliseconds timeout)
-    : m_service(std::move(service)), m_timeout(timeout)
+KeychainStorage::KeychainStorage(QString service, std::chrono::milliseconds patience)
+    : m_service(std::move(service)), m_patience(patience)
 {
 }
 
 QCoro::Task<std::optional<QString>> KeychainStorage::read(QString key)
 {
     auto* job = makeJob<QKeychain::ReadPasswordJob>(m_service, key);
-    if (!co_await finishes(job, m_timeout))
-        fail("read", key, QStringLiteral("timed out"));
+    co_await run(job, "read", m_patience, QKeychain::EntryNotFound);
     if (job->error() == QKeychain::EntryNotFound)
         co_return std::nullopt;
-    if (job->error() != QKeychain::NoError)
-        fail("read", key, job->errorString());
     co_return job->textData();
 }
 
@@ -59,19 +81,14 @@ QCoro::Task<> KeychainStorage::write(QString key, QString value)
 {
     auto* job = makeJob<QKeychain::WritePasswordJob>(m_service, key);
     job->setTextData(value);
-    if (!co_await finishes(job, m_timeout))
-        fail("write", key, QStringLiteral("timed out"));
-    if (job->error() != QKeychain::NoError)
-        fail("write", key, job->errorString());
+    co_await run(job, "write", m_patience);
 }
 
 QCoro::Task<> KeychainStorage::remove(QString key)
 {
-    auto* job = makeJob<QKeychain::DeletePasswordJob>(m_service, key);
-    if (!co_await finishes(job, m_timeout))
-        fail("delete", key, QStringLiteral("timed out"));
-    if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
-        fail("delete", key, job->errorString());
+    // "Entry not found" on delete: it is gone, which is what was asked.
+    co_await run(makeJob<QKeychain::DeletePasswordJob>(m_service, key), "delete", m_patience,
+                 QKeychain::EntryNotFound);
 }
 
 }  // namespace platform

@@ -7,11 +7,13 @@
 namespace platform {
 
 // The user's keyring through QtKeychain (Secret Service on Linux). Never falls back to plain
-// text; every call is bounded so a locked keyring waiting for a password cannot hang the caller.
+// text. A call waits up to `patience` for the keyring: long enough for the person to answer its
+// prompt to create or unlock a keyring, bounded so that a prompt nobody answers cannot hang the
+// caller. Without a session bus it fails at once, without starting one.
 class KeychainStorage final : public SecureStorage {
 public:
     explicit KeychainStorage(QString service = QStringLiteral("Mintora"),
-                             std::chrono::milliseconds timeout = std::chrono::seconds(5));
+                             std::chrono::milliseconds patience = std::chrono::minutes(1));
 
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<> write(QString key, QString value) override;
@@ -19,7 +21,7 @@ public:
 
 private:
     QString m_service;
-    std::chrono::milliseconds m_timeout;
+    std::chrono::milliseconds m_patience;
 };
 
 }  // namespace platform

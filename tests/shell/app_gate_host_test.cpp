@@ -33,7 +33,7 @@ protected:
 
     static QString shown(AppGateHost& host)
     {
-        auto* layout = static_cast<QStackedLayout*>(host.layout());
+        auto* layout = host.findChild<QStackedLayout*>();
         auto* label = qobject_cast<QLabel*>(layout->currentWidget());
         return label ? label->text() : QString();
     }

@@ -6,7 +6,9 @@
 #include "shell/application_root.h"
 #include "shell/window_chrome.h"
 #include "shell/workspace_router.h"
+#include "ui/inline_notice.h"
 #include "ui/toast.h"
+#include "ui/tr.h"
 #include "ui/ui_action.h"
 
 #include <QApplication>
@@ -171,6 +173,93 @@ TEST_F(AppRoot, StartUpRunsItsStepsInOrderThenShowsTheRoot)
     EXPECT_NE(app->gateHost()->gate(), nullptr);
     EXPECT_TRUE(spinUntil([app] { return app->workspace() != nullptr; }));
     EXPECT_EQ(app->workspace()->store()->businessName(), "Asha Stores");
+}
+
+// A keyring waiting for its password holds the saved language and session as long as the person
+// takes: the window shows why it waits instead of staying empty, and goes on once it answers.
+TEST_F(AppRoot, AKeyringWaitingForItsPasswordIsSaidInsteadOfAnEmptyWindow)
+{
+    authGateBuilder() = {};
+    view = std::make_unique<QWidget>();
+    doubles.storage->values.insert(I18n::storageKey, "hi");
+    doubles.storage->holdReads = true;
+    platform::setWindowManager(std::make_shared<StartupWindowManager>(view.get()));
+
+    runSync(runStartup(view.get()));  // does not wait for the keyring beyond a moment
+    auto* app = view->findChild<MintoraApp*>();
+    ASSERT_NE(app, nullptr);
+    view->resize(1440, 900);
+    view->show();
+    const auto waitPage = [app]() -> QWidget* {
+        QWidget* page = app->findChild<QWidget*>(QStringLiteral("keyringWait"));
+        return page && page->isVisible() ? page : nullptr;
+    };
+    ASSERT_TRUE(spinUntil([&] { return waitPage() != nullptr; }));
+    EXPECT_EQ(waitPage()->findChild<Tr*>(QStringLiteral("keyringWaitText"))->text(),
+              "Waiting for the keyring to be unlocked");
+
+    QStringList languages;
+    QObject::connect(&I18n::instance(), &I18n::codeChanged, app, [&](const QString& code) { languages << code; });
+    doubles.storage->open();
+    EXPECT_TRUE(spinUntil([app] { return app->workspace() != nullptr; }));
+    EXPECT_EQ(waitPage(), nullptr);
+    EXPECT_EQ(languages.value(0), "hi");  // the saved language follows (then the account's own)
+}
+
+// The page says why the saved sign-in is not used when the keyring gives up, above the sign-in.
+TEST_F(AppRoot, AKeyringThatGivesUpIsSaidAboveTheSignIn)
+{
+    view = std::make_unique<QWidget>();
+    doubles.storage->failReads = true;
+    doubles.storage->trouble = platform::SecureStorageTrouble::noAnswer;
+    platform::setWindowManager(std::make_shared<StartupWindowManager>(view.get()));
+    runSync(runStartup(view.get()));
+    auto* app = view->findChild<MintoraApp*>();
+    ASSERT_NE(app, nullptr);
+    view->show();
+
+    auto* notice = app->findChild<InlineNotice*>(QStringLiteral("keyringNotice"));
+    ASSERT_NE(notice, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return notice->isVisible(); }));
+    EXPECT_EQ(notice->message(),
+              "The keyring did not answer, so your saved sign-in could not be read. Sign in to continue.");
+    EXPECT_NE(app->gateHost()->gate(), nullptr);
+    EXPECT_TRUE(app->gateHost()->gate()->isVisible());
+    EXPECT_EQ(app->workspace(), nullptr);
+}
+
+// A sign-in the keyring cannot keep opens the workspace and says once that it will not be
+// remembered.
+TEST_F(AppRoot, ASignInThatWillNotBeRememberedIsSaidOnce)
+{
+    runSync(client->clearSession());
+    view = std::make_unique<QWidget>();
+    platform::setWindowManager(std::make_shared<StartupWindowManager>(view.get()));
+    runSync(runStartup(view.get()));
+    auto* app = view->findChild<MintoraApp*>();
+    ASSERT_NE(app, nullptr);
+    view->resize(1440, 900);
+    view->show();
+    ASSERT_TRUE(spinUntil([] { return !AccountStore::instance().busy(); }));
+
+    doubles.storage->failWrites = true;
+    serve("POST", "/auth/verify-otp", FakeResponse::ok(QJsonObject{{"accessToken", "a9"}, {"refreshToken", "r9"}}));
+    runSync(AccountStore::instance().verify("9876543210", "123456", false));
+    AppSession::instance().signIn();  // what the sign-in flow does once the code is verified
+    ASSERT_NE(app->workspace(), nullptr);
+
+    const QString notice = "This computer has no keyring to keep your sign-in safe, so you will need to sign in "
+                           "again the next time you open Mintora.";
+    QStringList shown;
+    for (const ToastData& toast : AppToast::items())
+        shown << toast.message;
+    EXPECT_EQ(shown.count(notice), 1);
+    emit AccountStore::instance().changed();  // the account changes on: nothing is said again
+    shown.clear();
+    for (const ToastData& toast : AppToast::items())
+        shown << toast.message;
+    EXPECT_EQ(shown.count(notice), 1);
+    EXPECT_FALSE(app->findChild<InlineNotice*>(QStringLiteral("keyringNotice"))->isVisible());
 }
 
 TEST_F(AppRoot, AFailedStepShowsNoRoot)

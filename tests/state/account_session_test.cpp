@@ -114,6 +114,95 @@ TEST_F(AccountFixture, ARefusedSessionIsDeletedAndStaysSignedOut)
     EXPECT_EQ(store->error(), QStringLiteral("Session revoked"));
 }
 
+// A keyring waiting for its password at start-up: the page says so while it waits (not at once:
+// a keyring that answers by itself takes a moment), and the saved session is used once it answers.
+TEST_F(AccountFixture, TheRestoreSaysWhileTheKeyringWaitsForItsPassword)
+{
+    storeTokens();
+    answerProfile();
+    storage->holdReads = true;
+    int notifications = 0;
+    QObject::connect(store.get(), &AccountStore::changed, store.get(), [&] { ++notifications; });
+
+    auto restoring = store->restoreSession();
+    EXPECT_FALSE(store->keyringWaiting());
+    EXPECT_TRUE(spinUntil([&] { return store->keyringWaiting(); }));
+    EXPECT_TRUE(store->busy());
+    EXPECT_EQ(notifications, 2);  // busy, then waiting for the keyring
+
+    storage->open();
+    runSync(std::move(restoring));
+    EXPECT_FALSE(store->keyringWaiting());
+    EXPECT_TRUE(session->signedIn());
+    EXPECT_FALSE(store->keyringNotice().has_value());
+}
+
+// A read the keyring refuses or never answers is said, not passed over as "nothing saved".
+TEST_F(AccountFixture, ARestoreTheKeyringGivesUpOnSaysSo)
+{
+    struct Case {
+        platform::SecureStorageTrouble trouble;
+        std::optional<QString> notice;
+    };
+    const Case cases[] = {
+        {platform::SecureStorageTrouble::locked,
+         QStringLiteral("The keyring stayed locked, so your saved sign-in could not be read. Sign in to continue.")},
+        {platform::SecureStorageTrouble::noAnswer,
+         QStringLiteral("The keyring did not answer, so your saved sign-in could not be read. Sign in to continue.")},
+        // No keyring at all: nothing can have been saved, so there is nothing to explain.
+        {platform::SecureStorageTrouble::unavailable, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.trouble));
+        storeTokens();
+        storage->failReads = true;
+        storage->trouble = c.trouble;
+        auto fresh = AccountStore::create();
+        runSync(fresh->restoreSession());
+        EXPECT_EQ(fresh->keyringNotice(), c.notice);
+        EXPECT_FALSE(fresh->keyringWaiting());
+        EXPECT_FALSE(fresh->error().has_value());
+        EXPECT_FALSE(session->signedIn());
+        EXPECT_EQ(storage->values.value(QStringLiteral("mintora_refresh")), QStringLiteral("r1"));  // kept
+    }
+}
+
+// The code is spent once the service answers: a keyring that cannot keep the session must not
+// turn a good sign-in into a failure. The page is told the session will not be remembered.
+TEST_F(AccountFixture, ASignInTheKeyringCannotKeepSucceedsAndSaysItWillNotBeRemembered)
+{
+    server.on("POST", api("/auth/verify-otp"),
+              FakeResponse::ok(QJsonObject{{"accessToken", "a9"}, {"refreshToken", "r9"}}));
+    answerProfile();
+    struct Case {
+        platform::SecureStorageTrouble trouble;
+        QString notice;
+    };
+    const Case cases[] = {
+        {platform::SecureStorageTrouble::unavailable,
+         "This computer has no keyring to keep your sign-in safe, so you will need to sign in again the next time you open Mintora."},
+        {platform::SecureStorageTrouble::locked,
+         "The keyring stayed locked, so this sign-in will not be remembered. You will need to sign in again the next time you open Mintora."},
+        {platform::SecureStorageTrouble::noAnswer,
+         "The keyring did not answer, so this sign-in will not be remembered. You will need to sign in again the next time you open Mintora."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.trouble));
+        storage->failWrites = true;
+        storage->trouble = c.trouble;
+        runSync(store->verify(QStringLiteral("9876543210"), QStringLiteral("123456"), false));
+        EXPECT_TRUE(client->hasSession());
+        EXPECT_EQ(store->phone(), QStringLiteral("9876543210"));
+        EXPECT_EQ(store->keyringNotice(), c.notice);
+        EXPECT_TRUE(storage->values.isEmpty());
+    }
+
+    storage->failWrites = false;
+    runSync(store->verify(QStringLiteral("9876543210"), QStringLiteral("123456"), false));
+    EXPECT_FALSE(store->keyringNotice().has_value());
+    EXPECT_EQ(storage->values.value(QStringLiteral("mintora_refresh")), QStringLiteral("r9"));
+}
+
 TEST_F(AccountFixture, VerifySavesTheTokensAndLoadsTheProfile)
 {
     server.on("POST", api("/auth/verify-otp"),

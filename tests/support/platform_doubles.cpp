@@ -2,13 +2,28 @@
 
 #include "platform/services.h"
 
+#include <QCoroSignal>
+
 namespace testing_support {
+
+void MemorySecureStorage::fail() const
+{
+    throw platform::SecureStorageError("keyring unavailable", trouble);
+}
+
+void MemorySecureStorage::open()
+{
+    holdReads = false;
+    emit m_latch.opened();
+}
 
 QCoro::Task<std::optional<QString>> MemorySecureStorage::read(QString key)
 {
     log.append(QStringLiteral("read ") + key);
+    if (holdReads)
+        co_await qCoro(&m_latch, &KeyringLatch::opened);
     if (failReads)
-        throw platform::SecureStorageError("keyring unavailable");
+        fail();
     if (auto it = values.constFind(key); it != values.constEnd())
         co_return *it;
     co_return std::nullopt;
@@ -18,7 +33,7 @@ QCoro::Task<> MemorySecureStorage::write(QString key, QString value)
 {
     log.append(QStringLiteral("write ") + key);
     if (failWrites)
-        throw platform::SecureStorageError("keyring unavailable");
+        fail();
     values.insert(key, value);
     co_return;
 }
@@ -27,7 +42,7 @@ QCoro::Task<> MemorySecureStorage::remove(QString key)
 {
     log.append(QStringLiteral("delete ") + key);
     if (failWrites)
-        throw platform::SecureStorageError("keyring unavailable");
+        fail();
     values.remove(key);
     co_return;
 }

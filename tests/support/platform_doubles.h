@@ -7,23 +7,41 @@
 #include "support/scripted_file_picker.h"
 
 #include <QMap>
+#include <QObject>
 #include <QStringList>
 
 #include <memory>
 
 namespace testing_support {
 
-// Secure storage in memory. `failReads`/`failWrites` make the next calls fail like a locked keyring.
+// Opens a held keyring (see MemorySecureStorage::holdReads).
+class KeyringLatch : public QObject {
+    Q_OBJECT
+signals:
+    void opened();
+};
+
+// Secure storage in memory. `failReads`/`failWrites` make the next calls fail like a keyring in
+// the state `trouble` names; while `holdReads` is set, reads wait for `open()`, like a keyring
+// waiting for its password.
 class MemorySecureStorage final : public platform::SecureStorage {
 public:
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<> write(QString key, QString value) override;
     QCoro::Task<> remove(QString key) override;
+    // Lets held reads go on.
+    void open();
 
     QMap<QString, QString> values;
     QStringList log;  // "read k", "write k", "delete k" in call order
     bool failReads = false;
     bool failWrites = false;
+    platform::SecureStorageTrouble trouble = platform::SecureStorageTrouble::unavailable;
+    bool holdReads = false;
+
+private:
+    [[noreturn]] void fail() const;
+    KeyringLatch m_latch;
 };
 
 // A clock that shows what it was set to.

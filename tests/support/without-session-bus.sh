@@ -1,0 +1,20 @@
+#!/bin/sh
+# Runs a command as on a desktop without a session bus (so without a keyring): a display, no bus
+# address and an empty runtime folder. Fails when a bus was started for the command and left
+# running, as D-Bus clients do through X11 autolaunch (dbus-launch notes it under ~/.dbus).
+set -eu
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+mkdir -m 700 "$scratch/runtime"
+export HOME="$scratch" XDG_RUNTIME_DIR="$scratch/runtime" MINTORA_NO_SESSION_BUS=1
+unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
+status=0
+xvfb-run -a "$@" || status=$?
+for note in "$scratch"/.dbus/session-bus/*; do
+  [ -e "$note" ] || continue
+  pid=$(sed -n 's/^DBUS_SESSION_BUS_PID=//p' "$note")
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  echo "without-session-bus: a session bus was started and left running" >&2
+  status=1
+done
+exit "$status"
