@@ -6,6 +6,8 @@
 #include "support/platform_doubles.h"
 #include "support/run_sync.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -36,6 +38,15 @@ protected:
     }
 
     static QString api(const QString& path) { return QStringLiteral("/api/app") + path; }
+
+    // The answers, as texts, of two requests that were both sent before either is awaited.
+    static QCoro::Task<QStringList> textsOf(QCoro::Task<QJsonValue> first, QCoro::Task<QJsonValue> second)
+    {
+        QStringList texts;
+        texts << (co_await std::move(first)).toString();
+        texts << (co_await std::move(second)).toString();
+        co_return texts;
+    }
 
     static QJsonObject tokens(const QString& access, const QString& refresh)
     {

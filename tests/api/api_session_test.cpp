@@ -31,15 +31,7 @@ TEST_F(ApiFixture, TwoExpiredRequestsShareOneRefreshAndAreEachRepeatedOnce)
     server.on("GET", api("/b"), acceptsOnly("new", "B"));
     server.on("POST", kRefreshPath, FakeResponse::ok(tokens("new", "r2")).after(150ms));
 
-    auto both = [](ApiClient& api) -> QCoro::Task<QStringList> {
-        auto first = api.get("/a");
-        auto second = api.get("/b");
-        QStringList results;
-        results << (co_await std::move(first)).toString();
-        results << (co_await std::move(second)).toString();
-        co_return results;
-    };
-    EXPECT_EQ(runSync(both(*client)), (QStringList{"A", "B"}));
+    EXPECT_EQ(runSync(textsOf(client->get("/a"), client->get("/b"))), (QStringList{"A", "B"}));
 
     ASSERT_EQ(server.requestsTo(kRefreshPath).size(), 1);
     EXPECT_EQ(server.requestsTo(kRefreshPath).first().json(), (QJsonObject{{"refreshToken", "r1"}}));

@@ -4,21 +4,6 @@
 
 using testing_support::runSync;
 
-namespace {
-
-// Both requests started before either is awaited, so that both meet the expired token.
-QCoro::Task<QStringList> getBoth(ApiClient& first, ApiClient& second)
-{
-    auto a = first.get("/a");
-    auto b = second.get("/a");
-    QStringList results;
-    results << (co_await std::move(a)).toString();
-    results << (co_await std::move(b)).toString();
-    co_return results;
-}
-
-}  // namespace
-
 class SharedKeyring : public ApiFixture {
 protected:
     void SetUp() override
@@ -64,7 +49,8 @@ TEST_F(SharedKeyring, TheWindowThatLosesARenewalRaceTakesTheWinnersPair)
     service.grace = false;
     service.answerDelay = std::chrono::milliseconds(100);  // both renewals are on their way at once
     service.expireAccess();
-    EXPECT_EQ(runSync(getBoth(*client, *second)), (QStringList{"A", "A"}));
+    // Both sent before either is awaited, so that both meet the expired token.
+    EXPECT_EQ(runSync(textsOf(client->get("/a"), second->get("/a"))), (QStringList{"A", "A"}));
     ASSERT_EQ(server.countOf("POST", RotatingTokens::refreshPath), 2);
     EXPECT_EQ(refreshSent(0), QStringLiteral("r1"));
     EXPECT_EQ(refreshSent(1), QStringLiteral("r1"));
