@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <QCoroTask>
 
@@ -146,10 +147,21 @@ int main(int argc, char** argv)
             runSync(signIn(&client, started.captured(2)));
             std::vector<double> seconds;
             qsizetype records = 0;
+            // How long the event loop (the window's thread in the program) goes without a turn.
+            QElapsedTimer sinceTick;
+            qint64 longestWaitMs = 0;
+            QTimer ticker;
+            ticker.setInterval(5);
+            QObject::connect(&ticker, &QTimer::timeout, [&] {
+                longestWaitMs = std::max(longestWaitMs, sinceTick.restart());
+            });
             for (int run = 1; run <= runs; ++run) {
                 QElapsedTimer timer;
                 timer.start();
+                sinceTick.start();
+                ticker.start();
                 runSync(store->refresh());
+                ticker.stop();
                 seconds.push_back(double(timer.nsecsElapsed()) / 1e9);
                 records = store->parties().size() + store->entries().size() + store->bills().size()
                     + store->products().size() + store->movements().size() + store->reminders().size()
@@ -165,6 +177,7 @@ int main(int argc, char** argv)
                         static_cast<long long>(store->parties().size()), static_cast<long long>(store->entries().size()),
                         static_cast<long long>(store->bills().size()), static_cast<long long>(store->payments().size()));
             std::printf("Client peak memory (VmHWM): %s\n", qPrintable(peakMemory()));
+            std::printf("Longest event-loop wait during the reloads: %lld ms\n", static_cast<long long>(longestWaitMs));
         } catch (...) {
             status = fail(QStringLiteral("a reload failed: ") + storeErrorText(std::current_exception()));
         }

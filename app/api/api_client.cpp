@@ -538,6 +538,20 @@ QCoro::Task<QJsonObject> ApiClient::getEnvelope(QString path, ApiQuery query)
     co_return decodeEnvelope(answer.status, answer.body);
 }
 
+QCoro::Task<QByteArray> ApiClient::getRaw(QString path, ApiQuery query)
+{
+    Outgoing outgoing{"GET", std::move(path), std::move(query)};
+    const Answer answer = co_await send(std::move(outgoing));
+    if (answer.status >= 400)
+        decodeEnvelope(answer.status, answer.body);  // always throws here
+    co_return answer.body;
+}
+
+QJsonObject ApiClient::readEnvelope(int status, const QByteArray& body)
+{
+    return decodeEnvelope(status, body);
+}
+
 QCoro::Task<QByteArray> ApiClient::download(QString path, ApiQuery query)
 {
     Outgoing outgoing{"GET", std::move(path), std::move(query)};

@@ -75,6 +75,11 @@ public:
                                     std::optional<ApiQuery> query = std::nullopt);
     // The whole envelope, for readers that need "pagination".
     QCoro::Task<QJsonObject> getEnvelope(QString path, ApiQuery query = {});
+    // The body of a successful answer, its envelope unread: list pages are read off the UI thread
+    // (`readEnvelope` applies the rules of the other calls). A refusal status throws as for `get`.
+    QCoro::Task<QByteArray> getRaw(QString path, ApiQuery query = {});
+    // The envelope of an answer, or the ApiException its status, JSON or "success" calls for.
+    static QJsonObject readEnvelope(int status, const QByteArray& body);
     // The body's bytes of a file answer.
     QCoro::Task<QByteArray> download(QString path, ApiQuery query = {});
 

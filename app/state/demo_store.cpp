@@ -74,8 +74,8 @@ double DemoStore::balanceFor(const QString& partyId) const
 {
     const PartyPtr party = partyFor(partyId);
     // The service's own balance wins; one that is not a number counts as absent.
-    if (party && party->raw.value(QLatin1String("balance")).isDouble())
-        return party->raw.value(QLatin1String("balance")).toDouble();
+    if (party && party->serviceBalance)
+        return *party->serviceBalance;
     double balance = party ? party->signedOpening() : 0.0;
     for (const EntryPtr& entry : entries_) {
         if (entry->partyId == partyId)

@@ -33,6 +33,9 @@ struct StockAdjustment {
 //
 // Always held by shared_ptr (create()): every running operation keeps the store alive until it
 // ends, so closing the workspace (dispose) never destroys it under a coroutine.
+// The records of one list as a reload read them (defined with the reload).
+struct ReloadedList;
+
 class DemoStore : public QObject, public std::enable_shared_from_this<DemoStore> {
     Q_OBJECT
     struct Key {
@@ -140,15 +143,12 @@ signals:
 private:
     struct Fetched;
     struct Snapshot;
-
-    // Record id -> the stored JSON the store holds for it.
-    using StoredRecords = QHash<QString, QJsonObject>;
+    struct SnapshotRead;
 
     QCoro::Task<Fetched> fetchAll(quint64 generation);
-    QCoro::Task<QList<QJsonObject>> all(QString path, QString key, quint64 generation,
-                                        std::shared_ptr<const StoredRecords> held);
-    StoredRecords storedRecords() const;
-    static Snapshot readSnapshot(const Fetched& fetched);
+    // One list read page by page; each page's bytes become records on a worker thread.
+    QCoro::Task<ReloadedList> all(int list, quint64 generation);
+    static Snapshot readSnapshot(Fetched fetched);
     void apply(Snapshot snapshot);
     // The sum of the positive balances of the parties of `kind`.
     double outstanding(PartyKind kind) const;

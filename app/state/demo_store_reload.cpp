@@ -8,13 +8,31 @@
 #include "i18n/i18n.h"
 #include "state/defaulter_meta.h"
 #include "state/json_values.h"
+#include "state/list_page.h"
 #include "state/product_meta.h"
 
 #include <QJsonArray>
 #include <QSet>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoroFuture>
 
 #include <array>
 #include <utility>
+
+struct ReloadedList {
+    QList<PartyPtr> parties;
+    QList<EntryPtr> entries;
+    QList<BillPtr> bills;
+    QList<ProductPtr> products;
+    QList<ReminderPtr> reminders;
+    QList<DefaulterPtr> defaulters;
+    QList<PaymentPtr> payments;
+    QList<StockMovement> movements;
+
+    void append(ReloadedList&& page);
+};
 
 namespace {
 
@@ -52,27 +70,103 @@ QJsonValue firstPresent(const QJsonObject& a, const char* keyA, const QJsonObjec
     return present(value) ? value : b.value(QLatin1String(keyB));
 }
 
-template <typename Ptr>
-void addStored(QHash<QString, QJsonObject>& stored, const QList<Ptr>& list)
+void readInto(int list, const RecordView& o, ReloadedList& into)
 {
-    for (const Ptr& record : list) {
-        if (!record->raw.isEmpty())
-            stored.insert(record->id, record->raw);
+    switch (list) {
+    case customers: into.parties.append(std::make_shared<Party>(readParty(o, PartyKind::customer))); break;
+    case suppliers: into.parties.append(std::make_shared<Party>(readParty(o, PartyKind::supplier))); break;
+    case transactions: into.entries.append(std::make_shared<LedgerEntry>(readEntry(o))); break;
+    case billList: into.bills.append(std::make_shared<DemoBill>(readBill(o, false))); break;
+    case estimates: into.bills.append(std::make_shared<DemoBill>(readBill(o, true))); break;
+    case productList: into.products.append(std::make_shared<Product>(readProduct(o))); break;
+    case reminderList: into.reminders.append(std::make_shared<DemoReminder>(readReminder(o))); break;
+    case defaulterList: into.defaulters.append(std::make_shared<DemoDefaulter>(readDefaulter(o))); break;
+    case paymentList: into.payments.append(std::make_shared<DemoPayment>(readPayment(o))); break;
+    case movementList: into.movements.append(readMovement(o)); break;
+    default: break;
     }
 }
 
-// The record as the store already holds it when the service sent it unchanged: the reload then
-// shares that object instead of keeping a second, freshly parsed copy until the old one goes.
-QJsonObject heldIfUnchanged(const QHash<QString, QJsonObject>& held, const QJsonObject& fresh)
+struct PageRead {
+    ListPageInfo info;
+    ReloadedList records;
+    std::exception_ptr failure;
+};
+
+// Keeps a record only the first time its id comes in this list: `pageIds` collects the page's
+// own, which join `seen` once the page has been read whole.
+bool firstTime(const RecordView& record, const QSet<QString>& seen, QSet<QString>& pageIds)
 {
-    const auto it = held.constFind(json::id(fresh));
-    return it != held.cend() && *it == fresh ? *it : fresh;
+    const QString id = record.id();
+    if (id.isEmpty())
+        return true;
+    if (seen.contains(id) || pageIds.contains(id))
+        return false;
+    pageIds.insert(id);
+    return true;
+}
+
+// A page's bytes into records: it touches only its own values and `seen`, which nothing else
+// uses while the page is read, so it runs on a worker thread while the window stays free.
+PageRead readPage(const QByteArray& body, int list, QSet<QString>* seen)
+{
+    PageRead read;
+    QSet<QString> pageIds;
+    try {
+        read.info = readListPage(body, QLatin1StringView(kLists[size_t(list)].key), [&](const RecordView& record) {
+            if (firstTime(record, *seen, pageIds))
+                readInto(list, record, read.records);
+        });
+        if (read.info.readable)
+            seen->unite(pageIds);
+        else
+            read.records = {};
+    } catch (...) {
+        read.failure = std::current_exception();
+    }
+    return read;
+}
+
+// A page the fast parser did not take: the client's own envelope rules report a refusal or a
+// malformed answer; an answer they accept after all is read the Qt way.
+PageRead readPageWithQt(const QByteArray& body, int list, QSet<QString>& seen)
+{
+    const QJsonObject envelope = ApiClient::readEnvelope(200, body);
+    const QJsonObject data = json::object(envelope.value(QLatin1String("data")), QStringLiteral("data"));
+    const QString key = QLatin1String(kLists[size_t(list)].key);
+    const QJsonArray items = json::list(data, key);
+    PageRead read;
+    QSet<QString> pageIds;
+    for (const QJsonValue& item : items) {
+        if (!item.isObject())
+            throw json::FormatError(key);
+        const RecordView record(item.toObject());
+        if (firstTime(record, seen, pageIds))
+            readInto(list, record, read.records);
+    }
+    seen.unite(pageIds);
+    read.info.readable = true;
+    read.info.count = items.size();
+    read.info.pages = pagesOf(data.value(QLatin1String("pagination")), envelope.value(QLatin1String("pagination")));
+    return read;
 }
 
 }  // namespace
 
+void ReloadedList::append(ReloadedList&& page)
+{
+    parties.append(std::move(page.parties));
+    entries.append(std::move(page.entries));
+    bills.append(std::move(page.bills));
+    products.append(std::move(page.products));
+    reminders.append(std::move(page.reminders));
+    defaulters.append(std::move(page.defaulters));
+    payments.append(std::move(page.payments));
+    movements.append(std::move(page.movements));
+}
+
 struct DemoStore::Fetched {
-    std::vector<QList<QJsonObject>> lists;
+    std::vector<ReloadedList> lists;
     QJsonObject profile;
     QJsonObject categories;
 };
@@ -94,6 +188,11 @@ struct DemoStore::Snapshot {
     QString businessName, ownerName, phone, state, email, gstin, address, termsAndConditions;
 };
 
+struct DemoStore::SnapshotRead {
+    std::optional<Snapshot> snapshot;
+    std::exception_ptr failure;
+};
+
 QCoro::Task<> DemoStore::refresh()
 {
     if (disposed_)
@@ -110,10 +209,23 @@ QCoro::Task<> DemoStore::refresh()
     std::optional<Snapshot> snapshot;
     try {
         auto fetching = fetchAll(generation);
-        const Fetched fetched = co_await std::move(fetching);
+        Fetched fetched = co_await std::move(fetching);
         if (generation != refreshGeneration_)
             co_return;  // superseded: the newer reload owns the content and `loading`
-        snapshot = readSnapshot(fetched);
+        // On a worker; its failure comes back as a value (QFuture keeps only its own exception type).
+        QFuture<SnapshotRead> reading = QtConcurrent::run([fetched = std::move(fetched)]() mutable {
+            SnapshotRead read;
+            try {
+                read.snapshot = readSnapshot(std::move(fetched));
+            } catch (...) {
+                read.failure = std::current_exception();
+            }
+            return read;
+        });
+        SnapshotRead read = co_await reading;
+        if (read.failure)
+            std::rethrow_exception(read.failure);
+        snapshot = std::move(read.snapshot);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -143,11 +255,10 @@ QStringList DemoStore::forbiddenMessagesInOrder() const
 QCoro::Task<DemoStore::Fetched> DemoStore::fetchAll(quint64 generation)
 {
     auto self = shared_from_this();
-    const auto held = std::make_shared<const StoredRecords>(storedRecords());
-    std::vector<QCoro::Task<QList<QJsonObject>>> reads;
+    std::vector<QCoro::Task<ReloadedList>> reads;
     reads.reserve(kLists.size());
-    for (const ListSource& source : kLists)
-        reads.push_back(all(QLatin1String(source.path), QLatin1String(source.key), generation, held));
+    for (int list = 0; list < int(kLists.size()); ++list)
+        reads.push_back(all(list, generation));
     Fetched fetched;
     auto reading = whenAll(std::move(reads));
     fetched.lists = co_await std::move(reading);
@@ -171,35 +282,20 @@ QCoro::Task<DemoStore::Fetched> DemoStore::fetchAll(quint64 generation)
     co_return fetched;
 }
 
-DemoStore::StoredRecords DemoStore::storedRecords() const
-{
-    StoredRecords stored;
-    stored.reserve(parties_.size() + entries_.size() + bills_.size() + products_.size() + reminders_.size()
-                   + defaulters_.size() + payments_.size());
-    addStored(stored, parties_);
-    addStored(stored, entries_);
-    addStored(stored, bills_);
-    addStored(stored, products_);
-    addStored(stored, reminders_);
-    addStored(stored, defaulters_);
-    addStored(stored, payments_);
-    return stored;
-}
-
-QCoro::Task<QList<QJsonObject>> DemoStore::all(QString path, QString key, quint64 generation,
-                                               std::shared_ptr<const StoredRecords> held)
+QCoro::Task<ReloadedList> DemoStore::all(int list, quint64 generation)
 {
     auto self = shared_from_this();
-    QList<QJsonObject> result;
+    const QString path = QLatin1String(kLists[size_t(list)].path);
+    ReloadedList result;
     QSet<QString> seen;  // a record on two pages (the list changed between them) is held once
     for (int page = 1;; ++page) {
         const ApiQuery query{{QStringLiteral("page"), QString::number(page)},
                              {QStringLiteral("limit"), QString::number(kPageSize)}};
-        QJsonObject envelope;
+        QByteArray body;
         std::optional<QString> refusal;
         try {
-            auto request = ApiClient::instance().getEnvelope(path, query);
-            envelope = co_await std::move(request);
+            auto request = ApiClient::instance().getRaw(path, query);
+            body = co_await std::move(request);
         } catch (const ApiException& error) {
             if (error.status() != 403)
                 throw;
@@ -213,28 +309,16 @@ QCoro::Task<QList<QJsonObject>> DemoStore::all(QString path, QString key, quint6
             break;
         }
 
-        // A page whose data or element is not an object fails the reload: read as empty, it would
-        // empty the list, or add a record without id or name.
-        const QJsonObject data = json::object(envelope.value(QLatin1String("data")), QStringLiteral("data"));
-        const QJsonArray items = json::list(data, key);
-        for (const QJsonValue& item : items) {
-            if (!item.isObject())
-                throw json::FormatError(key);
-            const QJsonObject record = item.toObject();
-            const QString id = json::id(record);
-            if (!id.isEmpty()) {
-                if (seen.contains(id))
-                    continue;
-                seen.insert(id);
-            }
-            result.append(heldIfUnchanged(*held, record));
-        }
-
-        const QJsonObject pagination = json::map(firstPresent(data, "pagination", envelope, "pagination"));
-        const qint64 pages = json::whole(json::num(firstPresent(pagination, "pages", pagination, "totalPages")));
-        const bool last = pages >= 1 ? page >= pages : items.size() < kPageSize;
+        QFuture<PageRead> reading = QtConcurrent::run(readPage, body, list, &seen);
+        PageRead read = co_await reading;
+        if (read.failure)
+            std::rethrow_exception(read.failure);
+        if (!read.info.readable)
+            read = readPageWithQt(body, list, seen);
+        result.append(std::move(read.records));
+        const bool last = read.info.pages >= 1 ? page >= read.info.pages : read.info.count < kPageSize;
         // Bounded: a page count of 10^9, or full pages without end, would be read without limit.
-        if (pages > maxListPages_ || (!last && page >= maxListPages_))
+        if (read.info.pages > maxListPages_ || (!last && page >= maxListPages_))
             throw StateError(QStringLiteral("A list from the service is longer than Mintora can hold."));
         if (last)
             break;
@@ -242,22 +326,22 @@ QCoro::Task<QList<QJsonObject>> DemoStore::all(QString path, QString key, quint6
     co_return result;
 }
 
-DemoStore::Snapshot DemoStore::readSnapshot(const Fetched& fetched)
+DemoStore::Snapshot DemoStore::readSnapshot(Fetched fetched)
 {
     Snapshot s;
-    const auto& lists = fetched.lists;
-    for (const QJsonObject& o : lists[customers])
-        s.parties.append(std::make_shared<Party>(readParty(o, PartyKind::customer)));
-    for (const QJsonObject& o : lists[suppliers])
-        s.parties.append(std::make_shared<Party>(readParty(o, PartyKind::supplier)));
-    for (const QJsonObject& o : lists[transactions])
-        s.entries.append(std::make_shared<LedgerEntry>(readEntry(o)));
-    for (const QJsonObject& o : lists[billList])
-        s.bills.append(std::make_shared<DemoBill>(readBill(o, false)));
-    for (const QJsonObject& o : lists[estimates])
-        s.bills.append(std::make_shared<DemoBill>(readBill(o, true)));
-    for (const QJsonObject& o : lists[productList])
-        s.products.append(std::make_shared<Product>(readProduct(o)));
+    auto& lists = fetched.lists;
+    for (int list = 0; list < int(lists.size()); ++list) {
+        ReloadedList& read = lists[size_t(list)];
+        if (list == defaulterList)
+            continue;  // after the categories, as the extras need them in this order
+        s.parties.append(std::move(read.parties));
+        s.entries.append(std::move(read.entries));
+        s.bills.append(std::move(read.bills));
+        s.products.append(std::move(read.products));
+        s.reminders.append(std::move(read.reminders));
+        s.payments.append(std::move(read.payments));
+        s.movements.append(std::move(read.movements));
+    }
     s.productExtras = ProductMeta::read(s.products);
 
     QHash<QString, QString>& hindi = s.dynamicNames[QStringLiteral("hi")];
@@ -273,15 +357,12 @@ DemoStore::Snapshot DemoStore::readSnapshot(const Fetched& fetched)
         marathi.insert(name, json::str(category.value(QLatin1String("nameMr"))));
     }
 
-    s.defaulterExtras = DefaulterMeta::read(lists[defaulterList]);
-    for (const QJsonObject& o : lists[reminderList])
-        s.reminders.append(std::make_shared<DemoReminder>(readReminder(o)));
-    for (const QJsonObject& o : lists[defaulterList])
-        s.defaulters.append(std::make_shared<DemoDefaulter>(readDefaulter(o)));
-    for (const QJsonObject& o : lists[paymentList])
-        s.payments.append(std::make_shared<DemoPayment>(readPayment(o)));
-    for (const QJsonObject& o : lists[movementList])
-        s.movements.append(readMovement(o));
+    s.defaulters = std::move(lists[defaulterList].defaulters);
+    QList<QJsonObject> reports;
+    reports.reserve(s.defaulters.size());
+    for (const DefaulterPtr& defaulter : s.defaulters)
+        reports.append(defaulter->raw.object());
+    s.defaulterExtras = DefaulterMeta::read(reports);
 
     const QJsonObject business = json::map(fetched.profile.value(QLatin1String("business")));
     const QJsonObject user = json::map(fetched.profile.value(QLatin1String("user")));
@@ -303,15 +384,19 @@ void DemoStore::apply(Snapshot s)
 {
     // One step with no wait and nothing that can fail: no listener ever sees half the lists.
     // The lists are refilled in place, so references that screens hold stay valid.
-    parties_ = std::move(s.parties);
-    entries_ = std::move(s.entries);
-    bills_ = std::move(s.bills);
-    products_ = std::move(s.products);
+    auto retired = std::make_shared<Snapshot>();
+    retired->parties = std::exchange(parties_, std::move(s.parties));
+    retired->entries = std::exchange(entries_, std::move(s.entries));
+    retired->bills = std::exchange(bills_, std::move(s.bills));
+    retired->products = std::exchange(products_, std::move(s.products));
     categories_ = std::move(s.categories);
-    movements_ = std::move(s.movements);
-    reminders_ = std::move(s.reminders);
-    defaulters_ = std::move(s.defaulters);
-    payments_ = std::move(s.payments);
+    retired->movements = std::exchange(movements_, std::move(s.movements));
+    retired->reminders = std::exchange(reminders_, std::move(s.reminders));
+    retired->defaulters = std::exchange(defaulters_, std::move(s.defaulters));
+    retired->payments = std::exchange(payments_, std::move(s.payments));
+    // Letting go of a large shop's records takes a while: a worker does it, off the window's
+    // thread. Records a screen still holds stay alive; the lists' last references go there.
+    QThreadPool::globalInstance()->start([retired = std::move(retired)]() mutable { retired.reset(); });
     ProductMeta::instance().replaceQuietly(std::move(s.productExtras));
     DefaulterMeta::instance().replaceQuietly(std::move(s.defaulterExtras));
     businessName_ = s.businessName;

@@ -1,11 +1,13 @@
 #include "state/json_values.h"
 
 #include "platform/services.h"
+#include "state/iso_dates.h"
 
 #include <QJsonArray>
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -16,17 +18,20 @@ QString str(const QJsonValue& value)
     switch (value.type()) {
     case QJsonValue::String:
         return value.toString();
-    case QJsonValue::Double: {
-        const double d = value.toDouble();
-        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15)
-            return QString::number(static_cast<qint64>(d));
-        return QString::number(d, 'g', QLocale::FloatingPointShortest);
-    }
+    case QJsonValue::Double:
+        return numberText(value.toDouble());
     case QJsonValue::Bool:
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     default:
         return QString();
     }
+}
+
+QString numberText(double d)
+{
+    if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15)
+        return QString::number(static_cast<qint64>(d));
+    return QString::number(d, 'g', QLocale::FloatingPointShortest);
 }
 
 QString id(const QJsonValue& value)
@@ -68,48 +73,11 @@ qint64 whole(double value)
 
 namespace {
 
-struct ParsedDate {
-    QDate day;
-    QTime time;
-    bool hasZone = false;
-    int offsetSeconds = 0;
-};
-
-std::optional<ParsedDate> parseIso(const QJsonValue& value)
+std::optional<iso_dates::IsoDateTime> parseIso(const QJsonValue& value)
 {
     if (!value.isString())
         return std::nullopt;
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^\s*(\d{4})-(\d{2})-(\d{2})(?:[Tt ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d+))?)?\s*(Z|z|[+-]\d{2}(?::?\d{2})?)?)?\s*$)"));
-    const auto m = pattern.match(value.toString());
-    if (!m.hasMatch())
-        return std::nullopt;
-    ParsedDate parsed;
-    parsed.day = QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    if (!parsed.day.isValid())
-        return std::nullopt;
-    parsed.time = QTime(0, 0);
-    if (m.capturedLength(4) > 0) {
-        const QString fraction = m.captured(7);
-        const int ms = fraction.isEmpty() ? 0 : fraction.left(3).leftJustified(3, QLatin1Char('0')).toInt();
-        parsed.time = QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), ms);
-        if (!parsed.time.isValid())
-            return std::nullopt;
-    }
-    const QString zone = m.captured(8);
-    if (!zone.isEmpty()) {
-        parsed.hasZone = true;
-        if (zone.compare(QLatin1String("Z"), Qt::CaseInsensitive) != 0) {
-            const int sign = zone.startsWith(QLatin1Char('-')) ? -1 : 1;
-            const QString digits = zone.mid(1).remove(QLatin1Char(':'));
-            const int hours = digits.left(2).toInt();
-            const int minutes = digits.size() > 2 ? digits.mid(2, 2).toInt() : 0;
-            if (hours > 23 || minutes > 59)
-                return std::nullopt;
-            parsed.offsetSeconds = sign * (hours * 3600 + minutes * 60);
-        }
-    }
-    return parsed;
+    return iso_dates::read(value.toString());
 }
 
 }  // namespace
@@ -119,15 +87,26 @@ std::optional<QDateTime> parseDate(const QJsonValue& value)
     const auto parsed = parseIso(value);
     if (!parsed)
         return std::nullopt;
-    if (!parsed->hasZone)
-        return QDateTime(parsed->day, parsed->time, Qt::LocalTime);
-    return QDateTime(parsed->day, parsed->time, Qt::OffsetFromUTC, parsed->offsetSeconds).toLocalTime();
+    return iso_dates::toLocal(*parsed);
 }
 
 QDateTime date(const QJsonValue& value)
 {
     if (auto parsed = parseDate(value))
         return *parsed;
+    return platform::clock().now();
+}
+
+QDateTime dateFromUtf8(std::string_view text)
+{
+    std::optional<iso_dates::IsoDateTime> parsed;
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return (unsigned char)c < 0x80; });
+    if (ascii)
+        parsed = iso_dates::read(QLatin1StringView(text.data(), qsizetype(text.size())));
+    else
+        parsed = iso_dates::read(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    if (parsed)
+        return iso_dates::toLocal(*parsed);
     return platform::clock().now();
 }
 
@@ -140,7 +119,11 @@ std::optional<QDate> parseCalendarDay(const QJsonValue& value)
 
 QString title(const QJsonValue& value)
 {
-    QString text = str(value);
+    return title(str(value));
+}
+
+QString title(QString text)
+{
     text.replace(QLatin1Char('_'), QLatin1Char(' '));
     if (!text.isEmpty())
         text[0] = text[0].toUpper();
@@ -168,9 +151,14 @@ QString address(const QJsonValue& value)
 
 QString paymentMode(const QJsonValue& value)
 {
-    if (str(value) == QLatin1String("upi"))
+    return paymentMode(str(value));
+}
+
+QString paymentMode(const QString& text)
+{
+    if (text == QLatin1String("upi"))
         return QStringLiteral("UPI");
-    return title(value);
+    return title(text);
 }
 
 QString mode(const QString& display)

@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
 // Lenient readers of the service's JSON values. A missing key, null or a value of the wrong kind
 // never fails: texts become empty, numbers 0, dates the current time.
@@ -17,6 +18,9 @@ namespace json {
 // The text form: a string as it is, a number in its shortest form (a whole one without ".0", so a
 // phone stored as a number reads back as its digits), true/false; empty for null, objects, lists.
 QString str(const QJsonValue& value);
+
+// A number's text form as `str` writes it.
+QString numberText(double value);
 
 // A record id: an object's "_id" (or "id" when "_id" is absent or null); any other value's text.
 QString id(const QJsonValue& value);
@@ -31,6 +35,9 @@ qint64 whole(double value);
 // An ISO-8601 date or date-time in local time; the current time when null or unreadable.
 QDateTime date(const QJsonValue& value);
 
+// `date` of a text given as UTF-8 bytes (list pages are read without Qt's JSON objects).
+QDateTime dateFromUtf8(std::string_view text);
+
 // The same, none when null or unreadable.
 std::optional<QDateTime> parseDate(const QJsonValue& value);
 
@@ -40,6 +47,7 @@ std::optional<QDate> parseCalendarDay(const QJsonValue& value);
 
 // "_" read as a blank and the first character upper-cased ("bank_transfer" -> "Bank transfer").
 QString title(const QJsonValue& value);
+QString title(QString text);
 
 // An object as it is; anything else gives an empty object.
 QJsonObject map(const QJsonValue& value);
@@ -50,6 +58,7 @@ QString address(const QJsonValue& value);
 
 // "UPI" for "upi", otherwise the title form.
 QString paymentMode(const QJsonValue& value);
+QString paymentMode(const QString& text);
 
 // A display text as it is sent: lower-cased, blanks as "_" ("Bank Transfer" -> "bank_transfer").
 QString mode(const QString& display);

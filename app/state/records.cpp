@@ -9,9 +9,9 @@
 
 namespace {
 
-QJsonValue at(const QJsonObject& object, const char* key)
+QJsonValue at(const RecordView& record, const char* key)
 {
-    return object.value(QLatin1String(key));
+    return record.value(QLatin1StringView(key));
 }
 
 bool present(const QJsonValue& value)
@@ -20,9 +20,9 @@ bool present(const QJsonValue& value)
 }
 
 // A reference given under "party" as {"partyId": ...}.
-QString partyReference(const QJsonObject& object)
+QString partyReference(const RecordView& record)
 {
-    return json::id(json::map(at(object, "party")).value(QLatin1String("partyId")));
+    return record.object(QLatin1StringView("party")).idAt("partyId");
 }
 
 std::optional<QDateTime> optionalDate(const QJsonValue& value)
@@ -37,13 +37,6 @@ std::optional<QString> optionalId(const QJsonValue& value)
     if (!present(value))
         return std::nullopt;
     return json::id(value);
-}
-
-QJsonObject elementObject(const QJsonValue& element, const QString& listKey)
-{
-    if (!element.isObject())
-        throw json::FormatError(listKey);
-    return element.toObject();
 }
 
 QJsonValue orNull(const std::optional<QString>& value)
@@ -103,170 +96,157 @@ DemoReminder::DemoReminder(QDateTime scheduledAt, QString id, QString message, Q
 
 // ---- readers ----
 
-Party readParty(const QJsonObject& o, PartyKind kind)
+Party readParty(const RecordView& o, PartyKind kind)
 {
     Party p(kind);
-    p.raw = o;
-    p.id = json::id(o);
-    p.name = json::str(at(o, "name"));
-    p.phone = json::str(at(o, "phone"));
-    p.opening = json::num(at(o, "openingBalance"));
-    p.notes = json::str(at(o, "notes"));
-    const QJsonValue type = at(o, "openingBalanceType");
-    p.openingType = present(type) ? json::str(type) : Party::defaultOpeningType(kind);
-    p.email = json::str(at(o, "email"));
+    p.raw = o.json();
+    p.id = o.id();
+    p.name = o.text("name");
+    p.phone = o.text("phone");
+    p.opening = o.number("openingBalance");
+    p.notes = o.text("notes");
+    p.openingType = o.has("openingBalanceType") ? o.text("openingBalanceType") : Party::defaultOpeningType(kind);
+    p.email = o.text("email");
     p.address = json::address(at(o, "address"));
-    p.gstin = json::str(at(o, "gstin"));
-    p.aadhaar = json::str(at(o, "aadhaar"));
-    p.contactPerson = json::str(at(o, "contactPerson"));
-    p.altPhone = json::str(at(o, "altPhone"));
-    p.businessCategory = json::str(at(o, "businessCategory"));
-    p.paymentTerms = json::str(at(o, "paymentTerms"));
-    p.createdAt = json::date(at(o, "createdAt"));
+    p.gstin = o.text("gstin");
+    p.aadhaar = o.text("aadhaar");
+    p.contactPerson = o.text("contactPerson");
+    p.altPhone = o.text("altPhone");
+    p.businessCategory = o.text("businessCategory");
+    p.paymentTerms = o.text("paymentTerms");
+    p.createdAt = o.date("createdAt");
+    if (const QJsonValue balance = at(o, "balance"); balance.isDouble())
+        p.serviceBalance = balance.toDouble();
     return p;
 }
 
-LedgerEntry readEntry(const QJsonObject& o)
+LedgerEntry readEntry(const RecordView& o)
 {
     LedgerEntry e;
-    e.raw = o;
-    e.id = json::id(o);
+    e.raw = o.json();
+    e.id = o.id();
     e.partyId = partyReference(o);
-    e.amount = json::num(at(o, "totalAmount"));
-    e.increases = json::str(at(o, "type")) == QLatin1String("debit");
-    e.date = json::date(at(o, "transactionDate"));
-    e.note = json::str(at(o, "remark"));
-    const QString key = QStringLiteral("lineItems");
-    for (const QJsonValue& element : json::list(o, key)) {
-        const QJsonObject line = elementObject(element, key);
-        e.itemLines.append({json::str(line.value(QLatin1String("name"))), json::num(line.value(QLatin1String("quantity"))),
-                            json::num(line.value(QLatin1String("rate")))});
-    }
+    e.amount = o.number("totalAmount");
+    e.increases = o.text("type") == QLatin1String("debit");
+    e.date = o.date("transactionDate");
+    e.note = o.text("remark");
+    for (const RecordView& line : o.list("lineItems", true))
+        e.itemLines.append({line.text("name"), line.number("quantity"), line.number("rate")});
     e.itemizedNote = e.note;
     return e;
 }
 
-DemoBill readBill(const QJsonObject& o, bool isEstimate)
+DemoBill readBill(const RecordView& o, bool isEstimate)
 {
     DemoBill b;
-    b.raw = o;
-    b.id = json::id(o);
-    const QJsonValue customer = at(o, "customer");
-    b.partyId = json::id(present(customer) ? customer : at(o, "supplier"));
-    b.number = json::str(at(o, isEstimate ? "estimateNumber" : "billNumber"));
-    b.date = json::date(at(o, isEstimate ? "estimateDate" : "billDate"));
+    b.raw = o.json();
+    b.id = o.id();
+    b.partyId = o.idAt(o.has("customer") ? "customer" : "supplier");
+    b.number = o.text(isEstimate ? "estimateNumber" : "billNumber");
+    b.date = o.date(isEstimate ? "estimateDate" : "billDate");
     b.isEstimate = isEstimate;
-    b.status = json::title(at(o, "status"));
-    b.includeGst = json::num(at(o, "gstAmount")) > 0;
-    b.notes = json::str(at(o, "notes"));
+    b.status = json::title(o.text("status"));
+    b.includeGst = o.number("gstAmount") > 0;
+    b.notes = o.text("notes");
     b.dueDate = optionalDate(at(o, "dueDate"));
     b.validUntil = optionalDate(at(o, "validUntil"));
-    b.paidAmount = json::num(at(o, "paidAmount"));
-    b.roundOff = json::num(at(o, "roundOff"));
+    b.paidAmount = o.number("paidAmount");
+    b.roundOff = o.number("roundOff");
 
     double lineDiscounts = 0;
-    for (const QJsonValue& element : json::list(o, QStringLiteral("lineItems"))) {
-        const QJsonObject item = json::map(element);
+    for (const RecordView& item : o.list("lineItems", false)) {
         BillLine line;
-        line.name = json::str(item.value(QLatin1String("name")));
-        const QJsonValue product = item.value(QLatin1String("product"));
-        line.productId = optionalId(product);
-        const QString unit = json::str(item.value(QLatin1String("unit")));
+        line.name = item.text("name");
+        line.productId = item.has("product") ? std::optional<QString>(item.idAt("product")) : std::nullopt;
+        const QString unit = item.text("unit");
         line.unit = unit.isEmpty() ? QStringLiteral("unit") : unit;
-        line.description = json::str(item.value(QLatin1String("description")));
-        line.quantity = json::num(item.value(QLatin1String("quantity")));
-        line.rate = json::num(item.value(QLatin1String("rate")));
-        line.discount = json::num(item.value(QLatin1String("discount")));
-        line.gstRate = json::num(item.value(QLatin1String("gstRate")));
+        line.description = item.text("description");
+        line.quantity = item.number("quantity");
+        line.rate = item.number("rate");
+        line.discount = item.number("discount");
+        line.gstRate = item.number("gstRate");
         lineDiscounts += line.discount;
         b.lines.append(line);
     }
-    b.billDiscount = std::max(0.0, json::num(at(o, "discountAmount")) - lineDiscounts);
+    b.billDiscount = std::max(0.0, o.number("discountAmount") - lineDiscounts);
 
-    b.termsAndConditions = json::str(at(o, "termsAndConditions"));
-    b.placeOfSupply = json::str(at(o, "placeOfSupply"));
+    b.termsAndConditions = o.text("termsAndConditions");
+    b.placeOfSupply = o.text("placeOfSupply");
     b.interState = at(o, "interState") == QJsonValue(true);
-    b.partyName = json::str(at(o, "partyName"));
-    b.customerGstin = json::str(at(o, "customerGstin"));
-    b.paymentMode = json::paymentMode(at(o, "paymentMode"));
-    const QString paymentsKey = QStringLiteral("payments");
-    for (const QJsonValue& element : json::list(o, paymentsKey)) {
-        const QJsonObject p = elementObject(element, paymentsKey);
-        b.payments.append({json::num(p.value(QLatin1String("amount"))), json::date(p.value(QLatin1String("date"))),
-                           json::paymentMode(p.value(QLatin1String("method"))),
-                           json::str(p.value(QLatin1String("note")))});
-    }
+    b.partyName = o.text("partyName");
+    b.customerGstin = o.text("customerGstin");
+    b.paymentMode = json::paymentMode(o.text("paymentMode"));
+    for (const RecordView& p : o.list("payments", true))
+        b.payments.append({p.number("amount"), p.date("date"), json::paymentMode(p.text("method")), p.text("note")});
     b.convertedToId = optionalId(at(o, "convertedBill"));
     return b;
 }
 
-Product readProduct(const QJsonObject& o)
+Product readProduct(const RecordView& o)
 {
     Product p;
-    p.raw = o;
-    p.id = json::id(o);
-    p.name = json::str(at(o, "name"));
-    p.category = json::str(at(o, "category"));
-    const QJsonValue price = at(o, "price");
-    p.price = json::num(present(price) ? price : at(o, "rate"));
-    p.stock = json::whole(json::num(at(o, "stock")));
-    p.lowStockAt = json::whole(json::num(at(o, "lowStockAlert")));
-    p.barcode = json::str(at(o, "barcode"));
+    p.raw = o.json();
+    p.id = o.id();
+    p.name = o.text("name");
+    p.category = o.text("category");
+    p.price = o.number(o.has("price") ? "price" : "rate");
+    p.stock = json::whole(o.number("stock"));
+    p.lowStockAt = json::whole(o.number("lowStockAlert"));
+    p.barcode = o.text("barcode");
     return p;
 }
 
-StockMovement readMovement(const QJsonObject& o)
+StockMovement readMovement(const RecordView& o)
 {
     StockMovement m;
-    m.productId = json::id(at(o, "product"));
-    m.quantity = json::whole(json::num(at(o, "quantity")));
-    if (json::str(at(o, "type")) == QLatin1String("out") && m.quantity > 0)
+    m.productId = o.idAt("product");
+    m.quantity = json::whole(o.number("quantity"));
+    if (o.text("type") == QLatin1String("out") && m.quantity > 0)
         m.quantity = -m.quantity;
-    m.previousStock = json::whole(json::num(at(o, "previousStock")));
-    m.newStock = json::whole(json::num(at(o, "newStock")));
-    m.reason = json::title(at(o, "reason"));
-    m.date = json::date(at(o, "createdAt"));
-    m.note = json::str(at(o, "note"));
+    m.previousStock = json::whole(o.number("previousStock"));
+    m.newStock = json::whole(o.number("newStock"));
+    m.reason = json::title(o.text("reason"));
+    m.date = o.date("createdAt");
+    m.note = o.text("note");
     return m;
 }
 
-DemoReminder readReminder(const QJsonObject& o)
+DemoReminder readReminder(const RecordView& o)
 {
     DemoReminder r;
-    r.raw = o;
-    r.id = json::id(o);
+    r.raw = o.json();
+    r.id = o.id();
     r.partyId = partyReference(o);
-    r.scheduledAt = json::date(at(o, "scheduledAt"));
-    r.amount = json::num(at(o, "amount"));
-    const QJsonValue message = at(o, "message");
-    r.message = json::str(present(message) ? message : at(o, "title"));
-    const QString status = json::str(at(o, "status"));
+    r.scheduledAt = o.date("scheduledAt");
+    r.amount = o.number("amount");
+    r.message = o.text(o.has("message") ? "message" : "title");
+    const QString status = o.text("status");
     r.done = status == QLatin1String("sent") || status == QLatin1String("cancelled");
     return r;
 }
 
-DemoDefaulter readDefaulter(const QJsonObject& o)
+DemoDefaulter readDefaulter(const RecordView& o)
 {
     DemoDefaulter d;
-    d.raw = o;
-    d.id = json::id(o);
-    d.partyId = json::id(at(o, "customer"));
-    d.dueAmount = json::num(at(o, "dueAmount"));
-    d.daysOverdue = json::whole(json::num(at(o, "daysOverdue")));
-    d.declaredAt = json::date(at(o, "declaredAt"));
-    d.status = json::title(at(o, "status"));
-    d.notes = json::str(at(o, "notes"));
-    d.severity = json::title(at(o, "severity"));
+    d.raw = o.json();
+    d.id = o.id();
+    d.partyId = o.idAt("customer");
+    d.dueAmount = o.number("dueAmount");
+    d.daysOverdue = json::whole(o.number("daysOverdue"));
+    d.declaredAt = o.date("declaredAt");
+    d.status = json::title(o.text("status"));
+    d.notes = o.text("notes");
+    d.severity = json::title(o.text("severity"));
     return d;
 }
 
-DemoPayment readPayment(const QJsonObject& o)
+DemoPayment readPayment(const RecordView& o)
 {
     DemoPayment p;
-    p.raw = o;
-    p.id = json::id(o);
+    p.raw = o.json();
+    p.id = o.id();
     p.partyId = partyReference(o);
-    p.amount = json::num(at(o, "amount"));
+    p.amount = o.number("amount");
     QJsonValue when;
     for (const char* key : {"paidAt", "scheduledAt", "createdAt"}) {
         if (present(at(o, key))) {
@@ -275,12 +255,12 @@ DemoPayment readPayment(const QJsonObject& o)
         }
     }
     p.date = json::date(when);
-    p.direction = json::title(at(o, "type"));
-    p.mode = json::paymentMode(at(o, "paymentMode"));
-    const bool scheduled = json::str(at(o, "status")) == QLatin1String("pending") && present(at(o, "scheduledAt"));
-    p.status = scheduled ? QStringLiteral("Scheduled") : json::title(at(o, "status"));
-    p.reference = json::str(at(o, "referenceNo"));
-    p.notes = json::str(at(o, "notes"));
+    p.direction = json::title(o.text("type"));
+    p.mode = json::paymentMode(o.text("paymentMode"));
+    const bool scheduled = o.text("status") == QLatin1String("pending") && present(at(o, "scheduledAt"));
+    p.status = scheduled ? QStringLiteral("Scheduled") : json::title(o.text("status"));
+    p.reference = o.text("referenceNo");
+    p.notes = o.text("notes");
     p.ledgerEntryId = optionalId(at(o, "transaction"));
     return p;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "state/record_json.h"
+#include "state/record_view.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
@@ -9,8 +12,8 @@
 #include <optional>
 
 // The business records of a shop as the store holds them. Each (bar the line and movement types)
-// keeps the JSON object it was read from or saved as in `raw`, so keys the application does not
-// model survive a later save. Money is rupees as double; dates are local date-times.
+// keeps the JSON it was read from or saved as in `raw`, so keys the application does not model
+// survive a later save. Money is rupees as double; dates are local date-times.
 
 enum class PartyKind { customer, supplier };
 
@@ -20,7 +23,7 @@ QString partyKindName(PartyKind kind);
 struct Party {
     explicit Party(PartyKind kind = PartyKind::customer);
 
-    QJsonObject raw;
+    RecordJson raw;
     QString id;
     QString name;
     QString phone;
@@ -37,6 +40,7 @@ struct Party {
     QString businessCategory;
     QString paymentTerms;
     QDateTime createdAt;
+    std::optional<double> serviceBalance;  // the service's own "balance", when it sent a number
 
     // "credit" for a customer, "debit" for a supplier.
     static QString defaultOpeningType(PartyKind kind);
@@ -57,7 +61,7 @@ struct LedgerEntry {
     LedgerEntry(QDateTime date, QString id, bool increases, QString note, QString partyId, double amount,
                 QList<ItemizedLine> itemLines = {}, QString itemizedNote = {});
 
-    QJsonObject raw;
+    RecordJson raw;
     QString id;
     QString partyId;
     double amount = 0;
@@ -91,7 +95,7 @@ struct BillPayment {
 };
 
 struct DemoBill {
-    QJsonObject raw;
+    RecordJson raw;
     QString id;
     QString partyId;
     QString number;
@@ -132,7 +136,7 @@ struct Product {
     Product(QString category, QString id, QString name, double price, qint64 stock, qint64 lowStockAt = 10,
             QString barcode = {});
 
-    QJsonObject raw;
+    RecordJson raw;
     QString id;
     QString name;
     QString category;
@@ -157,7 +161,7 @@ struct DemoReminder {
     DemoReminder(QDateTime scheduledAt, QString id, QString message, QString partyId, double amount,
                  bool done = false);
 
-    QJsonObject raw;
+    RecordJson raw;
     QString id;
     QString partyId;
     QDateTime scheduledAt;
@@ -167,7 +171,7 @@ struct DemoReminder {
 };
 
 struct DemoDefaulter {
-    QJsonObject raw;
+    RecordJson raw;
     QString id;
     QString partyId;
     double dueAmount = 0;
@@ -179,7 +183,7 @@ struct DemoDefaulter {
 };
 
 struct DemoPayment {
-    QJsonObject raw;
+    RecordJson raw;
     QString id;
     QString partyId;
     double amount = 0;
@@ -203,14 +207,14 @@ using PaymentPtr = std::shared_ptr<DemoPayment>;
 
 // Readers: one service object to a new record whose `raw` is that object. They fail only with
 // json::FormatError when a list inside the record is not a list.
-Party readParty(const QJsonObject& object, PartyKind kind);
-LedgerEntry readEntry(const QJsonObject& object);
-DemoBill readBill(const QJsonObject& object, bool isEstimate);
-Product readProduct(const QJsonObject& object);
-StockMovement readMovement(const QJsonObject& object);
-DemoReminder readReminder(const QJsonObject& object);
-DemoDefaulter readDefaulter(const QJsonObject& object);
-DemoPayment readPayment(const QJsonObject& object);
+Party readParty(const RecordView& object, PartyKind kind);
+LedgerEntry readEntry(const RecordView& object);
+DemoBill readBill(const RecordView& object, bool isEstimate);
+Product readProduct(const RecordView& object);
+StockMovement readMovement(const RecordView& object);
+DemoReminder readReminder(const RecordView& object);
+DemoDefaulter readDefaulter(const RecordView& object);
+DemoPayment readPayment(const RecordView& object);
 
 // Bodies of saves. `partyRef` is the store's party reference object of the record's party;
 // `attributes` the product's attribute object from the product side store.

@@ -30,6 +30,10 @@ bool adoptSaved(Record& record, const QJsonObject& saved)
         return false;
     record.raw = saved;
     record.id = id;
+    if constexpr (std::is_same_v<Record, Party>) {
+        const QJsonValue balance = saved.value(QLatin1String("balance"));
+        record.serviceBalance = balance.isDouble() ? std::optional<double>(balance.toDouble()) : std::nullopt;
+    }
     return true;
 }
 

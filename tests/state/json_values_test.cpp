@@ -96,7 +96,10 @@ TEST(JsonValues, DatesReadIntoLocalTimeOrNow)
     EXPECT_EQ(json::date(QJsonValue("2026-03-05T10:20:30")), QDateTime(QDate(2026, 3, 5), QTime(10, 20, 30)));
     EXPECT_EQ(json::date(QJsonValue("2026-03-05")), QDateTime(QDate(2026, 3, 5), QTime(0, 0)));
     EXPECT_EQ(json::date(QJsonValue("2026-03-05 08:00")), QDateTime(QDate(2026, 3, 5), QTime(8, 0)));
-    EXPECT_TRUE(json::date(QJsonValue("2026-03-05")).timeSpec() == Qt::LocalTime);
+    // Local wall time: the day and hour as written, at the zone's offset of that moment.
+    const QDateTime midnight = json::date(QJsonValue("2026-03-05"));
+    EXPECT_EQ(midnight.time(), QTime(0, 0));
+    EXPECT_EQ(midnight.offsetFromUtc(), QDateTime(QDate(2026, 3, 5), QTime(0, 0)).offsetFromUtc());
 
     for (const QJsonValue& bad : {QJsonValue("yesterday"), QJsonValue("2026-02-30"), QJsonValue("2026-03-05T25:00"),
                                   QJsonValue(QJsonValue::Null), QJsonValue(20260305.0)}) {

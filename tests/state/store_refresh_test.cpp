@@ -345,7 +345,7 @@ TEST_F(StoreRefresh, AReloadHoldsEveryRecordAsSentThisTime)
     EXPECT_EQ(store->products()[0]->raw, product);
 
     // Changing the previous record's JSON leaves the new one alone.
-    keptBefore->raw.insert(QStringLiteral("name"), QStringLiteral("Edited"));
+    keptBefore->raw = obj(R"({"_id": "c2", "name": "Edited"})");
     EXPECT_EQ(store->parties()[1]->raw, unchanged);
 }
 

@@ -30,7 +30,7 @@ TEST(ReminderMetaReading, ReadsTheServiceRecord)
     EXPECT_EQ(meta.status, ReminderStatus::sent);
     // 04:30 UTC is 10:00 in India.
     EXPECT_EQ(meta.scheduledAt, QDateTime(QDate(2026, 2, 3), QTime(10, 0)));
-    EXPECT_EQ(meta.scheduledAt.timeSpec(), Qt::LocalTime);
+    EXPECT_EQ(meta.scheduledAt.offsetFromUtc(), 19800);  // held at the local offset
     EXPECT_EQ(meta.createdAt, QDateTime(QDate(2026, 1, 30), QTime(5, 30)));
     EXPECT_EQ(meta.sentAt, QDateTime(QDate(2026, 2, 3), QTime(10, 30)));
     EXPECT_TRUE(meta.isRecurring);

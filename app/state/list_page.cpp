@@ -1,0 +1,122 @@
+#include "state/list_page.h"
+
+#include "state/json_values.h"
+#include "state/page_record_access.h"
+
+#include <QJsonDocument>
+
+namespace {
+
+using namespace simdjson;
+
+// One parser of each kind per thread: they keep their buffers between pages.
+thread_local ondemand::parser pageParser;
+thread_local dom::parser recordParser;
+
+bool present(const QJsonValue& value)
+{
+    return !value.isNull() && !value.isUndefined();
+}
+
+// The pagination object through Qt's own reader, exactly as the other answers are read; anything
+// else counts as no pagination.
+QJsonValue paginationValue(ondemand::value value)
+{
+    ondemand::object object;
+    std::string_view raw;
+    if (value.get_object().get(object) || object.raw_json().get(raw)) {
+        bool null = false;
+        const bool isNull = !value.is_null().get(null) && null;
+        return isNull ? QJsonValue(QJsonValue::Null) : QJsonValue(false);  // present, but no object
+    }
+    return QJsonDocument::fromJson(QByteArray(raw.data(), qsizetype(raw.size()))).object();
+}
+
+// Hands over each element of the page's list; the page's own buffer stays valid meanwhile.
+qsizetype readItems(ondemand::array items, const QString& key, const std::function<void(const RecordView&)>& onRecord)
+{
+    qsizetype count = 0;
+    for (auto element : items) {
+        ondemand::value item = element.value();
+        ondemand::json_type type;
+        if (item.type().get(type))
+            throw simdjson_error(TAPE_ERROR);
+        ++count;
+        // Read as empty, it would add a record without id or name.
+        ondemand::object object;
+        if (type != ondemand::json_type::object || item.get_object().get(object))
+            throw json::FormatError(key);
+        std::string_view text;
+        if (object.raw_json().get(text))
+            throw simdjson_error(TAPE_ERROR);
+        // The record's text lies inside the padded page buffer, so the fast parser may read past its end.
+        dom::object record;
+        if (recordParser.parse(reinterpret_cast<const uint8_t*>(text.data()), text.size(), false).get(record))
+            throw simdjson_error(TAPE_ERROR);
+        onRecord(PageRecordAccess::view(record, QByteArray(text.data(), qsizetype(text.size()))));
+    }
+    return count;
+}
+
+}  // namespace
+
+qint64 pagesOf(const QJsonValue& dataPagination, const QJsonValue& envelopePagination)
+{
+    const QJsonObject pagination = json::map(present(dataPagination) ? dataPagination : envelopePagination);
+    const QJsonValue pages = pagination.value(QLatin1String("pages"));
+    return json::whole(json::num(present(pages) ? pages : pagination.value(QLatin1String("totalPages"))));
+}
+
+ListPageInfo readListPage(const QByteArray& body, QLatin1StringView key,
+                          const std::function<void(const RecordView&)>& onRecord)
+{
+    const std::string_view listKey(key.data(), size_t(key.size()));
+    ListPageInfo info;
+    QJsonValue dataPagination;
+    QJsonValue envelopePagination;
+    try {
+        const padded_string padded(body.constData(), size_t(body.size()));
+        ondemand::document document = pageParser.iterate(padded);
+        ondemand::object envelope = document.get_object();
+        for (auto field : envelope) {
+            const std::string_view name = field.unescaped_key();
+            ondemand::value value = field.value();
+            if (name == "success") {
+                bool success = true;
+                if (!value.get_bool().get(success) && !success)
+                    return {};  // a refusal: the client's envelope rules report it
+            } else if (name == "pagination") {
+                envelopePagination = paginationValue(value);
+            } else if (name == "data") {
+                // Read as empty, a "data" that is not an object would empty the list.
+                ondemand::object data;
+                if (value.get_object().get(data)) {
+                    if (bool null = false; value.is_null().get(null) || !null)
+                        throw json::FormatError(QStringLiteral("data"));
+                    continue;
+                }
+                for (auto dataField : data) {
+                    const std::string_view dataName = dataField.unescaped_key();
+                    ondemand::value dataValue = dataField.value();
+                    if (dataName == "pagination") {
+                        dataPagination = paginationValue(dataValue);
+                    } else if (dataName == listKey) {
+                        ondemand::array items;
+                        if (!dataValue.get_array().get(items))
+                            info.count = readItems(items, QString(key), onRecord);
+                        else if (bool null = false; dataValue.is_null().get(null) || !null)
+                            throw json::FormatError(QString(key));
+                    }
+                }
+            }
+        }
+        // Anything after the envelope (a second value, stray text) makes the answer malformed.
+        if (document.current_location().error() != OUT_OF_BOUNDS)
+            return {};
+    } catch (const simdjson_error&) {
+        return {};
+    }
+    info.pages = pagesOf(dataPagination, envelopePagination);
+    info.readable = true;
+    return info;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "state/record_view.h"
+
+#include <QByteArray>
+#include <QJsonValue>
+
+#include <functional>
+
+// What a list page's answer says besides its records.
+struct ListPageInfo {
+    bool readable = false;  // false: not a successful envelope the fast parser could read
+    qsizetype count = 0;    // records on the page
+    qint64 pages = 0;       // its pagination's "pages" (or "totalPages"); 0 when not given
+};
+
+// The page count a list page's pagination gives ("pages", else "totalPages"): the one under
+// "data" when present, else the envelope's; 0 when neither says.
+qint64 pagesOf(const QJsonValue& dataPagination, const QJsonValue& envelopePagination);
+
+// Reads the body of a list page ({"success": true, "data": {key: [...], "pagination": {...}}})
+// with the fast parser, handing each record to `onRecord` in order. Touches nothing shared, so
+// it may run on a worker thread. A "data" that is not an object or null, a value under `key` that
+// is neither a list nor null, and an element that is not an object throw json::FormatError. When
+// the answer is not readable (a refusal, malformed JSON), records already handed over must be
+// dropped.
+ListPageInfo readListPage(const QByteArray& body, QLatin1StringView key,
+                          const std::function<void(const RecordView&)>& onRecord);

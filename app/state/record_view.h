@@ -1,0 +1,51 @@
+#pragma once
+
+#include "state/record_json.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+
+#include <cstddef>
+
+// One record as the readers see it: a parsed Qt object, or a record of a list page read with the
+// fast parser, where only the values a reader asks for become Qt values.
+class RecordView {
+public:
+    // Implicit: the readers also take objects the service answered to a save.
+    RecordView(const QJsonObject& object);  // NOLINT(google-explicit-constructor)
+
+    // Missing keys are undefined, as for a QJsonObject.
+    QJsonValue value(QLatin1StringView key) const;
+    // The object under `key`, or an empty view for anything else.
+    RecordView object(QLatin1StringView key) const;
+    // The readers' lenient forms of one value (see json_values.h): what json::str, json::num,
+    // json::date and json::id give for value(key), read straight from the page where it is one.
+    bool has(const char* key) const;  // present and not null
+    QString text(const char* key) const;
+    double number(const char* key) const;
+    QDateTime date(const char* key) const;
+    QString idAt(const char* key) const;
+
+    // The elements of the list under `key`: none when absent or null; json::FormatError(key) for
+    // any other non-list, and for an element that is not an object when `objectsOnly` (else such
+    // an element is an empty view). Page views stay valid as long as this one.
+    QList<RecordView> list(const char* key, bool objectsOnly) const;
+
+    // "_id", or "id" when "_id" is absent or null, as text.
+    QString id() const;
+    // The record's JSON to keep with it.
+    RecordJson json() const;
+
+private:
+    friend class PageRecordAccess;
+    RecordView() = default;
+
+    QJsonObject qt_;
+    // A node of the page's parsed document (opaque here to keep the parser's header out).
+    alignas(8) std::byte node_[16] = {};
+    bool fromPage_ = false;
+    QByteArray text_;  // the page record's own text; empty for nested views
+};

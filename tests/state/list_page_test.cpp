@@ -1,0 +1,138 @@
+#include "state/json_values.h"
+#include "state/list_page.h"
+#include "state/records.h"
+
+#include "support/platform_doubles.h"
+
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QList<LedgerEntry> entriesOf(const QByteArray& body, ListPageInfo* info = nullptr)
+{
+    QList<LedgerEntry> entries;
+    const ListPageInfo read = readListPage(body, QLatin1StringView("transactions"),
+                                           [&](const RecordView& record) { entries.append(readEntry(record)); });
+    if (info)
+        *info = read;
+    return entries;
+}
+
+// An entry as the service writes it, with keys the application does not model, escapes, a
+// number too precise for a float, Devanagari and a nested list.
+const char* const kEntryText =
+    R"({"_id":"65a1b2c3d4e5f60718293a4b","party":{"partyId":"65a1b2c3d4e5f60718293a40","partyType":"customer"},)"
+    R"("type":"debit","totalAmount":1180.5,"transactionDate":"2026-03-05T10:20:30.000Z",)"
+    R"("remark":"Rice \"Basmati\" \u0026 dal \u0930\u093e\u092e","category":"itemized","custom":{"k":[1,2.25,null,true]},)"
+    R"("lineItems":[{"name":"Rice","quantity":2,"rate":500.25},{"name":"Dal","quantity":"1","rate":180}],)"
+    R"("precise":0.1000000000000000055511151231257827,"big":12345678901234567890})";
+
+QByteArray pageWith(const QByteArray& items, const QByteArray& tail = R"(,"pagination":{"pages":3})")
+{
+    return R"({"success":true,"data":{"transactions":[)" + items + "]" + tail + "}}";
+}
+
+TEST(ListPage, RecordsMatchTheQtReadersAndKeepTheirExactText)
+{
+    const auto doubles = testing_support::installPlatformDoubles();
+    ListPageInfo info;
+    const QList<LedgerEntry> fast = entriesOf(pageWith(kEntryText), &info);
+    ASSERT_TRUE(info.readable);
+    EXPECT_EQ(info.count, 1);
+    EXPECT_EQ(info.pages, 3);
+    ASSERT_EQ(fast.size(), 1);
+
+    const QJsonObject object = QJsonDocument::fromJson(kEntryText).object();
+    const LedgerEntry qt = readEntry(object);
+    const LedgerEntry& e = fast.first();
+    EXPECT_EQ(e.id, qt.id);
+    EXPECT_EQ(e.partyId, "65a1b2c3d4e5f60718293a40");
+    EXPECT_EQ(e.partyId, qt.partyId);
+    EXPECT_EQ(e.amount, qt.amount);
+    EXPECT_EQ(e.increases, qt.increases);
+    EXPECT_EQ(e.date, qt.date);
+    EXPECT_EQ(e.note, QString::fromUtf8("Rice \"Basmati\" & dal राम"));
+    EXPECT_EQ(e.note, qt.note);
+    ASSERT_EQ(e.itemLines.size(), 2);
+    EXPECT_EQ(e.itemLines[1].quantity, 1);  // a number sent as text
+    EXPECT_EQ(e.itemLines[0].rate, qt.itemLines[0].rate);
+
+    // The record keeps the service's own bytes: a save of it unchanged sends what was received.
+    EXPECT_EQ(e.raw.text(), QByteArray(kEntryText));
+    EXPECT_EQ(e.raw.object(), object);
+    EXPECT_EQ(entryBody(e, {}), entryBody(qt, {}));
+}
+
+TEST(ListPage, PartiesReadTheSameByBothPaths)
+{
+    const auto doubles = testing_support::installPlatformDoubles();
+    const QByteArray text =
+        R"({"_id":"p1","name":"Asha","phone":9876543210,"openingBalance":"250.5","address":{"line1":"Shop 4","city":"Pune"},)"
+        R"("balance":1200,"createdAt":"2025-11-20","gstin":null})";
+    QList<Party> fast;
+    readListPage(R"({"data":{"customers":[)" + text + "]}}", QLatin1StringView("customers"),
+                 [&](const RecordView& record) { fast.append(readParty(record, PartyKind::customer)); });
+    ASSERT_EQ(fast.size(), 1);
+    const Party qt = readParty(QJsonDocument::fromJson(text).object(), PartyKind::customer);
+    const Party& p = fast.first();
+    EXPECT_EQ(p.phone, "9876543210");
+    EXPECT_EQ(p.phone, qt.phone);
+    EXPECT_EQ(p.opening, 250.5);
+    EXPECT_EQ(p.address, "Shop 4, Pune");
+    EXPECT_EQ(p.address, qt.address);
+    EXPECT_EQ(p.openingType, qt.openingType);
+    EXPECT_EQ(p.createdAt, qt.createdAt);
+    EXPECT_EQ(p.gstin, "");
+    ASSERT_TRUE(p.serviceBalance.has_value());
+    EXPECT_EQ(*p.serviceBalance, 1200);
+    EXPECT_EQ(qt.serviceBalance, p.serviceBalance);
+}
+
+TEST(ListPage, EnvelopesAndPagination)
+{
+    struct Case {
+        const char* name;
+        QByteArray body;
+        bool readable;
+        qsizetype count;
+        qint64 pages;
+    };
+    const QByteArray one = R"({"_id":"a"})";
+    const Case cases[] = {
+        {"pages under data", pageWith(one), true, 1, 3},
+        {"totalPages as text", pageWith(one, R"(,"pagination":{"totalPages":"2"})"), true, 1, 2},
+        {"envelope pagination", R"({"success":true,"data":{"transactions":[{}]},"pagination":{"pages":4}})", true, 1, 4},
+        {"data pagination wins", R"({"pagination":{"pages":9},"data":{"transactions":[],"pagination":{"pages":2}}})",
+         true, 0, 2},
+        {"no pagination", R"({"data":{"transactions":[{},{}]}})", true, 2, 0},
+        {"null list", R"({"data":{"transactions":null}})", true, 0, 0},
+        {"no data", R"({"success":true})", true, 0, 0},
+        {"refusal", R"({"success":false,"message":"No"})", false, 0, 0},
+        {"malformed", R"({"success":true,"data":{"transactions":[{"_id":"a"})", false, 0, 0},
+        {"trailing text", R"({"data":{"transactions":[]}} x)", false, 0, 0},
+        {"not an object", "[1,2]", false, 0, 0},
+        {"invalid UTF-8", "{\"data\":{\"transactions\":[{\"remark\":\"\xff\"}]}}", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        ListPageInfo info;
+        entriesOf(c.body, &info);
+        EXPECT_EQ(info.readable, c.readable) << c.name;
+        if (!c.readable)
+            continue;
+        EXPECT_EQ(info.count, c.count) << c.name;
+        EXPECT_EQ(info.pages, c.pages) << c.name;
+    }
+}
+
+TEST(ListPage, AListKeyOrLinesOfTheWrongKindFailTheRead)
+{
+    EXPECT_THROW(entriesOf(R"({"data":{"transactions":{"_id":"a"}}})"), json::FormatError);
+    EXPECT_THROW(entriesOf(R"({"data":{"transactions":[7]}})"), json::FormatError);
+    EXPECT_THROW(entriesOf(R"({"data":"none"})"), json::FormatError);
+    EXPECT_THROW(entriesOf(pageWith(R"({"_id":"a","lineItems":"none"})")), json::FormatError);
+    EXPECT_THROW(entriesOf(pageWith(R"({"_id":"a","lineItems":[1]})")), json::FormatError);
+}
+
+}  // namespace
