@@ -70,7 +70,7 @@ CustomerPicker::CustomerPicker(std::shared_ptr<DemoStore> store, QWidget* parent
          [](const PartyPtr& party) {
              TableCell cell = TableCell::styled(party->name, AppText::bodyStrong());
              cell.secondary = party->phone;
-             cell.avatar = kAvatar;
+             cell.picture = TablePicture::avatar(party->name, kAvatar);
              return cell;
          },
          3},

@@ -125,7 +125,7 @@ SaveStart InvoiceEditorPageState::beginSave(bool asDraft)
         BillingStore::syncBillStatus(*doc);
     }
     // The record keeps what the store's body builder reads of the party's side and the bill type.
-    doc->raw = existing_ ? existing_->raw : QJsonObject();
+    doc->raw = existing_ ? existing_->raw : RecordJson();
     return {SaveStart::Outcome::ready, std::nullopt, doc};
 }
 

@@ -11,9 +11,8 @@ QHash<QString, double> partyBalances(const DemoStore& store)
     for (const PartyPtr& party : store.parties()) {
         if (running.contains(party->id) || own.contains(party->id))
             continue;  // the first party with an id is the one partyFor finds
-        const QJsonValue balance = party->raw.value(QLatin1String("balance"));
-        if (balance.isDouble())
-            own.insert(party->id, balance.toDouble());
+        if (party->serviceBalance)
+            own.insert(party->id, *party->serviceBalance);
         else
             running.insert(party->id, party->signedOpening());
     }

@@ -102,7 +102,7 @@ QList<AppColumn<PaymentPtr>> PaymentsTable::columns()
                             cell.text = party ? party->name : trText(QStringLiteral("Removed party"));
                             cell.style = AppText::bodyStrong();
                             cell.secondary = partyCaption(*p, party);
-                            cell.avatar = kAvatar;
+                            cell.picture = TablePicture::avatar(party ? party->name : QStringLiteral("?"), kAvatar);
                             return cell;
                         },
                     .flex = 3,
