@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTcpServer>
 #include <QTest>
 
 using testing_support::FakeResponse;
@@ -186,7 +187,15 @@ TEST_F(FlowTest, AFailureShowsTheServiceMessageAndKeepsTheNumber)
 TEST_F(FlowTest, AnUnreachableServiceIsToldInHindiAndFollowsTheLanguage)
 {
     i18n.setCode(QStringLiteral("hi"));
-    server.on("POST", api("/auth/send-otp"), FakeResponse::drop());
+    // A port nothing listens on: the request never leaves (a dropped answer has a text of its own).
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const quint16 closedPort = probe.serverPort();
+    probe.close();
+    using namespace std::chrono_literals;
+    client = std::make_unique<ApiClient>(QStringLiteral("http://127.0.0.1:%1").arg(closedPort), storage,
+                                         ApiClient::Limits{5s, 5s, 5s});
+    ApiClient::setInstance(client.get());
     type(login()->mobileField(), kPhone);
     enter(login()->mobileField());
     ASSERT_TRUE(waitFor([&] { return !stepError().isEmpty(); }));
