@@ -48,6 +48,10 @@ AppChip::AppChip(const QString& label, QWidget* parent)
 {
     cross_->hide();
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    // The colours start settled: a chip never selected nor hovered would otherwise paint the
+    // empty colour (black) until its first state change.
+    fill_.snapTo(fillColor());
+    border_.snapTo(borderColor());
     kit::onLanguageChanged(this, [this] { refresh(); });
     refresh();
 }

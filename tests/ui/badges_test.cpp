@@ -116,6 +116,17 @@ TEST(AppChip, SelectedKeepsItsFillUnderThePointerAndFocusDrawsTheBrandBorder)
     EXPECT_EQ(chip->borderColor(), AppColors::brand);
 }
 
+TEST(AppChip, AChipNeverSelectedOrTappedPaintsItsPlainColours)
+{
+    Host host;
+    auto* chip = host.add(new AppChip("receipt.png"));
+    chip->setOnRemove([] {});
+    host.show();
+    // Left of the caption, inside the pill: the surface, not an unset (black) fill.
+    EXPECT_EQ(pixelAt(chip, QPoint(6, chip->height() / 2)).rgb(), AppColors::surface.rgb());
+    EXPECT_EQ(chip->fillColor(), AppColors::surface);
+}
+
 TEST(SegmentedTabs, ChoosesByValueAndReportsEveryTap)
 {
     enum class Kind { all, customers, suppliers };
