@@ -20,6 +20,14 @@ public:
         setFixedSize(side, side);
     }
 
+    QColor color() const { return color_; }
+    void setColors(const QColor& color, const QColor& fill)
+    {
+        color_ = color;
+        fill_ = fill;
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override
     {
@@ -58,7 +66,8 @@ KpiCard::KpiCard(const QString& label, const QString& value, AppIcon icon, const
     v->setSpacing(0);
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
-    row->addWidget(new GlyphBox(icon, 28, 16, accent, tile, AppRadius::brSm));
+    glyph_ = new GlyphBox(icon, 28, 16, accent, tile, AppRadius::brSm);
+    row->addWidget(glyph_);
     label_->setElideMode(Qt::ElideRight);
     row->addWidget(label_, 1);
     row->addWidget(arrow_);
@@ -82,6 +91,18 @@ void KpiCard::setCaption(const QString& caption)
 {
     // A blank line keeps the card as tall as one with a caption.
     caption_->setText(caption.isEmpty() ? QStringLiteral(" ") : caption);
+}
+
+void KpiCard::setAccent(const QColor& accent)
+{
+    QColor tile = accent;
+    tile.setAlphaF(0.10);
+    static_cast<GlyphBox*>(glyph_)->setColors(accent, tile);
+}
+
+QColor KpiCard::accent() const
+{
+    return static_cast<GlyphBox*>(glyph_)->color();
 }
 
 void KpiCard::setOnTapped(std::function<void()> onTap)

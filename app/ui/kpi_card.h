@@ -15,6 +15,9 @@ public:
     void setValue(const QString& value);
     void setCaption(const QString& caption);
     void setOnTapped(std::function<void()> onTap);
+    // The icon's colour and its tile's tint.
+    void setAccent(const QColor& accent);
+    QColor accent() const;
 
     bool showsArrow() const;
     Tr* valueLabel() const { return value_; }
@@ -25,4 +28,5 @@ private:
     Tr* value_;
     Tr* caption_;
     QWidget* arrow_;
+    QWidget* glyph_ = nullptr;
 };
