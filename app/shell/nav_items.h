@@ -68,7 +68,7 @@ inline constexpr std::array<NavItem, 19> kNavItems{{
     {Section::insights, NavGroup::business, AppIcon("bar_chart", IconStyle::outlined), "Insights",
      buildEmptySection<Section::insights>},
     {Section::reports, NavGroup::business, AppIcon("assessment", IconStyle::outlined), "Reports",
-     buildEmptySection<Section::reports>},
+     buildReportsSection},
     {Section::settings, NavGroup::account, AppIcon("settings", IconStyle::outlined), "Settings",
      buildSettingsSection},
     {Section::help, NavGroup::account, AppIcon("help_outline"), "Help & support",

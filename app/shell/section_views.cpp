@@ -4,6 +4,7 @@
 #include "features/account/account.h"
 #include "features/help/help.h"
 #include "features/payments/payments.h"
+#include "features/reports/reports.h"
 #include "features/search/search.h"
 #include "features/settings/settings.h"
 #include "shell/nav_items.h"
@@ -51,6 +52,12 @@ SectionView buildPaymentsSection(QWidget* parent, const WorkspaceContext& contex
 {
     // The page follows the store on its own.
     return {paymentsPage(parent, context.store, context.openSectionSlug), {}};
+}
+
+SectionView buildReportsSection(QWidget* parent, const WorkspaceContext& context)
+{
+    // The page follows the store on its own.
+    return {reportsView(parent, context.store), {}};
 }
 
 RecordSheets workspaceRecordSheets()

@@ -1,0 +1,202 @@
+#include "features/reports/reports_model.h"
+
+#include "api/api_paths.h"
+#include "i18n/i18n.h"
+#include "state/demo_store.h"
+#include "state/json_values.h"
+#include "ui/compact_money.h"
+#include "ui/tokens/format.h"
+
+#include <QHash>
+
+#include <array>
+
+namespace reports {
+
+namespace {
+
+constexpr int kDailyLimit = 62;      // longer custom ranges are drawn by month
+constexpr int kAllLabelled = 20;     // up to this many bars each gets a label
+constexpr int kSparseLabels = 3;
+
+QString bucketTooltip(const QString& head, double got, double gave)
+{
+    return head + QLatin1Char('\n') + trText(QStringLiteral("You got: %1")).arg(compactMoney(got)) + QLatin1Char('\n')
+           + trText(QStringLiteral("You gave: %1")).arg(compactMoney(gave));
+}
+
+struct Sums {
+    double got = 0;
+    double gave = 0;
+};
+
+}  // namespace
+
+QString monthName(int month)
+{
+    static const std::array<const char*, 12> names{"January", "February", "March",     "April",   "May",      "June",
+                                                   "July",    "August",   "September", "October", "November", "December"};
+    return month >= 1 && month <= 12 ? trKey(QString::fromLatin1(names[size_t(month - 1)])) : QString();
+}
+
+QString shortMonthName(int month)
+{
+    static const std::array<const char*, 12> names{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    return month >= 1 && month <= 12 ? trKey(QString::fromLatin1(names[size_t(month - 1)])) : QString();
+}
+
+QString shortDayName(int weekday)
+{
+    static const std::array<const char*, 7> names{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    return weekday >= 1 && weekday <= 7 ? trKey(QString::fromLatin1(names[size_t(weekday - 1)])) : QString();
+}
+
+PeriodChoice choosePeriod(PageState& state, ReportPeriod period, const QDateTime& now)
+{
+    if (period == state.period)
+        return PeriodChoice::unchanged;
+    state.period = period;
+    state.anchor = now;
+    if (period == ReportPeriod::custom && !state.customRange)
+        return PeriodChoice::openPicker;
+    return PeriodChoice::changed;
+}
+
+void shiftPeriod(PageState& state, int step)
+{
+    const QDate day = state.anchor.date();
+    switch (state.period) {
+    case ReportPeriod::weekly:
+        state.anchor = state.anchor.addDays(7 * step);
+        break;
+    case ReportPeriod::monthly:
+        state.anchor = QDateTime(QDate(day.year(), day.month(), 1).addMonths(step), QTime(0, 0));
+        break;
+    case ReportPeriod::yearly:
+        state.anchor = QDateTime(QDate(day.year() + step, day.month(), 1), QTime(0, 0));
+        break;
+    case ReportPeriod::custom:
+        break;
+    }
+}
+
+void applyCustomRange(PageState& state, const QDate& start, const QDate& end)
+{
+    state.customRange = ReportRange{QDateTime(start, QTime(0, 0)), QDateTime(end, QTime(23, 59, 59))};
+    state.period = ReportPeriod::custom;
+}
+
+ReportRange rangeOf(const PageState& state)
+{
+    return ReportRange::of(state.period, state.anchor, state.customRange);
+}
+
+std::optional<QString> chosenPartyId(const DemoStore& store, const PageState& state)
+{
+    if (state.partyId && store.partyFor(*state.partyId))
+        return state.partyId;
+    return std::nullopt;
+}
+
+bool filtersActive(const DemoStore& store, const PageState& state)
+{
+    return chosenPartyId(store, state).has_value() || state.type != ReportType::all;
+}
+
+ReportResult reportOf(const DemoStore& store, const PageState& state)
+{
+    return buildReport(store, chosenPartyId(store, state), rangeOf(state), state.type);
+}
+
+bool atCurrentOrFuture(const ReportRange& range, const QDateTime& now)
+{
+    return range.to > now;
+}
+
+QString rangeLabel(ReportPeriod period, const ReportRange& range)
+{
+    switch (period) {
+    case ReportPeriod::monthly:
+        return trText(monthName(range.from.date().month())) + QLatin1Char(' ') + QString::number(range.from.date().year());
+    case ReportPeriod::yearly:
+        return QString::number(range.from.date().year());
+    case ReportPeriod::weekly:
+    case ReportPeriod::custom:
+        break;
+    }
+    return fmtDay(range.from) + QStringLiteral("  -  ") + fmtDay(range.to);
+}
+
+QString currentPeriodLabel(ReportPeriod period)
+{
+    switch (period) {
+    case ReportPeriod::weekly: return trKey(QStringLiteral("This week"));
+    case ReportPeriod::monthly: return trKey(QStringLiteral("This month"));
+    case ReportPeriod::yearly: return trKey(QStringLiteral("This year"));
+    case ReportPeriod::custom: break;
+    }
+    return {};
+}
+
+QList<BarGroup> activityBuckets(const DemoStore& store, const PageState& state, const ReportResult& report)
+{
+    const ReportRange range = rangeOf(state);
+    const bool monthly = state.period == ReportPeriod::yearly
+                         || (state.period == ReportPeriod::custom && range.days() > kDailyLimit);
+    const PartyIndex index(store);
+    QList<BarGroup> buckets;
+    if (monthly) {
+        QHash<int, Sums> byMonth;  // year × 12 + month − 1
+        for (const EntryPtr& entry : report.entries) {
+            const QDate day = entry->date.date();
+            Sums& sums = byMonth[day.year() * 12 + day.month() - 1];
+            (index.isGot(*entry) ? sums.got : sums.gave) += entry->amount;
+        }
+        for (QDate month(range.from.date().year(), range.from.date().month(), 1);
+             QDateTime(month, QTime(0, 0)) <= range.to; month = month.addMonths(1)) {
+            const Sums sums = byMonth.value(month.year() * 12 + month.month() - 1);
+            const QString head = trText(shortMonthName(month.month())) + QLatin1Char(' ') + QString::number(month.year());
+            buckets.append({shortMonthName(month.month()), {sums.got, sums.gave}, bucketTooltip(head, sums.got, sums.gave)});
+        }
+        return buckets;
+    }
+    QHash<QDate, Sums> byDay;
+    for (const EntryPtr& entry : report.entries) {
+        Sums& sums = byDay[entry->date.date()];
+        (index.isGot(*entry) ? sums.got : sums.gave) += entry->amount;
+    }
+    for (QDate day = range.from.date(); QDateTime(day, QTime(0, 0)) <= range.to; day = day.addDays(1)) {
+        const Sums sums = byDay.value(day);
+        const QString label =
+            state.period == ReportPeriod::weekly ? shortDayName(day.dayOfWeek()) : QString::number(day.day());
+        buckets.append({label, {sums.got, sums.gave}, bucketTooltip(fmtDay(QDateTime(day, QTime(0, 0))), sums.got, sums.gave)});
+    }
+    return buckets;
+}
+
+int labelEveryFor(int buckets)
+{
+    return buckets <= kAllLabelled ? 1 : kSparseLabels;
+}
+
+QString statementPath(const Party& party)
+{
+    // The id is encoded: it can never add a segment or a query.
+    return recordPath(party.kind == PartyKind::supplier ? QStringLiteral("/suppliers") : QStringLiteral("/customers"),
+                      party.id, QStringLiteral("statement"));
+}
+
+ApiQuery statementQuery(const ReportRange& range)
+{
+    return {{QStringLiteral("format"), QStringLiteral("csv")},
+            {QStringLiteral("from"), json::writeDate(range.from)},
+            {QStringLiteral("to"), json::writeDate(range.to)}};
+}
+
+QString reportFileName(const ReportRange& range)
+{
+    return QStringLiteral("Mintora_Report_") + formatIso(range.from) + QStringLiteral(".csv");
+}
+
+}  // namespace reports

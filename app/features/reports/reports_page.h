@@ -1,0 +1,95 @@
+#pragma once
+
+#include "features/reports/reports_model.h"
+#include "features/reports/reports_tables.h"
+#include "ui/segmented_tabs.h"
+#include "ui/ui_guard.h"
+
+#include <QCoroTask>
+#include <QWidget>
+
+#include <memory>
+
+class AppButton;
+class AppIconButton;
+class AvatarInitials;
+class BarChart;
+class DemoStore;
+class EmptyState;
+class KpiCard;
+class MoneyText;
+class QLabel;
+class Tr;
+template <typename T>
+class AppDropdown;
+
+// The reports section. Its five state values live as long as the page; every figure, the chart
+// and both tables are recomputed from the store whenever it notifies, the language changes or a
+// control changes the state.
+class ReportsPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit ReportsPage(std::shared_ptr<DemoStore> store, QWidget* parent = nullptr);
+
+    const reports::PageState& state() const { return state_; }
+
+    SegmentedTabs<ReportPeriod>* periodTabs() const { return period_; }
+    AppIconButton* previousButton() const { return previous_; }
+    AppIconButton* nextButton() const { return next_; }
+    AppButton* changeRangeButton() const { return changeRange_; }
+    AppButton* currentPeriodButton() const { return current_; }
+    QLabel* rangeText() const { return range_; }
+    AppDropdown<QString>* partyField() const { return party_; }
+    SegmentedTabs<ReportType>* typeTabs() const { return type_; }
+    AppButton* clearFiltersButton() const { return clear_; }
+    AppButton* copyButton() const { return copy_; }
+    AppButton* downloadButton() const { return download_; }
+    KpiCard* kpi(int index) const { return kpis_.value(index); }
+    QWidget* statementCard() const { return statement_; }
+    BarChart* chart() const { return chart_; }
+    EmptyState* chartEmpty() const { return chartEmpty_; }
+    AppTable<reports::ActivityRow>* partyTable() const { return partyTable_; }
+    AppTable<reports::EntryRow>* entriesTable() const { return entriesTable_; }
+
+private:
+    QWidget* buildFilterCard();
+    QWidget* buildKpis();
+    QWidget* buildStatementCard();
+    QWidget* buildActivityPanel();
+    QWidget* buildTables();
+    void refresh();
+    void refreshStatement(const std::optional<QString>& partyId);
+
+    void choosePeriod(ReportPeriod period);
+    void shift(int step);
+    void clearFilters();
+    void copyCsv();
+    void download();
+    static QCoro::Task<> pickRange(UiGuard<ReportsPage> page);
+
+    std::shared_ptr<DemoStore> store_;
+    reports::PageState state_;
+
+    SegmentedTabs<ReportPeriod>* period_ = nullptr;
+    AppIconButton* previous_ = nullptr;
+    QLabel* range_ = nullptr;
+    AppIconButton* next_ = nullptr;
+    AppButton* changeRange_ = nullptr;
+    AppButton* current_ = nullptr;
+    AppDropdown<QString>* party_ = nullptr;
+    SegmentedTabs<ReportType>* type_ = nullptr;
+    AppButton* clear_ = nullptr;
+    AppButton* copy_ = nullptr;
+    AppButton* download_ = nullptr;
+    QList<KpiCard*> kpis_;
+    QWidget* statement_ = nullptr;
+    AvatarInitials* statementAvatar_ = nullptr;
+    QLabel* statementTitle_ = nullptr;
+    QLabel* statementLine_ = nullptr;
+    MoneyText* statementBalance_ = nullptr;
+    BarChart* chart_ = nullptr;
+    EmptyState* chartEmpty_ = nullptr;
+    AppTable<reports::ActivityRow>* partyTable_ = nullptr;
+    AppTable<reports::EntryRow>* entriesTable_ = nullptr;
+    Tr* entriesSubtitle_ = nullptr;
+};

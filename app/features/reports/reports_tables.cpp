@@ -1,0 +1,128 @@
+#include "features/reports/reports_tables.h"
+
+#include "ui/tokens/app_colors.h"
+#include "ui/tokens/app_text.h"
+#include "ui/tokens/format.h"
+
+namespace reports {
+
+namespace {
+
+const QString kDeletedParty = QStringLiteral("Deleted party");
+
+// A name from the store as it is; the deleted party's placeholder in the user's language.
+TableCell partyCell(const QString& name, TextStyle style)
+{
+    TableCell cell = TableCell::styled(name.isEmpty() ? kDeletedParty : name, style);
+    cell.translate = name.isEmpty();
+    return cell;
+}
+
+TableCell amountCell(const QString& text, const QColor& color)
+{
+    return TableCell::styled(text, AppText::bodyStrong().withColor(color).withTabularFigures());
+}
+
+QColor signColor(double value)
+{
+    return value > 0 ? AppColors::success : value < 0 ? AppColors::danger : AppColors::ink;
+}
+
+}  // namespace
+
+QList<ActivityRow> activityRows(const PartyIndex& parties, const ReportResult& report)
+{
+    QList<ActivityRow> rows;
+    rows.reserve(report.parties.size());
+    for (const PartyActivity& activity : report.parties) {
+        const PartyPtr party = parties.party(activity.partyId);
+        rows.append({activity, party ? party->name : QString()});
+    }
+    return rows;
+}
+
+QList<EntryRow> entryRows(const PartyIndex& parties, const ReportResult& report)
+{
+    QList<EntryRow> rows;
+    rows.reserve(report.entries.size());
+    for (const EntryPtr& entry : report.entries) {
+        const PartyPtr party = parties.party(entry->partyId);
+        rows.append({entry, party ? party->name : QString(), parties.isGot(*entry)});
+    }
+    return rows;
+}
+
+AppTable<ActivityRow>* partyActivityTable(QWidget* parent)
+{
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    QList<AppColumn<ActivityRow>> columns{
+        {QStringLiteral("Party"), [](const ActivityRow& r) { return partyCell(r.name, AppText::bodyStrong()); }, 3,
+         std::nullopt, Qt::AlignLeft | Qt::AlignVCenter, [](const ActivityRow& r) { return QVariant(r.name.toLower()); }},
+        {QStringLiteral("Entries"), [](const ActivityRow& r) { return TableCell::plain(QString::number(r.activity.count)); },
+         1, 76, right, [](const ActivityRow& r) { return QVariant(r.activity.count); }},
+        {QStringLiteral("Got"), [](const ActivityRow& r) { return amountCell(formatMoney(r.activity.got), AppColors::success); },
+         2, std::nullopt, right, [](const ActivityRow& r) { return QVariant(r.activity.got); }},
+        {QStringLiteral("Gave"), [](const ActivityRow& r) { return amountCell(formatMoney(r.activity.gave), AppColors::danger); },
+         2, std::nullopt, right, [](const ActivityRow& r) { return QVariant(r.activity.gave); }},
+        {QStringLiteral("Net"),
+         [](const ActivityRow& r) {
+             const double net = r.activity.got - r.activity.gave;
+             return amountCell(formatMoney(net), signColor(net));
+         },
+         2, std::nullopt, right, [](const ActivityRow& r) { return QVariant(r.activity.got - r.activity.gave); }},
+    };
+    auto* table = new AppTable<ActivityRow>(std::move(columns), {}, parent);
+    table->setObjectName(QStringLiteral("reportsPartyTable"));
+    table->setDense(true);
+    table->setEmptyTitle(QStringLiteral("No activity"));
+    table->setEmptyIcon(AppIcon("groups", IconStyle::outlined));
+    return table;
+}
+
+AppTable<EntryRow>* transactionsTable(QWidget* parent)
+{
+    QList<AppColumn<EntryRow>> columns{
+        {QStringLiteral("Date"), [](const EntryRow& r) { return TableCell::plain(formatDate(r.entry->date)); }, 1, 96,
+         Qt::AlignLeft | Qt::AlignVCenter, [](const EntryRow& r) { return QVariant(r.entry->date); }},
+        {QStringLiteral("Party"),
+         [](const EntryRow& r) {
+             TableCell cell = partyCell(r.name, AppText::bodyStrong());
+             cell.secondary = r.entry->note;
+             return cell;
+         },
+         3, std::nullopt, Qt::AlignLeft | Qt::AlignVCenter, [](const EntryRow& r) { return QVariant(r.name.toLower()); }},
+        {QStringLiteral("Type"),
+         [](const EntryRow& r) {
+             return r.got ? TableCell::badge(QStringLiteral("You got"), BadgeTone::success, true)
+                          : TableCell::badge(QStringLiteral("You gave"), BadgeTone::danger, true);
+         },
+         1, 96, Qt::AlignLeft | Qt::AlignVCenter, {}},
+        {QStringLiteral("Amount"),
+         [](const EntryRow& r) {
+             return r.got ? amountCell(QStringLiteral("+") + formatMoney(r.entry->amount), AppColors::success)
+                          : amountCell(formatMoney(-r.entry->amount), AppColors::danger);
+         },
+         1, 110, Qt::AlignRight | Qt::AlignVCenter, [](const EntryRow& r) { return QVariant(r.entry->amount); }},
+    };
+    auto* table = new AppTable<EntryRow>(std::move(columns), {}, parent);
+    table->setObjectName(QStringLiteral("reportsEntriesTable"));
+    table->setDense(true);
+    table->setInitialSort(0, false);
+    table->setEmptyTitle(QStringLiteral("No transactions in this period"));
+    table->setEmptyIcon(AppIcon("receipt_long", IconStyle::outlined));
+    return table;
+}
+
+void showActivityEmpty(AppTable<ActivityRow>* table, bool filtersActive)
+{
+    table->setEmptyMessage(filtersActive ? QStringLiteral("No entries match these filters.")
+                                         : QStringLiteral("No entries fall in this period."));
+}
+
+void showEntriesEmpty(AppTable<EntryRow>* table, bool filtersActive)
+{
+    table->setEmptyMessage(filtersActive ? QStringLiteral("Clear the party or type filter to see more.")
+                                         : QStringLiteral("Try another period."));
+}
+
+}  // namespace reports
