@@ -66,7 +66,7 @@ inline constexpr std::array<NavItem, 19> kNavItems{{
     {Section::products, NavGroup::billing, AppIcon("inventory_2", IconStyle::outlined), "Products",
      buildEmptySection<Section::products>},
     {Section::insights, NavGroup::business, AppIcon("bar_chart", IconStyle::outlined), "Insights",
-     buildEmptySection<Section::insights>},
+     buildInsightsSection},
     {Section::reports, NavGroup::business, AppIcon("assessment", IconStyle::outlined), "Reports",
      buildReportsSection},
     {Section::settings, NavGroup::account, AppIcon("settings", IconStyle::outlined), "Settings",

@@ -3,6 +3,7 @@
 #include "core/detached_task.h"
 #include "features/account/account.h"
 #include "features/help/help.h"
+#include "features/insights/insights.h"
 #include "features/payments/payments.h"
 #include "features/reports/reports.h"
 #include "features/search/search.h"
@@ -52,6 +53,12 @@ SectionView buildPaymentsSection(QWidget* parent, const WorkspaceContext& contex
 {
     // The page follows the store on its own.
     return {paymentsPage(parent, context.store, context.openSectionSlug), {}};
+}
+
+SectionView buildInsightsSection(QWidget* parent, const WorkspaceContext& context)
+{
+    // The page follows the store on its own and reloads its figures after store changes.
+    return {insightsWorkspaceView(parent, context.store, context.openSectionSlug, context.openSearchResult), {}};
 }
 
 SectionView buildReportsSection(QWidget* parent, const WorkspaceContext& context)

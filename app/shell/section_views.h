@@ -42,3 +42,7 @@ SectionView buildPaymentsSection(QWidget* parent, const WorkspaceContext& contex
 
 // The reports page over the workspace's store.
 SectionView buildReportsSection(QWidget* parent, const WorkspaceContext& context);
+
+// The insights page over the workspace's store, opening sections and records through the
+// workspace.
+SectionView buildInsightsSection(QWidget* parent, const WorkspaceContext& context);

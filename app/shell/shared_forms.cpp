@@ -16,3 +16,13 @@ QCoro::Task<> billForm(QWidget* context, std::shared_ptr<DemoStore> store)
     const InvoiceEditorOptions options;
     co_await openInvoiceEditor(context, std::move(store), options);
 }
+
+QCoro::Task<> schedulePaymentForm(QWidget* context, std::shared_ptr<DemoStore> store,
+                                  std::function<void(const QString& slug)> openSectionSlug)
+{
+    // The payments area's showSchedulePayment(context, store, openSectionSlug) goes here.
+    Q_UNUSED(context);
+    Q_UNUSED(store);
+    Q_UNUSED(openSectionSlug);
+    co_return;
+}

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QString>
 
+#include <functional>
 #include <memory>
 
 class DemoStore;
@@ -17,3 +19,9 @@ QCoro::Task<> reminderForm(QWidget* context, std::shared_ptr<DemoStore> store);
 // The invoice editor for a new bill with no customer chosen, over the window of `context`;
 // completes when the editor has closed.
 QCoro::Task<> billForm(QWidget* context, std::shared_ptr<DemoStore> store);
+
+// The schedule-payment sheet of the payments area over the window of `context`; the sheet's
+// "View Reminders" opens a section through `openSectionSlug`. Until the payments area is part of
+// the application it completes at once and opens nothing.
+QCoro::Task<> schedulePaymentForm(QWidget* context, std::shared_ptr<DemoStore> store,
+                                  std::function<void(const QString& slug)> openSectionSlug);
