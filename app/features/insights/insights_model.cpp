@@ -4,6 +4,7 @@
 #include "i18n/i18n.h"
 #include "state/demo_store.h"
 #include "state/json_values.h"
+#include "ui/calendar_names.h"
 #include "ui/compact_money.h"
 #include "ui/tokens/format.h"
 
@@ -17,12 +18,6 @@ namespace {
 constexpr int kTrendDays = 7;
 constexpr int kTrendMonths = 6;
 constexpr double kFlatGrowth = 0.5;  // percent
-
-const std::array<const char*, 12> kMonths{"January", "February", "March",     "April",   "May",      "June",
-                                          "July",    "August",   "September", "October", "November", "December"};
-const std::array<const char*, 12> kShortMonths{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-const std::array<const char*, 7> kShortDays{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 
 QDateTime midnight(const QDate& day)
 {
@@ -175,7 +170,7 @@ QList<BarGroup> trendGroups(bool weekly, const QDateTime& now, const QJsonArray&
         for (int k = kTrendDays - 1; k >= 0; --k) {
             const QDate day = now.date().addDays(-k);
             const double value = collectedByDay(trendItems, midnight(day), midnight(day.addDays(1)));
-            groups.append({trKey(QString::fromLatin1(kShortDays[size_t(day.dayOfWeek() - 1)])), {value},
+            groups.append({calendar_names::shortDay(day.dayOfWeek()), {value},
                            collectedTooltip(fmtDay(midnight(day)), value)});
         }
         return groups;
@@ -184,9 +179,9 @@ QList<BarGroup> trendGroups(bool weekly, const QDateTime& now, const QJsonArray&
     for (int k = kTrendMonths - 1; k >= 0; --k) {
         const QDate first = thisMonth.addMonths(-k);
         const double value = collectedByMonth(cashFlowItems, midnight(first), midnight(first.addMonths(1)));
-        const QString head = trText(QString::fromLatin1(kMonths[size_t(first.month() - 1)])) + QLatin1Char(' ')
+        const QString head = trText(calendar_names::month(first.month())) + QLatin1Char(' ')
                              + QString::number(first.year());
-        groups.append({QString::fromLatin1(kShortMonths[size_t(first.month() - 1)]).toUpper(), {value},
+        groups.append({calendar_names::shortMonth(first.month()).toUpper(), {value},
                        collectedTooltip(head, value)});
     }
     return groups;

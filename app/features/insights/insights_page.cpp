@@ -10,6 +10,7 @@
 #include "ui/app_button.h"
 #include "ui/app_panel.h"
 #include "ui/bar_chart.h"
+#include "ui/chart_area.h"
 #include "ui/empty_state.h"
 #include "ui/inline_notice.h"
 #include "ui/kpi_card.h"
@@ -176,16 +177,9 @@ QWidget* InsightsPage::buildMarginArea()
 
 QWidget* InsightsPage::buildTrends()
 {
-    auto* body = new QWidget;
-    auto* stack = new QVBoxLayout(body);
-    stack->setContentsMargins(0, 0, 0, 0);
-    trends_ = new BarChart;
-    trends_->setObjectName(QStringLiteral("insightsTrends"));
-    trendsEmpty_ = new EmptyState(QStringLiteral("No collections in this period"), AppIcon("bar_chart", IconStyle::outlined));
-    trendsEmpty_->setCompact(true);
-    stack->addWidget(trends_);
-    stack->addWidget(trendsEmpty_);
-    trendsPanel_ = new AppPanel(QStringLiteral("Collection trends"), body);
+    trends_ = new ChartArea(QStringLiteral("No collections in this period"), AppIcon("bar_chart", IconStyle::outlined));
+    trends_->chart()->setObjectName(QStringLiteral("insightsTrends"));
+    trendsPanel_ = new AppPanel(QStringLiteral("Collection trends"), trends_);
     trendTabs_ = new SegmentedTabs<bool>({{true, trKey(QStringLiteral("Weekly"))}, {false, trKey(QStringLiteral("Monthly"))}},
                                          weekly_, [this](bool weekly) {
                                              weekly_ = weekly;
@@ -236,6 +230,16 @@ QWidget* InsightsPage::buildInventory()
     return panel;
 }
 
+BarChart* InsightsPage::trendsChart() const
+{
+    return trends_->chart();
+}
+
+EmptyState* InsightsPage::trendsEmpty() const
+{
+    return trends_->emptyState();
+}
+
 void InsightsPage::refresh()
 {
     const insights::StoreFigures figures = insights::storeFigures(*store_);
@@ -274,9 +278,7 @@ void InsightsPage::refresh()
     spec.highlightLast = true;
     const bool anything = std::any_of(spec.groups.begin(), spec.groups.end(),
                                       [](const BarGroup& g) { return !g.values.isEmpty() && g.values.first() != 0; });
-    trends_->setSpec(std::move(spec));
-    trends_->setVisible(anything);
-    trendsEmpty_->setVisible(!anything);
+    trends_->setSpec(std::move(spec), !anything);
 
     defaulters_->setDefaulters(figures.defaulters, *store_);
     customers_->setParties(figures.customersDue);

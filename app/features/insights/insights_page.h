@@ -13,6 +13,7 @@
 class AppButton;
 class AppPanel;
 class BarChart;
+class ChartArea;
 class DemoStore;
 class EmptyState;
 class InlineNotice;
@@ -42,8 +43,8 @@ public:
     insights::GrowthCard* growthCard() const { return growth_; }
     AppPanel* trendsPanel() const { return trendsPanel_; }
     SegmentedTabs<bool>* trendTabs() const { return trendTabs_; }
-    BarChart* trendsChart() const { return trends_; }
-    EmptyState* trendsEmpty() const { return trendsEmpty_; }
+    BarChart* trendsChart() const;
+    EmptyState* trendsEmpty() const;
     insights::TopDefaulters* topDefaulters() const { return defaulters_; }
     insights::Rankings* customerRankings() const { return customers_; }
     insights::Rankings* supplierRankings() const { return suppliers_; }
@@ -81,8 +82,7 @@ private:
     insights::GrowthCard* growth_ = nullptr;
     AppPanel* trendsPanel_ = nullptr;
     SegmentedTabs<bool>* trendTabs_ = nullptr;
-    BarChart* trends_ = nullptr;
-    EmptyState* trendsEmpty_ = nullptr;
+    ChartArea* trends_ = nullptr;
     insights::TopDefaulters* defaulters_ = nullptr;
     insights::Rankings* customers_ = nullptr;
     insights::Rankings* suppliers_ = nullptr;

@@ -4,12 +4,12 @@
 #include "i18n/i18n.h"
 #include "state/demo_store.h"
 #include "state/json_values.h"
+#include "ui/calendar_names.h"
 #include "ui/compact_money.h"
 #include "ui/tokens/format.h"
 
 #include <QHash>
 
-#include <array>
 
 namespace reports {
 
@@ -31,26 +31,6 @@ struct Sums {
 };
 
 }  // namespace
-
-QString monthName(int month)
-{
-    static const std::array<const char*, 12> names{"January", "February", "March",     "April",   "May",      "June",
-                                                   "July",    "August",   "September", "October", "November", "December"};
-    return month >= 1 && month <= 12 ? trKey(QString::fromLatin1(names[size_t(month - 1)])) : QString();
-}
-
-QString shortMonthName(int month)
-{
-    static const std::array<const char*, 12> names{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    return month >= 1 && month <= 12 ? trKey(QString::fromLatin1(names[size_t(month - 1)])) : QString();
-}
-
-QString shortDayName(int weekday)
-{
-    static const std::array<const char*, 7> names{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-    return weekday >= 1 && weekday <= 7 ? trKey(QString::fromLatin1(names[size_t(weekday - 1)])) : QString();
-}
 
 PeriodChoice choosePeriod(PageState& state, ReportPeriod period, const QDateTime& now)
 {
@@ -118,7 +98,7 @@ QString rangeLabel(ReportPeriod period, const ReportRange& range)
 {
     switch (period) {
     case ReportPeriod::monthly:
-        return trText(monthName(range.from.date().month())) + QLatin1Char(' ') + QString::number(range.from.date().year());
+        return trText(calendar_names::month(range.from.date().month())) + QLatin1Char(' ') + QString::number(range.from.date().year());
     case ReportPeriod::yearly:
         return QString::number(range.from.date().year());
     case ReportPeriod::weekly:
@@ -156,8 +136,8 @@ QList<BarGroup> activityBuckets(const DemoStore& store, const PageState& state, 
         for (QDate month(range.from.date().year(), range.from.date().month(), 1);
              QDateTime(month, QTime(0, 0)) <= range.to; month = month.addMonths(1)) {
             const Sums sums = byMonth.value(month.year() * 12 + month.month() - 1);
-            const QString head = trText(shortMonthName(month.month())) + QLatin1Char(' ') + QString::number(month.year());
-            buckets.append({shortMonthName(month.month()), {sums.got, sums.gave}, bucketTooltip(head, sums.got, sums.gave)});
+            const QString head = trText(calendar_names::shortMonth(month.month())) + QLatin1Char(' ') + QString::number(month.year());
+            buckets.append({calendar_names::shortMonth(month.month()), {sums.got, sums.gave}, bucketTooltip(head, sums.got, sums.gave)});
         }
         return buckets;
     }
@@ -169,7 +149,7 @@ QList<BarGroup> activityBuckets(const DemoStore& store, const PageState& state, 
     for (QDate day = range.from.date(); QDateTime(day, QTime(0, 0)) <= range.to; day = day.addDays(1)) {
         const Sums sums = byDay.value(day);
         const QString label =
-            state.period == ReportPeriod::weekly ? shortDayName(day.dayOfWeek()) : QString::number(day.day());
+            state.period == ReportPeriod::weekly ? calendar_names::shortDay(day.dayOfWeek()) : QString::number(day.day());
         buckets.append({label, {sums.got, sums.gave}, bucketTooltip(fmtDay(QDateTime(day, QTime(0, 0))), sums.got, sums.gave)});
     }
     return buckets;

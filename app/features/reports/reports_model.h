@@ -63,9 +63,4 @@ ApiQuery statementQuery(const ReportRange& range);
 // "Mintora_Report_2026-12-01.csv"
 QString reportFileName(const ReportRange& range);
 
-// The English names the page shows translated.
-QString monthName(int month);       // "January"
-QString shortMonthName(int month);  // "Jan"
-QString shortDayName(int weekday);  // 1 → "Mon"
-
 }  // namespace reports

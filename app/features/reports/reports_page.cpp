@@ -12,6 +12,7 @@
 #include "ui/app_panel.h"
 #include "ui/avatar_initials.h"
 #include "ui/bar_chart.h"
+#include "ui/chart_area.h"
 #include "ui/dropdown.h"
 #include "ui/empty_state.h"
 #include "ui/fields/date_range_dialog.h"
@@ -237,17 +238,9 @@ QWidget* ReportsPage::buildStatementCard()
 
 QWidget* ReportsPage::buildActivityPanel()
 {
-    auto* body = new QWidget;
-    auto* stack = new QVBoxLayout(body);
-    stack->setContentsMargins(0, 0, 0, 0);
-    chart_ = new BarChart;
-    chart_->setObjectName(QStringLiteral("reportsChart"));
-    chartEmpty_ = new EmptyState(QStringLiteral("No transactions in this period"), AppIcon("bar_chart", IconStyle::outlined));
-    chartEmpty_->setObjectName(QStringLiteral("reportsChartEmpty"));
-    chartEmpty_->setCompact(true);
-    stack->addWidget(chart_);
-    stack->addWidget(chartEmpty_);
-    auto* panel = new AppPanel(QStringLiteral("Activity"), body);
+    chartArea_ = new ChartArea(QStringLiteral("No transactions in this period"), AppIcon("bar_chart", IconStyle::outlined));
+    chartArea_->chart()->setObjectName(QStringLiteral("reportsChart"));
+    auto* panel = new AppPanel(QStringLiteral("Activity"), chartArea_);
     panel->setSubtitle(QStringLiteral("What you got and gave over the period"));
     panel->setTrailing(new ChartLegend({{trKey(QStringLiteral("You got")), AppColors::success},
                                         {trKey(QStringLiteral("You gave")), AppColors::danger}}));
@@ -267,6 +260,16 @@ QWidget* ReportsPage::buildTables()
     row->addWidget(parties, 5);
     row->addWidget(entries, 6);
     return row;
+}
+
+BarChart* ReportsPage::chart() const
+{
+    return chartArea_->chart();
+}
+
+EmptyState* ReportsPage::chartEmpty() const
+{
+    return chartArea_->emptyState();
 }
 
 void ReportsPage::refresh()
@@ -324,9 +327,7 @@ void ReportsPage::refresh()
                    {trKey(QStringLiteral("You gave")), AppColors::danger}};
     spec.height = kChartHeight;
     spec.labelEvery = reports::labelEveryFor(int(buckets.size()));
-    chart_->setSpec(std::move(spec));
-    chart_->setVisible(!report.entries.isEmpty());
-    chartEmpty_->setVisible(report.entries.isEmpty());
+    chartArea_->setSpec(std::move(spec), report.entries.isEmpty());
 
     partyTable_->setRows(reports::activityRows(parties, report));
     reports::showActivityEmpty(partyTable_, filters);

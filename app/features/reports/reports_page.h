@@ -14,6 +14,7 @@ class AppButton;
 class AppIconButton;
 class AvatarInitials;
 class BarChart;
+class ChartArea;
 class DemoStore;
 class EmptyState;
 class KpiCard;
@@ -46,8 +47,8 @@ public:
     AppButton* downloadButton() const { return download_; }
     KpiCard* kpi(int index) const { return kpis_.value(index); }
     QWidget* statementCard() const { return statement_; }
-    BarChart* chart() const { return chart_; }
-    EmptyState* chartEmpty() const { return chartEmpty_; }
+    BarChart* chart() const;
+    EmptyState* chartEmpty() const;
     AppTable<reports::ActivityRow>* partyTable() const { return partyTable_; }
     AppTable<reports::EntryRow>* entriesTable() const { return entriesTable_; }
 
@@ -87,8 +88,7 @@ private:
     QLabel* statementTitle_ = nullptr;
     QLabel* statementLine_ = nullptr;
     MoneyText* statementBalance_ = nullptr;
-    BarChart* chart_ = nullptr;
-    EmptyState* chartEmpty_ = nullptr;
+    ChartArea* chartArea_ = nullptr;
     AppTable<reports::ActivityRow>* partyTable_ = nullptr;
     AppTable<reports::EntryRow>* entriesTable_ = nullptr;
     Tr* entriesSubtitle_ = nullptr;

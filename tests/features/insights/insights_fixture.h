@@ -2,16 +2,14 @@
 
 // A small shop for the insights: customers with and without balances, a supplier, defaulters in
 // every status (one of a deleted party) and products around their low-stock levels.
+#include "support/local_time.h"
 #include "support/store_fixture.h"
 
 #include <QJsonArray>
 
 namespace state_test {
 
-inline QDateTime at(int y, int m, int d, int h = 0, int min = 0, int s = 0, int ms = 0)
-{
-    return QDateTime(QDate(y, m, d), QTime(h, min, s, ms));
-}
+using testing_support::at;
 
 class InsightsShopTest : public StoreTest {
 protected:

@@ -10,6 +10,7 @@
 #include "support/local_session_fixture.h"
 #include "support/platform_doubles.h"
 #include "support/shown_window.h"
+#include "support/toast_texts.h"
 #include "ui/app_button.h"
 #include "ui/chart_motion.h"
 #include "ui/gauge_ring.h"
@@ -53,8 +54,7 @@ protected:
 
     void TearDown() override
     {
-        for (const ToastData& toast : AppToast::items())
-            AppToast::dismiss(toast.id);
+        testing_support::dismissToasts();
         window.reset();
         if (store)
             store->dispose();

@@ -6,6 +6,7 @@
 #include "features/insights/insights_page.h"
 
 #include "support/shown_window.h"
+#include "support/toast_texts.h"
 #include "ui/app_button.h"
 #include "ui/avatar_initials.h"
 #include "ui/bar_chart.h"
@@ -31,6 +32,7 @@ namespace {
 
 using testing_support::spin;
 using testing_support::spinUntil;
+using testing_support::toastMessages;
 using Query = QList<QPair<QString, QString>>;
 using insights::HoverRow;
 using insights::Span;
@@ -48,8 +50,7 @@ protected:
 
     void TearDown() override
     {
-        for (const ToastData& toast : AppToast::items())
-            AppToast::dismiss(toast.id);
+        testing_support::dismissToasts();
         delete page;
         window.reset();
         chart::setAnimationsEnabled(true);
@@ -94,15 +95,6 @@ protected:
     }
 
     bool settled() { return spinUntil([&] { return !page->loader()->loading(); }); }
-
-    static QStringList toasts(ToastTone tone)
-    {
-        QStringList texts;
-        for (const ToastData& toast : AppToast::items())
-            if (toast.tone == tone)
-                texts.append(toast.message);
-        return texts;
-    }
 
     std::unique_ptr<MainWindow> window;
     InsightsPage* page = nullptr;
@@ -304,20 +296,20 @@ TEST_F(InsightsPageTest, ExportOutstandingSavesTheServicesCsv)
     ASSERT_TRUE(settled());
     page->exportButton()->activate();
     page->exportButton()->activate();  // presses do not wait for each other
-    ASSERT_TRUE(spinUntil([] { return toasts(ToastTone::success).size() == 2; }));
+    ASSERT_TRUE(spinUntil([] { return toastMessages(ToastTone::success).size() == 2; }));
     const QList<FakeRequest> sent = requestsTo("/insights/outstanding/export");
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent[0].query, (Query{{"format", "csv"}}));
     const QString saved = QDir(doubles.downloads->folder).filePath("Mintora_Outstanding.csv");
-    EXPECT_TRUE(toasts(ToastTone::success).contains("Downloaded " + saved));
+    EXPECT_TRUE(toastMessages(ToastTone::success).contains("Downloaded " + saved));
     QFile file(saved);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "Name,Type,Phone,Balance\n");
 
     serve("GET", "/insights/outstanding/export", FakeResponse::refuse(500, "Export failed"));
     page->exportButton()->activate();
-    ASSERT_TRUE(spinUntil([] { return !toasts(ToastTone::error).isEmpty(); }));
-    EXPECT_EQ(toasts(ToastTone::error), (QStringList{"Export failed"}));
+    ASSERT_TRUE(spinUntil([] { return !toastMessages(ToastTone::error).isEmpty(); }));
+    EXPECT_EQ(toastMessages(ToastTone::error), (QStringList{"Export failed"}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "features/reports/reports_page.h"
 
 #include "support/shown_window.h"
+#include "support/toast_texts.h"
 #include "ui/app_button.h"
 #include "ui/app_icon_button.h"
 #include "ui/bar_chart.h"
@@ -28,6 +29,7 @@ namespace state_test {
 namespace {
 
 using testing_support::spinUntil;
+using testing_support::toastMessages;
 
 class ReportsPageTest : public ReportsShopTest {
 protected:
@@ -47,8 +49,7 @@ protected:
         for (OverlayRoute* route : window->layer->openRoutes())
             route->close();
         spinUntil([&] { return window->layer->openRoutes().isEmpty(); }, std::chrono::milliseconds(1000));
-        for (const ToastData& toast : AppToast::items())
-            AppToast::dismiss(toast.id);
+        testing_support::dismissToasts();
         window.reset();
         chart::setAnimationsEnabled(true);
         ReportsShopTest::TearDown();
@@ -84,15 +85,6 @@ protected:
     {
         QFile file(QDir(doubles.downloads->folder).filePath(name));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<missing>");
-    }
-
-    static QStringList toasts(ToastTone tone)
-    {
-        QStringList texts;
-        for (const ToastData& toast : AppToast::items())
-            if (toast.tone == tone)
-                texts.append(toast.message);
-        return texts;
     }
 
     std::unique_ptr<MainWindow> window;
@@ -245,7 +237,7 @@ TEST_F(ReportsPageTest, APartyDeletedMeanwhileCountsAsNoParty)
     EXPECT_EQ(page->kpi(3)->valueLabel()->text(), "8");
 
     page->downloadButton()->activate();
-    ASSERT_TRUE(spinUntil([] { return !toasts(ToastTone::success).isEmpty(); }));
+    ASSERT_TRUE(spinUntil([] { return !toastMessages(ToastTone::success).isEmpty(); }));
     EXPECT_EQ(count("GET", "/customers/c2/statement"), 0);
     const QString csv = readDownload("Mintora_Report_2026-06-01.csv");
     EXPECT_EQ(csv.count(QLatin1Char('\n')), 9);
@@ -260,7 +252,7 @@ TEST_F(ReportsPageTest, CopyCsvGoesToTheClipboardAndAnEmptyPeriodHasNothingToCop
     const QStringList lines = doubles.clipboard->texts.first().split(QLatin1Char('\n'));
     EXPECT_EQ(lines.first(), "Date,Party,Type,Note,You got,You gave");
     EXPECT_EQ(lines[1], "2026-06-30,\"asha\",You got,\"last second\",50,");
-    EXPECT_EQ(toasts(ToastTone::success), (QStringList{"8 rows copied as CSV."}));
+    EXPECT_EQ(toastMessages(ToastTone::success), (QStringList{"8 rows copied as CSV."}));
 
     page->previousButton()->activate();
     page->previousButton()->activate();  // April: nothing
@@ -271,7 +263,7 @@ TEST_F(ReportsPageTest, CopyCsvGoesToTheClipboardAndAnEmptyPeriodHasNothingToCop
     EXPECT_EQ(page->entriesTable()->emptyState()->messageLabel()->english(), "Try another period.");
 
     page->downloadButton()->activate();
-    ASSERT_TRUE(spinUntil([] { return toasts(ToastTone::success).contains("Report downloaded."); }));
+    ASSERT_TRUE(spinUntil([] { return toastMessages(ToastTone::success).contains("Report downloaded."); }));
     EXPECT_EQ(readDownload("Mintora_Report_2026-04-01.csv"), "Date,Party,Type,Note,You got,You gave\n");
 }
 
@@ -280,19 +272,19 @@ TEST_F(ReportsPageTest, APartyWithAllEntriesDownloadsItsStatementAndWithGotTheLo
     serve("GET", "/customers/c1/statement", FakeResponse::raw(200, "Date,Party\n", "text/csv"));
     choosePartyAt(1);  // Ravi
     page->downloadButton()->activate();
-    ASSERT_TRUE(spinUntil([] { return !toasts(ToastTone::success).isEmpty(); }));
+    ASSERT_TRUE(spinUntil([] { return !toastMessages(ToastTone::success).isEmpty(); }));
     const QList<FakeRequest> sent = requestsTo("/customers/c1/statement");
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].query, (QList<QPair<QString, QString>>{{"format", "csv"},
                                                              {"from", "2026-06-01T00:00:00.000"},
                                                              {"to", "2026-06-30T23:59:59.000"}}));
     const QString saved = QDir(doubles.downloads->folder).filePath("Mintora_Report_2026-06-01.csv");
-    EXPECT_EQ(toasts(ToastTone::success), (QStringList{"Downloaded " + saved}));
+    EXPECT_EQ(toastMessages(ToastTone::success), (QStringList{"Downloaded " + saved}));
     EXPECT_EQ(readDownload("Mintora_Report_2026-06-01.csv"), "Date,Party\n");
 
     page->typeTabs()->segmentWidget(int(ReportType::got))->activate();
     page->downloadButton()->activate();
-    ASSERT_TRUE(spinUntil([] { return toasts(ToastTone::success).contains("Report downloaded."); }));
+    ASSERT_TRUE(spinUntil([] { return toastMessages(ToastTone::success).contains("Report downloaded."); }));
     EXPECT_EQ(requestsTo("/customers/c1/statement").size(), 1);
     const QStringList files = QDir(doubles.downloads->folder).entryList({"Mintora_Report_2026-06-01*.csv"});
     ASSERT_EQ(files.size(), 2) << "a name already taken gets a time stamp";
@@ -307,8 +299,8 @@ TEST_F(ReportsPageTest, APartyWithAllEntriesDownloadsItsStatementAndWithGotTheLo
     page->typeTabs()->segmentWidget(int(ReportType::all))->activate();
     serve("GET", "/customers/c1/statement", FakeResponse::refuse(500, "Statement service is down"));
     page->downloadButton()->activate();
-    ASSERT_TRUE(spinUntil([] { return !toasts(ToastTone::error).isEmpty(); }));
-    EXPECT_EQ(toasts(ToastTone::error), (QStringList{"Statement service is down"}));
+    ASSERT_TRUE(spinUntil([] { return !toastMessages(ToastTone::error).isEmpty(); }));
+    EXPECT_EQ(toastMessages(ToastTone::error), (QStringList{"Statement service is down"}));
 }
 
 }  // namespace

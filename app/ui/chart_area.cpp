@@ -1,0 +1,24 @@
+#include "ui/chart_area.h"
+
+#include "ui/bar_chart.h"
+#include "ui/empty_state.h"
+
+#include <QVBoxLayout>
+
+ChartArea::ChartArea(const QString& emptyTitle, AppIcon emptyIcon, QWidget* parent)
+    : QWidget(parent), chart_(new BarChart), empty_(new EmptyState(emptyTitle, emptyIcon))
+{
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    empty_->setCompact(true);
+    stack->addWidget(chart_);
+    stack->addWidget(empty_);
+    empty_->hide();
+}
+
+void ChartArea::setSpec(BarChartSpec spec, bool empty)
+{
+    chart_->setSpec(std::move(spec));
+    chart_->setVisible(!empty);
+    empty_->setVisible(empty);
+}
