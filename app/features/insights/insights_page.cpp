@@ -230,16 +230,6 @@ QWidget* InsightsPage::buildInventory()
     return panel;
 }
 
-BarChart* InsightsPage::trendsChart() const
-{
-    return trends_->chart();
-}
-
-EmptyState* InsightsPage::trendsEmpty() const
-{
-    return trends_->emptyState();
-}
-
 void InsightsPage::refresh()
 {
     const insights::StoreFigures figures = insights::storeFigures(*store_);

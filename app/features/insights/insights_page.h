@@ -12,10 +12,8 @@
 
 class AppButton;
 class AppPanel;
-class BarChart;
 class ChartArea;
 class DemoStore;
-class EmptyState;
 class InlineNotice;
 class KpiCard;
 class StatusBadge;
@@ -43,8 +41,7 @@ public:
     insights::GrowthCard* growthCard() const { return growth_; }
     AppPanel* trendsPanel() const { return trendsPanel_; }
     SegmentedTabs<bool>* trendTabs() const { return trendTabs_; }
-    BarChart* trendsChart() const;
-    EmptyState* trendsEmpty() const;
+    ChartArea* trends() const { return trends_; }
     insights::TopDefaulters* topDefaulters() const { return defaulters_; }
     insights::Rankings* customerRankings() const { return customers_; }
     insights::Rankings* supplierRankings() const { return suppliers_; }

@@ -262,16 +262,6 @@ QWidget* ReportsPage::buildTables()
     return row;
 }
 
-BarChart* ReportsPage::chart() const
-{
-    return chartArea_->chart();
-}
-
-EmptyState* ReportsPage::chartEmpty() const
-{
-    return chartArea_->emptyState();
-}
-
 void ReportsPage::refresh()
 {
     const DemoStore& store = *store_;

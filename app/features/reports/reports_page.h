@@ -13,10 +13,8 @@
 class AppButton;
 class AppIconButton;
 class AvatarInitials;
-class BarChart;
 class ChartArea;
 class DemoStore;
-class EmptyState;
 class KpiCard;
 class MoneyText;
 class QLabel;
@@ -47,8 +45,7 @@ public:
     AppButton* downloadButton() const { return download_; }
     KpiCard* kpi(int index) const { return kpis_.value(index); }
     QWidget* statementCard() const { return statement_; }
-    BarChart* chart() const;
-    EmptyState* chartEmpty() const;
+    ChartArea* activity() const { return chartArea_; }
     AppTable<reports::ActivityRow>* partyTable() const { return partyTable_; }
     AppTable<reports::EntryRow>* entriesTable() const { return entriesTable_; }
 

@@ -10,6 +10,7 @@
 #include "ui/app_button.h"
 #include "ui/avatar_initials.h"
 #include "ui/bar_chart.h"
+#include "ui/chart_area.h"
 #include "ui/dropdown.h"
 #include "ui/empty_state.h"
 #include "ui/fields/glyph.h"
@@ -133,13 +134,13 @@ TEST_F(InsightsPageTest, SixReadsWithTheirPeriodsOnTheLastDayOfMarch)
     EXPECT_EQ(page->growthCard()->headline()->text(), "33% down");
     EXPECT_EQ(page->growthCard()->trendIcon()->color(), AppColors::danger);
 
-    EXPECT_TRUE(page->trendsChart()->isVisibleTo(page));
-    EXPECT_EQ(page->trendsChart()->spec().groups.last().values, QList<double>{1500});
-    EXPECT_TRUE(page->trendsChart()->spec().highlightLast);
+    EXPECT_TRUE(page->trends()->chart()->isVisibleTo(page));
+    EXPECT_EQ(page->trends()->chart()->spec().groups.last().values, QList<double>{1500});
+    EXPECT_TRUE(page->trends()->chart()->spec().highlightLast);
     // Monthly: the null list is empty, and a chart of zeros gives way to the empty state.
     page->trendTabs()->segmentWidget(1)->activate();
-    EXPECT_FALSE(page->trendsChart()->isVisibleTo(page));
-    EXPECT_TRUE(page->trendsEmpty()->isVisibleTo(page));
+    EXPECT_FALSE(page->trends()->chart()->isVisibleTo(page));
+    EXPECT_TRUE(page->trends()->emptyState()->isVisibleTo(page));
     EXPECT_EQ(page->trendsPanel()->subtitleLabel()->text(), "Money collected per month, last 6 months");
     EXPECT_EQ(count("GET", "/insights/outstanding"), 1) << "the switch reloads nothing";
 }

@@ -10,6 +10,7 @@
 #include "ui/app_button.h"
 #include "ui/app_icon_button.h"
 #include "ui/bar_chart.h"
+#include "ui/chart_area.h"
 #include "ui/dropdown.h"
 #include "ui/dropdown_menu.h"
 #include "ui/empty_state.h"
@@ -125,12 +126,12 @@ TEST_F(ReportsPageTest, SwitchingToWeeklyShowsThisWeekNotTheMonthBeingViewed)
     // Saturday 20 June: the week of Monday 15 June.
     EXPECT_EQ(range(), "15 Jun 2026  -  21 Jun 2026");
     EXPECT_FALSE(page->nextButton()->isInteractive());
-    ASSERT_NE(page->chart(), nullptr);
+    ASSERT_NE(page->activity()->chart(), nullptr);
     QStringList labels;
-    for (const BarGroup& group : page->chart()->spec().groups)
+    for (const BarGroup& group : page->activity()->chart()->spec().groups)
         labels.append(group.label);
     EXPECT_EQ(labels, (QStringList{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"}));
-    EXPECT_EQ(page->chart()->spec().labelEvery, 1);
+    EXPECT_EQ(page->activity()->chart()->spec().labelEvery, 1);
 }
 
 TEST_F(ReportsPageTest, TheFirstCustomOpensThePickerAndCancellingKeepsTheMonth)
@@ -156,9 +157,9 @@ TEST_F(ReportsPageTest, TheFirstCustomOpensThePickerAndCancellingKeepsTheMonth)
     ASSERT_TRUE(spinUntil([&] { return page->state().customRange.has_value(); }));
     EXPECT_EQ(page->state().customRange->from, at(2026, 4, 30));
     EXPECT_EQ(page->state().customRange->to, at(2026, 6, 30, 23, 59, 59));
-    EXPECT_EQ(page->chart()->spec().groups.size(), 62);
-    EXPECT_EQ(page->chart()->spec().groups[0].label, "30");
-    EXPECT_EQ(page->chart()->spec().labelEvery, 3);
+    EXPECT_EQ(page->activity()->chart()->spec().groups.size(), 62);
+    EXPECT_EQ(page->activity()->chart()->spec().groups[0].label, "30");
+    EXPECT_EQ(page->activity()->chart()->spec().labelEvery, 3);
 
     // 63 days: monthly bars.
     page->changeRangeButton()->activate();
@@ -167,7 +168,7 @@ TEST_F(ReportsPageTest, TheFirstCustomOpensThePickerAndCancellingKeepsTheMonth)
     picker()->endCalendar()->setSelectedDate(QDate(2026, 7, 1));
     static_cast<AppButton*>(picker()->confirmButton())->activate();
     ASSERT_TRUE(spinUntil([&] { return page->state().customRange->to.date() == QDate(2026, 7, 1); }));
-    const QList<BarGroup> months = page->chart()->spec().groups;
+    const QList<BarGroup> months = page->activity()->chart()->spec().groups;
     ASSERT_EQ(months.size(), 4);
     EXPECT_EQ(months[0].label, "Apr");
     EXPECT_EQ(months[2].values, (QList<double>{2549.5, 3100}));
@@ -191,8 +192,8 @@ TEST_F(ReportsPageTest, FiguresFollowThePartyAndTypeFilters)
     EXPECT_EQ(page->kpi(2)->accent(), AppColors::danger);
     EXPECT_EQ(page->kpi(3)->valueLabel()->text(), "8");
     EXPECT_EQ(page->kpi(3)->captionLabel()->text(), "4 parties active");
-    EXPECT_EQ(page->chart()->spec().groups.size(), 30);
-    EXPECT_EQ(page->chart()->spec().labelEvery, 3);
+    EXPECT_EQ(page->activity()->chart()->spec().groups.size(), 30);
+    EXPECT_EQ(page->activity()->chart()->spec().labelEvery, 3);
     EXPECT_EQ(page->partyTable()->rows().size(), 4);
     EXPECT_EQ(page->entriesTable()->rows().size(), 8);
     EXPECT_FALSE(page->clearFiltersButton()->isVisible());
@@ -257,8 +258,8 @@ TEST_F(ReportsPageTest, CopyCsvGoesToTheClipboardAndAnEmptyPeriodHasNothingToCop
     page->previousButton()->activate();
     page->previousButton()->activate();  // April: nothing
     EXPECT_FALSE(page->copyButton()->isInteractive());
-    EXPECT_FALSE(page->chart()->isVisibleTo(page));
-    EXPECT_TRUE(page->chartEmpty()->isVisibleTo(page));
+    EXPECT_FALSE(page->activity()->chart()->isVisibleTo(page));
+    EXPECT_TRUE(page->activity()->emptyState()->isVisibleTo(page));
     EXPECT_TRUE(page->partyTable()->rows().isEmpty());
     EXPECT_EQ(page->entriesTable()->emptyState()->messageLabel()->english(), "Try another period.");
 
