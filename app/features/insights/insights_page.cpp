@@ -14,6 +14,7 @@
 #include "ui/empty_state.h"
 #include "ui/inline_notice.h"
 #include "ui/kpi_card.h"
+#include "ui/kpi_row.h"
 #include "ui/page_header.h"
 #include "ui/status_badge.h"
 #include "ui/toast.h"
@@ -129,30 +130,21 @@ QWidget* InsightsPage::buildHeader()
 
 QWidget* InsightsPage::buildKpis()
 {
-    auto* row = new QWidget;
-    auto* cards = new QHBoxLayout(row);
-    cards->setContentsMargins(0, 0, 0, 0);
-    cards->setSpacing(AppSpacing::s14);
-    const struct {
-        const char* label;
-        AppIcon icon;
-        QColor accent;
-        const char* opens;
-    } specs[] = {
-        {"To receive", AppIcon("call_received"), AppColors::success, "ledger"},
-        {"To pay", AppIcon("call_made"), AppColors::warning, "ledger"},
-        {"Active customers", AppIcon("people_outline"), AppColors::info, "ledger"},
-        {"Stock value", AppIcon("inventory_2", IconStyle::outlined), AppColors::brand, "products"},
-    };
-    for (const auto& spec : specs) {
-        auto* card = new KpiCard(QString::fromLatin1(spec.label), QString(), spec.icon, spec.accent);
+    auto* row = new KpiRow({
+        {QStringLiteral("To receive"), AppIcon("call_received"), AppColors::success},
+        {QStringLiteral("To pay"), AppIcon("call_made"), AppColors::warning},
+        {QStringLiteral("Active customers"), AppIcon("people_outline"), AppColors::info},
+        {QStringLiteral("Stock value"), AppIcon("inventory_2", IconStyle::outlined), AppColors::brand},
+    });
+    const QStringList opens{QStringLiteral("ledger"), QStringLiteral("ledger"), QStringLiteral("ledger"),
+                            QStringLiteral("products")};
+    for (int i = 0; i < opens.size(); ++i) {
+        KpiCard* card = row->card(i);
         card->setObjectName(QStringLiteral("insightsKpi"));
-        const QString slug = QString::fromLatin1(spec.opens);
-        card->setOnTapped([this, slug] {
+        card->setOnTapped([this, slug = opens[i]] {
             if (onOpenSection_)
                 onOpenSection_(slug);
         });
-        cards->addWidget(card, 1);
         kpis_.append(card);
     }
     return row;

@@ -18,6 +18,7 @@
 #include "ui/fields/date_range_dialog.h"
 #include "ui/fields/field_style.h"
 #include "ui/kpi_card.h"
+#include "ui/kpi_row.h"
 #include "ui/money_text.h"
 #include "ui/overlay_chrome.h"
 #include "ui/page_header.h"
@@ -183,25 +184,15 @@ QWidget* ReportsPage::buildFilterCard()
 
 QWidget* ReportsPage::buildKpis()
 {
-    auto* row = new QWidget;
-    auto* cards = new QHBoxLayout(row);
-    cards->setContentsMargins(0, 0, 0, 0);
-    cards->setSpacing(AppSpacing::s14);
-    const struct {
-        const char* label;
-        AppIcon icon;
-        QColor accent;
-    } specs[] = {
-        {"You got", AppIcon("south_west"), AppColors::success},
-        {"You gave", AppIcon("north_east"), AppColors::danger},
-        {"Net", AppIcon("account_balance_wallet", IconStyle::outlined), AppColors::brand},
-        {"Entries", AppIcon("receipt_long", IconStyle::outlined), AppColors::info},
-    };
-    for (const auto& spec : specs) {
-        auto* card = new KpiCard(QString::fromLatin1(spec.label), QString(), spec.icon, spec.accent);
-        card->setObjectName(QStringLiteral("reportsKpi"));
-        cards->addWidget(card, 1);
-        kpis_.append(card);
+    auto* row = new KpiRow({
+        {QStringLiteral("You got"), AppIcon("south_west"), AppColors::success},
+        {QStringLiteral("You gave"), AppIcon("north_east"), AppColors::danger},
+        {QStringLiteral("Net"), AppIcon("account_balance_wallet", IconStyle::outlined), AppColors::brand},
+        {QStringLiteral("Entries"), AppIcon("receipt_long", IconStyle::outlined), AppColors::info},
+    });
+    for (int i = 0; i < 4; ++i) {
+        row->card(i)->setObjectName(QStringLiteral("reportsKpi"));
+        kpis_.append(row->card(i));
     }
     return row;
 }
