@@ -1,7 +1,6 @@
 #pragma once
 
-// The toasts a screen showed, for tests that read them: toasts are process-wide, so a test clears
-// them when it ends.
+// The toasts a screen showed, for tests that read them (closeAllOverlays clears them between tests).
 #include "ui/toast.h"
 
 #include <QStringList>
@@ -16,12 +15,6 @@ inline QStringList toastMessages(ToastTone tone)
         if (toast.tone == tone)
             texts.append(toast.message);
     return texts;
-}
-
-inline void dismissToasts()
-{
-    for (const ToastData& toast : AppToast::items())
-        AppToast::dismiss(toast.id);
 }
 
 }  // namespace testing_support

@@ -3,14 +3,11 @@
 #include "features/insights/insights_model.h"
 #include "features/insights/insights_page.h"
 
-#include "state/account_store.h"
-#include "state/defaulter_meta.h"
 #include "state/demo_store.h"
-#include "state/product_meta.h"
-#include "support/local_session_fixture.h"
+#include "support/demo_shop_fixture.h"
+#include "support/overlay_teardown.h"
 #include "support/platform_doubles.h"
 #include "support/shown_window.h"
-#include "support/toast_texts.h"
 #include "ui/app_button.h"
 #include "ui/chart_motion.h"
 #include "ui/gauge_ring.h"
@@ -26,39 +23,25 @@
 
 namespace {
 
-using testing_support::runSync;
 using testing_support::spinUntil;
 
-class InsightsOnLocalService : public testing_support::LocalSessionTest {
+class InsightsOnLocalService : public testing_support::DemoShopTest {
 protected:
     void SetUp() override
     {
-        limits.json = std::chrono::seconds(20);  // room for a loaded machine
-        skipWithoutService = false;
         doubles = testing_support::installPlatformDoubles();
         // The service counts "this month" by its own clock.
         doubles.clock->set(QDateTime::currentDateTime());
-        ASSERT_TRUE(startService({"--seed-demo"}));
-        ProductMeta::instance().hydrate({});
-        DefaulterMeta::instance().hydrate({});
-        const QString phone = service.waitForOutput(QStringLiteral("Demo shop: sign in with (\\d{10})"));
-        ASSERT_FALSE(phone.isEmpty()) << service.output().toStdString();
-        account = AccountStore::create();
-        runSync(account->sendOtp(phone));
-        runSync(account->verify(phone, testCode, false));
-        store = DemoStore::create();
-        account->seed(store);
-        runSync(store->refresh());
+        ASSERT_TRUE(openDemoShop());
         window = std::make_unique<MainWindow>(QSize(1300, 900));
     }
 
     void TearDown() override
     {
-        testing_support::dismissToasts();
+        if (window)
+            closeAllOverlays(*window);
         window.reset();
-        if (store)
-            store->dispose();
-        LocalSessionTest::TearDown();
+        DemoShopTest::TearDown();
     }
 
     // Money collected from customers in this calendar month, from the store's own entries.
@@ -78,8 +61,6 @@ protected:
     }
 
     testing_support::PlatformDoubles doubles;
-    std::shared_ptr<AccountStore> account;
-    std::shared_ptr<DemoStore> store;
     std::unique_ptr<MainWindow> window;
 };
 

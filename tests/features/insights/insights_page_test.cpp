@@ -5,6 +5,7 @@
 
 #include "features/insights/insights_page.h"
 
+#include "support/overlay_teardown.h"
 #include "support/shown_window.h"
 #include "support/toast_texts.h"
 #include "ui/app_button.h"
@@ -51,7 +52,7 @@ protected:
 
     void TearDown() override
     {
-        testing_support::dismissToasts();
+        closeAllOverlays(*window);
         delete page;
         window.reset();
         chart::setAnimationsEnabled(true);

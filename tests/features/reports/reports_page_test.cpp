@@ -5,6 +5,7 @@
 
 #include "features/reports/reports_page.h"
 
+#include "support/overlay_teardown.h"
 #include "support/shown_window.h"
 #include "support/toast_texts.h"
 #include "ui/app_button.h"
@@ -47,10 +48,7 @@ protected:
 
     void TearDown() override
     {
-        for (OverlayRoute* route : window->layer->openRoutes())
-            route->close();
-        spinUntil([&] { return window->layer->openRoutes().isEmpty(); }, std::chrono::milliseconds(1000));
-        testing_support::dismissToasts();
+        closeAllOverlays(*window);
         window.reset();
         chart::setAnimationsEnabled(true);
         ReportsShopTest::TearDown();

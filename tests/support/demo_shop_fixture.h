@@ -1,0 +1,59 @@
+#pragma once
+
+// The local service's demo shop, signed in through the account store, with the shop's store
+// loaded: for screens tested end to end against the service's own data.
+#include "state/account_store.h"
+#include "state/defaulter_meta.h"
+#include "state/demo_store.h"
+#include "state/product_meta.h"
+#include "support/local_session_fixture.h"
+#include "support/run_sync.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace testing_support {
+
+class DemoShopTest : public LocalSessionTest {
+protected:
+    DemoShopTest()
+    {
+        skipWithoutService = false;
+        limits.json = std::chrono::seconds(20);  // room for a loaded machine
+    }
+
+    void TearDown() override
+    {
+        if (store)
+            store->dispose();
+        LocalSessionTest::TearDown();
+    }
+
+    // Starts the service with the demo shop, signs in as its owner and loads the store. Returns
+    // false (after a recorded failure) when any step failed.
+    bool openDemoShop()
+    {
+        if (!startService({QStringLiteral("--seed-demo")}))
+            return false;
+        ProductMeta::instance().hydrate({});
+        DefaulterMeta::instance().hydrate({});
+        const QString phone = service.waitForOutput(QStringLiteral("Demo shop: sign in with (\\d{10})"));
+        if (phone.isEmpty()) {
+            ADD_FAILURE() << "the demo shop's phone was not printed:\n" << service.output().toStdString();
+            return false;
+        }
+        account = AccountStore::create();
+        runSync(account->sendOtp(phone));
+        runSync(account->verify(phone, testCode, false));
+        store = DemoStore::create();
+        account->seed(store);
+        runSync(store->refresh());
+        return true;
+    }
+
+    std::shared_ptr<AccountStore> account;
+    std::shared_ptr<DemoStore> store;
+};
+
+}  // namespace testing_support
