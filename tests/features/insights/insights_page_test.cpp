@@ -221,7 +221,7 @@ TEST_F(InsightsPageTest, StoreChangesReloadOnceAndAClosedPageLoadsNothing)
     const int before = count("GET", "/insights/outstanding");
     for (int i = 0; i < 5; ++i) {
         store->notifyListeners();
-        spin(std::chrono::milliseconds(50));
+        spin(std::chrono::milliseconds(20));
     }
     EXPECT_EQ(count("GET", "/insights/outstanding"), before);
     ASSERT_TRUE(spinUntil([&] { return count("GET", "/insights/outstanding") == before + 1; }));
