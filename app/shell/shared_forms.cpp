@@ -1,6 +1,7 @@
 #include "shell/shared_forms.h"
 
 #include "features/billing/billing.h"
+#include "features/payments/payments.h"
 #include "shell/reminder_form.h"
 
 QCoro::Task<> reminderForm(QWidget* context, std::shared_ptr<DemoStore> store)
@@ -20,9 +21,5 @@ QCoro::Task<> billForm(QWidget* context, std::shared_ptr<DemoStore> store)
 QCoro::Task<> schedulePaymentForm(QWidget* context, std::shared_ptr<DemoStore> store,
                                   std::function<void(const QString& slug)> openSectionSlug)
 {
-    // The payments area's showSchedulePayment(context, store, openSectionSlug) goes here.
-    Q_UNUSED(context);
-    Q_UNUSED(store);
-    Q_UNUSED(openSectionSlug);
-    co_return;
+    co_await showSchedulePayment(context, std::move(store), std::move(openSectionSlug));
 }
