@@ -109,15 +109,15 @@ bool MintoraApp::event(QEvent* event)
 
 QCoro::Task<> runStartup(UiGuard<QWidget> view)
 {
+    // The saved language is in force before the window shows, unless the keyring waits for its
+    // password: then the window does not wait with it (the gate says what it waits for), and the
+    // language follows when the keyring answers. Its read is the slowest step, so it is sent
+    // first and the fonts and theme load while the keyring answers.
+    auto language = awaitAtMost(I18n::instance().load(), platform::keyringPromptAfter);
     loadAppFonts();
     applyAppTheme(buildAppTheme());
     // The interface's own languages go through the translations, not the locale.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-
-    // The saved language is in force before the window shows, unless the keyring waits for its
-    // password: then the window does not wait with it (the gate says what it waits for), and the
-    // language follows when the keyring answers.
-    auto language = awaitAtMost(I18n::instance().load(), platform::keyringPromptAfter);
     co_await std::move(language);
     auto chrome = initWindowChrome();
     co_await std::move(chrome);
