@@ -16,8 +16,8 @@ template <typename T>
 struct SegmentOption {
     T value;
     QString label;
-    std::optional<AppIcon> icon = std::nullopt;
-    std::optional<int> count = std::nullopt;
+    std::optional<AppIcon> icon;
+    std::optional<int> count;
 };
 
 // The segmented switch by position; `SegmentedTabs<T>` maps values onto it.

@@ -11,13 +11,13 @@ struct AppColumn {
     QString label;
     std::function<TableCell(const T&)> cell;
     int flex = 1;
-    std::optional<qreal> width = std::nullopt;
+    std::optional<qreal> width;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     // Makes the column sortable; keys compare by QVariant's natural order.
     std::function<QVariant(const T&)> sortKey;
     // The most its cells hold; when every column gives it, all rows are equally high and no
     // cell is built to measure them (see TableCellShape).
-    std::optional<TableCellShape> shape = std::nullopt;
+    std::optional<TableCellShape> shape;
 };
 
 // An icon button at the right end of every row; pressing it never runs the row's own action.
