@@ -4,6 +4,7 @@
 #include "features/account/account.h"
 #include "features/help/help.h"
 #include "features/insights/insights.h"
+#include "features/parties/parties.h"
 #include "features/payments/payments.h"
 #include "features/reports/reports.h"
 #include "features/search/search.h"
@@ -20,6 +21,56 @@ SectionView emptySectionView(Section section, QWidget* parent)
     auto* view = new EmptyState(item.labelText(), item.icon, parent);
     view->setObjectName(QStringLiteral("section-") + sectionSlug(section));
     return {view, {}};
+}
+
+namespace {
+
+// What the party screens open elsewhere, from what the workspace offers now. An opener that
+// another area has not connected yet stays empty, and its control is not shown.
+PartyOpeners partyOpeners(const WorkspaceContext& context)
+{
+    PartyOpeners openers;
+    openers.importContacts = [go = context.go] {
+        if (go)
+            go(Section::importContacts);
+    };
+    openers.openBills = [open = context.openSectionSlug] {
+        if (open)
+            open(sectionSlug(Section::bills));
+    };
+    if (workspaceRecordSheets().billDetail)
+        openers.showBill = context.showBill;
+    return openers;
+}
+
+SectionView partySection(QWidget* parent, const WorkspaceContext& context, PartyKind kind)
+{
+    auto* view = new PartyWorkspace(context.store, kind, context.selectedPartyId, partyOpeners(context), parent);
+    return {view, [view = QPointer<PartyWorkspace>(view)](const WorkspaceContext& c) {
+                if (view)
+                    view->setSelectedPartyId(c.selectedPartyId);
+            }};
+}
+
+}  // namespace
+
+SectionView buildCustomersSection(QWidget* parent, const WorkspaceContext& context)
+{
+    return partySection(parent, context, PartyKind::customer);
+}
+
+SectionView buildSuppliersSection(QWidget* parent, const WorkspaceContext& context)
+{
+    return partySection(parent, context, PartyKind::supplier);
+}
+
+SectionView buildLedgerSection(QWidget* parent, const WorkspaceContext& context)
+{
+    auto* view = new LedgerWorkspaceView(context.store, context.selectedPartyId, partyOpeners(context), parent);
+    return {view, [view = QPointer<LedgerWorkspaceView>(view)](const WorkspaceContext& c) {
+                if (view)
+                    view->setSelectedPartyId(c.selectedPartyId);
+            }};
 }
 
 SectionView buildLegalSection(QWidget* parent, const WorkspaceContext&)

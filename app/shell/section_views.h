@@ -27,6 +27,11 @@ SectionView buildEmptySection(QWidget* parent, const WorkspaceContext&)
 // through the workspace.
 SectionView buildSearchSection(QWidget* parent, const WorkspaceContext& context);
 
+// The Customers and Suppliers lists and the Ledger with both; each builds its own screen.
+SectionView buildCustomersSection(QWidget* parent, const WorkspaceContext& context);
+SectionView buildSuppliersSection(QWidget* parent, const WorkspaceContext& context);
+SectionView buildLedgerSection(QWidget* parent, const WorkspaceContext& context);
+
 // The legal documents page, opening on the Privacy Policy tab.
 SectionView buildLegalSection(QWidget* parent, const WorkspaceContext& context);
 

@@ -1,6 +1,7 @@
 #include "shell/shared_forms.h"
 
 #include "features/billing/billing.h"
+#include "features/parties/parties.h"
 #include "features/payments/payments.h"
 #include "shell/reminder_form.h"
 
@@ -22,4 +23,9 @@ QCoro::Task<> schedulePaymentForm(QWidget* context, std::shared_ptr<DemoStore> s
                                   std::function<void(const QString& slug)> openSectionSlug)
 {
     co_await showSchedulePayment(context, std::move(store), std::move(openSectionSlug));
+}
+
+QCoro::Task<PartyPtr> partyForm(QWidget* context, std::shared_ptr<DemoStore> store, PartyKind kind)
+{
+    co_return co_await showPartyFormSheet(context, std::move(store), kind);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/records.h"
+
 #include <QCoroTask>
 #include <QString>
 
@@ -25,3 +27,7 @@ QCoro::Task<> billForm(QWidget* context, std::shared_ptr<DemoStore> store);
 // the application it completes at once and opens nothing.
 QCoro::Task<> schedulePaymentForm(QWidget* context, std::shared_ptr<DemoStore> store,
                                   std::function<void(const QString& slug)> openSectionSlug);
+
+// The party form for a new customer or supplier of `kind`. Completes with the saved party, or null
+// when the form was closed without saving (or `context` is in no window).
+QCoro::Task<PartyPtr> partyForm(QWidget* context, std::shared_ptr<DemoStore> store, PartyKind kind);

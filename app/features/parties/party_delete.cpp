@@ -1,0 +1,41 @@
+#include "features/parties/party_delete.h"
+
+#include "i18n/i18n.h"
+#include "state/demo_store.h"
+#include "ui/dialog.h"
+#include "ui/toast.h"
+#include "ui/ui_action.h"
+#include "ui/ui_guard.h"
+
+namespace parties {
+
+QCoro::Task<bool> confirmAndDeleteParty(QWidget* screen, std::shared_ptr<DemoStore> store, PartyPtr party)
+{
+    if (!screen || !store || !party)
+        co_return false;
+    const UiGuard<QWidget> guard(screen);
+    const bool customer = party->kind == PartyKind::customer;
+    // The dialog translates fixed texts itself; the message is a template filled in here.
+    ConfirmDialogRequest request{
+        .title = customer ? trKey(QStringLiteral("Delete customer?")) : trKey(QStringLiteral("Delete supplier?")),
+        .message = trText(QStringLiteral("Remove %1 from your ledger? This permanently removes the party from your "
+                                         "active customer or supplier list."))
+                       .arg(party->name),
+        .confirmLabel = trKey(QStringLiteral("Delete")),
+        .danger = true,
+    };
+    const bool confirmed = co_await showConfirmDialog(screen, std::move(request));
+    if (!confirmed || !guard)
+        co_return false;
+
+    bool deleted = false;
+    const QString id = party->id;
+    UiActionOptions options{.key = QStringLiteral("delete-party"), .onSuccess = [&deleted] { deleted = true; }};
+    co_await runUiAction(guard.get(), [store, id] { return store->deleteParty(id); }, std::move(options));
+    if (!deleted || !guard)
+        co_return false;
+    AppToast::success(guard.get(), trText(QStringLiteral("%1 removed")).arg(party->name), trText(QStringLiteral("Deleted")));
+    co_return true;
+}
+
+}  // namespace parties

@@ -1,0 +1,495 @@
+#include "features/parties/party_form_sheet.h"
+
+#include "features/common/form_sheet.h"
+#include "features/parties/parties.h"
+#include "i18n/i18n.h"
+#include "state/party_rules.h"
+#include "ui/app_button.h"
+#include "ui/avatar_initials.h"
+#include "ui/fields/app_text_field.h"
+#include "ui/fields/field_style.h"
+#include "ui/fields/form_scope.h"
+#include "ui/fields/glyph.h"
+#include "ui/fields/input_filter.h"
+#include "ui/form_grid.h"
+#include "ui/inline_banner.h"
+#include "ui/overlay_route.h"
+#include "ui/toast.h"
+#include "ui/toggle_row.h"
+#include "ui/tokens/app_colors.h"
+#include "ui/tokens/app_radius.h"
+#include "ui/tokens/app_sizes.h"
+#include "ui/tokens/app_spacing.h"
+#include "ui/tokens/app_text.h"
+#include "ui/tokens/format.h"
+#include "ui/tr.h"
+#include "ui/ui_action.h"
+#include "ui/ui_guard.h"
+
+#include <QCoroTimer>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace parties {
+namespace {
+
+constexpr int kAvatar = 52;
+constexpr int kRemindEveryWidth = 260;
+constexpr int kBannerIcon = 18;
+
+// The sheet that holds `widget` is open and not on its way out.
+bool sheetOpen(QWidget* widget)
+{
+    for (QWidget* w = widget; w; w = w->parentWidget()) {
+        if (auto* route = qobject_cast<OverlayRoute*>(w))
+            return !route->isClosing();
+    }
+    return false;
+}
+
+std::vector<std::optional<QString>> itemsOf(const QStringList& values)
+{
+    return {values.begin(), values.end()};
+}
+
+QString translatedItem(const std::optional<QString>& item)
+{
+    return item ? trText(*item) : QString();
+}
+
+}  // namespace
+
+std::chrono::milliseconds& partyFormReleaseDelay()
+{
+    static std::chrono::milliseconds delay(500);
+    return delay;
+}
+
+DefaulterBanner::DefaulterBanner(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("partyDefaulterBanner"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(AppSpacing::s12, AppSpacing::s10, AppSpacing::s12, AppSpacing::s10);
+    row->setSpacing(AppSpacing::s10);
+    glyph_ = new Glyph(AppIcon("shield"), kBannerIcon, AppColors::brand);
+    row->addWidget(glyph_, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(AppSpacing::s4);
+    title_ = new QLabel;
+    title_->setTextFormat(Qt::PlainText);
+    title_->setWordWrap(true);
+    texts->addWidget(title_);
+    lines_ = new QVBoxLayout;
+    lines_->setSpacing(AppSpacing::s2);
+    texts->addLayout(lines_);
+    row->addLayout(texts, 1);
+}
+
+void DefaulterBanner::showHits(const QList<DefaulterPtr>& hits, bool tenDigits)
+{
+    QString title;
+    QStringList lines;
+    std::optional<AppIcon> icon;
+    if (!hits.isEmpty()) {
+        tone_ = BadgeTone::danger;
+        icon = AppIcon("warning");
+        title = (hits.size() == 1 ? trText(QStringLiteral("%1 defaulter report found"))
+                                  : trText(QStringLiteral("%1 defaulter reports found")))
+                    .arg(hits.size());
+        for (const DefaulterPtr& report : hits) {
+            lines.append(trText(QStringLiteral("Reported by you: %1 overdue %2 days"))
+                             .arg(formatMoney(report->dueAmount), QString::number(report->daysOverdue)));
+        }
+    } else if (tenDigits) {
+        tone_ = BadgeTone::success;
+        icon = AppIcon("verified");
+        title = trText(QStringLiteral("No defaulter reports found"));
+        lines.append(trText(QStringLiteral("No matching reports in your synced defaulter records. Use the Defaulter "
+                                           "search to check other shopkeeper reports.")));
+    } else {
+        tone_ = BadgeTone::brand;
+        icon = AppIcon("shield");
+        title = trText(QStringLiteral("Defaulter database check"));
+        lines.append(trText(QStringLiteral("Enter the 10-digit mobile number to check your defaulter records automatically.")));
+    }
+    const BadgeToneColors colors = InlineBanner::colorsFor(tone_);
+    glyph_->setIcon(*icon);
+    glyph_->setColor(colors.foreground);
+    title_->setText(title);
+    applyTextStyle(title_, AppText::bodyStrong().withColor(colors.foreground));
+    while (QLayoutItem* item = lines_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const QString& text : lines) {
+        auto* line = new QLabel(text);
+        line->setTextFormat(Qt::PlainText);
+        line->setWordWrap(true);
+        applyTextStyle(line, AppText::caption().withColor(colors.foreground));
+        lines_->addWidget(line);
+    }
+    update();
+}
+
+QString DefaulterBanner::title() const
+{
+    return title_->text();
+}
+
+QStringList DefaulterBanner::lines() const
+{
+    QStringList texts;
+    for (int i = 0; i < lines_->count(); ++i) {
+        if (auto* label = qobject_cast<QLabel*>(lines_->itemAt(i)->widget()))
+            texts.append(label->text());
+    }
+    return texts;
+}
+
+void DefaulterBanner::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(InlineBanner::colorsFor(tone_).fill);
+    painter.drawRoundedRect(QRectF(rect()), AppRadius::br, AppRadius::br);
+}
+
+PartyFormBody::PartyFormBody(std::shared_ptr<PartyFormController> controller, QWidget* parent)
+    : QWidget(parent), controller_(std::move(controller))
+{
+    setObjectName(QStringLiteral("partyFormBody"));
+    const bool customer = controller_->kind() == PartyKind::customer;
+    const bool adding = controller_->adding();
+    form_ = new FormScope(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(AppSpacing::s24);
+
+    // Identity header.
+    auto* identity = new QWidget;
+    auto* identityRow = new QHBoxLayout(identity);
+    identityRow->setContentsMargins(0, 0, 0, 0);
+    identityRow->setSpacing(AppSpacing::s14);
+    avatar_ = new AvatarInitials(QString(), kAvatar);
+    if (controller_->existing())
+        avatar_->setImageUrl(controller_->existing()->raw.value(QLatin1String("avatar")).toString());
+    identityRow->addWidget(avatar_);
+    auto* identityTexts = new QVBoxLayout;
+    identityTexts->setSpacing(AppSpacing::s2);
+    identityTitle_ = new Tr(QString(), AppText::panelTitle());
+    identityTitle_->setObjectName(QStringLiteral("partyFormTitle"));
+    identityTitle_->setElideMode(Qt::ElideRight);
+    identityTexts->addWidget(identityTitle_);
+    photoLine_ = new QLabel;
+    photoLine_->setObjectName(QStringLiteral("partyFormPhotoLine"));
+    photoLine_->setTextFormat(Qt::PlainText);
+    applyTextStyle(photoLine_, AppText::caption());
+    identityTexts->addWidget(photoLine_);
+    identityRow->addLayout(identityTexts, 1);
+    photoButton_ = new AppButton(trKey(QStringLiteral("Choose photo")), AppButtonVariant::ghost, AppButtonSize::sm);
+    photoButton_->setObjectName(QStringLiteral("partyFormPhoto"));
+    photoButton_->setIcon(AppIcon("upload"));
+    photoButton_->setOnPressed([this] {
+        (void)runUiAction(this, [c = controller_] { return c->choosePhoto(); }, {.key = QStringLiteral("photo")});
+    });
+    identityRow->addWidget(photoButton_, 0, Qt::AlignVCenter);
+    column->addWidget(identity);
+
+    phone_ = textField(&PartyFields::phone, "partyPhone");
+    phone_->setRequired(true);
+    phone_->setPrefixText(QStringLiteral("+91"));
+    phone_->setKeyboardType(KeyboardType::phone);
+    phone_->setInputFilters({InputFilters::digitsOnly()});
+    phone_->setMaxLength(10);
+    phone_->setValidator([c = controller_](const QString&) { return c->phoneError(); });
+
+    email_ = textField(&PartyFields::email, "partyEmail");
+    email_->setKeyboardType(KeyboardType::email);
+    email_->setValidator([c = controller_](const QString&) { return c->emailError(); });
+
+    address_ = textField(&PartyFields::address, "partyAddress");
+    address_->setLines(3);
+
+    name_ = textField(&PartyFields::name, "partyName");
+    name_->setRequired(true);
+    name_->setAutofocus(true);
+    name_->setKeyboardType(KeyboardType::name);
+    name_->setValidator([c = controller_](const QString&) { return c->nameError(); });
+
+    if (customer) {
+        aadhaar_ = textField(&PartyFields::aadhaar, "partyAadhaar");
+        aadhaar_->setKeyboardType(KeyboardType::number);
+        aadhaar_->setInputFilters({InputFilters::digitsOnly()});
+        aadhaar_->setMaxLength(12);
+        aadhaar_->setValidator([c = controller_](const QString&) { return c->aadhaarError(); });
+        auto* details = new FormSection(trKey(QStringLiteral("Customer details")),
+                                        new FormGrid({name_, phone_, aadhaar_, email_, new FormSpan(address_)}, 2));
+        column->addWidget(details);
+    } else {
+        contactPerson_ = textField(&PartyFields::contactPerson, "partyContactPerson");
+        altPhone_ = textField(&PartyFields::altPhone, "partyAltPhone");
+        altPhone_->setKeyboardType(KeyboardType::phone);
+        altPhone_->setInputFilters({InputFilters::digitsOnly()});
+        altPhone_->setMaxLength(10);
+        altPhone_->setValidator([c = controller_](const QString&) { return c->altPhoneError(); });
+        column->addWidget(new FormSection(trKey(QStringLiteral("Contact information")),
+                                          new FormGrid({contactPerson_, name_, phone_, altPhone_, email_}, 2)));
+
+        gstin_ = textField(&PartyFields::gstin, "partyGstin");
+        gstin_->setMaxLength(15);
+        gstin_->setValidator([c = controller_](const QString&) { return c->gstinError(); });
+        category_ = new AppDropdown<QString>;
+        category_->setObjectName(QStringLiteral("partyCategory"));
+        category_->setItems(itemsOf(supplierCategories()), translatedItem);
+        category_->setValue(controller_->fields().category);
+        category_->setOnChanged([c = controller_](const std::optional<QString>& value) {
+            c->update([&](PartyFields& f) { f.category = value; });
+        });
+        terms_ = new AppDropdown<QString>;
+        terms_->setObjectName(QStringLiteral("partyTerms"));
+        terms_->setItems(itemsOf(paymentTermsOptions()), translatedItem);
+        // A stored text that is not an option shows the hint and goes back unchanged.
+        terms_->setValue(controller_->fields().terms);
+        terms_->setOnChanged([c = controller_](const std::optional<QString>& value) {
+            c->update([&](PartyFields& f) { f.terms = value; });
+        });
+        column->addWidget(new FormSection(trKey(QStringLiteral("Business details")),
+                                          new FormGrid({gstin_, category_, new FormSpan(address_), terms_}, 2)));
+    }
+
+    // Opening balance.
+    opening_ = textField(&PartyFields::opening, "partyOpening");
+    opening_->setPrefixText(QStringLiteral("₹ "));
+    opening_->setKeyboardType(KeyboardType::decimal);
+    opening_->setInputFilters({InputFilters::allow(QRegularExpression(QStringLiteral("[0-9.]")))});
+    opening_->setValidator([c = controller_](const QString&) { return c->openingError(); });
+    openingType_ = new AppDropdown<QString>;
+    openingType_->setObjectName(QStringLiteral("partyOpeningType"));
+    openingType_->setItems(itemsOf(openingTypesFor(controller_->kind())), [kind = controller_->kind()](const std::optional<QString>& type) {
+        return type ? trText(openingTypeChoice(kind, *type)) : QString();
+    });
+    openingType_->setValue(controller_->fields().openingType);
+    openingType_->setOnChanged([c = controller_](const std::optional<QString>& value) {
+        if (value)
+            c->update([&](PartyFields& f) { f.openingType = *value; });
+    });
+    auto* openingBody = new QWidget;
+    auto* openingColumn = new QVBoxLayout(openingBody);
+    openingColumn->setContentsMargins(0, 0, 0, 0);
+    openingColumn->setSpacing(AppSpacing::s8);
+    openingColumn->addWidget(new FormGrid({opening_, openingType_}, 2));
+    openingExplain_ = new Tr(QString(), AppText::caption());
+    openingExplain_->setObjectName(QStringLiteral("partyOpeningExplain"));
+    openingExplain_->setWordWrap(true);
+    openingColumn->addWidget(openingExplain_);
+    auto* openingSection = new FormSection(trKey(QStringLiteral("Opening balance")), openingBody);
+    openingSection->setSubtitle(trKey(QStringLiteral("Amount already outstanding before you started using Mintora.")));
+    column->addWidget(openingSection);
+
+    if (adding) {
+        const QString title = customer ? trKey(QStringLiteral("Auto reminders")) : trKey(QStringLiteral("Payment due reminder"));
+        auto* reminderBody = new QWidget;
+        auto* reminderColumn = new QVBoxLayout(reminderBody);
+        reminderColumn->setContentsMargins(0, 0, 0, 0);
+        reminderColumn->setSpacing(AppSpacing::s10);
+        reminderToggle_ = new ToggleRow(title, QString(), controller_->fields().autoReminder, [c = controller_](bool on) {
+            c->update([on](PartyFields& f) { f.autoReminder = on; });
+        });
+        reminderToggle_->setObjectName(QStringLiteral("partyAutoReminder"));
+        reminderColumn->addWidget(reminderToggle_);
+        if (customer) {
+            remindEvery_ = new AppDropdown<QString>;
+            remindEvery_->setObjectName(QStringLiteral("partyRemindEvery"));
+            remindEvery_->setFixedWidth(kRemindEveryWidth);
+            remindEvery_->setItems(itemsOf(reminderIntervals()), translatedItem);
+            remindEvery_->setValue(controller_->fields().remindEvery);
+            remindEvery_->setOnChanged([c = controller_](const std::optional<QString>& value) {
+                if (value)
+                    c->update([&](PartyFields& f) { f.remindEvery = *value; });
+            });
+            reminderChoice_ = remindEvery_;
+        } else {
+            termsLine_ = new Tr(QString(), AppText::caption());
+            termsLine_->setObjectName(QStringLiteral("partyTermsLine"));
+            termsLine_->setWordWrap(true);
+            reminderChoice_ = termsLine_;
+        }
+        reminderColumn->addWidget(reminderChoice_);
+        auto* scheduled = new Tr(trKey(QStringLiteral("Reminders are scheduled on your account.")), AppText::caption());
+        scheduled->setWordWrap(true);
+        reminderColumn->addWidget(scheduled);
+        auto* reminderSection = new FormSection(title, reminderBody);
+        reminderSection->setSubtitle(customer ? trKey(QStringLiteral("Schedules a recurring payment reminder for this customer."))
+                                              : trKey(QStringLiteral("Schedules a payment reminder based on the payment terms.")));
+        column->addWidget(reminderSection);
+
+        banner_ = new DefaulterBanner;
+        column->addWidget(banner_);
+    }
+
+    notes_ = textField(&PartyFields::notes, "partyNotes");
+    notes_->setLines(3);
+    column->addWidget(notes_);
+    column->addStretch(1);
+
+    connect(controller_.get(), &PartyFormController::changed, this, [this] { refresh(); });
+    retranslate(this, [this] {
+        retranslateFields();
+        refresh();
+    });
+}
+
+AppTextField* PartyFormBody::textField(QString PartyFields::*member, const char* name)
+{
+    auto* field = new AppTextField;
+    field->setObjectName(QLatin1String(name));
+    field->setText(controller_->fields().*member);
+    connect(field, &AppTextField::changed, this, [c = controller_, member](const QString& text) {
+        c->update([&](PartyFields& f) { f.*member = text; });
+    });
+    return field;
+}
+
+void PartyFormBody::retranslateFields()
+{
+    const bool customer = controller_->kind() == PartyKind::customer;
+    // The kit shows field labels, hints and messages as given.
+    name_->setLabel(customer ? trText(QStringLiteral("Full name")) : trText(QStringLiteral("Supplier name")));
+    name_->setHint(customer ? trText(QStringLiteral("Enter customer name")) : trText(QStringLiteral("e.g. Shree Ganesh Traders")));
+    phone_->setLabel(trText(QStringLiteral("Mobile number")));
+    phone_->setHint(trText(QStringLiteral("Phone number")));
+    email_->setLabel(trText(QStringLiteral("Email")));
+    email_->setHint(customer ? QStringLiteral("ramesh@example.com") : QStringLiteral("accounts@supplier.com"));
+    address_->setLabel(trText(QStringLiteral("Address")));
+    address_->setHint(customer ? trText(QStringLiteral("Street, City, State")) : trText(QStringLiteral("Full business address")));
+    if (aadhaar_) {
+        aadhaar_->setLabel(trText(QStringLiteral("Aadhaar number")));
+        aadhaar_->setHint(QStringLiteral("XXXX-XXXX-XXXX"));
+        aadhaar_->setHelper(trKey(QStringLiteral("Used for defaulter verification")));
+    }
+    if (contactPerson_) {
+        contactPerson_->setLabel(trText(QStringLiteral("Contact person name")));
+        contactPerson_->setHint(trText(QStringLiteral("Owner or contact name")));
+        altPhone_->setLabel(trText(QStringLiteral("Alternate phone")));
+        altPhone_->setHint(trText(QStringLiteral("Optional backup number")));
+        gstin_->setLabel(trText(QStringLiteral("GST number")));
+        gstin_->setHint(trText(QStringLiteral("15-character GSTIN")));
+        gstin_->setHelper(trKey(QStringLiteral("e.g. 22AAAAA0000A1Z5")));
+        category_->setLabel(trText(QStringLiteral("Business category")));
+        category_->setHint(trText(QStringLiteral("Select category")));
+        category_->setItems(itemsOf(supplierCategories()), translatedItem);
+        terms_->setLabel(trText(QStringLiteral("Payment terms")));
+        terms_->setHint(trText(QStringLiteral("Select payment terms")));
+        terms_->setItems(itemsOf(paymentTermsOptions()), translatedItem);
+    }
+    opening_->setLabel(trText(QStringLiteral("Opening balance")));
+    opening_->setHint(QStringLiteral("0"));
+    openingType_->setLabel(trText(QStringLiteral("Opening balance type")));
+    openingType_->setItems(itemsOf(openingTypesFor(controller_->kind())), [kind = controller_->kind()](const std::optional<QString>& type) {
+        return type ? trText(openingTypeChoice(kind, *type)) : QString();
+    });
+    if (remindEvery_) {
+        remindEvery_->setLabel(trText(QStringLiteral("Remind every")));
+        remindEvery_->setItems(itemsOf(reminderIntervals()), translatedItem);
+    }
+    notes_->setLabel(customer ? trText(QStringLiteral("Notes")) : trText(QStringLiteral("Internal notes")));
+    notes_->setHint(customer ? trText(QStringLiteral("Anything to remember about this customer"))
+                             : trText(QStringLiteral("Notes only you can see")));
+    // Messages already shown follow the language too.
+    if (controller_->showErrors())
+        form_->validate();
+}
+
+void PartyFormBody::refresh()
+{
+    const PartyFields& fields = controller_->fields();
+    const bool customer = controller_->kind() == PartyKind::customer;
+    const QString name = fields.name.trimmed();
+    avatar_->setName(name.isEmpty() ? QStringLiteral("?") : name);
+    if (name.isEmpty())
+        identityTitle_->setText(customer ? trKey(QStringLiteral("New customer")) : trKey(QStringLiteral("New supplier")));
+    else
+        identityTitle_->setText(name);
+    // The chosen photo is named, not previewed.
+    photoLine_->setText(controller_->photo() ? controller_->photo()->fileName
+                                             : trText(QStringLiteral("Add an optional contact photo.")));
+
+    openingExplain_->setText(openingTypeExplain(controller_->kind(), fields.openingType));
+    if (reminderChoice_)
+        reminderChoice_->setVisible(fields.autoReminder);
+    if (reminderToggle_)
+        reminderToggle_->setValue(fields.autoReminder);
+    if (termsLine_) {
+        termsLine_->setText(fields.terms ? trText(QStringLiteral("Reminder is set from \"%1\".")).arg(trText(*fields.terms))
+                                         : trKey(QStringLiteral("No payment terms chosen: the reminder defaults to 30 days.")));
+    }
+    if (banner_)
+        banner_->showHits(controller_->defaulterHits(), fields.phone.trimmed().size() == 10);
+    // After a failed submit the form checks itself as the user types.
+    form_->setValidateOnInput(controller_->showErrors());
+}
+
+QCoro::Task<> PartyFormBody::save()
+{
+    form_->validate();
+    const UiGuard<PartyFormBody> body(this);
+    co_await runUiAction(this, [c = controller_, body]() -> QCoro::Task<> {
+        const PartyPtr party = co_await c->submit();
+        if (!party || !body || !sheetOpen(body.get()))
+            co_return;  // nothing saved, or the sheet was closed meanwhile: no toast, no result
+        const bool customer = c->kind() == PartyKind::customer;
+        QString title;
+        QString message;
+        if (c->adding()) {
+            title = customer ? trText(QStringLiteral("Customer added")) : trText(QStringLiteral("Supplier added"));
+            message = trText(QStringLiteral("%1 added successfully")).arg(party->name);
+        } else {
+            title = customer ? trText(QStringLiteral("Customer updated")) : trText(QStringLiteral("Supplier updated"));
+            message = trText(QStringLiteral("%1 updated successfully")).arg(party->name);
+        }
+        AppToast::success(body.get(), message, title);
+        closeOverlay(body.get(), party);
+    }, {.key = QStringLiteral("save")});
+}
+
+}  // namespace parties
+
+QCoro::Task<PartyPtr> showPartyFormSheet(QWidget* context, std::shared_ptr<DemoStore> store, PartyKind kind,
+                                         PartyPtr existing)
+{
+    if (!store)
+        co_return PartyPtr();
+    auto controller = std::make_shared<parties::PartyFormController>(store, kind, existing);
+    const bool customer = kind == PartyKind::customer;
+    FormSheetOptions options;
+    if (existing) {
+        options.title = customer ? trKey(QStringLiteral("Edit Customer")) : trKey(QStringLiteral("Edit Supplier"));
+        options.subtitle = trKey(QStringLiteral("Changes are saved to your account."));
+        options.submitLabel = trKey(QStringLiteral("Save changes"));
+    } else {
+        options.title = customer ? trKey(QStringLiteral("Add Customer")) : trKey(QStringLiteral("Add Supplier"));
+        options.subtitle = trKey(QStringLiteral("Fields marked * are required."));
+        options.submitLabel = options.title;
+    }
+    options.submitIcon = AppIcon("check");
+    options.width = AppSizes::sheet640;
+    const std::optional<PartyPtr> saved = co_await showFormSheet<PartyPtr>(
+        context,
+        [controller](QWidget* sheet, FormSheetHandle* handle) {
+            auto* body = new parties::PartyFormBody(controller, sheet);
+            handle->setOnSubmit([body = QPointer<parties::PartyFormBody>(body)]() -> QCoro::Task<> {
+                if (body)
+                    co_await body->save();
+            });
+            return body;
+        },
+        std::move(options));
+    // Released a little after the sheet closed, however it closed; a save still running keeps it
+    // alive and finishes without touching the sheet.
+    co_await QCoro::sleepFor(parties::partyFormReleaseDelay());
+    controller->dispose();
+    co_return saved.value_or(PartyPtr());
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "state/party_store.h"
+#include "state/records.h"
+#include "ui/tokens/badge_tone.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+class DemoStore;
+
+// What the party list shows and counts, computed from the store without widgets. The store's
+// lists are indexed once per change (partyRows); a keystroke only filters and sorts those rows.
+namespace parties {
+
+enum class PartySort { newest, name, highest, lowest };
+inline constexpr std::array<PartySort, 4> kPartySorts{PartySort::newest, PartySort::name, PartySort::highest,
+                                                      PartySort::lowest};
+QString partySortLabel(PartySort sort);
+
+// The balance filters by position: 0 all, 1 balance above 0, 2 below 0, 3 exactly 0, 4 customers
+// with an active defaulter report (offered for customers only).
+inline constexpr int kFilterAll = 0;
+inline constexpr int kFilterPositive = 1;
+inline constexpr int kFilterNegative = 2;
+inline constexpr int kFilterSettled = 3;
+inline constexpr int kFilterDefaulters = 4;
+QList<int> filtersFor(PartyKind kind);
+QString filterLabel(PartyKind kind, int filter);
+
+// The status badge of a party, by its kind.
+QString statusLabel(PartyKind kind, PartyStatus status);
+BadgeTone statusTone(PartyStatus status);
+
+// "customers" / "suppliers" and the title form, for the texts built around the kind.
+QString kindPlural(PartyKind kind);
+
+// One party as the list shows it: everything derived from the store, and the search and sort keys.
+struct PartyRow {
+    PartyPtr party;
+    double balance = 0;
+    PartyStatus status = PartyStatus::fresh;
+    QDateTime lastActivity;  // the newest entry's date; invalid without entries
+    bool defaulter = false;  // has an active defaulter report
+    QString nameKey;         // lower-cased
+    QString emailKey;        // lower-cased
+    QString phoneDigits;
+};
+
+// Every party of the store, in the store's order, from one pass over its entries, completed
+// payments and defaulter reports. The figures agree with DemoStore::balanceFor and PartyStore.
+QList<PartyRow> partyRows(const DemoStore& store);
+
+struct PartyQuery {
+    PartyKind kind = PartyKind::customer;
+    int filter = kFilterAll;
+    PartySort sort = PartySort::newest;
+    QString search;
+};
+
+// The rows of the kind that pass the filter and the search, in the chosen order.
+QList<PartyRow> visibleRows(const QList<PartyRow>& rows, const PartyQuery& query);
+
+// The four key figures over every party of the kind, whatever the search, filter and sort.
+struct PartyKpis {
+    int total = 0;
+    double positive = 0;  // the sum of balances above 0
+    double negative = 0;  // the sum of the magnitudes of balances below 0
+    int settled = 0;      // balance exactly 0
+};
+PartyKpis partyKpis(const QList<PartyRow>& rows, PartyKind kind);
+// The number of parties of each kind (the Ledger's switch shows them).
+int countOf(const QList<PartyRow>& rows, PartyKind kind);
+
+// formatDate of the newest entry, or "No activity".
+QString lastActivityText(const PartyRow& row);
+
+// The screen's choices: kind, filter, sort, search and the party whose ledger is open. The
+// widgets show it; every rule about how it changes lives here.
+struct PartyListState {
+    std::optional<PartyKind> fixedKind;  // the Customers and Suppliers sections fix it
+    PartyKind kind = PartyKind::customer;
+    std::optional<QString> selectedId;
+    int filter = kFilterAll;
+    PartySort sort = PartySort::newest;
+    QString search;
+
+    // The kind given, else the kind of the selected party, else customer; the selection as given.
+    static PartyListState start(std::optional<PartyKind> kind, const std::optional<QString>& selectedPartyId,
+                                const DemoStore& store);
+
+    // The Ledger's switch: another kind starts from "All" with an empty search; the sort stays.
+    void switchKind(PartyKind next);
+    // Empty search, "All", newest first; the kind stays.
+    void resetFilters();
+    bool canClearFilters() const;
+    // The workspace hands over its selection again. A new one that is set is adopted (with its
+    // party's kind in the Ledger); an unchanged or removed one leaves the user's choice alone.
+    // True when the state changed.
+    bool adoptSelection(const std::optional<QString>& previous, const std::optional<QString>& next,
+                        const DemoStore& store);
+
+    PartyQuery query() const { return {kind, filter, sort, search}; }
+};
+
+}  // namespace parties

@@ -1,0 +1,413 @@
+#include "features/parties/party_list_view.h"
+
+#include "features/parties/open_from.h"
+#include "features/parties/party_delete.h"
+#include "i18n/i18n.h"
+#include "state/demo_store.h"
+#include "ui/app_button.h"
+#include "ui/empty_state.h"
+#include "ui/fields/app_search_field.h"
+#include "ui/fields/field_style.h"
+#include "ui/filter_bar.h"
+#include "ui/kit_tr.h"
+#include "ui/kpi_card.h"
+#include "ui/page_header.h"
+#include "ui/table/app_table.h"
+#include "ui/tokens/app_colors.h"
+#include "ui/tokens/app_spacing.h"
+#include "ui/tokens/app_text.h"
+#include "ui/tokens/format.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace parties {
+namespace {
+
+constexpr int kSearchWidth = 260;
+constexpr int kSortWidth = 190;
+constexpr int kAvatar = 32;
+constexpr qreal kStatusWidth = 112;
+constexpr qreal kActivityWidth = 104;
+constexpr qreal kBalanceWidth = 112;
+
+// Red while the party owes, indigo while it is owed, green when square.
+QColor balanceColor(double balance)
+{
+    if (balance > 0)
+        return AppColors::danger;
+    if (balance < 0)
+        return AppColors::info;
+    return AppColors::success;
+}
+
+std::vector<std::optional<PartySort>> sortItems()
+{
+    return {kPartySorts.begin(), kPartySorts.end()};
+}
+
+QString sortItemLabel(const std::optional<PartySort>& sort)
+{
+    return sort ? trText(partySortLabel(*sort)) : QString();
+}
+
+QList<AppColumn<PartyRow>> partyColumns()
+{
+    return {
+        {trKey(QStringLiteral("Name")),
+         [](const PartyRow& row) {
+             TableCell cell = TableCell::styled(row.party->name, AppText::bodyStrong());
+             cell.avatar = kAvatar;
+             cell.secondary = row.party->email;
+             return cell;
+         },
+         3, std::nullopt, Qt::AlignLeft | Qt::AlignVCenter, [](const PartyRow& row) { return QVariant(row.nameKey); }},
+        {trKey(QStringLiteral("Phone")),
+         [](const PartyRow& row) { return TableCell::plain(row.party->phone.isEmpty() ? QStringLiteral("-") : row.party->phone); },
+         2},
+        {trKey(QStringLiteral("Status")),
+         [](const PartyRow& row) {
+             return TableCell::badge(statusLabel(row.party->kind, row.status), statusTone(row.status), true);
+         },
+         1, kStatusWidth},
+        {trKey(QStringLiteral("Last activity")),
+         [](const PartyRow& row) {
+             TableCell cell = TableCell::plain(lastActivityText(row));
+             cell.translate = !row.lastActivity.isValid();
+             return cell;
+         },
+         1, kActivityWidth},
+        {trKey(QStringLiteral("Balance")),
+         [](const PartyRow& row) {
+             const double shown = row.balance == 0 ? 0.0 : std::fabs(row.balance);
+             return TableCell::styled(formatMoney(shown), AppText::bodyStrong().withColor(balanceColor(row.balance)));
+         },
+         1, kBalanceWidth, Qt::AlignRight | Qt::AlignVCenter, [](const PartyRow& row) { return QVariant(row.balance); }},
+    };
+}
+
+}  // namespace
+
+PartyListView::PartyListView(std::shared_ptr<DemoStore> store, PartyListState state, PartyOpeners openers,
+                             QWidget* parent)
+    : QWidget(parent), store_(std::move(store)), state_(std::move(state)), openers_(std::move(openers))
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(AppSpacing::s20);
+
+    QString title = trKey(QStringLiteral("Ledger"));
+    QString subtitle = trKey(QStringLiteral("Keep every customer and supplier account in one place."));
+    if (state_.fixedKind == PartyKind::customer) {
+        title = trKey(QStringLiteral("Customers"));
+        subtitle = trKey(QStringLiteral("People who buy from you on credit."));
+    } else if (state_.fixedKind == PartyKind::supplier) {
+        title = trKey(QStringLiteral("Suppliers"));
+        subtitle = trKey(QStringLiteral("Businesses you buy from on credit."));
+    }
+    header_ = new PageHeader(title);
+    header_->setObjectName(QStringLiteral("partyHeader"));
+    header_->setSubtitle(subtitle);
+    header_->setBreadcrumbs({trKey(QStringLiteral("Khata")), title});
+    QList<QWidget*> actions;
+    if (openers_.importContacts) {
+        auto* import = new AppButton(QStringLiteral("Import contacts"), AppButtonVariant::secondary, AppButtonSize::md);
+        import->setObjectName(QStringLiteral("partyImport"));
+        import->setIcon(AppIcon("contact_page", IconStyle::outlined));
+        import->setOnPressed([open = openers_.importContacts] { open(); });
+        actions.append(import);
+    }
+    add_ = new AppButton(QString(), AppButtonVariant::primary, AppButtonSize::md);
+    add_->setObjectName(QStringLiteral("partyAdd"));
+    add_->setIcon(AppIcon("person_add", IconStyle::outlined));
+    add_->setOnPressed([this] { openForm(nullptr); });
+    actions.append(add_);
+    header_->setActions(actions);
+    column->addWidget(header_);
+
+    kpiRow_ = new QHBoxLayout;
+    kpiRow_->setSpacing(AppSpacing::s16);
+    column->addLayout(kpiRow_);
+
+    QList<QWidget*> filters;
+    if (!state_.fixedKind) {
+        kindTabs_ = new SegmentedTabs<PartyKind>({}, state_.kind, [this](PartyKind kind) {
+            if (kind == state_.kind)
+                return;
+            state_.switchKind(kind);
+            search_->setText(QString());
+            queryChanged();
+        });
+        kindTabs_->setObjectName(QStringLiteral("partyKindTabs"));
+        filters.append(kindTabs_);
+    }
+    search_ = new AppSearchField;
+    search_->setObjectName(QStringLiteral("partySearch"));
+    search_->setWidth(kSearchWidth);
+    search_->setHint(trKey(QStringLiteral("Search name, phone or email")));
+    search_->setText(state_.search);
+    connect(search_, &AppSearchField::changed, this, [this](const QString& text) {
+        state_.search = text;
+        queryChanged();
+    });
+    filters.append(search_);
+    filterTabs_ = new SegmentedTabs<int>({}, state_.filter, [this](int filter) {
+        if (filter == state_.filter)
+            return;
+        state_.filter = filter;
+        queryChanged();
+    });
+    filterTabs_->setObjectName(QStringLiteral("partyFilterTabs"));
+    filters.append(filterTabs_);
+    sort_ = new AppDropdown<PartySort>;
+    sort_->setObjectName(QStringLiteral("partySort"));
+    sort_->setFixedWidth(kSortWidth);
+    sort_->setItems(sortItems(), sortItemLabel);
+    sort_->setValue(state_.sort);
+    sort_->setOnChanged([this](const std::optional<PartySort>& sort) {
+        if (!sort || *sort == state_.sort)
+            return;
+        state_.sort = *sort;
+        queryChanged();
+    });
+    filters.append(sort_);
+    filterBar_ = new FilterBar(filters);
+    filterBar_->setObjectName(QStringLiteral("partyFilterBar"));
+    count_ = new QLabel;
+    count_->setObjectName(QStringLiteral("partyCount"));
+    count_->setTextFormat(Qt::PlainText);
+    applyTextStyle(count_, AppText::caption());
+    filterBar_->setTrailing(count_);
+    column->addWidget(filterBar_);
+
+    table_ = new AppTable<PartyRow>(partyColumns(), {});
+    table_->setObjectName(QStringLiteral("partyTable"));
+    table_->setBordered(true);
+    table_->setEmptyIcon(AppIcon("person_search"));
+    table_->setOnRowTap([this](const PartyRow& row) { emit partyChosen(row.party->id); });
+    column->addWidget(table_);
+    column->addStretch(1);
+
+    connect(store_.get(), &DemoStore::changed, this, [this] {
+        if (!isVisible()) {
+            stale_ = true;  // indexed when the list shows again
+            return;
+        }
+        reindex();
+        refresh();
+    });
+    kit::onLanguageChanged(this, [this] {
+        // Texts built from templates and the menu's labels follow the language.
+        sort_->setItems(sortItems(), sortItemLabel);
+        refreshTexts();
+    });
+    reindex();
+    queryChanged();
+}
+
+void PartyListView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (stale_) {
+        reindex();
+        refresh();
+    }
+}
+
+void PartyListView::stateChanged()
+{
+    search_->setText(state_.search);
+    queryChanged();
+}
+
+void PartyListView::reindex()
+{
+    stale_ = false;
+    rows_ = partyRows(*store_);
+}
+
+void PartyListView::queryChanged()
+{
+    refresh();
+}
+
+void PartyListView::refresh()
+{
+    refreshKindParts();
+    visible_ = visibleRows(rows_, state_.query());
+    table_->setRows(visible_);
+
+    const PartyKpis kpis = partyKpis(rows_, state_.kind);
+    kpis_[0]->setValue(QString::number(kpis.total));
+    kpis_[1]->setValue(formatMoney(kpis.positive));
+    kpis_[2]->setValue(formatMoney(kpis.negative));
+    kpis_[3]->setValue(QString::number(kpis.settled));
+
+    if (kindTabs_) {
+        const std::pair<int, int> counts{countOf(rows_, PartyKind::customer), countOf(rows_, PartyKind::supplier)};
+        if (counts != shownCounts_) {
+            // Rebuilt only when a count changed, so a focused segment keeps its focus.
+            shownCounts_ = counts;
+            kindTabs_->setOptions({{PartyKind::customer, trKey(QStringLiteral("Customers")), std::nullopt, counts.first},
+                                   {PartyKind::supplier, trKey(QStringLiteral("Suppliers")), std::nullopt, counts.second}},
+                                  state_.kind);
+        } else {
+            kindTabs_->setValue(state_.kind);
+        }
+    }
+    filterTabs_->setValue(state_.filter);
+    sort_->setValue(state_.sort);
+    if (state_.canClearFilters()) {
+        filterBar_->setOnClear([this] {
+            state_.resetFilters();
+            search_->setText(QString());
+            queryChanged();
+        });
+    } else {
+        filterBar_->setOnClear({});
+    }
+    refreshTexts();
+}
+
+void PartyListView::refreshTexts()
+{
+    const bool customer = state_.kind == PartyKind::customer;
+    const QString count = customer ? trText(QStringLiteral("%1 of %2 customers")) : trText(QStringLiteral("%1 of %2 suppliers"));
+    count_->setText(count.arg(visible_.size()).arg(countOf(rows_, state_.kind)));
+    refreshEmptyState();
+}
+
+void PartyListView::refreshKindParts()
+{
+    if (builtKind_ == state_.kind)
+        return;
+    builtKind_ = state_.kind;
+    const bool customer = state_.kind == PartyKind::customer;
+    add_->setLabel(customer ? trKey(QStringLiteral("Add customer")) : trKey(QStringLiteral("Add supplier")));
+    buildKpis();
+
+    QList<SegmentOption<int>> options;
+    for (int filter : filtersFor(state_.kind))
+        options.append({filter, filterLabel(state_.kind, filter)});
+    filterTabs_->setOptions(options, state_.filter);
+
+    QList<AppRowAction<PartyRow>> actions;
+    if (openers_.entrySheet) {
+        actions.append({AppIcon("add_card", IconStyle::outlined), trKey(QStringLiteral("Add transaction")),
+                        [this](const PartyRow& row) {
+                            openFrom(this, [this, open = openers_.entrySheet, party = row.party] {
+                                return open(this, store_, party, std::nullopt);
+                            });
+                        }});
+    }
+    const auto& reminder = customer ? openers_.sendReminder : openers_.scheduleReminder;
+    if (reminder) {
+        actions.append({customer ? AppIcon("notifications_none") : AppIcon("schedule"),
+                        customer ? trKey(QStringLiteral("Send reminder")) : trKey(QStringLiteral("Schedule payment")),
+                        [this, reminder](const PartyRow& row) {
+                            openFrom(this, [this, open = reminder, party = row.party] { return open(this, store_, party); });
+                        }});
+    }
+    actions.append({AppIcon("edit", IconStyle::outlined), trKey(QStringLiteral("Edit")),
+                    [this](const PartyRow& row) { openForm(row.party); }});
+    actions.append({AppIcon("delete_outline"), trKey(QStringLiteral("Delete")),
+                    [this](const PartyRow& row) { deleteParty(row); }, true});
+    table_->setRowActions(actions);
+}
+
+void PartyListView::buildKpis()
+{
+    for (KpiCard* card : std::as_const(kpis_)) {
+        kpiRow_->removeWidget(card);
+        card->deleteLater();
+    }
+    kpis_.clear();
+    const bool customer = state_.kind == PartyKind::customer;
+    auto* total = new KpiCard(customer ? trKey(QStringLiteral("Total customers")) : trKey(QStringLiteral("Total suppliers")),
+                              QString(), AppIcon("groups", IconStyle::outlined), AppColors::brand);
+    auto* positive = new KpiCard(customer ? trKey(QStringLiteral("To receive")) : trKey(QStringLiteral("Total payable")),
+                                 QString(), AppIcon("call_received"), AppColors::danger);
+    positive->setCaption(customer ? trKey(QStringLiteral("Owed to you by customers")) : trKey(QStringLiteral("You owe suppliers")));
+    auto* negative = new KpiCard(customer ? trKey(QStringLiteral("To pay (advances)")) : trKey(QStringLiteral("To receive")),
+                                 QString(), AppIcon("call_made"), AppColors::info);
+    negative->setCaption(customer ? trKey(QStringLiteral("You owe customers")) : trKey(QStringLiteral("Suppliers owe you")));
+    auto* settled = new KpiCard(trKey(QStringLiteral("Settled")), QString(), AppIcon("task_alt"), AppColors::success);
+    settled->setCaption(trKey(QStringLiteral("with zero balance")));
+    kpis_ = {total, positive, negative, settled};
+    const int filters[] = {kFilterPositive, kFilterNegative, kFilterSettled};
+    for (int i = 1; i < 4; ++i) {
+        // A tap changes only the filter.
+        kpis_[i]->setOnTapped([this, filter = filters[i - 1]] {
+            state_.filter = filter;
+            queryChanged();
+        });
+    }
+    const char* names[] = {"partyKpiTotal", "partyKpiPositive", "partyKpiNegative", "partyKpiSettled"};
+    for (int i = 0; i < 4; ++i) {
+        kpis_[i]->setObjectName(QLatin1String(names[i]));
+        kpiRow_->addWidget(kpis_[i], 1);
+    }
+}
+
+void PartyListView::refreshEmptyState()
+{
+    if (!visible_.isEmpty())
+        return;
+    const bool customer = state_.kind == PartyKind::customer;
+    const bool none = countOf(rows_, state_.kind) == 0;
+    const QString search = state_.search.trimmed();
+    if (none) {
+        table_->setEmptyTitle(customer ? trKey(QStringLiteral("No customers yet")) : trKey(QStringLiteral("No suppliers yet")));
+        table_->setEmptyMessage(customer ? trKey(QStringLiteral("Add your first customer to start a ledger."))
+                                         : trKey(QStringLiteral("Add your first supplier to start a ledger.")));
+    } else {
+        if (!search.isEmpty()) {
+            table_->setEmptyTitle((customer ? trText(QStringLiteral("No customers match \"%1\""))
+                                            : trText(QStringLiteral("No suppliers match \"%1\"")))
+                                      .arg(search));
+        } else {
+            table_->setEmptyTitle(customer ? trKey(QStringLiteral("No customers in this category"))
+                                           : trKey(QStringLiteral("No suppliers in this category")));
+        }
+        table_->setEmptyMessage(trKey(QStringLiteral("Try another filter or clear the search.")));
+    }
+
+    // The button changes with the case and the kind only, so it keeps its focus meanwhile.
+    const int mode = none ? (customer ? 1 : 2) : 0;
+    if (mode == emptyMode_)
+        return;
+    emptyMode_ = mode;
+    if (none) {
+        auto* add = new AppButton(customer ? trKey(QStringLiteral("Add customer")) : trKey(QStringLiteral("Add supplier")),
+                                  AppButtonVariant::primary, AppButtonSize::md);
+        add->setObjectName(QStringLiteral("partyEmptyAdd"));
+        add->setIcon(AppIcon("add"));
+        add->setOnPressed([this] { openForm(nullptr); });
+        table_->setEmptyAction(add);
+        return;
+    }
+    auto* clear = new AppButton(trKey(QStringLiteral("Clear filters")), AppButtonVariant::secondary, AppButtonSize::md);
+    clear->setObjectName(QStringLiteral("partyEmptyClear"));
+    clear->setOnPressed([this] {
+        state_.resetFilters();
+        search_->setText(QString());
+        queryChanged();
+    });
+    table_->setEmptyAction(clear);
+}
+
+void PartyListView::openForm(PartyPtr existing)
+{
+    const PartyKind kind = existing ? existing->kind : state_.kind;
+    openFrom(this, [this, kind, existing]() -> QCoro::Task<> { co_await showPartyFormSheet(this, store_, kind, existing); });
+}
+
+void PartyListView::deleteParty(const PartyRow& row)
+{
+    openFrom(this, [this, party = row.party]() -> QCoro::Task<> { co_await confirmAndDeleteParty(this, store_, party); });
+}
+
+}  // namespace parties
