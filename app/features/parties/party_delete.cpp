@@ -31,7 +31,9 @@ QCoro::Task<bool> confirmAndDeleteParty(QWidget* screen, std::shared_ptr<DemoSto
     bool deleted = false;
     const QString id = party->id;
     UiActionOptions options{.key = QStringLiteral("delete-party"), .onSuccess = [&deleted] { deleted = true; }};
-    co_await runUiAction(guard.get(), [store, id] { return store->deleteParty(id); }, std::move(options));
+    // Named values: g++ 12 destroys temporaries inside a co_await expression twice.
+    std::function<QCoro::Task<>()> work = [store, id] { return store->deleteParty(id); };
+    co_await runUiAction(guard.get(), std::move(work), std::move(options));
     if (!deleted || !guard)
         co_return false;
     AppToast::success(guard.get(), trText(QStringLiteral("%1 removed")).arg(party->name), trText(QStringLiteral("Deleted")));

@@ -436,7 +436,9 @@ QCoro::Task<> PartyFormBody::save()
 {
     form_->validate();
     const UiGuard<PartyFormBody> body(this);
-    co_await runUiAction(this, [c = controller_, body]() -> QCoro::Task<> {
+    // Named values: g++ 12 destroys temporaries inside a co_await expression twice.
+    UiActionOptions options{.key = QStringLiteral("save")};
+    std::function<QCoro::Task<>()> work = [c = controller_, body]() -> QCoro::Task<> {
         const PartyPtr party = co_await c->submit();
         if (!party || !body || !sheetOpen(body.get()))
             co_return;  // nothing saved, or the sheet was closed meanwhile: no toast, no result
@@ -452,7 +454,8 @@ QCoro::Task<> PartyFormBody::save()
         }
         AppToast::success(body.get(), message, title);
         closeOverlay(body.get(), party);
-    }, {.key = QStringLiteral("save")});
+    };
+    co_await runUiAction(this, std::move(work), std::move(options));
 }
 
 }  // namespace parties
@@ -476,17 +479,16 @@ QCoro::Task<PartyPtr> showPartyFormSheet(QWidget* context, std::shared_ptr<DemoS
     }
     options.submitIcon = AppIcon("check");
     options.width = AppSizes::sheet640;
-    const std::optional<PartyPtr> saved = co_await showFormSheet<PartyPtr>(
-        context,
-        [controller](QWidget* sheet, FormSheetHandle* handle) {
-            auto* body = new parties::PartyFormBody(controller, sheet);
-            handle->setOnSubmit([body = QPointer<parties::PartyFormBody>(body)]() -> QCoro::Task<> {
-                if (body)
-                    co_await body->save();
-            });
-            return body;
-        },
-        std::move(options));
+    // Named values: g++ 12 destroys temporaries inside a co_await expression twice.
+    FormSheetBuilder builder = [controller](QWidget* sheet, FormSheetHandle* handle) {
+        auto* body = new parties::PartyFormBody(controller, sheet);
+        handle->setOnSubmit([body = QPointer<parties::PartyFormBody>(body)]() -> QCoro::Task<> {
+            if (body)
+                co_await body->save();
+        });
+        return body;
+    };
+    const std::optional<PartyPtr> saved = co_await showFormSheet<PartyPtr>(context, std::move(builder), std::move(options));
     // Released a little after the sheet closed, however it closed; a save still running keeps it
     // alive and finishes without touching the sheet.
     co_await QCoro::sleepFor(parties::partyFormReleaseDelay());

@@ -395,8 +395,9 @@ QCoro::Task<> PartyLedgerPage::removeDefaulterFlag()
         co_return;
     bool removed = false;
     UiActionOptions options{.key = QStringLiteral("undefault"), .onSuccess = [&removed] { removed = true; }};
-    co_await runUiAction(page.get(), [store = store_, id = report->id] { return store->deleteDefaulter(id); },
-                         std::move(options));
+    // Named values: g++ 12 destroys temporaries inside a co_await expression twice.
+    std::function<QCoro::Task<>()> work = [store = store_, id = report->id] { return store->deleteDefaulter(id); };
+    co_await runUiAction(page.get(), std::move(work), std::move(options));
     if (removed && page)
         AppToast::success(page.get(), trText(QStringLiteral("Defaulter flag removed")));
 }
