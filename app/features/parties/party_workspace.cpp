@@ -50,8 +50,12 @@ void PartyWorkspace::refresh()
     const std::optional<QString>& selected = list_->state().selectedId;
     if (!selected || !store_->partyFor(*selected)) {
         if (page_) {
-            stack_->removeWidget(page_);
-            page_->deleteLater();
+            // Later: the page's own back button may be what runs this.
+            parties::PartyLedgerPage* old = page_.data();
+            page_.clear();
+            stack_->removeWidget(old);
+            old->hide();
+            old->deleteLater();
         }
         stack_->setCurrentWidget(list_);
         return;
