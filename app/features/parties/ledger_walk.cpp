@@ -2,26 +2,23 @@
 
 #include "state/demo_store.h"
 
-#include <QSet>
-
 namespace parties {
 
-void walkLedger(const DemoStore& store, const std::function<void(const LedgerEntry&)>& onEntry,
-                const std::function<void(const DemoPayment&)>& onPayment)
+bool countsAsEntry(const DemoPayment& payment)
 {
-    QSet<QString> storedIds;
-    storedIds.reserve(store.entries().size());
+    return payment.status == QLatin1String("Completed");
+}
+
+QSet<QString> storedEntryIds(const DemoStore& store, const QSet<QString>& ids)
+{
+    QSet<QString> stored;
+    if (ids.isEmpty())
+        return stored;
     for (const EntryPtr& entry : store.entries()) {
-        storedIds.insert(entry->id);
-        onEntry(*entry);
+        if (ids.contains(entry->id))
+            stored.insert(entry->id);
     }
-    for (const PaymentPtr& payment : store.payments()) {
-        if (payment->status != QLatin1String("Completed"))
-            continue;
-        if (payment->ledgerEntryId && storedIds.contains(*payment->ledgerEntryId))
-            continue;
-        onPayment(*payment);
-    }
+    return stored;
 }
 
 LedgerFigures ledgerFigures(const DemoStore& store, const Party& party)
@@ -31,17 +28,30 @@ LedgerFigures ledgerFigures(const DemoStore& store, const Party& party)
         ++figures.entries;
         (increases ? figures.increasing : figures.reducing) += amount;
     };
-    walkLedger(
-        store,
-        [&](const LedgerEntry& entry) {
-            if (entry.partyId == party.id)
-                add(entry.amount, entry.increases);
-        },
-        [&](const DemoPayment& payment) {
-            // Only money paid out to a customer raises the balance.
-            if (payment.partyId == party.id)
-                add(payment.amount, party.kind == PartyKind::customer && payment.direction == QLatin1String("Paid"));
-        });
+    // The party's linked payments are few: their entries are looked for among the party's own
+    // entries first, and only the ones not found there among all the others.
+    QSet<QString> linked;
+    for (const PaymentPtr& payment : store.payments()) {
+        if (payment->partyId == party.id && countsAsEntry(*payment) && payment->ledgerEntryId)
+            linked.insert(*payment->ledgerEntryId);
+    }
+    QSet<QString> found;
+    for (const EntryPtr& entry : store.entries()) {
+        if (entry->partyId != party.id)
+            continue;
+        add(entry->amount, entry->increases);
+        if (linked.contains(entry->id))
+            found.insert(entry->id);
+    }
+    found.unite(storedEntryIds(store, linked - found));
+    for (const PaymentPtr& payment : store.payments()) {
+        if (payment->partyId != party.id || !countsAsEntry(*payment))
+            continue;
+        if (payment->ledgerEntryId && found.contains(*payment->ledgerEntryId))
+            continue;
+        // Only money paid out to a customer raises the balance.
+        add(payment->amount, party.kind == PartyKind::customer && payment->direction == QLatin1String("Paid"));
+    }
     return figures;
 }
 

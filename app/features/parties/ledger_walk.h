@@ -3,20 +3,23 @@
 #include "state/party_store.h"
 #include "state/records.h"
 
-#include <functional>
+#include <QSet>
+#include <QString>
 
 class DemoStore;
 
+// The merged ledger of PartyStore::ledgerEntries (the stored entries, then each completed payment
+// that has no stored entry of its own), read without building it: asking PartyStore per party
+// copies every entry and scans them all for each linked payment.
 namespace parties {
 
-// Walks the merged ledger of PartyStore::ledgerEntries without building it: every stored entry in
-// order, then each completed payment that has no stored entry of its own (such a payment stands
-// for an entry of its party, dated and sized as the payment). One pass with a set of the stored
-// ids, where asking PartyStore per party would scan every entry for every payment.
-void walkLedger(const DemoStore& store, const std::function<void(const LedgerEntry&)>& onEntry,
-                const std::function<void(const DemoPayment&)>& onPayment);
+// Whether a payment counts in the merged ledger when its linked entry (if any) is not stored.
+bool countsAsEntry(const DemoPayment& payment);
 
-// What the ledger page shows of one party's merged ledger, from one walk.
+// Of `ids`, those that name a stored entry; one scan, skipped when `ids` is empty.
+QSet<QString> storedEntryIds(const DemoStore& store, const QSet<QString>& ids);
+
+// What the ledger page shows of one party's merged ledger, from one pass.
 struct LedgerFigures {
     int entries = 0;
     double increasing = 0;  // PartyStore::totalIncreasing

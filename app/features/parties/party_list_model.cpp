@@ -1,16 +1,18 @@
 #include "features/parties/party_list_model.h"
 
-#include "features/common/party_balances.h"
 #include "features/parties/ledger_walk.h"
 #include "i18n/i18n.h"
 #include "state/demo_store.h"
 #include "ui/tokens/format.h"
 
 #include <QHash>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QSet>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace parties {
 namespace {
@@ -107,41 +109,84 @@ QString kindPlural(PartyKind kind)
 
 QList<PartyRow> partyRows(const DemoStore& store)
 {
-    const QHash<QString, double> balances = partyBalances(store);
+    // The rows first, with what each party's record says; then one pass over the merged ledger
+    // adds the entries. The figures are DemoStore::balanceFor's: the service's own balance wins,
+    // else the signed opening plus the stored entries; the first party with an id is the one
+    // the store finds, and every party with that id shows its figures.
+    const QList<PartyPtr>& parties = store.parties();
+    QList<PartyRow> rows;
+    rows.reserve(parties.size());
+    QHash<QString, qsizetype> rowOf;
+    rowOf.reserve(parties.size());
+    std::vector<char> ownBalance(size_t(parties.size()), 0);
+    for (const PartyPtr& party : parties) {
+        PartyRow row;
+        row.party = party;
+        const QJsonValue balance = party->raw.value(QLatin1String("balance"));
+        if (!rowOf.contains(party->id)) {
+            rowOf.insert(party->id, rows.size());
+            ownBalance[size_t(rows.size())] = balance.isDouble();
+            row.balance = balance.isDouble() ? balance.toDouble() : party->signedOpening();
+        }
+        row.nameKey = party->name.toLower();
+        row.emailKey = party->email.toLower();
+        row.phoneDigits = asciiDigits(party->phone);
+        rows.append(std::move(row));
+    }
 
-    // The newest date of each party's entries in the merged ledger.
-    QHash<QString, QDateTime> newest;
-    const auto note = [&newest](const QString& partyId, const QDateTime& date) {
-        auto it = newest.find(partyId);
-        if (it == newest.end())
-            newest.insert(partyId, date);
-        else if (date > *it)
-            *it = date;
+    std::vector<char> hasEntries(size_t(rows.size()), 0);
+    const auto noteDate = [&](qsizetype at, const QDateTime& date) {
+        QDateTime& last = rows[at].lastActivity;
+        if (!hasEntries[size_t(at)] || date > last)
+            last = date;
+        hasEntries[size_t(at)] = 1;
     };
-    walkLedger(
-        store, [&](const LedgerEntry& entry) { note(entry.partyId, entry.date); },
-        [&](const DemoPayment& payment) { note(payment.partyId, payment.date); });
+    for (const EntryPtr& entry : store.entries()) {
+        const auto it = rowOf.constFind(entry->partyId);
+        if (it == rowOf.constEnd())
+            continue;
+        if (!ownBalance[size_t(*it)])
+            rows[*it].balance += entry->increases ? entry->amount : -entry->amount;
+        noteDate(*it, entry->date);
+    }
+    // A completed payment counts unless its linked entry is stored. Whether that entry is stored
+    // matters here only when the payment would change the party's figures: its party has no
+    // entry yet, or the payment is newer than its newest one. Only those are looked up.
+    QList<PaymentPtr> derived;
+    QSet<QString> doubtful;
+    for (const PaymentPtr& payment : store.payments()) {
+        if (!countsAsEntry(*payment))
+            continue;
+        const auto it = rowOf.constFind(payment->partyId);
+        if (it == rowOf.constEnd())
+            continue;
+        const bool changesFigures = !hasEntries[size_t(*it)] || payment->date > rows[*it].lastActivity;
+        if (!changesFigures)
+            continue;
+        derived.append(payment);
+        if (payment->ledgerEntryId)
+            doubtful.insert(*payment->ledgerEntryId);
+    }
+    const QSet<QString> stored = storedEntryIds(store, doubtful);
+    for (const PaymentPtr& payment : std::as_const(derived)) {
+        if (!payment->ledgerEntryId || !stored.contains(*payment->ledgerEntryId))
+            noteDate(rowOf.value(payment->partyId), payment->date);
+    }
+
     QSet<QString> defaulters;
     for (const DefaulterPtr& report : store.defaulters()) {
         if (report->status == QLatin1String("Active"))
             defaulters.insert(report->partyId);
     }
-
-    QList<PartyRow> rows;
-    rows.reserve(store.parties().size());
-    for (const PartyPtr& party : store.parties()) {
-        PartyRow row;
-        row.party = party;
-        row.balance = balances.value(party->id);
-        const auto last = newest.constFind(party->id);
-        if (last != newest.constEnd())
-            row.lastActivity = *last;
-        row.status = statusFor(row.balance, last != newest.constEnd());
-        row.defaulter = defaulters.contains(party->id);
-        row.nameKey = party->name.toLower();
-        row.emailKey = party->email.toLower();
-        row.phoneDigits = asciiDigits(party->phone);
-        rows.append(std::move(row));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        PartyRow& row = rows[i];
+        const qsizetype first = rowOf.value(row.party->id);
+        if (first != i) {
+            row.balance = rows[first].balance;
+            row.lastActivity = rows[first].lastActivity;
+        }
+        row.status = statusFor(row.balance, hasEntries[size_t(first)]);
+        row.defaulter = defaulters.contains(row.party->id);
     }
     return rows;
 }
@@ -150,8 +195,10 @@ QList<PartyRow> visibleRows(const QList<PartyRow>& rows, const PartyQuery& query
 {
     const QString needle = query.search.trimmed().toLower();
     const QString digits = asciiDigits(needle);
-    QList<PartyRow> shown;
-    for (const PartyRow& row : rows) {
+    // Positions are sorted, not rows: a row is costly to move.
+    std::vector<qsizetype> shown;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const PartyRow& row = rows[i];
         if (row.party->kind != query.kind || !passesFilter(row, query.filter))
             continue;
         if (!needle.isEmpty()) {
@@ -160,30 +207,37 @@ QList<PartyRow> visibleRows(const QList<PartyRow>& rows, const PartyQuery& query
             if (!match)
                 continue;
         }
-        shown.append(row);
+        shown.push_back(i);
     }
+    const auto by = [&rows](auto less) {
+        return [&rows, less](qsizetype a, qsizetype b) { return less(rows[a], rows[b]); };
+    };
     switch (query.sort) {
     case PartySort::newest:
-        std::stable_sort(shown.begin(), shown.end(), [](const PartyRow& a, const PartyRow& b) {
-            if (a.party->createdAt != b.party->createdAt)
-                return a.party->createdAt > b.party->createdAt;
-            return a.nameKey < b.nameKey;
-        });
+        std::stable_sort(shown.begin(), shown.end(), by([](const PartyRow& a, const PartyRow& b) {
+                             if (a.party->createdAt != b.party->createdAt)
+                                 return a.party->createdAt > b.party->createdAt;
+                             return a.nameKey < b.nameKey;
+                         }));
         break;
     case PartySort::name:
         std::stable_sort(shown.begin(), shown.end(),
-                         [](const PartyRow& a, const PartyRow& b) { return a.nameKey < b.nameKey; });
+                         by([](const PartyRow& a, const PartyRow& b) { return a.nameKey < b.nameKey; }));
         break;
     case PartySort::highest:
     case PartySort::lowest: {
         const bool largestFirst = query.sort == PartySort::highest;
-        std::stable_sort(shown.begin(), shown.end(), [largestFirst](const PartyRow& a, const PartyRow& b) {
-            return balanceBefore(a.balance, b.balance, largestFirst);
-        });
+        std::stable_sort(shown.begin(), shown.end(), by([largestFirst](const PartyRow& a, const PartyRow& b) {
+                             return balanceBefore(a.balance, b.balance, largestFirst);
+                         }));
         break;
     }
     }
-    return shown;
+    QList<PartyRow> result;
+    result.reserve(qsizetype(shown.size()));
+    for (qsizetype i : shown)
+        result.append(rows[i]);
+    return result;
 }
 
 PartyKpis partyKpis(const QList<PartyRow>& rows, PartyKind kind)
