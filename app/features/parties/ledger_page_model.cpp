@@ -6,7 +6,6 @@
 #include "state/party_rules.h"
 #include "ui/tokens/format.h"
 
-#include <cmath>
 
 namespace parties {
 
@@ -88,11 +87,6 @@ QString openingValue(const Party& party)
     if (!(party.opening > 0))
         return trText(QStringLiteral("None"));
     return trText(QStringLiteral("%1 (%2)")).arg(formatMoney(party.opening), trText(openingTypeLabel(party.openingType)));
-}
-
-double shownBalance(double balance)
-{
-    return balance == 0 ? 0.0 : std::fabs(balance);
 }
 
 BalanceSummary balanceSummary(const DemoStore& store, const Party& party)

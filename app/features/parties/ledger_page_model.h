@@ -51,9 +51,6 @@ struct BalanceSummary {
 };
 BalanceSummary balanceSummary(const DemoStore& store, const Party& party);
 
-// The amount the card shows: the magnitude, 0 for exactly 0.
-double shownBalance(double balance);
-
 // "Declared defaulter (<severity>): <due> overdue <days> days".
 QString defaulterNotice(const DemoDefaulter& report);
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "features/parties/defaulter_banner.h"
 #include "features/parties/party_form_controller.h"
 #include "ui/dropdown.h"
-#include "ui/tokens/badge_tone.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -14,7 +14,6 @@ class AppButton;
 class AppTextField;
 class AvatarInitials;
 class FormScope;
-class Glyph;
 class QLabel;
 class QVBoxLayout;
 class ToggleRow;
@@ -24,29 +23,6 @@ namespace parties {
 
 // How long after the sheet closed the form's controller is released (tests shorten it).
 std::chrono::milliseconds& partyFormReleaseDelay();
-
-// The banner under a new party's phone: the shop's own active reports on that number, "none
-// found" once ten digits are typed, or a hint before that.
-class DefaulterBanner : public QWidget {
-    Q_OBJECT
-public:
-    explicit DefaulterBanner(QWidget* parent = nullptr);
-
-    void showHits(const QList<DefaulterPtr>& hits, bool tenDigits);
-
-    BadgeTone tone() const { return tone_; }
-    QString title() const;
-    QStringList lines() const;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    BadgeTone tone_ = BadgeTone::brand;
-    Glyph* glyph_;
-    QLabel* title_;
-    QVBoxLayout* lines_;
-};
 
 // The party form's body: it shows the controller's fields, pushes every edit into it and
 // refreshes what depends on them (the title, the photo line, the reminder parts, the banner).

@@ -102,9 +102,9 @@ BadgeTone statusTone(PartyStatus status)
     return BadgeTone::neutral;
 }
 
-QString kindPlural(PartyKind kind)
+double shownBalance(double balance)
 {
-    return kind == PartyKind::customer ? trKey(QStringLiteral("customers")) : trKey(QStringLiteral("suppliers"));
+    return balance == 0 ? 0.0 : std::fabs(balance);
 }
 
 QList<PartyRow> partyRows(const DemoStore& store)

@@ -36,8 +36,8 @@ QString filterLabel(PartyKind kind, int filter);
 QString statusLabel(PartyKind kind, PartyStatus status);
 BadgeTone statusTone(PartyStatus status);
 
-// "customers" / "suppliers" and the title form, for the texts built around the kind.
-QString kindPlural(PartyKind kind);
+// The amount a balance shows: its magnitude, 0 for exactly 0.
+double shownBalance(double balance);
 
 // One party as the list shows it: everything derived from the store, and the search and sort keys.
 struct PartyRow {

@@ -22,7 +22,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include <cmath>
 
 namespace parties {
 namespace {
@@ -82,8 +81,8 @@ QList<AppColumn<PartyRow>> partyColumns()
          1, kActivityWidth},
         {trKey(QStringLiteral("Balance")),
          [](const PartyRow& row) {
-             const double shown = row.balance == 0 ? 0.0 : std::fabs(row.balance);
-             return TableCell::styled(formatMoney(shown), AppText::bodyStrong().withColor(balanceColor(row.balance)));
+             return TableCell::styled(formatMoney(shownBalance(row.balance)),
+                                      AppText::bodyStrong().withColor(balanceColor(row.balance)));
          },
          1, kBalanceWidth, Qt::AlignRight | Qt::AlignVCenter, [](const PartyRow& row) { return QVariant(row.balance); }},
     };
