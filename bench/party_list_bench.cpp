@@ -15,6 +15,7 @@
 #include "state/demo_store.h"
 #include "state/party_store.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -46,7 +47,7 @@ double medianMs(int runs, const std::function<void()>& work)
 
 int fail(const QString& message)
 {
-    std::fprintf(stderr, "party list bench: %s\n", qPrintable(message));
+    std::fputs(qPrintable(QStringLiteral("party list bench: ") + message + QLatin1Char('\n')), stderr);
     return 1;
 }
 
@@ -55,15 +56,15 @@ int fail(const QString& message)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    int customers = 10000;
-    int runs = 7;
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--customers"))
-            customers = std::max(1, args[i + 1].toInt());
-        else if (args[i] == QLatin1String("--runs"))
-            runs = std::max(1, args[i + 1].toInt());
-    }
+    QCommandLineParser options;
+    const QCommandLineOption customersOption(QStringLiteral("customers"), QStringLiteral("Customers to seed."),
+                                             QStringLiteral("N"), QStringLiteral("10000"));
+    const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Runs of each measure."),
+                                        QStringLiteral("N"), QStringLiteral("7"));
+    options.addOptions({customersOption, runsOption});
+    options.process(app);
+    const int customers = std::max(1, options.value(customersOption).toInt());
+    const int runs = std::max(1, options.value(runsOption).toInt());
     testing_support::installPlatformDoubles();
 
     std::printf("Starting the local service with --seed-large %d ...\n", customers);

@@ -8,26 +8,23 @@
 #include "ui/app_panel.h"
 #include "ui/detail_row.h"
 #include "ui/fields/field_style.h"
-#include "ui/fields/glyph.h"
 #include "ui/flow_layout.h"
+#include "ui/inline_banner.h"
 #include "ui/money_text.h"
 #include "ui/status_badge.h"
 #include "ui/tokens/app_colors.h"
-#include "ui/tokens/app_radius.h"
 #include "ui/tokens/app_spacing.h"
 #include "ui/tokens/app_text.h"
 #include "ui/tr.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace parties {
 namespace {
 
 constexpr qreal kDetailLabelWidth = 116;
-constexpr int kShieldSize = 18;
 
 QColor statusColor(PartyStatus status)
 {
@@ -48,22 +45,6 @@ void clearLayout(QLayout* layout)
         delete item;
     }
 }
-
-// The light red box of an active defaulter report.
-class NoticeBox final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(AppColors::dangerSoft);
-        painter.drawRoundedRect(QRectF(rect()), AppRadius::br, AppRadius::br);
-    }
-};
 
 // The panel as the card's only child, so the card can build the panel's body first.
 void wrap(QWidget* card, AppPanel* panel)
@@ -172,17 +153,8 @@ DetailsCard::DetailsCard(std::function<void()> onEdit, QWidget* parent) : QWidge
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppSpacing::s10);
 
-    notice_ = new NoticeBox;
+    notice_ = new InlineBanner(QString(), BadgeTone::danger, AppIcon("shield"));
     notice_->setObjectName(QStringLiteral("ledgerDefaulterNotice"));
-    auto* noticeRow = new QHBoxLayout(notice_);
-    noticeRow->setContentsMargins(AppSpacing::s12, AppSpacing::s10, AppSpacing::s12, AppSpacing::s10);
-    noticeRow->setSpacing(AppSpacing::s10);
-    noticeRow->addWidget(new Glyph(AppIcon("shield"), kShieldSize, AppColors::danger), 0, Qt::AlignTop);
-    noticeText_ = new QLabel;
-    noticeText_->setTextFormat(Qt::PlainText);
-    noticeText_->setWordWrap(true);
-    applyTextStyle(noticeText_, AppText::bodyStrong().withColor(AppColors::danger));
-    noticeRow->addWidget(noticeText_, 1);
     notice_->hide();
     column->addWidget(notice_);
 
@@ -211,7 +183,7 @@ void DetailsCard::showParty(const Party& party, const DefaulterPtr& activeReport
     panel_->titleLabel()->setText(customer ? trKey(QStringLiteral("Customer details")) : trKey(QStringLiteral("Supplier details")));
     notice_->setVisible(activeReport != nullptr);
     if (activeReport)
-        noticeText_->setText(defaulterNotice(*activeReport));
+        notice_->setMessage(defaulterNotice(*activeReport));
 
     clearLayout(rows_);
     for (const DetailLine& line : partyDetailLines(party))

@@ -11,6 +11,7 @@ class AppButton;
 class AppPanel;
 class DemoStore;
 class FlowLayout;
+class InlineBanner;
 class MoneyText;
 class QLabel;
 class QVBoxLayout;
@@ -57,16 +58,15 @@ public:
     void showParty(const Party& party, const DefaulterPtr& activeReport);
 
     AppPanel* panel() const { return panel_; }
-    QWidget* noticeBox() const { return notice_; }
-    QLabel* defaulterText() const { return noticeText_; }
+    // Shown while the party has an active defaulter report.
+    InlineBanner* notice() const { return notice_; }
     // The label and value of each detail row, in order.
     QList<QPair<QString, QString>> rows() const;
     QLabel* notes() const { return notes_; }
 
 private:
     AppPanel* panel_;
-    QWidget* notice_;
-    QLabel* noticeText_;
+    InlineBanner* notice_;
     QVBoxLayout* rows_;
     Tr* notesLabel_;
     QLabel* notes_;

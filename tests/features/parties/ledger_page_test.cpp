@@ -12,6 +12,7 @@
 #include "ui/app_icon_button.h"
 #include "ui/app_panel.h"
 #include "ui/empty_state.h"
+#include "ui/inline_banner.h"
 #include "ui/money_text.h"
 #include "ui/status_badge.h"
 #include "ui/table/app_table.h"
@@ -126,8 +127,8 @@ TEST_F(LedgerPage, RemovingTheDefaulterFlagAsksAndDeletesTheReport)
 {
     serve("DELETE", "/defaulters/d1", FakeResponse::ok());
     PartyLedgerPage* page = open("c5");
-    ASSERT_TRUE(page->detailsCard()->noticeBox()->isVisibleTo(page));
-    EXPECT_EQ(page->detailsCard()->defaulterText()->text(),
+    ASSERT_TRUE(page->detailsCard()->notice()->isVisibleTo(page));
+    EXPECT_EQ(page->detailsCard()->notice()->messageLabel()->text(),
               QString::fromUtf8("Declared defaulter (High): ₹500 overdue 45 days"));
     page->runMenu(QStringLiteral("undefault"));
     ASSERT_TRUE(answerDialog(QStringLiteral("Remove")));
@@ -200,7 +201,7 @@ TEST_F(LedgerPage, DetailsShowMaskedAadhaarTheMobileAlwaysAndKindRows)
     EXPECT_EQ(supplier->detailsCard()->rows(),
               Rows({{"Mobile", "+91 98765 43210"}, {"Payment terms", "Net 45 days"}, {"Added on", "10/01/2026"}}));
     EXPECT_EQ(supplier->detailsCard()->panel()->titleLabel()->english(), QStringLiteral("Supplier details"));
-    EXPECT_FALSE(supplier->detailsCard()->noticeBox()->isVisibleTo(supplier));
+    EXPECT_FALSE(supplier->detailsCard()->notice()->isVisibleTo(supplier));
 }
 
 TEST_F(LedgerPage, TheBalanceCardsFiguresAndItsUnpaidBillsLine)
