@@ -20,6 +20,7 @@ namespace {
 QString asciiDigits(const QString& text)
 {
     QString digits;
+    digits.reserve(text.size());
     for (const QChar c : text) {
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
             digits.append(c);
@@ -119,14 +120,21 @@ QList<PartyRow> partyRows(const DemoStore& store)
     QHash<QString, qsizetype> rowOf;
     rowOf.reserve(parties.size());
     std::vector<char> ownBalance(size_t(parties.size()), 0);
+    // The row whose figures each row shows: its own, or the first one with the same id.
+    std::vector<qsizetype> figuresOf(size_t(parties.size()));
     for (const PartyPtr& party : parties) {
         PartyRow row;
         row.party = party;
-        const QJsonValue balance = party->raw.value(QLatin1String("balance"));
-        if (!rowOf.contains(party->id)) {
-            rowOf.insert(party->id, rows.size());
-            ownBalance[size_t(rows.size())] = balance.isDouble();
+        const qsizetype at = rows.size();
+        const auto first = rowOf.constFind(party->id);
+        if (first == rowOf.constEnd()) {
+            rowOf.insert(party->id, at);
+            figuresOf[size_t(at)] = at;
+            const QJsonValue balance = party->raw.value(QLatin1String("balance"));
+            ownBalance[size_t(at)] = balance.isDouble();
             row.balance = balance.isDouble() ? balance.toDouble() : party->signedOpening();
+        } else {
+            figuresOf[size_t(at)] = *first;
         }
         row.nameKey = party->name.toLower();
         row.emailKey = party->email.toLower();
@@ -180,7 +188,7 @@ QList<PartyRow> partyRows(const DemoStore& store)
     }
     for (qsizetype i = 0; i < rows.size(); ++i) {
         PartyRow& row = rows[i];
-        const qsizetype first = rowOf.value(row.party->id);
+        const qsizetype first = figuresOf[size_t(i)];
         if (first != i) {
             row.balance = rows[first].balance;
             row.lastActivity = rows[first].lastActivity;

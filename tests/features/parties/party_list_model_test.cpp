@@ -46,6 +46,17 @@ TEST_F(PartyListModel, TheIndexAgreesWithTheStoreRulesForEveryParty)
     EXPECT_EQ(lastActivityText(rowOf("c1")), QStringLiteral("No activity")) << "a failed payment is no activity";
     EXPECT_EQ(rowOf("c3").status, PartyStatus::settled) << "back to 0 after entries";
     EXPECT_EQ(rowOf("c6").status, PartyStatus::fresh);
+
+    // Two records with one id: both rows show the figures of the one the store finds, the first.
+    serveShop();
+    serveList("/customers", "customers", {QJsonArray{obj(R"({"_id": "c7", "name": "First", "balance": 10})"),
+                                                     obj(R"({"_id": "c7", "name": "Second", "balance": 20})")}});
+    runSync(store->refresh());
+    const QList<PartyRow> twins = partyRows(*store);
+    ASSERT_EQ(twins.size(), 4);
+    EXPECT_EQ(twins[0].balance, 10);
+    EXPECT_EQ(twins[1].balance, 10);
+    EXPECT_EQ(twins[1].balance, store->balanceFor(QStringLiteral("c7")));
 }
 
 TEST_F(PartyListModel, SearchMatchesNamesEmailsAndPhoneDigits)
