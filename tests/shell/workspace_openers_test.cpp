@@ -1,7 +1,9 @@
 #include "workspace_fixture.h"
 
 #include "features/account/legal_documents.h"
-#include "ui/empty_state.h"
+#include "features/parties/parties.h"
+#include "features/parties/party_list_view.h"
+#include "ui/page_header.h"
 #include "ui/tr.h"
 
 using namespace workspace_test;
@@ -141,11 +143,12 @@ TEST_F(WorkspaceOpeners, SectionViewsAreBuiltOncePerSectionAndFollowTheLanguage)
 {
     Workspace& ws = open(Section::customers);
     QPointer<QWidget> customers = ws.sectionView();
-    auto* empty = qobject_cast<EmptyState*>(customers.data());
-    ASSERT_NE(empty, nullptr);
-    EXPECT_EQ(empty->titleLabel()->text(), "Customers");
+    auto* screen = qobject_cast<PartyWorkspace*>(customers.data());
+    ASSERT_NE(screen, nullptr);
+    Tr* title = screen->listView()->header()->titleLabel();
+    EXPECT_EQ(title->text(), "Customers");
     I18n::instance().setCode("hi");
-    EXPECT_EQ(empty->titleLabel()->text(), QStringLiteral("ग्राहक"));
+    EXPECT_EQ(title->text(), QStringLiteral("ग्राहक"));
     I18n::instance().setCode("en");
 
     // Store notifications, selections and the compact flag lay the workspace out again, but
@@ -159,7 +162,9 @@ TEST_F(WorkspaceOpeners, SectionViewsAreBuiltOncePerSectionAndFollowTheLanguage)
     flushDeletes();
     EXPECT_TRUE(customers.isNull()) << "suppliers get their own view";
     ASSERT_NE(ws.sectionView(), nullptr);
-    EXPECT_EQ(qobject_cast<EmptyState*>(ws.sectionView())->titleLabel()->text(), "Suppliers");
+    auto* suppliers = qobject_cast<PartyWorkspace*>(ws.sectionView());
+    ASSERT_NE(suppliers, nullptr);
+    EXPECT_EQ(suppliers->listView()->header()->titleLabel()->text(), "Suppliers");
 
     ws.go(Section::legal);
     auto* legal = qobject_cast<LegalDocumentsView*>(ws.sectionView());
