@@ -40,8 +40,10 @@ QColor statusColor(PartyStatus status)
 void clearLayout(QLayout* layout)
 {
     while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
+        if (QWidget* widget = item->widget()) {
+            widget->hide();  // gone from the card now, deleted once the event loop is back
             widget->deleteLater();
+        }
         delete item;
     }
 }
