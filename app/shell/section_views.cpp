@@ -10,6 +10,7 @@
 #include "features/search/search.h"
 #include "features/settings/settings.h"
 #include "shell/nav_items.h"
+#include "shell/shared_forms.h"
 #include "shell/workspace.h"
 #include "ui/empty_state.h"
 
@@ -40,6 +41,7 @@ PartyOpeners partyOpeners(const WorkspaceContext& context)
     };
     if (workspaceRecordSheets().billDetail)
         openers.showBill = context.showBill;
+    openers.billForm = [](QWidget* from, std::shared_ptr<DemoStore> store) { return billForm(from, std::move(store)); };
     return openers;
 }
 
