@@ -55,36 +55,54 @@ QString sortItemLabel(const std::optional<PartySort>& sort)
 
 QList<AppColumn<PartyRow>> partyColumns()
 {
+    // Every column gives its shape, so 10,000 rows get one height without measuring each.
+    const TableCellShape oneLine{};
+    TableCellShape nameShape;
+    nameShape.lines = 2;
+    nameShape.style = AppText::bodyStrong();
+    nameShape.picture = kAvatar;
+    TableCellShape badgeShape;
+    badgeShape.badge = true;
+    TableCellShape amountShape;
+    amountShape.style = AppText::bodyStrong();
     return {
         {trKey(QStringLiteral("Name")),
          [](const PartyRow& row) {
              TableCell cell = TableCell::styled(row.party->name, AppText::bodyStrong());
-             cell.avatar = kAvatar;
+             cell.picture = TablePicture::avatar(row.party->name, kAvatar,
+                                                 row.party->raw.value(QLatin1String("avatar")).toString());
              cell.secondary = row.party->email;
+             if (row.defaulter) {
+                 // An active defaulter report.
+                 cell.trailingIcon = AppIcon("shield");
+                 cell.trailingIconColor = AppColors::danger;
+             }
              return cell;
          },
-         3, std::nullopt, Qt::AlignLeft | Qt::AlignVCenter, [](const PartyRow& row) { return QVariant(row.nameKey); }},
+         3, std::nullopt, Qt::AlignLeft | Qt::AlignVCenter, [](const PartyRow& row) { return QVariant(row.nameKey); },
+         nameShape},
         {trKey(QStringLiteral("Phone")),
          [](const PartyRow& row) { return TableCell::plain(row.party->phone.isEmpty() ? QStringLiteral("-") : row.party->phone); },
-         2},
+         2, std::nullopt, Qt::AlignLeft | Qt::AlignVCenter, {}, oneLine},
         {trKey(QStringLiteral("Status")),
          [](const PartyRow& row) {
              return TableCell::badge(statusLabel(row.party->kind, row.status), statusTone(row.status), true);
          },
-         1, kStatusWidth},
+         1, kStatusWidth, Qt::AlignLeft | Qt::AlignVCenter, {}, badgeShape},
         {trKey(QStringLiteral("Last activity")),
          [](const PartyRow& row) {
              TableCell cell = TableCell::plain(lastActivityText(row));
              cell.translate = !row.lastActivity.isValid();
              return cell;
          },
-         1, kActivityWidth},
+         1, kActivityWidth, Qt::AlignLeft | Qt::AlignVCenter, {}, oneLine},
         {trKey(QStringLiteral("Balance")),
          [](const PartyRow& row) {
              return TableCell::styled(formatMoney(shownBalance(row.balance)),
                                       AppText::bodyStrong().withColor(balanceColor(row.balance)));
          },
-         1, kBalanceWidth, Qt::AlignRight | Qt::AlignVCenter, [](const PartyRow& row) { return QVariant(row.balance); }},
+         1, kBalanceWidth, Qt::AlignRight | Qt::AlignVCenter, [](const PartyRow& row) { return QVariant(row.balance); },
+         amountShape},
     };
 }
 

@@ -13,6 +13,7 @@
 #include "ui/kpi_card.h"
 #include "ui/table/app_table.h"
 #include "ui/table/table_view.h"
+#include "ui/tokens/app_colors.h"
 #include "ui/tr.h"
 
 #include <QLabel>
@@ -116,6 +117,30 @@ TEST_F(PartyScreens, AStoreChangeKeepsTheSearchFilterSortAndFocus)
     EXPECT_EQ(list->sortField()->currentIndex(), 1);
     EXPECT_EQ(list->table()->sortColumn(), 4);
     EXPECT_EQ(rowIds(list->table()), shown);
+}
+
+TEST_F(PartyScreens, TheNameShowsThePictureTheEmailAndADefaultersShield)
+{
+    serveShop();
+    serveList("/customers", "customers", {QJsonArray{
+        obj(R"({"_id": "c1", "name": "Asha Stores", "email": "asha@shop.in", "avatar": "https://img.example/asha.png"})"),
+        obj(R"({"_id": "c5", "name": "Meena", "phone": "98120 00000"})")}});
+    runSync(store->refresh());
+    PartyListView* list = customers()->listView();
+    AppTable<PartyRow>* table = list->table();
+    list->table()->pressHeading(0);  // by name: c1, c5
+    ASSERT_EQ(rowIds(table), QStringList({"c1", "c5"}));
+    const TableCell asha = table->cellFor(table->displayOrder()[0], 0);
+    ASSERT_TRUE(asha.picture.has_value());
+    EXPECT_EQ(asha.picture->url, QStringLiteral("https://img.example/asha.png"));
+    EXPECT_EQ(asha.picture->initialsOf, QStringLiteral("Asha Stores"));
+    EXPECT_EQ(asha.secondary, QStringLiteral("asha@shop.in"));
+    EXPECT_FALSE(asha.trailingIcon.has_value());
+    const TableCell meena = table->cellFor(table->displayOrder()[1], 0);
+    EXPECT_EQ(meena.trailingIcon, AppIcon("shield")) << "an active defaulter report";
+    EXPECT_EQ(meena.trailingIconColor, AppColors::danger);
+    EXPECT_TRUE(meena.picture->url.isEmpty()) << "no picture: the initials";
+    EXPECT_TRUE(table->uniformRowHeight()) << "every column gives its shape";
 }
 
 TEST_F(PartyScreens, BlanksAreNoSearchAndAnEmptyResultOffersClearing)
