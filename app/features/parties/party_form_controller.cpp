@@ -258,7 +258,7 @@ PartyPtr PartyFormController::buildParty()
     party->businessCategory = customer ? QString() : fields_.category.value_or(QString());
     party->paymentTerms = customer ? QString() : fields_.terms.value_or(QString());
     party->createdAt = existing_ ? existing_->createdAt : platform::clock().now();
-    party->raw = saved_ ? saved_->raw : existing_ ? existing_->raw : QJsonObject();
+    party->raw = saved_ ? saved_->raw : existing_ ? existing_->raw : RecordJson();
     return party;
 }
 

@@ -6,8 +6,6 @@
 #include "ui/tokens/format.h"
 
 #include <QHash>
-#include <QJsonObject>
-#include <QJsonValue>
 #include <QSet>
 
 #include <algorithm>
@@ -130,9 +128,8 @@ QList<PartyRow> partyRows(const DemoStore& store)
         if (first == rowOf.constEnd()) {
             rowOf.insert(party->id, at);
             figuresOf[size_t(at)] = at;
-            const QJsonValue balance = party->raw.value(QLatin1String("balance"));
-            ownBalance[size_t(at)] = balance.isDouble();
-            row.balance = balance.isDouble() ? balance.toDouble() : party->signedOpening();
+            ownBalance[size_t(at)] = party->serviceBalance.has_value();
+            row.balance = party->serviceBalance.value_or(party->signedOpening());
         } else {
             figuresOf[size_t(at)] = *first;
         }

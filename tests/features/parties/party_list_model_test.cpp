@@ -47,13 +47,14 @@ TEST_F(PartyListModel, TheIndexAgreesWithTheStoreRulesForEveryParty)
     EXPECT_EQ(rowOf("c3").status, PartyStatus::settled) << "back to 0 after entries";
     EXPECT_EQ(rowOf("c6").status, PartyStatus::fresh);
 
-    // Two records with one id: both rows show the figures of the one the store finds, the first.
+    // A customer and a supplier with one id: both rows show the figures of the one the store
+    // finds, the customer.
     serveShop();
-    serveList("/customers", "customers", {QJsonArray{obj(R"({"_id": "c7", "name": "First", "balance": 10})"),
-                                                     obj(R"({"_id": "c7", "name": "Second", "balance": 20})")}});
+    serveList("/customers", "customers", {QJsonArray{obj(R"({"_id": "c7", "name": "First", "balance": 10})")}});
+    serveList("/suppliers", "suppliers", {QJsonArray{obj(R"({"_id": "c7", "name": "Second", "balance": 20})")}});
     runSync(store->refresh());
     const QList<PartyRow> twins = partyRows(*store);
-    ASSERT_EQ(twins.size(), 4);
+    ASSERT_EQ(twins.size(), 2);
     EXPECT_EQ(twins[0].balance, 10);
     EXPECT_EQ(twins[1].balance, 10);
     EXPECT_EQ(twins[1].balance, store->balanceFor(QStringLiteral("c7")));
