@@ -5,16 +5,12 @@
 #include "features/parties/party_ledger_page.h"
 #include "features/parties/party_list_view.h"
 
+#include "support/demo_shop_fixture.h"
 #include "support/encoded_image.h"
-#include "support/local_session_fixture.h"
-#include "support/run_sync.h"
+#include "support/overlay_controls.h"
+#include "support/overlay_teardown.h"
 #include "support/shown_window.h"
 
-#include "state/account_store.h"
-#include "state/defaulter_meta.h"
-#include "state/demo_store.h"
-#include "state/product_meta.h"
-#include "ui/app_button.h"
 #include "ui/fields/app_search_field.h"
 #include "ui/fields/app_text_field.h"
 #include "ui/overlay_route.h"
@@ -22,7 +18,6 @@
 #include "ui/segmented_tabs.h"
 #include "ui/table/app_table.h"
 #include "ui/table/table_view.h"
-#include "ui/toast.h"
 #include "ui/tr.h"
 
 #include <QLabel>
@@ -35,58 +30,34 @@
 namespace {
 
 using namespace std::chrono_literals;
-using testing_support::runSync;
 using testing_support::spinUntil;
 
-class PartiesOnLocalService : public testing_support::LocalSessionTest {
+class PartiesOnLocalService : public testing_support::DemoShopTest {
 protected:
     void SetUp() override
     {
-        testCode = QStringLiteral("246810");
-        skipWithoutService = false;
         limits.json = 20s;
         limits.upload = 20s;
-        if (!startService({QStringLiteral("--seed-demo")}))
+        if (!openDemoShop())
             return;
-        ProductMeta::instance().hydrate({});
-        DefaulterMeta::instance().hydrate({});
-        const QString phone = service.waitForOutput(QStringLiteral("Demo shop: sign in with (\\d{10})"));
-        ASSERT_FALSE(phone.isEmpty()) << service.output().toStdString();
-        account = AccountStore::create();
-        runSync(account->sendOtp(phone));
-        runSync(account->verify(phone, testCode, false));
-        store = DemoStore::create();
-        account->seed(store);
-        runSync(store->refresh());
         files = std::make_shared<testing_support::ScriptedFilePicker>();
         platform::setFilePicker(files);
         parties::partyFormReleaseDelay() = 20ms;
+        window = std::make_unique<MainWindow>(QSize(1400, 900));
     }
 
     void TearDown() override
     {
         parties::partyFormReleaseDelay() = 500ms;
-        for (const ToastData& toast : AppToast::items())
-            AppToast::dismiss(toast.id);
+        if (window)
+            closeAllOverlays(*window);
         window.reset();
-        if (store)
-            store->dispose();
-        LocalSessionTest::TearDown();
+        DemoShopTest::TearDown();
     }
 
     static bool waitFor(const std::function<bool()>& done) { return spinUntil(done, 20s); }
 
-    AppButton* overlayButton(const QString& label) const
-    {
-        const auto routes = window->layer->openRoutes();
-        if (routes.isEmpty())
-            return nullptr;
-        for (AppButton* button : routes.last()->findChildren<AppButton*>()) {
-            if (button->label() == label)
-                return button;
-        }
-        return nullptr;
-    }
+    AppButton* overlayButton(const QString& label) const { return topOverlayButton(window->layer, label); }
 
     static void click(QWidget* control)
     {
@@ -95,15 +66,13 @@ protected:
         QTest::mouseClick(control, Qt::LeftButton);
     }
 
-    std::shared_ptr<AccountStore> account;
-    std::shared_ptr<DemoStore> store;
     std::shared_ptr<testing_support::ScriptedFilePicker> files;
     std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(PartiesOnLocalService, AddFindOpenAndDeleteACustomer)
 {
-    window = std::make_unique<MainWindow>(QSize(1400, 900));
+    ASSERT_NE(window, nullptr);
     auto* screen = new PartyWorkspace(store, PartyKind::customer, std::nullopt, {});
     (new QVBoxLayout(&window->widget))->addWidget(screen);
     parties::PartyListView* list = screen->listView();

@@ -4,12 +4,9 @@
 // their tests share.
 #include "parties_fixture.h"
 
+#include "support/overlay_controls.h"
+#include "support/overlay_teardown.h"
 #include "support/shown_window.h"
-
-#include "ui/app_button.h"
-#include "ui/overlay_layer.h"
-#include "ui/overlay_route.h"
-#include "ui/toast.h"
 
 #include <QTest>
 
@@ -29,10 +26,8 @@ protected:
 
     void TearDown() override
     {
-        for (OverlayRoute* route : w.layer->openRoutes())
-            route->close();
+        closeAllOverlays(w);
         spinUntil([&] { return w.widget.findChildren<OverlayRoute*>().isEmpty(); }, milliseconds(1000));
-        clearToasts();
         ShopTest::TearDown();
     }
 
@@ -57,18 +52,7 @@ protected:
         return routes.isEmpty() ? nullptr : routes.last();
     }
 
-    // The button of the open overlay whose label is `label` (English).
-    AppButton* overlayButton(const QString& label) const
-    {
-        OverlayRoute* route = topRoute();
-        if (!route)
-            return nullptr;
-        for (AppButton* button : route->findChildren<AppButton*>()) {
-            if (button->label() == label)
-                return button;
-        }
-        return nullptr;
-    }
+    AppButton* overlayButton(const QString& label) const { return topOverlayButton(w.layer, label); }
 
     // Presses `label` on the dialog that opens; false when none opened.
     bool answerDialog(const QString& label)
