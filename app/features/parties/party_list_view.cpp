@@ -11,14 +11,15 @@
 #include "ui/filter_bar.h"
 #include "ui/kit_tr.h"
 #include "ui/kpi_card.h"
+#include "ui/kpi_row.h"
 #include "ui/page_header.h"
 #include "ui/table/app_table.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_spacing.h"
 #include "ui/tokens/app_text.h"
 #include "ui/tokens/format.h"
+#include "ui/widget_slot.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -145,9 +146,10 @@ PartyListView::PartyListView(std::shared_ptr<DemoStore> store, PartyListState st
     header_->setActions(actions);
     column->addWidget(header_);
 
-    kpiRow_ = new QHBoxLayout;
-    kpiRow_->setSpacing(AppSpacing::s16);
-    column->addLayout(kpiRow_);
+    // The four key figures; rebuilt when the kind changes, since their labels do.
+    kpiHost_ = new QWidget;
+    (new QVBoxLayout(kpiHost_))->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(kpiHost_);
 
     QList<QWidget*> filters;
     if (!state_.fixedKind) {
@@ -337,23 +339,20 @@ void PartyListView::refreshKindParts()
 
 void PartyListView::buildKpis()
 {
-    for (KpiCard* card : std::as_const(kpis_)) {
-        kpiRow_->removeWidget(card);
-        card->deleteLater();
-    }
-    kpis_.clear();
     const bool customer = state_.kind == PartyKind::customer;
-    auto* total = new KpiCard(customer ? trKey(QStringLiteral("Total customers")) : trKey(QStringLiteral("Total suppliers")),
-                              QString(), AppIcon("groups", IconStyle::outlined), AppColors::brand);
-    auto* positive = new KpiCard(customer ? trKey(QStringLiteral("To receive")) : trKey(QStringLiteral("Total payable")),
-                                 QString(), AppIcon("call_received"), AppColors::danger);
-    positive->setCaption(customer ? trKey(QStringLiteral("Owed to you by customers")) : trKey(QStringLiteral("You owe suppliers")));
-    auto* negative = new KpiCard(customer ? trKey(QStringLiteral("To pay (advances)")) : trKey(QStringLiteral("To receive")),
-                                 QString(), AppIcon("call_made"), AppColors::info);
-    negative->setCaption(customer ? trKey(QStringLiteral("You owe customers")) : trKey(QStringLiteral("Suppliers owe you")));
-    auto* settled = new KpiCard(trKey(QStringLiteral("Settled")), QString(), AppIcon("task_alt"), AppColors::success);
-    settled->setCaption(trKey(QStringLiteral("with zero balance")));
-    kpis_ = {total, positive, negative, settled};
+    auto* row = new KpiRow({
+        {customer ? trKey(QStringLiteral("Total customers")) : trKey(QStringLiteral("Total suppliers")),
+         AppIcon("groups", IconStyle::outlined), AppColors::brand},
+        {customer ? trKey(QStringLiteral("To receive")) : trKey(QStringLiteral("Total payable")), AppIcon("call_received"),
+         AppColors::danger},
+        {customer ? trKey(QStringLiteral("To pay (advances)")) : trKey(QStringLiteral("To receive")), AppIcon("call_made"),
+         AppColors::info},
+        {trKey(QStringLiteral("Settled")), AppIcon("task_alt"), AppColors::success},
+    });
+    kpis_ = {row->card(0), row->card(1), row->card(2), row->card(3)};
+    kpis_[1]->setCaption(customer ? trKey(QStringLiteral("Owed to you by customers")) : trKey(QStringLiteral("You owe suppliers")));
+    kpis_[2]->setCaption(customer ? trKey(QStringLiteral("You owe customers")) : trKey(QStringLiteral("Suppliers owe you")));
+    kpis_[3]->setCaption(trKey(QStringLiteral("with zero balance")));
     const int filters[] = {kFilterPositive, kFilterNegative, kFilterSettled};
     for (int i = 1; i < 4; ++i) {
         // A tap changes only the filter.
@@ -363,10 +362,9 @@ void PartyListView::buildKpis()
         });
     }
     const char* names[] = {"partyKpiTotal", "partyKpiPositive", "partyKpiNegative", "partyKpiSettled"};
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4; ++i)
         kpis_[i]->setObjectName(QLatin1String(names[i]));
-        kpiRow_->addWidget(kpis_[i], 1);
-    }
+    setSlotWidget(kpiHost_, row);
 }
 
 void PartyListView::refreshEmptyState()

@@ -16,7 +16,6 @@ class DemoStore;
 class FilterBar;
 class KpiCard;
 class PageHeader;
-class QHBoxLayout;
 class QLabel;
 template <typename T>
 class AppTable;
@@ -79,7 +78,7 @@ private:
 
     PageHeader* header_;
     AppButton* add_;
-    QHBoxLayout* kpiRow_;
+    QWidget* kpiHost_;
     QList<KpiCard*> kpis_;
     SegmentedTabs<PartyKind>* kindTabs_ = nullptr;
     AppSearchField* search_;
