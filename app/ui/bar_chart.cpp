@@ -18,24 +18,24 @@ BarChart::BarChart(QWidget* parent) : QWidget(parent), tween_(this)
 {
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFixedHeight(int(spec_.height));
+    setFixedHeight(int(data_.height));
     tooltipTimer_.setSingleShot(true);
     tooltipTimer_.setInterval(tooltipDelay);
     connect(&tooltipTimer_, &QTimer::timeout, this, [this] { showTooltip(); });
     kit::onLanguageChanged(this, [this] { update(); });
 }
 
-void BarChart::setSpec(BarChartSpec spec)
+void BarChart::setData(BarChartData data)
 {
-    if (spec == spec_)
+    if (data == data_)
         return;
     // Each bar eases from the height it shows now; a bar that did not exist starts settled.
     QHash<Slot, qreal> shown;
     for (const auto& bar : shownGeometry().bars)
         shown.insert({bar.group, bar.series}, bar.rect.height());
     from_ = std::move(shown);
-    spec_ = std::move(spec);
-    setFixedHeight(int(std::ceil(spec_.height)));
+    data_ = std::move(data);
+    setFixedHeight(int(std::ceil(data_.height)));
     hoverColumn_ = -1;
     tooltipTimer_.stop();
     tween_.restart();
@@ -48,7 +48,7 @@ QFont BarChart::labelFont() const
 
 BarChartGeometry BarChart::shownGeometry() const
 {
-    BarChartGeometry g = layoutBarChart(spec_, width(), QFontMetricsF(labelFont()).height());
+    BarChartGeometry g = layoutBarChart(data_, width(), QFontMetricsF(labelFont()).height());
     const qreal t = tween_.progress();
     if (t >= 1)
         return g;
@@ -62,12 +62,12 @@ BarChartGeometry BarChart::shownGeometry() const
 
 QSize BarChart::sizeHint() const
 {
-    return QSize(480, int(std::ceil(spec_.height)));
+    return QSize(480, int(std::ceil(data_.height)));
 }
 
 QSize BarChart::minimumSizeHint() const
 {
-    return QSize(int(chart::axisColumn) + 40, int(std::ceil(spec_.height)));
+    return QSize(int(chart::axisColumn) + 40, int(std::ceil(data_.height)));
 }
 
 void BarChart::paintEvent(QPaintEvent*)
@@ -117,7 +117,7 @@ void BarChart::mouseMoveEvent(QMouseEvent* event)
 {
     const QPointF at = event->position();
     int column = -1;
-    const BarChartGeometry g = layoutBarChart(spec_, width(), 0);
+    const BarChartGeometry g = layoutBarChart(data_, width(), 0);
     for (int i = 0; i < g.columns.size(); ++i) {
         if (g.columns[i].rect.contains(at)) {
             column = i;
@@ -152,7 +152,7 @@ bool BarChart::event(QEvent* event)
 
 void BarChart::showTooltip()
 {
-    const BarChartGeometry g = layoutBarChart(spec_, width(), 0);
+    const BarChartGeometry g = layoutBarChart(data_, width(), 0);
     if (hoverColumn_ < 0 || hoverColumn_ >= g.columns.size())
         return;
     const auto& column = g.columns[hoverColumn_];

@@ -22,8 +22,8 @@ public:
     explicit BarChart(QWidget* parent = nullptr);
 
     // Equal data changes nothing and repaints nothing.
-    void setSpec(BarChartSpec spec);
-    const BarChartSpec& spec() const { return spec_; }
+    void setData(BarChartData data);
+    const BarChartData& data() const { return data_; }
 
     // The geometry at the current width, with the bar heights of the moment (mid-ease included).
     BarChartGeometry shownGeometry() const;
@@ -45,7 +45,7 @@ private:
     QFont labelFont() const;
     void showTooltip();
 
-    BarChartSpec spec_;
+    BarChartData data_;
     QHash<Slot, qreal> from_;  // heights when the last ease started
     ChartTween tween_;
     QTimer tooltipTimer_;

@@ -16,9 +16,9 @@ ChartArea::ChartArea(const QString& emptyTitle, AppIcon emptyIcon, QWidget* pare
     empty_->hide();
 }
 
-void ChartArea::setSpec(BarChartSpec spec, bool empty)
+void ChartArea::setData(BarChartData data, bool empty)
 {
-    chart_->setSpec(std::move(spec));
+    chart_->setData(std::move(data));
     chart_->setVisible(!empty);
     empty_->setVisible(empty);
 }

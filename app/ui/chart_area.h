@@ -16,7 +16,7 @@ public:
     ChartArea(const QString& emptyTitle, AppIcon emptyIcon, QWidget* parent = nullptr);
 
     // `empty`: show the empty state (the chart still takes the data, so it eases from it later).
-    void setSpec(BarChartSpec spec, bool empty);
+    void setData(BarChartData data, bool empty);
 
     BarChart* chart() const { return chart_; }
     EmptyState* emptyState() const { return empty_; }

@@ -50,15 +50,15 @@ qreal barHeight(double value, double axisMax, qreal plotHeight)
     return std::max(h, chart::minBarHeight);
 }
 
-BarChartGeometry layoutBarChart(const BarChartSpec& spec, qreal width, qreal labelTextHeight)
+BarChartGeometry layoutBarChart(const BarChartData& data, qreal width, qreal labelTextHeight)
 {
     BarChartGeometry g;
-    g.plotHeight = std::max<qreal>(0, spec.height - chart::labelStrip);
+    g.plotHeight = std::max<qreal>(0, data.height - chart::labelStrip);
     const qreal plot = g.plotHeight;
 
     double dataMax = 0;
-    for (const BarGroup& group : spec.groups)
-        for (int s = 0; s < spec.series.size(); ++s)
+    for (const BarGroup& group : data.groups)
+        for (int s = 0; s < data.series.size(); ++s)
             dataMax = std::max(dataMax, valueOf(group, s));
     g.axisMax = chart::niceMax(dataMax);
 
@@ -72,29 +72,29 @@ BarChartGeometry layoutBarChart(const BarChartSpec& spec, qreal width, qreal lab
         g.grid.append(line);
     }
 
-    const int n = int(spec.groups.size());
+    const int n = int(data.groups.size());
     if (n == 0)
         return g;
-    const int every = std::max(1, spec.labelEvery);
+    const int every = std::max(1, data.labelEvery);
     const qreal columnWidth = std::max<qreal>(0, width - chart::axisColumn) / n;
     g.columnMargin = n <= chart::roomyGroups ? 4 : 1;
-    const int seriesCount = int(spec.series.size());
+    const int seriesCount = int(data.series.size());
     const qreal inner = std::max<qreal>(0, columnWidth - 2 * g.columnMargin);
     const qreal share = seriesCount > 0 ? inner / seriesCount : 0;
     const qreal shareMargin = seriesCount >= 2 ? 1 : 0;
     const qreal barWidth = std::clamp(share - 2 * shareMargin, 0.0, chart::maxBarWidth);
 
     for (int gi = 0; gi < n; ++gi) {
-        const BarGroup& group = spec.groups[gi];
+        const BarGroup& group = data.groups[gi];
         const qreal x = chart::axisColumn + gi * columnWidth;
         BarChartGeometry::Column column;
-        column.rect = QRectF(x, 0, columnWidth, spec.height);
+        column.rect = QRectF(x, 0, columnWidth, data.height);
         column.labelRect = QRectF(x, plot, columnWidth, chart::labelStrip);
         column.label = gi % every == 0 ? group.label : QString();
         column.tooltip = group.tooltip;
         g.columns.append(column);
 
-        const bool faded = spec.highlightLast && gi != n - 1;
+        const bool faded = data.highlightLast && gi != n - 1;
         for (int s = 0; s < seriesCount; ++s) {
             const qreal h = barHeight(valueOf(group, s), g.axisMax, plot);
             BarChartGeometry::Bar bar;
@@ -102,7 +102,7 @@ BarChartGeometry layoutBarChart(const BarChartSpec& spec, qreal width, qreal lab
             bar.series = s;
             const qreal left = x + g.columnMargin + s * share + (share - barWidth) / 2;
             bar.rect = QRectF(left, plot - h, barWidth, h);
-            bar.color = spec.series[s].color;
+            bar.color = data.series[s].color;
             bar.opacity = faded ? chart::fadedOpacity : 1;
             g.bars.append(bar);
         }

@@ -27,14 +27,14 @@ struct BarGroup {
     bool operator==(const BarGroup&) const = default;
 };
 
-struct BarChartSpec {
+struct BarChartData {
     QList<BarGroup> groups;  // left to right
     QList<ChartSeries> series;
     qreal height = 220;
     bool highlightLast = false;  // only the last group in full colour
     int labelEvery = 1;          // a label under every n-th group, from the first
 
-    bool operator==(const BarChartSpec&) const = default;
+    bool operator==(const BarChartData&) const = default;
 };
 
 namespace chart {
@@ -88,7 +88,7 @@ struct BarChartGeometry {
 // Lays the chart out over `width`. `labelTextHeight` is the height of one grid label's text.
 // Missing values count as 0, values of 0 or below (and values that are not finite) draw nothing
 // and never raise the axis.
-BarChartGeometry layoutBarChart(const BarChartSpec& spec, qreal width, qreal labelTextHeight);
+BarChartGeometry layoutBarChart(const BarChartData& data, qreal width, qreal labelTextHeight);
 
 // The height of a value's bar over a plot of `plotHeight` and the axis top `axisMax`.
 qreal barHeight(double value, double axisMax, qreal plotHeight);

@@ -10,8 +10,8 @@ KpiRow::KpiRow(const QList<Card>& cards, QWidget* parent) : QWidget(parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(AppSpacing::s14);
-    for (const Card& spec : cards) {
-        auto* card = new KpiCard(spec.label, QString(), spec.icon, spec.accent);
+    for (const Card& data : cards) {
+        auto* card = new KpiCard(data.label, QString(), data.icon, data.accent);
         row->addWidget(card, 1);
         cards_.append(card);
     }

@@ -22,13 +22,13 @@ namespace {
 const QColor kGot = AppColors::success;
 const QColor kGave = AppColors::danger;
 
-BarChartSpec oneSeries(QList<double> values)
+BarChartData oneSeries(QList<double> values)
 {
-    BarChartSpec spec;
-    spec.series = {{"Collected", AppColors::brand}};
+    BarChartData data;
+    data.series = {{"Collected", AppColors::brand}};
     for (int i = 0; i < values.size(); ++i)
-        spec.groups.append({QString::number(i), {values[i]}, QStringLiteral("tip %1").arg(i)});
-    return spec;
+        data.groups.append({QString::number(i), {values[i]}, QStringLiteral("tip %1").arg(i)});
+    return data;
 }
 
 QStringList gridLabels(const BarChartGeometry& g)
@@ -93,8 +93,8 @@ TEST(ChartAxis, NiceMaximum)
 
 TEST(BarChartLayout, WithoutValuesTheAxisIsZeroWithOneLabelAndNoBar)
 {
-    for (const BarChartSpec& spec : {oneSeries({}), oneSeries({0, 0, 0}), oneSeries({-40, 0})}) {
-        const BarChartGeometry g = layoutBarChart(spec, 660, 14);
+    for (const BarChartData& data : {oneSeries({}), oneSeries({0, 0, 0}), oneSeries({-40, 0})}) {
+        const BarChartGeometry g = layoutBarChart(data, 660, 14);
         EXPECT_EQ(g.axisMax, 0);
         EXPECT_EQ(gridLabels(g), (QStringList{"₹0", "", "", "", ""}));
         for (const auto& bar : g.bars)
@@ -140,9 +140,9 @@ TEST(BarChartLayout, ManyGroupsNarrowTheMarginsAndLabelEveryThird)
     QList<double> twenty(20, 5), twentyOne(21, 5);
     EXPECT_EQ(layoutBarChart(oneSeries(twenty), 900, 14).columnMargin, 4);
 
-    BarChartSpec spec = oneSeries(twentyOne);
-    spec.labelEvery = 3;
-    const BarChartGeometry g = layoutBarChart(spec, 480, 14);
+    BarChartData data = oneSeries(twentyOne);
+    data.labelEvery = 3;
+    const BarChartGeometry g = layoutBarChart(data, 480, 14);
     EXPECT_EQ(g.columnMargin, 1);
     QList<int> labelled;
     for (int i = 0; i < g.columns.size(); ++i)
@@ -158,12 +158,12 @@ TEST(BarChartLayout, ManyGroupsNarrowTheMarginsAndLabelEveryThird)
 
 TEST(BarChartLayout, TwoSeriesShareTheColumnAndHighlightLastFadesTheRest)
 {
-    BarChartSpec spec;
-    spec.series = {{"You got", kGot}, {"You gave", kGave}};
-    spec.groups = {{"Mon", {100, 50}, {}}, {"Tue", {200}, {}}, {"Wed", {40, 80}, {}}};
-    spec.highlightLast = true;
+    BarChartData data;
+    data.series = {{"You got", kGot}, {"You gave", kGave}};
+    data.groups = {{"Mon", {100, 50}, {}}, {"Tue", {200}, {}}, {"Wed", {40, 80}, {}}};
+    data.highlightLast = true;
     // 3 columns of 40: 32 inside the margins, two shares of 16 with 1 on each side.
-    const BarChartGeometry g = layoutBarChart(spec, 180, 14);
+    const BarChartGeometry g = layoutBarChart(data, 180, 14);
     ASSERT_EQ(g.bars.size(), 6);
     EXPECT_EQ(g.bars[0].rect, QRectF(65, 198 - 99, 14, 99));
     EXPECT_EQ(g.bars[1].rect.left(), 81);
@@ -175,8 +175,8 @@ TEST(BarChartLayout, TwoSeriesShareTheColumnAndHighlightLastFadesTheRest)
     EXPECT_EQ(g.bars[4].opacity, 1);
     EXPECT_EQ(g.bars[5].opacity, 1);
 
-    spec.highlightLast = false;
-    for (const auto& bar : layoutBarChart(spec, 180, 14).bars)
+    data.highlightLast = false;
+    for (const auto& bar : layoutBarChart(data, 180, 14).bars)
         EXPECT_EQ(bar.opacity, 1);
 }
 
@@ -184,13 +184,13 @@ TEST_F(Charts, BarHeightsEaseToNewValuesUnlessAnimationsAreOff)
 {
     Host host;
     auto* chart = host.add(new BarChart);
-    chart->setSpec(oneSeries({1000}));
+    chart->setData(oneSeries({1000}));
     host.show();
     EXPECT_EQ(chart->shownGeometry().bars[0].rect.height(), 198);
 
     chart::setAnimationsEnabled(true);
-    chart->setSpec(oneSeries({500, 0}));  // a full bar still: nothing to ease
-    chart->setSpec(oneSeries({250, 0}));  // half of an axis of 500
+    chart->setData(oneSeries({500, 0}));  // a full bar still: nothing to ease
+    chart->setData(oneSeries({250, 0}));  // half of an axis of 500
     const qreal midway = chart->shownGeometry().bars[0].rect.height();
     EXPECT_GT(midway, 99);
     EXPECT_LE(midway, 198);
@@ -198,7 +198,7 @@ TEST_F(Charts, BarHeightsEaseToNewValuesUnlessAnimationsAreOff)
                                            std::chrono::milliseconds(2000)));
 
     chart::setAnimationsEnabled(false);
-    chart->setSpec(oneSeries({100, 0}));
+    chart->setData(oneSeries({100, 0}));
     EXPECT_EQ(chart->shownGeometry().bars[0].rect.height(), 198);
 }
 
@@ -206,9 +206,9 @@ TEST_F(Charts, AColumnShowsItsTooltipSoonAfterThePointerRests)
 {
     Host host(QSize(700, 300));
     auto* chart = host.add(new BarChart);
-    BarChartSpec spec = oneSeries({10, 20});
-    spec.groups[1].tooltip = QStringLiteral("5 Mar 2026\nCollected: <₹20>");
-    chart->setSpec(spec);
+    BarChartData data = oneSeries({10, 20});
+    data.groups[1].tooltip = QStringLiteral("5 Mar 2026\nCollected: <₹20>");
+    chart->setData(data);
     host.show();
     const BarChartGeometry g = chart->shownGeometry();
     QTest::mouseMove(chart, g.columns[1].rect.center().toPoint());

@@ -253,14 +253,14 @@ void InsightsPage::refresh()
     trendsPanel_->setSubtitle(weekly_ ? QStringLiteral("Money collected per day, last 7 days")
                                       : QStringLiteral("Money collected per month, last 6 months"));
     trendTabs_->setValue(weekly_);
-    BarChartSpec spec;
-    spec.groups = insights::trendGroups(weekly_, platform::clock().now(), loaded.trendItems(), loaded.cashFlowItems());
-    spec.series = {{trKey(QStringLiteral("Collected")), AppColors::brand}};
-    spec.height = kChartHeight;
-    spec.highlightLast = true;
-    const bool anything = std::any_of(spec.groups.begin(), spec.groups.end(),
+    BarChartData data;
+    data.groups = insights::trendGroups(weekly_, platform::clock().now(), loaded.trendItems(), loaded.cashFlowItems());
+    data.series = {{trKey(QStringLiteral("Collected")), AppColors::brand}};
+    data.height = kChartHeight;
+    data.highlightLast = true;
+    const bool anything = std::any_of(data.groups.begin(), data.groups.end(),
                                       [](const BarGroup& g) { return !g.values.isEmpty() && g.values.first() != 0; });
-    trends_->setSpec(std::move(spec), !anything);
+    trends_->setData(std::move(data), !anything);
 
     defaulters_->setDefaulters(figures.defaulters, *store_);
     customers_->setParties(figures.customersDue);

@@ -302,13 +302,13 @@ void ReportsPage::refresh()
     refreshStatement(partyId);
 
     const QList<BarGroup> buckets = reports::activityBuckets(store, state_, report);
-    BarChartSpec spec;
-    spec.groups = buckets;
-    spec.series = {{trKey(QStringLiteral("You got")), AppColors::success},
+    BarChartData data;
+    data.groups = buckets;
+    data.series = {{trKey(QStringLiteral("You got")), AppColors::success},
                    {trKey(QStringLiteral("You gave")), AppColors::danger}};
-    spec.height = kChartHeight;
-    spec.labelEvery = reports::labelEveryFor(int(buckets.size()));
-    chartArea_->setSpec(std::move(spec), report.entries.isEmpty());
+    data.height = kChartHeight;
+    data.labelEvery = reports::labelEveryFor(int(buckets.size()));
+    chartArea_->setData(std::move(data), report.entries.isEmpty());
 
     partyTable_->setRows(reports::activityRows(parties, report));
     reports::showActivityEmpty(partyTable_, filters);

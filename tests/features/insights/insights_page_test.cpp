@@ -136,8 +136,8 @@ TEST_F(InsightsPageTest, SixReadsWithTheirPeriodsOnTheLastDayOfMarch)
     EXPECT_EQ(page->growthCard()->trendIcon()->color(), AppColors::danger);
 
     EXPECT_TRUE(page->trends()->chart()->isVisibleTo(page));
-    EXPECT_EQ(page->trends()->chart()->spec().groups.last().values, QList<double>{1500});
-    EXPECT_TRUE(page->trends()->chart()->spec().highlightLast);
+    EXPECT_EQ(page->trends()->chart()->data().groups.last().values, QList<double>{1500});
+    EXPECT_TRUE(page->trends()->chart()->data().highlightLast);
     // Monthly: the null list is empty, and a chart of zeros gives way to the empty state.
     page->trendTabs()->segmentWidget(1)->activate();
     EXPECT_FALSE(page->trends()->chart()->isVisibleTo(page));

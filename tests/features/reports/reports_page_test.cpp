@@ -126,10 +126,10 @@ TEST_F(ReportsPageTest, SwitchingToWeeklyShowsThisWeekNotTheMonthBeingViewed)
     EXPECT_FALSE(page->nextButton()->isInteractive());
     ASSERT_NE(page->activity()->chart(), nullptr);
     QStringList labels;
-    for (const BarGroup& group : page->activity()->chart()->spec().groups)
+    for (const BarGroup& group : page->activity()->chart()->data().groups)
         labels.append(group.label);
     EXPECT_EQ(labels, (QStringList{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"}));
-    EXPECT_EQ(page->activity()->chart()->spec().labelEvery, 1);
+    EXPECT_EQ(page->activity()->chart()->data().labelEvery, 1);
 }
 
 TEST_F(ReportsPageTest, TheFirstCustomOpensThePickerAndCancellingKeepsTheMonth)
@@ -155,9 +155,9 @@ TEST_F(ReportsPageTest, TheFirstCustomOpensThePickerAndCancellingKeepsTheMonth)
     ASSERT_TRUE(spinUntil([&] { return page->state().customRange.has_value(); }));
     EXPECT_EQ(page->state().customRange->from, at(2026, 4, 30));
     EXPECT_EQ(page->state().customRange->to, at(2026, 6, 30, 23, 59, 59));
-    EXPECT_EQ(page->activity()->chart()->spec().groups.size(), 62);
-    EXPECT_EQ(page->activity()->chart()->spec().groups[0].label, "30");
-    EXPECT_EQ(page->activity()->chart()->spec().labelEvery, 3);
+    EXPECT_EQ(page->activity()->chart()->data().groups.size(), 62);
+    EXPECT_EQ(page->activity()->chart()->data().groups[0].label, "30");
+    EXPECT_EQ(page->activity()->chart()->data().labelEvery, 3);
 
     // 63 days: monthly bars.
     page->changeRangeButton()->activate();
@@ -166,7 +166,7 @@ TEST_F(ReportsPageTest, TheFirstCustomOpensThePickerAndCancellingKeepsTheMonth)
     picker()->endCalendar()->setSelectedDate(QDate(2026, 7, 1));
     static_cast<AppButton*>(picker()->confirmButton())->activate();
     ASSERT_TRUE(spinUntil([&] { return page->state().customRange->to.date() == QDate(2026, 7, 1); }));
-    const QList<BarGroup> months = page->activity()->chart()->spec().groups;
+    const QList<BarGroup> months = page->activity()->chart()->data().groups;
     ASSERT_EQ(months.size(), 4);
     EXPECT_EQ(months[0].label, "Apr");
     EXPECT_EQ(months[2].values, (QList<double>{2549.5, 3100}));
@@ -190,8 +190,8 @@ TEST_F(ReportsPageTest, FiguresFollowThePartyAndTypeFilters)
     EXPECT_EQ(page->kpi(2)->accent(), AppColors::danger);
     EXPECT_EQ(page->kpi(3)->valueLabel()->text(), "8");
     EXPECT_EQ(page->kpi(3)->captionLabel()->text(), "4 parties active");
-    EXPECT_EQ(page->activity()->chart()->spec().groups.size(), 30);
-    EXPECT_EQ(page->activity()->chart()->spec().labelEvery, 3);
+    EXPECT_EQ(page->activity()->chart()->data().groups.size(), 30);
+    EXPECT_EQ(page->activity()->chart()->data().labelEvery, 3);
     EXPECT_EQ(page->partyTable()->rows().size(), 4);
     EXPECT_EQ(page->entriesTable()->rows().size(), 8);
     EXPECT_FALSE(page->clearFiltersButton()->isVisible());
