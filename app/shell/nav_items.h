@@ -58,7 +58,7 @@ inline constexpr std::array<NavItem, 19> kNavItems{{
     {Section::reminders, NavGroup::khata, AppIcon("notifications_active", IconStyle::outlined), "Reminders",
      buildEmptySection<Section::reminders>},
     {Section::importContacts, NavGroup::khata, AppIcon("contact_page", IconStyle::outlined), "Import contacts",
-     buildEmptySection<Section::importContacts>},
+     buildImportContactsSection},
     {Section::bills, NavGroup::billing, AppIcon("description", IconStyle::outlined), "Bills & invoices",
      buildEmptySection<Section::bills>},
     {Section::estimates, NavGroup::billing, AppIcon("request_quote", IconStyle::outlined), "Estimates",

@@ -2,6 +2,7 @@
 
 #include "core/detached_task.h"
 #include "features/account/account.h"
+#include "features/contacts/contacts.h"
 #include "features/help/help.h"
 #include "features/insights/insights.h"
 #include "features/parties/parties.h"
@@ -118,6 +119,11 @@ SectionView buildReportsSection(QWidget* parent, const WorkspaceContext& context
 {
     // The page follows the store on its own.
     return {reportsView(parent, context.store), {}};
+}
+
+SectionView buildImportContactsSection(QWidget* parent, const WorkspaceContext& context)
+{
+    return {contactImportView(parent, context.store), {}};
 }
 
 RecordSheets workspaceRecordSheets()

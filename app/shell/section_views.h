@@ -51,3 +51,7 @@ SectionView buildReportsSection(QWidget* parent, const WorkspaceContext& context
 // The insights page over the workspace's store, opening sections and records through the
 // workspace.
 SectionView buildInsightsSection(QWidget* parent, const WorkspaceContext& context);
+
+// The Import contacts page over the workspace's store; it checks against the store's parties at
+// each preview and reloads the store after an import.
+SectionView buildImportContactsSection(QWidget* parent, const WorkspaceContext& context);

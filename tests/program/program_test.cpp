@@ -105,6 +105,13 @@ TEST(Program, SignsInVisitsEverySectionAndSignsOut)
         click(tile);
         EXPECT_TRUE(waitUntil([&] { return shownSection() == slug; })) << slug.toStdString();
         screenshot(program.window(), QStringLiteral("%1-%2").arg(shot++, 2, 10, QLatin1Char('0')).arg(slug));
+        if (slug == QLatin1String("importContacts") && !qEnvironmentVariableIsEmpty("MINTORA_SCREENSHOT_DIR")) {
+            // The import page once the sample contacts are previewed.
+            QWidget* sample = waitForNamed(QStringLiteral("importSample"));
+            ASSERT_NE(sample, nullptr);
+            click(sample);
+            screenshot(program.window(), QStringLiteral("%1-%2-sample").arg(shot - 1, 2, 10, QLatin1Char('0')).arg(slug));
+        }
     }
 
     QWidget* account = waitForNamed(QStringLiteral("profileMenu"));
