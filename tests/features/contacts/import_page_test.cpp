@@ -248,5 +248,36 @@ TEST_F(ImportPageTest, AFailedOrUnreadableAnswerStopsWithoutReloading)
     }
 }
 
+// Every chunk went through, but the reload failed: its failure is told and the preview stays.
+TEST_F(ImportPageTest, AFailedReloadAfterTheLastChunkShowsItsFailureInsteadOfTheSummary)
+{
+    paste("Asha,9000000001\nRavi,9000000002");
+    serve("GET", "/customers", FakeResponse::refuse(503, "Try again in a minute."));
+    runImport();
+    EXPECT_EQ(count("POST", "/customers/bulk"), 1);
+    EXPECT_EQ(toastMessages(ToastTone::error), QStringList{"Try again in a minute."});
+    EXPECT_TRUE(toastMessages(ToastTone::success).isEmpty());
+    EXPECT_EQ(statuses(), (QStringList{"Asha: Ready to import", "Ravi: Ready to import"}));
+}
+
+// Leaving the section mid-import: the request still completes and the store reloads, and
+// nothing is shown for a page that is gone.
+TEST_F(ImportPageTest, APageClosedMidImportLetsTheImportEndQuietly)
+{
+    serve("POST", "/customers/bulk", [this](const FakeRequest& request) {
+        return createEverything(PartyKind::customer, request).after(std::chrono::milliseconds(200));
+    });
+    paste("Asha,9000000001");
+    const int reloads = count("GET", "/customers");
+    page->importButton()->activate();
+    ASSERT_TRUE(spinUntil([&] { return count("POST", "/customers/bulk") == 1; }));
+    delete page;
+    page = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return count("GET", "/customers") > reloads && !store->loading(); }));
+    testing_support::spin(std::chrono::milliseconds(50));
+    EXPECT_EQ(store->parties().size(), 3);
+    EXPECT_TRUE(AppToast::items().isEmpty());
+}
+
 }  // namespace
 }  // namespace state_test
