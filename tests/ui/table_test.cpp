@@ -73,6 +73,9 @@ TEST(AppTable, HeadingsToggleTheSortAndKeysWithoutAColumnDoNothing)
     table.pressHeading(1);
     EXPECT_EQ(table.sortColumn(), 2);
     EXPECT_EQ(shownIds(table), (QList<int>{1, 3, 2, 4}));
+    table.clearSort();
+    EXPECT_FALSE(table.sortColumn().has_value());
+    EXPECT_EQ(shownIds(table), (QList<int>{1, 2, 3, 4})) << "the given order again";
 }
 
 TEST(AppTable, SortIsStableAndSurvivesNewRowsAndFewerColumns)

@@ -250,6 +250,8 @@ void PartyListView::reindex()
 
 void PartyListView::queryChanged()
 {
+    // A new kind, filter, sort or search starts from the chosen order, not the heading's.
+    table_->clearSort();
     refresh();
 }
 

@@ -89,6 +89,15 @@ void AppTableBase::setInitialSort(std::optional<int> column, bool ascending)
     resort();
 }
 
+void AppTableBase::clearSort()
+{
+    if (!sortColumn_)
+        return;
+    sortColumn_.reset();
+    ascending_ = true;
+    resort();
+}
+
 void AppTableBase::setColumnSpecs(QList<ColumnSpec> columns)
 {
     columns_ = std::move(columns);

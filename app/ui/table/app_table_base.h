@@ -50,6 +50,8 @@ public:
     void setEmptyAction(AppButton* action);
     // The first sort; used only before the table is first shown.
     void setInitialSort(std::optional<int> column, bool ascending);
+    // Drops the heading sort the user chose: the rows return to the owner's order.
+    void clearSort();
 
     // Minimum width W = A + 32 + fixed columns (width + 12) + flexible columns (flex × 46).
     int minimumTableWidth() const;

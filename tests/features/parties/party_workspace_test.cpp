@@ -117,6 +117,10 @@ TEST_F(PartyScreens, AStoreChangeKeepsTheSearchFilterSortAndFocus)
     EXPECT_EQ(list->sortField()->currentIndex(), 1);
     EXPECT_EQ(list->table()->sortColumn(), 4);
     EXPECT_EQ(rowIds(list->table()), shown);
+
+    type(list, QStringLiteral("a "));
+    EXPECT_FALSE(list->table()->sortColumn().has_value()) << "a changed search drops the heading's sort";
+    EXPECT_EQ(rowIds(list->table()), QStringList({"c1", "c5", "c4"})) << "back to Name A to Z";
 }
 
 TEST_F(PartyScreens, TheNameShowsThePictureTheEmailAndADefaultersShield)
