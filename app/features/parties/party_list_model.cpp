@@ -26,6 +26,57 @@ QString asciiDigits(const QString& text)
     return digits;
 }
 
+// Row positions by party id, for one pass over the store. Ids share long prefixes, so the table
+// keeps each key's hash and compares strings only when the hashes agree: one comparison per
+// lookup. Open addressing over a power-of-two table at most half full.
+class RowIndex {
+public:
+    explicit RowIndex(qsizetype size)
+    {
+        size_t capacity = 16;
+        while (capacity < size_t(size) * 2)
+            capacity *= 2;
+        slots_.resize(capacity);
+        mask_ = capacity - 1;
+    }
+    // The row of `id`, or -1.
+    qsizetype find(QStringView id) const
+    {
+        const size_t hash = qHash(id);
+        for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
+            const Slot& slot = slots_[at];
+            if (slot.row < 0)
+                return -1;
+            if (slot.hash == hash && slot.id == id)
+                return slot.row;
+        }
+    }
+    // Adds `id` at `row` unless it is known; the row that holds it either way. `id` must outlive
+    // the index.
+    qsizetype insert(QStringView id, qsizetype row)
+    {
+        const size_t hash = qHash(id);
+        for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
+            Slot& slot = slots_[at];
+            if (slot.row < 0) {
+                slot = {hash, row, id};
+                return row;
+            }
+            if (slot.hash == hash && slot.id == id)
+                return slot.row;
+        }
+    }
+
+private:
+    struct Slot {
+        size_t hash = 0;
+        qsizetype row = -1;
+        QStringView id;
+    };
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
+};
+
 bool passesFilter(const PartyRow& row, int filter)
 {
     switch (filter) {
@@ -115,8 +166,7 @@ QList<PartyRow> partyRows(const DemoStore& store)
     const QList<PartyPtr>& parties = store.parties();
     QList<PartyRow> rows;
     rows.reserve(parties.size());
-    QHash<QString, qsizetype> rowOf;
-    rowOf.reserve(parties.size());
+    RowIndex rowOf(parties.size());
     std::vector<char> ownBalance(size_t(parties.size()), 0);
     // The row whose figures each row shows: its own, or the first one with the same id.
     std::vector<qsizetype> figuresOf(size_t(parties.size()));
@@ -124,14 +174,11 @@ QList<PartyRow> partyRows(const DemoStore& store)
         PartyRow row;
         row.party = party;
         const qsizetype at = rows.size();
-        const auto first = rowOf.constFind(party->id);
-        if (first == rowOf.constEnd()) {
-            rowOf.insert(party->id, at);
-            figuresOf[size_t(at)] = at;
+        const qsizetype first = rowOf.insert(party->id, at);
+        figuresOf[size_t(at)] = first;
+        if (first == at) {
             ownBalance[size_t(at)] = party->serviceBalance.has_value();
             row.balance = party->serviceBalance.value_or(party->signedOpening());
-        } else {
-            figuresOf[size_t(at)] = *first;
         }
         row.nameKey = party->name.toLower();
         row.emailKey = party->email.toLower();
@@ -147,12 +194,12 @@ QList<PartyRow> partyRows(const DemoStore& store)
         hasEntries[size_t(at)] = 1;
     };
     for (const EntryPtr& entry : store.entries()) {
-        const auto it = rowOf.constFind(entry->partyId);
-        if (it == rowOf.constEnd())
+        const qsizetype at = rowOf.find(entry->partyId);
+        if (at < 0)
             continue;
-        if (!ownBalance[size_t(*it)])
-            rows[*it].balance += entry->increases ? entry->amount : -entry->amount;
-        noteDate(*it, entry->date);
+        if (!ownBalance[size_t(at)])
+            rows[at].balance += entry->increases ? entry->amount : -entry->amount;
+        noteDate(at, entry->date);
     }
     // A completed payment counts unless its linked entry is stored. Whether that entry is stored
     // matters here only when the payment would change the party's figures: its party has no
@@ -162,10 +209,10 @@ QList<PartyRow> partyRows(const DemoStore& store)
     for (const PaymentPtr& payment : store.payments()) {
         if (!countsAsEntry(*payment))
             continue;
-        const auto it = rowOf.constFind(payment->partyId);
-        if (it == rowOf.constEnd())
+        const qsizetype at = rowOf.find(payment->partyId);
+        if (at < 0)
             continue;
-        const bool changesFigures = !hasEntries[size_t(*it)] || payment->date > rows[*it].lastActivity;
+        const bool changesFigures = !hasEntries[size_t(at)] || payment->date > rows[at].lastActivity;
         if (!changesFigures)
             continue;
         derived.append(payment);
@@ -175,7 +222,7 @@ QList<PartyRow> partyRows(const DemoStore& store)
     const QSet<QString> stored = storedEntryIds(store, doubtful);
     for (const PaymentPtr& payment : std::as_const(derived)) {
         if (!payment->ledgerEntryId || !stored.contains(*payment->ledgerEntryId))
-            noteDate(rowOf.value(payment->partyId), payment->date);
+            noteDate(rowOf.find(payment->partyId), payment->date);
     }
 
     QSet<QString> defaulters;
