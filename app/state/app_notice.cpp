@@ -33,27 +33,32 @@ QString noticeTypeLabel(NoticeType type)
 QString noticeTypeIcon(NoticeType type)
 {
     switch (type) {
-    case NoticeType::paymentReceived: return QStringLiteral("payments");
-    case NoticeType::paymentDue: return QStringLiteral("schedule");
-    case NoticeType::reminder: return QStringLiteral("notifications_active");
-    case NoticeType::defaulter: return QStringLiteral("report");
-    case NoticeType::weeklyReport: return QStringLiteral("insights");
+    case NoticeType::paymentReceived: return QStringLiteral("check_circle");
+    case NoticeType::paymentDue: return QStringLiteral("warning_amber");
+    case NoticeType::reminder: return QStringLiteral("schedule");
+    case NoticeType::defaulter: return QStringLiteral("shield");
+    case NoticeType::weeklyReport: return QStringLiteral("summarize");
     case NoticeType::system: break;
     }
-    return QStringLiteral("info");
+    return QStringLiteral("notifications_none");
+}
+
+QColor noticeTypeColor(NoticeType type)
+{
+    return badgeToneColors(noticeTypeTone(type)).foreground;
 }
 
 BadgeTone noticeTypeTone(NoticeType type)
 {
     switch (type) {
     case NoticeType::paymentReceived: return BadgeTone::success;
-    case NoticeType::paymentDue: return BadgeTone::warning;
-    case NoticeType::reminder: return BadgeTone::info;
+    case NoticeType::paymentDue: return BadgeTone::danger;
+    case NoticeType::reminder: return BadgeTone::warning;
     case NoticeType::defaulter: return BadgeTone::danger;
-    case NoticeType::weeklyReport: return BadgeTone::brand;
+    case NoticeType::weeklyReport: return BadgeTone::info;
     case NoticeType::system: break;
     }
-    return BadgeTone::neutral;
+    return BadgeTone::brand;
 }
 
 AppNotice AppNotice::fromJson(const QJsonObject& json, const QDateTime& loadedAt)

@@ -12,9 +12,12 @@ enum class NoticeType { paymentReceived, paymentDue, reminder, defaulter, weekly
 
 NoticeType noticeTypeFromWire(const QString& wire);
 QString noticeTypeLabel(NoticeType type);
-// Glyph name of the notice's icon in the icon font.
+// Glyph name of the notice's icon, drawn in the outlined style of the icon font; each type has
+// its own.
 QString noticeTypeIcon(NoticeType type);
-// The colour of the notice's icon and badge.
+// The colour of the notice's icon.
+QColor noticeTypeColor(NoticeType type);
+// The tone of the notice's badge, in the same colour family as its icon.
 BadgeTone noticeTypeTone(NoticeType type);
 
 // One notification of the signed-in user.
