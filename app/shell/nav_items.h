@@ -38,11 +38,11 @@ struct NavItem {
 // Section, the sidebar follows this table).
 inline constexpr std::array<NavItem, 19> kNavItems{{
     {Section::dashboard, NavGroup::overview, AppIcon("space_dashboard", IconStyle::outlined), "Dashboard",
-     buildEmptySection<Section::dashboard>},
+     buildDashboardSection},
     {Section::search, NavGroup::overview, AppIcon("search"), "Search",
      buildSearchSection},
     {Section::notifications, NavGroup::overview, AppIcon("notifications_none", IconStyle::outlined), "Notifications",
-     buildEmptySection<Section::notifications>},
+     buildNotificationsSection},
     {Section::ledger, NavGroup::khata, AppIcon("groups", IconStyle::outlined), "Ledger",
      buildLedgerSection},
     {Section::customers, NavGroup::khata, AppIcon("person_outline"), "Customers",

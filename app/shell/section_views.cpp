@@ -2,9 +2,12 @@
 
 #include "core/detached_task.h"
 #include "features/account/account.h"
+#include "features/billing/billing.h"
 #include "features/contacts/contacts.h"
+#include "features/dashboard/dashboard.h"
 #include "features/help/help.h"
 #include "features/insights/insights.h"
+#include "features/notifications/notifications.h"
 #include "features/parties/parties.h"
 #include "features/payments/payments.h"
 #include "features/reports/reports.h"
@@ -124,6 +127,52 @@ SectionView buildReportsSection(QWidget* parent, const WorkspaceContext& context
 SectionView buildImportContactsSection(QWidget* parent, const WorkspaceContext& context)
 {
     return {contactImportView(parent, context.store), {}};
+}
+
+namespace {
+
+// What the dashboard opens, over the store of the workspace. Forms of areas not built yet stay
+// unset, and the dashboard leaves their controls out.
+DashboardOpeners dashboardOpeners(const WorkspaceContext& context)
+{
+    const std::shared_ptr<DemoStore> store = context.store;
+    DashboardOpeners openers;
+    openers.partyForm = [store](QWidget* from, PartyKind kind) {
+        runDetached([](QWidget* f, std::shared_ptr<DemoStore> s, PartyKind k) -> QCoro::Task<> {
+            co_await partyForm(f, std::move(s), k);
+        }(from, store, kind),
+                    QStringLiteral("party form"));
+    };
+    openers.billForm = [store](QWidget* from) { runDetached(billForm(from, store), QStringLiteral("bill form")); };
+    openers.estimateForm = [store](QWidget* from) {
+        InvoiceEditorOptions options;
+        options.estimate = true;
+        runDetached(openInvoiceEditor(from, store, options), QStringLiteral("estimate form"));
+    };
+    openers.reminderForm = [store](QWidget* from) { runDetached(reminderForm(from, store), QStringLiteral("reminder form")); };
+    openers.collectPayment = [store](QWidget* from) {
+        runDetached(showCollectPayment(from, store), QStringLiteral("collect payment"));
+    };
+    openers.schedulePayment = [store, open = context.openSectionSlug](QWidget* from) {
+        runDetached(schedulePaymentForm(from, store, open), QStringLiteral("schedule payment"));
+    };
+    // entryForm, productForm and bulkReminders: once the transaction form, the product form and
+    // bulk reminders exist.
+    return openers;
+}
+
+}  // namespace
+
+SectionView buildDashboardSection(QWidget* parent, const WorkspaceContext& context)
+{
+    // The view follows the store on its own and reloads its summary after store changes.
+    return {dashboardWorkspaceView(parent, context.store, context.openSectionSlug, dashboardOpeners(context)), {}};
+}
+
+SectionView buildNotificationsSection(QWidget* parent, const WorkspaceContext& context)
+{
+    // The page follows the notification centre on its own.
+    return {notificationsPage(parent, context.openSearchResult), {}};
 }
 
 RecordSheets workspaceRecordSheets()

@@ -23,6 +23,13 @@ SectionView buildEmptySection(QWidget* parent, const WorkspaceContext&)
     return emptySectionView(S, parent);
 }
 
+// The dashboard, over the workspace's store, opening sections, forms and sheets.
+SectionView buildDashboardSection(QWidget* parent, const WorkspaceContext& context);
+
+// The notifications page over the notification centre, opening a notice's record through the
+// workspace.
+SectionView buildNotificationsSection(QWidget* parent, const WorkspaceContext& context);
+
 // The search section: the global search over the store's shop, opening hits and sections
 // through the workspace.
 SectionView buildSearchSection(QWidget* parent, const WorkspaceContext& context);

@@ -1,0 +1,50 @@
+#include "features/dashboard/dashboard_loader.h"
+
+#include "api/api_client.h"
+#include "core/detached_task.h"
+#include "core/state_error.h"
+
+DashboardLoader::DashboardLoader(QObject* parent) : QObject(parent)
+{
+    reloadTimer_.setSingleShot(true);
+    reloadTimer_.setInterval(reloadDelay);
+    connect(&reloadTimer_, &QTimer::timeout, this, [this] { load(); });
+}
+
+void DashboardLoader::scheduleReload()
+{
+    reloadTimer_.start();
+}
+
+void DashboardLoader::load()
+{
+    const quint64 generation = ++loadGeneration_;
+    ++inFlight_;
+    runDetached(run(this, generation), QStringLiteral("dashboard"));
+}
+
+QCoro::Task<> DashboardLoader::run(QPointer<DashboardLoader> loader, quint64 generation)
+{
+    std::optional<QJsonObject> answer;
+    QString failure;
+    try {
+        const QJsonValue data = co_await ApiClient::instance().get(QStringLiteral("/dashboard"));
+        if (!data.isObject())
+            throw StateError(QStringLiteral("The server returned an invalid response."));
+        answer = data.toObject();
+    } catch (const std::exception& error) {
+        failure = failureText(error);
+    }
+    if (!loader)
+        co_return;  // the screen closed meanwhile
+    --loader->inFlight_;
+    if (generation != loader->loadGeneration_)
+        co_return;  // a newer load owns the summary
+    if (answer) {
+        loader->summary_ = std::move(answer);
+        loader->error_.reset();
+    } else {
+        loader->error_ = failure;
+    }
+    emit loader->changed();
+}

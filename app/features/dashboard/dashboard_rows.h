@@ -1,0 +1,93 @@
+#pragma once
+
+#include "ui/icons/app_icon.h"
+#include "ui/interactive.h"
+#include "ui/tokens/badge_tone.h"
+
+#include <QColor>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class StatusBadge;
+class Tr;
+
+namespace dashboard {
+
+// A rounded square in `fill` with the icon centred in `color`.
+class IconTile : public QWidget {
+    Q_OBJECT
+public:
+    IconTile(int side, qreal iconSize, QWidget* parent = nullptr);
+    void setLook(AppIcon icon, QColor fill, QColor color);
+    AppIcon icon() const { return icon_; }
+    QColor color() const { return color_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    qreal iconSize_;
+    AppIcon icon_ = AppIcon("circle");
+    QColor fill_;
+    QColor color_;
+};
+
+// The hover grey under the pointer and a brand border with keyboard focus.
+class HoverSurface : public Interactive {
+    Q_OBJECT
+public:
+    using Interactive::Interactive;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// One row of a dashboard list: the tinted icon tile, a title over a subtitle, an optional badge
+// and the value. Texts come translated or as the user typed them.
+class ListRow : public HoverSurface {
+    Q_OBJECT
+public:
+    struct Look {
+        AppIcon icon;
+        QColor color;
+        QString title;
+        QString subtitle;
+        QString value;
+        std::optional<QString> badge;  // shown with the danger tone and a dot
+    };
+    explicit ListRow(QWidget* parent = nullptr);
+    void setLook(const Look& look);
+
+    IconTile* tile() const { return tile_; }
+    Tr* title() const { return title_; }
+    Tr* subtitle() const { return subtitle_; }
+    Tr* value() const { return value_; }
+    StatusBadge* badge() const { return badge_; }
+
+private:
+    IconTile* tile_;
+    Tr* title_;
+    Tr* subtitle_;
+    StatusBadge* badge_;
+    Tr* value_;
+};
+
+// An entry point: the icon (in a light green tile when `tiled`), the title with an optional
+// subtitle under it, and a chevron; the whole row is pressed.
+class ActionRow : public HoverSurface {
+    Q_OBJECT
+public:
+    ActionRow(AppIcon icon, const QString& title, bool tiled, std::function<void()> onTap, QWidget* parent = nullptr);
+    // A translated or English text; empty hides it.
+    void setSubtitle(const QString& subtitle);
+    Tr* title() const { return title_; }
+    Tr* subtitle() const { return subtitle_; }
+
+private:
+    Tr* title_;
+    Tr* subtitle_;
+};
+
+}  // namespace dashboard

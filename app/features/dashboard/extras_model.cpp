@@ -1,0 +1,90 @@
+#include "features/dashboard/extras_model.h"
+
+#include "i18n/i18n.h"
+#include "state/demo_store.h"
+#include "ui/calendar_names.h"
+#include "ui/compact_money.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace dashboard {
+
+MonthWindow monthOf(const QDateTime& now, int monthsBack)
+{
+    const QDate first = QDate(now.date().year(), now.date().month(), 1).addMonths(-monthsBack);
+    return {QDateTime(first, QTime(0, 0)), QDateTime(first.addMonths(1), QTime(0, 0))};
+}
+
+bool dueSoon(const QDateTime& date, const QDateTime& now)
+{
+    const QDateTime midnight(now.date(), QTime(0, 0));
+    // Whole days after today's midnight, cut toward zero: +7 days 23:00 is still within the week.
+    const qint64 days = midnight.msecsTo(date) / (qint64(24) * 60 * 60 * 1000);
+    return days <= kDueSoonDays;
+}
+
+ExtrasFigures extrasFiguresOf(const DemoStore& store, const QDateTime& now)
+{
+    ExtrasFigures figures;
+    const MonthWindow thisMonth = monthOf(now);
+    const MonthWindow lastMonth = monthOf(now, 1);
+    figures.month = thisMonth.start.date();
+    for (const EntryPtr& entry : store.entries()) {
+        if (entry->increases)
+            continue;  // credit given and purchases on credit are no money moved
+        const PartyPtr party = store.partyFor(entry->partyId);
+        const bool supplier = party && party->kind == PartyKind::supplier;
+        const QDateTime date = entry->date.toLocalTime();
+        if (thisMonth.holds(date))
+            (supplier ? figures.paidOut : figures.collected) += entry->amount;
+        else if (!supplier && lastMonth.holds(date))
+            figures.lastMonthCollected += entry->amount;
+    }
+    figures.net = figures.collected - figures.paidOut;
+    if (figures.lastMonthCollected > 0)
+        figures.growth = (figures.collected - figures.lastMonthCollected) / figures.lastMonthCollected * 100;
+
+    for (const PaymentPtr& payment : store.payments())
+        if (payment->status == QLatin1String("Scheduled"))
+            figures.scheduled.append(payment);
+    std::stable_sort(figures.scheduled.begin(), figures.scheduled.end(),
+                     [](const PaymentPtr& a, const PaymentPtr& b) { return a->date < b->date; });
+    figures.dueSoon = int(std::count_if(figures.scheduled.begin(), figures.scheduled.end(),
+                                        [&now](const PaymentPtr& p) { return dueSoon(p->date.toLocalTime(), now); }));
+    return figures;
+}
+
+Trend trendOf(const ExtrasFigures& figures)
+{
+    if (!figures.growth)
+        return {trText(QStringLiteral("No collections last month to compare with.")), true};
+    const double growth = *figures.growth;
+    // Halves round away from zero.
+    const QString percent = QString::number(std::round(std::abs(growth)), 'f', 0);
+    const QString base = compactMoney(figures.lastMonthCollected);
+    if (growth >= 0)
+        return {trText(QStringLiteral("Your collections are %1% up compared to last month (%2).")).arg(percent, base), true};
+    return {trText(QStringLiteral("Your collections are %1% down compared to last month (%2).")).arg(percent, base), false};
+}
+
+QString monthTitle(const QDate& month)
+{
+    return trText(calendar_names::month(month.month())) + QLatin1Char(' ') + QString::number(month.year());
+}
+
+QString pendingSubtitle(int dueSoon)
+{
+    if (dueSoon == 0)
+        return trText(QStringLiteral("Nothing due in the next 7 days"));
+    return trText(QStringLiteral("%1 pending payments due soon")).arg(dueSoon);
+}
+
+QString unreadSubtitle(int unread)
+{
+    if (unread == 0)
+        return trText(QStringLiteral("You are all caught up"));
+    return trText(QStringLiteral("%1 unread")).arg(unread);
+}
+
+}  // namespace dashboard

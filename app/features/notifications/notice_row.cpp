@@ -1,0 +1,151 @@
+#include "features/notifications/notice_row.h"
+
+#include "features/notifications/notices_model.h"
+#include "ui/app_icon_button.h"
+#include "ui/fields/glyph.h"
+#include "ui/icon_bubble.h"
+#include "ui/status_badge.h"
+#include "ui/tokens/app_colors.h"
+#include "ui/tokens/app_spacing.h"
+#include "ui/tokens/app_text.h"
+#include "ui/tokens/format.h"
+#include "ui/tr.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace notices {
+
+namespace {
+
+constexpr qreal kBubble = 38;
+constexpr int kIconButton = 32;
+constexpr int kChevronSlot = 24;
+constexpr int kDot = 8;
+constexpr qreal kUnreadOpacity = 0.45;
+constexpr qreal kAgeSize = 11.5;
+
+// The small round mark of an unread notice.
+class UnreadDot : public QWidget {
+public:
+    UnreadDot() { setFixedSize(kDot, kDot); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(AppColors::brand);
+        p.drawEllipse(QRectF(rect()));
+    }
+};
+
+}  // namespace
+
+AppIcon noticeIcon(NoticeType type)
+{
+    return AppIcon::named(noticeTypeIcon(type), IconStyle::outlined).value_or(AppIcon("notifications_none"));
+}
+
+NoticeRow::NoticeRow(QWidget* parent)
+    : Interactive(parent),
+      title_(new Tr(QString(), AppText::bodyStrong())),
+      badge_(new StatusBadge(QString(), BadgeTone::neutral)),
+      dot_(new UnreadDot),
+      body_(new Tr(QString(), AppText::body())),
+      age_(new Tr(QString(), AppText::caption().withSize(kAgeSize))),
+      markRead_(new AppIconButton(AppIcon("drafts", IconStyle::outlined), kIconButton)),
+      delete_(new AppIconButton(AppIcon("delete_outline"), kIconButton)),
+      chevron_(new Glyph(AppIcon("chevron_right"), 20, AppColors::muted))
+{
+    title_->setElideMode(Qt::ElideRight);
+    body_->setWordWrap(true);
+    markRead_->setObjectName(QStringLiteral("noticeMarkRead"));
+    markRead_->setTooltip(QStringLiteral("Mark read"));
+    delete_->setObjectName(QStringLiteral("noticeDelete"));
+    delete_->setTooltip(QStringLiteral("Delete"));
+    // The slot keeps its width without a chevron, so the buttons of all rows line up.
+    auto* chevronSlot = new QWidget;
+    chevronSlot->setFixedWidth(kChevronSlot);
+    auto* chevronBox = new QVBoxLayout(chevronSlot);
+    chevronBox->setContentsMargins(0, 0, 0, 0);
+    chevronBox->addWidget(chevron_, 0, Qt::AlignHCenter | Qt::AlignTop);
+
+    auto* titleLine = new QHBoxLayout;
+    titleLine->setSpacing(AppSpacing::s8);
+    titleLine->addWidget(title_, 0);
+    titleLine->addWidget(badge_);
+    titleLine->addWidget(dot_);
+    titleLine->addStretch(1);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    texts->addLayout(titleLine);
+    texts->addSpacing(3);
+    texts->addWidget(body_);
+    texts->addSpacing(AppSpacing::s4);
+    texts->addWidget(age_);
+
+    row_ = new QHBoxLayout(this);
+    row_->setContentsMargins(AppSpacing::s20, AppSpacing::s14, AppSpacing::s20, AppSpacing::s14);
+    row_->setSpacing(0);
+    row_->addSpacing(int(kBubble));  // the bubble goes here once the type is known
+    row_->addSpacing(AppSpacing::s14);
+    row_->addLayout(texts, 1);
+    row_->addSpacing(AppSpacing::s12);
+    row_->addWidget(markRead_, 0, Qt::AlignTop);
+    row_->addWidget(delete_, 0, Qt::AlignTop);
+    row_->addWidget(chevronSlot, 0, Qt::AlignVCenter);
+}
+
+void NoticeRow::setNotice(const AppNotice& notice, Actions actions)
+{
+    id_ = notice.id;
+    unread_ = !notice.read;
+    if (!bubble_ || bubble_->icon() != noticeIcon(notice.type) || bubble_->color() != noticeTypeColor(notice.type)) {
+        auto* bubble = new IconBubble(noticeIcon(notice.type), noticeTypeColor(notice.type), kBubble);
+        if (bubble_) {
+            row_->replaceWidget(bubble_, bubble);
+            delete bubble_;
+        } else {
+            delete row_->takeAt(0);
+            row_->insertWidget(0, bubble, 0, Qt::AlignTop);
+        }
+        bubble_ = bubble;
+    }
+    title_->setText(notice.title);
+    title_->setTextStyle(AppText::bodyStrong().withWeight(unread_ ? 600 : 500));
+    badge_->setLabel(noticeTypeLabel(notice.type));
+    badge_->setTone(noticeTypeTone(notice.type));
+    dot_->setVisible(unread_);
+    body_->setText(notice.body);
+    body_->setVisible(!notice.body.isEmpty());
+    age_->setText(timeAgo(notice.created));
+    markRead_->setOnPressed(unread_ ? actions.onMarkRead : std::function<void()>());
+    delete_->setOnPressed(actions.onDelete);
+    chevron_->setVisible(linkOf(notice).has_value());
+    setOnTap(actions.onOpen);
+    setSemanticLabel(notice.title);
+    update();
+}
+
+void NoticeRow::paintEvent(QPaintEvent*)
+{
+    QColor fill = AppColors::transparent;
+    if (hovered()) {
+        fill = AppColors::hover;
+    } else if (unread_) {
+        fill = AppColors::brandSoft;
+        fill.setAlphaF(kUnreadOpacity);
+    }
+    QPainter p(this);
+    p.fillRect(rect(), fill);
+    if (focused()) {
+        p.setPen(QPen(AppColors::brand, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+}
+
+}  // namespace notices
