@@ -18,6 +18,7 @@
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_spacing.h"
 #include "ui/tokens/format.h"
+#include "ui/tr.h"
 #include "ui/wide_row.h"
 
 #include <QHBoxLayout>

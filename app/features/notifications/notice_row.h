@@ -1,6 +1,7 @@
 #pragma once
 
 #include "state/app_notice.h"
+#include "ui/icons/app_icon.h"
 #include "ui/interactive.h"
 
 #include <functional>
