@@ -127,6 +127,7 @@ void NoticeRow::setNotice(const AppNotice& notice, Actions actions)
     chevron_->setVisible(linkOf(notice).has_value());
     setOnTap(actions.onOpen);
     setSemanticLabel(notice.title);
+    setProperty("noticeId", id_);  // what a row shows is found by its notice, also from outside the area
     update();
 }
 
