@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QTest>
+#include <QAbstractScrollArea>
 #include <QDir>
+#include <QScrollBar>
 #include <QWidget>
 
 #include <optional>
@@ -112,6 +114,47 @@ TEST(Program, SignsInVisitsEverySectionAndSignsOut)
             click(sample);
             screenshot(program.window(), QStringLiteral("%1-%2-sample").arg(shot - 1, 2, 10, QLatin1Char('0')).arg(slug));
         }
+    }
+
+    if (!qEnvironmentVariableIsEmpty("MINTORA_SCREENSHOT_DIR")) {
+        // The dashboard once more in Hindi, chosen in the settings' preferences, then back to English.
+        const auto chooseLanguage = [&](const QString& code) {
+            click(visibleNamed(QStringLiteral("navTile.settings")));
+            QWidget* tabs = waitForNamed(QStringLiteral("settingsTabs"));
+            ASSERT_NE(tabs, nullptr);
+            QList<QWidget*> segments;
+            for (QWidget* child : tabs->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (child->inherits("Interactive"))
+                    segments.append(child);
+            std::sort(segments.begin(), segments.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
+            ASSERT_GE(segments.size(), 2);
+            click(segments[1]);  // Preferences
+            QWidget* change = waitForNamed(QStringLiteral("settingsChangeLanguage"));
+            ASSERT_NE(change, nullptr);
+            click(change);
+            QWidget* option = waitForNamed(QStringLiteral("language-") + code);
+            ASSERT_NE(option, nullptr);
+            click(option);
+            EXPECT_TRUE(waitUntil([] { return visibleWidget("account::LanguageList") == nullptr; }));
+        };
+        // The dashboard's lower half: the follow-ups, the extra panels and the counts.
+        click(visibleNamed(QStringLiteral("navTile.dashboard")));
+        EXPECT_TRUE(waitUntil([] { return shownSection() == QStringLiteral("dashboard"); }));
+        for (QWidget* at = visibleNamed(QStringLiteral("section-dashboard")); at; at = at->parentWidget()) {
+            if (auto* scroll = qobject_cast<QAbstractScrollArea*>(at); scroll && scroll->verticalScrollBar()) {
+                QScrollBar* bar = scroll->verticalScrollBar();
+                waitUntil([bar] { return bar->maximum() > 0; }, std::chrono::milliseconds(2000));  // laid out
+                bar->setValue(bar->maximum());
+            }
+        }
+        screenshot(program.window(), QStringLiteral("%1-dashboard-lower").arg(shot++, 2, 10, QLatin1Char('0')));
+
+        chooseLanguage(QStringLiteral("hi"));
+        click(visibleNamed(QStringLiteral("navTile.dashboard")));
+        EXPECT_TRUE(waitUntil([] { return shownSection() == QStringLiteral("dashboard"); }));
+        waitUntil([] { return false; }, std::chrono::milliseconds(3000));  // the language toast leaves
+        screenshot(program.window(), QStringLiteral("%1-dashboard-hi").arg(shot++, 2, 10, QLatin1Char('0')));
+        chooseLanguage(QStringLiteral("en"));
     }
 
     QWidget* account = waitForNamed(QStringLiteral("profileMenu"));
