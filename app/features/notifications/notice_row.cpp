@@ -24,7 +24,6 @@ constexpr int kIconButton = 32;
 constexpr int kChevronSlot = 24;
 constexpr int kDot = 8;
 constexpr qreal kUnreadOpacity = 0.45;
-constexpr qreal kAgeSize = 11.5;
 
 // The small round mark of an unread notice.
 class UnreadDot : public QWidget {
@@ -55,7 +54,7 @@ NoticeRow::NoticeRow(QWidget* parent)
       badge_(new StatusBadge(QString(), BadgeTone::neutral)),
       dot_(new UnreadDot),
       body_(new Tr(QString(), AppText::body())),
-      age_(new Tr(QString(), AppText::caption().withSize(kAgeSize))),
+      age_(new Tr(QString(), AppText::caption())),
       markRead_(new AppIconButton(AppIcon("drafts", IconStyle::outlined), kIconButton)),
       delete_(new AppIconButton(AppIcon("delete_outline"), kIconButton)),
       chevron_(new Glyph(AppIcon("chevron_right"), 20, AppColors::muted))
