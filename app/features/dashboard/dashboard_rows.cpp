@@ -3,6 +3,7 @@
 #include "ui/fields/glyph.h"
 #include "ui/status_badge.h"
 #include "ui/tokens/app_colors.h"
+#include "ui/tokens/app_durations.h"
 #include "ui/tokens/app_radius.h"
 #include "ui/tokens/app_spacing.h"
 #include "ui/tokens/app_text.h"
@@ -58,14 +59,25 @@ void IconTile::paintEvent(QPaintEvent*)
     icons::paint(p, QRectF(rect()), icon_, iconSize_, color_);
 }
 
+HoverSurface::HoverSurface(QWidget* parent)
+    : Interactive(parent), fill_(this, AppDurations::control), border_(this, AppDurations::control)
+{
+    fill_.snapTo(AppColors::transparent);
+    border_.snapTo(AppColors::transparent);
+}
+
+void HoverSurface::onStateChanged()
+{
+    fill_.setTarget(hovered() ? AppColors::hover : AppColors::transparent);
+    border_.setTarget(focused() ? AppColors::brand : AppColors::transparent);
+}
+
 void HoverSurface::paintEvent(QPaintEvent*)
 {
-    if (!hovered() && !focused())
-        return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(focused() ? QPen(AppColors::brand, 1) : Qt::NoPen);
-    p.setBrush(hovered() ? AppColors::hover : AppColors::transparent);
+    p.setPen(QPen(border_.current(), 1));
+    p.setBrush(fill_.current());
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::br, AppRadius::br);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/animated_color.h"
 #include "ui/icons/app_icon.h"
 #include "ui/interactive.h"
 #include "ui/tokens/badge_tone.h"
@@ -38,10 +39,18 @@ private:
 class HoverSurface : public Interactive {
     Q_OBJECT
 public:
-    using Interactive::Interactive;
+    explicit HoverSurface(QWidget* parent = nullptr);
+    // The settled colours of the current state.
+    QColor fillColor() const { return fill_.target(); }
+    QColor borderColor() const { return border_.target(); }
 
 protected:
+    void onStateChanged() override;
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    AnimatedColor fill_;
+    AnimatedColor border_;
 };
 
 // One row of a dashboard list: the tinted icon tile, a title over a subtitle, an optional badge

@@ -243,6 +243,21 @@ TEST_F(DashboardViewTest, QuickActionsCallTheirOpenersAndUnsetOnesAreLeftOut)
     EXPECT_EQ(sections, (QStringList{"bills", "payments", "defaulters", "notifications", "insights"}));
 }
 
+TEST_F(DashboardViewTest, ARowTakesTheHoverGreyAndTheFocusBorder)
+{
+    answer(1, 1);
+    open();
+    ActionRow* row = view->quickAction("Bills & invoices");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->fillColor(), AppColors::transparent);
+    hover(row);
+    EXPECT_EQ(row->fillColor(), AppColors::hover);
+    unhover(row);
+    EXPECT_EQ(row->fillColor(), AppColors::transparent);
+    row->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(row->borderColor(), AppColors::brand);
+}
+
 TEST_F(DashboardViewTest, TheExtrasShowTheMonthAndThePendingPayments)
 {
     answer(1, 1);
