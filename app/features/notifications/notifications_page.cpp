@@ -109,10 +109,12 @@ QWidget* NotificationsPage::buildCard()
     std::vector<std::optional<NoticeType>> types{std::nullopt};
     for (NoticeType type : notices::kTypes)
         types.push_back(type);
-    type_->setItems(types, [](const std::optional<NoticeType>& type) {
-        return trText(type ? noticeTypeLabel(*type) : QStringLiteral("All types"));
-    });
     type_->setValue(std::nullopt);
+    retranslate(type_, [type = type_, types] {
+        type->setItems(types, [](const std::optional<NoticeType>& t) {
+            return trText(t ? noticeTypeLabel(*t) : QStringLiteral("All types"));
+        });
+    });
     type_->setOnChanged([this](const std::optional<NoticeType>& type) {
         notices::Filter next = filter_;
         next.type = type;

@@ -172,6 +172,13 @@ TEST_F(NotificationsPageTest, FiltersNarrowTheListAndClearTogether)
     EXPECT_FALSE(page->filter().type.has_value());
     EXPECT_EQ(shownIds().size(), 4);
     EXPECT_EQ(page->filterBar()->clearButton(), nullptr);
+
+    // The type choices follow the language.
+    EXPECT_EQ(page->typeFilter()->itemLabels(),
+              (QStringList{"All types", "Payment received", "Payment due", "Reminder", "Defaulter", "Weekly report", "System"}));
+    i18n->setCode(QStringLiteral("hi"));
+    EXPECT_EQ(page->typeFilter()->itemLabels().first(), "सभी प्रकार");
+    EXPECT_EQ(page->header()->subtitleLabel()->text(), "कुल 4, 1 अपठित");
 }
 
 TEST_F(NotificationsPageTest, OpeningMarksReadAndFollowsTheFirstLink)
