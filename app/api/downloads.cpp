@@ -20,6 +20,18 @@ qint64 microsecondsSinceEpoch()
     return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
 
+bool namesPdf(const QString& fileName)
+{
+    return fileName.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive);
+}
+
+// An error page or an empty answer is never saved as a PDF nor handed to a viewer.
+void requirePdf(const QByteArray& bytes)
+{
+    if (!bytes.startsWith("%PDF-"))
+        throw StateError(trText(QStringLiteral("The server did not return a PDF.")));
+}
+
 }  // namespace
 
 QString cleanDownloadName(const QString& fileName)
@@ -73,6 +85,8 @@ QCoro::Task<QString> downloadTextFile(QString text, QString fileName)
 QCoro::Task<QString> downloadApiFile(QString path, QString fileName, ApiQuery query)
 {
     const QByteArray bytes = co_await ApiClient::instance().download(std::move(path), std::move(query));
+    if (namesPdf(fileName))
+        requirePdf(bytes);
     co_return co_await saveDownload(bytes, std::move(fileName));
 }
 
@@ -84,6 +98,7 @@ QCoro::Task<> viewApiPdf(QString path)
 
 QCoro::Task<> openInTab(QByteArray pdf)
 {
+    requirePdf(pdf);
     const QString path = co_await saveDownload(std::move(pdf), QStringLiteral("Mintora-view.pdf"));
     if (!platform::urlLauncher().open(QUrl::fromLocalFile(QDir::fromNativeSeparators(path))))
         throw StateError(trText(QStringLiteral("Could not open the PDF. It was saved to %1")).arg(path));

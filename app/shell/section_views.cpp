@@ -112,6 +112,25 @@ SectionView buildPaymentsSection(QWidget* parent, const WorkspaceContext& contex
     return {paymentsPage(parent, context.store, context.openSectionSlug), {}};
 }
 
+SectionView buildBillsSection(QWidget* parent, const WorkspaceContext& context)
+{
+    // The list follows the store on its own.
+    auto openEstimates = [go = context.go] {
+        if (go)
+            go(Section::estimates);
+    };
+    return {billsWorkspaceView(parent, context.store, std::move(openEstimates)), {}};
+}
+
+SectionView buildEstimatesSection(QWidget* parent, const WorkspaceContext& context)
+{
+    auto openBills = [go = context.go] {
+        if (go)
+            go(Section::bills);
+    };
+    return {estimatesWorkspaceView(parent, context.store, std::move(openBills)), {}};
+}
+
 SectionView buildInsightsSection(QWidget* parent, const WorkspaceContext& context)
 {
     // The page follows the store on its own and reloads its figures after store changes.
@@ -178,7 +197,9 @@ SectionView buildNotificationsSection(QWidget* parent, const WorkspaceContext& c
 RecordSheets workspaceRecordSheets()
 {
     RecordSheets sheets;
-    // billDetail: showBillDetail, the bill detail sheet of billing.
+    sheets.billDetail = [](QWidget* context, std::shared_ptr<DemoStore> store, BillPtr bill) {
+        runDetached(billing::showBillDetail(context, std::move(store), std::move(bill)), QStringLiteral("bill detail"));
+    };
     sheets.paymentReceipt = [](QWidget* context, std::shared_ptr<DemoStore> store, PaymentPtr payment) {
         runDetached(showPaymentReceiptDialog(context, std::move(store), std::move(payment)),
                     QStringLiteral("payment receipt"));

@@ -52,6 +52,10 @@ SectionView buildSettingsSection(QWidget* parent, const WorkspaceContext& contex
 // The payments page, with the store and the section opener (the schedule sheet's "View Reminders").
 SectionView buildPaymentsSection(QWidget* parent, const WorkspaceContext& context);
 
+// Bills & invoices and Estimates: each list switches to the other.
+SectionView buildBillsSection(QWidget* parent, const WorkspaceContext& context);
+SectionView buildEstimatesSection(QWidget* parent, const WorkspaceContext& context);
+
 // The reports page over the workspace's store.
 SectionView buildReportsSection(QWidget* parent, const WorkspaceContext& context);
 

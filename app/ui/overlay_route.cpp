@@ -180,6 +180,15 @@ bool closeOverlay(QWidget* from, std::any value)
     return false;
 }
 
+bool inOpenOverlay(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (const auto* route = qobject_cast<const OverlayRoute*>(w))
+            return !route->isClosing();
+    }
+    return false;
+}
+
 void warnOverlayValueType(const char* expected, const char* actual)
 {
     qCWarning(lcOverlay) << "overlay closed with a value of another type:" << actual << "expected"

@@ -89,6 +89,10 @@ private:
 // a footer button calls to finish. False when `from` is not inside an open overlay.
 bool closeOverlay(QWidget* from, std::any value = {});
 
+// Whether `widget` lies in a sheet or dialog that is open and not closing: a result that arrives
+// after its overlay was closed tells nobody.
+bool inOpenOverlay(const QWidget* widget);
+
 // The typed result of an overlay: the value when it was closed with a T, none otherwise.
 void warnOverlayValueType(const char* expected, const char* actual);
 

@@ -66,7 +66,7 @@ TEST_F(ApiDownloads, AFailedDownloadWritesNothing)
 
 TEST_F(ApiDownloads, ViewingAPdfOpensTheSavedFileAndNamesItWhenItCannot)
 {
-    server.on("GET", "/api/app/bills/b1/pdf", FakeResponse::raw(200, "%PDF", "application/pdf"));
+    server.on("GET", "/api/app/bills/b1/pdf", FakeResponse::raw(200, "%PDF-1.4", "application/pdf"));
     runSync(viewApiPdf(QStringLiteral("/bills/b1/pdf")));
     ASSERT_EQ(launcher->launched.size(), 1);
     const QString first = launcher->launched.first().toLocalFile();
@@ -83,4 +83,31 @@ TEST_F(ApiDownloads, ViewingAPdfOpensTheSavedFileAndNamesItWhenItCannot)
                   QStringLiteral("Could not open the PDF. It was saved to %1").arg(QDir::toNativeSeparators(second)));
     }
     EXPECT_EQ(written().size(), 2);
+}
+
+TEST_F(ApiDownloads, BytesThatAreNotAPdfAreNeitherSavedAsOneNorOpened)
+{
+    // An error page served with 200, a near miss of the signature, and nothing at all.
+    for (const QByteArray& body : {QByteArray("<html>Service busy</html>"), QByteArray("%PDF"), QByteArray()}) {
+        server.on("GET", "/api/app/bills/b1/pdf", FakeResponse::raw(200, body, "application/pdf"));
+        try {
+            runSync(downloadApiFile(QStringLiteral("/bills/b1/pdf"), QStringLiteral("MN-1.PDF")));
+            ADD_FAILURE() << "saved " << body.toStdString();
+        } catch (const StateError& error) {
+            EXPECT_EQ(error.message(), QStringLiteral("The server did not return a PDF."));
+        }
+        try {
+            runSync(viewApiPdf(QStringLiteral("/bills/b1/pdf")));
+            ADD_FAILURE() << "opened " << body.toStdString();
+        } catch (const StateError& error) {
+            EXPECT_EQ(error.message(), QStringLiteral("The server did not return a PDF."));
+        }
+    }
+    EXPECT_TRUE(written().isEmpty());
+    EXPECT_TRUE(launcher->launched.isEmpty());
+
+    // A file that is not named a PDF is saved as it came.
+    server.on("GET", "/api/app/reports/r", FakeResponse::raw(200, "a,b\n", "text/csv"));
+    runSync(downloadApiFile(QStringLiteral("/reports/r"), QStringLiteral("r.csv")));
+    EXPECT_EQ(written(), QStringList{QStringLiteral("r.csv")});
 }

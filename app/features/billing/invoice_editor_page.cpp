@@ -5,6 +5,7 @@
 #include "core/detached_task.h"
 #include "core/state_error.h"
 #include "features/billing/billing.h"
+#include "features/billing/document_sending.h"
 #include "features/billing/invoice_document.h"
 #include "features/billing/line_row.h"
 #include "features/billing/pickers.h"
@@ -175,6 +176,21 @@ QWidget* InvoiceEditorPage::buildTopBar()
     titles->addWidget(subtitle_);
     titles->addStretch(1);
 
+    auto* preview = new AppButton(trKey(QStringLiteral("Preview")), AppButtonVariant::ghost, AppButtonSize::sm);
+    preview->setObjectName(QStringLiteral("editorPreview"));
+    preview->setIcon(AppIcon("preview"));
+    preview->setOnPressed([this] {
+        runDetached(showPrintPreview(this, store_, state_.snapshot()), QStringLiteral("print preview"));
+    });
+    auto* share = new AppButton(trKey(QStringLiteral("Share")), AppButtonVariant::ghost, AppButtonSize::sm);
+    share->setObjectName(QStringLiteral("editorShare"));
+    share->setIcon(AppIcon("share"));
+    share->setOnPressed([this] { needSaveFirst(false); });
+    auto* download = new AppButton(trKey(QStringLiteral("Download")), AppButtonVariant::ghost, AppButtonSize::sm);
+    download->setObjectName(QStringLiteral("editorDownload"));
+    download->setIcon(AppIcon("download"));
+    download->setOnPressed([this] { needSaveFirst(true); });
+
     if (state_.isEdit()) {
         duplicate_ = new AppButton(QStringLiteral("Duplicate"), AppButtonVariant::ghost, AppButtonSize::sm);
         duplicate_->setObjectName(QStringLiteral("editorDuplicate"));
@@ -200,6 +216,9 @@ QWidget* InvoiceEditorPage::buildTopBar()
     row->setSpacing(AppSpacing::s10);
     row->addWidget(close);
     row->addLayout(titles, 1);
+    row->addWidget(preview);
+    row->addWidget(share);
+    row->addWidget(download);
     if (duplicate_)
         row->addWidget(duplicate_);
     row->addWidget(draft_);
@@ -302,6 +321,33 @@ QCoro::Task<> InvoiceEditorPage::runClose()
     closeOverlay(self.get());
 }
 
+void InvoiceEditorPage::needSaveFirst(bool download)
+{
+    if (!state_.existing()) {
+        // Whole sentences, so each reads right when translated.
+        const bool estimate = state_.isEstimate();
+        const QString title = download ? trText(QStringLiteral("Nothing to download yet")) : trText(QStringLiteral("Nothing to share yet"));
+        QString text;
+        if (estimate)
+            text = download ? trText(QStringLiteral("Save the estimate first, then download it from the estimate list."))
+                            : trText(QStringLiteral("Save the estimate first, then share it from the estimate list."));
+        else
+            text = download ? trText(QStringLiteral("Save the bill first, then download it from the bill detail."))
+                            : trText(QStringLiteral("Save the bill first, then share it from the bill detail."));
+        AppToast::info(this, text, title);
+        return;
+    }
+    // The message follows the form; the dialog offers no PDF (there is no download action).
+    const DemoBill shown = state_.snapshot();
+    DocumentShare share{.title = state_.existing()->number,
+                        .message = shareTextFor(*store_, shown),
+                        .onView = [self = QPointer<InvoiceEditorPage>(this), store = store_, shown]() -> QCoro::Task<> {
+                            if (self)
+                                co_await showPrintPreview(self, store, shown);
+                        }};
+    runDetached(showShareDialog(this, std::move(share)), QStringLiteral("share document"));
+}
+
 void InvoiceEditorPage::duplicate()
 {
     if (!state_.existing())
@@ -364,8 +410,10 @@ QCoro::Task<> openInvoiceEditor(QWidget* context, std::shared_ptr<DemoStore> sto
         if (outcome->saved->isEstimate) {
             AppToast::success(opener.get(), trText(QStringLiteral("%1 saved")).arg(outcome->saved->number),
                               trText(QStringLiteral("Estimate saved")));
+        } else {
+            // A saved bill opens its detail sheet.
+            runDetached(showBillDetail(opener.get(), store, outcome->saved), QStringLiteral("bill detail"));
         }
-        // A saved bill opens its detail sheet once billing has one; until then it just returns.
         co_return;
     }
 }

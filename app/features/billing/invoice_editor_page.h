@@ -62,6 +62,8 @@ public:
     // Shown and not closing.
     bool stillOpen() const;
     void duplicate();
+    // Share and Download: the send dialog of the edited document, or the info toast of a new one.
+    void needSaveFirst(bool download);
 
     // Parts the tests reach.
     QWidget* topBar() const { return topBar_; }

@@ -1,0 +1,203 @@
+#include "features/billing/documents_model.h"
+
+#include "i18n/i18n.h"
+#include "state/billing_bill.h"
+#include "state/billing_store.h"
+#include "state/demo_store.h"
+
+#include <QTime>
+
+#include <algorithm>
+
+namespace billing {
+namespace {
+
+const QString kAll = QStringLiteral("All");
+
+bool isStatus(const QString& status, const char* name)
+{
+    return status == QLatin1String(name);
+}
+
+}  // namespace
+
+bool DocumentFilters::isFiltered() const
+{
+    return !search.isEmpty() || status != kAll || from || to;
+}
+
+QStringList statusSegments(bool estimates)
+{
+    if (estimates) {
+        return {kAll, QStringLiteral("Draft"), QStringLiteral("Sent"), QStringLiteral("Accepted"),
+                QStringLiteral("Expired"), QStringLiteral("Rejected"), QStringLiteral("Converted")};
+    }
+    return {kAll, QStringLiteral("Unpaid"), QStringLiteral("Paid"), QStringLiteral("Overdue"), QStringLiteral("Draft")};
+}
+
+bool matchesStatus(const DemoBill& document, const QString& segment)
+{
+    if (segment == kAll)
+        return true;
+    const BillingBill rules(document);
+    const QString shown = rules.displayStatus();
+    if (!document.isEstimate && segment == QLatin1String("Unpaid"))
+        return !rules.isPaid() && !isStatus(shown, "Cancelled") && !isStatus(shown, "Draft");
+    return shown == segment;
+}
+
+DocumentsModel::DocumentsModel(const DemoStore& store, bool estimates) : estimates_(estimates)
+{
+    // One pass over the parties, so no row scans them.
+    QHash<QString, QString> names;
+    names.reserve(store.parties().size());
+    for (const PartyPtr& party : store.parties())
+        names.insert(party->id, party->name);
+
+    for (const BillPtr& bill : store.bills()) {
+        if (bill->isEstimate != estimates)
+            continue;
+        DocumentRow row;
+        row.document = bill;
+        const auto known = names.constFind(bill->partyId);
+        row.partyName = known != names.constEnd() ? *known : BillingStore::billPartyName(store, *bill);
+        const BillingBill rules(*bill);
+        row.shownStatus = rules.displayStatus();
+        row.balance = rules.balanceDue();
+        QString text = bill->number + QLatin1Char(' ') + row.partyName + QLatin1Char(' ') + bill->notes
+            + QLatin1Char(' ') + row.shownStatus;
+        for (const BillLine& line : bill->lines)
+            text += QLatin1Char(' ') + line.name;
+        row.haystack = text.toLower();
+        rows_.append(std::move(row));
+    }
+    std::stable_sort(rows_.begin(), rows_.end(), [](const DocumentRow& a, const DocumentRow& b) {
+        return a.document->date > b.document->date;
+    });
+}
+
+BillKpis DocumentsModel::billKpis() const
+{
+    BillKpis kpis;
+    for (const DocumentRow& row : rows_) {
+        const DemoBill& bill = *row.document;
+        const BillingBill rules(bill);
+        if (!rules.isPaid() && !isStatus(row.shownStatus, "Cancelled") && !isStatus(bill.status, "Draft")) {
+            kpis.unpaid += row.balance;
+            ++kpis.unpaidCount;
+        }
+        kpis.received += rules.received();
+        if (isStatus(bill.status, "Paid"))
+            ++kpis.paidInFull;
+        if (isStatus(row.shownStatus, "Overdue")) {
+            kpis.overdue += row.balance;
+            ++kpis.overdueCount;
+        }
+        if (isStatus(bill.status, "Draft"))
+            ++kpis.drafts;
+    }
+    return kpis;
+}
+
+EstimateKpis DocumentsModel::estimateKpis() const
+{
+    EstimateKpis kpis;
+    for (const DocumentRow& row : rows_) {
+        const DemoBill& estimate = *row.document;
+        if (isStatus(estimate.status, "Draft") || isStatus(estimate.status, "Sent")) {
+            kpis.pending += estimate.total();
+            ++kpis.pendingCount;
+        }
+        if (isStatus(estimate.status, "Accepted")) {
+            ++kpis.accepted;
+            kpis.acceptedTotal += estimate.total();
+        }
+        if (isStatus(estimate.status, "Converted"))
+            ++kpis.converted;
+        if (isStatus(row.shownStatus, "Expired"))
+            ++kpis.expired;
+    }
+    return kpis;
+}
+
+int DocumentsModel::segmentCount(const QString& segment) const
+{
+    return int(std::count_if(rows_.begin(), rows_.end(),
+                             [&](const DocumentRow& row) { return matchesStatus(*row.document, segment); }));
+}
+
+QList<DocumentRow> DocumentsModel::rows(const DocumentFilters& filters) const
+{
+    const QString needle = filters.search.trimmed().toLower();
+    // The to date counts up to 23:59:59 of its day.
+    const std::optional<QDateTime> from =
+        filters.from ? std::optional<QDateTime>(QDateTime(*filters.from, QTime(0, 0))) : std::nullopt;
+    const std::optional<QDateTime> to =
+        filters.to ? std::optional<QDateTime>(QDateTime(*filters.to, QTime(23, 59, 59))) : std::nullopt;
+    QList<DocumentRow> shown;
+    for (const DocumentRow& row : rows_) {
+        const DemoBill& document = *row.document;
+        if (!matchesStatus(document, filters.status))
+            continue;
+        const QDateTime date = document.date.toLocalTime();
+        if (from && date < *from)
+            continue;
+        if (to && date > *to)
+            continue;
+        if (!needle.isEmpty() && !row.haystack.contains(needle))
+            continue;
+        shown.append(row);
+    }
+    return shown;
+}
+
+EmptyListTexts emptyListTexts(bool estimates, bool hasDocuments, const QString& status)
+{
+    if (!hasDocuments) {
+        if (estimates)
+            return {trKey(QStringLiteral("No estimates yet")), trKey(QStringLiteral("Create an estimate to quote a customer.")), true};
+        return {trKey(QStringLiteral("No bills yet")), trKey(QStringLiteral("Create your first bill to start collecting payments.")), true};
+    }
+    const QString message = trKey(QStringLiteral("Try changing the search, status or date filters."));
+    if (!estimates)
+        return {trKey(QStringLiteral("No invoices in this category")), message, false};
+    if (status == kAll)
+        return {trKey(QStringLiteral("No estimates")), message, false};
+    return {trText(QStringLiteral("No %1 estimates")).arg(trText(status).toLower()), message, false};
+}
+
+std::optional<QString> recordPaymentRefusal(const DemoBill& bill)
+{
+    if (BillingBill(bill).balanceDue() > 0 && !isStatus(bill.status, "Cancelled"))
+        return std::nullopt;
+    return trText(QStringLiteral("%1 has nothing left to collect.")).arg(bill.number);
+}
+
+std::optional<QString> convertRefusal(const DemoBill& estimate)
+{
+    if (!isStatus(estimate.status, "Converted"))
+        return std::nullopt;
+    return trText(QStringLiteral("%1 is already converted to a bill.")).arg(estimate.number);
+}
+
+ConfirmDialogRequest deleteConfirmation(const DemoBill& document)
+{
+    return {.title = document.isEstimate ? trText(QStringLiteral("Delete estimate")) : trText(QStringLiteral("Delete bill")),
+            .message = trText(QStringLiteral("Delete %1? This cannot be undone.")).arg(document.number),
+            .confirmLabel = trKey(QStringLiteral("Delete")),
+            .danger = true};
+}
+
+ConfirmDialogRequest convertConfirmation(const DemoBill& estimate, bool editHint)
+{
+    const QString message =
+        editHint ? trText(QStringLiteral("%1 will be marked Converted and a new draft bill with the same items is created. "
+                                         "You can edit it before sending."))
+                 : trText(QStringLiteral("%1 will be marked Converted and a new draft bill with the same items is created."));
+    return {.title = trKey(QStringLiteral("Convert to bill?")),
+            .message = message.arg(estimate.number),
+            .confirmLabel = trKey(QStringLiteral("Convert")),
+            .danger = false};
+}
+
+}  // namespace billing

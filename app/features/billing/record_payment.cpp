@@ -1,0 +1,209 @@
+// The "Record payment" dialog: one payment against a bill with a balance due.
+#include "features/billing/record_payment.h"
+
+#include "core/state_error.h"
+#include "i18n/i18n.h"
+#include "platform/services.h"
+#include "state/billing_bill.h"
+#include "state/billing_store.h"
+#include "state/demo_store.h"
+#include "ui/app_button.h"
+#include "ui/dialog.h"
+#include "ui/dropdown.h"
+#include "ui/fields/app_date_picker_field.h"
+#include "ui/fields/app_text_field.h"
+#include "ui/fields/form_scope.h"
+#include "ui/form_grid.h"
+#include "ui/overlay_route.h"
+#include "ui/toast.h"
+#include "ui/tokens/app_sizes.h"
+#include "ui/tokens/app_spacing.h"
+#include "ui/tokens/format.h"
+#include "ui/tr.h"
+#include "ui/ui_action.h"
+#include "ui/ui_guard.h"
+
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace billing {
+namespace {
+
+const QDate kFirstDay(2020, 1, 1);
+const QDate kLastDay(2100, 1, 1);
+constexpr int kNoteLength = 120;
+
+std::optional<double> readAmount(const QString& text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::optional<QString> paymentAmountError(const QString& text, double balanceDue)
+{
+    const std::optional<double> amount = readAmount(text);
+    if (!amount)
+        return trText(QStringLiteral("Enter a valid amount"));
+    if (!(*amount > 0))
+        return trText(QStringLiteral("Amount must be more than zero"));
+    // Half a paisa of slack: a balance with more decimals may be typed rounded to paise.
+    if (*amount > balanceDue + 0.005)
+        return trText(QStringLiteral("Cannot exceed the due amount of %1")).arg(formatMoney(balanceDue));
+    return std::nullopt;
+}
+
+QStringList billPaymentModes()
+{
+    return {QStringLiteral("Cash"), QStringLiteral("UPI"), QStringLiteral("Card"), QStringLiteral("Bank transfer"),
+            QStringLiteral("Cheque")};
+}
+
+RecordPaymentForm::RecordPaymentForm(std::shared_ptr<DemoStore> store, QString billId, QWidget* parent)
+    : QWidget(parent), store_(std::move(store)), billId_(std::move(billId)), date_(platform::clock().now())
+{
+    setObjectName(QStringLiteral("recordPaymentForm"));
+    form_ = new FormScope(this);
+    const BillPtr current = bill();
+    const double balance = current ? BillingBill(*current).balanceDue() : 0;
+
+    amount_ = new AppTextField;
+    amount_->setObjectName(QStringLiteral("paymentAmount"));
+    amount_->setLabel(trText(QStringLiteral("Amount received")));
+    amount_->setRequired(true);
+    amount_->setPrefixText(QStringLiteral("₹ "));
+    amount_->setKeyboardType(KeyboardType::decimal);
+    amount_->setHelper(trText(QStringLiteral("Enter less than the due amount for a partial payment")));
+    amount_->setText(QString::number(balance, 'f', 2));
+    amount_->setAutofocus(true);
+    // The balance of the bill as the store holds it when the check runs.
+    amount_->setValidator([this](const QString& text) -> std::optional<QString> {
+        const BillPtr now = bill();
+        return paymentAmountError(text, now ? BillingBill(*now).balanceDue() : 0);
+    });
+    full_ = new AppButton(trKey(QStringLiteral("Full amount")), AppButtonVariant::ghost, AppButtonSize::sm);
+    full_->setObjectName(QStringLiteral("paymentFullAmount"));
+    full_->setOnPressed(UiGuard<RecordPaymentForm>(this).bind([](RecordPaymentForm& form) {
+        if (const BillPtr now = form.bill())
+            form.amount_->setText(QString::number(BillingBill(*now).balanceDue(), 'f', 2));
+    }));
+    amount_->setSuffix(full_);
+
+    dateField_ = new AppDatePickerField;
+    dateField_->setObjectName(QStringLiteral("paymentDate"));
+    dateField_->setLabel(trText(QStringLiteral("Payment date")));
+    dateField_->setHint(trText(QStringLiteral("dd/mm/yyyy")));
+    dateField_->setFirstDate(kFirstDay);
+    dateField_->setLastDate(kLastDay);
+    dateField_->setValue(date_.date());
+    // A picked day has no time of day.
+    connect(dateField_, &AppDatePickerField::changed, this,
+            [this](const QDate& picked) { date_ = QDateTime(picked, QTime(0, 0)); });
+
+    mode_ = new AppDropdown<QString>;
+    mode_->setObjectName(QStringLiteral("paymentMode"));
+    mode_->setLabel(trText(QStringLiteral("Payment mode")));
+    std::vector<std::optional<QString>> modes;
+    for (const QString& mode : billPaymentModes())
+        modes.emplace_back(mode);
+    mode_->setItems(std::move(modes), [](const std::optional<QString>& m) { return m.value_or(QString()); });
+    mode_->setValue(modeValue_);
+    mode_->setOnChanged(UiGuard<RecordPaymentForm>(this).bind([](RecordPaymentForm& form, const std::optional<QString>& m) {
+        if (m)
+            form.modeValue_ = *m;
+    }));
+
+    note_ = new AppTextField;
+    note_->setObjectName(QStringLiteral("paymentNote"));
+    note_->setLabel(trText(QStringLiteral("Note (optional)")));
+    note_->setMaxLength(kNoteLength);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(AppSpacing::s16);
+    column->addWidget(amount_);
+    column->addWidget(new FormGrid({dateField_, mode_}, 2));
+    column->addWidget(note_);
+
+    connect(store_.get(), &DemoStore::changed, this, &RecordPaymentForm::follow);
+}
+
+BillPtr RecordPaymentForm::bill() const
+{
+    return BillingStore::billById(*store_, billId_);
+}
+
+void RecordPaymentForm::follow()
+{
+    if (bill() || !inOpenOverlay(this))
+        return;
+    AppToast::error(this, trKey(QStringLiteral("Document not found")));
+    closeOverlay(this);
+}
+
+void RecordPaymentForm::save()
+{
+    if (!form_->validate())
+        return;
+    const BillPtr current = bill();
+    if (!current) {
+        follow();
+        return;
+    }
+    const double amount = amount_->text().trimmed().toDouble();
+    const QPointer<RecordPaymentForm> self(this);
+    // Not exclusive: a second press reaches the store, whose single pending change refuses it.
+    runUiAction(
+        this,
+        [self, store = store_, current, date = date_, mode = modeValue_, note = note_->text().trimmed(), amount] {
+            return saveWork(self, store, current, date, mode, note, amount);
+        },
+        {.exclusive = false});
+}
+
+QCoro::Task<> RecordPaymentForm::saveWork(QPointer<RecordPaymentForm> form, std::shared_ptr<DemoStore> store,
+                                          BillPtr bill, QDateTime date, QString mode, QString note, double amount)
+{
+    auto recording = BillingStore::recordBillPayment(store, bill, date, mode, note, amount);
+    co_await std::move(recording);
+    if (!form || !inOpenOverlay(form))
+        co_return;
+    // The store's reload may have replaced the object: the status is read from its current copy.
+    const BillPtr now = BillingStore::billById(*store, bill->id);
+    const bool paid = (now ? now : bill)->status == QLatin1String("Paid");
+    AppToast::success(form, trText(QStringLiteral("%1 recorded against %2")).arg(formatMoney(amount), bill->number),
+                      paid ? trText(QStringLiteral("Bill fully paid")) : trText(QStringLiteral("Partial payment recorded")));
+    closeOverlay(form);
+}
+
+QCoro::Task<> showRecordPayment(QWidget* context, std::shared_ptr<DemoStore> store, BillPtr bill)
+{
+    if (!context || !store || !bill)
+        co_return;
+    auto* form = new RecordPaymentForm(store, bill->id);
+    auto* cancel = new AppButton(trKey(QStringLiteral("Cancel")), AppButtonVariant::secondary, AppButtonSize::md);
+    cancel->setObjectName(QStringLiteral("paymentCancel"));
+    cancel->setOnPressed([form = QPointer<RecordPaymentForm>(form)] {
+        if (form)
+            closeOverlay(form);
+    });
+    auto* save = new AppButton(trKey(QStringLiteral("Save payment")), AppButtonVariant::primary, AppButtonSize::md);
+    save->setObjectName(QStringLiteral("paymentSave"));
+    save->setIcon(AppIcon("check"));
+    save->setOnPressed([form = QPointer<RecordPaymentForm>(form)] {
+        if (form)
+            form->save();
+    });
+    const QString subtitle =
+        trText(QStringLiteral("%1  ·  Due %2")).arg(bill->number, formatMoney(BillingBill(*bill).balanceDue(), true));
+    AppDialogOptions options{.subtitle = subtitle, .actions = {cancel, save}};
+    co_await showAppDialog<bool>(context, form, trKey(QStringLiteral("Record payment")), AppSizes::dialog460,
+                                 std::move(options));
+}
+
+}  // namespace billing

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "state/records.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class AppButton;
+class AppDatePickerField;
+class AppTextField;
+class DemoStore;
+class FormScope;
+template <typename T>
+class AppDropdown;
+
+namespace billing {
+
+// The amount typed into "Amount received", checked against the balance due: not a number,
+// not above 0, or more than half a paisa above the balance gives the message to show.
+std::optional<QString> paymentAmountError(const QString& text, double balanceDue);
+
+// The modes a bill payment is recorded with, as shown and stored.
+QStringList billPaymentModes();
+
+// The body of the "Record payment" dialog. It holds the bill's id: the balance it checks and the
+// bill it records on are the store's current copy, so a reload while it is open never records
+// against a stale one; a bill that leaves the store closes the dialog with "Document not found".
+class RecordPaymentForm : public QWidget {
+    Q_OBJECT
+public:
+    RecordPaymentForm(std::shared_ptr<DemoStore> store, QString billId, QWidget* parent = nullptr);
+
+    // Validates, then records the payment (a second press while one saves goes to the store,
+    // which refuses it).
+    void save();
+    // The store's current copy of the bill.
+    BillPtr bill() const;
+    QDateTime paymentDate() const { return date_; }
+
+    AppTextField* amountField() const { return amount_; }
+    AppDatePickerField* dateField() const { return dateField_; }
+    AppDropdown<QString>* modeField() const { return mode_; }
+    AppTextField* noteField() const { return note_; }
+    AppButton* fullAmountButton() const { return full_; }
+
+private:
+    static QCoro::Task<> saveWork(QPointer<RecordPaymentForm> form, std::shared_ptr<DemoStore> store, BillPtr bill,
+                                  QDateTime date, QString mode, QString note, double amount);
+    void follow();
+
+    std::shared_ptr<DemoStore> store_;
+    QString billId_;
+    QDateTime date_;
+    QString modeValue_ = QStringLiteral("Cash");
+    FormScope* form_;
+    AppTextField* amount_;
+    AppButton* full_;
+    AppDatePickerField* dateField_;
+    AppDropdown<QString>* mode_;
+    AppTextField* note_;
+};
+
+// Opens the dialog for a bill with a balance due; completes when it closes.
+QCoro::Task<> showRecordPayment(QWidget* context, std::shared_ptr<DemoStore> store, BillPtr bill);
+
+}  // namespace billing
