@@ -1,0 +1,175 @@
+// The documents' main road against the local service program: an estimate is saved, converted to
+// a bill, part-paid through the payment dialog and downloaded as the service's PDF, whose text
+// names the party and the total. With MINTORA_SCREENSHOT_DIR set (tools/screenshot --billing) it
+// also saves pictures of the bills list and the bill's detail sheet.
+#include "features/billing/billing.h"
+#include "features/billing/document_sending.h"
+#include "features/billing/documents_list_view.h"
+#include "features/billing/record_payment.h"
+#include "platform/downloads_folder.h"
+#include "state/account_store.h"
+#include "state/billing_bill.h"
+#include "state/billing_store.h"
+#include "state/defaulter_meta.h"
+#include "state/demo_store.h"
+#include "state/product_meta.h"
+#include "support/local_session_fixture.h"
+#include "support/platform_launch_doubles.h"
+#include "support/run_sync.h"
+#include "support/shown_window.h"
+#include "ui/app_button.h"
+#include "ui/fields/app_text_field.h"
+#include "ui/overlay_route.h"
+#include "ui/toast.h"
+
+#include <QDir>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::runSync;
+using testing_support::spinUntil;
+
+void screenshot(QWidget* widget, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("MINTORA_SCREENSHOT_DIR");
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return;
+    testing_support::spin(400ms);  // let the fades end
+    widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+// The PDF's text without white space (extracted text has blanks inside words).
+QString pdfText(const QString& path)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    if (!tool.waitForFinished(20000))
+        return {};
+    return QString::fromUtf8(tool.readAllStandardOutput()).remove(QRegularExpression(QStringLiteral("\\s")));
+}
+
+class DocumentsOnLocalService : public testing_support::LocalSessionTest {
+protected:
+    void SetUp() override
+    {
+        skipWithoutService = false;
+        limits.json = std::chrono::seconds(20);  // room for a loaded machine
+        platform::setDownloadsFolder(downloads);
+        ASSERT_TRUE(startService({"--seed-demo"}));
+        ProductMeta::instance().hydrate({});
+        DefaulterMeta::instance().hydrate({});
+        const QString phone = service.waitForOutput(QStringLiteral("Demo shop: sign in with (\\d{10})"));
+        ASSERT_FALSE(phone.isEmpty()) << service.output().toStdString();
+        account = AccountStore::create();
+        runSync(account->sendOtp(phone));
+        runSync(account->verify(phone, testCode, false));
+        store = DemoStore::create();
+        account->seed(store);
+        runSync(store->refresh());
+        window = std::make_unique<MainWindow>(QSize(1440, 900));
+    }
+
+    void TearDown() override
+    {
+        if (window) {
+            for (OverlayRoute* route : window->layer->openRoutes())
+                route->close();
+            spinUntil([&] { return window->layer->openRoutes().isEmpty(); }, 1000ms);
+        }
+        window.reset();
+        if (store)
+            store->dispose();
+        LocalSessionTest::TearDown();
+    }
+
+    std::shared_ptr<testing_support::TempDownloadsFolder> downloads =
+        std::make_shared<testing_support::TempDownloadsFolder>();
+    std::shared_ptr<AccountStore> account;
+    std::shared_ptr<DemoStore> store;
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(DocumentsOnLocalService, AnEstimateBecomesABillThatIsPartPaidAndDownloaded)
+{
+    PartyPtr customer;
+    for (const PartyPtr& party : store->parties()) {
+        if (party->kind == PartyKind::customer && !customer)
+            customer = party;
+    }
+    ASSERT_NE(customer, nullptr);
+
+    auto estimate = std::make_shared<DemoBill>();
+    estimate->id = QStringLiteral("bill-") + store->nextId();
+    estimate->isEstimate = true;
+    estimate->number = BillingStore::nextDocNumber(*store, QStringLiteral("EST"));
+    estimate->status = QStringLiteral("Sent");
+    estimate->date = QDateTime::currentDateTime();
+    estimate->validUntil = estimate->date.addDays(15);
+    estimate->partyId = customer->id;
+    BillLine line;
+    line.name = QStringLiteral("Teak chair");
+    line.quantity = 3;
+    line.rate = 1250;
+    estimate->lines.append(line);
+    runSync(store->saveBill(estimate));
+    const BillPtr savedEstimate = [&] {
+        for (const BillPtr& b : store->bills())
+            if (b->isEstimate && b->number == estimate->number)
+                return b;
+        return BillPtr();
+    }();
+    ASSERT_NE(savedEstimate, nullptr);
+
+    const BillPtr bill = runSync(store->convertEstimate(savedEstimate));
+    ASSERT_NE(bill, nullptr);
+    EXPECT_FALSE(bill->isEstimate);
+    EXPECT_DOUBLE_EQ(bill->total(), 3750);
+    EXPECT_EQ(BillingStore::billById(*store, savedEstimate->id)->status, QStringLiteral("Converted"));
+
+    // A part payment through the dialog.
+    QCoro::connect(billing::showRecordPayment(&window->widget, store, bill), &window->widget, [] {});
+    billing::RecordPaymentForm* form = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        const auto routes = window->layer->openRoutes();
+        return !routes.isEmpty() && (form = routes.last()->findChild<billing::RecordPaymentForm*>()) != nullptr;
+    }));
+    form->amountField()->setText(QStringLiteral("1000"));
+    window->layer->openRoutes().last()->findChild<AppButton*>(QStringLiteral("paymentSave"))->activate();
+    ASSERT_TRUE(spinUntil([&] { return window->layer->openRoutes().isEmpty(); }, 20s));
+    runSync(store->refresh());
+    const BillPtr paid = BillingStore::billById(*store, bill->id);
+    ASSERT_NE(paid, nullptr);
+    EXPECT_EQ(paid->status, QStringLiteral("Partial"));
+    EXPECT_DOUBLE_EQ(BillingBill(*paid).balanceDue(), 2750);
+    ASSERT_EQ(paid->payments.size(), 1);
+    EXPECT_DOUBLE_EQ(paid->payments.first().amount, 1000);
+
+    // Its PDF from the service.
+    bool done = false;
+    QCoro::connect(billing::downloadDocument(&window->widget, *paid), &window->widget, [&] { done = true; });
+    ASSERT_TRUE(spinUntil([&] { return done; }, 20s));
+    const QString path = QDir(downloads->folder).filePath(billing::documentPdfName(paid->number));
+    QFile pdf(path);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly)) << path.toStdString();
+    EXPECT_EQ(pdf.read(5), QByteArray("%PDF-"));
+    const QString text = pdfText(path);
+    EXPECT_TRUE(text.contains(QString(customer->name).remove(QRegularExpression(QStringLiteral("\\s")))))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("3,750"))) << text.toStdString();
+
+    // Pictures of the list and the sheet, for people to look at.
+    if (!qEnvironmentVariableIsEmpty("MINTORA_SCREENSHOT_DIR")) {
+        auto* list = new billing::BillsWorkspaceView(store, [] {}, &window->widget);
+        list->resize(window->widget.size());
+        list->show();
+        screenshot(&window->widget, QStringLiteral("billing-bills-list"));
+        QCoro::connect(billing::showBillDetail(&window->widget, store, paid), &window->widget, [] {});
+        screenshot(window->layer->window(), QStringLiteral("billing-bill-detail"));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// The "Record payment" dialog: its prefill, its checks of the amount, what it saves and how it
+// tells the outcome.
+#include "documents_fixture.h"
+
+#include "features/billing/record_payment.h"
+#include "state/billing_bill.h"
+#include "support/overlay_teardown.h"
+#include "support/shown_window.h"
+#include "support/toast_texts.h"
+#include "ui/app_button.h"
+#include "ui/dialog.h"
+#include "ui/fields/app_text_field.h"
+
+#include <QLabel>
+
+namespace billing_test {
+namespace {
+
+using billing::RecordPaymentForm;
+using testing_support::spinUntil;
+using testing_support::toastMessages;
+using namespace std::chrono_literals;
+
+TEST(PaymentAmount, IsANumberAboveZeroAndAtMostHalfAPaisaOverTheBalance)
+{
+    const QList<std::pair<QString, std::optional<QString>>> cases{
+        {"0", "Amount must be more than zero"},
+        {"-5", "Amount must be more than zero"},
+        {"x", "Enter a valid amount"},
+        {"", "Enter a valid amount"},
+        {"inf", "Enter a valid amount"},
+        {" 600 ", std::nullopt},
+        {"600.005", std::nullopt},
+        {"600.01", "Cannot exceed the due amount of ₹600"},
+        {"0.01", std::nullopt},
+    };
+    for (const auto& [text, error] : cases)
+        EXPECT_EQ(billing::paymentAmountError(text, 600), error) << text.toStdString();
+    EXPECT_EQ(billing::paymentAmountError("1300", 1234.5), QStringLiteral("Cannot exceed the due amount of ₹1,234.50"));
+}
+
+class RecordPayment : public DocumentsTest {
+protected:
+    void SetUp() override
+    {
+        DocumentsTest::SetUp();
+        window = std::make_unique<MainWindow>();
+        // Saves answer with what was sent, so the reload shows the payment.
+        serve("PUT", "/bills/" + billId(1), [this](const FakeRequest& request) {
+            QJsonObject saved = request.json();
+            saved.insert("_id", billId(1));
+            saved.insert("billNumber", saved.value("number"));
+            (*billRecords)[0] = saved;
+            return FakeResponse::ok(QJsonObject{{"bill", saved}}).after(saveDelay);
+        });
+    }
+    void TearDown() override
+    {
+        closeAllOverlays(*window);
+        window.reset();
+        DocumentsTest::TearDown();
+    }
+
+    RecordPaymentForm* open(const QString& number)
+    {
+        QCoro::connect(billing::showRecordPayment(&window->widget, store, doc(number)), &window->widget, [] {});
+        spinUntil([&] { return form() != nullptr; }, 1000ms);
+        return form();
+    }
+    RecordPaymentForm* form() const
+    {
+        const auto routes = window->layer->openRoutes();
+        return routes.isEmpty() ? nullptr : routes.last()->findChild<RecordPaymentForm*>();
+    }
+    AppButton* saveButton() const
+    {
+        return window->layer->openRoutes().last()->findChild<AppButton*>(QStringLiteral("paymentSave"));
+    }
+    QJsonObject sentBill() const { return lastBody("PUT", "/bills/" + billId(1)); }
+
+    std::unique_ptr<MainWindow> window;
+    std::chrono::milliseconds saveDelay{0};
+};
+
+TEST_F(RecordPayment, PrefillsTheBalanceWithPaiseAndNamesItInTheSubtitle)
+{
+    QJsonObject odd = (*billRecords)[4].toObject();
+    odd.insert("lineItems", QJsonArray{QJsonObject{{"name", "Ghee"}, {"quantity", 1}, {"rate", 1234.5}}});
+    (*billRecords)[4] = odd;
+    load();
+    RecordPaymentForm* f = open("MN-2026-005");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->amountField()->text(), QStringLiteral("1234.50"));
+    auto* dialog = window->layer->openRoutes().last()->findChild<AppDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    QStringList texts;
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+        texts.append(label->text());
+    EXPECT_TRUE(texts.contains(QStringLiteral("MN-2026-005  ·  Due ₹1,234.50"))) << texts.join('|').toStdString();
+}
+
+TEST_F(RecordPayment, TheBalanceAndFullPaymentToldApart)
+{
+    for (const auto& [amount, title, status] :
+         {std::tuple{"100", "Partial payment recorded", "partial"}, std::tuple{"500", "Bill fully paid", "paid"}}) {
+        RecordPaymentForm* f = open("MN-2026-001");
+        ASSERT_NE(f, nullptr);
+        f->amountField()->setText(QString::fromLatin1(amount));
+        f->noteField()->setText(QStringLiteral("   "));
+        saveButton()->activate();
+        ASSERT_TRUE(spinUntil([&] { return form() == nullptr && !AppToast::items().isEmpty(); }, 3000ms)) << amount;
+        EXPECT_EQ(AppToast::items().last().title, QString::fromLatin1(title));
+        EXPECT_EQ(AppToast::items().last().message, QStringLiteral("₹%1 recorded against MN-2026-001").arg(amount));
+        const QJsonObject sent = sentBill();
+        EXPECT_EQ(sent.value("status").toString(), QString::fromLatin1(status));
+        const QJsonObject last = sent.value("payments").toArray().last().toObject();
+        EXPECT_EQ(last.value("note").toString(), QString());  // a note of blanks is saved empty
+        EXPECT_DOUBLE_EQ(last.value("amount").toDouble(), QString::fromLatin1(amount).toDouble());
+        for (const ToastData& toast : AppToast::items())
+            AppToast::dismiss(toast.id);
+        // The second round starts from the reloaded bill: 900 of 1,000 paid.
+        ASSERT_TRUE(spinUntil([&] { return !store->saving() && !store->loading(); }, 3000ms));
+    }
+    EXPECT_EQ(doc("MN-2026-001")->status, QStringLiteral("Paid"));
+}
+
+TEST_F(RecordPayment, AnInvalidAmountSavesNothing)
+{
+    RecordPaymentForm* f = open("MN-2026-001");
+    ASSERT_NE(f, nullptr);
+    f->amountField()->setText(QStringLiteral("600.01"));
+    saveButton()->activate();
+    EXPECT_EQ(f->amountField()->errorText(), QStringLiteral("Cannot exceed the due amount of ₹600"));
+    testing_support::spin(100ms);
+    EXPECT_EQ(count("PUT", "/bills/" + billId(1)), 0);
+    EXPECT_EQ(form(), f);
+}
+
+TEST_F(RecordPayment, AFailedSaveRestoresTheBillAndKeepsTheDialog)
+{
+    serve("PUT", "/bills/" + billId(1), FakeResponse::refuse(503, QStringLiteral("Service unavailable")));
+    RecordPaymentForm* f = open("MN-2026-001");
+    ASSERT_NE(f, nullptr);
+    f->amountField()->setText(QStringLiteral("50"));
+    saveButton()->activate();
+    ASSERT_TRUE(spinUntil([&] { return !toastMessages(ToastTone::error).isEmpty(); }, 3000ms));
+    EXPECT_EQ(toastMessages(ToastTone::error), QStringList{"Service unavailable"});
+    const BillPtr bill = doc("MN-2026-001");
+    EXPECT_DOUBLE_EQ(bill->paidAmount, 400);
+    EXPECT_EQ(bill->status, QStringLiteral("Partial"));
+    EXPECT_EQ(bill->payments.size(), 1);
+    EXPECT_EQ(bill->paymentMode, QStringLiteral("Cash"));
+    EXPECT_EQ(form(), f);
+    EXPECT_EQ(f->amountField()->text(), QStringLiteral("50"));
+}
+
+TEST_F(RecordPayment, ASecondPressWhileSavingIsRefusedByTheStore)
+{
+    saveDelay = 300ms;
+    RecordPaymentForm* f = open("MN-2026-001");
+    ASSERT_NE(f, nullptr);
+    f->amountField()->setText(QStringLiteral("50"));
+    saveButton()->activate();
+    saveButton()->activate();
+    ASSERT_TRUE(spinUntil([&] { return form() == nullptr; }, 3000ms));
+    EXPECT_EQ(toastMessages(ToastTone::error), QStringList{"Another change is still being saved."});
+    EXPECT_EQ(count("PUT", "/bills/" + billId(1)), 1);
+}
+
+TEST_F(RecordPayment, ABillThatLeavesTheStoreClosesTheDialog)
+{
+    ASSERT_NE(open("MN-2026-001"), nullptr);
+    dropRecord(*billRecords, billId(1));
+    load();
+    ASSERT_TRUE(spinUntil([&] { return form() == nullptr; }, 1000ms));
+    EXPECT_EQ(toastMessages(ToastTone::error), QStringList{"Document not found"});
+}
+
+}  // namespace
+}  // namespace billing_test
