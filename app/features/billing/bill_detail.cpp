@@ -2,6 +2,7 @@
 #include "features/billing/billing.h"
 
 #include "core/detached_task.h"
+#include "core/state_error.h"
 #include "features/billing/billing.h"
 #include "features/billing/detail_rules.h"
 #include "features/billing/document_sending.h"
@@ -36,26 +37,26 @@ namespace {
 struct ActionLook {
     const char* name;
     const char* label;
-    const char* icon;
+    AppIcon icon;
 };
 
 ActionLook lookOf(DetailAction action)
 {
     switch (action) {
-    case DetailAction::edit: return {"detailEdit", "Edit", "edit"};
-    case DetailAction::share: return {"detailShare", "Share", "share"};
-    case DetailAction::printPreview: return {"detailPrintPreview", "Print preview", "print"};
-    case DetailAction::viewPdf: return {"detailViewPdf", "View PDF", "visibility"};
-    case DetailAction::downloadPdf: return {"detailDownloadPdf", "Download PDF", "picture_as_pdf"};
-    case DetailAction::duplicate: return {"detailDuplicate", "Duplicate", "content_copy"};
-    case DetailAction::markSent: return {"detailMarkSent", "Mark sent", "send"};
-    case DetailAction::markAccepted: return {"detailMarkAccepted", "Mark accepted", "thumb_up"};
-    case DetailAction::markRejected: return {"detailMarkRejected", "Mark rejected", "thumb_down"};
-    case DetailAction::markUnpaid: return {"detailMarkUnpaid", "Mark as unpaid", "undo"};
-    case DetailAction::markPaid: return {"detailMarkPaid", "Mark as paid", "check_circle"};
-    case DetailAction::delete_: return {"detailDelete", "Delete", "delete_outline"};
+    case DetailAction::edit: return {"detailEdit", "Edit", AppIcon("edit")};
+    case DetailAction::share: return {"detailShare", "Share", AppIcon("share")};
+    case DetailAction::printPreview: return {"detailPrintPreview", "Print preview", AppIcon("print")};
+    case DetailAction::viewPdf: return {"detailViewPdf", "View PDF", AppIcon("visibility")};
+    case DetailAction::downloadPdf: return {"detailDownloadPdf", "Download PDF", AppIcon("picture_as_pdf")};
+    case DetailAction::duplicate: return {"detailDuplicate", "Duplicate", AppIcon("content_copy")};
+    case DetailAction::markSent: return {"detailMarkSent", "Mark sent", AppIcon("send")};
+    case DetailAction::markAccepted: return {"detailMarkAccepted", "Mark accepted", AppIcon("thumb_up")};
+    case DetailAction::markRejected: return {"detailMarkRejected", "Mark rejected", AppIcon("thumb_down")};
+    case DetailAction::markUnpaid: return {"detailMarkUnpaid", "Mark as unpaid", AppIcon("undo")};
+    case DetailAction::markPaid: return {"detailMarkPaid", "Mark as paid", AppIcon("check_circle")};
+    case DetailAction::delete_: return {"detailDelete", "Delete", AppIcon("delete_outline")};
     }
-    return {"", "", ""};
+    return {"", "", AppIcon("help")};
 }
 
 // The sheet's body: the store's current copy of the document, drawn afresh at every change.
@@ -82,8 +83,11 @@ private:
     {
         if (content_) {
             stack_->removeWidget(content_);
+            // Out of the sheet at once; deleted later, as a press of one of its buttons may
+            // still be running.
             content_->hide();
-            content_->deleteLater();  // a press of one of its buttons may still be on the stack
+            content_->setParent(nullptr);
+            content_->deleteLater();
             content_ = nullptr;
         }
         const BillPtr document = current();
@@ -115,7 +119,7 @@ private:
                                                                          : AppButtonVariant::secondary,
                                          AppButtonSize::sm);
             button->setObjectName(QString::fromUtf8(look.name));
-            button->setIcon(AppIcon(look.icon));
+            button->setIcon(look.icon);
             button->setOnPressed(UiGuard<DetailBody>(this).bind([action](DetailBody& body) { body.run(action); }));
             flow->addWidget(button);
         }

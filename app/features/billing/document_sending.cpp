@@ -22,6 +22,7 @@
 #include "ui/ui_guard.h"
 
 #include <QPainter>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
@@ -48,12 +49,6 @@ protected:
         painter.fillRect(rect(), AppColors::surfaceMuted);
     }
 };
-
-// The service's answer as a failure's text, whatever was thrown.
-QString failureOf(const std::exception& error)
-{
-    return failureText(error);
-}
 
 }  // namespace
 
@@ -105,7 +100,7 @@ QCoro::Task<> downloadDocument(QWidget* context, DemoBill document)
         auto download = downloadApiFile(documentPdfPath(document), documentPdfName(document.number));
         co_await std::move(download);
     } catch (const std::exception& error) {
-        failure = failureOf(error);
+        failure = failureText(error);
     }
     if (!screen)
         co_return;
@@ -127,7 +122,7 @@ QCoro::Task<> viewDocument(QWidget* context, DemoBill document)
         auto view = viewApiPdf(documentPdfPath(document));
         co_await std::move(view);
     } catch (const std::exception& error) {
-        failure = failureOf(error);
+        failure = failureText(error);
     }
     if (screen && failure)
         AppToast::error(screen.get(), *failure);

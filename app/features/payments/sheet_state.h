@@ -2,6 +2,7 @@
 
 #include "features/common/party_picker.h"
 #include "state/records.h"
+#include "ui/overlay_route.h"
 #include "ui/ui_guard.h"
 
 #include <QCoroTask>
@@ -14,9 +15,7 @@ class QWidget;
 
 namespace payments {
 
-// Whether `widget` lies in a sheet or dialog that is still open (not closing): a result that
-// arrives after its sheet was closed changes nothing and tells nobody.
-bool inOpenOverlay(const QWidget* widget);
+// inOpenOverlay (ui/overlay_route.h) tells whether a sheet's result still has a sheet to go to.
 
 // The party card's tap of a payment sheet: the picker over `body`, and a chosen party handed to
 // the body's setParty while the body still exists. A dismissed picker changes nothing.

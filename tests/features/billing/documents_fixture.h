@@ -60,7 +60,7 @@ protected:
     {
         return arr(QStringLiteral(R"([
             {"_id": "%1", "customer": "c1", "billNumber": "MN-2026-001", "status": "partial",
-             "billDate": "2026-01-05T11:00:00", "dueDate": "2026-01-10T00:00:00", "paidAmount": 400,
+             "billDate": "2026-01-05T11:00:00", "dueDate": "2026-01-10T00:00:00", "paidAmount": 400, "paymentMode": "upi",
              "lineItems": [{"name": "Rice", "quantity": 1, "rate": 1000}],
              "payments": [{"amount": 400, "date": "2026-01-06T12:00:00", "method": "UPI", "note": "first"}]},
             {"_id": "%2", "customer": "c2", "billNumber": "MN-2026-002", "status": "cancelled",

@@ -16,6 +16,7 @@
 #include "ui/segmented_tabs.h"
 #include "ui/tr.h"
 
+#include <QLineEdit>
 #include <QTest>
 
 namespace billing_test {

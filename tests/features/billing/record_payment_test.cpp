@@ -149,7 +149,7 @@ TEST_F(RecordPayment, AFailedSaveRestoresTheBillAndKeepsTheDialog)
     EXPECT_DOUBLE_EQ(bill->paidAmount, 400);
     EXPECT_EQ(bill->status, QStringLiteral("Partial"));
     EXPECT_EQ(bill->payments.size(), 1);
-    EXPECT_EQ(bill->paymentMode, QStringLiteral("Cash"));
+    EXPECT_EQ(bill->paymentMode, QStringLiteral("UPI"));  // the attempt's Cash is taken back
     EXPECT_EQ(form(), f);
     EXPECT_EQ(f->amountField()->text(), QStringLiteral("50"));
 }
