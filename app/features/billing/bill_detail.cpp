@@ -7,6 +7,7 @@
 #include "features/billing/detail_rules.h"
 #include "features/billing/document_sending.h"
 #include "features/billing/documents_model.h"
+#include "features/billing/estimate_conversion.h"
 #include "features/billing/invoice_document.h"
 #include "features/billing/detail_parts.h"
 #include "features/billing/record_payment.h"
@@ -277,23 +278,10 @@ QCoro::Task<> convertFromSheet(QPointer<QWidget> sheet, QPointer<QWidget> opener
     const BillPtr estimate = BillingStore::billById(*store, id);
     if (!estimate || !sheet)
         co_return;
-    auto asking = showConfirmDialog(sheet, convertConfirmation(*estimate, true));
-    const bool confirmed = co_await std::move(asking);
-    if (!confirmed || !sheet)
+    auto converting = confirmAndConvert(sheet, store, estimate, true);
+    const BillPtr bill = co_await std::move(converting);
+    if (!bill)
         co_return;
-    BillPtr bill;
-    std::optional<QString> failure;
-    try {
-        auto converting = store->convertEstimate(estimate);
-        bill = co_await std::move(converting);
-    } catch (const std::exception& error) {
-        failure = failureText(error);
-    }
-    if (failure) {
-        if (sheet)
-            AppToast::error(sheet, *failure);
-        co_return;
-    }
     if (sheet)
         closeOverlay(sheet);
     if (!opener || !bill)

@@ -6,6 +6,7 @@
 #include "features/billing/billing.h"
 #include "features/billing/document_sending.h"
 #include "features/billing/documents_table.h"
+#include "features/billing/estimate_conversion.h"
 #include "features/billing/record_payment.h"
 #include "i18n/i18n.h"
 #include "state/billing_store.h"
@@ -53,24 +54,10 @@ AppDatePickerField* dateFilter(const QString& name, const QString& hint)
 
 QCoro::Task<> convertFromList(UiGuard<DocumentsListView> list, std::shared_ptr<DemoStore> store, BillPtr estimate)
 {
-    auto asking = showConfirmDialog(list.get(), convertConfirmation(*estimate, false));
-    const bool confirmed = co_await std::move(asking);
-    if (!confirmed || !list)
+    auto converting = confirmAndConvert(list.get(), store, estimate, false);
+    const BillPtr bill = co_await std::move(converting);
+    if (!bill || !list)
         co_return;
-    BillPtr bill;
-    std::optional<QString> failure;
-    try {
-        auto converting = store->convertEstimate(estimate);
-        bill = co_await std::move(converting);
-    } catch (const std::exception& error) {
-        failure = failureText(error);
-    }
-    if (!list)
-        co_return;
-    if (failure) {
-        AppToast::error(list.get(), *failure);
-        co_return;
-    }
     AppToast::show(list.get(), trText(QStringLiteral("Estimate converted to bill %1")).arg(bill->number),
                    trText(QStringLiteral("Converted")), ToastTone::success,
                    {trText(QStringLiteral("Open bill")), [list, store, bill] {

@@ -6,6 +6,8 @@
 #include "features/billing/detail_parts.h"
 #include "features/billing/detail_rules.h"
 #include "state/billing_bill.h"
+#include "shell/nav_items.h"
+#include "shell/workspace.h"
 #include "support/overlay_controls.h"
 #include "support/overlay_teardown.h"
 #include "support/shown_window.h"
@@ -270,6 +272,23 @@ TEST_F(DetailSheet, ConvertingOpensTheNewBillsSheet)
     EXPECT_EQ(window->layer->openRoutes().size(), 1);
     EXPECT_EQ(toastMessages(ToastTone::success), QStringList{"Estimate converted to bill MN-2026-006"});
     EXPECT_EQ(count("POST", "/estimates/" + estimateId(2) + "/convert"), 1);
+}
+
+TEST_F(DetailSheet, TheWorkspaceOpensItForABillFoundElsewhereAndBuildsBothLists)
+{
+    const RecordSheets sheets = workspaceRecordSheets();
+    ASSERT_TRUE(sheets.billDetail);
+    sheets.billDetail(opener, store, doc("MN-2026-005"));
+    ASSERT_TRUE(spinUntil([&] { return body() != nullptr; }));
+    EXPECT_EQ(bannerText(), QStringLiteral("Due: ₹200.00 by 20/01/2026. Payment pending."));
+
+    WorkspaceContext context;
+    context.store = store;
+    for (const auto& [section, name] : {std::pair{Section::bills, "section-bills"}, std::pair{Section::estimates, "section-estimates"}}) {
+        const SectionView view = navItemFor(section).builder(opener, context);
+        ASSERT_NE(view.widget, nullptr);
+        EXPECT_NE(view.widget->findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
+    }
 }
 
 }  // namespace

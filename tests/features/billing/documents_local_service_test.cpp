@@ -7,13 +7,9 @@
 #include "features/billing/documents_list_view.h"
 #include "features/billing/record_payment.h"
 #include "platform/downloads_folder.h"
-#include "state/account_store.h"
 #include "state/billing_bill.h"
 #include "state/billing_store.h"
-#include "state/defaulter_meta.h"
-#include "state/demo_store.h"
-#include "state/product_meta.h"
-#include "support/local_session_fixture.h"
+#include "support/demo_shop_fixture.h"
 #include "support/platform_launch_doubles.h"
 #include "support/run_sync.h"
 #include "support/shown_window.h"
@@ -52,24 +48,12 @@ QString pdfText(const QString& path)
     return QString::fromUtf8(tool.readAllStandardOutput()).remove(QRegularExpression(QStringLiteral("\\s")));
 }
 
-class DocumentsOnLocalService : public testing_support::LocalSessionTest {
+class DocumentsOnLocalService : public testing_support::DemoShopTest {
 protected:
     void SetUp() override
     {
-        skipWithoutService = false;
-        limits.json = std::chrono::seconds(20);  // room for a loaded machine
         platform::setDownloadsFolder(downloads);
-        ASSERT_TRUE(startService({"--seed-demo"}));
-        ProductMeta::instance().hydrate({});
-        DefaulterMeta::instance().hydrate({});
-        const QString phone = service.waitForOutput(QStringLiteral("Demo shop: sign in with (\\d{10})"));
-        ASSERT_FALSE(phone.isEmpty()) << service.output().toStdString();
-        account = AccountStore::create();
-        runSync(account->sendOtp(phone));
-        runSync(account->verify(phone, testCode, false));
-        store = DemoStore::create();
-        account->seed(store);
-        runSync(store->refresh());
+        ASSERT_TRUE(openDemoShop());
         window = std::make_unique<MainWindow>(QSize(1440, 900));
     }
 
@@ -81,15 +65,11 @@ protected:
             spinUntil([&] { return window->layer->openRoutes().isEmpty(); }, 1000ms);
         }
         window.reset();
-        if (store)
-            store->dispose();
-        LocalSessionTest::TearDown();
+        DemoShopTest::TearDown();
     }
 
     std::shared_ptr<testing_support::TempDownloadsFolder> downloads =
         std::make_shared<testing_support::TempDownloadsFolder>();
-    std::shared_ptr<AccountStore> account;
-    std::shared_ptr<DemoStore> store;
     std::unique_ptr<MainWindow> window;
 };
 

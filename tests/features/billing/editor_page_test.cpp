@@ -285,5 +285,33 @@ TEST_F(EditorPage, DuplicateReplacesThePageWithACopyOfTheSavedDocument)
     EXPECT_TRUE(AppToast::items().isEmpty());
 }
 
+TEST_F(EditorPage, ANewDocumentIsSentOnlyOnceSavedAndASavedBillOpensItsDetail)
+{
+    InvoiceEditorOptions estimate;
+    estimate.estimate = true;
+    InvoiceEditorPage* editor = open(estimate);
+    editor->findChild<AppButton*>(QStringLiteral("editorShare"))->activate();
+    ASSERT_EQ(AppToast::items().size(), 1);
+    EXPECT_EQ(AppToast::items().last().title, QStringLiteral("Nothing to share yet"));
+    EXPECT_EQ(AppToast::items().last().message, QStringLiteral("Save the estimate first, then share it from the estimate list."));
+    closeAllOverlays(*window);
+
+    serveSave("/bills", rid(93), "bill");
+    editor = open();
+    editor->findChild<AppButton*>(QStringLiteral("editorDownload"))->activate();
+    ASSERT_EQ(AppToast::items().size(), 1);
+    EXPECT_EQ(AppToast::items().last().title, QStringLiteral("Nothing to download yet"));
+    EXPECT_EQ(AppToast::items().last().message, QStringLiteral("Save the bill first, then download it from the bill detail."));
+    EXPECT_EQ(changesTo("/bills").size(), 0);
+
+    fillOneLine(editor, QStringLiteral("Tea"), QStringLiteral("50"));
+    editor->primaryButton()->activate();
+    ASSERT_TRUE(spinUntil([&] { return done; }));
+    ASSERT_TRUE(spinUntil([&] {
+        const auto routes = window->layer->openRoutes();
+        return !routes.isEmpty() && routes.last()->findChild<QWidget*>(QStringLiteral("billDetail")) != nullptr;
+    }));
+}
+
 }  // namespace
 }  // namespace billing_test
