@@ -12,11 +12,11 @@ QCoro::Task<BillPtr> confirmAndConvert(QPointer<QWidget> asker, std::shared_ptr<
                                        bool editHint)
 {
     if (!asker || !estimate)
-        co_return nullptr;
+        co_return BillPtr();
     auto asking = showConfirmDialog(asker, convertConfirmation(*estimate, editHint));
     const bool confirmed = co_await std::move(asking);
     if (!confirmed || !asker)
-        co_return nullptr;
+        co_return BillPtr();
     BillPtr bill;
     std::optional<QString> failure;
     try {
@@ -28,7 +28,7 @@ QCoro::Task<BillPtr> confirmAndConvert(QPointer<QWidget> asker, std::shared_ptr<
     if (failure) {
         if (asker)
             AppToast::error(asker, *failure);
-        co_return nullptr;
+        co_return BillPtr();
     }
     co_return bill;
 }
