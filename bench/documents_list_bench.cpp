@@ -4,7 +4,7 @@
 // rows re-filtered as on one keystroke of the search. Prints the median of several runs of each,
 // in milliseconds. Not a test: a person runs it and reads the figures.
 //   cmake --build build --target mintora_bench_documents_list && build/bench/mintora_bench_documents_list
-// Options: --customers N (default 100000, giving 10,000 bills), --runs N (default 7).
+// Options: --customers N (default 10000, giving 1,000 bills), --runs N (default 7).
 #include "features/billing/documents_model.h"
 #include "support/platform_doubles.h"
 #include "support/run_sync.h"
@@ -49,7 +49,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCommandLineParser options;
     const QCommandLineOption customersOption(QStringLiteral("customers"), QStringLiteral("Customers to seed."),
-                                             QStringLiteral("N"), QStringLiteral("100000"));
+                                             QStringLiteral("N"), QStringLiteral("10000"));
     const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Runs of each measure."),
                                         QStringLiteral("N"), QStringLiteral("7"));
     options.addOptions({customersOption, runsOption});

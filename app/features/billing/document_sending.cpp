@@ -21,7 +21,6 @@
 #include "ui/tr.h"
 #include "ui/ui_guard.h"
 
-#include <QPainter>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QVBoxLayout>
@@ -36,19 +35,6 @@ QString numberStem(const QString& number)
 {
     return number.trimmed().isEmpty() ? QStringLiteral("document") : number;
 }
-
-// The light grey panel the print preview draws the document on.
-class PreviewPanel final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), AppColors::surfaceMuted);
-    }
-};
 
 }  // namespace
 
@@ -201,8 +187,13 @@ QCoro::Task<> showPrintPreview(QWidget* context, std::shared_ptr<DemoStore> stor
 {
     if (!context || !store)
         co_return;
-    auto* body = new PreviewPanel;
+    // The document lies on a light grey panel.
+    auto* body = new QWidget;
     body->setObjectName(QStringLiteral("printPreview"));
+    body->setAutoFillBackground(true);
+    QPalette shade = body->palette();
+    shade.setColor(QPalette::Window, AppColors::surfaceMuted);
+    body->setPalette(shade);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(AppSpacing::s16, AppSpacing::s16, AppSpacing::s16, AppSpacing::s16);
     column->setSpacing(AppSpacing::s12);
