@@ -5,6 +5,7 @@
 #include "features/billing/billing.h"
 #include "features/contacts/contacts.h"
 #include "features/dashboard/dashboard.h"
+#include "features/defaulters/defaulters.h"
 #include "features/help/help.h"
 #include "features/insights/insights.h"
 #include "features/notifications/notifications.h"
@@ -46,6 +47,13 @@ PartyOpeners partyOpeners(const WorkspaceContext& context)
     if (workspaceRecordSheets().billDetail)
         openers.showBill = context.showBill;
     openers.billForm = [](QWidget* from, std::shared_ptr<DemoStore> store) { return billForm(from, std::move(store)); };
+    openers.sendReminder = showSendReminderDialog;
+    openers.scheduleReminder = showScheduleReminderSheet;
+    openers.whatsApp = showWhatsAppOptions;
+    openers.statement = showStatementSheet;
+    openers.declareDefaulter = parties::showDeclareDefaulterSheet;
+    openers.editDefaulter = defaulters::showEditDefaulterSheet;
+    openers.call = callPartyPhone;
     return openers;
 }
 

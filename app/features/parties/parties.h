@@ -100,3 +100,21 @@ private:
 // (shortly after the sheet closed).
 QCoro::Task<PartyPtr> showPartyFormSheet(QWidget* context, std::shared_ptr<DemoStore> store, PartyKind kind,
                                          PartyPtr existing = nullptr);
+
+// ---- party actions: each completes when what it opened has closed ----
+
+// The read-only statement of the party as it stands now, with copy and CSV download.
+QCoro::Task<> showStatementSheet(QWidget* context, std::shared_ptr<DemoStore> store, PartyPtr party);
+// A reminder for a later day, saved on the account.
+QCoro::Task<> showScheduleReminderSheet(QWidget* context, std::shared_ptr<DemoStore> store, PartyPtr party);
+// Writes and sends a payment reminder at once.
+QCoro::Task<> showSendReminderDialog(QWidget* context, std::shared_ptr<DemoStore> store, PartyPtr party);
+// Reminder, latest bill or statement, each opened once the options have closed.
+QCoro::Task<> showWhatsAppOptions(QWidget* context, std::shared_ptr<DemoStore> store, PartyPtr party);
+// Dials the party's phone with the system's phone handler.
+QCoro::Task<> callPartyPhone(QWidget* context, PartyPtr party);
+
+namespace parties {
+// The party's open defaulter report in the edit sheet, or, with none, a new declaration for it.
+QCoro::Task<> showDeclareDefaulterSheet(QWidget* context, std::shared_ptr<DemoStore> store, PartyPtr party);
+}  // namespace parties

@@ -37,6 +37,7 @@ inline constexpr int sheet560 = 560;
 inline constexpr int sheet620 = 620;
 inline constexpr int sheet640 = 640;
 inline constexpr int sheet680 = 680;
+inline constexpr int sheet760 = 760;
 inline constexpr int sheet940 = 940;
 
 }  // namespace AppSizes

@@ -1,0 +1,226 @@
+#include "features/defaulters/declare_draft.h"
+
+#include "api/api_client.h"
+#include "api/api_paths.h"
+#include "features/defaulters/defaulters.h"
+#include "features/defaulters/severity_picker.h"
+#include "i18n/i18n.h"
+#include "platform/clock.h"
+#include "state/demo_store.h"
+
+#include <cmath>
+
+namespace defaulters {
+
+const QStringList& declareReasons()
+{
+    static const QStringList reasons{QStringLiteral("Refuses to pay"), QStringLiteral("Unreachable / Absconded"),
+                                     QStringLiteral("Gave bad cheque"), QStringLiteral("Fraud / Cheated"),
+                                     QStringLiteral("Other")};
+    return reasons;
+}
+
+std::optional<QString> declareDaysValid(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 days = trimmed.toLongLong(&ok);
+    if (ok && days >= 0 && days <= 36500)
+        return std::nullopt;
+    return trText(QStringLiteral("Enter zero or more days"));
+}
+
+DeclareDraft::DeclareDraft(std::shared_ptr<DemoStore> store, std::optional<QString> partyId, QObject* parent)
+    : QObject(parent), store_(std::move(store)), reason_(declareReasons().first())
+{
+    if (partyId)
+        choose(*partyId);
+}
+
+PartyPtr DeclareDraft::party() const
+{
+    return partyId_ ? store_->partyFor(*partyId_) : nullptr;
+}
+
+QString DeclareDraft::suggestion() const
+{
+    return suggestedSeverity(amount_, days_);
+}
+
+QString DeclareDraft::notes() const
+{
+    const QString details = details_.trimmed();
+    return details.isEmpty() ? reason_ : reason_ + QStringLiteral(": ") + details;
+}
+
+qint64 DeclareDraft::daysValue() const
+{
+    bool ok = false;
+    const qint64 days = days_.trimmed().toLongLong(&ok);
+    return ok ? days : 0;
+}
+
+double DeclareDraft::amountValue() const
+{
+    bool ok = false;
+    const double amount = amount_.trimmed().toDouble(&ok);
+    return ok && std::isfinite(amount) ? amount : 0.0;
+}
+
+std::optional<QString> DeclareDraft::next()
+{
+    if (step_ == customerStep && !partyId_)
+        return trText(QStringLiteral("Select a customer to continue."));
+    if (step_ == detailsStep) {
+        if (amountAboveZero(amount_) || declareDaysValid(days_))
+            return trText(QStringLiteral("Fix the highlighted fields."));
+        if (!severityChosen_)
+            severity_ = suggestion();
+    }
+    if (step_ >= confirmStep)
+        return std::nullopt;
+    ++step_;
+    notify();
+    return std::nullopt;
+}
+
+void DeclareDraft::back()
+{
+    if (step_ > customerStep) {
+        --step_;
+        notify();
+    }
+}
+
+void DeclareDraft::goTo(int step)
+{
+    if (step >= customerStep && step < step_) {
+        step_ = step;
+        notify();
+    }
+}
+
+void DeclareDraft::choose(const QString& partyId)
+{
+    partyId_ = partyId;
+    const double balance = store_->balanceFor(partyId);
+    // Typed text is never replaced: another customer keeps the earlier amount.
+    if (amount_.isEmpty() && balance > 0)
+        amount_ = QString::number(qRound64(balance));
+}
+
+void DeclareDraft::pick(const QString& partyId)
+{
+    choose(partyId);
+    notify();
+}
+
+void DeclareDraft::setSearchText(const QString& text)
+{
+    search_ = text;
+    notify();
+}
+
+void DeclareDraft::setAmountText(const QString& text)
+{
+    amount_ = text;
+    notify();
+}
+
+void DeclareDraft::setDaysText(const QString& text)
+{
+    days_ = text;
+    notify();
+}
+
+void DeclareDraft::setDetailsText(const QString& text)
+{
+    details_ = text;
+    notify();
+}
+
+void DeclareDraft::setReason(const QString& reason)
+{
+    reason_ = reason;
+    notify();
+}
+
+void DeclareDraft::setSeverity(const QString& severity)
+{
+    severity_ = severity;
+    severityChosen_ = true;
+    notify();
+}
+
+void DeclareDraft::setConfirmed(bool confirmed)
+{
+    confirmed_ = confirmed;
+    notify();
+}
+
+void DeclareDraft::addEvidence(ApiUpload file)
+{
+    evidence_.append(std::move(file));
+    notify();
+}
+
+void DeclareDraft::removeEvidence(int index)
+{
+    if (index >= 0 && index < evidence_.size()) {
+        evidence_.removeAt(index);
+        notify();
+    }
+}
+
+void DeclareDraft::dispose()
+{
+    disposed_ = true;
+}
+
+void DeclareDraft::notify()
+{
+    if (!disposed_)
+        emit changed();
+}
+
+QCoro::Task<DefaulterPtr> DeclareDraft::submit()
+{
+    const std::shared_ptr<DemoStore> store = store_;
+    DefaulterPtr report = saved_;
+    if (!report) {
+        report = std::make_shared<DemoDefaulter>();
+        report->id = store->nextId();
+        report->declaredAt = platform::clock().now();
+        report->status = QStringLiteral("Active");
+    }
+    // Also on a retry: the customer confirmed in the review is the one the one report is about.
+    report->partyId = partyId_.value_or(QString());
+    report->dueAmount = amountValue();
+    report->daysOverdue = daysValue();
+    report->notes = notes();
+    report->severity = severity_;
+    auto saving = store->saveDefaulter(report);
+    co_await std::move(saving);
+    saved_ = report;
+
+    if (!evidence_.isEmpty()) {
+        MultipartOptions options{.field = QStringLiteral("evidence")};
+        auto uploading = ApiClient::instance().multipart(recordPath(QStringLiteral("/defaulters"), report->id,
+                                                                    QStringLiteral("evidence")),
+                                                         evidence_, options);
+        co_await std::move(uploading);
+        evidence_.clear();
+        notify();
+        auto reload = store->refresh();
+        co_await std::move(reload);
+    }
+    for (const DefaulterPtr& held : store->defaulters()) {
+        if (held->id == report->id)
+            co_return held;
+    }
+    co_return report;
+}
+
+}  // namespace defaulters

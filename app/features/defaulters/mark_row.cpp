@@ -1,0 +1,79 @@
+#include "features/defaulters/mark_row.h"
+
+#include "ui/bordered_box.h"
+#include "ui/fields/glyph.h"
+#include "ui/tokens/app_colors.h"
+#include "ui/tokens/app_radius.h"
+#include "ui/tokens/app_spacing.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+
+namespace defaulters {
+namespace {
+
+constexpr int kMarkSize = 20;
+
+}  // namespace
+
+MarkRow::MarkRow(Mark mark, QWidget* content, std::function<void()> onTap, QWidget* parent)
+    : Interactive(parent), mark_(mark)
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(AppSpacing::s12, AppSpacing::s10, AppSpacing::s12, AppSpacing::s10);
+    row->setSpacing(AppSpacing::s12);
+    glyph_ = new Glyph(AppIcon("radio_button_unchecked"), kMarkSize, AppColors::muted);
+    glyph_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(glyph_, 0, Qt::AlignVCenter);
+    content->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(content, 1);
+    setOnTap(std::move(onTap));
+    refreshMark();
+}
+
+void MarkRow::setMarked(bool marked)
+{
+    if (marked_ == marked)
+        return;
+    marked_ = marked;
+    refreshMark();
+}
+
+void MarkRow::setDanger(bool danger)
+{
+    danger_ = danger;
+    refreshMark();
+}
+
+void MarkRow::setBordered(bool bordered)
+{
+    bordered_ = bordered;
+    update();
+}
+
+void MarkRow::refreshMark()
+{
+    const bool radio = mark_ == Mark::radio;
+    glyph_->setIcon(AppIcon(marked_ ? (radio ? "radio_button_checked" : "check_box")
+                                    : (radio ? "radio_button_unchecked" : "check_box_outline_blank")));
+    glyph_->setColor(marked_ ? (danger_ ? AppColors::danger : AppColors::brand) : AppColors::muted);
+    update();
+}
+
+void MarkRow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    QColor fill = AppColors::transparent;
+    if (marked_)
+        fill = danger_ ? AppColors::dangerSoft : AppColors::brandSoft;
+    else if (hovered() || pressed())
+        fill = AppColors::hover;
+    QColor border = AppColors::transparent;
+    if (bordered_)
+        border = marked_ && danger_ ? AppColors::danger : AppColors::border;
+    if (focused())
+        border = AppColors::brand;
+    paintBorderedBox(painter, rect(), fill, border, AppRadius::br);
+}
+
+}  // namespace defaulters

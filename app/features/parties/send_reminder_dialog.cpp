@@ -1,0 +1,112 @@
+#include "features/parties/send_reminder_dialog.h"
+
+#include "core/state_error.h"
+#include "features/common/open_overlay.h"
+#include "features/parties/parties.h"
+#include "i18n/i18n.h"
+#include "platform/clock.h"
+#include "state/demo_store.h"
+#include "state/json_values.h"
+#include "state/party_rules.h"
+#include "state/party_store.h"
+#include "ui/app_button.h"
+#include "ui/dialog.h"
+#include "ui/fields/app_text_field.h"
+#include "ui/overlay_route.h"
+#include "ui/toast.h"
+#include "ui/tokens/app_sizes.h"
+#include "ui/tokens/app_spacing.h"
+#include "ui/tr.h"
+#include "ui/ui_action.h"
+#include "ui/ui_guard.h"
+
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace parties {
+
+SendReminderBody::SendReminderBody(std::shared_ptr<DemoStore> store, PartyPtr party, QPointer<QWidget> opener,
+                                   QWidget* parent)
+    : QWidget(parent), store_(std::move(store)), party_(std::move(party)), opener_(std::move(opener))
+{
+    setObjectName(QStringLiteral("sendReminder"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(AppSpacing::s12);
+    message_ = new AppTextField;
+    message_->setObjectName(QStringLiteral("sendReminderMessage"));
+    message_->setLines(6);
+    message_->setText(reminderMessageFor(*store_, *party_));
+    column->addWidget(message_);
+    auto* line = new Tr(QStringLiteral("Send the reminder through your configured delivery channel."), AppText::caption());
+    line->setWordWrap(true);
+    column->addWidget(line);
+    retranslate(this, [this] { message_->setLabel(trText(QStringLiteral("WhatsApp message"))); });
+}
+
+void SendReminderBody::copyMessage()
+{
+    std::function<QCoro::Task<>()> work = [text = message_->text()] { return copyToClipboard(text); };
+    UiActionOptions options{.key = QStringLiteral("copy"), .exclusive = false,
+                            .onSuccess = UiGuard<SendReminderBody>(this).bind([](SendReminderBody& body) {
+                                if (common::insideOpenOverlay(&body))
+                                    AppToast::success(&body, trText(QStringLiteral("Message copied")));
+                            })};
+    runUiAction(this, std::move(work), std::move(options));
+}
+
+void SendReminderBody::send()
+{
+    const UiGuard<SendReminderBody> self(this);
+    std::function<QCoro::Task<>()> work = [self, store = store_, partyId = party_->id, sender = sender_,
+                                           opener = opener_, text = message_->text().trimmed()]() -> QCoro::Task<> {
+        const QJsonObject body{
+            {QStringLiteral("party"), store->partyPayload(partyId)},
+            {QStringLiteral("amount"), std::abs(store->balanceFor(partyId))},
+            {QStringLiteral("type"), QStringLiteral("whatsapp")},
+            {QStringLiteral("channel"), QStringLiteral("whatsapp")},
+            {QStringLiteral("title"), QStringLiteral("Payment reminder")},
+            {QStringLiteral("message"), text},
+            {QStringLiteral("scheduledAt"), json::writeDate(platform::clock().now())},
+        };
+        const ReminderDelivery delivery = co_await sender.send(store, body);
+        if (!self || !common::insideOpenOverlay(self.get()))
+            co_return;
+        if (!delivery.sent) {
+            // The service's reason as it wrote it.
+            throw StateError(delivery.reason.isEmpty() ? trText(QStringLiteral("Reminder delivery failed"))
+                                                       : delivery.reason);
+        }
+        closeOverlay(self.get());
+        if (opener)
+            AppToast::success(opener, trText(QStringLiteral("Reminder sent")));
+    };
+    runUiAction(this, std::move(work), UiActionOptions{.key = QStringLiteral("send")});
+}
+
+}  // namespace parties
+
+QCoro::Task<> showSendReminderDialog(QWidget* context, std::shared_ptr<DemoStore> store, PartyPtr party)
+{
+    if (!party)
+        co_return;
+    auto* body = new parties::SendReminderBody(store, party, context);
+    const UiGuard<parties::SendReminderBody> guard(body);
+    auto* cancel = new AppButton(trKey(QStringLiteral("Cancel")), AppButtonVariant::secondary, AppButtonSize::md);
+    cancel->setObjectName(QStringLiteral("sendReminderCancel"));
+    cancel->setOnPressed(guard.bind([](parties::SendReminderBody& b) { closeOverlay(&b); }));
+    auto* copy = new AppButton(trKey(QStringLiteral("Copy message")), AppButtonVariant::secondary, AppButtonSize::md);
+    copy->setObjectName(QStringLiteral("sendReminderCopy"));
+    copy->setIcon(AppIcon("content_copy"));
+    copy->setOnPressed(guard.bind([](parties::SendReminderBody& b) { b.copyMessage(); }));
+    auto* send = new AppButton(trKey(QStringLiteral("Send reminder")), AppButtonVariant::primary, AppButtonSize::md);
+    send->setObjectName(QStringLiteral("sendReminderSend"));
+    send->setIcon(AppIcon("send"));
+    send->setOnPressed(guard.bind([](parties::SendReminderBody& b) { b.send(); }));
+    AppDialogOptions options{.subtitle = party->name + QStringLiteral(" · ") + party->phone,
+                             .actions = {cancel, copy, send}};
+    auto shown = showAppDialog<bool>(context, body, trKey(QStringLiteral("Send payment reminder")), AppSizes::dialog560,
+                                     std::move(options));
+    co_await std::move(shown);
+}

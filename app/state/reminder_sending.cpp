@@ -1,0 +1,45 @@
+#include "state/reminder_sending.h"
+
+#include "api/api_client.h"
+#include "api/api_paths.h"
+#include "core/state_error.h"
+#include "state/json_values.h"
+#include "state/quiet_reload.h"
+
+namespace {
+
+const QString kCollection = QStringLiteral("/reminders");
+
+}  // namespace
+
+ReminderSender::ReminderSender() : created_(std::make_shared<Created>()) {}
+
+std::optional<QString> ReminderSender::createdId() const
+{
+    return created_->id;
+}
+
+QCoro::Task<ReminderDelivery> ReminderSender::send(std::shared_ptr<DemoStore> store, QJsonObject body) const
+{
+    const std::shared_ptr<Created> created = created_;
+    ApiClient& api = ApiClient::instance();
+    const QString message = json::str(body.value(QStringLiteral("message")));
+    if (!created->id || created->message != message) {
+        auto creating = api.post(kCollection, body);
+        const QJsonValue answer = co_await awaitChange(store, std::move(creating));
+        const QString id = json::id(json::map(answer).value(QStringLiteral("reminder")));
+        // Without an id the send would reach the bare collection path.
+        if (id.isEmpty())
+            throw StateError(QStringLiteral("The server returned an incomplete saved record. Refresh before retrying."));
+        created->id = id;
+        created->message = message;
+    }
+    auto sending = api.post(recordPath(kCollection, *created->id, QStringLiteral("send")), QJsonObject());
+    const QJsonObject data = json::map(co_await awaitChange(store, std::move(sending)));
+    auto reload = reloadStoreQuietly(std::move(store));
+    co_await std::move(reload);
+
+    const QJsonValue sent = data.value(QStringLiteral("sent"));
+    co_return ReminderDelivery{.sent = sent.isBool() && sent.toBool(),
+                               .reason = json::str(data.value(QStringLiteral("reason")))};
+}
