@@ -1,0 +1,103 @@
+#pragma once
+
+// A small shop on the scripted service for the registry's sheets: customers owing, settled and
+// in advance, a supplier, and one active report; with a shown main window and overlay helpers.
+#include "support/gtest_printers.h"
+#include "support/overlay_controls.h"
+#include "support/overlay_teardown.h"
+#include "support/shown_window.h"
+#include "support/store_fixture.h"
+
+#include "ui/toast.h"
+
+#include <QTest>
+
+namespace defaulters_test {
+
+using namespace state_test;
+using std::chrono::milliseconds;
+using testing_support::spinUntil;
+
+// The active report of k2, with an id as the service gives them.
+inline const QString kReportId = QStringLiteral("0000000000000000000000d1");
+
+class RegistryTest : public StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        serveList("/customers", "customers", {QJsonArray{
+            obj(R"({"_id": "k1", "name": "Kiran Traders", "phone": "98111 22233", "balance": 1234.6})"),
+            obj(R"({"_id": "k2", "name": "Lata Devi", "phone": "98222 33344", "balance": 0})"),
+            obj(R"({"_id": "k3", "name": "Mohan Lal", "phone": "98333 44455", "balance": -20})"),
+        }});
+        serveList("/suppliers", "suppliers", {QJsonArray{
+            obj(R"({"_id": "s1", "name": "Mill Traders", "phone": "98444 55566", "balance": 900})"),
+        }});
+        serveList("/defaulters", "defaulters", {QJsonArray{
+            obj(R"({"_id": "0000000000000000000000d1", "customer": "k2", "dueAmount": 12500, "daysOverdue": 45, "status": "active",
+                    "severity": "high", "notes": "Refuses to pay"})"),
+        }});
+        runSync(store->refresh());
+        for (const ToastData& toast : AppToast::items())
+            AppToast::dismiss(toast.id);
+    }
+
+    void TearDown() override
+    {
+        closeAllOverlays(w);
+        StoreTest::TearDown();
+    }
+
+    void start(QCoro::Task<> task) { QCoro::connect(std::move(task), &w.widget, [] {}); }
+
+    OverlayRoute* topRoute() const
+    {
+        const auto routes = w.layer->openRoutes();
+        return routes.isEmpty() ? nullptr : routes.last();
+    }
+
+    template <typename Body>
+    Body* openedBody()
+    {
+        Body* body = nullptr;
+        spinUntil([&] {
+            body = topRoute() ? topRoute()->findChild<Body*>() : nullptr;
+            return body != nullptr;
+        });
+        return body;
+    }
+
+    AppButton* button(const QString& label) const { return topOverlayButton(w.layer, label); }
+
+    void press(const QString& label)
+    {
+        AppButton* found = nullptr;
+        ASSERT_TRUE(spinUntil([&] { return (found = button(label)) != nullptr && found->isVisible(); }))
+            << label.toStdString();
+        QTest::mouseClick(found, Qt::LeftButton);
+    }
+
+    static QStringList toastsOf(ToastTone tone)
+    {
+        QStringList texts;
+        for (const ToastData& toast : AppToast::items()) {
+            if (toast.tone == tone)
+                texts.append(toast.title.isEmpty() ? toast.message : toast.title + QStringLiteral(": ") + toast.message);
+        }
+        return texts;
+    }
+
+    DefaulterPtr report(const QString& id) const
+    {
+        for (const DefaulterPtr& held : store->defaulters()) {
+            if (held->id == id)
+                return held;
+        }
+        return nullptr;
+    }
+
+    MainWindow w{QSize(1400, 900)};
+};
+
+}  // namespace defaulters_test
