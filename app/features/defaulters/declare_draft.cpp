@@ -5,7 +5,7 @@
 #include "features/defaulters/defaulters.h"
 #include "features/defaulters/severity_picker.h"
 #include "i18n/i18n.h"
-#include "platform/clock.h"
+#include "platform/services.h"
 #include "state/demo_store.h"
 
 #include <cmath>

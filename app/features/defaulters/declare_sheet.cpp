@@ -9,6 +9,7 @@
 #include "state/demo_store.h"
 #include "ui/app_button.h"
 #include "ui/app_stepper.h"
+#include "ui/fields/app_text_field.h"
 #include "ui/fields/form_scope.h"
 #include "ui/overlay_route.h"
 #include "ui/side_sheet.h"
@@ -82,7 +83,8 @@ void DeclareSheetBody::attachEvidence()
     std::function<QCoro::Task<>()> work = [self, draft = draft_]() -> QCoro::Task<> {
         platform::FilePickRequest request{.extensions = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
                                                          QStringLiteral("webp"), QStringLiteral("pdf")}};
-        const QList<platform::PickedFile> files = co_await platform::filePicker().pick(std::move(request));
+        auto picking = platform::filePicker().pick(std::move(request));
+        const QList<platform::PickedFile> files = co_await std::move(picking);
         if (files.isEmpty() || !self)
             co_return;
         const platform::PickedFile& file = files.first();

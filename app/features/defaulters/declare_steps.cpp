@@ -301,7 +301,7 @@ void DeclareSheetBody::refreshDetails()
     // Text the draft set itself (a picked customer's balance) reaches the field.
     if (amount_->text() != draft_->amountText())
         amount_->setText(draft_->amountText());
-    severity_->show(draft_->shownSeverity(), draft_->suggestion());
+    severity_->setChoice(draft_->shownSeverity(), draft_->suggestion());
     for (int i = 0; i < reasonRows_.size(); ++i)
         static_cast<MarkRow*>(reasonRows_[i])->setMarked(declareReasons().value(i) == draft_->reason());
 }

@@ -67,9 +67,9 @@ EditDefaulterBody::EditDefaulterBody(std::shared_ptr<DemoStore> store, Defaulter
 
     severity_ = new SeverityPicker(self.bind([](EditDefaulterBody& body, const QString& severity) {
         body.chosenSeverity_ = severity;
-        body.severity_->show(severity, std::nullopt);
+        body.severity_->setChoice(severity, std::nullopt);
     }));
-    severity_->show(chosenSeverity_, std::nullopt);
+    severity_->setChoice(chosenSeverity_, std::nullopt);
 
     status_ = new AppDropdown<QString>;
     status_->setObjectName(QStringLiteral("editStatus"));
@@ -166,7 +166,8 @@ QCoro::Task<> showEditDefaulterSheet(QWidget* context, std::shared_ptr<DemoStore
                     if (!form)
                         return;
                     std::function<QCoro::Task<>()> work = [form, opener, sheet]() -> QCoro::Task<> {
-                        const bool saved = co_await form->save();
+                        auto saving = form->save();
+                        const bool saved = co_await std::move(saving);
                         if (!saved || !sheet)
                             co_return;
                         if (common::insideOpenOverlay(sheet))

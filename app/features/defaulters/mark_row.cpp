@@ -54,8 +54,10 @@ void MarkRow::setBordered(bool bordered)
 void MarkRow::refreshMark()
 {
     const bool radio = mark_ == Mark::radio;
-    glyph_->setIcon(AppIcon(marked_ ? (radio ? "radio_button_checked" : "check_box")
-                                    : (radio ? "radio_button_unchecked" : "check_box_outline_blank")));
+    if (radio)
+        glyph_->setIcon(marked_ ? AppIcon("radio_button_checked") : AppIcon("radio_button_unchecked"));
+    else
+        glyph_->setIcon(marked_ ? AppIcon("check_box") : AppIcon("check_box_outline_blank"));
     glyph_->setColor(marked_ ? (danger_ ? AppColors::danger : AppColors::brand) : AppColors::muted);
     update();
 }

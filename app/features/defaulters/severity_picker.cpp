@@ -65,7 +65,7 @@ SeverityPicker::SeverityPicker(std::function<void(const QString&)> onSelect, QWi
     retranslate(this, [this] { refreshLine(); });
 }
 
-void SeverityPicker::show(const std::optional<QString>& selected, const std::optional<QString>& suggestion)
+void SeverityPicker::setChoice(const std::optional<QString>& selected, const std::optional<QString>& suggestion)
 {
     chips_->setValue(selected.value_or(QString()));
     suggestionText_ = suggestion;

@@ -28,7 +28,7 @@ public:
     explicit SeverityPicker(std::function<void(const QString&)> onSelect, QWidget* parent = nullptr);
 
     // `selected` none: no chip is chosen. `suggestion` none: no line under the chips.
-    void show(const std::optional<QString>& selected, const std::optional<QString>& suggestion);
+    void setChoice(const std::optional<QString>& selected, const std::optional<QString>& suggestion);
 
     ChoiceChips<QString>* chips() const { return chips_; }
     Tr* suggestionLine() const { return suggestion_; }

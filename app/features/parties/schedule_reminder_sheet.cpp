@@ -4,7 +4,7 @@
 #include "features/defaulters/defaulters.h"
 #include "features/parties/parties.h"
 #include "i18n/i18n.h"
-#include "platform/clock.h"
+#include "platform/services.h"
 #include "state/demo_store.h"
 #include "ui/app_button.h"
 #include "ui/fields/app_date_picker_field.h"
@@ -132,7 +132,10 @@ QCoro::Task<> showScheduleReminderSheet(QWidget* context, std::shared_ptr<DemoSt
                     // No busy state: a second press reaches the store, which refuses it and says so.
                     std::function<QCoro::Task<>()> work = [form, sheet = QPointer<QWidget>(sheet), opener,
                                                           name]() -> QCoro::Task<> {
-                        const bool saved = co_await form->submit();
+                        if (!form)
+                            co_return;
+                        auto submitting = form->submit();
+                        const bool saved = co_await std::move(submitting);
                         if (!saved || !sheet || !opener || !common::insideOpenOverlay(sheet))
                             co_return;
                         closeOverlay(sheet);

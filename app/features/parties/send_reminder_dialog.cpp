@@ -4,7 +4,7 @@
 #include "features/common/open_overlay.h"
 #include "features/parties/parties.h"
 #include "i18n/i18n.h"
-#include "platform/clock.h"
+#include "platform/services.h"
 #include "state/demo_store.h"
 #include "state/json_values.h"
 #include "state/party_rules.h"
@@ -70,7 +70,8 @@ void SendReminderBody::send()
             {QStringLiteral("message"), text},
             {QStringLiteral("scheduledAt"), json::writeDate(platform::clock().now())},
         };
-        const ReminderDelivery delivery = co_await sender.send(store, body);
+        auto sending = sender.send(store, body);
+        const ReminderDelivery delivery = co_await std::move(sending);
         if (!self || !common::insideOpenOverlay(self.get()))
             co_return;
         if (!delivery.sent) {

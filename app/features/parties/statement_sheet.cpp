@@ -156,7 +156,8 @@ void downloadStatement(QWidget* sheet, const Party& party)
     const QString fileName = QStringLiteral("Statement_") + party.name + QStringLiteral(".csv");
     std::function<QCoro::Task<>()> work = [path, fileName]() -> QCoro::Task<> {
         ApiQuery query{{QStringLiteral("format"), QStringLiteral("csv")}};
-        co_await downloadApiFile(path, fileName, std::move(query));
+        auto downloading = downloadApiFile(path, fileName, std::move(query));
+        co_await std::move(downloading);
     };
     UiActionOptions options{.key = QStringLiteral("download"), .exclusive = false,
                             .onSuccess = [sheet = QPointer<QWidget>(sheet)] {
@@ -173,7 +174,7 @@ QCoro::Task<> showStatementSheet(QWidget* context, std::shared_ptr<DemoStore> st
 {
     if (!party)
         co_return;
-    const StatementSnapshot snapshot = parties::takeStatement(*store, *party);
+    const parties::StatementSnapshot snapshot = parties::takeStatement(*store, *party);
     const Party copy = *party;
     SideSheetOptions options{
         .subtitle = party->name + QStringLiteral(" · ") + party->phone,

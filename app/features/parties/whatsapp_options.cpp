@@ -2,6 +2,7 @@
 
 #include "api/api_paths.h"
 #include "api/downloads.h"
+#include "features/common/share_dialog.h"
 #include "features/parties/parties.h"
 #include "i18n/i18n.h"
 #include "state/demo_store.h"
@@ -85,6 +86,9 @@ void OptionRow::paintEvent(QPaintEvent*)
     paintBorderedBox(painter, rect(), fill, outline, AppRadius::br);
 }
 
+namespace {
+
+// What "Share latest bill" sends for the party's newest bill or estimate; none without documents.
 std::optional<ShareRequest> latestBillShare(const DemoStore& store, const Party& party)
 {
     const QList<BillPtr> documents = PartyStore::billsOf(store, party.id);
@@ -100,10 +104,15 @@ std::optional<ShareRequest> latestBillShare(const DemoStore& store, const Party&
         .text = latest->number + QStringLiteral(" — ") + party.name + QStringLiteral("\nTotal: ") + formatMoney(latest->total()),
         .fileName = latest->number,
         .hasPdf = true,
-        .onDownload = [path, fileName]() -> QCoro::Task<> { co_await downloadApiFile(path, fileName); },
+        .onDownload =
+            [path, fileName]() -> QCoro::Task<> {
+                auto downloading = downloadApiFile(path, fileName);
+                co_await std::move(downloading);
+            },
     };
 }
 
+}  // namespace
 }  // namespace parties
 
 QCoro::Task<> showWhatsAppOptions(QWidget* context, std::shared_ptr<DemoStore> store, PartyPtr party)

@@ -4,6 +4,7 @@
 #include "features/defaulters/declare_sheet.h"
 #include "features/defaulters/defaulters.h"
 #include "features/defaulters/mark_row.h"
+#include "features/defaulters/report_banner.h"
 #include "features/defaulters/severity_picker.h"
 
 #include "defaulters_fixture.h"
@@ -11,6 +12,7 @@
 #include "ui/app_stepper.h"
 #include "ui/fields/app_search_field.h"
 #include "ui/fields/app_text_field.h"
+#include "ui/ui_action.h"
 
 #include <QLineEdit>
 
@@ -18,6 +20,7 @@ namespace defaulters_test {
 namespace {
 
 using namespace defaulters;
+using testing_support::FakePart;
 
 TEST(DeclareRules, AmountsAndDaysAreCheckedAsTyped)
 {

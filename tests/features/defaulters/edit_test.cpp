@@ -5,10 +5,12 @@
 
 #include "defaulters_fixture.h"
 
+#include "ui/app_chip.h"
 #include "ui/dropdown.h"
 #include "ui/fields/app_text_field.h"
 #include "ui/side_sheet.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 

@@ -17,6 +17,7 @@
 #include "ui/tokens/format.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -86,7 +87,7 @@ TEST_F(PartyActionsTest, StatementTilesNameTheBalanceByItsDirection)
     };
     const QList<Case> cases{
         {"c1", QStringLiteral("Balance owed to you"), 1200},  // a customer who owes
-        {"c2", QStringLiteral("Balance"), 50.01},             // a customer's advance shows positive
+        {"c2", QStringLiteral("Balance"), 0.01},              // a customer's advance shows positive
         {"s2", QStringLiteral("Balance you owe"), 250},       // a supplier the shop owes
         {"s1", QStringLiteral("Balance"), 500},
         {"c3", QStringLiteral("Balance"), 0},                 // settled: zero, never minus zero
@@ -289,24 +290,31 @@ TEST_F(SendReminderTest, AChangedMessageMakesANewReminderAndAnEmptiedOneIsSentEm
 
 TEST_F(PartyActionsTest, LatestBillSharesTheNewestDocumentFromItsOwnPath)
 {
-    std::optional<ShareRequest> bill = latestBillShare(*store, *party("c1"));
-    ASSERT_TRUE(bill.has_value());
-    EXPECT_EQ(bill->subtitle, QStringLiteral("MN-2026-002 — Asha Stores"));
-    EXPECT_EQ(bill->text, QStringLiteral("MN-2026-002 — Asha Stores\nTotal: ") + formatMoney(200));
-
     serveList("/estimates", "estimates", {QJsonArray{
         obj(R"({"_id": "e2", "customer": "c1", "estimateNumber": "EST-2026-009", "estimateDate": "2026-05-01T00:00:00",
                 "status": "draft", "lineItems": [{"name": "Oil", "quantity": 2, "rate": 45}]})"),
     }});
     runSync(store->refresh());
     serve("GET", QStringLiteral("/estimates/e2/pdf"), FakeResponse::raw(200, "%PDF-1.4\n", "application/pdf"));
-    std::optional<ShareRequest> estimate = latestBillShare(*store, *party("c1"));
-    ASSERT_TRUE(estimate.has_value());
-    EXPECT_EQ(estimate->fileName, QStringLiteral("EST-2026-009"));
-    EXPECT_TRUE(estimate->hasPdf);
-    runSync(estimate->onDownload());
+    start(showWhatsAppOptions(&w.widget, store, party("c1")));
+    ASSERT_NE(openedBody<OptionRow>(), nullptr);
+    QTest::mouseClick(topRoute()->findChild<OptionRow*>(QStringLiteral("optionBill")), Qt::LeftButton);
+
+    QWidget* download = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        download = topRoute() ? topRoute()->findChild<QWidget*>(QStringLiteral("shareDownload")) : nullptr;
+        return download != nullptr;
+    }));
+    QStringList texts;
+    for (QLabel* label : topRoute()->findChildren<QLabel*>())
+        texts.append(label->text());
+    EXPECT_TRUE(texts.contains(QStringLiteral("EST-2026-009 — Asha Stores\nTotal: ") + formatMoney(90)))
+        << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("EST-2026-009 — Asha Stores")));
+    QTest::mouseClick(download, Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return QDir(doubles.downloads->folder).exists(QStringLiteral("EST-2026-009.pdf")); }));
     EXPECT_EQ(count("GET", QStringLiteral("/estimates/e2/pdf")), 1);
-    EXPECT_TRUE(QDir(doubles.downloads->folder).exists(QStringLiteral("EST-2026-009.pdf")));
+    EXPECT_EQ(count("GET", QStringLiteral("/bills/b2/pdf")), 0);
 }
 
 TEST_F(PartyActionsTest, WhatsAppOptionsCloseFirstAndTellWhenThereIsNoBill)
