@@ -3,6 +3,7 @@
 #include "ui/app_button.h"
 #include "ui/overlay_layer.h"
 #include "ui/overlay_route.h"
+#include "support/run_sync.h"
 
 #include <QString>
 
@@ -18,4 +19,18 @@ inline AppButton* topOverlayButton(const OverlayLayer* layer, const QString& lab
             return button;
     }
     return nullptr;
+}
+
+// The first T inside the topmost open sheet or dialog, waited for while one opens (up to five
+// seconds); null when none came.
+template <typename T>
+T* waitForTopOverlayChild(const OverlayLayer* layer)
+{
+    T* found = nullptr;
+    testing_support::spinUntil([&] {
+        const auto routes = layer ? layer->openRoutes() : QList<OverlayRoute*>();
+        found = routes.isEmpty() ? nullptr : routes.last()->findChild<T*>();
+        return found != nullptr;
+    });
+    return found;
 }

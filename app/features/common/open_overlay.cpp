@@ -1,6 +1,9 @@
 #include "features/common/open_overlay.h"
 
+#include "ui/app_button.h"
 #include "ui/overlay_route.h"
+
+#include <QPointer>
 
 namespace common {
 
@@ -11,6 +14,21 @@ bool insideOpenOverlay(const QWidget* widget)
             return !route->isClosing();
     }
     return false;
+}
+
+}  // namespace common
+
+namespace common {
+
+AppButton* closingButton(QWidget* overlay, const QString& label, const QString& objectName)
+{
+    auto* button = new AppButton(label, AppButtonVariant::secondary, AppButtonSize::md);
+    button->setObjectName(objectName);
+    button->setOnPressed([overlay = QPointer<QWidget>(overlay)] {
+        if (overlay)
+            closeOverlay(overlay);
+    });
+    return button;
 }
 
 }  // namespace common

@@ -10,3 +10,13 @@ namespace common {
 bool insideOpenOverlay(const QWidget* widget);
 
 }  // namespace common
+
+class AppButton;
+class QString;
+
+namespace common {
+
+// A footer's secondary button that closes the sheet or dialog holding `overlay` ("Cancel", "Close").
+AppButton* closingButton(QWidget* overlay, const QString& label, const QString& objectName);
+
+}  // namespace common

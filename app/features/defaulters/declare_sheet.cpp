@@ -138,9 +138,7 @@ QCoro::Task<> showDeclareDefaulterSheet(QWidget* context, std::shared_ptr<DemoSt
         .subtitle = trKey(QStringLiteral("Record overdue dues and supporting evidence")),
         .actionsBuilder =
             [draft, body](QWidget* sheet) {
-                auto* cancel = new AppButton(trKey(QStringLiteral("Cancel")), AppButtonVariant::secondary, AppButtonSize::md);
-                cancel->setObjectName(QStringLiteral("declareCancel"));
-                cancel->setOnPressed([sheet] { closeOverlay(sheet); });
+                AppButton* cancel = common::closingButton(sheet, trKey(QStringLiteral("Cancel")), QStringLiteral("declareCancel"));
                 auto* back = new AppButton(trKey(QStringLiteral("Back")), AppButtonVariant::secondary, AppButtonSize::md);
                 back->setObjectName(QStringLiteral("declareBack"));
                 back->setIcon(AppIcon("arrow_back"));

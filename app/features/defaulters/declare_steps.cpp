@@ -49,7 +49,16 @@ QLabel* plainLabel(const TextStyle& style)
     return label;
 }
 
-QString lettersOnly(const QString& text)
+// A column of `owner` without margins.
+QVBoxLayout* flatColumn(QWidget* owner, int spacing)
+{
+    auto* column = new QVBoxLayout(owner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    return column;
+}
+
+QString withoutBlanks(const QString& text)
 {
     QString out = text;
     out.remove(QRegularExpression(QStringLiteral("\\s")));
@@ -61,7 +70,7 @@ bool customerMatches(const Party& party, const QString& search)
     const QString q = search.trimmed().toLower();
     if (q.isEmpty() || party.name.toLower().contains(q))
         return true;
-    return lettersOnly(party.phone).contains(lettersOnly(q));
+    return withoutBlanks(party.phone).contains(withoutBlanks(q));
 }
 
 void clearColumn(QVBoxLayout* column)
@@ -123,14 +132,10 @@ QWidget* evidenceRow(const QString& fileName, std::function<void()> onRemove)
 QWidget* DeclareSheetBody::buildCustomerStep()
 {
     auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(AppSpacing::s14);
+    QVBoxLayout* column = flatColumn(page, AppSpacing::s14);
 
     auto* inner = new QWidget;
-    auto* innerColumn = new QVBoxLayout(inner);
-    innerColumn->setContentsMargins(0, 0, 0, 0);
-    innerColumn->setSpacing(AppSpacing::s12);
+    QVBoxLayout* innerColumn = flatColumn(inner, AppSpacing::s12);
     search_ = new AppSearchField;
     search_->setObjectName(QStringLiteral("declareSearch"));
     connect(search_, &AppSearchField::changed, this, [this](const QString& text) { draft_->setSearchText(text); });
@@ -202,9 +207,7 @@ QWidget* DeclareSheetBody::buildDetailsStep()
 {
     auto* page = new QWidget;
     detailsForm_ = new FormScope(page);
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(AppSpacing::s16);
+    QVBoxLayout* column = flatColumn(page, AppSpacing::s16);
 
     auto* cardBody = new QWidget;
     auto* cardRow = new QHBoxLayout(cardBody);
@@ -245,17 +248,13 @@ QWidget* DeclareSheetBody::buildDetailsStep()
     connect(days_, &AppTextField::changed, this, [this](const QString& text) { draft_->setDaysText(text); });
     severity_ = new SeverityPicker([draft = draft_](const QString& severity) { draft->setSeverity(severity); });
     auto* grid = new QWidget;
-    auto* gridColumn = new QVBoxLayout(grid);
-    gridColumn->setContentsMargins(0, 0, 0, 0);
-    gridColumn->setSpacing(AppSpacing::s16);
+    QVBoxLayout* gridColumn = flatColumn(grid, AppSpacing::s16);
     gridColumn->addWidget(new FormGrid({amount_, days_}, 2));
     gridColumn->addWidget(severity_);
     column->addWidget(new FormSection(trKey(QStringLiteral("Report details")), grid));
 
     auto* reasons = new QWidget;
-    auto* reasonColumn = new QVBoxLayout(reasons);
-    reasonColumn->setContentsMargins(0, 0, 0, 0);
-    reasonColumn->setSpacing(AppSpacing::s4);
+    QVBoxLayout* reasonColumn = flatColumn(reasons, AppSpacing::s4);
     for (const QString& reason : declareReasons()) {
         auto* row = new MarkRow(MarkRow::Mark::radio, new Tr(reason, AppText::body()),
                                 [draft = draft_, reason] { draft->setReason(reason); });
@@ -309,14 +308,10 @@ void DeclareSheetBody::refreshDetails()
 QWidget* DeclareSheetBody::buildConfirmStep()
 {
     auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(AppSpacing::s16);
+    QVBoxLayout* column = flatColumn(page, AppSpacing::s16);
 
     auto* evidence = new QWidget;
-    auto* evidenceOuter = new QVBoxLayout(evidence);
-    evidenceOuter->setContentsMargins(0, 0, 0, 0);
-    evidenceOuter->setSpacing(AppSpacing::s10);
+    QVBoxLayout* evidenceOuter = flatColumn(evidence, AppSpacing::s10);
     evidenceColumn_ = new QVBoxLayout;
     evidenceColumn_->setSpacing(AppSpacing::s6);
     evidenceOuter->addLayout(evidenceColumn_);

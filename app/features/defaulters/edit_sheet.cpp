@@ -155,9 +155,7 @@ QCoro::Task<> showEditDefaulterSheet(QWidget* context, std::shared_ptr<DemoStore
         .subtitle = party ? party->name : trKey(QStringLiteral("Removed customer")),
         .actionsBuilder =
             [body, opener](QWidget* sheet) {
-                auto* cancel = new AppButton(trKey(QStringLiteral("Cancel")), AppButtonVariant::secondary, AppButtonSize::md);
-                cancel->setObjectName(QStringLiteral("editCancel"));
-                cancel->setOnPressed([sheet] { closeOverlay(sheet); });
+                AppButton* cancel = common::closingButton(sheet, trKey(QStringLiteral("Cancel")), QStringLiteral("editCancel"));
                 auto* save = new AppButton(trKey(QStringLiteral("Save changes")), AppButtonVariant::primary, AppButtonSize::md);
                 save->setObjectName(QStringLiteral("editSave"));
                 save->setIcon(AppIcon("check"));

@@ -119,9 +119,7 @@ QCoro::Task<> showScheduleReminderSheet(QWidget* context, std::shared_ptr<DemoSt
         .subtitle = name,
         .actionsBuilder =
             [body, opener, name](QWidget* sheet) {
-                auto* cancel = new AppButton(trKey(QStringLiteral("Cancel")), AppButtonVariant::secondary, AppButtonSize::md);
-                cancel->setObjectName(QStringLiteral("scheduleReminderCancel"));
-                cancel->setOnPressed([sheet] { closeOverlay(sheet); });
+                AppButton* cancel = common::closingButton(sheet, trKey(QStringLiteral("Cancel")), QStringLiteral("scheduleReminderCancel"));
                 auto* schedule = new AppButton(trKey(QStringLiteral("Schedule")), AppButtonVariant::primary, AppButtonSize::md);
                 schedule->setObjectName(QStringLiteral("scheduleReminderSave"));
                 schedule->setIcon(AppIcon("event_available"));

@@ -94,9 +94,7 @@ QCoro::Task<> showSendReminderDialog(QWidget* context, std::shared_ptr<DemoStore
         co_return;
     auto* body = new parties::SendReminderBody(store, party, context);
     const UiGuard<parties::SendReminderBody> guard(body);
-    auto* cancel = new AppButton(trKey(QStringLiteral("Cancel")), AppButtonVariant::secondary, AppButtonSize::md);
-    cancel->setObjectName(QStringLiteral("sendReminderCancel"));
-    cancel->setOnPressed(guard.bind([](parties::SendReminderBody& b) { closeOverlay(&b); }));
+    AppButton* cancel = common::closingButton(body, trKey(QStringLiteral("Cancel")), QStringLiteral("sendReminderCancel"));
     auto* copy = new AppButton(trKey(QStringLiteral("Copy message")), AppButtonVariant::secondary, AppButtonSize::md);
     copy->setObjectName(QStringLiteral("sendReminderCopy"));
     copy->setIcon(AppIcon("content_copy"));

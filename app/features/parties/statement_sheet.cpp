@@ -180,9 +180,7 @@ QCoro::Task<> showStatementSheet(QWidget* context, std::shared_ptr<DemoStore> st
         .subtitle = party->name + QStringLiteral(" · ") + party->phone,
         .actionsBuilder =
             [store, copy](QWidget* sheet) {
-                auto* close = new AppButton(trKey(QStringLiteral("Close")), AppButtonVariant::secondary, AppButtonSize::md);
-                close->setObjectName(QStringLiteral("statementClose"));
-                close->setOnPressed([sheet] { closeOverlay(sheet); });
+                AppButton* close = common::closingButton(sheet, trKey(QStringLiteral("Close")), QStringLiteral("statementClose"));
                 auto* download = new AppButton(trKey(QStringLiteral("Download CSV")), AppButtonVariant::secondary, AppButtonSize::md);
                 download->setObjectName(QStringLiteral("statementDownload"));
                 download->setIcon(AppIcon("download"));

@@ -60,12 +60,7 @@ protected:
     template <typename Body>
     Body* openedBody()
     {
-        Body* body = nullptr;
-        spinUntil([&] {
-            body = topRoute() ? topRoute()->findChild<Body*>() : nullptr;
-            return body != nullptr;
-        });
-        return body;
+        return waitForTopOverlayChild<Body>(w.layer);
     }
 
     AppButton* button(const QString& label) const { return topOverlayButton(w.layer, label); }

@@ -8,6 +8,7 @@
 #include "features/parties/whatsapp_options.h"
 
 #include "screen_fixture.h"
+#include "support/toast_texts.h"
 
 #include "state/json_values.h"
 #include "state/party_store.h"
@@ -34,12 +35,7 @@ protected:
     template <typename Body>
     Body* openedBody()
     {
-        Body* body = nullptr;
-        spinUntil([&] {
-            body = topRoute() ? topRoute()->findChild<Body*>() : nullptr;
-            return body != nullptr;
-        });
-        return body;
+        return waitForTopOverlayChild<Body>(w.layer);
     }
 
     void press(const QString& label)
@@ -65,15 +61,7 @@ protected:
         }
     }
 
-    QStringList toastsOf(ToastTone tone) const
-    {
-        QStringList texts;
-        for (const ToastData& toast : AppToast::items()) {
-            if (toast.tone == tone)
-                texts.append(toast.message);
-        }
-        return texts;
-    }
+    static QStringList toastsOf(ToastTone tone) { return testing_support::toastMessages(tone); }
 };
 
 // ---- statement ----
