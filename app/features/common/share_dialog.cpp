@@ -135,11 +135,7 @@ void ShareBody::addTile(const QString& name, AppIcon icon, const QString& title,
 
 bool ShareBody::stillOpen() const
 {
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
-        if (auto* route = qobject_cast<OverlayRoute*>(w))
-            return !route->isClosing();
-    }
-    return false;
+    return inOpenOverlay(parentWidget());
 }
 
 void ShareBody::openLink(const QString& link)

@@ -1,7 +1,7 @@
 #include "features/defaulters/declare_sheet.h"
 
 #include "core/state_error.h"
-#include "features/common/open_overlay.h"
+#include "features/common/closing_button.h"
 #include "features/defaulters/defaulters.h"
 #include "features/defaulters/report_banner.h"
 #include "i18n/i18n.h"
@@ -108,7 +108,7 @@ void DeclareSheetBody::declare(AppButton* button)
                                            onDeclared = onDeclared_]() -> QCoro::Task<> {
         auto submitting = draft->submit();
         const DefaulterPtr report = co_await std::move(submitting);
-        if (!self || !common::insideOpenOverlay(self.get()))
+        if (!self || !inOpenOverlay(self.get()))
             co_return;
         closeOverlay(self.get());
         if (opener)

@@ -1,6 +1,6 @@
 #include "features/defaulters/edit_sheet.h"
 
-#include "features/common/open_overlay.h"
+#include "features/common/closing_button.h"
 #include "features/defaulters/defaulters.h"
 #include "features/defaulters/severity_picker.h"
 #include "i18n/i18n.h"
@@ -168,7 +168,7 @@ QCoro::Task<> showEditDefaulterSheet(QWidget* context, std::shared_ptr<DemoStore
                         const bool saved = co_await std::move(saving);
                         if (!saved || !sheet)
                             co_return;
-                        if (common::insideOpenOverlay(sheet))
+                        if (inOpenOverlay(sheet))
                             closeOverlay(sheet);
                         if (opener)
                             AppToast::success(opener, trText(QStringLiteral("Report updated.")), trText(QStringLiteral("Saved")));

@@ -38,16 +38,6 @@ namespace {
 constexpr int kAvatar = 52;
 constexpr int kRemindEveryWidth = 260;
 
-// The sheet that holds `widget` is open and not on its way out.
-bool sheetOpen(QWidget* widget)
-{
-    for (QWidget* w = widget; w; w = w->parentWidget()) {
-        if (auto* route = qobject_cast<OverlayRoute*>(w))
-            return !route->isClosing();
-    }
-    return false;
-}
-
 std::vector<std::optional<QString>> itemsOf(const QStringList& values)
 {
     return {values.begin(), values.end()};
@@ -349,7 +339,7 @@ QCoro::Task<> PartyFormBody::save()
     UiActionOptions options{.key = QStringLiteral("save")};
     std::function<QCoro::Task<>()> work = [c = controller_, body]() -> QCoro::Task<> {
         const PartyPtr party = co_await c->submit();
-        if (!party || !body || !sheetOpen(body.get()))
+        if (!party || !body || !inOpenOverlay(body.get()))
             co_return;  // nothing saved, or the sheet was closed meanwhile: no toast, no result
         const bool customer = c->kind() == PartyKind::customer;
         QString title;

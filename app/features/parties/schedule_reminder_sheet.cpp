@@ -1,6 +1,6 @@
 #include "features/parties/schedule_reminder_sheet.h"
 
-#include "features/common/open_overlay.h"
+#include "features/common/closing_button.h"
 #include "features/defaulters/defaulters.h"
 #include "features/parties/parties.h"
 #include "i18n/i18n.h"
@@ -134,7 +134,7 @@ QCoro::Task<> showScheduleReminderSheet(QWidget* context, std::shared_ptr<DemoSt
                             co_return;
                         auto submitting = form->submit();
                         const bool saved = co_await std::move(submitting);
-                        if (!saved || !sheet || !opener || !common::insideOpenOverlay(sheet))
+                        if (!saved || !sheet || !opener || !inOpenOverlay(sheet))
                             co_return;
                         closeOverlay(sheet);
                         AppToast::success(opener, trText(QStringLiteral("Reminder scheduled for %1")).arg(name));

@@ -1,7 +1,7 @@
 #include "features/parties/send_reminder_dialog.h"
 
 #include "core/state_error.h"
-#include "features/common/open_overlay.h"
+#include "features/common/closing_button.h"
 #include "features/parties/parties.h"
 #include "i18n/i18n.h"
 #include "platform/services.h"
@@ -50,7 +50,7 @@ void SendReminderBody::copyMessage()
     std::function<QCoro::Task<>()> work = [text = message_->text()] { return copyToClipboard(text); };
     UiActionOptions options{.key = QStringLiteral("copy"), .exclusive = false,
                             .onSuccess = UiGuard<SendReminderBody>(this).bind([](SendReminderBody& body) {
-                                if (common::insideOpenOverlay(&body))
+                                if (inOpenOverlay(&body))
                                     AppToast::success(&body, trText(QStringLiteral("Message copied")));
                             })};
     runUiAction(this, std::move(work), std::move(options));
@@ -72,7 +72,7 @@ void SendReminderBody::send()
         };
         auto sending = sender.send(store, body);
         const ReminderDelivery delivery = co_await std::move(sending);
-        if (!self || !common::insideOpenOverlay(self.get()))
+        if (!self || !inOpenOverlay(self.get()))
             co_return;
         if (!delivery.sent) {
             // The service's reason as it wrote it.

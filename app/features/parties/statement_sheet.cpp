@@ -2,7 +2,7 @@
 
 #include "api/api_paths.h"
 #include "api/downloads.h"
-#include "features/common/open_overlay.h"
+#include "features/common/closing_button.h"
 #include "features/parties/parties.h"
 #include "i18n/i18n.h"
 #include "state/demo_store.h"
@@ -143,7 +143,7 @@ void copyStatement(QWidget* sheet, std::shared_ptr<DemoStore> store, QString par
     const QString text = buildStatementText(*store, *party);
     std::function<QCoro::Task<>()> work = [text] { return copyToClipboard(text); };
     UiActionOptions options{.key = QStringLiteral("copy"), .exclusive = false, .onSuccess = [sheet = QPointer<QWidget>(sheet)] {
-                                if (sheet && common::insideOpenOverlay(sheet))
+                                if (sheet && inOpenOverlay(sheet))
                                     AppToast::success(sheet, trText(QStringLiteral("Statement copied")));
                             }};
     runUiAction(sheet, std::move(work), std::move(options));
@@ -161,7 +161,7 @@ void downloadStatement(QWidget* sheet, const Party& party)
     };
     UiActionOptions options{.key = QStringLiteral("download"), .exclusive = false,
                             .onSuccess = [sheet = QPointer<QWidget>(sheet)] {
-                                if (sheet && common::insideOpenOverlay(sheet))
+                                if (sheet && inOpenOverlay(sheet))
                                     AppToast::success(sheet, trText(QStringLiteral("Statement downloaded")));
                             }};
     runUiAction(sheet, std::move(work), std::move(options));

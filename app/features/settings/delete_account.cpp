@@ -1,7 +1,7 @@
 #include "features/settings/delete_account.h"
 
 #include "core/state_error.h"
-#include "features/settings/still_open.h"
+#include "ui/overlay_route.h"
 #include "i18n/i18n.h"
 #include "state/account_store.h"
 #include "state/app_session.h"
@@ -123,7 +123,7 @@ void DeleteAccountBody::confirm()
     setBusy(true);
     UiActionOptions options;
     options.onFailure = [this](const std::exception& failure) {
-        if (!insideOpenOverlay(this))
+        if (!inOpenOverlay(this))
             return;
         setBusy(false);
         setError(failureText(failure));
@@ -134,7 +134,7 @@ void DeleteAccountBody::confirm()
             co_await store->deleteAccount(typed);
             // The account is gone and the store has forgotten it: whatever became of the dialog,
             // the application must not stay in the deleted shop's workspace.
-            if (body && insideOpenOverlay(body.get()))
+            if (body && inOpenOverlay(body.get()))
                 closeOverlay(body.get());
             AppSession::instance().signOut();
         },

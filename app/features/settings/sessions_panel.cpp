@@ -5,7 +5,7 @@
 #include "core/detached_task.h"
 #include "core/state_error.h"
 #include "features/settings/page_parts.h"
-#include "features/settings/still_open.h"
+#include "ui/overlay_route.h"
 #include "i18n/i18n.h"
 #include "state/account_store.h"
 #include "state/app_session.h"
@@ -221,7 +221,7 @@ QCoro::Task<> SessionsPanel::revokeSessions(UiGuard<SessionsPanel> panel, std::o
         qCWarning(lcSessions).noquote() << "could not delete the saved session:" << error.what();
     }
     AppSession::instance().signOut();
-    if (panel && insideOpenOverlay(panel.get()))
+    if (panel && inOpenOverlay(panel.get()))
         closeOverlay(panel.get());
 }
 

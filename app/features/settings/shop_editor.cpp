@@ -5,7 +5,7 @@
 #include "features/settings/settings.h"
 #include "features/settings/shop_logo.h"
 #include "features/settings/shop_texts.h"
-#include "features/settings/still_open.h"
+#include "ui/overlay_route.h"
 #include "i18n/i18n.h"
 #include "platform/file_picker.h"
 #include "state/account_store.h"
@@ -262,7 +262,7 @@ void ShopEditForm::refresh()
 
 bool ShopEditForm::sheetOpen() const
 {
-    return !model_->isDisposed() && insideOpenOverlay(this);
+    return !model_->isDisposed() && inOpenOverlay(this);
 }
 
 QCoro::Task<> ShopEditForm::save()

@@ -1,22 +1,9 @@
-#include "features/common/open_overlay.h"
+#include "features/common/closing_button.h"
 
 #include "ui/app_button.h"
 #include "ui/overlay_route.h"
 
 #include <QPointer>
-
-namespace common {
-
-bool insideOpenOverlay(const QWidget* widget)
-{
-    for (const QWidget* w = widget; w; w = w->parentWidget()) {
-        if (const auto* route = qobject_cast<const OverlayRoute*>(w))
-            return !route->isClosing();
-    }
-    return false;
-}
-
-}  // namespace common
 
 namespace common {
 
