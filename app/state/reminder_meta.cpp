@@ -173,6 +173,7 @@ ReminderMeta ReminderMeta::fromJson(const DemoReminder& reminder)
     const QJsonValue recurring = raw.value(QStringLiteral("isRecurring"));
     meta.isRecurring = recurring.isBool() && recurring.toBool();
     meta.recurringInterval = json_text::text(raw.value(QStringLiteral("recurringInterval")));
+    meta.note = json::str(raw.value(QStringLiteral("note")));
     return meta;
 }
 

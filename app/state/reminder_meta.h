@@ -52,6 +52,8 @@ struct ReminderMeta {
     std::optional<QDateTime> sentAt;
     bool isRecurring = false;
     std::optional<QString> recurringInterval;  // "daily", "weekly" or "monthly"
+    // The shop's internal note, never sent to the recipient; empty when the service keeps none.
+    QString note;
 
     // Pending and less than 49 whole hours away (late ones included).
     bool isDueSoon() const;

@@ -26,7 +26,7 @@ QJsonObject reminderBody(const DemoStore& store, const ReminderFields& fields)
     if (!party)
         throw StateError(QStringLiteral("The selected account is no longer available."));
     const bool sendsInterval = fields.isRecurring && fields.interval;
-    return QJsonObject{
+    QJsonObject body{
         {QStringLiteral("title"), fields.title},
         {QStringLiteral("message"), fields.message},
         {QStringLiteral("type"), reminderTypeWire(fields.type)},
@@ -42,6 +42,9 @@ QJsonObject reminderBody(const DemoStore& store, const ReminderFields& fields)
                      {QStringLiteral("name"), party->name},
                      {QStringLiteral("phone"), party->phone}}},
     };
+    if (fields.note)
+        body.insert(QStringLiteral("note"), *fields.note);
+    return body;
 }
 
 ReminderPtr storeReminder(const DemoStore& store, const QString& id)

@@ -24,6 +24,9 @@ struct ReminderFields {
     ReminderType type = ReminderType::payment;
     bool isRecurring = false;
     std::optional<QString> interval;  // sent only for a recurring reminder
+    // The shop's internal note, sent as "note" only when set: an update that does not set it
+    // leaves the stored note as it is.
+    std::optional<QString> note;
 };
 
 // Creates, edits, sends, completes, reopens and deletes reminders on the service, and reads a

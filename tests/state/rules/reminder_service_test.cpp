@@ -130,6 +130,33 @@ TEST_F(ReminderServiceTest, UpdateMarkDoneAndReopenPutTheirBodies)
     EXPECT_EQ(count("GET", "/reminders"), reloads + 3);
 }
 
+TEST_F(ReminderServiceTest, TheNoteIsSentOnlyWhenSetAndReadBack)
+{
+    ReminderFields withNote = fields();
+    withNote.note = QStringLiteral("Call before noon");
+    serve("POST", "/reminders", FakeResponse::ok(QJsonObject{
+                                    {"reminder", QJsonObject{{"_id", rid(7)}, {"note", "Call before noon"}}}}));
+    const ReminderPtr created = runSync(ReminderService::create(store, withNote));
+    EXPECT_EQ(lastBody("/reminders").value("note"), QStringLiteral("Call before noon"));
+    EXPECT_EQ(ReminderService::metaFor(*created).note, QStringLiteral("Call before noon"));
+
+    // An update without a note (another sheet's retry) must not erase the stored one; an empty
+    // note set by the form is sent as it is.
+    const QString path = "/reminders/" + rid(7);
+    serve("PUT", path, FakeResponse::ok(obj(R"({"reminder": {}})")));
+    runSync(ReminderService::update(store, created, fields()));
+    EXPECT_FALSE(lastBody(path).contains("note"));
+    ReminderFields cleared = fields();
+    cleared.note = QString();
+    runSync(ReminderService::update(store, created, cleared));
+    EXPECT_EQ(lastBody(path).value("note"), QStringLiteral(""));
+
+    // The service's message is never the note.
+    DemoReminder messageOnly = *created;
+    messageOnly.raw = QJsonObject{{"_id", rid(7)}, {"message", "Please pay"}};
+    EXPECT_EQ(ReminderService::metaFor(messageOnly).note, QString());
+}
+
 TEST_F(ReminderServiceTest, SendReloadsThenReportsTheOutcome)
 {
     const ReminderPtr reminder = saved(rid(5));
