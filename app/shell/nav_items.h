@@ -56,7 +56,7 @@ inline constexpr std::array<NavItem, 19> kNavItems{{
     {Section::defaulters, NavGroup::khata, AppIcon("person_off", IconStyle::outlined), "Defaulters",
      buildEmptySection<Section::defaulters>},
     {Section::reminders, NavGroup::khata, AppIcon("notifications_active", IconStyle::outlined), "Reminders",
-     buildEmptySection<Section::reminders>},
+     buildRemindersSection},
     {Section::importContacts, NavGroup::khata, AppIcon("contact_page", IconStyle::outlined), "Import contacts",
      buildImportContactsSection},
     {Section::bills, NavGroup::billing, AppIcon("description", IconStyle::outlined), "Bills & invoices",

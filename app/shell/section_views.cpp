@@ -11,6 +11,7 @@
 #include "features/notifications/notifications.h"
 #include "features/parties/parties.h"
 #include "features/payments/payments.h"
+#include "features/reminders/reminders.h"
 #include "features/reports/reports.h"
 #include "features/search/search.h"
 #include "features/settings/settings.h"
@@ -137,6 +138,13 @@ SectionView buildEstimatesSection(QWidget* parent, const WorkspaceContext& conte
             go(Section::bills);
     };
     return {estimatesWorkspaceView(parent, context.store, std::move(openBills)), {}};
+}
+
+SectionView buildRemindersSection(QWidget* parent, const WorkspaceContext& context)
+{
+    // The page follows the store on its own; the ledger opener shows the party in the ledger.
+    auto openParty = [context](const QString& partyId) { context.openParty(partyId); };
+    return {reminders::remindersWorkspaceView(parent, context.store, context.openSectionSlug, std::move(openParty)), {}};
 }
 
 SectionView buildInsightsSection(QWidget* parent, const WorkspaceContext& context)

@@ -56,6 +56,9 @@ SectionView buildPaymentsSection(QWidget* parent, const WorkspaceContext& contex
 SectionView buildBillsSection(QWidget* parent, const WorkspaceContext& context);
 SectionView buildEstimatesSection(QWidget* parent, const WorkspaceContext& context);
 
+// The reminders page, with the store, the section opener and the opener of a party's ledger.
+SectionView buildRemindersSection(QWidget* parent, const WorkspaceContext& context);
+
 // The reports page over the workspace's store.
 SectionView buildReportsSection(QWidget* parent, const WorkspaceContext& context);
 

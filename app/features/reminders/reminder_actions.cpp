@@ -1,0 +1,203 @@
+#include "features/reminders/reminder_actions.h"
+
+#include "core/state_error.h"
+#include "features/reminders/reminders.h"
+#include "i18n/i18n.h"
+#include "platform/services.h"
+#include "state/demo_store.h"
+#include "state/reminder_service.h"
+#include "ui/app_button.h"
+#include "ui/bordered_box.h"
+#include "ui/dialog.h"
+#include "ui/fields/field_style.h"
+#include "ui/inline_banner.h"
+#include "ui/overlay_route.h"
+#include "ui/toast.h"
+#include "ui/tokens/app_colors.h"
+#include "ui/tokens/app_radius.h"
+#include "ui/tokens/app_sizes.h"
+#include "ui/tokens/app_spacing.h"
+#include "ui/tokens/app_text.h"
+#include "ui/ui_action.h"
+#include "ui/ui_guard.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace reminders {
+namespace {
+
+// The message to send, in a light box, exactly as it leaves the application.
+class PreviewBox final : public QWidget {
+public:
+    PreviewBox(const QString& text, QWidget* parent = nullptr) : QWidget(parent)
+    {
+        label_ = new QLabel(this);
+        label_->setObjectName(QStringLiteral("sendReminderMessage"));
+        applyTextStyle(label_, AppText::body().withColor(AppColors::ink));
+        label_->setTextFormat(Qt::PlainText);
+        label_->setWordWrap(true);
+        label_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        label_->setText(text);
+        auto* box = new QVBoxLayout(this);
+        box->setContentsMargins(AppSpacing::s14, AppSpacing::s12, AppSpacing::s14, AppSpacing::s12);
+        box->addWidget(label_);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        paintBorderedBox(painter, rect(), AppColors::surfaceMuted, AppColors::border, AppRadius::br);
+    }
+
+private:
+    QLabel* label_;
+};
+
+QString phoneBannerText(const PartyPtr& party)
+{
+    if (hasPhone(party))
+        return trText(QStringLiteral("The reminder will be delivered to %1 using the selected channel.")).arg(party->phone);
+    return trKey(QStringLiteral("No phone number on file, so add a phone number before sending."));
+}
+
+}  // namespace
+
+SendReminderBody::SendReminderBody(const QString& preview, const PartyPtr& party, ReminderStatus status,
+                                   ReminderChannel channel, QWidget* parent)
+    : QWidget(parent), preview_(preview)
+{
+    setObjectName(QStringLiteral("sendReminderBody"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(AppSpacing::s12);
+    column->addWidget(new PreviewBox(preview_));
+    banner_ = new InlineBanner(phoneBannerText(party), hasPhone(party) ? BadgeTone::info : BadgeTone::warning);
+    banner_->setObjectName(QStringLiteral("sendReminderBanner"));
+    column->addWidget(banner_);
+
+    const UiGuard<SendReminderBody> self(this);
+    copy_ = new AppButton(trKey(QStringLiteral("Copy message")), AppButtonVariant::ghost, AppButtonSize::md);
+    copy_->setObjectName(QStringLiteral("sendReminderCopy"));
+    copy_->setIcon(AppIcon("content_copy"));
+    copy_->setOnPressed(self.bind([](SendReminderBody& body) {
+        // What the box shows, so an empty stored message never lands on the clipboard.
+        platform::clipboard().setText(body.preview_);
+        AppToast::success(&body, trText(QStringLiteral("Copied to clipboard.")));
+    }));
+    cancel_ = new AppButton(trKey(QStringLiteral("Cancel")), AppButtonVariant::secondary, AppButtonSize::md);
+    cancel_->setObjectName(QStringLiteral("sendReminderCancel"));
+    cancel_->setOnPressed(self.bind([](SendReminderBody& body) { closeOverlay(&body, false); }));
+    send_ = new AppButton(sendButtonLabel(status), AppButtonVariant::primary, AppButtonSize::md);
+    send_->setObjectName(QStringLiteral("sendReminderSend"));
+    send_->setIcon(AppIcon::named(reminderChannelIcon(channel)));
+    send_->setOnPressed(self.bind([](SendReminderBody& body) { closeOverlay(&body, true); }));
+}
+
+QList<QWidget*> SendReminderBody::actions() const
+{
+    return {copy_, cancel_, send_};
+}
+
+QCoro::Task<> sendReminderFlow(QWidget* context, std::shared_ptr<DemoStore> store, ReminderPtr reminder)
+{
+    if (!store || !reminder)
+        co_return;
+    const QPointer<QWidget> from(context);
+    const ReminderMeta meta = ReminderService::metaFor(*reminder);
+    const PartyPtr party = store->partyFor(reminder->partyId);
+    const QString recipient = recipientName(party, meta);
+    auto* body = new SendReminderBody(previewMessage(meta, recipient), party, meta.status, meta.channel);
+    AppDialogOptions options{
+        .subtitle = trText(QStringLiteral("To %1 via %2")).arg(recipient, trText(reminderChannelLabel(meta.channel))),
+        .actions = body->actions()};
+    auto asking = showAppDialog<bool>(context, body, trKey(sendDialogTitle(meta.status)), AppSizes::dialog520,
+                                      std::move(options));
+    const std::optional<bool> answer = co_await std::move(asking);
+    if (!answer.value_or(false) || !from)
+        co_return;
+    UiActionOptions action;
+    action.onSuccess = [from, recipient] {
+        if (from)
+            AppToast::success(from, trText(QStringLiteral("Reminder sent to %1")).arg(recipient),
+                              trText(QStringLiteral("Sent")));
+    };
+    // send gives true or fails with the service's reason, which runUiAction shows.
+    auto sending = runUiAction(
+        from, [store, reminder]() -> QCoro::Task<> { co_await ReminderService::send(store, reminder); },
+        std::move(action));
+    co_await std::move(sending);
+}
+
+QCoro::Task<> markReminderDoneFlow(QWidget* context, std::shared_ptr<DemoStore> store, ReminderPtr reminder)
+{
+    if (!store || !reminder)
+        co_return;
+    const QPointer<QWidget> from(context);
+    const PartyPtr party = store->partyFor(reminder->partyId);
+    ConfirmDialogRequest request{
+        .title = trKey(QStringLiteral("Mark as Done")),
+        .message = trText(QStringLiteral("Mark reminder for %1 as completed?")).arg(partyNameOrThisParty(party)),
+        .confirmLabel = trKey(QStringLiteral("Mark Done")),
+        .danger = false};
+    auto asking = showConfirmDialog(context, std::move(request));
+    const bool confirmed = co_await std::move(asking);
+    if (!confirmed || !from)
+        co_return;
+    UiActionOptions action;
+    action.onSuccess = [from] {
+        if (from)
+            AppToast::success(from, trText(QStringLiteral("Reminder marked as completed.")), trText(QStringLiteral("Done")));
+    };
+    auto marking = runUiAction(
+        from, [store, reminder] { return ReminderService::markDone(store, reminder); }, std::move(action));
+    co_await std::move(marking);
+}
+
+QCoro::Task<bool> deleteReminderFlow(QWidget* context, std::shared_ptr<DemoStore> store, ReminderPtr reminder)
+{
+    if (!store || !reminder)
+        co_return false;
+    const QPointer<QWidget> from(context);
+    const PartyPtr party = store->partyFor(reminder->partyId);
+    ConfirmDialogRequest request{
+        .title = trKey(QStringLiteral("Delete Reminder")),
+        .message = trText(QStringLiteral("Delete reminder for %1? This cannot be undone.")).arg(partyNameOrThisParty(party)),
+        .confirmLabel = trKey(QStringLiteral("Delete")),
+        .danger = true};
+    auto asking = showConfirmDialog(context, std::move(request));
+    const bool confirmed = co_await std::move(asking);
+    if (!confirmed || !from)
+        co_return false;
+    // Not through runUiAction: the store refuses a second change itself.
+    try {
+        auto deleting = ReminderService::delete_(store, reminder->id);
+        co_await std::move(deleting);
+    } catch (const std::exception& failure) {
+        if (from)
+            AppToast::error(from, failureText(failure));
+        co_return false;
+    }
+    if (from)
+        AppToast::success(from, trText(QStringLiteral("Reminder deleted.")), trText(QStringLiteral("Deleted")));
+    co_return true;
+}
+
+QCoro::Task<> callPartyFlow(QWidget* context, PartyPtr party)
+{
+    if (hasPhone(party)) {
+        platform::clipboard().setText(party->phone);
+        AppToast::info(context,
+                       trText(QStringLiteral("Calling is not available on desktop. %1 was copied.")).arg(party->phone),
+                       trText(QStringLiteral("Number copied")));
+    } else {
+        AppToast::error(context, trText(QStringLiteral("No phone number on file for %1.")).arg(partyNameOrThisParty(party)),
+                        trText(QStringLiteral("Unavailable")));
+    }
+    co_return;
+}
+
+}  // namespace reminders

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "state/records.h"
+#include "state/reminder_meta.h"
+#include "ui/icons/app_icon.h"
+#include "ui/tokens/badge_tone.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+// The texts and choices the reminder actions and the detail sheet show for one reminder. No
+// widgets. Texts come back translated unless a comment says they are English.
+namespace reminders {
+
+// The first reminder with that id, or null.
+ReminderPtr reminderById(const QList<ReminderPtr>& reminders, const QString& id);
+
+// "Due Soon" (warning) or "Scheduled" (info) for a pending reminder, else the status's own
+// label and tone. English.
+QString reminderStatusLabel(const ReminderMeta& meta);
+BadgeTone reminderStatusTone(const ReminderMeta& meta);
+
+// The party's name; the reminder's title when the party is gone.
+QString recipientName(const PartyPtr& party, const ReminderMeta& meta);
+// The party's name, or "this party" (translated) when it is gone.
+QString partyNameOrThisParty(const PartyPtr& party);
+// A party with a phone that is not only blanks.
+bool hasPhone(const PartyPtr& party);
+
+// The send dialog: its title, its send button and the message it previews (and copies). English.
+QString sendDialogTitle(ReminderStatus status);
+QString sendButtonLabel(ReminderStatus status);
+// The message leaves the application as it is: "Payment reminder for NAME." stands in for an
+// empty one.
+QString previewMessage(const ReminderMeta& meta, const QString& recipient);
+
+// dueLabel of a moment, translated ("Tomorrow", "In 3 days", "2 days overdue").
+QString dueText(const QDateTime& due);
+// The detail's badge under the message: a leading "Today", "Tomorrow" or "In" of the due text
+// reads "Due" ("Due", "Due 3 days"); the overdue form stays. Translated.
+QString dueBadgeText(const QDateTime& due);
+
+// "Every day", "Every week", "Every month", "Recurring", or "One-time". English.
+QString frequencyText(const ReminderMeta& meta);
+
+// One entry of the detail's activity timeline.
+struct TimelineEvent {
+    QString title;  // translated
+    QString subtitle;
+    AppIcon icon = AppIcon("event_available");
+    QColor color;
+    bool done = true;
+};
+QList<TimelineEvent> timelineEvents(const ReminderMeta& meta);
+
+}  // namespace reminders

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "features/reminders/reminder_rules.h"
+#include "state/records.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class DemoStore;
+class QWidget;
+
+// The reminders area's entry points: what the composition root and other areas open. Sheets
+// complete when they close; changes reach the screens through the store's reload. Status texts
+// and tones (reminderStatusLabel, reminderStatusTone) come with reminder_rules.h.
+namespace reminders {
+
+// The opener of a workspace section by its slug ("reminders").
+using OpenSectionSlug = std::function<void(const QString& slug)>;
+// Shows a party's ledger in the workspace.
+using OpenLedger = std::function<void(const QString& partyId)>;
+
+// The reminders section: key figures, tabs, filters and the table of every reminder, with the
+// form, detail, bulk, collect and schedule sheets.
+QWidget* remindersWorkspaceView(QWidget* parent, std::shared_ptr<DemoStore> store, OpenSectionSlug openSectionSlug,
+                                OpenLedger onOpenLedger);
+
+// Asks with a preview of the message, then sends the reminder now.
+QCoro::Task<> sendReminderFlow(QWidget* context, std::shared_ptr<DemoStore> store, ReminderPtr reminder);
+// Asks, then marks the reminder completed.
+QCoro::Task<> markReminderDoneFlow(QWidget* context, std::shared_ptr<DemoStore> store, ReminderPtr reminder);
+// Asks, then deletes it; true only once the service confirmed the deletion.
+QCoro::Task<bool> deleteReminderFlow(QWidget* context, std::shared_ptr<DemoStore> store, ReminderPtr reminder);
+// The desktop places no calls: copies the party's phone and says so, or says there is none.
+QCoro::Task<> callPartyFlow(QWidget* context, PartyPtr party);
+
+// The reminder form in a side sheet: a new reminder, or `existing` to edit. Without parties in
+// the store it only warns.
+QCoro::Task<> showReminderForm(QWidget* context, std::shared_ptr<DemoStore> store, ReminderPtr existing = nullptr);
+
+// Everything about one reminder, following the store while open. An id the store lacks shows
+// "Reminder not found." and opens nothing.
+QCoro::Task<> showReminderDetail(QWidget* context, std::shared_ptr<DemoStore> store, QString reminderId,
+                                 OpenLedger onOpenLedger);
+
+// One WhatsApp payment reminder to each chosen active defaulter, then a summary on `context`.
+// Without active defaulters it only tells so.
+QCoro::Task<> showBulkReminderSheet(QWidget* context, std::shared_ptr<DemoStore> store,
+                                    OpenSectionSlug openSectionSlug);
+
+}  // namespace reminders
