@@ -40,9 +40,9 @@ constexpr int kAvatar = 28;
 QString groupTitle(BulkGroup group)
 {
     switch (group) {
-    case BulkGroup::all: return QStringLiteral("All Active Defaulters");
-    case BulkGroup::critical: return QStringLiteral("Critical Severity");
-    case BulkGroup::high: return QStringLiteral("High Severity");
+    case BulkGroup::all: return trKey(QStringLiteral("All Active Defaulters"));
+    case BulkGroup::critical: return trKey(QStringLiteral("Critical Severity"));
+    case BulkGroup::high: return trKey(QStringLiteral("High Severity"));
     }
     return QString();
 }
@@ -50,9 +50,9 @@ QString groupTitle(BulkGroup group)
 QString groupSubtitle(BulkGroup group)
 {
     switch (group) {
-    case BulkGroup::all: return QStringLiteral("Customers with any overdue balance");
-    case BulkGroup::critical: return QStringLiteral("Dues overdue and marked critical");
-    case BulkGroup::high: return QStringLiteral("Dues overdue and marked high");
+    case BulkGroup::all: return trKey(QStringLiteral("Customers with any overdue balance"));
+    case BulkGroup::critical: return trKey(QStringLiteral("Dues overdue and marked critical"));
+    case BulkGroup::high: return trKey(QStringLiteral("Dues overdue and marked high"));
     }
     return QString();
 }

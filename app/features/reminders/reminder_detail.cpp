@@ -107,7 +107,7 @@ StatusBadge* badge(const QString& label, BadgeTone tone, const QString& name)
 
 QString kindLabel(const PartyPtr& party)
 {
-    return party && party->kind == PartyKind::supplier ? QStringLiteral("Supplier") : QStringLiteral("Customer");
+    return party && party->kind == PartyKind::supplier ? trKey(QStringLiteral("Supplier")) : trKey(QStringLiteral("Customer"));
 }
 
 void shareReminder(QWidget* from, const QString& recipient, const ReminderMeta& meta)
@@ -257,18 +257,18 @@ QWidget* ReminderDetailBody::buildContent(const ReminderPtr& reminder)
         row->setObjectName(objectName);
         rowsColumn->addWidget(row);
     };
-    addRow(QStringLiteral("Scheduled for"), fmtDateTime(meta.scheduledAt), true, QStringLiteral("detailScheduled"));
-    addRow(party && party->kind == PartyKind::supplier ? QStringLiteral("Supplier") : QStringLiteral("Party"), name, true,
+    addRow(trKey(QStringLiteral("Scheduled for")), fmtDateTime(meta.scheduledAt), true, QStringLiteral("detailScheduled"));
+    addRow(party && party->kind == PartyKind::supplier ? trKey(QStringLiteral("Supplier")) : trKey(QStringLiteral("Party")), name, true,
            QStringLiteral("detailParty"));
-    addRow(QStringLiteral("Channel"), reminderChannelLabel(meta.channel), false, QStringLiteral("detailChannel"));
-    addRow(QStringLiteral("Frequency"), frequencyText(meta), false, QStringLiteral("detailFrequency"));
+    addRow(trKey(QStringLiteral("Channel")), reminderChannelLabel(meta.channel), false, QStringLiteral("detailChannel"));
+    addRow(trKey(QStringLiteral("Frequency")), frequencyText(meta), false, QStringLiteral("detailFrequency"));
     if (reminder->amount > 0)
-        addRow(QStringLiteral("Amount due"), formatMoney(reminder->amount), true, QStringLiteral("detailAmount"));
+        addRow(trKey(QStringLiteral("Amount due")), formatMoney(reminder->amount), true, QStringLiteral("detailAmount"));
     // The internal note the shop typed, never the message that was sent.
     if (!meta.note.trimmed().isEmpty())
-        addRow(QStringLiteral("Note"), meta.note.trimmed(), true, QStringLiteral("detailNote"));
+        addRow(trKey(QStringLiteral("Note")), meta.note.trimmed(), true, QStringLiteral("detailNote"));
     if (meta.sentAt)
-        addRow(QStringLiteral("Sent at"), fmtDateTime(*meta.sentAt), true, QStringLiteral("detailSentAt"));
+        addRow(trKey(QStringLiteral("Sent at")), fmtDateTime(*meta.sentAt), true, QStringLiteral("detailSentAt"));
     column->addWidget(new AppPanel(trKey(QStringLiteral("Schedule details")), rows));
 
     // The contact and what can be done with it.

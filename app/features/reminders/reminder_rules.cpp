@@ -20,7 +20,7 @@ ReminderPtr reminderById(const QList<ReminderPtr>& reminders, const QString& id)
 QString reminderStatusLabel(const ReminderMeta& meta)
 {
     if (meta.status == ReminderStatus::pending)
-        return meta.isDueSoon() ? QStringLiteral("Due Soon") : QStringLiteral("Scheduled");
+        return meta.isDueSoon() ? trKey(QStringLiteral("Due Soon")) : trKey(QStringLiteral("Scheduled"));
     return reminderStatusLabel(meta.status);
 }
 
@@ -52,12 +52,12 @@ bool hasPhone(const PartyPtr& party)
 
 QString sendDialogTitle(ReminderStatus status)
 {
-    return status == ReminderStatus::failed ? QStringLiteral("Retry reminder") : QStringLiteral("Send Reminder");
+    return status == ReminderStatus::failed ? trKey(QStringLiteral("Retry reminder")) : trKey(QStringLiteral("Send Reminder"));
 }
 
 QString sendButtonLabel(ReminderStatus status)
 {
-    return status == ReminderStatus::sent ? QStringLiteral("Resend") : QStringLiteral("Send Reminder");
+    return status == ReminderStatus::sent ? trKey(QStringLiteral("Resend")) : trKey(QStringLiteral("Send Reminder"));
 }
 
 QString previewMessage(const ReminderMeta& meta, const QString& recipient)
@@ -127,7 +127,7 @@ QString dueBadgeText(const QDateTime& due)
 
 QString frequencyText(const ReminderMeta& meta)
 {
-    return meta.isRecurring ? recurringLabel(meta.recurringInterval) : QStringLiteral("One-time");
+    return meta.isRecurring ? recurringLabel(meta.recurringInterval) : trKey(QStringLiteral("One-time"));
 }
 
 QList<TimelineEvent> timelineEvents(const ReminderMeta& meta)

@@ -1,6 +1,7 @@
 #include "features/reminders/reminders_model.h"
 
 #include "features/common/search_amount.h"
+#include "i18n/i18n.h"
 #include "state/reminder_service.h"
 
 #include <QHash>
@@ -91,14 +92,14 @@ ReminderLists reminderLists(const QList<ReminderPtr>& reminders, const QList<Par
 QString emptyTitle(bool storeEmpty, Tab tab)
 {
     if (storeEmpty)
-        return QStringLiteral("No reminders yet");
-    return tab == Tab::done ? QStringLiteral("No sent reminders yet") : QStringLiteral("No upcoming reminders");
+        return trKey(QStringLiteral("No reminders yet"));
+    return tab == Tab::done ? trKey(QStringLiteral("No sent reminders yet")) : trKey(QStringLiteral("No upcoming reminders"));
 }
 
 QString emptyMessage(bool filtered)
 {
-    return filtered ? QStringLiteral("Clear the search or type filter to see more.")
-                    : QStringLiteral("Set a reminder to follow up on a payment.");
+    return filtered ? trKey(QStringLiteral("Clear the search or type filter to see more."))
+                    : trKey(QStringLiteral("Set a reminder to follow up on a payment."));
 }
 
 }  // namespace reminders

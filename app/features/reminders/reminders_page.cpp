@@ -78,16 +78,16 @@ RemindersPage::RemindersPage(std::shared_ptr<DemoStore> store, OpenSectionSlug o
     column->addWidget(header);
 
     column->addSpacing(AppSpacing::s20);
-    auto* kpis = new KpiRow({{QStringLiteral("Due soon"), AppIcon("alarm"), AppColors::warning},
-                             {QStringLiteral("Scheduled"), AppIcon("schedule"), AppColors::info},
-                             {QStringLiteral("Sent"), AppIcon("mark_email_read"), AppColors::success},
-                             {QStringLiteral("Failed"), AppIcon("error"), AppColors::danger}});
+    auto* kpis = new KpiRow({{trKey(QStringLiteral("Due soon")), AppIcon("alarm"), AppColors::warning},
+                             {trKey(QStringLiteral("Scheduled")), AppIcon("schedule"), AppColors::info},
+                             {trKey(QStringLiteral("Sent")), AppIcon("mark_email_read"), AppColors::success},
+                             {trKey(QStringLiteral("Failed")), AppIcon("error"), AppColors::danger}});
     dueSoon_ = kpis->card(0);
     scheduled_ = kpis->card(1);
     sent_ = kpis->card(2);
     failed_ = kpis->card(3);
-    const QStringList captions{QStringLiteral("Within 48 hours or late"), QStringLiteral("Pending, later on"),
-                               QStringLiteral("Marked as sent"), QStringLiteral("Needs a retry")};
+    const QStringList captions{trKey(QStringLiteral("Within 48 hours or late")), trKey(QStringLiteral("Pending, later on")),
+                               trKey(QStringLiteral("Marked as sent")), trKey(QStringLiteral("Needs a retry"))};
     const QStringList names{QStringLiteral("remindersDueSoon"), QStringLiteral("remindersScheduled"),
                             QStringLiteral("remindersSent"), QStringLiteral("remindersFailed")};
     const QList<KpiCard*> cards{dueSoon_, scheduled_, sent_, failed_};

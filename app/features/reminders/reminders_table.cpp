@@ -24,10 +24,10 @@ constexpr qreal kButtonIcon = 18;
 QString inlineTooltip(InlineAction action)
 {
     switch (action) {
-    case InlineAction::send: return QStringLiteral("Send now");
-    case InlineAction::retry: return QStringLiteral("Retry send");
-    case InlineAction::markDone: return QStringLiteral("Mark as done");
-    case InlineAction::reopen: return QStringLiteral("Reopen");
+    case InlineAction::send: return trKey(QStringLiteral("Send now"));
+    case InlineAction::retry: return trKey(QStringLiteral("Retry send"));
+    case InlineAction::markDone: return trKey(QStringLiteral("Mark as done"));
+    case InlineAction::reopen: return trKey(QStringLiteral("Reopen"));
     }
     return QString();
 }
