@@ -1,7 +1,7 @@
 #include "features/reminders/reminder_actions.h"
 
 #include "core/state_error.h"
-#include "features/reminders/reminders.h"
+#include "features/reminders/reminder_rules.h"
 #include "i18n/i18n.h"
 #include "platform/services.h"
 #include "state/demo_store.h"

@@ -135,8 +135,7 @@ ReminderFormBody::ReminderFormBody(std::shared_ptr<DemoStore> store, FormSheetHa
     typeField_->setObjectName(QStringLiteral("reminderFormType"));
     typeField_->setOnChanged(self.bind([](ReminderFormBody& body, const std::optional<ReminderType>& type) {
         if (type)
-            body.type_ = *type;
-        body.refresh();
+            body.setType(*type);
     }));
     channelField_ = new AppDropdown<ReminderChannel>;
     channelField_->setObjectName(QStringLiteral("reminderFormChannel"));
@@ -310,6 +309,12 @@ void ReminderFormBody::setParty(PartyPtr party)
     // Only a new reminder's untouched title follows the party.
     if (!titleEdited_ && !existing_)
         title_->setText(titleFor(type_, party_->name));
+    refresh();
+}
+
+void ReminderFormBody::setType(ReminderType type)
+{
+    type_ = type;
     refresh();
 }
 

@@ -50,6 +50,8 @@ public:
     QCoro::Task<> save();
     void setParty(PartyPtr party);
     void setTime(QTime time);
+    // A type chosen; the title stays as it is.
+    void setType(ReminderType type);
     void insertDefaultMessage();
 
     // What the form would save now (validation aside).

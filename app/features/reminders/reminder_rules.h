@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/reminders/reminders.h"
 #include "state/records.h"
 #include "state/reminder_meta.h"
 #include "ui/icons/app_icon.h"
@@ -16,11 +17,6 @@ namespace reminders {
 
 // The first reminder with that id, or null.
 ReminderPtr reminderById(const QList<ReminderPtr>& reminders, const QString& id);
-
-// "Due Soon" (warning) or "Scheduled" (info) for a pending reminder, else the status's own
-// label and tone. English.
-QString reminderStatusLabel(const ReminderMeta& meta);
-BadgeTone reminderStatusTone(const ReminderMeta& meta);
 
 // The party's name; the reminder's title when the party is gone.
 QString recipientName(const PartyPtr& party, const ReminderMeta& meta);

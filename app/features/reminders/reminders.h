@@ -1,7 +1,8 @@
 #pragma once
 
-#include "features/reminders/reminder_rules.h"
 #include "state/records.h"
+#include "state/reminder_meta.h"
+#include "ui/tokens/badge_tone.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -13,9 +14,13 @@ class DemoStore;
 class QWidget;
 
 // The reminders area's entry points: what the composition root and other areas open. Sheets
-// complete when they close; changes reach the screens through the store's reload. Status texts
-// and tones (reminderStatusLabel, reminderStatusTone) come with reminder_rules.h.
+// complete when they close; changes reach the screens through the store's reload.
 namespace reminders {
+
+// "Due Soon" (warning) or "Scheduled" (info) for a pending reminder, else the status's own
+// label and tone. English.
+QString reminderStatusLabel(const ReminderMeta& meta);
+BadgeTone reminderStatusTone(const ReminderMeta& meta);
 
 // The opener of a workspace section by its slug ("reminders").
 using OpenSectionSlug = std::function<void(const QString& slug)>;

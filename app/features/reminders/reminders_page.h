@@ -32,6 +32,8 @@ public:
     const ReminderFilters& filters() const { return filters_; }
     const ReminderLists& lists() const { return lists_; }
     void setFilters(ReminderFilters filters);
+    // Only the tab; the type and the search stay.
+    void setTab(Tab tab);
 
     // Parts, for tests.
     AppButton* requestButton() const { return request_; }
@@ -50,7 +52,6 @@ public:
 
 private:
     void refresh();
-    void setTab(Tab tab);
     void openNew();
     void viewLedger(const ReminderRow& row);
     void runInline(const ReminderRow& row, int action);
