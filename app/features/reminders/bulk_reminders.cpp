@@ -259,7 +259,7 @@ AppCard* BulkReminderBody::groupCard(BulkGroup group) const
 
 QList<QCheckBox*> BulkReminderBody::checkBoxes() const
 {
-    return rowsHost_->findChildren<QCheckBox*>();
+    return rows_ ? rows_->findChildren<QCheckBox*>() : QList<QCheckBox*>();
 }
 
 QList<DefaulterPtr> BulkReminderBody::members() const
@@ -336,6 +336,7 @@ void BulkReminderBody::refresh()
                                                boxes));
         }
     }
+    rows_ = rows;
     setSlotWidget(rowsHost_, rows);
     rowsHost_->show();
 

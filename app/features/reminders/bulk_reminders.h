@@ -82,6 +82,7 @@ private:
     QList<AppCard*> groupCards_;
     AppPanel* recipients_;
     QWidget* rowsHost_;
+    QPointer<QWidget> rows_;  // the rows shown now; older ones are on their way out
     AppButton* send_;
 };
 
