@@ -17,4 +17,20 @@ inline QStringList toastMessages(ToastTone tone)
     return texts;
 }
 
+// "title: message" of each visible toast (the message alone without a title), oldest first.
+inline QStringList toastLines()
+{
+    QStringList texts;
+    for (const ToastData& toast : AppToast::items())
+        texts.append(toast.title.isEmpty() ? toast.message : toast.title + QStringLiteral(": ") + toast.message);
+    return texts;
+}
+
+// Removes every visible toast.
+inline void dismissToasts()
+{
+    for (const ToastData& toast : AppToast::items())
+        AppToast::dismiss(toast.id);
+}
+
 }  // namespace testing_support

@@ -7,12 +7,11 @@
 #include "state/payment_meta.h"
 #include "state/payment_service.h"
 #include "ui/app_button.h"
-#include "ui/app_card.h"
 #include "ui/dialog.h"
 #include "ui/fields/app_search_field.h"
 #include "ui/filter_bar.h"
 #include "ui/kpi_card.h"
-#include "ui/overlay_chrome.h"
+#include "ui/list_card.h"
 #include "ui/page_header.h"
 #include "ui/toast.h"
 #include "ui/tokens/app_colors.h"
@@ -144,20 +143,7 @@ PaymentsPage::PaymentsPage(std::shared_ptr<DemoStore> store, OpenSectionSlug ope
     });
     table_->setEmptyIcon(AppIcon("payments"));
 
-    auto* listBox = new QWidget;
-    auto* listColumn = new QVBoxLayout(listBox);
-    listColumn->setContentsMargins(0, 0, 0, 0);
-    listColumn->setSpacing(0);
-    auto* filters = new QWidget;
-    auto* filtersRow = new QVBoxLayout(filters);
-    filtersRow->setContentsMargins(AppSpacing::s14, AppSpacing::s12, AppSpacing::s14, AppSpacing::s12);
-    filtersRow->addWidget(filterBar_);
-    listColumn->addWidget(filters);
-    listColumn->addWidget(overlay_chrome::divider());
-    listColumn->addWidget(table_);
-    auto* listCard = new AppCard(listBox, QMargins());
-    listCard->setClip(true);
-    column->addWidget(listCard);
+    column->addWidget(filteredListCard(filterBar_, table_));
 
     column->addSpacing(AppSpacing::s14);
     auto* note = new Tr(trKey(QStringLiteral("Payments are manual records. Completed payments update the ledger; "

@@ -1,6 +1,7 @@
 #include "features/reminders/bulk_reminders.h"
 
 #include "core/detached_task.h"
+#include "features/common/severity_tone.h"
 #include "i18n/i18n.h"
 #include "platform/services.h"
 #include "state/demo_store.h"
@@ -55,15 +56,6 @@ QString groupSubtitle(BulkGroup group)
     case BulkGroup::high: return trKey(QStringLiteral("Dues overdue and marked high"));
     }
     return QString();
-}
-
-BadgeTone severityTone(const QString& severity)
-{
-    if (severity == QLatin1String("Critical"))
-        return BadgeTone::danger;
-    if (severity == QLatin1String("High"))
-        return BadgeTone::warning;
-    return BadgeTone::neutral;
 }
 
 PartyPtr firstParty(const DemoStore& store, const QString& id)

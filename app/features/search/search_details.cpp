@@ -1,5 +1,6 @@
 #include "features/search/search_details.h"
 
+#include "features/common/severity_tone.h"
 #include "features/search/search.h"
 #include "i18n/i18n.h"
 #include "state/demo_store.h"
@@ -88,15 +89,6 @@ ResultDetails reminderDetails(const DemoStore& store, const DemoReminder& remind
     // The note the user typed for the shop, kept by the service beside the message.
     addIfAny(lines, QStringLiteral("Note"), json_text::textOr(reminder.raw.value(QStringLiteral("note"))));
     return details;
-}
-
-BadgeTone severityTone(const QString& severity)
-{
-    if (severity == QLatin1String("Critical"))
-        return BadgeTone::danger;
-    if (severity == QLatin1String("High"))
-        return BadgeTone::warning;
-    return BadgeTone::neutral;
 }
 
 ResultDetails defaulterDetails(const DemoStore& store, const DemoDefaulter& report)

@@ -7,6 +7,7 @@
 #include "support/overlay_controls.h"
 #include "support/overlay_teardown.h"
 #include "support/shown_window.h"
+#include "support/toast_texts.h"
 
 #include <QTest>
 
@@ -31,20 +32,9 @@ protected:
         ShopTest::TearDown();
     }
 
-    static void clearToasts()
-    {
-        for (const ToastData& toast : AppToast::items())
-            AppToast::dismiss(toast.id);
-    }
-
+    static void clearToasts() { testing_support::dismissToasts(); }
     // "title: message" of each visible toast, oldest first.
-    static QStringList toasts()
-    {
-        QStringList texts;
-        for (const ToastData& toast : AppToast::items())
-            texts.append(toast.title.isEmpty() ? toast.message : toast.title + QStringLiteral(": ") + toast.message);
-        return texts;
-    }
+    static QStringList toasts() { return testing_support::toastLines(); }
 
     OverlayRoute* topRoute() const
     {

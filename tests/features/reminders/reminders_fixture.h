@@ -175,20 +175,9 @@ protected:
         return true;
     }
 
-    static void clearToasts()
-    {
-        for (const ToastData& toast : AppToast::items())
-            AppToast::dismiss(toast.id);
-    }
-
+    static void clearToasts() { testing_support::dismissToasts(); }
     // "title: message" of each visible toast, oldest first.
-    static QStringList toasts()
-    {
-        QStringList texts;
-        for (const ToastData& toast : AppToast::items())
-            texts.append(toast.title.isEmpty() ? toast.message : toast.title + QStringLiteral(": ") + toast.message);
-        return texts;
-    }
+    static QStringList toasts() { return testing_support::toastLines(); }
 
     int lastId = 100;
     QJsonArray customers;
