@@ -54,6 +54,14 @@ protected:
         });
     }
 
+    // One list answered from `list` as it is at the time of each request, all on the first page.
+    void serveMember(const QString& path, const QString& key, const QJsonArray* list)
+    {
+        serve("GET", path, [key, list](const FakeRequest& request) {
+            return FakeResponse::ok(QJsonObject{{key, pageOf(request) <= 1 ? *list : QJsonArray()}});
+        });
+    }
+
     QList<FakeRequest> requestsTo(const QString& path) const { return server.requestsTo(kApi + path); }
     // The body of the last request of that method to that path.
     QJsonObject lastBody(const QByteArray& method, const QString& path) const

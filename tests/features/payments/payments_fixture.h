@@ -103,14 +103,6 @@ protected:
         serveMember("/reminders", "reminders", &reminders);
     }
 
-    // A list answered from a member at the time of each request.
-    void serveMember(const QString& path, const QString& key, QJsonArray* list)
-    {
-        serve("GET", path, [key, list](const FakeRequest& request) {
-            return FakeResponse::ok(QJsonObject{{key, pageOf(request) <= 1 ? *list : QJsonArray()}});
-        });
-    }
-
     void reload() { runSync(store->refresh()); }
 
     // The shop's UPI id, bank account or both, as the profile holds them.

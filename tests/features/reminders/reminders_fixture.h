@@ -79,13 +79,6 @@ protected:
         serveMember("/defaulters", "defaulters", &defaulters);
     }
 
-    void serveMember(const QString& path, const QString& key, QJsonArray* list)
-    {
-        serve("GET", path, [key, list](const FakeRequest& request) {
-            return FakeResponse::ok(QJsonObject{{key, pageOf(request) <= 1 ? *list : QJsonArray()}});
-        });
-    }
-
     int indexOfReminder(const QString& id) const
     {
         for (int i = 0; i < reminders.size(); ++i) {
