@@ -64,7 +64,7 @@ inline constexpr std::array<NavItem, 19> kNavItems{{
     {Section::estimates, NavGroup::billing, AppIcon("request_quote", IconStyle::outlined), "Estimates",
      buildEstimatesSection},
     {Section::products, NavGroup::billing, AppIcon("inventory_2", IconStyle::outlined), "Products",
-     buildEmptySection<Section::products>},
+     buildProductsSection},
     {Section::insights, NavGroup::business, AppIcon("bar_chart", IconStyle::outlined), "Insights",
      buildInsightsSection},
     {Section::reports, NavGroup::business, AppIcon("assessment", IconStyle::outlined), "Reports",

@@ -11,6 +11,7 @@
 #include "features/notifications/notifications.h"
 #include "features/parties/parties.h"
 #include "features/payments/payments.h"
+#include "features/products/products.h"
 #include "features/reminders/reminders.h"
 #include "features/reports/reports.h"
 #include "features/search/search.h"
@@ -232,4 +233,13 @@ RecordSheets workspaceRecordSheets()
 void clearFeatureShopData()
 {
     clearSearchRecents();
+}
+
+SectionView buildProductsSection(QWidget* parent, const WorkspaceContext& context)
+{
+    QWidget* view = productsWorkspaceView(parent, context.store, context.selectedProductId);
+    return {view, [view = QPointer<QWidget>(view)](const WorkspaceContext& c) {
+                if (view)
+                    setProductsSelection(view, c.selectedProductId);
+            }};
 }

@@ -69,3 +69,7 @@ SectionView buildInsightsSection(QWidget* parent, const WorkspaceContext& contex
 // The Import contacts page over the workspace's store; it checks against the store's parties at
 // each preview and reloads the store after an import.
 SectionView buildImportContactsSection(QWidget* parent, const WorkspaceContext& context);
+
+// The products catalogue over the workspace's store; a product selected by the workspace (a
+// search result) opens its detail.
+SectionView buildProductsSection(QWidget* parent, const WorkspaceContext& context);

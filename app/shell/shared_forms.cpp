@@ -3,6 +3,7 @@
 #include "features/billing/billing.h"
 #include "features/parties/parties.h"
 #include "features/payments/payments.h"
+#include "features/products/products.h"
 #include "shell/reminder_form.h"
 
 QCoro::Task<> reminderForm(QWidget* context, std::shared_ptr<DemoStore> store)
@@ -28,4 +29,9 @@ QCoro::Task<> schedulePaymentForm(QWidget* context, std::shared_ptr<DemoStore> s
 QCoro::Task<PartyPtr> partyForm(QWidget* context, std::shared_ptr<DemoStore> store, PartyKind kind)
 {
     co_return co_await showPartyFormSheet(context, std::move(store), kind);
+}
+
+QCoro::Task<> productForm(QWidget* context, std::shared_ptr<DemoStore> store)
+{
+    co_await showProductSheet(context, std::move(store));
 }

@@ -31,3 +31,6 @@ QCoro::Task<> schedulePaymentForm(QWidget* context, std::shared_ptr<DemoStore> s
 // The party form for a new customer or supplier of `kind`. Completes with the saved party, or null
 // when the form was closed without saving (or `context` is in no window).
 QCoro::Task<PartyPtr> partyForm(QWidget* context, std::shared_ptr<DemoStore> store, PartyKind kind);
+
+// The product form for a new product over the window of `context`; completes when it closes.
+QCoro::Task<> productForm(QWidget* context, std::shared_ptr<DemoStore> store);

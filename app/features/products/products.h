@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -22,3 +23,30 @@ QCoro::Task<std::optional<QString>> scanProductCode(QWidget* context);
 // found (the store holds it from then on), or null: no code, the lookup failed (shown as an error
 // toast), or `context` was closed meanwhile.
 QCoro::Task<ProductPtr> scanCatalogProduct(QWidget* context, std::shared_ptr<DemoStore> store);
+
+// What the product form opens on: nothing to add a product, or the product to edit with an
+// action for after it was deleted from the form. A named value: g++ 12 destroys a braced
+// aggregate temporary inside a co_await expression twice.
+struct ProductSheetOptions {
+    ProductPtr existing{};
+    std::function<void()> onDeleted{};
+};
+
+// The product form in a side sheet over the window of `context`; completes when it closes.
+QCoro::Task<> showProductSheet(QWidget* context, std::shared_ptr<DemoStore> store, ProductSheetOptions options = {});
+
+// The stock in (`add`) or stock out dialog for one product; completes when it closes.
+QCoro::Task<> showStockAdjustDialog(QWidget* context, std::shared_ptr<DemoStore> store, ProductPtr product, bool add);
+
+// The product's detail in a side sheet; completes when it closes.
+QCoro::Task<> showProductDetail(QWidget* context, std::shared_ptr<DemoStore> store, QString productId);
+
+// Makes sure the product has a saved code, then opens its QR labels dialog; a failure to get the
+// code is an error toast and no dialog. Completes when the dialog closes.
+QCoro::Task<> showProductLabels(QWidget* context, std::shared_ptr<DemoStore> store, ProductPtr product);
+
+// The products section: the catalogue over the store. With a product id, that product's detail
+// opens once the section is first shown (an id matching no product opens nothing).
+QWidget* productsWorkspaceView(QWidget* parent, std::shared_ptr<DemoStore> store, std::optional<QString> productId);
+// A product id the workspace selected while the section is shown (a search result).
+void setProductsSelection(QWidget* view, const std::optional<QString>& productId);

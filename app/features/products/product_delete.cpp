@@ -1,0 +1,39 @@
+#include "features/products/product_delete.h"
+
+#include "i18n/i18n.h"
+#include "state/demo_store.h"
+#include "state/product_meta.h"
+#include "ui/dialog.h"
+#include "ui/toast.h"
+#include "ui/ui_action.h"
+
+namespace products {
+
+QCoro::Task<bool> deleteProductAsked(QPointer<QWidget> screen, QPointer<QWidget> toastOn,
+                                     std::shared_ptr<DemoStore> store, ProductPtr product)
+{
+    ConfirmDialogRequest request{
+        .title = trKey(QStringLiteral("Delete product")),
+        .message = trText(QStringLiteral("Delete \"%1\"? Its stock history is removed too. This cannot be undone."))
+                       .arg(product->name),
+        .confirmLabel = trKey(QStringLiteral("Delete")),
+        .danger = true};
+    const bool confirmed = co_await showConfirmDialog(screen.data(), std::move(request));
+    if (!confirmed || !screen)
+        co_return false;
+    auto deleted = std::make_shared<bool>(false);
+    UiActionOptions options;
+    options.key = QStringLiteral("delete");
+    options.onSuccess = [deleted] { *deleted = true; };
+    co_await runUiAction(screen.data(), [store, id = product->id] { return store->deleteProduct(id); },
+                         std::move(options));
+    if (!*deleted)
+        co_return false;  // failed (the toast is shown), or the screen closed meanwhile
+    ProductMeta::instance().remove(product->id);
+    if (toastOn)
+        AppToast::success(toastOn.data(), trText(QStringLiteral("\"%1\" removed")).arg(product->name),
+                          trKey(QStringLiteral("Deleted")));
+    co_return true;
+}
+
+}  // namespace products

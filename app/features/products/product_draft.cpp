@@ -1,0 +1,108 @@
+#include "features/products/product_draft.h"
+
+#include "api/api_client.h"
+#include "api/api_paths.h"
+#include "core/state_error.h"
+#include "i18n/i18n.h"
+#include "platform/file_picker.h"
+#include "state/demo_store.h"
+#include "state/product_meta.h"
+
+namespace products {
+namespace {
+
+ProductExtras extrasFrom(const ProductFields& fields)
+{
+    ProductExtras extras;
+    extras.description = fields.description.trimmed();
+    extras.sku = fields.sku.trimmed();
+    extras.hsn = fields.hsn.trimmed();
+    extras.barcode = fields.barcode.trimmed();
+    extras.batchNumber = fields.batchNumber.trimmed();
+    extras.unit = fields.unit;
+    extras.gst = readDecimal(fields.gst).value_or(0);
+    extras.purchasePrice = readDecimal(fields.purchasePrice).value_or(0);
+    extras.trackStock = fields.track;
+    extras.expiryDate = fields.expiryDate;
+    return extras;
+}
+
+}  // namespace
+
+ProductDraft::ProductDraft(std::shared_ptr<DemoStore> store, ProductPtr existing)
+    : store_(std::move(store)), existing_(std::move(existing)), fields_(initialFields(*store_, existing_.get()))
+{
+}
+
+void ProductDraft::update(const std::function<void(ProductFields&)>& change)
+{
+    change(fields_);
+    emit changed();
+}
+
+void ProductDraft::setPhoto(std::optional<ApiUpload> photo)
+{
+    photo_ = std::move(photo);
+    emit changed();
+}
+
+QCoro::Task<> ProductDraft::pickPhoto(std::shared_ptr<ProductDraft> draft)
+{
+    platform::FilePickRequest request{.extensions = {"jpg", "jpeg", "png", "webp"}};
+    const QList<platform::PickedFile> files = co_await platform::filePicker().pick(std::move(request));
+    if (files.isEmpty())
+        co_return;
+    if (files[0].size > kMaxPhotoBytes)
+        throw StateError(trText(QStringLiteral("Choose an image smaller than 5 MB.")));
+    const QByteArray bytes = files[0].readBytes();
+    if (bytes.isEmpty())
+        throw StateError(trText(QStringLiteral("Unable to read the file")));
+    draft->setPhoto(ApiUpload{files[0].name, bytes});
+}
+
+QCoro::Task<> ProductDraft::save(std::shared_ptr<ProductDraft> draft)
+{
+    const std::shared_ptr<DemoStore> store = draft->store_;
+    const bool adding = !draft->saved_ && !draft->existing_;
+    const QString id = draft->saved_ ? draft->saved_->id
+                       : draft->existing_ ? draft->existing_->id
+                                          : QStringLiteral("p") + store->nextId();
+    ProductMeta& meta = ProductMeta::instance();
+    const ProductExtras before = meta.of(id);
+    meta.save(id, extrasFrom(draft->fields_));
+    auto product = std::make_shared<Product>(productFrom(draft->fields_, id));
+    try {
+        co_await store->saveProduct(product);
+    } catch (...) {
+        // Unsaved extras must not show as saved in the list or the detail.
+        if (adding)
+            meta.remove(id);
+        else
+            meta.save(id, before);
+        throw;
+    }
+    draft->saved_ = product;
+    if (!draft->photo_)
+        co_return;
+    try {
+        MultipartOptions options;
+        options.field = QStringLiteral("image");
+        options.method = QStringLiteral("PUT");
+        // Named values: g++ 12 destroys a braced temporary inside a co_await expression twice.
+        QList<ApiUpload> files{*draft->photo_};
+        co_await ApiClient::instance().multipart(recordPath(QStringLiteral("/products"), product->id), std::move(files),
+                                                 std::move(options));
+    } catch (const std::exception& failure) {
+        throw StateError(
+            trText(QStringLiteral("Product saved. Photo upload failed; retry to upload it. %1")).arg(failureText(failure)));
+    }
+    draft->photo_.reset();
+    try {
+        co_await store->refresh();
+    } catch (...) {
+        // The photo is saved; a failed reload shows at the next one.
+    }
+    emit draft->changed();
+}
+
+}  // namespace products
