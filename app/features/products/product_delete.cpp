@@ -18,15 +18,18 @@ QCoro::Task<bool> deleteProductAsked(QPointer<QWidget> screen, QPointer<QWidget>
                        .arg(product->name),
         .confirmLabel = trKey(QStringLiteral("Delete")),
         .danger = true};
-    const bool confirmed = co_await showConfirmDialog(screen.data(), std::move(request));
+    auto asking = showConfirmDialog(screen.data(), std::move(request));
+    const bool confirmed = co_await std::move(asking);
     if (!confirmed || !screen)
         co_return false;
     auto deleted = std::make_shared<bool>(false);
     UiActionOptions options;
     options.key = QStringLiteral("delete");
     options.onSuccess = [deleted] { *deleted = true; };
-    co_await runUiAction(screen.data(), [store, id = product->id] { return store->deleteProduct(id); },
-                         std::move(options));
+    // Named values: g++ 12 destroys a temporary inside a co_await expression twice.
+    std::function<QCoro::Task<>()> work = [store, id = product->id] { return store->deleteProduct(id); };
+    auto deleting = runUiAction(screen.data(), std::move(work), std::move(options));
+    co_await std::move(deleting);
     if (!*deleted)
         co_return false;  // failed (the toast is shown), or the screen closed meanwhile
     ProductMeta::instance().remove(product->id);

@@ -49,7 +49,8 @@ void ProductDraft::setPhoto(std::optional<ApiUpload> photo)
 QCoro::Task<> ProductDraft::pickPhoto(std::shared_ptr<ProductDraft> draft)
 {
     platform::FilePickRequest request{.extensions = {"jpg", "jpeg", "png", "webp"}};
-    const QList<platform::PickedFile> files = co_await platform::filePicker().pick(std::move(request));
+    auto picking = platform::filePicker().pick(std::move(request));
+    const QList<platform::PickedFile> files = co_await std::move(picking);
     if (files.isEmpty())
         co_return;
     if (files[0].size > kMaxPhotoBytes)
@@ -72,7 +73,8 @@ QCoro::Task<> ProductDraft::save(std::shared_ptr<ProductDraft> draft)
     meta.save(id, extrasFrom(draft->fields_));
     auto product = std::make_shared<Product>(productFrom(draft->fields_, id));
     try {
-        co_await store->saveProduct(product);
+        auto saving = store->saveProduct(product);
+        co_await std::move(saving);
     } catch (...) {
         // Unsaved extras must not show as saved in the list or the detail.
         if (adding)
@@ -90,15 +92,17 @@ QCoro::Task<> ProductDraft::save(std::shared_ptr<ProductDraft> draft)
         options.method = QStringLiteral("PUT");
         // Named values: g++ 12 destroys a braced temporary inside a co_await expression twice.
         QList<ApiUpload> files{*draft->photo_};
-        co_await ApiClient::instance().multipart(recordPath(QStringLiteral("/products"), product->id), std::move(files),
-                                                 std::move(options));
+        const QString path = recordPath(QStringLiteral("/products"), product->id);
+        auto uploading = ApiClient::instance().multipart(path, std::move(files), std::move(options));
+        co_await std::move(uploading);
     } catch (const std::exception& failure) {
         throw StateError(
             trText(QStringLiteral("Product saved. Photo upload failed; retry to upload it. %1")).arg(failureText(failure)));
     }
     draft->photo_.reset();
     try {
-        co_await store->refresh();
+        auto reloading = store->refresh();
+        co_await std::move(reloading);
     } catch (...) {
         // The photo is saved; a failed reload shows at the next one.
     }

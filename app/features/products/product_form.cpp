@@ -298,7 +298,8 @@ void ProductFormBody::refreshHints()
 
 QCoro::Task<> ProductFormBody::scanInto(QPointer<ProductFormBody> body)
 {
-    const std::optional<QString> code = co_await scanProductCode(body.data());
+    auto scanning = scanProductCode(body.data());
+    const std::optional<QString> code = co_await std::move(scanning);
     if (!body || !code)
         co_return;
     body->barcode_->setText(*code);
@@ -309,7 +310,8 @@ QCoro::Task<bool> ProductFormBody::submit(QPointer<ProductFormBody> body)
 {
     if (!body || !FormScope::of(body)->validate())
         co_return false;
-    co_await ProductDraft::save(body->draft_);
+    auto saving = ProductDraft::save(body->draft_);
+    co_await std::move(saving);
     co_return true;
 }
 

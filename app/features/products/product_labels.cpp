@@ -68,7 +68,8 @@ QCoro::Task<> savePng(QPointer<ProductLabelsBody> body)
             throw StateError(trText(QStringLiteral("Could not create the label image.")));
     }
     const QString name = QStringLiteral("product-%1-qr.png").arg(body->product()->id);
-    const QString path = co_await saveDownload(std::move(bytes), name);
+    auto saving = saveDownload(std::move(bytes), name);
+    const QString path = co_await std::move(saving);
     if (body)
         AppToast::success(body.data(), trText(QStringLiteral("Label saved: %1. Share or print this image.")).arg(path));
 }
@@ -81,8 +82,8 @@ QCoro::Task<> saveSheet(QPointer<ProductLabelsBody> body, int count)
         throw StateError(trText(qr.error));
     const QString html = labelSheetHtml({product->name, product->barcode, formatMoney(product->price)},
                                         labelSvg(*qr.matrix), count);
-    const QString path =
-        co_await saveFileBytes(html.toUtf8(), QStringLiteral("product-%1-labels.html").arg(product->id));
+    auto saving = saveFileBytes(html.toUtf8(), QStringLiteral("product-%1-labels.html").arg(product->id));
+    const QString path = co_await std::move(saving);
     if (body)
         AppToast::success(body.data(),
                           trText(QStringLiteral("Print sheet saved: %1. Open it in a browser and choose Print labels."))
@@ -193,7 +194,8 @@ QCoro::Task<> showProductLabels(QWidget* context, std::shared_ptr<DemoStore> sto
     QPointer<QWidget> screen(context);
     ProductPtr withCode;
     try {
-        withCode = co_await store->ensureProductBarcode(product);
+        auto ensuring = store->ensureProductBarcode(product);
+        withCode = co_await std::move(ensuring);
     } catch (const std::exception& failure) {
         if (screen)
             AppToast::error(screen.data(), failureText(failure));
@@ -204,6 +206,7 @@ QCoro::Task<> showProductLabels(QWidget* context, std::shared_ptr<DemoStore> sto
     auto* body = new products::ProductLabelsBody(withCode);
     AppDialogOptions options;
     options.subtitle = trKey(QStringLiteral("The saved product code stays the same when you generate labels again."));
-    co_await showAppDialog<bool>(screen.data(), body, trKey(QStringLiteral("Product QR labels")), products::kDialogWidth,
-                                 std::move(options));
+    auto showing = showAppDialog<bool>(screen.data(), body, trKey(QStringLiteral("Product QR labels")),
+                                       products::kDialogWidth, std::move(options));
+    co_await std::move(showing);
 }

@@ -31,7 +31,8 @@ QCoro::Task<> deleteFrom(QPointer<QWidget> sheet, QPointer<QWidget> opener, std:
                          ProductPtr product, std::function<void()> onDeleted)
 {
     // Closed first, so the toast shows on the screen under the sheet.
-    const bool deleted = co_await deleteProductAsked(sheet, QPointer<QWidget>(), store, product);
+    auto deleting = deleteProductAsked(sheet, QPointer<QWidget>(), store, product);
+    const bool deleted = co_await std::move(deleting);
     if (!deleted)
         co_return;
     if (sheet)
@@ -63,7 +64,11 @@ void saveFrom(QWidget* sheet, QPointer<QWidget> opener, AppButton* button, bool 
             AppToast::success(opener.data(), trText(QStringLiteral("\"%1\" updated successfully")).arg(name),
                               trKey(QStringLiteral("Updated")));
     };
-    runUiAction(sheet, [body, saved]() -> QCoro::Task<> { *saved = co_await ProductFormBody::submit(body); },
+    runUiAction(sheet,
+                [body, saved]() -> QCoro::Task<> {
+                    auto submitting = ProductFormBody::submit(body);
+                    *saved = co_await std::move(submitting);
+                },
                 std::move(options));
 }
 

@@ -129,7 +129,8 @@ ProductsWorkspaceView::ProductsWorkspaceView(std::shared_ptr<DemoStore> store, s
     scan_->setOnPressed(self.bind([](ProductsWorkspaceView& view) {
         runDetached(
             [](UiGuard<ProductsWorkspaceView> guard, std::shared_ptr<DemoStore> store) -> QCoro::Task<> {
-                const ProductPtr found = co_await scanCatalogProduct(guard.get(), store);
+                auto scanning = scanCatalogProduct(guard.get(), store);
+                const ProductPtr found = co_await std::move(scanning);
                 if (found && guard)
                     guard->open(found);
             }(UiGuard<ProductsWorkspaceView>(&view), view.store_),
@@ -383,7 +384,8 @@ void ProductsWorkspaceView::remove(const ProductPtr& product)
 {
     runDetached(
         [](QPointer<QWidget> view, std::shared_ptr<DemoStore> store, ProductPtr p) -> QCoro::Task<> {
-            co_await deleteProductAsked(view, view, std::move(store), std::move(p));
+            auto deleting = deleteProductAsked(view, view, std::move(store), std::move(p));
+            co_await std::move(deleting);
         }(QPointer<QWidget>(this), store_, product),
         QStringLiteral("delete product"));
 }

@@ -208,7 +208,8 @@ void StockAdjustBody::submit()
     };
     runUiAction(this,
                 [store = store_, adjustment, answer]() -> QCoro::Task<> {
-                    *answer = co_await store->adjustProductStock(adjustment);
+                    auto adjusting = store->adjustProductStock(adjustment);
+                    *answer = co_await std::move(adjusting);
                 },
                 std::move(options));
 }
@@ -221,7 +222,7 @@ QCoro::Task<> showStockAdjustDialog(QWidget* context, std::shared_ptr<DemoStore>
         co_return;
     auto* body = new products::StockAdjustBody(store, product->id, add, context);
     AppDialogOptions options;
-    co_await showAppDialog<bool>(context, body,
-                                 add ? trKey(QStringLiteral("Add stock (purchase)")) : trKey(QStringLiteral("Reduce stock (sold)")),
-                                 AppSizes::dialog460, std::move(options));
+    const QString title = add ? trKey(QStringLiteral("Add stock (purchase)")) : trKey(QStringLiteral("Reduce stock (sold)"));
+    auto showing = showAppDialog<bool>(context, body, title, AppSizes::dialog460, std::move(options));
+    co_await std::move(showing);
 }
