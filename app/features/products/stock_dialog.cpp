@@ -78,6 +78,11 @@ QStringList stockReasons(bool add)
     return {QStringLiteral("Sale"), QStringLiteral("Damage/Loss"), QStringLiteral("Adjustment"), QStringLiteral("Other")};
 }
 
+QString reasonForStore(const QString& label)
+{
+    return label == QLatin1String("Damage/Loss") ? QStringLiteral("Damage") : label;
+}
+
 std::optional<QString> checkStockQuantity(const QString& text, bool add, qint64 currentStock)
 {
     bool ok = false;
@@ -178,7 +183,7 @@ void StockAdjustBody::submit()
                                .note = note_->text(),
                                .productId = productId_,
                                .quantity = quantity,
-                               .reason = chosenReason_};
+                               .reason = reasonForStore(chosenReason_)};
     auto answer = std::make_shared<bool>(false);
     QPointer<StockAdjustBody> self(this);
     UiActionOptions options;

@@ -19,6 +19,10 @@ namespace products {
 // The reasons offered for stock in or out, in order; the first is chosen at start.
 QStringList stockReasons(bool add);
 
+// The reason the dialog hands the store for a label: the label itself, but "Damage/Loss" as
+// "Damage", so that it travels as "damage" rather than the store's catch-all "adjustment".
+QString reasonForStore(const QString& label);
+
 // The quantity's message for the dialog (English), none when valid. `currentStock` is the
 // product's stock now (0 when it is gone).
 std::optional<QString> checkStockQuantity(const QString& text, bool add, qint64 currentStock);
