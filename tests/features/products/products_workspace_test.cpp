@@ -1,0 +1,185 @@
+// The products section: figures, filters, table and grid, row actions and the selected product.
+#include "features/products/product_detail.h"
+#include "features/products/product_grid.h"
+#include "features/products/products.h"
+#include "features/products/products_workspace.h"
+#include "features/products/stock_dialog.h"
+
+#include "products_fixture.h"
+
+#include "ui/app_card.h"
+#include "ui/empty_state.h"
+#include "ui/fields/app_search_field.h"
+#include "ui/filter_bar.h"
+#include "ui/kpi_card.h"
+#include "ui/tr.h"
+
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace products_test {
+namespace {
+
+using products::CatalogFilters;
+using products::CatalogLayout;
+using products::ProductsWorkspaceView;
+using products::StockFilter;
+
+class ProductsWorkspace : public ProductsFixture {
+protected:
+    ProductsWorkspaceView* show(std::optional<QString> selected = std::nullopt)
+    {
+        view = new ProductsWorkspaceView(store, std::move(selected));
+        auto* layout = new QVBoxLayout(&w.widget);
+        layout->addWidget(view);
+        layout->addStretch(1);
+        w.widget.show();
+        spin(milliseconds(20));
+        return view;
+    }
+
+    QStringList tableNames() const
+    {
+        QStringList out;
+        if (!view->table())
+            return out;
+        for (int row = 0; row < view->table()->rows().size(); ++row)
+            out.append(view->table()->rowAt(row)->name);
+        return out;
+    }
+
+    void typeSearch(const QString& text)
+    {
+        QTest::keyClicks(view->searchField()->findChild<QLineEdit*>(), text);
+    }
+
+    ProductsWorkspaceView* view = nullptr;
+};
+
+TEST_F(ProductsWorkspace, EmptyCatalogueThenAFilterThatMatchesNothing)
+{
+    show();
+    EXPECT_EQ(view->table(), nullptr);
+    EXPECT_FALSE(view->grid()->isVisibleTo(view));
+    EXPECT_EQ(view->emptyState()->titleLabel()->english(), "No products yet");
+    EXPECT_NE(view->emptyState()->action(), nullptr);
+
+    products = {productJson(remoteId(1), "Rice", 60, 20), productJson(remoteId(2), "Atta", 40, 3)};
+    reload();
+    EXPECT_EQ(tableNames(), QStringList({"Atta", "Rice"}));
+    typeSearch(QStringLiteral("zzz"));
+    EXPECT_EQ(view->table(), nullptr);
+    EXPECT_EQ(view->emptyState()->titleLabel()->english(), "No products found");
+    ASSERT_NE(view->filterBar()->clearButton(), nullptr);
+    QTest::mouseClick(view->filterBar()->clearButton(), Qt::LeftButton);
+    EXPECT_EQ(tableNames(), QStringList({"Atta", "Rice"}));
+    EXPECT_EQ(view->searchField()->text(), "");
+
+    // Blanks match everything but still offer "Clear filters".
+    typeSearch(QStringLiteral("   "));
+    EXPECT_EQ(tableNames(), QStringList({"Atta", "Rice"}));
+    EXPECT_NE(view->filterBar()->clearButton(), nullptr);
+}
+
+TEST_F(ProductsWorkspace, FiguresCountTrackedStockAndTheirTapsSetOnlyTheStockLevel)
+{
+    products = {productJson(remoteId(1), "Rice", 60, 5), productJson(remoteId(2), "Atta", 40, 0),
+                productJson(remoteId(3), "Bag", 10, 0, {{"trackStock", false}, {"batchNumber", "B77"}})};
+    reload();
+    show();
+    EXPECT_EQ(view->totalCard()->valueLabel()->text(), "3");
+    EXPECT_EQ(view->lowCard()->valueLabel()->text(), "1");
+    EXPECT_EQ(view->outCard()->valueLabel()->text(), "1");
+    EXPECT_EQ(view->valueCard()->valueLabel()->text(), "₹300");
+    EXPECT_FALSE(view->valueCard()->showsArrow());
+
+    typeSearch(QStringLiteral("b77"));  // a batch number finds its product
+    EXPECT_EQ(tableNames(), QStringList{"Bag"});
+    const TableCell stock = view->table()->cellFor(0, 4);
+    EXPECT_EQ(stock.text, "—");
+    ASSERT_TRUE(stock.badgeBelow);
+    EXPECT_EQ(stock.badgeBelow->label, "Not tracked");
+
+    QTest::mouseClick(view->lowCard(), Qt::LeftButton);
+    EXPECT_EQ(view->filters().stock, StockFilter::low);
+    EXPECT_EQ(view->filters().search, "b77");
+    EXPECT_EQ(view->stockField()->shownText(), "Low stock");
+    EXPECT_EQ(view->emptyState()->titleLabel()->english(), "No products found");
+    QTest::mouseClick(view->totalCard(), Qt::LeftButton);
+    EXPECT_EQ(view->stockField()->shownText(), "All stock levels");
+}
+
+TEST_F(ProductsWorkspace, CategoryAndStockFiltersAndAVanishedCategory)
+{
+    products = {productJson(remoteId(1), "Rice", 60, 5, {{"category", "Grocery"}}),
+                productJson(remoteId(2), "Bulb", 40, 30, {{"category", "Toys"}})};
+    reload();
+    show();
+    choose(view->categoryField(), QStringLiteral("Toys"));
+    EXPECT_EQ(tableNames(), QStringList{"Bulb"});
+    choose(view->stockField(), QStringLiteral("Low stock"));
+    EXPECT_TRUE(tableNames().isEmpty());
+    choose(view->stockField(), QStringLiteral("All stock levels"));
+
+    products = {productJson(remoteId(1), "Rice", 60, 5, {{"category", "Grocery"}})};
+    reload();
+    EXPECT_EQ(view->categoryField()->shownText(), "All categories");
+    EXPECT_EQ(view->filters().category, "Toys");
+    EXPECT_EQ(view->emptyState()->titleLabel()->english(), "No products found");
+}
+
+TEST_F(ProductsWorkspace, TheGridHasNoStockForUntrackedProducts)
+{
+    products = {productJson(remoteId(1), "Rice", 60, 5), productJson(remoteId(2), "Bag", 10, 0, {{"trackStock", false}})};
+    reload();
+    show();
+    view->setLayoutMode(CatalogLayout::grid);
+    EXPECT_EQ(view->table(), nullptr);
+    ASSERT_EQ(view->grid()->cards().size(), 2);
+    EXPECT_EQ(view->grid()->cards()[0]->findChild<QLabel*>("productTileName")->text(), "Bag");
+    EXPECT_EQ(view->grid()->cards()[0]->findChild<QLabel*>("productTileStock"), nullptr);
+    EXPECT_EQ(view->grid()->cards()[1]->findChild<QLabel*>("productTileStock")->text(), "5 kg");
+    view->setLayoutMode(CatalogLayout::table);
+    ASSERT_NE(view->table(), nullptr);
+    EXPECT_EQ(view->table()->sortColumn(), 0);
+}
+
+TEST_F(ProductsWorkspace, ReducingAtZeroWarnsAndDeletingRemovesTheProduct)
+{
+    products = {productJson(remoteId(1), "Rice", 60, 0), productJson(remoteId(2), "Atta", 40, 3)};
+    reload();
+    show();
+    view->reduceStock(store->productFor(remoteId(1)));
+    spin(milliseconds(50));
+    EXPECT_EQ(toasts(ToastTone::warning), QStringList{QStringLiteral("\"Rice\" has no stock to reduce.")});
+    EXPECT_TRUE(w.layer->openRoutes().isEmpty());
+
+    serve("DELETE", "/products/" + remoteId(2), [this](const FakeRequest&) {
+        products.removeAt(1);
+        return FakeResponse::ok();
+    });
+    ProductMeta::instance().save(remoteId(2), ProductExtras{.sku = "AT-1"});
+    view->remove(store->productFor(remoteId(2)));
+    confirm(QStringLiteral("Delete"));
+    ASSERT_TRUE(spinUntil([&] { return !toasts(ToastTone::success).isEmpty(); }));
+    EXPECT_EQ(toasts(ToastTone::success), QStringList{QStringLiteral("\"Atta\" removed")});
+    EXPECT_EQ(AppToast::items().last().title, "Deleted");
+    EXPECT_EQ(tableNames(), QStringList{"Rice"});
+    EXPECT_EQ(ProductMeta::instance().of(remoteId(2)).sku, "");
+}
+
+TEST_F(ProductsWorkspace, ASelectedProductOpensItsDetailOnceAndAStaleOneNothing)
+{
+    products = {productJson(remoteId(1), "Rice", 60, 5)};
+    reload();
+    show(remoteId(9));
+    spin(milliseconds(100));
+    EXPECT_TRUE(w.layer->openRoutes().isEmpty());
+    view->selectProduct(remoteId(1));
+    auto* detail = openBody<products::ProductDetailBody>();
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->findChild<QLabel*>("productDetailName")->text(), "Rice");
+}
+
+}  // namespace
+}  // namespace products_test
