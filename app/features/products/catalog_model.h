@@ -41,6 +41,10 @@ CatalogStats catalogStats(const DemoStore& store);
 // the product meta.
 QList<ProductPtr> visibleProducts(const QList<ProductPtr>& products, const CatalogFilters& filters);
 
+// A category as shown: the names of the catalogue's own list (the shop's categories from the
+// service, else the built-in ones) through the translations, any other as the shop typed it.
+QString categoryLabel(const DemoStore& store, const QString& category);
+
 // The product's "imageUrl" as text; empty when absent.
 QString productImageUrl(const Product& product);
 

@@ -256,7 +256,9 @@ void ProductFormBody::refresh()
     std::vector<std::optional<QString>> categories;
     for (const QString& category : productCategories(*draft_->store(), f.category))
         categories.emplace_back(category);
-    category_->setItems(categories, [](const std::optional<QString>& c) { return c.value_or(QString()); });
+    category_->setItems(categories, [store = draft_->store().get()](const std::optional<QString>& c) {
+        return categoryLabel(*store, c.value_or(QString()));
+    });
     category_->setValue(f.category);
     unit_->setValue(f.unit);
     expiry_->setValue(f.expiryDate);

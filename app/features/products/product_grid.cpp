@@ -48,8 +48,9 @@ QLabel* plainLabel(const QString& text, const TextStyle& style)
 
 }  // namespace
 
-ProductGrid::ProductGrid(std::function<void(const ProductPtr&)> onOpen, QWidget* parent)
-    : QWidget(parent), onOpen_(std::move(onOpen))
+ProductGrid::ProductGrid(std::function<void(const ProductPtr&)> onOpen,
+                         std::function<QString(const QString&)> categoryLabel, QWidget* parent)
+    : QWidget(parent), onOpen_(std::move(onOpen)), categoryLabel_(std::move(categoryLabel))
 {
     setObjectName(QStringLiteral("productsGrid"));
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -72,7 +73,7 @@ AppCard* ProductGrid::tile(const ProductPtr& product)
     QLabel* name = plainLabel(product->name, AppText::bodyStrong());
     name->setObjectName(QStringLiteral("productTileName"));
     text->addWidget(name);
-    text->addWidget(plainLabel(product->category, AppText::caption()));
+    text->addWidget(plainLabel(categoryLabel_ ? categoryLabel_(product->category) : product->category, AppText::caption()));
     text->addSpacing(AppSpacing::s10);
     auto* price = new QHBoxLayout;
     price->setSpacing(AppSpacing::s4);

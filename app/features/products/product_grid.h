@@ -16,7 +16,9 @@ namespace products {
 class ProductGrid : public QWidget {
     Q_OBJECT
 public:
-    explicit ProductGrid(std::function<void(const ProductPtr&)> onOpen, QWidget* parent = nullptr);
+    // `categoryLabel` gives the category as shown.
+    ProductGrid(std::function<void(const ProductPtr&)> onOpen, std::function<QString(const QString&)> categoryLabel,
+                QWidget* parent = nullptr);
 
     void setProducts(const QList<ProductPtr>& products);
     const QList<AppCard*>& cards() const { return cards_; }
@@ -34,6 +36,7 @@ private:
     int arrange(int width, bool apply) const;
 
     std::function<void(const ProductPtr&)> onOpen_;
+    std::function<QString(const QString&)> categoryLabel_;
     QList<AppCard*> cards_;
 };
 

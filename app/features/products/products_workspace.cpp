@@ -40,7 +40,7 @@ QString stockText(const Product& product, const ProductExtras& extras)
     return extras.trackStock ? QString::number(product.stock) + QLatin1Char(' ') + extras.unit : QStringLiteral("—");
 }
 
-QList<AppColumn<ProductPtr>> catalogColumns()
+QList<AppColumn<ProductPtr>> catalogColumns(const std::shared_ptr<DemoStore>& store)
 {
     auto extrasOf = [](const ProductPtr& p) { return ProductMeta::instance().of(p->id); };
     QList<AppColumn<ProductPtr>> columns;
@@ -70,7 +70,7 @@ QList<AppColumn<ProductPtr>> catalogColumns()
         .shape = TableCellShape{.lines = 3, .style = AppText::bodyStrong(), .picture = kThumb}});
     columns.append(AppColumn<ProductPtr>{
         .label = trKey(QStringLiteral("Category")),
-        .cell = [](const ProductPtr& p) { return TableCell::plain(p->category); },
+        .cell = [store = store.get()](const ProductPtr& p) { return TableCell::plain(categoryLabel(*store, p->category)); },
         .flex = 2,
         .sortKey = [](const ProductPtr& p) { return QVariant(p->category); },
         .shape = TableCellShape{}});
@@ -205,7 +205,8 @@ ProductsWorkspaceView::ProductsWorkspaceView(std::shared_ptr<DemoStore> store, s
 
     listHost_ = new QVBoxLayout;
     listHost_->setContentsMargins(0, 0, 0, 0);
-    grid_ = new ProductGrid(self.bind([](ProductsWorkspaceView& view, const ProductPtr& p) { view.open(p); }));
+    grid_ = new ProductGrid(self.bind([](ProductsWorkspaceView& view, const ProductPtr& p) { view.open(p); }),
+                            [store = store_.get()](const QString& category) { return categoryLabel(*store, category); });
     grid_->hide();
     listHost_->addWidget(grid_);
     empty_ = new EmptyState(QString(), AppIcon("inventory_2"));
@@ -242,7 +243,7 @@ void ProductsWorkspaceView::retranslateTexts()
 AppTable<ProductPtr>* ProductsWorkspaceView::makeTable()
 {
     const UiGuard<ProductsWorkspaceView> self(this);
-    auto* table = new AppTable<ProductPtr>(catalogColumns(), {});
+    auto* table = new AppTable<ProductPtr>(catalogColumns(store_), {});
     table->setObjectName(QStringLiteral("productsTable"));
     table->setBordered(true);
     table->setInitialSort(0, true);
@@ -298,9 +299,8 @@ void ProductsWorkspaceView::refresh()
     std::vector<std::optional<QString>> choices{QString::fromLatin1(kAllCategories)};
     for (const QString& category : categories)
         choices.emplace_back(category);
-    // Shop categories show as typed; only the catch-all choice is a fixed text.
-    category_->setItems(choices, [](const std::optional<QString>& c) {
-        return c == QString::fromLatin1(kAllCategories) ? trText(*c) : c.value_or(QString());
+    category_->setItems(choices, [store = store_.get()](const std::optional<QString>& c) {
+        return c == QString::fromLatin1(kAllCategories) ? trText(*c) : categoryLabel(*store, c.value_or(QString()));
     });
     category_->setValue(categories.contains(filters_.category) ? filters_.category : QString::fromLatin1(kAllCategories));
     stock_->setValue(filters_.stock);

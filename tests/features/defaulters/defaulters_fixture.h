@@ -60,7 +60,7 @@ protected:
     template <typename Body>
     Body* openedBody()
     {
-        return waitForTopOverlayChild<Body>(w.layer);
+        return openOverlayBody<Body>(w.layer);
     }
 
     AppButton* button(const QString& label) const { return topOverlayButton(w.layer, label); }

@@ -35,7 +35,7 @@ protected:
     template <typename Body>
     Body* openedBody()
     {
-        return waitForTopOverlayChild<Body>(w.layer);
+        return openOverlayBody<Body>(w.layer);
     }
 
     void press(const QString& label)

@@ -4,9 +4,11 @@
 // movements are members the test fills, saves and stock changes come back in the next reload, and
 // the screens open in a shown main window with its overlay layer.
 #include "support/gtest_printers.h"
+#include "support/overlay_controls.h"
 #include "support/platform_doubles.h"
 #include "support/shown_window.h"
 #include "support/store_fixture.h"
+#include "support/toast_texts.h"
 
 #include "state/demo_store.h"
 #include "state/product_meta.h"
@@ -125,22 +127,12 @@ protected:
         });
     }
 
-    OverlayRoute* topRoute() const
-    {
-        const auto routes = w.layer->openRoutes();
-        return routes.isEmpty() ? nullptr : routes.last();
-    }
+    OverlayRoute* topRoute() const { return topOverlayRoute(w.layer); }
 
     template <typename Body>
     Body* openBody() const
     {
-        Body* found = nullptr;
-        spinUntil([&] {
-            OverlayRoute* route = topRoute();
-            found = route ? route->findChild<Body*>() : nullptr;
-            return found != nullptr;
-        });
-        return found;
+        return openOverlayBody<Body>(w.layer);
     }
 
     // The button of the topmost overlay with this object name.
@@ -150,51 +142,16 @@ protected:
         return route ? route->findChild<AppButton*>(name) : nullptr;
     }
 
-    AppButton* buttonLabelled(const QString& label) const
-    {
-        OverlayRoute* route = topRoute();
-        if (!route)
-            return nullptr;
-        for (AppButton* button : route->findChildren<AppButton*>()) {
-            if (button->label() == label)
-                return button;
-        }
-        return nullptr;
-    }
-
     void confirm(const QString& label)
     {
         AppButton* button = nullptr;
-        ASSERT_TRUE(spinUntil([&] { return (button = buttonLabelled(label)) != nullptr; })) << qPrintable(label);
+        ASSERT_TRUE(spinUntil([&] { return (button = topOverlayButton(w.layer, label)) != nullptr; })) << qPrintable(label);
         QTest::mouseClick(button, Qt::LeftButton);
     }
 
-    void choose(DropdownField* field, const QString& label)
-    {
-        const int row = int(field->itemLabels().indexOf(label));
-        ASSERT_GE(row, 0) << qPrintable(label);
-        QTest::mouseClick(field->frame(), Qt::LeftButton);
-        ChoiceList* list = nullptr;
-        ASSERT_TRUE(spinUntil([&] {
-            OverlayRoute* route = topRoute();
-            list = route ? route->findChild<ChoiceList*>() : nullptr;
-            return list != nullptr;
-        }));
-        const QModelIndex index = list->model()->index(row, 0);
-        list->scrollTo(index);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
-        ASSERT_TRUE(spinUntil([&] { return !field->isOpen(); }, milliseconds(2000)));
-    }
+    void choose(DropdownField* field, const QString& label) { ASSERT_TRUE(chooseFromMenu(w.layer, field, label)) << qPrintable(label); }
 
-    QStringList toasts(ToastTone tone) const
-    {
-        QStringList messages;
-        for (const ToastData& toast : AppToast::items()) {
-            if (toast.tone == tone)
-                messages.append(toast.message);
-        }
-        return messages;
-    }
+    static QStringList toasts(ToastTone tone) { return testing_support::toastMessages(tone); }
 
     // The last request of that method to that path.
     FakeRequest lastRequest(const QByteArray& method, const QString& path) const

@@ -11,6 +11,7 @@
 #include "support/demo_shop_fixture.h"
 #include "support/encoded_image.h"
 #include "support/gtest_printers.h"
+#include "support/overlay_controls.h"
 #include "support/platform_launch_doubles.h"
 #include "support/scripted_file_picker.h"
 #include "support/shown_window.h"
@@ -36,6 +37,16 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// Saves what the window shows when MINTORA_SCREENSHOT_DIR names a folder (tools/screenshot).
+void screenshot(QWidget& window, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("MINTORA_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    testing_support::spin(400ms);  // sheets and dialogs finish sliding in
+    window.grab().save(QDir(folder).filePath(QStringLiteral("products-") + name + QStringLiteral(".png")));
+}
 using testing_support::spin;
 using testing_support::spinUntil;
 
@@ -64,29 +75,17 @@ protected:
         DemoShopTest::TearDown();
     }
 
-    OverlayRoute* topRoute() const
-    {
-        const auto routes = w.layer->openRoutes();
-        return routes.isEmpty() ? nullptr : routes.last();
-    }
-
     template <typename Body>
     Body* openBody() const
     {
-        Body* found = nullptr;
-        spinUntil([&] {
-            OverlayRoute* route = topRoute();
-            found = route ? route->findChild<Body*>() : nullptr;
-            return found != nullptr;
-        }, 10s);
-        return found;
+        return openOverlayBody<Body>(w.layer, 10s);
     }
 
     void press(const QString& name)
     {
         AppButton* button = nullptr;
         ASSERT_TRUE(spinUntil([&] {
-            OverlayRoute* route = topRoute();
+            OverlayRoute* route = topOverlayRoute(w.layer);
             button = route ? route->findChild<AppButton*>(name) : nullptr;
             return button != nullptr;
         })) << name.toStdString();
@@ -142,7 +141,10 @@ TEST_F(ProductsOnLocalService, AddWithAPhotoChangeTheStockSeeTheHistoryAndPrintL
     ASSERT_TRUE(spinUntil([&] { return form->draft()->photo().has_value(); }));
     QTest::keyClicks(form->nameField()->editor(), QStringLiteral("E2E Basmati"));
     QTest::keyClicks(form->salePriceField()->editor(), QStringLiteral("120"));
-    QTest::keyClicks(form->stockField()->editor(), QStringLiteral("0"));
+    QTest::keyClicks(form->purchasePriceField()->editor(), QStringLiteral("100"));
+    qobject_cast<QLineEdit*>(form->gstField()->editor())->selectAll();
+    QTest::keyClicks(form->gstField()->editor(), QStringLiteral("5"));
+    screenshot(w.widget, QStringLiteral("02-form"));
     press(QStringLiteral("productFormSave"));
     ASSERT_TRUE(spinUntil([&] { return successToasts() == 1; }, 20s)) << errors().toStdString();
     ProductPtr added;
@@ -154,6 +156,10 @@ TEST_F(ProductsOnLocalService, AddWithAPhotoChangeTheStockSeeTheHistoryAndPrintL
     EXPECT_TRUE(added->raw.value("imageUrl").toString().startsWith("http")) << added->raw.text().toStdString();
 
     // Its detail shows the uploaded photo; stock in 10, then out 4.
+    screenshot(w.widget, QStringLiteral("01-catalogue"));
+    view->setLayoutMode(products::CatalogLayout::grid);
+    screenshot(w.widget, QStringLiteral("01-catalogue-grid"));
+    view->setLayoutMode(products::CatalogLayout::table);
     view->open(added);
     auto* detail = openBody<products::ProductDetailBody>();
     ASSERT_NE(detail, nullptr);
@@ -165,6 +171,7 @@ TEST_F(ProductsOnLocalService, AddWithAPhotoChangeTheStockSeeTheHistoryAndPrintL
     }, 10s));
     ASSERT_NO_FATAL_FAILURE(changeStock(detail, "productDetailStockIn", QStringLiteral("10")));
     ASSERT_NO_FATAL_FAILURE(changeStock(detail, "productDetailStockOut", QStringLiteral("4")));
+    screenshot(w.widget, QStringLiteral("03-detail"));
     EXPECT_EQ(store->productFor(added->id)->stock, 6);
 
     const QList<StockMovement> history = store->stockHistoryFor(added->id);
@@ -176,12 +183,14 @@ TEST_F(ProductsOnLocalService, AddWithAPhotoChangeTheStockSeeTheHistoryAndPrintL
     auto* table = detail->content()->findChild<AppTableBase*>("productMovements");
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->displayOrder().size(), 2);
+    screenshot(w.widget, QStringLiteral("04-history"));
 
     // Labels: the service gives the product a code, and the sheet holds it.
     QTest::mouseClick(detail->content()->findChild<AppButton*>("productDetailLabels"), Qt::LeftButton);
     auto* labels = openBody<products::ProductLabelsBody>();
     ASSERT_NE(labels, nullptr) << errors().toStdString();
     const QString code = labels->product()->barcode;
+    screenshot(w.widget, QStringLiteral("05-labels"));
     EXPECT_FALSE(code.isEmpty());
     const int before = successToasts();
     QTest::mouseClick(labels->sheetButton(), Qt::LeftButton);
