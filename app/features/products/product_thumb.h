@@ -20,8 +20,8 @@ public:
 
     int side() const { return size_; }
     int iconSize() const { return size_ / 2; }
-    // The fallback icon is drawn: no address, an empty one, one that failed, or one still loading
-    // counts as "no picture" only once it failed or was never there.
+    // The fallback icon is drawn: no address, an empty one, or one whose picture failed to load
+    // (while it loads the square stays empty).
     bool showsIcon() const { return picture_.isNull() && !loading_; }
     bool showsPicture() const { return !picture_.isNull(); }
     bool isLoading() const { return loading_; }
