@@ -1,4 +1,5 @@
 // The products section: figures, filters, table and grid, row actions and the selected product.
+#include "features/products/code_scanner.h"
 #include "features/products/product_detail.h"
 #include "features/products/product_grid.h"
 #include "features/products/products.h"
@@ -9,6 +10,7 @@
 
 #include "ui/app_card.h"
 #include "ui/empty_state.h"
+#include "ui/fields/app_text_field.h"
 #include "ui/fields/app_search_field.h"
 #include "ui/filter_bar.h"
 #include "ui/kpi_card.h"
@@ -176,6 +178,24 @@ TEST_F(ProductsWorkspace, ASelectedProductOpensItsDetailOnceAndAStaleOneNothing)
     spin(milliseconds(100));
     EXPECT_TRUE(w.layer->openRoutes().isEmpty());
     view->selectProduct(remoteId(1));
+    auto* detail = openBody<products::ProductDetailBody>();
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->findChild<QLabel*>("productDetailName")->text(), "Rice");
+}
+
+TEST_F(ProductsWorkspace, AScannedCodeOpensItsProduct)
+{
+    products = {productJson(remoteId(1), "Rice", 60, 5, {{"barcode", "8901"}})};
+    reload();
+    serve("GET", "/products/lookup/8901", [this](const FakeRequest&) {
+        return FakeResponse::ok(QJsonObject{{"product", record(remoteId(1))}});
+    });
+    show();
+    QTest::mouseClick(view->scanButton(), Qt::LeftButton);
+    auto* scanner = openBody<products::ProductScanner>();
+    ASSERT_NE(scanner, nullptr);
+    QTest::keyClicks(scanner->field()->editor(), QStringLiteral("8901"));
+    QTest::keyClick(scanner->field()->editor(), Qt::Key_Return);
     auto* detail = openBody<products::ProductDetailBody>();
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->findChild<QLabel*>("productDetailName")->text(), "Rice");
