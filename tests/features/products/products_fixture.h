@@ -5,6 +5,7 @@
 // the screens open in a shown main window with its overlay layer.
 #include "support/gtest_printers.h"
 #include "support/overlay_controls.h"
+#include "support/overlay_teardown.h"
 #include "support/platform_doubles.h"
 #include "support/shown_window.h"
 #include "support/store_fixture.h"
@@ -73,11 +74,7 @@ protected:
 
     void TearDown() override
     {
-        for (OverlayRoute* route : w.layer->openRoutes())
-            route->close();
-        spinUntil([&] { return w.layer->openRoutes().isEmpty(); }, milliseconds(1500));
-        for (const ToastData& toast : AppToast::items())
-            AppToast::dismiss(toast.id);
+        closeAllOverlays(w);
         StoreTest::TearDown();
     }
 

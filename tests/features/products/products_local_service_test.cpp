@@ -12,6 +12,7 @@
 #include "support/encoded_image.h"
 #include "support/gtest_printers.h"
 #include "support/overlay_controls.h"
+#include "support/overlay_teardown.h"
 #include "support/platform_launch_doubles.h"
 #include "support/scripted_file_picker.h"
 #include "support/shown_window.h"
@@ -67,11 +68,7 @@ protected:
 
     void TearDown() override
     {
-        for (OverlayRoute* route : w.layer->openRoutes())
-            route->close();
-        spinUntil([&] { return w.layer->openRoutes().isEmpty(); }, 2s);
-        for (const ToastData& toast : AppToast::items())
-            AppToast::dismiss(toast.id);
+        closeAllOverlays(w);
         DemoShopTest::TearDown();
     }
 
