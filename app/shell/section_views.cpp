@@ -15,6 +15,7 @@
 #include "features/reminders/reminders.h"
 #include "features/reports/reports.h"
 #include "features/search/search.h"
+#include "features/transactions/transactions.h"
 #include "features/settings/settings.h"
 #include "shell/nav_items.h"
 #include "shell/shared_forms.h"
@@ -56,6 +57,21 @@ PartyOpeners partyOpeners(const WorkspaceContext& context)
     openers.declareDefaulter = parties::showDeclareDefaulterSheet;
     openers.editDefaulter = defaulters::showEditDefaulterSheet;
     openers.call = callPartyPhone;
+
+    // Recording entries: the quick entry, the itemized form, the edit form and the Transactions tab.
+    openers.entrySheet = [](QWidget* from, std::shared_ptr<DemoStore> store, PartyPtr party, std::optional<bool> increases) {
+        return showPartyEntrySheet(from, std::move(store), std::move(party), increases.value_or(true));
+    };
+    openers.itemizedEntry = [](QWidget* from, std::shared_ptr<DemoStore> store, QString partyId) {
+        return itemizedTransactionForm(from, std::move(store), std::move(partyId));
+    };
+    openers.editEntry = [](QWidget* from, std::shared_ptr<DemoStore> store, EntryPtr entry) {
+        return entryForm(from, std::move(store), std::move(entry));
+    };
+    // Made last: the tab's rows open what the openers above give.
+    openers.transactionsTab = [rowOpeners = openers](std::shared_ptr<DemoStore> store, QString partyId, QWidget* parent) {
+        return partyTransactionsSection(std::move(store), std::move(partyId), rowOpeners, parent);
+    };
     return openers;
 }
 
@@ -222,7 +238,9 @@ RecordSheets workspaceRecordSheets()
                     QStringLiteral("payment receipt"));
     };
     // transactionDetail: showTransactionDetail, of transactions (called without onViewParty).
-    // editEntry: entryForm with the entry as the existing one, once the transaction form exists.
+    sheets.editEntry = [](QWidget* context, std::shared_ptr<DemoStore> store, EntryPtr entry) {
+        runDetached(entryForm(context, std::move(store), std::move(entry)), QStringLiteral("transaction form"));
+    };
     sheets.searchResultDetails = [](QWidget* context, std::shared_ptr<DemoStore> store, QString kind, QString id) {
         runDetached(showSearchResultDetails(context, std::move(store), std::move(kind), std::move(id)),
                     QStringLiteral("Showing a search result"));

@@ -4,6 +4,7 @@
 #include "features/parties/parties.h"
 #include "features/payments/payments.h"
 #include "features/products/products.h"
+#include "features/transactions/transactions.h"
 #include "shell/reminder_form.h"
 
 QCoro::Task<> reminderForm(QWidget* context, std::shared_ptr<DemoStore> store)
@@ -34,4 +35,9 @@ QCoro::Task<PartyPtr> partyForm(QWidget* context, std::shared_ptr<DemoStore> sto
 QCoro::Task<> productForm(QWidget* context, std::shared_ptr<DemoStore> store)
 {
     co_await showProductSheet(context, std::move(store));
+}
+
+QCoro::Task<> entryForm(QWidget* context, std::shared_ptr<DemoStore> store, EntryPtr existing)
+{
+    co_await showTransactionForm(context, std::move(store), TxCategory::simple, std::move(existing));
 }

@@ -34,3 +34,6 @@ QCoro::Task<PartyPtr> partyForm(QWidget* context, std::shared_ptr<DemoStore> sto
 
 // The product form for a new product over the window of `context`; completes when it closes.
 QCoro::Task<> productForm(QWidget* context, std::shared_ptr<DemoStore> store);
+
+// The transaction form: a new entry, or an edit of `existing`. Completes when the form has closed.
+QCoro::Task<> entryForm(QWidget* context, std::shared_ptr<DemoStore> store, EntryPtr existing = nullptr);

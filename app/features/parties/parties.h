@@ -43,6 +43,13 @@ struct PartyOpeners {
     std::function<QCoro::Task<>(QWidget* context, std::shared_ptr<DemoStore> store)> billForm;
     // The body of the ledger's Transactions tab; without it the tab is not offered.
     std::function<QWidget*(std::shared_ptr<DemoStore> store, QString partyId, QWidget* parent)> transactionsTab;
+
+    // What the Transactions tab's rows open. Without one, what would open it does nothing.
+    using EntrySheet = std::function<QCoro::Task<>(QWidget* context, std::shared_ptr<DemoStore> store, EntryPtr entry)>;
+    EntrySheet editEntry;    // the transaction form on a stored entry
+    EntrySheet entryDetail;  // the detail of a stored entry
+    // The receipt of the payment behind a row that stands for a payment.
+    std::function<QCoro::Task<>(QWidget* context, std::shared_ptr<DemoStore> store, PaymentPtr payment)> paymentReceipt;
 };
 
 namespace parties {
@@ -94,6 +101,16 @@ public:
 private:
     PartyWorkspace* workspace_;
 };
+
+// The quick entry: one amount given to or got from `party`, in a side sheet; `increasesBalance`
+// only preselects the direction. Completes when the sheet has closed.
+QCoro::Task<> showPartyEntrySheet(QWidget* context, std::shared_ptr<DemoStore> store, PartyPtr party,
+                                  bool increasesBalance = true);
+
+// The ledger page's Transactions tab for `partyId` (a PartyTransactionsSection); its rows open
+// the detail, form and receipt `openers` give.
+QWidget* partyTransactionsSection(std::shared_ptr<DemoStore> store, QString partyId, PartyOpeners openers,
+                                  QWidget* parent = nullptr);
 
 // The party form in a side sheet: adds a party of `kind`, or edits `existing`. Completes with the
 // saved party, or null when the sheet closed without saving, once the form has been released

@@ -1,0 +1,444 @@
+#include "features/transactions/tx_form_controller.h"
+
+#include "api/api_client.h"
+#include "core/state_error.h"
+#include "features/common/search_amount.h"
+#include "i18n/i18n.h"
+#include "platform/clock.h"
+#include "platform/file_picker.h"
+#include "platform/services.h"
+#include "state/demo_store.h"
+#include "state/json_values.h"
+#include "state/round_money.h"
+#include "state/tx_meta_store.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace transactions {
+namespace {
+
+constexpr int kReferenceLength = 60;
+constexpr int kNoteLength = 300;
+constexpr double kAmountLimit = 1e10;
+
+QStringList textsOf(const QJsonValue& value)
+{
+    QStringList texts;
+    for (const QJsonValue& item : value.toArray())
+        texts.append(json::str(item));
+    return texts;
+}
+
+}  // namespace
+
+QString moneyInput(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\d*\\.?\\d{0,2}"));
+    return pattern.match(text).captured(0);
+}
+
+QString plainNumber(double value)
+{
+    QString text = searchAmount(value);
+    if (text.endsWith(QLatin1String(".0")))
+        text.chop(2);
+    return text;
+}
+
+std::optional<double> numberOf(const QString& text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+std::optional<QString> amountError(const QString& text)
+{
+    const std::optional<double> value = numberOf(text);
+    if (!value || !std::isfinite(*value) || !(*value > 0))
+        return QStringLiteral("Enter an amount above zero");
+    if (*value >= kAmountLimit)
+        return QStringLiteral("Amount is too large");
+    return std::nullopt;
+}
+
+std::optional<QString> dateError(const std::optional<QDateTime>& date, const QDateTime& now)
+{
+    if (!date || !date->isValid())
+        return QStringLiteral("Pick a date");
+    if (*date > now)
+        return QStringLiteral("Date cannot be in the future");
+    return std::nullopt;
+}
+
+TxFormController::TxFormController(std::shared_ptr<DemoStore> store, TxCategory category, EntryPtr existing,
+                                   std::optional<QString> partyId)
+    : store_(std::move(store)), existing_(std::move(existing)), partyId_(std::move(partyId)), category_(category)
+{
+    date_ = platform::clock().now();
+    if (!existing_)
+        return;
+    const TxMeta meta = TxMetaStore::of(*store_, *existing_);
+    partyId_ = existing_->partyId;
+    category_ = meta.category;
+    got_ = !existing_->increases;
+    date_ = existing_->date;
+    paymentMode_ = txPaymentModes().contains(meta.paymentMode) ? meta.paymentMode : QStringLiteral("Other");
+    gstRate_ = meta.gstRate;
+    lines_ = meta.lines;
+    attachments_ = meta.attachments;
+    amountText_ = plainNumber(meta.subtotal);
+    noteText_ = noteOf(*existing_);
+    referenceText_ = meta.referenceNo;
+    discountText_ = meta.discount > 0 ? plainNumber(meta.discount) : QString();
+}
+
+double TxFormController::amountValue() const
+{
+    return numberOf(amountText_).value_or(0);
+}
+
+double TxFormController::discountValue() const
+{
+    return numberOf(discountText_).value_or(0);
+}
+
+double TxFormController::linesSubtotal() const
+{
+    double sum = 0;
+    for (const TxLine& line : lines_)
+        sum += roundMoney(line.quantity * line.rate);
+    return roundMoney(sum);
+}
+
+bool TxFormController::supplier() const
+{
+    const PartyPtr party = partyId_ ? store_->partyFor(*partyId_) : nullptr;
+    return party && party->kind == PartyKind::supplier;
+}
+
+TxMeta TxFormController::meta() const
+{
+    TxMeta meta;
+    meta.category = category_;
+    meta.paymentMode = paymentMode_;
+    meta.referenceNo = paymentMode_ == QLatin1String("Cash") ? QString() : referenceText_.trimmed();
+    meta.gstRate = category_ == TxCategory::gst ? gstRate_ : 0;
+    meta.discount = category_ == TxCategory::itemized ? discountValue() : 0;
+    meta.subtotal = category_ == TxCategory::itemized ? linesSubtotal() : amountValue();
+    if (category_ == TxCategory::itemized)
+        meta.lines = lines_;
+    meta.attachments = attachments_;
+    return meta;
+}
+
+std::optional<QString> TxFormController::discountError(const QString& text) const
+{
+    const QString trimmed = text.trimmed();
+    const double value = trimmed.isEmpty() ? 0 : numberOf(trimmed).value_or(0);
+    if (value < 0)
+        return QStringLiteral("Discount cannot be negative");
+    if (value > linesSubtotal())
+        return QStringLiteral("Discount cannot exceed the items subtotal");
+    return std::nullopt;
+}
+
+void TxFormController::setParty(const QString& partyId)
+{
+    partyId_ = partyId;
+    partyError_.reset();
+    notify();
+}
+
+void TxFormController::setCategory(TxCategory category)
+{
+    category_ = category;
+    saveError_.reset();
+    linesError_.reset();
+    notify();
+}
+
+void TxFormController::setGot(bool got)
+{
+    got_ = got;
+    notify();
+}
+
+void TxFormController::setDate(const QDateTime& date)
+{
+    date_ = date;
+    notify();
+}
+
+void TxFormController::setPaymentMode(const QString& mode)
+{
+    paymentMode_ = mode;
+    notify();
+}
+
+void TxFormController::setGstRate(double rate)
+{
+    gstRate_ = rate;
+    notify();
+}
+
+void TxFormController::setAmountText(const QString& text)
+{
+    amountText_ = text;
+    notify();
+}
+
+void TxFormController::setNoteText(const QString& text)
+{
+    noteText_ = text.left(kNoteLength);
+    notify();
+}
+
+void TxFormController::setReferenceText(const QString& text)
+{
+    referenceText_ = text.left(kReferenceLength);
+    notify();
+}
+
+void TxFormController::setDiscountText(const QString& text)
+{
+    discountText_ = text;
+    notify();
+}
+
+void TxFormController::addLine(const TxLine& line)
+{
+    lines_.append(line);
+    linesError_.reset();
+    notify();
+}
+
+void TxFormController::replaceLine(int index, const TxLine& line)
+{
+    if (index < 0 || index >= lines_.size())
+        return;
+    lines_[index] = line;
+    notify();
+}
+
+void TxFormController::removeLine(int index)
+{
+    if (index < 0 || index >= lines_.size())
+        return;
+    lines_.removeAt(index);
+    notify();
+}
+
+void TxFormController::removeAttachment(int index)
+{
+    if (index < 0 || index >= attachments_.size())
+        return;
+    attachments_.removeAt(index);
+    notify();
+}
+
+void TxFormController::removePendingUpload(int index)
+{
+    if (index < 0 || index >= pendingUploads_.size())
+        return;
+    pendingUploads_.removeAt(index);
+    notify();
+}
+
+QCoro::Task<> TxFormController::attachFile()
+{
+    auto self = shared_from_this();
+    platform::FilePickRequest request{.extensions = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+                                                     QStringLiteral("webp"), QStringLiteral("pdf")}};
+    const QList<platform::PickedFile> files = co_await platform::filePicker().pick(std::move(request));
+    if (files.isEmpty() || self->disposed_)
+        co_return;
+    self->addPickedFile(files.first());
+}
+
+void TxFormController::addPickedFile(const platform::PickedFile& file)
+{
+    // The size is checked before the bytes are read: a huge file is never read into memory.
+    if (file.size > kMaxAttachmentBytes)
+        throw StateError(trText(QStringLiteral("Choose a file smaller than 5 MB")));
+    const QByteArray bytes = file.readBytes();
+    if (bytes.isEmpty())
+        throw StateError(trText(QStringLiteral("Unable to read the file")));
+    if (bytes.size() > kMaxAttachmentBytes)
+        throw StateError(trText(QStringLiteral("Choose a file smaller than 5 MB")));
+    pendingUploads_.append(ApiUpload{file.name, bytes});
+    notify();
+}
+
+bool TxFormController::fieldsValid() const
+{
+    if (fieldValidator_)
+        return fieldValidator_();
+    bool valid = !dateError(date_, platform::clock().now());
+    if (category_ == TxCategory::itemized)
+        valid = !discountError(discountText_) && valid;
+    else
+        valid = !amountError(amountText_) && valid;
+    return valid;
+}
+
+QCoro::Task<bool> TxFormController::submit()
+{
+    return runSubmit(shared_from_this());
+}
+
+QCoro::Task<bool> TxFormController::runSubmit(std::shared_ptr<TxFormController> self)
+{
+    if (self->saving_)
+        co_return false;
+    bool valid = self->fieldsValid();
+    self->linesError_.reset();
+    if (!self->partyId_ || self->partyId_->isEmpty()) {
+        self->partyError_ = QStringLiteral("No customer or supplier selected");
+        valid = false;
+    } else {
+        self->partyError_.reset();
+    }
+    if (self->category_ == TxCategory::itemized) {
+        if (self->lines_.isEmpty()) {
+            self->linesError_ = QStringLiteral("Add at least one item");
+            self->notify();
+            co_return false;
+        }
+        if (self->discountValue() > self->linesSubtotal()) {
+            self->notify();
+            co_return false;
+        }
+    }
+    if (!valid) {
+        self->notify();
+        co_return false;
+    }
+
+    const TxMeta meta = self->meta();
+    EntryPtr entry = self->buildEntry(meta);
+    self->saving_ = true;
+    self->notify();
+    self->savedEntry_ = entry;
+    std::shared_ptr<DemoStore> store = self->store_;
+    try {
+        co_await store->saveEntry(entry);
+        // One file at a time: each answer is the entry's new stored JSON, so a retry after a
+        // failure sends the attachments already stored and uploads only what is left.
+        while (!self->pendingUploads_.isEmpty()) {
+            MultipartOptions options;
+            options.field = QStringLiteral("attachment");
+            options.method = QStringLiteral("PUT");
+            QList<ApiUpload> files{self->pendingUploads_.first()};
+            const QJsonValue data = co_await ApiClient::instance().multipart(QStringLiteral("/transactions/") + entry->id,
+                                                                             std::move(files), std::move(options));
+            const QJsonObject saved = data.toObject().value(QLatin1String("transaction")).toObject();
+            entry->raw = saved;
+            self->attachments_ = textsOf(saved.value(QLatin1String("attachments")));
+            self->pendingUploads_.removeFirst();
+        }
+        co_await store->refresh();
+    } catch (const std::exception& failure) {
+        self->saveError_ = trText(QStringLiteral("Transaction could not be fully saved: %1. Retry to finish saving."))
+                               .arg(failureText(failure));
+        self->saving_ = false;
+        self->notify();
+        co_return false;
+    }
+    self->saving_ = false;
+    self->savedTotal_ = meta.total();
+    self->saved_ = true;
+    self->saveError_.reset();
+    self->notify();
+    co_return true;
+}
+
+EntryPtr TxFormController::buildEntry(const TxMeta& meta)
+{
+    QString id;
+    if (savedEntry_)
+        id = savedEntry_->id;
+    else if (existing_)
+        id = existing_->id;
+    else
+        id = store_->nextId();
+
+    auto entry = std::make_shared<LedgerEntry>();
+    entry->date = date_;
+    entry->id = id;
+    entry->increases = !got_;
+    entry->partyId = partyId_.value_or(QString());
+    entry->amount = meta.total();
+    if (category_ == TxCategory::itemized) {
+        for (const TxLine& line : meta.lines)
+            entry->itemLines.append(ItemizedLine{line.name, line.quantity, line.rate});
+        entry->itemizedNote = noteText_.trimmed();
+    } else {
+        entry->note = noteText_.trimmed();
+    }
+
+    // Keys the form does not set stay as the service stored them.
+    QJsonObject body = savedEntry_ ? savedEntry_->raw.object() : existing_ ? existing_->raw.object() : QJsonObject();
+    body[QStringLiteral("category")] = txCategoryName(meta.category);
+    body[QStringLiteral("paymentMode")] = json::mode(meta.paymentMode);
+    body[QStringLiteral("referenceNo")] = meta.referenceNo;
+    body[QStringLiteral("gstRate")] = meta.gstRate;
+    body[QStringLiteral("gstAmount")] = meta.gstAmount();
+    body[QStringLiteral("discountAmount")] = meta.discount;
+    body[QStringLiteral("subtotal")] = meta.subtotal;
+    // "amount" is the subtotal; the store sends the total as "totalAmount".
+    body[QStringLiteral("amount")] = meta.subtotal;
+    body[QStringLiteral("attachments")] = QJsonArray::fromStringList(meta.attachments);
+    QJsonArray items;
+    for (const TxLine& line : meta.lines) {
+        const double amount = roundMoney(line.quantity * line.rate);
+        QJsonObject item;
+        if (line.productId)
+            item[QStringLiteral("product")] = *line.productId;
+        item[QStringLiteral("name")] = line.name;
+        item[QStringLiteral("quantity")] = line.quantity;
+        item[QStringLiteral("rate")] = line.rate;
+        item[QStringLiteral("unit")] = line.unit;
+        item[QStringLiteral("gstRate")] = line.gstRate;
+        item[QStringLiteral("gstAmount")] = roundMoney(amount * line.gstRate / 100);
+        item[QStringLiteral("amount")] = amount;
+        items.append(item);
+    }
+    body[QStringLiteral("lineItems")] = items;
+    entry->raw = body;
+    return entry;
+}
+
+void TxFormController::resetForAnother()
+{
+    amountText_.clear();
+    noteText_.clear();
+    referenceText_.clear();
+    discountText_.clear();
+    lines_ = {};
+    attachments_ = {};
+    pendingUploads_.clear();
+    savedEntry_.reset();
+    date_ = platform::clock().now();
+    saved_ = false;
+    saveError_.reset();
+    linesError_.reset();
+    notify();
+}
+
+void TxFormController::dispose()
+{
+    disposed_ = true;
+}
+
+void TxFormController::notify()
+{
+    if (!disposed_)
+        emit changed();
+}
+
+}  // namespace transactions

@@ -1,0 +1,262 @@
+#include "features/transactions/tx_item_dialog.h"
+
+#include "features/transactions/transactions.h"
+#include "features/transactions/tx_form_controller.h"
+#include "i18n/i18n.h"
+#include "state/demo_store.h"
+#include "ui/app_button.h"
+#include "ui/dialog.h"
+#include "ui/fields/app_text_field.h"
+#include "ui/fields/form_scope.h"
+#include "ui/form_grid.h"
+#include "ui/overlay_route.h"
+#include "ui/tokens/app_colors.h"
+#include "ui/tokens/app_sizes.h"
+#include "ui/tokens/app_spacing.h"
+#include "ui/tokens/app_text.h"
+#include "ui/tokens/format.h"
+#include "ui/tr.h"
+
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace transactions {
+namespace {
+
+constexpr int kNameLength = 80;
+const QList<double> kGstRates{0, 5, 12, 18, 28};
+
+QString chipLabel(double rate)
+{
+    if (rate == 0)
+        return trText(QStringLiteral("No GST"));
+    return (rate == std::floor(rate) ? QString::number(rate, 'f', 0) : QString::number(rate, 'f', 2)) + QLatin1Char('%');
+}
+
+std::vector<std::optional<QString>> itemsOf(const QStringList& values)
+{
+    std::vector<std::optional<QString>> items;
+    for (const QString& value : values)
+        items.emplace_back(value);
+    return items;
+}
+
+}  // namespace
+
+const QStringList& txUnits()
+{
+    static const QStringList units{QStringLiteral("unit"), QStringLiteral("pcs"), QStringLiteral("kg"), QStringLiteral("g"),
+                                   QStringLiteral("L"),    QStringLiteral("ml"),  QStringLiteral("box"), QStringLiteral("pack")};
+    return units;
+}
+
+std::optional<QString> itemGstError(const QString& text)
+{
+    const std::optional<double> value = numberOf(text);
+    if (value.value_or(0) > 100)
+        return QStringLiteral("GST cannot exceed 100%");
+    return std::nullopt;
+}
+
+std::optional<QString> positiveError(const QString& text, const QString& thing)
+{
+    const std::optional<double> value = numberOf(text);
+    if (!value || !std::isfinite(*value) || !(*value > 0))
+        return QStringLiteral("Enter %1 above zero").arg(thing);
+    return std::nullopt;
+}
+
+ItemEditor::ItemEditor(std::shared_ptr<DemoStore> store, std::optional<TxLine> line, QWidget* parent)
+    : QWidget(parent), store_(std::move(store))
+{
+    setObjectName(QStringLiteral("itemEditor"));
+    form_ = new FormScope(this);
+    productId_ = line && line->productId ? *line->productId : QString();
+    if (line && txUnits().contains(line->unit))
+        unitValue_ = line->unit;
+
+    product_ = new AppDropdown<QString>;
+    product_->setObjectName(QStringLiteral("itemProduct"));
+    std::vector<std::optional<QString>> products{QString()};
+    for (const ProductPtr& product : store_->products())
+        products.emplace_back(product->id);
+    if (!productId_.isEmpty() && !store_->productFor(productId_))
+        products.emplace_back(productId_);
+    product_->setItems(products, [store = store_](const std::optional<QString>& id) {
+        if (!id || id->isEmpty())
+            return trText(QStringLiteral("Custom item"));
+        const ProductPtr product = store->productFor(*id);
+        return product ? product->name + QStringLiteral(" · ") + formatMoney(product->price) : *id;
+    });
+    product_->setValue(productId_);
+    product_->setOnChanged([this](const std::optional<QString>& id) { pick(id.value_or(QString())); });
+
+    const auto redraw = [this](AppTextField* field) {
+        connect(field, &AppTextField::changed, this, [this] { follow(); });
+    };
+    name_ = new AppTextField;
+    name_->setObjectName(QStringLiteral("itemName"));
+    name_->setRequired(true);
+    name_->setPrefixIcon(AppIcon("inventory_2", IconStyle::outlined));
+    name_->setAutofocus(true);
+    name_->setMaxLength(kNameLength);
+    name_->setValidator([](const QString& text) -> std::optional<QString> {
+        if (text.trimmed().isEmpty())
+            return trText(QStringLiteral("Enter an item name"));
+        return std::nullopt;
+    });
+
+    const InputFilter money = [](const QString& text) { return moneyInput(text); };
+    qty_ = new AppTextField;
+    qty_->setObjectName(QStringLiteral("itemQuantity"));
+    qty_->setRequired(true);
+    qty_->setKeyboardType(KeyboardType::decimal);
+    qty_->setInputFilters({money});
+    qty_->setValidator([](const QString& text) -> std::optional<QString> {
+        const auto error = positiveError(text, QStringLiteral("a quantity"));
+        return error ? std::optional<QString>(trText(*error)) : std::nullopt;
+    });
+    redraw(qty_);
+
+    unit_ = new AppDropdown<QString>;
+    unit_->setObjectName(QStringLiteral("itemUnit"));
+    unit_->setItems(itemsOf(txUnits()), [](const std::optional<QString>& unit) { return unit.value_or(QString()); });
+    unit_->setValue(unitValue_);
+    unit_->setOnChanged([this](const std::optional<QString>& unit) { unitValue_ = unit.value_or(QStringLiteral("unit")); });
+
+    rate_ = new AppTextField;
+    rate_->setObjectName(QStringLiteral("itemPrice"));
+    rate_->setRequired(true);
+    rate_->setPrefixText(QStringLiteral("₹ "));
+    rate_->setKeyboardType(KeyboardType::decimal);
+    rate_->setInputFilters({money});
+    rate_->setValidator([](const QString& text) -> std::optional<QString> {
+        const auto error = positiveError(text, QStringLiteral("a price"));
+        return error ? std::optional<QString>(trText(*error)) : std::nullopt;
+    });
+    redraw(rate_);
+
+    gst_ = new AppTextField;
+    gst_->setObjectName(QStringLiteral("itemGst"));
+    gst_->setHint(QStringLiteral("0"));
+    gst_->setKeyboardType(KeyboardType::decimal);
+    gst_->setInputFilters({money});
+    gst_->setValidator([](const QString& text) -> std::optional<QString> {
+        const auto error = itemGstError(text);
+        return error ? std::optional<QString>(trText(*error)) : std::nullopt;
+    });
+    redraw(gst_);
+
+    if (line) {
+        name_->setText(line->name);
+        qty_->setText(formatGstNumber(line->quantity));
+        rate_->setText(plainNumber(line->rate));
+        gst_->setText(line->gstRate != 0 ? plainNumber(line->gstRate) : QString());
+    } else {
+        qty_->setText(QStringLiteral("1"));
+    }
+
+    chips_ = new ChoiceChips<double>(
+        QString(), kGstRates, numberOf(gst_->text()).value_or(0), [](const double& rate) { return chipLabel(rate); },
+        [this](double rate) {
+            gst_->setText(rate == 0 ? QString() : QString::number(rate, 'f', 0));
+            follow();
+        });
+    chips_->setObjectName(QStringLiteral("itemGstChips"));
+
+    warning_ = new Tr(QString(), AppText::caption().withColor(AppColors::warning));
+    warning_->setObjectName(QStringLiteral("itemStockWarning"));
+    warning_->setWordWrap(true);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(AppSpacing::s16);
+    column->addWidget(product_);
+    column->addWidget(name_);
+    column->addWidget(new FormGrid({qty_, unit_, rate_, gst_}, 2));
+    column->addWidget(chips_);
+    column->addWidget(warning_);
+
+    retranslate(this, [this] {
+        product_->setLabel(trText(QStringLiteral("Product (optional)")));
+        name_->setLabel(trText(QStringLiteral("Item name")));
+        qty_->setLabel(trText(QStringLiteral("Quantity")));
+        unit_->setLabel(trText(QStringLiteral("Unit")));
+        rate_->setLabel(trText(QStringLiteral("Price (₹)")));
+        gst_->setLabel(trText(QStringLiteral("GST % (CGST + SGST)")));
+        follow();
+    });
+}
+
+QString ItemEditor::productHelp() const
+{
+    if (store_->products().isEmpty())
+        return trText(QStringLiteral("No products yet. Type the item name below."));
+    const ProductPtr product = productId_.isEmpty() ? nullptr : store_->productFor(productId_);
+    if (!product)
+        return trText(QStringLiteral("Pick a product to fill the name and price"));
+    return product->stock <= product->lowStockAt ? trText(QStringLiteral("In stock: %1 (low stock)")).arg(product->stock)
+                                                  : trText(QStringLiteral("In stock: %1")).arg(product->stock);
+}
+
+void ItemEditor::pick(const QString& productId)
+{
+    productId_ = productId;
+    product_->setValue(productId_);
+    if (const ProductPtr product = productId_.isEmpty() ? nullptr : store_->productFor(productId_)) {
+        name_->setText(product->name);
+        rate_->setText(plainNumber(product->price));
+    }
+    follow();
+}
+
+void ItemEditor::follow()
+{
+    product_->setHelper(productHelp());
+    chips_->setValue(numberOf(gst_->text()).value_or(0));
+    const ProductPtr product = productId_.isEmpty() ? nullptr : store_->productFor(productId_);
+    const double quantity = numberOf(qty_->text()).value_or(0);
+    const bool over = product && quantity > double(product->stock);
+    warning_->setVisible(over);
+    if (over)
+        warning_->setText(trText(QStringLiteral("Quantity is more than the %1 in stock. You can still add it.")).arg(product->stock));
+}
+
+std::optional<TxLine> ItemEditor::submit()
+{
+    if (!form_->validate())
+        return std::nullopt;
+    TxLine line;
+    line.productId = productId_.isEmpty() ? std::nullopt : std::optional<QString>(productId_);
+    line.name = name_->text().trimmed();
+    line.quantity = numberOf(qty_->text()).value_or(0);
+    line.rate = numberOf(rate_->text()).value_or(0);
+    line.unit = unitValue_;
+    line.gstRate = numberOf(gst_->text()).value_or(0);
+    return line;
+}
+
+}  // namespace transactions
+
+QCoro::Task<std::optional<TxLine>> showTxItemDialog(QWidget* context, std::shared_ptr<DemoStore> store,
+                                                    std::optional<TxLine> line)
+{
+    auto* body = new transactions::ItemEditor(std::move(store), line);
+    auto* cancel = new AppButton(trKey(QStringLiteral("Cancel")), AppButtonVariant::secondary, AppButtonSize::md);
+    cancel->setObjectName(QStringLiteral("itemCancel"));
+    cancel->setOnPressed([cancel] { closeOverlay(cancel); });
+    auto* submit = new AppButton(line ? trKey(QStringLiteral("Save item")) : trKey(QStringLiteral("Add item")),
+                                 AppButtonVariant::primary, AppButtonSize::md);
+    submit->setObjectName(QStringLiteral("itemSubmit"));
+    const QPointer<transactions::ItemEditor> editor(body);
+    submit->setOnPressed([editor] {
+        if (!editor)
+            return;
+        if (const std::optional<TxLine> result = editor->submit())
+            closeOverlay(editor.data(), *result);
+    });
+    AppDialogOptions options{.actions = {cancel, submit}};
+    co_return co_await showAppDialog<TxLine>(context, body, line ? trKey(QStringLiteral("Edit item")) : trKey(QStringLiteral("Add item")),
+                                             AppSizes::dialog480, std::move(options));
+}

@@ -1,0 +1,295 @@
+// The transaction form's model: money, checks, the body it saves and the save with attachments.
+#include "transactions_fixture.h"
+
+#include "features/transactions/tx_form_controller.h"
+#include "state/demo_store.h"
+#include "state/round_money.h"
+
+namespace transactions_test {
+namespace {
+
+using transactions::TxFormController;
+
+std::shared_ptr<TxFormController> form(const std::shared_ptr<DemoStore>& store, TxCategory category,
+                                       std::optional<QString> party = QStringLiteral("c1"), EntryPtr existing = nullptr)
+{
+    return std::make_shared<TxFormController>(store, category, std::move(existing), std::move(party));
+}
+
+TxLine line(const char* name, double quantity, double rate, double gst)
+{
+    return TxLine{std::nullopt, QString::fromUtf8(name), quantity, rate, QStringLiteral("unit"), gst};
+}
+
+class TxFormModelTest : public TxShopTest {};
+
+TEST_F(TxFormModelTest, MetaWorksOutTheMoneyOfEachKind)
+{
+    struct Case {
+        const char* name;
+        TxCategory category;
+        QString amount;
+        double rate;
+        QList<TxLine> lines;
+        QString discount;
+        double subtotal, gst, total;
+    };
+    const QList<Case> cases{
+        {"GST 18%", TxCategory::gst, "1000", 18, {}, "", 1000, 180, 1180},
+        {"GST 5%", TxCategory::gst, "1000", 5, {}, "", 1000, 50, 1050},
+        // 20.1 × 5% is stored just below 1.005, so it rounds down.
+        {"GST on a half paisa", TxCategory::gst, "20.1", 5, {}, "", 20.1, 1.00, 21.10},
+        {"itemized with discount", TxCategory::itemized, "", 0,
+         {line("Soap", 2, 49.99, 5), line("Oil", 1, 100, 0)}, "10", 199.98, 5.00, 194.98},
+        {"discount equal to the subtotal", TxCategory::itemized, "", 0, {line("Soap", 2, 50, 18)}, "100", 100, 18, 18},
+        {"simple keeps the amount", TxCategory::simple, "1200.5", 18, {line("Ignored", 1, 5, 0)}, "7", 1200.5, 0, 1200.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto model = form(store, c.category);
+        model->setAmountText(c.amount);
+        model->setGstRate(c.rate);
+        for (const TxLine& l : c.lines)
+            model->addLine(l);
+        model->setDiscountText(c.discount);
+        const TxMeta meta = model->meta();
+        EXPECT_DOUBLE_EQ(meta.subtotal, c.subtotal);
+        EXPECT_DOUBLE_EQ(meta.gstAmount(), c.gst);
+        EXPECT_DOUBLE_EQ(meta.total(), c.total);
+        if (c.category == TxCategory::itemized)
+            EXPECT_FALSE(model->discountError(c.discount).has_value());
+    }
+    EXPECT_DOUBLE_EQ(roundMoney(1.005), 1.00);
+}
+
+TEST_F(TxFormModelTest, FieldChecks)
+{
+    struct AmountCase {
+        QString text;
+        std::optional<QString> error;
+    };
+    const QList<AmountCase> amounts{
+        {"", "Enter an amount above zero"},          {".", "Enter an amount above zero"},
+        {"0", "Enter an amount above zero"},         {"1.2.3", "Enter an amount above zero"},
+        {"9999999999.99", std::nullopt},             {"10000000000", "Amount is too large"},
+        {" 5 ", std::nullopt},
+    };
+    for (const AmountCase& c : amounts)
+        EXPECT_EQ(transactions::amountError(c.text), c.error) << c.text.toStdString();
+
+    const QDateTime now(QDate(2026, 1, 15), QTime(10, 0));
+    EXPECT_EQ(transactions::dateError(std::nullopt, now), QStringLiteral("Pick a date"));
+    EXPECT_EQ(transactions::dateError(now.addSecs(60), now), QStringLiteral("Date cannot be in the future"));
+    EXPECT_EQ(transactions::dateError(now, now), std::nullopt);
+
+    auto itemized = form(store, TxCategory::itemized);
+    itemized->addLine(line("Soap", 1, 50, 0));
+    EXPECT_EQ(itemized->discountError("50.01"), QStringLiteral("Discount cannot exceed the items subtotal"));
+    EXPECT_EQ(itemized->discountError(""), std::nullopt);
+
+    EXPECT_EQ(transactions::moneyInput("12.345"), QStringLiteral("12.34"));
+    EXPECT_EQ(transactions::moneyInput("1.2.3"), QStringLiteral("1.2"));
+    EXPECT_EQ(transactions::moneyInput("abc"), QString());
+}
+
+TEST_F(TxFormModelTest, MissingPartyAndLinesAreBothToldAndNothingIsSent)
+{
+    auto model = form(store, TxCategory::itemized, std::nullopt);
+    EXPECT_FALSE(runSync(model->submit()));
+    EXPECT_EQ(model->partyError(), QStringLiteral("No customer or supplier selected"));
+    EXPECT_EQ(model->linesError(), QStringLiteral("Add at least one item"));
+    EXPECT_EQ(count("POST", "/transactions"), 0);
+}
+
+TEST_F(TxFormModelTest, SavesTheBodyKeysAndTheTotal)
+{
+    auto model = form(store, TxCategory::gst, QStringLiteral("s1"));
+    model->setAmountText("1000");
+    model->setGstRate(18);
+    model->setGot(false);
+    model->setPaymentMode("Bank Transfer");
+    model->setReferenceText(" UTR-77 ");
+    model->setNoteText("  Flour  ");
+    ASSERT_TRUE(runSync(model->submit()));
+
+    const QJsonObject body = lastBody("POST", "/transactions");
+    EXPECT_EQ(body["category"], "gst");
+    EXPECT_EQ(body["paymentMode"], "bank_transfer");
+    EXPECT_EQ(body["referenceNo"], "UTR-77");
+    EXPECT_EQ(body["amount"].toDouble(), 1000);  // the subtotal
+    EXPECT_EQ(body["subtotal"].toDouble(), 1000);
+    EXPECT_EQ(body["totalAmount"].toDouble(), 1180);
+    EXPECT_EQ(body["gstRate"].toDouble(), 18);
+    EXPECT_EQ(body["gstAmount"].toDouble(), 180);
+    EXPECT_EQ(body["type"], "debit");
+    EXPECT_EQ(body["remark"], "Flour");
+    EXPECT_EQ(body["party"].toObject()["partyId"], "s1");
+    EXPECT_EQ(body["lineItems"].toArray().size(), 0);
+    EXPECT_TRUE(model->saved());
+    EXPECT_DOUBLE_EQ(model->savedTotal(), 1180);
+}
+
+TEST_F(TxFormModelTest, ItemizedLinesTravelWithTheirGst)
+{
+    auto model = form(store, TxCategory::itemized);
+    model->addLine(TxLine{QStringLiteral("p1"), "Rice", 2, 49.99, "kg", 5});
+    model->addLine(line("Oil", 1, 100, 0));
+    model->setDiscountText("10");
+    model->setNoteText(" Weekly ");
+    ASSERT_TRUE(runSync(model->submit()));
+    const QJsonObject body = lastBody("POST", "/transactions");
+    EXPECT_EQ(body["amount"].toDouble(), 199.98);
+    EXPECT_EQ(body["totalAmount"].toDouble(), 194.98);
+    EXPECT_EQ(body["discountAmount"].toDouble(), 10);
+    EXPECT_EQ(body["remark"], "Weekly");
+    const QJsonArray items = body["lineItems"].toArray();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0].toObject(), obj(R"({"product": "p1", "name": "Rice", "quantity": 2, "rate": 49.99, "unit": "kg",
+                                          "gstRate": 5, "gstAmount": 5, "amount": 99.98})"));
+    EXPECT_FALSE(items[1].toObject().contains("product"));
+}
+
+TEST_F(TxFormModelTest, CashDropsTheReferenceButKeepsItsText)
+{
+    auto model = form(store, TxCategory::simple);
+    model->setAmountText("250");
+    model->setPaymentMode("UPI");
+    model->setReferenceText("UPI-1");
+    model->setPaymentMode("Cash");
+    EXPECT_EQ(model->referenceText(), QStringLiteral("UPI-1"));
+    ASSERT_TRUE(runSync(model->submit()));
+    EXPECT_EQ(lastBody("POST", "/transactions")["referenceNo"], "");
+    EXPECT_EQ(lastBody("POST", "/transactions")["paymentMode"], "cash");
+}
+
+TEST_F(TxFormModelTest, AnEditKeepsTheKeysTheFormDoesNotSet)
+{
+    serve("PUT", "/transactions/" + kStoredId, [](const FakeRequest& request) {
+        QJsonObject saved = request.json();
+        saved.insert(QStringLiteral("_id"), kStoredId);
+        return FakeResponse::ok(QJsonObject{{QStringLiteral("transaction"), saved}});
+    });
+    auto model = form(store, TxCategory::simple, std::nullopt, entry("0000000000000000000000f1"));
+    EXPECT_EQ(model->category(), TxCategory::gst);
+    EXPECT_EQ(model->paymentMode(), QStringLiteral("UPI"));
+    EXPECT_EQ(model->amountText(), QStringLiteral("1000"));
+    EXPECT_EQ(model->partyId(), QStringLiteral("c1"));
+    EXPECT_FALSE(model->got());
+    model->setAmountText("2000");
+    ASSERT_TRUE(runSync(model->submit()));
+    EXPECT_EQ(count("POST", "/transactions"), 0);
+    const QJsonObject body = lastBody("PUT", "/transactions/" + kStoredId);
+    EXPECT_EQ(body["shopNote"], "kept");
+    EXPECT_EQ(body["totalAmount"].toDouble(), 2360);
+    EXPECT_EQ(body["referenceNo"], "UPI-9");
+}
+
+TEST_F(TxFormModelTest, AFailedSecondUploadIsFinishedByTheRetry)
+{
+    const QString id = remoteId(1);
+    int uploads = 0;
+    bool failSecond = true;
+    serve("PUT", "/transactions/" + id, [&](const FakeRequest& request) {
+        if (request.parts.isEmpty()) {
+            QJsonObject saved = request.json();
+            saved.insert(QStringLiteral("_id"), id);
+            return FakeResponse::ok(QJsonObject{{QStringLiteral("transaction"), saved}});
+        }
+        ++uploads;
+        if (uploads == 2 && failSecond) {
+            failSecond = false;
+            return FakeResponse::refuse(500, QStringLiteral("Upload failed"));
+        }
+        const QString name = request.parts.first().fileName;
+        QJsonArray stored{QStringLiteral("/uploads/first.png")};
+        if (name == QLatin1String("second.pdf"))
+            stored.append(QStringLiteral("/uploads/second.pdf"));
+        return FakeResponse::ok(QJsonObject{
+            {QStringLiteral("transaction"), QJsonObject{{"_id", id}, {"attachments", stored}, {"party", obj(R"({"partyId": "c1"})")}}}});
+    });
+    auto model = form(store, TxCategory::simple);
+    model->setAmountText("500");
+    model->addPickedFile({"first.png", 3, [] { return QByteArray("png"); }});
+    model->addPickedFile({"second.pdf", 3, [] { return QByteArray("pdf"); }});
+
+    EXPECT_FALSE(runSync(model->submit()));
+    EXPECT_EQ(model->saveError(),
+              QStringLiteral("Transaction could not be fully saved: Upload failed. Retry to finish saving."));
+    EXPECT_EQ(model->attachments(), QStringList{"/uploads/first.png"});
+    ASSERT_EQ(model->pendingUploads().size(), 1);
+    EXPECT_EQ(model->pendingUploads().first().fileName, QStringLiteral("second.pdf"));
+    EXPECT_FALSE(model->saving());
+
+    EXPECT_TRUE(runSync(model->submit()));
+    EXPECT_EQ(count("POST", "/transactions"), 1);  // created once
+    QList<FakeRequest> puts = requestsTo("/transactions/" + id);
+    ASSERT_EQ(puts.size(), 4);  // upload, failed upload, the update, the last upload
+    EXPECT_TRUE(puts[2].parts.isEmpty());
+    EXPECT_EQ(puts[2].json()["attachments"].toArray(), QJsonArray{"/uploads/first.png"});
+    ASSERT_EQ(puts[3].parts.size(), 1);
+    EXPECT_EQ(puts[3].parts.first().fileName, QStringLiteral("second.pdf"));
+    EXPECT_EQ(puts[3].parts.first().name, QStringLiteral("attachment"));
+    EXPECT_TRUE(model->saved());
+    EXPECT_FALSE(model->saveError());
+}
+
+TEST_F(TxFormModelTest, AttachmentSizeIsCheckedBeforeReading)
+{
+    auto model = form(store, TxCategory::simple);
+    int reads = 0;
+    const auto picked = [&reads](qint64 size, QByteArray bytes) {
+        return platform::PickedFile{"bill.jpg", size, [&reads, bytes] {
+                                        ++reads;
+                                        return bytes;
+                                    }};
+    };
+    EXPECT_EQ(stateMessage([&] { model->addPickedFile(picked(transactions::kMaxAttachmentBytes + 1, "x")); }),
+              QStringLiteral("Choose a file smaller than 5 MB"));
+    EXPECT_EQ(reads, 0);
+    EXPECT_EQ(stateMessage([&] { model->addPickedFile(picked(10, {})); }), QStringLiteral("Unable to read the file"));
+    model->addPickedFile(picked(transactions::kMaxAttachmentBytes, QByteArray(int(transactions::kMaxAttachmentBytes), 'a')));
+    EXPECT_EQ(model->pendingUploads().size(), 1);
+}
+
+TEST_F(TxFormModelTest, ResetForAnotherKeepsTheChoicesAndTheEditedRecord)
+{
+    auto model = form(store, TxCategory::gst, QStringLiteral("s1"));
+    model->setAmountText("100");
+    model->setGstRate(12);
+    model->setGot(false);
+    model->setPaymentMode("Card");
+    model->setReferenceText("4242");
+    ASSERT_TRUE(runSync(model->submit()));
+    doubles.clock->advance(60);
+    model->resetForAnother();
+    EXPECT_FALSE(model->saved());
+    EXPECT_EQ(model->amountText(), QString());
+    EXPECT_EQ(model->referenceText(), QString());
+    EXPECT_EQ(model->partyId(), QStringLiteral("s1"));
+    EXPECT_EQ(model->category(), TxCategory::gst);
+    EXPECT_EQ(model->gstRate(), 12);
+    EXPECT_FALSE(model->got());
+    EXPECT_EQ(model->paymentMode(), QStringLiteral("Card"));
+    EXPECT_EQ(model->date(), doubles.clock->now());
+    EXPECT_EQ(model->savedEntry(), nullptr);
+    // The next save is a new record.
+    model->setAmountText("50");
+    ASSERT_TRUE(runSync(model->submit()));
+    EXPECT_EQ(count("POST", "/transactions"), 2);
+}
+
+TEST_F(TxFormModelTest, NothingNotifiesAfterDispose)
+{
+    auto model = form(store, TxCategory::simple);
+    int changes = 0;
+    QObject::connect(model.get(), &TxFormController::changed, model.get(), [&changes] { ++changes; });
+    model->setAmountText("10");
+    EXPECT_EQ(changes, 1);
+    auto saving = model->submit();
+    model->dispose();
+    EXPECT_TRUE(runSync(std::move(saving)));
+    EXPECT_EQ(changes, 2);  // only "saving", before the dispose
+}
+
+}  // namespace
+}  // namespace transactions_test
