@@ -154,3 +154,12 @@ private:
     Item value_;
     OnChanged onChanged_;
 };
+
+// The items of an AppDropdown<QString> over texts, in list order.
+inline std::vector<std::optional<QString>> textItems(const QStringList& values)
+{
+    std::vector<std::optional<QString>> items;
+    for (const QString& value : values)
+        items.emplace_back(value);
+    return items;
+}

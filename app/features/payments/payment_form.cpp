@@ -45,14 +45,6 @@ QString statusLabel(const QString& status)
     return status == QLatin1String("Scheduled") ? trText(QStringLiteral("Scheduled (pending)")) : trText(status);
 }
 
-std::vector<std::optional<QString>> itemsOf(const QStringList& values)
-{
-    std::vector<std::optional<QString>> items;
-    for (const QString& value : values)
-        items.emplace_back(value);
-    return items;
-}
-
 }  // namespace
 
 PaymentFormBody::PaymentFormBody(std::shared_ptr<DemoStore> store, FormSheetHandle* handle, PaymentPtr existing,
@@ -192,14 +184,14 @@ AppDropdown<QString>* PaymentFormBody::choiceField(const QString& name, QString 
 void PaymentFormBody::retranslateTexts()
 {
     type_->setLabel(trText(QStringLiteral("Type")));
-    type_->setItems(itemsOf(paymentDirections()),
+    type_->setItems(textItems(paymentDirections()),
                     [](const std::optional<QString>& d) { return d ? directionLabel(*d) : QString(); });
     statusField_->setLabel(trText(QStringLiteral("Status")));
-    statusField_->setItems(itemsOf(paymentStatuses()),
+    statusField_->setItems(textItems(paymentStatuses()),
                            [](const std::optional<QString>& s) { return s ? statusLabel(*s) : QString(); });
     amount_->setLabel(trText(QStringLiteral("Amount")));
     modeField_->setLabel(trText(QStringLiteral("Method")));
-    modeField_->setItems(itemsOf(modes_),
+    modeField_->setItems(textItems(modes_),
                          [](const std::optional<QString>& m) { return m ? trText(payModeLabel(*m)) : QString(); });
     dateField_->setHint(trText(QStringLiteral("dd/mm/yyyy")));
     upi_->setLabel(trText(QStringLiteral("UPI ID (optional)")));

@@ -46,14 +46,6 @@ void setTextIfChanged(AppTextField* field, const QString& text)
         field->setText(text);
 }
 
-std::vector<std::optional<QString>> modeItems()
-{
-    std::vector<std::optional<QString>> items;
-    for (const QString& mode : txPaymentModes())
-        items.emplace_back(mode);
-    return items;
-}
-
 }  // namespace
 
 QString gstSplit(double rate)
@@ -275,7 +267,7 @@ TxFormFields::TxFormFields(std::shared_ptr<TxFormController> model, QWidget* par
     connect(date_, &AppDatePickerField::changed, this, [m](const QDate& day) { m->setDate(QDateTime(day, QTime(0, 0))); });
     mode_ = new AppDropdown<QString>;
     mode_->setObjectName(QStringLiteral("txMode"));
-    mode_->setItems(modeItems(), [](const std::optional<QString>& mode) { return mode ? trText(*mode) : QString(); });
+    mode_->setItems(textItems(txPaymentModes()), [](const std::optional<QString>& mode) { return mode ? trText(*mode) : QString(); });
     mode_->setValue(m->paymentMode());
     mode_->setOnChanged([m](const std::optional<QString>& mode) {
         if (mode)

@@ -34,14 +34,6 @@ QString chipLabel(double rate)
     return (rate == std::floor(rate) ? QString::number(rate, 'f', 0) : QString::number(rate, 'f', 2)) + QLatin1Char('%');
 }
 
-std::vector<std::optional<QString>> itemsOf(const QStringList& values)
-{
-    std::vector<std::optional<QString>> items;
-    for (const QString& value : values)
-        items.emplace_back(value);
-    return items;
-}
-
 }  // namespace
 
 const QStringList& txUnits()
@@ -121,7 +113,7 @@ ItemEditor::ItemEditor(std::shared_ptr<DemoStore> store, std::optional<TxLine> l
 
     unit_ = new AppDropdown<QString>;
     unit_->setObjectName(QStringLiteral("itemUnit"));
-    unit_->setItems(itemsOf(txUnits()), [](const std::optional<QString>& unit) { return unit.value_or(QString()); });
+    unit_->setItems(textItems(txUnits()), [](const std::optional<QString>& unit) { return unit.value_or(QString()); });
     unit_->setValue(unitValue_);
     unit_->setOnChanged([this](const std::optional<QString>& unit) { unitValue_ = unit.value_or(QStringLiteral("unit")); });
 

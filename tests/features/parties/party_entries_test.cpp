@@ -8,6 +8,7 @@
 
 #include "state/json_values.h"
 #include "support/toast_texts.h"
+#include "support/typed_text.h"
 #include "ui/empty_state.h"
 #include "ui/fields/app_date_picker_field.h"
 #include "ui/fields/app_search_field.h"
@@ -37,15 +38,7 @@ protected:
         return topRoute() ? topRoute()->findChild<EntryBody*>() : nullptr;
     }
 
-    static void type(AppTextField* field, const QString& text)
-    {
-        // One line or several: select what is there and type over it.
-        QWidget* edit = field->editor();
-        ASSERT_NE(edit, nullptr);
-        edit->setFocus();
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(edit, text);
-    }
+    static void type(AppTextField* field, const QString& text) { testing_support::typeOver(field, text); }
 
     void pressSave() { QTest::mouseClick(overlayButton(QStringLiteral("Save transaction")), Qt::LeftButton); }
 };

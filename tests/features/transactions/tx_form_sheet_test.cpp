@@ -10,6 +10,7 @@
 #include "support/overlay_teardown.h"
 #include "support/shown_window.h"
 #include "support/toast_texts.h"
+#include "support/typed_text.h"
 #include "ui/app_button.h"
 #include "ui/app_chip.h"
 #include "ui/fields/field_box.h"
@@ -54,15 +55,7 @@ protected:
         return widget;
     }
 
-    static void type(AppTextField* field, const QString& text)
-    {
-        // One line or several: select what is there and type over it.
-        QWidget* edit = field->editor();
-        ASSERT_NE(edit, nullptr);
-        edit->setFocus();
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(edit, text);
-    }
+    static void type(AppTextField* field, const QString& text) { testing_support::typeOver(field, text); }
 
     // Opens the item dialog; its editor once it shows. `result` receives what it closed with.
     ItemEditor* openItemDialog(std::optional<TxLine> line, std::optional<TxLine>* result, bool* closed)
