@@ -4,7 +4,7 @@
 #include "i18n/i18n.h"
 #include "state/demo_store.h"
 #include "ui/app_button.h"
-#include "ui/app_card.h"
+#include "ui/bordered_box.h"
 #include "ui/avatar_initials.h"
 #include "ui/dialog.h"
 #include "ui/fields/field_box.h"
@@ -275,17 +275,16 @@ TotalsBreakdown::TotalsBreakdown(const TxMeta& meta, const QColor& totalColor, c
     : QWidget(parent), meta_(meta), totalColor_(totalColor), title_(title)
 {
     setObjectName(QStringLiteral("totalsBreakdown"));
-    auto* inner = new QWidget;
-    column_ = new QVBoxLayout(inner);
-    column_->setContentsMargins(0, 0, 0, 0);
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(AppSpacing::s16, AppSpacing::s14, AppSpacing::s16, AppSpacing::s14);
     column_->setSpacing(AppSpacing::s8);
-    auto* card = new AppCard(inner);
-    card->setColor(AppColors::surfaceMuted);
-    card->setBorderColor(AppColors::border);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(card);
     retranslate(this, [this] { rebuild(); });
+}
+
+void TotalsBreakdown::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintBorderedBox(painter, rect(), AppColors::surfaceMuted, AppColors::border, AppRadius::brLg);
 }
 
 void TotalsBreakdown::show(const TxMeta& meta, const QColor& totalColor, const QString& title)
@@ -299,8 +298,11 @@ void TotalsBreakdown::show(const TxMeta& meta, const QColor& totalColor, const Q
 void TotalsBreakdown::rebuild()
 {
     while (QLayoutItem* item = column_->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
+        // Hidden at once: a row waiting for its deletion must not show under the new ones.
+        if (QWidget* gone = item->widget()) {
+            gone->hide();
+            gone->deleteLater();
+        }
         delete item;
     }
     rows_ = totalsRows(meta_, title_);

@@ -112,6 +112,9 @@ public:
     // Label and value of every row as shown, the total last.
     const QList<QPair<QString, QString>>& rows() const { return rows_; }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void rebuild();
 

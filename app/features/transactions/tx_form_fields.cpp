@@ -95,8 +95,11 @@ ItemsPanel::ItemsPanel(std::shared_ptr<TxFormController> model, QWidget* parent)
 void ItemsPanel::refresh()
 {
     while (QLayoutItem* item = lines_->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
+        // Hidden at once: a row waiting for its deletion must not show under the new ones.
+        if (QWidget* gone = item->widget()) {
+            gone->hide();
+            gone->deleteLater();
+        }
         delete item;
     }
     texts_.clear();
@@ -284,7 +287,8 @@ TxFormFields::TxFormFields(std::shared_ptr<TxFormController> model, QWidget* par
     note_->setMaxLength(300);
     note_->setText(m->noteText());
     connect(note_, &AppTextField::changed, this, [m](const QString& text) { m->setNoteText(text); });
-    column->addWidget(new FormGrid({date_, mode_, new FormSpan(reference_), new FormSpan(note_)}, 2));
+    referenceRow_ = new FormSpan(reference_);
+    column->addWidget(new FormGrid({date_, mode_, referenceRow_, new FormSpan(note_)}, 2));
 
     column->addWidget(new Tr(trKey(QStringLiteral("Attach bill")), AppText::label()));
     chips_ = new QWidget;
@@ -341,7 +345,7 @@ void TxFormFields::refresh()
         date_->setValue(m.date().date());
     mode_->setValue(m.paymentMode());
     // Hidden for cash, and its text kept for when another mode comes back.
-    reference_->setVisible(m.paymentMode() != QLatin1String("Cash"));
+    referenceRow_->setVisible(m.paymentMode() != QLatin1String("Cash"));
     setTextIfChanged(reference_, m.referenceText());
     note_->setLabel(itemized ? trText(QStringLiteral("Note (optional)")) : trText(QStringLiteral("Remark / item names")));
     setTextIfChanged(note_, m.noteText());
@@ -357,12 +361,16 @@ void TxFormFields::refreshAttachments()
     for (const ApiUpload& upload : m.pendingUploads())
         texts.append(upload.fileName);
     attach_->setLabel(m.attachments().isEmpty() ? trKey(QStringLiteral("Attach bill")) : trKey(QStringLiteral("Attach another")));
+    chips_->setVisible(!texts.isEmpty());
     if (texts == chipTexts_ && chips_->layout()->count() == texts.size())
         return;
     chipTexts_ = texts;
     while (QLayoutItem* item = chips_->layout()->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
+        // Hidden at once: a row waiting for its deletion must not show under the new ones.
+        if (QWidget* gone = item->widget()) {
+            gone->hide();
+            gone->deleteLater();
+        }
         delete item;
     }
     const std::shared_ptr<TxFormController> model = model_;

@@ -104,6 +104,7 @@ private:
     TotalsBreakdown* totals_;
     AppDatePickerField* date_;
     AppDropdown<QString>* mode_;
+    QWidget* referenceRow_;
     AppTextField* reference_;
     AppTextField* note_;
     QWidget* chips_;
