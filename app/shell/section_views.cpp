@@ -68,9 +68,9 @@ PartyOpeners partyOpeners(const WorkspaceContext& context)
     openers.editEntry = [](QWidget* from, std::shared_ptr<DemoStore> store, EntryPtr entry) {
         return entryForm(from, std::move(store), std::move(entry));
     };
-    // Made last: the tab's rows open what the openers above give.
-    openers.transactionsTab = [rowOpeners = openers](std::shared_ptr<DemoStore> store, QString partyId, QWidget* parent) {
-        return partyTransactionsSection(std::move(store), std::move(partyId), rowOpeners, parent);
+    // The tab's rows open what all the openers give, whichever were connected after this line.
+    openers.transactionsTab = [context](std::shared_ptr<DemoStore> store, QString partyId, QWidget* parent) {
+        return partyTransactionsSection(std::move(store), std::move(partyId), partyOpeners(context), parent);
     };
     return openers;
 }
