@@ -208,8 +208,11 @@ DashboardOpeners dashboardOpeners(const WorkspaceContext& context)
     openers.schedulePayment = [store, open = context.openSectionSlug](QWidget* from) {
         runDetached(schedulePaymentForm(from, store, open), QStringLiteral("schedule payment"));
     };
-    // entryForm, productForm and bulkReminders: once the transaction form, the product form and
-    // bulk reminders exist.
+    openers.entryForm = [store](QWidget* from) { runDetached(entryForm(from, store), QStringLiteral("entry form")); };
+    openers.productForm = [store](QWidget* from) { runDetached(productForm(from, store), QStringLiteral("product form")); };
+    openers.bulkReminders = [store, open = context.openSectionSlug](QWidget* from) {
+        runDetached(reminders::showBulkReminderSheet(from, store, open), QStringLiteral("bulk reminders"));
+    };
     return openers;
 }
 
