@@ -50,7 +50,7 @@ inline constexpr std::array<NavItem, 19> kNavItems{{
     {Section::suppliers, NavGroup::khata, AppIcon("local_shipping", IconStyle::outlined), "Suppliers",
      buildSuppliersSection},
     {Section::transactions, NavGroup::khata, AppIcon("receipt_long", IconStyle::outlined), "Transactions",
-     buildEmptySection<Section::transactions>},
+     buildTransactionsSection},
     {Section::payments, NavGroup::khata, AppIcon("payments", IconStyle::outlined), "Payments",
      buildPaymentsSection},
     {Section::defaulters, NavGroup::khata, AppIcon("person_off", IconStyle::outlined), "Defaulters",

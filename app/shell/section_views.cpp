@@ -17,6 +17,7 @@
 #include "features/search/search.h"
 #include "features/transactions/transactions.h"
 #include "features/settings/settings.h"
+#include "features/transactions/transactions.h"
 #include "shell/nav_items.h"
 #include "shell/shared_forms.h"
 #include "shell/workspace.h"
@@ -230,6 +231,14 @@ SectionView buildNotificationsSection(QWidget* parent, const WorkspaceContext& c
     return {notificationsPage(parent, context.openSearchResult), {}};
 }
 
+SectionView buildTransactionsSection(QWidget* parent, const WorkspaceContext& context)
+{
+    // The hub follows the store on its own. Its add and edit controls stay hidden until the
+    // transaction form is handed in here.
+    auto openParty = [context](const QString& partyId) { context.openParty(partyId); };
+    return {new TransactionsWorkspaceView(context.store, context.openSectionSlug, std::move(openParty), {}, parent), {}};
+}
+
 RecordSheets workspaceRecordSheets()
 {
     RecordSheets sheets;
@@ -244,6 +253,12 @@ RecordSheets workspaceRecordSheets()
     sheets.editEntry = [](QWidget* context, std::shared_ptr<DemoStore> store, EntryPtr entry) {
         runDetached(entryForm(context, std::move(store), std::move(entry)), QStringLiteral("transaction form"));
     };
+
+    sheets.transactionDetail = [](QWidget* context, std::shared_ptr<DemoStore> store, EntryPtr entry) {
+        runDetached(showTransactionDetail(context, std::move(store), std::move(entry)),
+                    QStringLiteral("transaction detail"));
+    };
+    // editEntry: entryForm with the entry as the existing one, once the transaction form exists.
     sheets.searchResultDetails = [](QWidget* context, std::shared_ptr<DemoStore> store, QString kind, QString id) {
         runDetached(showSearchResultDetails(context, std::move(store), std::move(kind), std::move(id)),
                     QStringLiteral("Showing a search result"));

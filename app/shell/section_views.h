@@ -73,3 +73,7 @@ SectionView buildImportContactsSection(QWidget* parent, const WorkspaceContext& 
 // The products catalogue over the workspace's store; a product selected by the workspace (a
 // search result) opens its detail.
 SectionView buildProductsSection(QWidget* parent, const WorkspaceContext& context);
+
+// The transactions hub over the workspace's store, opening sections and party ledgers through
+// the workspace.
+SectionView buildTransactionsSection(QWidget* parent, const WorkspaceContext& context);

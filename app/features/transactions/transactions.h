@@ -5,7 +5,8 @@
 
 #include <QCoroTask>
 #include <QString>
-
+#include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -29,3 +30,55 @@ QCoro::Task<std::optional<TxLine>> showTxItemDialog(QWidget* context, std::share
                                                     std::optional<TxLine> line = std::nullopt);
 
 // ---- end of recording entries ----
+
+
+// ---- Transaction detail, receipts and the transactions hub ----
+// Every sheet and dialog completes when it closes; changes reach the screens through the store's
+// reload.
+
+// The transaction form as the composition root hands it in: a new entry (of a category, or the
+// form's default) or an existing one. A screen hides the control whose opener is unset.
+struct TransactionFormOpeners {
+    std::function<QCoro::Task<>(QWidget* context, std::shared_ptr<DemoStore> store, std::optional<TxCategory> category)>
+        newEntry;
+    std::function<QCoro::Task<>(QWidget* context, std::shared_ptr<DemoStore> store, EntryPtr existing)> editEntry;
+};
+
+// One stored entry in a side sheet, following the store: it turns into "Transaction not found"
+// once the entry is gone. Delete, share the receipt, edit (with `forms.editEntry`, over the
+// sheet), and "View customer" / "View supplier" with `onViewParty`, which gets the party's id.
+QCoro::Task<> showTransactionDetail(QWidget* context, std::shared_ptr<DemoStore> store, EntryPtr entry,
+                                    std::function<void(const QString& partyId)> onViewParty = {},
+                                    TransactionFormOpeners forms = {});
+
+// The receipt share dialog of one entry: its receipt text and its PDF "Transaction_<id>.pdf".
+QCoro::Task<> showTransactionShare(QWidget* context, std::shared_ptr<DemoStore> store, EntryPtr entry);
+
+// The receipt share dialog: the message, "Copy text", "WhatsApp" and "Download PDF" (the service's
+// PDF at `pdfPath`, saved as `fileStem` + ".pdf").
+QCoro::Task<> showShareReceiptDialog(QWidget* context, QString fileStem, QString pdfPath, QString subtitle,
+                                     QString message);
+
+// A receipt of the payment as given (a copy: a reload of the store does not change it), with
+// "Share receipt".
+QCoro::Task<> showPaymentReceipt(QWidget* context, std::shared_ptr<DemoStore> store, DemoPayment payment);
+
+namespace transactions {
+class TransactionsHub;
+}
+
+// The Transactions section: builds the hub over the store, with the section opener (by slug),
+// the party opener (by party id, the party's ledger) and the transaction form's openers.
+class TransactionsWorkspaceView : public QWidget {
+    Q_OBJECT
+public:
+    TransactionsWorkspaceView(std::shared_ptr<DemoStore> store, std::function<void(const QString& slug)> openSectionSlug,
+                              std::function<void(const QString& partyId)> openParty, TransactionFormOpeners forms = {},
+                              QWidget* parent = nullptr);
+
+    transactions::TransactionsHub* hub() const { return hub_; }
+
+private:
+    transactions::TransactionsHub* hub_;
+};
+// ---- end of transaction detail, receipts and the transactions hub ----

@@ -25,6 +25,7 @@ inline constexpr int dialog420 = 420;
 inline constexpr int dialog440 = 440;
 inline constexpr int dialog460 = 460;
 inline constexpr int dialog480 = 480;
+inline constexpr int dialog500 = 500;
 inline constexpr int dialog520 = 520;
 inline constexpr int dialog560 = 560;
 inline constexpr int dialog640 = 640;

@@ -1,0 +1,361 @@
+#include "features/transactions/transactions_hub.h"
+
+#include "core/detached_task.h"
+#include "features/transactions/transaction_detail.h"
+#include "features/transactions/transactions_hub_table.h"
+#include "i18n/i18n.h"
+#include "platform/services.h"
+#include "state/demo_store.h"
+#include "ui/app_button.h"
+#include "ui/app_card.h"
+#include "ui/fields/app_search_field.h"
+#include "ui/filter_bar.h"
+#include "ui/kpi_card.h"
+#include "ui/kpi_row.h"
+#include "ui/overlay_chrome.h"
+#include "ui/page_header.h"
+#include "ui/tokens/app_colors.h"
+#include "ui/tokens/app_spacing.h"
+#include "ui/tokens/format.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace transactions {
+namespace {
+
+constexpr int kSearchWidth = 320;
+constexpr int kTypeWidth = 150;
+constexpr int kMethodWidth = 160;
+constexpr int kDateWidth = 150;
+
+}  // namespace
+
+TransactionsHub::TransactionsHub(std::shared_ptr<DemoStore> store, std::function<void(const QString&)> openSectionSlug,
+                                 std::function<void(const QString&)> openParty, TransactionFormOpeners forms,
+                                 QWidget* parent)
+    : QWidget(parent), store_(std::move(store)), openSectionSlug_(std::move(openSectionSlug)),
+      openParty_(std::move(openParty)), forms_(std::move(forms))
+{
+    setObjectName(QStringLiteral("transactionsHub"));
+    const UiGuard<TransactionsHub> self(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // 1. The header.
+    header_ = new PageHeader(trKey(QStringLiteral("Transactions")));
+    auto openBills = self.bind([](TransactionsHub& hub) {
+        if (hub.openSectionSlug_)
+            hub.openSectionSlug_(QStringLiteral("bills"));
+    });
+    auto* bills = new AppButton(trKey(QStringLiteral("Bills & invoices")), AppButtonVariant::secondary, AppButtonSize::md);
+    bills->setObjectName(QStringLiteral("transactionsBills"));
+    bills->setIcon(AppIcon("receipt"));
+    bills->setOnPressed(openBills);
+    auto* estimates = new AppButton(trKey(QStringLiteral("Estimates")), AppButtonVariant::secondary, AppButtonSize::md);
+    estimates->setObjectName(QStringLiteral("transactionsEstimates"));
+    estimates->setIcon(AppIcon("calculate"));
+    estimates->setTooltip(trKey(QStringLiteral("Estimates are listed in Bills & invoices")));
+    estimates->setOnPressed(openBills);
+    QList<QWidget*> actions{bills, estimates};
+    if (forms_.newEntry) {
+        add_ = new AppButton(trKey(QStringLiteral("Add transaction")), AppButtonVariant::primary, AppButtonSize::md);
+        add_->setObjectName(QStringLiteral("transactionsAdd"));
+        add_->setIcon(AppIcon("add"));
+        add_->setOnPressed(self.bind([](TransactionsHub& hub) { hub.openForm(std::nullopt); }));
+        actions.append(add_);
+    }
+    header_->setActions(actions);
+    column->addWidget(header_);
+
+    // 2. The add options: shown once the transaction form is there to open.
+    addOptions_ = new QWidget;
+    addOptions_->setObjectName(QStringLiteral("transactionsAddOptions"));
+    auto* options = new QHBoxLayout(addOptions_);
+    options->setContentsMargins(0, AppSpacing::s20, 0, 0);
+    options->setSpacing(AppSpacing::s12);
+    const struct {
+        AppIcon icon;
+        QString title;
+        QString caption;
+        QColor accent;
+        std::optional<TxCategory> category;
+    } kinds[] = {
+        {AppIcon("add_circle_outline"), trKey(QStringLiteral("Add Simple")), trKey(QStringLiteral("Got / Gave")),
+         AppColors::brand, std::nullopt},
+        {AppIcon("percent"), trKey(QStringLiteral("Add With GST")), trKey(QStringLiteral("Tax included")), AppColors::info,
+         TxCategory::gst},
+        {AppIcon("list"), trKey(QStringLiteral("Add Itemized")), trKey(QStringLiteral("Item-wise")), AppColors::violet,
+         TxCategory::itemized},
+    };
+    for (const auto& kind : kinds) {
+        QWidget* card = addOptionCard(kind.icon, kind.title, kind.caption, kind.accent,
+                                      self.bind([category = kind.category](TransactionsHub& hub) { hub.openForm(category); }));
+        card->setObjectName(QStringLiteral("transactionsAdd-") + (kind.category ? txCategoryName(*kind.category)
+                                                                                : QStringLiteral("simple")));
+        options->addWidget(card, 1);
+    }
+    addOptions_->setVisible(static_cast<bool>(forms_.newEntry));
+    column->addWidget(addOptions_);
+
+    // 3. The key figures.
+    column->addSpacing(AppSpacing::s20);
+    auto* figures = new KpiRow({{trKey(QStringLiteral("Entries")), AppIcon("swap_horiz"), AppColors::brand},
+                                {trKey(QStringLiteral("You got")), AppIcon("call_received"), AppColors::success},
+                                {trKey(QStringLiteral("You gave")), AppIcon("call_made"), AppColors::danger}});
+    entriesCard_ = figures->card(0);
+    entriesCard_->setObjectName(QStringLiteral("transactionsEntries"));
+    gotCard_ = figures->card(1);
+    gotCard_->setObjectName(QStringLiteral("transactionsGot"));
+    gaveCard_ = figures->card(2);
+    gaveCard_->setObjectName(QStringLiteral("transactionsGave"));
+    column->addWidget(figures);
+
+    // 4. The filters.
+    column->addSpacing(AppSpacing::s20);
+    search_ = new AppSearchField;
+    search_->setObjectName(QStringLiteral("transactionsSearch"));
+    search_->setWidth(kSearchWidth);
+    connect(search_, &AppSearchField::changed, this, [this](const QString& text) {
+        filters_.query = text;
+        refresh();
+    });
+    direction_ = new SegmentedTabs<DirFilter>({}, DirFilter::all, self.bind([](TransactionsHub& hub, DirFilter direction) {
+        hub.filters_.direction = direction;
+        hub.refresh();
+    }));
+    direction_->setObjectName(QStringLiteral("transactionsDirection"));
+    type_ = new AppDropdown<TxCategory>;
+    type_->setObjectName(QStringLiteral("transactionsType"));
+    type_->setFixedWidth(kTypeWidth);
+    type_->setOnChanged(self.bind([](TransactionsHub& hub, const std::optional<TxCategory>& type) {
+        hub.filters_.type = type;
+        hub.refresh();
+    }));
+    method_ = new AppDropdown<QString>;
+    method_->setObjectName(QStringLiteral("transactionsMethod"));
+    method_->setFixedWidth(kMethodWidth);
+    method_->setOnChanged(self.bind([](TransactionsHub& hub, const std::optional<QString>& method) {
+        hub.filters_.method = method;
+        hub.refresh();
+    }));
+    date_ = new AppDropdown<DatePreset>;
+    date_->setObjectName(QStringLiteral("transactionsDate"));
+    date_->setFixedWidth(kDateWidth);
+    date_->setOnChanged(self.bind([](TransactionsHub& hub, const std::optional<DatePreset>& preset) {
+        if (preset == DatePreset::customRange) {
+            // The choice stands only once a range is picked.
+            hub.date_->setValue(hub.filters_.preset);
+            hub.pickRange();
+            return;
+        }
+        hub.filters_.preset = preset.value_or(DatePreset::allTime);
+        hub.refresh();
+    }));
+    range_ = new AppButton(QString(), AppButtonVariant::ghost, AppButtonSize::sm);
+    range_->setObjectName(QStringLiteral("transactionsRange"));
+    range_->setIcon(AppIcon("calendar_today"));
+    range_->setOnPressed(self.bind([](TransactionsHub& hub) { hub.pickRange(); }));
+    filterBar_ = new FilterBar({search_, direction_, type_, method_, date_, range_});
+    filterBar_->setPlain(true);
+
+    // 5. The table.
+    HubRowActions rowActions{
+        .open = self.bind([](TransactionsHub& hub, const HubRow& row) { hub.open(row); }),
+        .edit = {},
+        .share = self.bind([](TransactionsHub& hub, const HubRow& row) {
+            runDetached(showTransactionShare(&hub, hub.store_, row->entry), QStringLiteral("share transaction"));
+        }),
+        .remove = self.bind([](TransactionsHub& hub, const HubRow& row) {
+            runDetached(deleteTask(&hub, row->entry), QStringLiteral("delete transaction"));
+        }),
+    };
+    if (forms_.editEntry)
+        rowActions.edit = self.bind([](TransactionsHub& hub, const HubRow& row) {
+            runDetached(hub.forms_.editEntry(&hub, hub.store_, row->entry), QStringLiteral("edit transaction"));
+        });
+    table_ = new TransactionsHubTable(std::move(rowActions));
+    table_->setEmptyIcon(AppIcon("receipt_long"));
+
+    auto* listBox = new QWidget;
+    auto* listColumn = new QVBoxLayout(listBox);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(0);
+    auto* filters = new QWidget;
+    auto* filtersRow = new QVBoxLayout(filters);
+    filtersRow->setContentsMargins(AppSpacing::s14, AppSpacing::s12, AppSpacing::s14, AppSpacing::s12);
+    filtersRow->addWidget(filterBar_);
+    listColumn->addWidget(filters);
+    listColumn->addWidget(overlay_chrome::divider());
+    listColumn->addWidget(table_);
+    auto* listCard = new AppCard(listBox, QMargins());
+    listCard->setClip(true);
+    column->addWidget(listCard);
+    column->addStretch(1);
+
+    connect(store_.get(), &DemoStore::changed, this, &TransactionsHub::reindex);
+    index_ = indexEntries(*store_);
+    retranslate(this, [this] { retranslateTexts(); });
+}
+
+void TransactionsHub::retranslateTexts()
+{
+    search_->setHint(trText(QStringLiteral("Search party, phone, note, item or reference")));
+    type_->setItems({std::nullopt, TxCategory::simple, TxCategory::gst, TxCategory::itemized},
+                    [](const std::optional<TxCategory>& type) {
+                        return type ? trText(txCategoryLabel(*type)) : trText(QStringLiteral("Any type"));
+                    });
+    std::vector<std::optional<QString>> methods{std::nullopt};
+    for (const QString& mode : txPaymentModes())
+        methods.emplace_back(mode);
+    method_->setItems(std::move(methods), [](const std::optional<QString>& method) {
+        return method ? trText(*method) : trText(QStringLiteral("Any method"));
+    });
+    std::vector<std::optional<DatePreset>> presets;
+    for (DatePreset preset : datePresets())
+        presets.emplace_back(preset);
+    date_->setItems(std::move(presets), [](const std::optional<DatePreset>& preset) {
+        return trText(datePresetLabel(preset.value_or(DatePreset::allTime)));
+    });
+    emptyShowsFiltered_.reset();
+    syncControls();
+    refresh();
+}
+
+void TransactionsHub::reindex()
+{
+    index_ = indexEntries(*store_);
+    refresh();
+}
+
+void TransactionsHub::syncControls()
+{
+    if (search_->text() != filters_.query)
+        search_->setText(filters_.query);
+    direction_->setValue(filters_.direction);
+    type_->setValue(filters_.type);
+    method_->setValue(filters_.method);
+    date_->setValue(filters_.preset);
+}
+
+void TransactionsHub::setFilters(HubFilters filters)
+{
+    filters_ = std::move(filters);
+    syncControls();
+    refresh();
+}
+
+void TransactionsHub::clearFilters()
+{
+    setFilters(HubFilters{});
+}
+
+void TransactionsHub::refresh()
+{
+    // Today is read anew at every rebuild: a hub left open past midnight moves its presets along.
+    view_ = hubView(index_, filters_, platform::clock().today());
+    header_->setSubtitle(trText(QStringLiteral("%1 entries in your ledger")).arg(store_->entries().size()));
+
+    const bool filtered = filters_.hasFilters();
+    entriesCard_->setValue(QString::number(view_.entryCount()));
+    entriesCard_->setCaption(filtered ? trKey(QStringLiteral("Matching filters")) : trKey(QStringLiteral("All time")));
+    gotCard_->setValue(formatMoney(view_.gotSum));
+    gotCard_->setCaption(trText(QStringLiteral("%1 entries")).arg(view_.gotCount));
+    gaveCard_->setValue(formatMoney(view_.gaveSum));
+    gaveCard_->setCaption(trText(QStringLiteral("%1 entries")).arg(view_.gaveCount));
+
+    direction_->setOptions({SegmentOption<DirFilter>{DirFilter::all, trKey(QStringLiteral("All")), {}, view_.entryCount()},
+                            SegmentOption<DirFilter>{DirFilter::got, trKey(QStringLiteral("You Got")), {}, view_.gotCount},
+                            SegmentOption<DirFilter>{DirFilter::gave, trKey(QStringLiteral("You Gave")), {},
+                                                     view_.gaveCount}},
+                           filters_.direction);
+
+    const bool showsRange = filters_.preset == DatePreset::customRange && filters_.customRange;
+    if (showsRange)
+        range_->setLabel(formatDate(filters_.customRange->start) + QStringLiteral(" – ")
+                         + formatDate(filters_.customRange->end));
+    range_->setVisible(showsRange);
+
+    table_->setRows(view_.rows);
+    if (emptyShowsFiltered_ != filtered) {
+        emptyShowsFiltered_ = filtered;
+        const UiGuard<TransactionsHub> self(this);
+        if (filtered) {
+            table_->setEmptyTitle(trKey(QStringLiteral("No transactions match your filters")));
+            table_->setEmptyMessage(trKey(QStringLiteral("Try another search, type, method or date range.")));
+            auto* clear = new AppButton(trKey(QStringLiteral("Clear filters")), AppButtonVariant::secondary,
+                                        AppButtonSize::md);
+            clear->setObjectName(QStringLiteral("transactionsEmptyClear"));
+            clear->setOnPressed(self.bind([](TransactionsHub& hub) { hub.clearFilters(); }));
+            table_->setEmptyAction(clear);
+        } else {
+            table_->setEmptyTitle(trKey(QStringLiteral("No transactions")));
+            table_->setEmptyMessage(trKey(QStringLiteral("Add an entry to start your local ledger.")));
+            AppButton* add = nullptr;
+            if (forms_.newEntry) {
+                add = new AppButton(trKey(QStringLiteral("Add transaction")), AppButtonVariant::primary, AppButtonSize::md);
+                add->setObjectName(QStringLiteral("transactionsEmptyAdd"));
+                add->setIcon(AppIcon("add"));
+                add->setOnPressed(self.bind([](TransactionsHub& hub) { hub.openForm(std::nullopt); }));
+            }
+            table_->setEmptyAction(add);
+        }
+    }
+    filterBar_->setOnClear(filtered ? UiGuard<TransactionsHub>(this).bind([](TransactionsHub& hub) { hub.clearFilters(); })
+                                    : std::function<void()>());
+}
+
+void TransactionsHub::openForm(std::optional<TxCategory> category)
+{
+    if (forms_.newEntry)
+        runDetached(forms_.newEntry(this, store_, category), QStringLiteral("new transaction"));
+}
+
+void TransactionsHub::open(const HubRow& row)
+{
+    runDetached(showTransactionDetail(this, store_, row->entry, openParty_, forms_), QStringLiteral("transaction detail"));
+}
+
+void TransactionsHub::pickRange()
+{
+    runDetached(pickRangeTask(this), QStringLiteral("transaction date range"));
+}
+
+QCoro::Task<> TransactionsHub::pickRangeTask(UiGuard<TransactionsHub> hub)
+{
+    const QDate today = platform::clock().today();
+    DateRangePickerRequest request{.title = QStringLiteral("Filter transactions by date"),
+                                   .first = QDate(2020, 1, 1),
+                                   .last = QDate(2100, 1, 1),
+                                   .initial = hub->filters_.customRange.value_or(DateRange{today, today})};
+    auto picking = showDateRangePicker(hub.get(), std::move(request));
+    const std::optional<DateRange> picked = co_await std::move(picking);
+    if (!hub)
+        co_return;
+    applyPickedRange(hub->filters_, picked);
+    hub->syncControls();
+    hub->refresh();
+}
+
+QCoro::Task<> TransactionsHub::deleteTask(UiGuard<TransactionsHub> hub, EntryPtr entry)
+{
+    // The store's reload rebuilds the hub; the toast is the shared flow's.
+    co_await askAndDeleteEntry(hub.get(), hub->store_, std::move(entry));
+}
+
+}  // namespace transactions
+
+TransactionsWorkspaceView::TransactionsWorkspaceView(std::shared_ptr<DemoStore> store,
+                                                     std::function<void(const QString& slug)> openSectionSlug,
+                                                     std::function<void(const QString& partyId)> openParty,
+                                                     TransactionFormOpeners forms, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("section-transactions"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    hub_ = new transactions::TransactionsHub(std::move(store), std::move(openSectionSlug), std::move(openParty),
+                                             std::move(forms));
+    column->addWidget(hub_);
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "state/records.h"
+#include "state/tx_meta.h"
+#include "ui/fields/date_range_dialog.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class DemoStore;
+
+// What the transactions hub shows, computed from the store's entries: the rows that pass the
+// filters and the key figures. No widgets.
+namespace transactions {
+
+enum class DirFilter { all, got, gave };
+
+enum class DatePreset { allTime, today, last7Days, last30Days, thisMonth, customRange };
+
+// The presets in the order the date filter offers them.
+const QList<DatePreset>& datePresets();
+// "All time", "Today", "Last 7 days", "Last 30 days", "This month", "Custom range".
+QString datePresetLabel(DatePreset preset);
+
+struct HubFilters {
+    QString query;  // as typed, untrimmed
+    DirFilter direction = DirFilter::all;
+    std::optional<TxCategory> type;
+    std::optional<QString> method;  // a payment mode ("UPI")
+    DatePreset preset = DatePreset::allTime;
+    // Kept while another preset is chosen, and offered again for the next custom range.
+    std::optional<DateRange> customRange;
+
+    // Anything typed (blanks count) or chosen.
+    bool hasFilters() const;
+};
+
+// The calendar days the preset covers (both ends included), counted back from `today` in days,
+// never in hours: a zone with daylight saving neither loses nor gains a day. None: no limit.
+std::optional<DateRange> presetRange(const HubFilters& filters, QDate today);
+
+// The date picker closed: a picked range becomes the custom range; a dismissal with no custom
+// range yet falls back to "All time", and otherwise changes nothing.
+void applyPickedRange(HubFilters& filters, const std::optional<DateRange>& picked);
+
+// One stored entry with what the filters and the table read, taken once per store change.
+struct IndexedEntry {
+    EntryPtr entry;
+    TxCategory category = TxCategory::simple;
+    QString mode;
+    QString note;       // noteOf the entry
+    int itemCount = 0;  // item lines of an itemized entry
+    std::optional<QString> partyName;  // none: the store holds no such party
+    bool supplier = false;
+    QString directionLabel;  // "You Got", "Payment", ... (English)
+    QString haystack;  // lower-cased: party name, phone, note, reference, mode, item names
+    QDate day;
+    bool got = false;
+};
+using HubRow = std::shared_ptr<const IndexedEntry>;
+
+// The store's entries, newest first (equal times: the greater id first), with their details.
+QList<HubRow> indexEntries(const DemoStore& store);
+
+// Whether the entry passes the filters; the direction is skipped with `ignoreDir`.
+bool matchesFilters(const IndexedEntry& row, const HubFilters& filters, const std::optional<DateRange>& range,
+                    bool ignoreDir = false);
+
+struct HubView {
+    QList<HubRow> rows;  // every filter, in the index's order
+    // Over every filter but the direction, so choosing a direction leaves them as they are.
+    int gotCount = 0;
+    int gaveCount = 0;
+    double gotSum = 0;
+    double gaveSum = 0;
+
+    int entryCount() const { return gotCount + gaveCount; }
+};
+
+HubView hubView(const QList<HubRow>& index, const HubFilters& filters, QDate today);
+
+// The grey line under the party's name: "3 items", "1 item · Diwali stock", the note, or
+// "No note"; translated.
+QString partyCellCaption(const IndexedEntry& row);
+
+}  // namespace transactions

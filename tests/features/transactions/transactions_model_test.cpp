@@ -1,0 +1,230 @@
+// The hub's rules without widgets: the date presets counted in calendar days, the search text,
+// the figures that ignore the direction, the order of the rows and the custom range's fallbacks.
+#include "transactions_shop_fixture.h"
+
+#include "features/transactions/transactions_model.h"
+
+namespace transactions_test {
+namespace {
+
+using namespace transactions;
+
+QStringList idsOf(const QList<HubRow>& rows)
+{
+    QStringList ids;
+    for (const HubRow& row : rows)
+        ids.append(row->entry->id);
+    return ids;
+}
+
+class HubModel : public ShopScreenTest {
+protected:
+    QStringList shownIds(const HubFilters& filters, QDate today = kToday)
+    {
+        return idsOf(hubView(indexEntries(*store), filters, today).rows);
+    }
+
+    static HubFilters preset(DatePreset value)
+    {
+        HubFilters filters;
+        filters.preset = value;
+        return filters;
+    }
+};
+
+TEST_F(HubModel, DatePresetsCountCalendarDaysBackFromToday)
+{
+    entries = QJsonArray{
+        entryJson("today-late", "c1", "debit", 10, "2026-03-10T23:59:00"),
+        entryJson("today-early", "c1", "debit", 10, "2026-03-10T00:00:00"),
+        entryJson("six-days", "c1", "debit", 10, "2026-03-04T00:00:00"),
+        entryJson("seven-days", "c1", "debit", 10, "2026-03-03T23:59:00"),
+        entryJson("month-start", "c1", "debit", 10, "2026-03-01T00:00:00"),
+        entryJson("feb-end", "c1", "debit", 10, "2026-02-28T23:59:00"),
+        entryJson("29-days", "c1", "debit", 10, "2026-02-09T00:00:00"),
+        entryJson("30-days", "c1", "debit", 10, "2026-02-08T23:59:00"),
+        entryJson("tomorrow", "c1", "debit", 10, "2026-03-11T00:00:00"),
+    };
+    reload();
+
+    EXPECT_EQ(shownIds(preset(DatePreset::today)), (QStringList{"today-late", "today-early"}));
+    EXPECT_EQ(shownIds(preset(DatePreset::last7Days)), (QStringList{"today-late", "today-early", "six-days"}));
+    EXPECT_EQ(shownIds(preset(DatePreset::last30Days)),
+              (QStringList{"today-late", "today-early", "six-days", "seven-days", "month-start", "feb-end", "29-days"}));
+    EXPECT_EQ(shownIds(preset(DatePreset::thisMonth)),
+              (QStringList{"today-late", "today-early", "six-days", "seven-days", "month-start"}));
+    // On the 1st, "This month" is that one day.
+    EXPECT_EQ(shownIds(preset(DatePreset::thisMonth), QDate(2026, 3, 1)), (QStringList{"month-start"}));
+    EXPECT_EQ(shownIds(preset(DatePreset::allTime)).size(), 9);
+
+    // Across the change to summer time (Europe, 29 March 2026) the week is still seven days.
+    EXPECT_EQ(presetRange(preset(DatePreset::last7Days), QDate(2026, 4, 1)),
+              (DateRange{QDate(2026, 3, 26), QDate(2026, 4, 1)}));
+    // A custom preset without a range limits nothing.
+    EXPECT_EQ(presetRange(preset(DatePreset::customRange), kToday), std::nullopt);
+}
+
+TEST_F(HubModel, DirectionNarrowsTheRowsButNotTheFigures)
+{
+    entries = QJsonArray{
+        entryJson("g1", "c1", "credit", 500, "2026-03-09T10:00:00"),
+        entryJson("v1", "c1", "debit", 200, "2026-03-08T10:00:00"),
+        // A supplier's payment lowers what the shop owes: got. A purchase raises it: gave.
+        entryJson("s-pay", "s1", "credit", 300, "2026-03-07T10:00:00"),
+        entryJson("s-buy", "s1", "debit", 1000, "2026-03-06T10:00:00"),
+    };
+    reload();
+    const QList<HubRow> index = indexEntries(*store);
+
+    HubFilters filters;
+    const HubView all = hubView(index, filters, kToday);
+    filters.direction = DirFilter::got;
+    const HubView got = hubView(index, filters, kToday);
+    filters.direction = DirFilter::gave;
+    const HubView gave = hubView(index, filters, kToday);
+
+    for (const HubView& view : {all, got, gave}) {
+        EXPECT_EQ(view.gotCount, 2);
+        EXPECT_EQ(view.gaveCount, 2);
+        EXPECT_EQ(view.gotSum, 800);
+        EXPECT_EQ(view.gaveSum, 1200);
+        EXPECT_EQ(view.entryCount(), 4);
+    }
+    EXPECT_EQ(idsOf(all.rows), (QStringList{"g1", "v1", "s-pay", "s-buy"}));
+    EXPECT_EQ(idsOf(got.rows), (QStringList{"g1", "s-pay"}));
+    EXPECT_EQ(idsOf(gave.rows), (QStringList{"v1", "s-buy"}));
+
+    QHash<QString, QString> labels;
+    for (const HubRow& row : index)
+        labels.insert(row->entry->id, row->directionLabel);
+    EXPECT_EQ(labels.value("g1"), "You Got");
+    EXPECT_EQ(labels.value("v1"), "You Gave");
+    EXPECT_EQ(labels.value("s-pay"), "Payment");
+    EXPECT_EQ(labels.value("s-buy"), "Purchase");
+}
+
+TEST_F(HubModel, SearchLooksThroughPartyNoteReferenceModeAndItems)
+{
+    entries = QJsonArray{
+        entryJson("upi", "c1", "credit", 100, "2026-03-09T10:00:00", {{"paymentMode", "upi"}}),
+        entryJson("ref", "c2", "credit", 100, "2026-03-08T10:00:00", {{"referenceNo", "UTR-778"}, {"remark", "Diwali"}}),
+        entryJson("items", "c2", "debit", 240, "2026-03-07T10:00:00",
+                  {{"category", "itemized"},
+                   {"lineItems", QJsonArray{obj(R"({"name": "Basmati Rice", "quantity": 2, "rate": 120})")}}}),
+        entryJson("gone", "c9", "debit", 50, "2026-03-06T10:00:00", {{"remark", "old stock"}}),
+    };
+    reload();
+
+    const struct {
+        const char* query;
+        QStringList ids;
+    } cases[] = {
+        {"upi", {"upi"}},
+        {"  ASHA ", {"upi"}},
+        {"98765", {"upi"}},
+        {"utr-778", {"ref"}},
+        {"diwali", {"ref"}},
+        {"basmati", {"items"}},
+        {"old stock", {"gone"}},
+        {"   ", {"upi", "ref", "items", "gone"}},
+        {"nothing like it", {}},
+    };
+    for (const auto& c : cases) {
+        HubFilters filters;
+        filters.query = QString::fromUtf8(c.query);
+        EXPECT_EQ(shownIds(filters), c.ids) << c.query;
+        // Typed text counts as a filter, blanks included.
+        EXPECT_TRUE(filters.hasFilters()) << c.query;
+    }
+    EXPECT_FALSE(HubFilters{}.hasFilters());
+
+    // The removed party is listed, with nothing of it in the search text.
+    const QList<HubRow> index = indexEntries(*store);
+    const auto gone = std::find_if(index.begin(), index.end(), [](const HubRow& row) { return row->entry->id == "gone"; });
+    ASSERT_NE(gone, index.end());
+    EXPECT_EQ((*gone)->partyName, std::nullopt);
+}
+
+TEST_F(HubModel, TypeAndMethodMatchExactly)
+{
+    entries = QJsonArray{
+        entryJson("cash", "c1", "credit", 100, "2026-03-09T10:00:00"),
+        entryJson("gst-upi", "c1", "debit", 118, "2026-03-08T10:00:00",
+                  {{"category", "gst"}, {"paymentMode", "upi"}, {"gstRate", 18}, {"subtotal", 100}}),
+        entryJson("bank", "c2", "debit", 50, "2026-03-07T10:00:00", {{"paymentMode", "bank_transfer"}}),
+    };
+    reload();
+
+    HubFilters filters;
+    filters.type = TxCategory::gst;
+    EXPECT_EQ(shownIds(filters), (QStringList{"gst-upi"}));
+    filters = {};
+    filters.method = QStringLiteral("Bank Transfer");
+    EXPECT_EQ(shownIds(filters), (QStringList{"bank"}));
+    filters.method = QStringLiteral("Cash");
+    EXPECT_EQ(shownIds(filters), (QStringList{"cash"}));
+}
+
+TEST_F(HubModel, EqualTimesShowTheGreaterIdFirst)
+{
+    entries = QJsonArray{
+        entryJson("a1", "c1", "debit", 10, "2026-03-09T10:00:00"),
+        entryJson("b2", "c1", "debit", 10, "2026-03-09T10:00:00"),
+        entryJson("z9", "c1", "debit", 10, "2026-03-01T10:00:00"),
+        entryJson("b10", "c1", "debit", 10, "2026-03-09T10:00:00"),
+    };
+    reload();
+    // Text order: "b2" > "b10" > "a1".
+    EXPECT_EQ(shownIds(HubFilters{}), (QStringList{"b2", "b10", "a1", "z9"}));
+}
+
+TEST_F(HubModel, PartyCellCaptions)
+{
+    const QJsonArray threeLines{obj(R"({"name": "Rice", "quantity": 1, "rate": 10})"),
+                                obj(R"({"name": "Dal", "quantity": 1, "rate": 10})"),
+                                obj(R"({"name": "Oil", "quantity": 1, "rate": 10})")};
+    entries = QJsonArray{
+        entryJson("one", "c1", "debit", 10, "2026-03-09T10:00:00",
+                  {{"category", "itemized"}, {"remark", "Diwali"},
+                   {"lineItems", QJsonArray{obj(R"({"name": "Rice", "quantity": 1, "rate": 10})")}}}),
+        entryJson("three", "c1", "debit", 30, "2026-03-08T10:00:00", {{"category", "itemized"}, {"lineItems", threeLines}}),
+        entryJson("noted", "c1", "credit", 5, "2026-03-07T10:00:00", {{"remark", "Paid in cash"}}),
+        entryJson("bare", "c1", "credit", 5, "2026-03-06T10:00:00"),
+    };
+    reload();
+    QStringList captions;
+    for (const HubRow& row : indexEntries(*store))
+        captions.append(partyCellCaption(*row));
+    EXPECT_EQ(captions, (QStringList{"1 item · Diwali", "3 items", "Paid in cash", "No note"}));
+}
+
+TEST(HubCustomRange, PickingAndDismissing)
+{
+    const DateRange march{QDate(2026, 3, 1), QDate(2026, 3, 5)};
+    const struct {
+        const char* name;
+        DatePreset preset;
+        std::optional<DateRange> custom;
+        std::optional<DateRange> picked;
+        DatePreset presetAfter;
+        std::optional<DateRange> customAfter;
+    } cases[] = {
+        // Never picked: a dismissal falls back to "All time", even from "Today".
+        {"dismissed, none yet", DatePreset::today, std::nullopt, std::nullopt, DatePreset::allTime, std::nullopt},
+        {"picked", DatePreset::today, std::nullopt, march, DatePreset::customRange, march},
+        // Once picked, a dismissal keeps the preset and the range.
+        {"dismissed after a pick", DatePreset::today, march, std::nullopt, DatePreset::today, march},
+        {"dismissed while custom", DatePreset::customRange, march, std::nullopt, DatePreset::customRange, march},
+    };
+    for (const auto& c : cases) {
+        HubFilters filters;
+        filters.preset = c.preset;
+        filters.customRange = c.custom;
+        applyPickedRange(filters, c.picked);
+        EXPECT_EQ(filters.preset, c.presetAfter) << c.name;
+        EXPECT_EQ(filters.customRange, c.customAfter) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace transactions_test
