@@ -237,6 +237,7 @@ TEST_F(Hub, RowsOpenShareAndDelete)
     ASSERT_TRUE(press("Delete"));
     ASSERT_TRUE(spinUntil([&] { return rowIds(hub).size() == 3; }, milliseconds(3000)));
     EXPECT_EQ(rowIds(hub), (QStringList{"e4", "e2", "e1"}));
+    EXPECT_TRUE(spinUntil([&] { return !toastMessages(ToastTone::success).isEmpty(); }));
     EXPECT_EQ(toastMessages(ToastTone::success), (QStringList{"Transaction removed"}));
 }
 
