@@ -5,53 +5,16 @@
 // milliseconds. Not a test: a person runs it and reads the figures.
 //   cmake --build build --target mintora_bench_party_list && build/bench/mintora_bench_party_list
 // Options: --customers N (default 10000), --runs N (default 7).
+#include "large_shop.h"
+
 #include "features/parties/ledger_page_model.h"
 #include "features/parties/party_list_model.h"
-#include "support/platform_doubles.h"
-#include "support/run_sync.h"
-
-#include "api/api_client.h"
-#include "state/account_store.h"
-#include "state/demo_store.h"
 #include "state/party_store.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QTemporaryDir>
 
-#include <algorithm>
-#include <cstdio>
-#include <functional>
-#include <vector>
-
-namespace {
-
-const QString kCode = QStringLiteral("135790");
-
-// The median time of `runs` calls, in milliseconds.
-double medianMs(int runs, const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int run = 0; run < runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-int fail(const QString& message)
-{
-    std::fputs(qPrintable(QStringLiteral("party list bench: ") + message + QLatin1Char('\n')), stderr);
-    return 1;
-}
-
-}  // namespace
+using bench::medianMs;
 
 int main(int argc, char** argv)
 {
@@ -65,43 +28,13 @@ int main(int argc, char** argv)
     options.process(app);
     const int customers = std::max(1, options.value(customersOption).toInt());
     const int runs = std::max(1, options.value(runsOption).toInt());
-    testing_support::installPlatformDoubles();
-
-    std::printf("Starting the local service with --seed-large %d ...\n", customers);
-    std::fflush(stdout);
-    // The service prints its address only once the shop is seeded, which takes a while.
-    QTemporaryDir dir;
-    QProcess service;
-    service.setStandardErrorFile(QProcess::nullDevice());
-    service.start(QStringLiteral(MINTORA_SERVICE_BINARY),
-                  {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), dir.filePath("bench.db"),
-                   QStringLiteral("--seed-large"), QString::number(customers), QStringLiteral("--test-otp"), kCode});
-    const QRegularExpression ready(
-        QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+)[\\s\\S]*Large shop: sign in with (\\d{10})"));
-    QString output;
-    QRegularExpressionMatch started;
-    while (!(started = ready.match(output)).hasMatch()) {
-        if (!service.waitForReadyRead(600000))
-            return fail(QStringLiteral("the service did not start:\n") + output);
-        output += QString::fromUtf8(service.readAllStandardOutput());
+    bench::LargeShop shop;
+    if (!shop.open(customers)) {
+        std::fputs(qPrintable(QStringLiteral("party list bench: ") + shop.error + QLatin1Char('\n')), stderr);
+        return 1;
     }
-    const QString origin = started.captured(1);
-    const QString phone = started.captured(2);
-
-    ApiClient client(origin, std::make_shared<testing_support::MemorySecureStorage>());
-    ApiClient::setInstance(&client);
-    int status = 0;
-    auto store = DemoStore::create();
-    try {
-        auto account = AccountStore::create();
-        testing_support::runSync(account->sendOtp(phone));
-        testing_support::runSync(account->verify(phone, kCode, false));
-        account->seed(store);
-        testing_support::runSync(store->refresh());
-        std::printf("Loaded %lld parties, %lld entries, %lld payments, %lld bills\n",
-                    static_cast<long long>(store->parties().size()), static_cast<long long>(store->entries().size()),
-                    static_cast<long long>(store->payments().size()), static_cast<long long>(store->bills().size()));
-
+    const std::shared_ptr<DemoStore>& store = shop.store;
+    {
         QList<parties::PartyRow> rows;
         const double build = medianMs(runs, [&] { rows = parties::partyRows(*store); });
         parties::PartyQuery query;
@@ -134,13 +67,6 @@ int main(int argc, char** argv)
         std::printf("Sort by name A to Z:                                   %.1f ms\n", byName);
         std::printf("Ledger page figures of one party:                      %.1f ms\n", page);
         std::printf("For scale, PartyStore::statusOf of one party:          %.1f ms\n", perParty);
-    } catch (...) {
-        status = fail(QStringLiteral("a request failed: ") + storeErrorText(std::current_exception()));
     }
-    store->dispose();
-    ApiClient::setInstance(nullptr);
-    service.terminate();
-    if (!service.waitForFinished(10000))
-        service.kill();
-    return status;
+    return 0;
 }

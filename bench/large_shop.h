@@ -1,0 +1,106 @@
+#pragma once
+
+// The large shop of the local service (--seed-large), loaded by the application's own client and
+// store, for the programs that measure screens' models over it; and the median of timed runs.
+#include "support/platform_doubles.h"
+#include "support/run_sync.h"
+
+#include "api/api_client.h"
+#include "state/account_store.h"
+#include "state/demo_store.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace bench {
+
+// The median time of `runs` calls, in milliseconds.
+inline double medianMs(int runs, const std::function<void()>& work)
+{
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+class LargeShop {
+public:
+    LargeShop() { testing_support::installPlatformDoubles(); }
+    ~LargeShop()
+    {
+        if (store)
+            store->dispose();
+        ApiClient::setInstance(nullptr);
+        service_.terminate();
+        if (!service_.waitForFinished(10000))
+            service_.kill();
+    }
+
+    // Starts the service with `customers` customers (and ten entries each), signs in and loads the
+    // store. False, with `error` set, when a step failed.
+    bool open(int customers)
+    {
+        std::printf("Starting the local service with --seed-large %d ...\n", customers);
+        std::fflush(stdout);
+        // The service prints its address only once the shop is seeded, which takes a while.
+        service_.setStandardErrorFile(QProcess::nullDevice());
+        service_.start(QStringLiteral(MINTORA_SERVICE_BINARY),
+                       {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
+                        dir_.filePath("bench.db"), QStringLiteral("--seed-large"), QString::number(customers),
+                        QStringLiteral("--test-otp"), code()});
+        const QRegularExpression ready(
+            QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+)[\\s\\S]*Large shop: sign in with (\\d{10})"));
+        QString output;
+        QRegularExpressionMatch started;
+        while (!(started = ready.match(output)).hasMatch()) {
+            if (!service_.waitForReadyRead(600000)) {
+                error = QStringLiteral("the service did not start:\n") + output;
+                return false;
+            }
+            output += QString::fromUtf8(service_.readAllStandardOutput());
+        }
+        client_ = std::make_unique<ApiClient>(started.captured(1), std::make_shared<testing_support::MemorySecureStorage>());
+        ApiClient::setInstance(client_.get());
+        const QString phone = started.captured(2);
+        store = DemoStore::create();
+        try {
+            auto account = AccountStore::create();
+            testing_support::runSync(account->sendOtp(phone));
+            testing_support::runSync(account->verify(phone, code(), false));
+            account->seed(store);
+            testing_support::runSync(store->refresh());
+        } catch (...) {
+            error = QStringLiteral("a request failed: ") + storeErrorText(std::current_exception());
+            return false;
+        }
+        std::printf("Loaded %lld parties, %lld entries, %lld payments, %lld bills\n",
+                    static_cast<long long>(store->parties().size()), static_cast<long long>(store->entries().size()),
+                    static_cast<long long>(store->payments().size()), static_cast<long long>(store->bills().size()));
+        return true;
+    }
+
+    std::shared_ptr<DemoStore> store;
+    QString error;
+
+private:
+    static QString code() { return QStringLiteral("135790"); }
+
+    QTemporaryDir dir_;
+    QProcess service_;
+    std::unique_ptr<ApiClient> client_;
+};
+
+}  // namespace bench

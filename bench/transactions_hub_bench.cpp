@@ -1,0 +1,77 @@
+// How quickly the transactions hub follows a large shop: the local service with 10,000 customers
+// and 100,000 ledger entries (--seed-large), loaded by the application's own client and store;
+// then the hub's index is built as on every store change, and one keystroke of the search is
+// re-filtered, by the model alone and by the hub on screen (figures, counts and table). Prints the
+// median of several runs of each, in milliseconds. Not a test: a person runs it and reads the
+// figures.
+//   cmake --build build --target mintora_bench_transactions_hub && build/bench/mintora_bench_transactions_hub
+// Options: --customers N (default 10000), --runs N (default 7).
+#include "large_shop.h"
+
+#include "features/transactions/transactions_hub.h"
+#include "features/transactions/transactions_model.h"
+#include "platform/services.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCommandLineParser options;
+    const QCommandLineOption customersOption(QStringLiteral("customers"), QStringLiteral("Customers to seed."),
+                                             QStringLiteral("N"), QStringLiteral("10000"));
+    const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Runs of each measure."),
+                                        QStringLiteral("N"), QStringLiteral("7"));
+    options.addOptions({customersOption, runsOption});
+    options.process(app);
+    const int customers = std::max(1, options.value(customersOption).toInt());
+    const int runs = std::max(1, options.value(runsOption).toInt());
+
+    bench::LargeShop shop;
+    if (!shop.open(customers)) {
+        std::fputs(qPrintable(QStringLiteral("transactions hub bench: ") + shop.error + QLatin1Char('\n')), stderr);
+        return 1;
+    }
+    using namespace transactions;
+    const QDate today = platform::clock().today();
+
+    QList<HubRow> index;
+    const double build = bench::medianMs(runs, [&] { index = indexEntries(*shop.store); });
+    HubFilters filters;
+    HubView view;
+    const double all = bench::medianMs(runs, [&] { view = hubView(index, filters, today); });
+    // Typing "Customer 12" and then one more digit.
+    filters.query = QStringLiteral("Customer 123");
+    const double keystroke = bench::medianMs(runs, [&] { view = hubView(index, filters, today); });
+    const qsizetype matching = view.rows.size();
+    filters.query.clear();
+    filters.direction = DirFilter::got;
+    filters.preset = DatePreset::last30Days;
+    const double narrowed = bench::medianMs(runs, [&] { view = hubView(index, filters, today); });
+
+    TransactionsWorkspaceView screen(shop.store, {}, {});
+    screen.resize(1300, 900);
+    screen.show();
+    QApplication::processEvents();
+    TransactionsHub* hub = screen.hub();
+    HubFilters typed;
+    int turn = 0;
+    const double onScreen = bench::medianMs(runs, [&] {
+        // Alternate the last digit, so every run changes the rows.
+        typed.query = (turn++ % 2) ? QStringLiteral("Customer 123") : QStringLiteral("Customer 12");
+        hub->setFilters(typed);
+    });
+    const double reload = bench::medianMs(std::min(runs, 3), [&] { shop.store->notifyListeners(); });
+
+    std::printf("Index of every entry on a store change:              %.1f ms\n", build);
+    std::printf("All entries, figures and counts:                      %.1f ms\n", all);
+    std::printf("One keystroke's re-filter (\"Customer 123\", %lld rows): %.1f ms\n",
+                static_cast<long long>(matching), keystroke);
+    std::printf("You got, last 30 days:                                %.1f ms\n", narrowed);
+    std::printf("One keystroke on the hub (model, figures and table):  %.1f ms\n", onScreen);
+    std::printf("The hub after a store change (index and refresh):     %.1f ms\n", reload);
+    return 0;
+}
