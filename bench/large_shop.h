@@ -9,6 +9,8 @@
 #include "state/account_store.h"
 #include "state/demo_store.h"
 
+#include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -34,6 +36,24 @@ inline double medianMs(int runs, const std::function<void()>& work)
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+// The sizes a person may ask for: --customers N (default 10000), --runs N (default 7).
+struct BenchSizes {
+    int customers = 10000;
+    int runs = 7;
+};
+
+inline BenchSizes readSizes(const QCoreApplication& app)
+{
+    QCommandLineParser options;
+    const QCommandLineOption customersOption(QStringLiteral("customers"), QStringLiteral("Customers to seed."),
+                                             QStringLiteral("N"), QStringLiteral("10000"));
+    const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Runs of each measure."),
+                                        QStringLiteral("N"), QStringLiteral("7"));
+    options.addOptions({customersOption, runsOption});
+    options.process(app);
+    return {std::max(1, options.value(customersOption).toInt()), std::max(1, options.value(runsOption).toInt())};
 }
 
 class LargeShop {

@@ -11,7 +11,6 @@
 #include "features/parties/party_list_model.h"
 #include "state/party_store.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 
 using bench::medianMs;
@@ -19,15 +18,9 @@ using bench::medianMs;
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QCommandLineParser options;
-    const QCommandLineOption customersOption(QStringLiteral("customers"), QStringLiteral("Customers to seed."),
-                                             QStringLiteral("N"), QStringLiteral("10000"));
-    const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Runs of each measure."),
-                                        QStringLiteral("N"), QStringLiteral("7"));
-    options.addOptions({customersOption, runsOption});
-    options.process(app);
-    const int customers = std::max(1, options.value(customersOption).toInt());
-    const int runs = std::max(1, options.value(runsOption).toInt());
+    const bench::BenchSizes sizes = bench::readSizes(app);
+    const int customers = sizes.customers;
+    const int runs = sizes.runs;
     bench::LargeShop shop;
     if (!shop.open(customers)) {
         std::fputs(qPrintable(QStringLiteral("party list bench: ") + shop.error + QLatin1Char('\n')), stderr);

@@ -13,22 +13,15 @@
 #include "platform/services.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QCommandLineParser options;
-    const QCommandLineOption customersOption(QStringLiteral("customers"), QStringLiteral("Customers to seed."),
-                                             QStringLiteral("N"), QStringLiteral("10000"));
-    const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Runs of each measure."),
-                                        QStringLiteral("N"), QStringLiteral("7"));
-    options.addOptions({customersOption, runsOption});
-    options.process(app);
-    const int customers = std::max(1, options.value(customersOption).toInt());
-    const int runs = std::max(1, options.value(runsOption).toInt());
+    const bench::BenchSizes sizes = bench::readSizes(app);
+    const int customers = sizes.customers;
+    const int runs = sizes.runs;
 
     bench::LargeShop shop;
     if (!shop.open(customers)) {

@@ -8,6 +8,7 @@
 #include "ui/overlay_layer.h"
 #include "ui/overlay_route.h"
 
+
 #include <QString>
 #include <QTest>
 

@@ -219,6 +219,7 @@ void TransactionsHub::retranslateTexts()
         return trText(datePresetLabel(preset.value_or(DatePreset::allTime)));
     });
     emptyShowsFiltered_.reset();
+    segmentCounts_ = {-1, -1};
     syncControls();
     refresh();
 }
@@ -265,11 +266,18 @@ void TransactionsHub::refresh()
     gaveCard_->setValue(formatMoney(view_.gaveSum));
     gaveCard_->setCaption(trText(QStringLiteral("%1 entries")).arg(view_.gaveCount));
 
-    direction_->setOptions({SegmentOption<DirFilter>{DirFilter::all, trKey(QStringLiteral("All")), {}, view_.entryCount()},
-                            SegmentOption<DirFilter>{DirFilter::got, trKey(QStringLiteral("You Got")), {}, view_.gotCount},
-                            SegmentOption<DirFilter>{DirFilter::gave, trKey(QStringLiteral("You Gave")), {},
-                                                     view_.gaveCount}},
-                           filters_.direction);
+    // The segments are made again only when a count changed: most keystrokes leave them.
+    const std::array<int, 2> counts{view_.gotCount, view_.gaveCount};
+    if (counts != segmentCounts_) {
+        segmentCounts_ = counts;
+        direction_->setOptions(
+            {SegmentOption<DirFilter>{DirFilter::all, trKey(QStringLiteral("All")), {}, view_.entryCount()},
+             SegmentOption<DirFilter>{DirFilter::got, trKey(QStringLiteral("You Got")), {}, view_.gotCount},
+             SegmentOption<DirFilter>{DirFilter::gave, trKey(QStringLiteral("You Gave")), {}, view_.gaveCount}},
+            filters_.direction);
+    } else {
+        direction_->setValue(filters_.direction);
+    }
 
     const bool showsRange = filters_.preset == DatePreset::customRange && filters_.customRange;
     if (showsRange)

@@ -9,6 +9,7 @@
 #include <QCoroTask>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -75,6 +76,7 @@ private:
     QList<HubRow> index_;
     HubView view_;
     std::optional<bool> emptyShowsFiltered_;
+    std::array<int, 2> segmentCounts_{-1, -1};  // got and gave, as the segments show them
 
     PageHeader* header_;
     QWidget* addOptions_;

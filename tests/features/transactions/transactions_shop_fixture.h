@@ -97,23 +97,12 @@ protected:
         return nullptr;
     }
 
-    OverlayRoute* topRoute() const
-    {
-        const auto routes = w.layer->openRoutes();
-        return routes.isEmpty() ? nullptr : routes.last();
-    }
+    OverlayRoute* topRoute() const { return topOverlayRoute(w.layer); }
 
-    // The body of the topmost sheet or dialog, once it is open.
     template <typename Body>
     Body* openBody() const
     {
-        Body* found = nullptr;
-        spinUntil([&] {
-            OverlayRoute* route = topRoute();
-            found = route ? route->findChild<Body*>() : nullptr;
-            return found != nullptr;
-        });
-        return found;
+        return openOverlayBody<Body>(w.layer);
     }
 
     AppButton* overlayButton(const QString& label) const { return topOverlayButton(w.layer, label); }
