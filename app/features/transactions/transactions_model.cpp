@@ -80,7 +80,12 @@ QList<HubRow> indexEntries(const DemoStore& store)
         if (party)
             row->partyName = party->name;
         row->supplier = party && party->kind == PartyKind::supplier;
-        row->directionLabel = directionLabel(store, *entry);
+        // directionLabel's rule on the party found above: its own lookup scans every party, once
+        // per entry, which a shop of 10,000 parties cannot afford.
+        if (row->supplier)
+            row->directionLabel = entry->increases ? QStringLiteral("Purchase") : QStringLiteral("Payment");
+        else
+            row->directionLabel = entry->increases ? QStringLiteral("You Gave") : QStringLiteral("You Got");
         QString text = (party ? party->name : QString()) + blank + (party ? party->phone : QString()) + blank + row->note
             + blank + meta.referenceNo + blank + meta.paymentMode;
         for (const TxLine& line : meta.lines)
