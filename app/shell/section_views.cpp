@@ -37,6 +37,19 @@ namespace {
 
 // What the party screens open elsewhere, from what the workspace offers now. An opener that
 // another area has not connected yet stays empty, and its control is not shown.
+// The transaction form as the transactions screens open it: new (of a category) or an edit.
+TransactionFormOpeners transactionFormOpeners()
+{
+    TransactionFormOpeners forms;
+    forms.newEntry = [](QWidget* from, std::shared_ptr<DemoStore> store, std::optional<TxCategory> category) {
+        return showTransactionForm(from, std::move(store), category.value_or(TxCategory::simple));
+    };
+    forms.editEntry = [](QWidget* from, std::shared_ptr<DemoStore> store, EntryPtr entry) {
+        return entryForm(from, std::move(store), std::move(entry));
+    };
+    return forms;
+}
+
 PartyOpeners partyOpeners(const WorkspaceContext& context)
 {
     PartyOpeners openers;
@@ -68,6 +81,14 @@ PartyOpeners partyOpeners(const WorkspaceContext& context)
     };
     openers.editEntry = [](QWidget* from, std::shared_ptr<DemoStore> store, EntryPtr entry) {
         return entryForm(from, std::move(store), std::move(entry));
+    };
+    openers.entryDetail = [context](QWidget* from, std::shared_ptr<DemoStore> store, EntryPtr entry) {
+        auto openParty = [context](const QString& partyId) { context.openParty(partyId); };
+        return showTransactionDetail(from, std::move(store), std::move(entry), std::move(openParty),
+                                     transactionFormOpeners());
+    };
+    openers.paymentReceipt = [](QWidget* from, std::shared_ptr<DemoStore> store, PaymentPtr payment) {
+        return showPaymentReceipt(from, std::move(store), *payment);
     };
     // The tab's rows open what all the openers give, whichever were connected after this line.
     openers.transactionsTab = [context](std::shared_ptr<DemoStore> store, QString partyId, QWidget* parent) {
@@ -233,10 +254,11 @@ SectionView buildNotificationsSection(QWidget* parent, const WorkspaceContext& c
 
 SectionView buildTransactionsSection(QWidget* parent, const WorkspaceContext& context)
 {
-    // The hub follows the store on its own. Its add and edit controls stay hidden until the
-    // transaction form is handed in here.
+    // The hub follows the store on its own.
     auto openParty = [context](const QString& partyId) { context.openParty(partyId); };
-    return {new TransactionsWorkspaceView(context.store, context.openSectionSlug, std::move(openParty), {}, parent), {}};
+    return {new TransactionsWorkspaceView(context.store, context.openSectionSlug, std::move(openParty),
+                                          transactionFormOpeners(), parent),
+            {}};
 }
 
 RecordSheets workspaceRecordSheets()
@@ -249,16 +271,14 @@ RecordSheets workspaceRecordSheets()
         runDetached(showPaymentReceiptDialog(context, std::move(store), std::move(payment)),
                     QStringLiteral("payment receipt"));
     };
-    // transactionDetail: showTransactionDetail, of transactions (called without onViewParty).
     sheets.editEntry = [](QWidget* context, std::shared_ptr<DemoStore> store, EntryPtr entry) {
         runDetached(entryForm(context, std::move(store), std::move(entry)), QStringLiteral("transaction form"));
     };
 
     sheets.transactionDetail = [](QWidget* context, std::shared_ptr<DemoStore> store, EntryPtr entry) {
-        runDetached(showTransactionDetail(context, std::move(store), std::move(entry)),
+        runDetached(showTransactionDetail(context, std::move(store), std::move(entry), {}, transactionFormOpeners()),
                     QStringLiteral("transaction detail"));
     };
-    // editEntry: entryForm with the entry as the existing one, once the transaction form exists.
     sheets.searchResultDetails = [](QWidget* context, std::shared_ptr<DemoStore> store, QString kind, QString id) {
         runDetached(showSearchResultDetails(context, std::move(store), std::move(kind), std::move(id)),
                     QStringLiteral("Showing a search result"));

@@ -8,7 +8,6 @@
 #include "ui/overlay_layer.h"
 #include "ui/overlay_route.h"
 
-
 #include <QString>
 #include <QTest>
 
