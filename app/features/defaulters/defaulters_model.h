@@ -1,0 +1,68 @@
+#pragma once
+
+#include "state/records.h"
+#include "ui/tokens/badge_tone.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// What the defaulters page shows, computed from the shop's own reports: the key figures, the
+// severity strip and the rows that pass the filters. No widgets.
+namespace defaulters {
+
+inline const QString kAllStatuses = QStringLiteral("All");
+inline const QString kAllSeverities = QStringLiteral("All severities");
+
+// "Low", "Medium", "High", "Critical", in this order.
+const QStringList& reportSeverities();
+
+struct ReportFilters {
+    QString query;                    // the raw text of the search box
+    QString status = kAllStatuses;    // "All", "Active", "Settled" or "Legal"
+    QString severity = kAllSeverities;
+
+    // Anything typed (blanks count) or chosen: the page then offers "Clear filters".
+    bool isFiltered() const;
+};
+
+// The key figures and segment counts, over every report of the shop.
+struct ReportKpis {
+    int all = 0;
+    int active = 0;  // status exactly "Active"
+    double owed = 0;  // due amounts of the active reports
+    int settled = 0;
+    int legal = 0;
+};
+
+ReportKpis reportKpis(const QList<DefaulterPtr>& reports);
+
+// One card of the severity strip: the active reports of one severity.
+struct SeverityFigure {
+    QString severity;
+    int count = 0;
+    double owed = 0;
+};
+
+// Critical, High, Medium, Low.
+QList<SeverityFigure> severityStrip(const QList<DefaulterPtr>& reports);
+
+// The page's own mappings of a stored status and a severity.
+BadgeTone pageStatusTone(const QString& status);
+BadgeTone pageSeverityTone(const QString& severity);
+// The position in "Low", "Medium", "High", "Critical"; -1 for any other text.
+int severityRank(const QString& severity);
+
+// Party id -> party, built once per refresh so rows look parties up without a scan each.
+using ReportParties = QHash<QString, PartyPtr>;
+ReportParties indexReportParties(const QList<PartyPtr>& parties);
+
+// The customer's name, or "Removed customer" (English) when the party is gone.
+QString reportCustomerName(const ReportParties& parties, const DemoDefaulter& report);
+
+// The reports that pass every filter, in the store's order.
+QList<DefaulterPtr> filterReports(const QList<DefaulterPtr>& reports, const ReportParties& parties,
+                                  const ReportFilters& filters);
+
+}  // namespace defaulters
