@@ -30,6 +30,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace defaulters {
 namespace {
 
@@ -401,15 +403,16 @@ QWidget* DefaulterDetailBody::quickActions()
     auto* body = new QWidget;
     auto* flow = new FlowLayout(AppSpacing::s8, AppSpacing::s8, body);
     flow->setContentsMargins(0, 0, 0, 0);
-    AppButton* callButton = labelledButton(trKey(QStringLiteral("Call")), AppButtonVariant::secondary, AppIcon("phone"));
-    callButton->setOnPressed([this] { call(); });
-    flow->addWidget(callButton);
-    AppButton* ledger = labelledButton(trKey(QStringLiteral("Ledger")), AppButtonVariant::secondary, AppIcon("menu_book"));
-    ledger->setOnPressed([this] { openLedger(); });
-    flow->addWidget(ledger);
-    AppButton* copy = labelledButton(trKey(QStringLiteral("Copy report")), AppButtonVariant::secondary, AppIcon("content_copy"));
-    copy->setOnPressed([this] { copyReport(); });
-    flow->addWidget(copy);
+    const std::tuple<QString, AppIcon, void (DefaulterDetailBody::*)()> actions[] = {
+        {trKey(QStringLiteral("Call")), AppIcon("phone"), &DefaulterDetailBody::call},
+        {trKey(QStringLiteral("Ledger")), AppIcon("menu_book"), &DefaulterDetailBody::openLedger},
+        {trKey(QStringLiteral("Copy report")), AppIcon("content_copy"), &DefaulterDetailBody::copyReport},
+    };
+    for (const auto& [label, icon, run] : actions) {
+        AppButton* button = labelledButton(label, AppButtonVariant::secondary, icon);
+        button->setOnPressed([this, run = run] { (this->*run)(); });
+        flow->addWidget(button);
+    }
     return new AppPanel(trKey(QStringLiteral("Quick actions")), body);
 }
 

@@ -16,8 +16,8 @@
 #include "ui/filter_bar.h"
 #include "ui/kpi_card.h"
 #include "ui/kpi_row.h"
+#include "ui/list_card.h"
 #include "ui/money_text.h"
-#include "ui/overlay_chrome.h"
 #include "ui/page_header.h"
 #include "ui/status_badge.h"
 #include "ui/toast.h"
@@ -160,20 +160,7 @@ QWidget* DefaultersWorkspaceView::buildReports()
     });
     table_->setEmptyIcon(AppIcon("person_search"));
 
-    auto* listBox = new QWidget;
-    auto* listColumn = new QVBoxLayout(listBox);
-    listColumn->setContentsMargins(0, 0, 0, 0);
-    listColumn->setSpacing(0);
-    auto* filters = new QWidget;
-    auto* filtersRow = new QVBoxLayout(filters);
-    filtersRow->setContentsMargins(AppSpacing::s14, AppSpacing::s12, AppSpacing::s14, AppSpacing::s12);
-    filtersRow->addWidget(filterBar_);
-    listColumn->addWidget(filters);
-    listColumn->addWidget(overlay_chrome::divider());
-    listColumn->addWidget(table_);
-    auto* listCard = new AppCard(listBox, QMargins());
-    listCard->setClip(true);
-    column->addWidget(listCard);
+    column->addWidget(filteredListCard(filterBar_, table_));
     return box;
 }
 
