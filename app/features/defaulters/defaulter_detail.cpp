@@ -141,7 +141,7 @@ void DefaulterDetailBody::call()
     auto* number = new QLabel(phone.isEmpty() ? trText(QStringLiteral("Not available")) : phone);
     number->setObjectName(QStringLiteral("defaulterCallNumber"));
     number->setTextFormat(Qt::PlainText);
-    number->setFont(AppText::display().font());
+    number->setFont(AppText::pageTitle().font());
     column->addWidget(number);
     auto* note = new Tr(trKey(QStringLiteral("Calling is not supported on this device. Dial the number from your phone.")),
                         AppText::body().withColor(AppColors::muted));

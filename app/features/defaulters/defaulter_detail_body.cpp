@@ -251,7 +251,7 @@ QWidget* DefaulterDetailBody::header(const DefaulterPtr& report)
     row->addWidget(avatar);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(AppSpacing::s6);
-    QLabel* title = plainLabel(name, AppText::display());
+    QLabel* title = plainLabel(name, AppText::pageTitle());
     title->setObjectName(QStringLiteral("defaulterName"));
     texts->addWidget(title);
     auto* badgeRow = new QHBoxLayout;
@@ -301,7 +301,7 @@ QWidget* DefaulterDetailBody::amounts(const DefaulterPtr& report)
             row->addWidget(line);
         }
     };
-    const TextStyle large = AppText::display();
+    const TextStyle large = AppText::pageTitle();
     auto* owed = new MoneyText(report->dueAmount,
                                MoneyTextOptions{.style = large, .color = badgeToneColors(detailStatusTone(report->status)).foreground});
     owed->setObjectName(QStringLiteral("defaulterOwed"));
