@@ -54,7 +54,7 @@ inline constexpr std::array<NavItem, 19> kNavItems{{
     {Section::payments, NavGroup::khata, AppIcon("payments", IconStyle::outlined), "Payments",
      buildPaymentsSection},
     {Section::defaulters, NavGroup::khata, AppIcon("person_off", IconStyle::outlined), "Defaulters",
-     buildEmptySection<Section::defaulters>},
+     buildDefaultersSection},
     {Section::reminders, NavGroup::khata, AppIcon("notifications_active", IconStyle::outlined), "Reminders",
      buildRemindersSection},
     {Section::importContacts, NavGroup::khata, AppIcon("contact_page", IconStyle::outlined), "Import contacts",

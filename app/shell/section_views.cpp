@@ -179,6 +179,13 @@ SectionView buildEstimatesSection(QWidget* parent, const WorkspaceContext& conte
     return {estimatesWorkspaceView(parent, context.store, std::move(openBills)), {}};
 }
 
+SectionView buildDefaultersSection(QWidget* parent, const WorkspaceContext& context)
+{
+    // The page follows the store on its own.
+    auto openParty = [context](const QString& partyId) { context.openParty(partyId); };
+    return {defaulters::defaultersWorkspaceView(parent, context.store, std::move(openParty)), {}};
+}
+
 SectionView buildRemindersSection(QWidget* parent, const WorkspaceContext& context)
 {
     // The page follows the store on its own; the ledger opener shows the party in the ledger.

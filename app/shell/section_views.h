@@ -59,6 +59,9 @@ SectionView buildEstimatesSection(QWidget* parent, const WorkspaceContext& conte
 // The reminders page, with the store, the section opener and the opener of a party's ledger.
 SectionView buildRemindersSection(QWidget* parent, const WorkspaceContext& context);
 
+// The defaulters page, with the store and the opener of a party's ledger.
+SectionView buildDefaultersSection(QWidget* parent, const WorkspaceContext& context);
+
 // The reports page over the workspace's store.
 SectionView buildReportsSection(QWidget* parent, const WorkspaceContext& context);
 

@@ -30,4 +30,9 @@ QCoro::Task<> showDeclareDefaulterSheet(QWidget* context, std::shared_ptr<DemoSt
 // the record back as it was. Completes when the sheet has closed.
 QCoro::Task<> showEditDefaulterSheet(QWidget* context, std::shared_ptr<DemoStore> store, DefaulterPtr report);
 
+// The Defaulters section over the store: the shop's reports and the registry search, with the
+// declaration and edit sheets; `onOpenLedger` shows a party's ledger.
+QWidget* defaultersWorkspaceView(QWidget* parent, std::shared_ptr<DemoStore> store,
+                                 std::function<void(const QString& partyId)> onOpenLedger);
+
 }  // namespace defaulters

@@ -2,6 +2,7 @@
 
 #include "core/detached_task.h"
 #include "features/defaulters/defaulter_detail.h"
+#include "features/defaulters/defaulters.h"
 #include "features/defaulters/defaulter_search.h"
 #include "features/defaulters/defaulters_table.h"
 #include "i18n/i18n.h"
@@ -366,6 +367,15 @@ QCoro::Task<> DefaultersWorkspaceView::confirmDelete(QPointer<DefaultersWorkspac
     auto action = runUiAction(
         page, [store = page->store_, report] { return DefaulterActions(store).delete_(report); }, std::move(options));
     co_await std::move(action);
+}
+
+QWidget* defaultersWorkspaceView(QWidget* parent, std::shared_ptr<DemoStore> store,
+                                 std::function<void(const QString& partyId)> onOpenLedger)
+{
+    RegistryOpeners openers;
+    openers.declare = showDeclareDefaulterSheet;
+    openers.edit = showEditDefaulterSheet;
+    return new DefaultersWorkspaceView(std::move(store), std::move(onOpenLedger), std::move(openers), parent);
 }
 
 }  // namespace defaulters
