@@ -1,5 +1,5 @@
-// The transactions row of the navigation table: the workspace builds the hub over its store, and
-// the hub keeps its add controls hidden while no transaction form is handed in.
+// The transactions row of the navigation table: the workspace builds the hub over its store, with
+// the transaction form handed in for its add controls.
 #include "workspace_fixture.h"
 
 #include "features/transactions/transactions.h"
@@ -23,8 +23,8 @@ TEST_F(WorkspaceTest, TheTransactionsSectionIsTheHubOverTheWorkspacesStore)
     transactions::TransactionsHub* hub = view->hub();
     EXPECT_EQ(hub->table()->rows().size(), 1);
     EXPECT_EQ(hub->header()->subtitleLabel()->text(), "1 entries in your ledger");
-    EXPECT_EQ(hub->addButton(), nullptr);
-    EXPECT_FALSE(hub->addOptions()->isVisibleTo(hub));
+    EXPECT_NE(hub->addButton(), nullptr) << "the transaction form is connected";
+    EXPECT_TRUE(hub->addOptions()->isVisibleTo(hub));
 
     // The hub follows the store it was given.
     lists["/transactions"] = QJsonArray();

@@ -68,18 +68,20 @@ TEST_F(Toasts, FiveToastsLeaveTheLastFourOldestOnTopAndLateTimersAreHarmless)
 TEST_F(Toasts, ClosedByHandThenReachedByItsTimerLeavesTheOthers)
 {
     MainWindow w;
-    AppToast::setLifetime(200ms);
+    // Wide margins between the two timers, so a busy machine still fires them in order.
+    AppToast::setLifetime(1000ms);
     AppToast::error(&w.widget, QStringLiteral("First"));
     const int first = AppToast::items().last().id;
-    QTest::qWait(100);
+    QTest::qWait(500);
     AppToast::warning(&w.widget, QStringLiteral("Second"), QStringLiteral("Heads up"));
     auto* close = hostOf(w)->views().first()->findChild<AppIconButton*>();
     QTest::mouseClick(close, Qt::LeftButton);
     EXPECT_EQ(messages(), QStringList{"Second"});
     AppToast::dismiss(first);  // what its timer does later
     EXPECT_EQ(messages(), QStringList{"Second"});
-    QTest::qWait(120);  // the first timer fires now
+    QTest::qWait(700);  // the first timer fires now
     EXPECT_EQ(messages(), QStringList{"Second"});
+    ASSERT_FALSE(AppToast::items().isEmpty());
     EXPECT_EQ(AppToast::items().first().title, "Heads up");
 }
 

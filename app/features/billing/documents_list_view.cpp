@@ -12,14 +12,13 @@
 #include "state/billing_store.h"
 #include "state/demo_store.h"
 #include "ui/app_button.h"
-#include "ui/app_card.h"
 #include "ui/dialog.h"
 #include "ui/fields/app_date_picker_field.h"
 #include "ui/fields/app_search_field.h"
 #include "ui/filter_bar.h"
 #include "ui/kpi_card.h"
 #include "ui/kpi_row.h"
-#include "ui/overlay_chrome.h"
+#include "ui/list_card.h"
 #include "ui/page_header.h"
 #include "ui/segmented_tabs.h"
 #include "ui/toast.h"
@@ -179,20 +178,7 @@ DocumentsListView::DocumentsListView(std::shared_ptr<DemoStore> store, bool esti
         });
     table_->setEmptyIcon(estimates ? AppIcon("request_quote") : AppIcon("receipt_long"));
 
-    auto* listBox = new QWidget;
-    auto* listColumn = new QVBoxLayout(listBox);
-    listColumn->setContentsMargins(0, 0, 0, 0);
-    listColumn->setSpacing(0);
-    auto* filters = new QWidget;
-    auto* filtersRow = new QVBoxLayout(filters);
-    filtersRow->setContentsMargins(AppSpacing::s14, AppSpacing::s12, AppSpacing::s14, AppSpacing::s12);
-    filtersRow->addWidget(filterBar_);
-    listColumn->addWidget(filters);
-    listColumn->addWidget(overlay_chrome::divider());
-    listColumn->addWidget(table_);
-    auto* listCard = new AppCard(listBox, QMargins());
-    listCard->setClip(true);
-    column->addWidget(listCard);
+    column->addWidget(filteredListCard(filterBar_, table_));
 
     column->addSpacing(AppSpacing::s14);
     auto* note = new Tr(trKey(QStringLiteral("Documents and payments are synchronized with your Mintora account.")),

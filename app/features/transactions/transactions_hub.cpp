@@ -7,12 +7,11 @@
 #include "platform/services.h"
 #include "state/demo_store.h"
 #include "ui/app_button.h"
-#include "ui/app_card.h"
 #include "ui/fields/app_search_field.h"
 #include "ui/filter_bar.h"
 #include "ui/kpi_card.h"
 #include "ui/kpi_row.h"
-#include "ui/overlay_chrome.h"
+#include "ui/list_card.h"
 #include "ui/page_header.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_spacing.h"
@@ -178,20 +177,7 @@ TransactionsHub::TransactionsHub(std::shared_ptr<DemoStore> store, std::function
     table_ = new TransactionsHubTable(std::move(rowActions));
     table_->setEmptyIcon(AppIcon("receipt_long"));
 
-    auto* listBox = new QWidget;
-    auto* listColumn = new QVBoxLayout(listBox);
-    listColumn->setContentsMargins(0, 0, 0, 0);
-    listColumn->setSpacing(0);
-    auto* filters = new QWidget;
-    auto* filtersRow = new QVBoxLayout(filters);
-    filtersRow->setContentsMargins(AppSpacing::s14, AppSpacing::s12, AppSpacing::s14, AppSpacing::s12);
-    filtersRow->addWidget(filterBar_);
-    listColumn->addWidget(filters);
-    listColumn->addWidget(overlay_chrome::divider());
-    listColumn->addWidget(table_);
-    auto* listCard = new AppCard(listBox, QMargins());
-    listCard->setClip(true);
-    column->addWidget(listCard);
+    column->addWidget(filteredListCard(filterBar_, table_));
     column->addStretch(1);
 
     connect(store_.get(), &DemoStore::changed, this, &TransactionsHub::reindex);
