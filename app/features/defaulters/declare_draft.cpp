@@ -2,6 +2,7 @@
 
 #include "api/api_client.h"
 #include "api/api_paths.h"
+#include "core/state_error.h"
 #include "features/defaulters/defaulters.h"
 #include "features/defaulters/severity_picker.h"
 #include "i18n/i18n.h"
@@ -221,6 +222,16 @@ QCoro::Task<DefaulterPtr> DeclareDraft::submit()
             co_return held;
     }
     co_return report;
+}
+
+ApiUpload readEvidenceFile(const platform::PickedFile& file)
+{
+    if (file.size > kEvidenceMaxBytes)
+        throw StateError(trText(QStringLiteral("Choose an evidence file smaller than 5 MB.")));
+    QByteArray bytes = file.readBytes();
+    if (bytes.isEmpty())
+        throw StateError(trText(QStringLiteral("Unable to read the file")));
+    return ApiUpload{file.name, std::move(bytes)};
 }
 
 }  // namespace defaulters

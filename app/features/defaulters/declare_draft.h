@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/api_upload.h"
+#include "platform/file_picker.h"
 #include "state/records.h"
 
 #include <QCoroTask>
@@ -25,6 +26,10 @@ std::optional<QString> declareDaysValid(const QString& text);
 // The largest evidence file (5 MB; a file of exactly this size is accepted) and how many a report takes.
 inline constexpr qint64 kEvidenceMaxBytes = 5'242'880;
 inline constexpr int kEvidenceMaxFiles = 5;
+
+// A picked evidence file as an upload: its size is checked before its bytes are read, and a file
+// that reads back empty is refused. Throws StateError with the text to show.
+ApiUpload readEvidenceFile(const platform::PickedFile& file);
 
 // What one open declaration sheet holds: the chosen customer, the step, the texts typed, the
 // severity and reason, the evidence files and, once saved, the report. Every operation notifies.

@@ -88,13 +88,7 @@ void DeclareSheetBody::attachEvidence()
         if (files.isEmpty() || !self)
             co_return;
         const platform::PickedFile& file = files.first();
-        // Checked before reading: a large file is refused without loading it.
-        if (file.size > kEvidenceMaxBytes)
-            throw StateError(trText(QStringLiteral("Choose an evidence file smaller than 5 MB.")));
-        const QByteArray bytes = file.readBytes();
-        if (bytes.isEmpty())
-            throw StateError(trText(QStringLiteral("Unable to read the file")));
-        draft->addEvidence(ApiUpload{file.name, bytes});
+        draft->addEvidence(readEvidenceFile(file));
     };
     runUiAction(this, std::move(work), UiActionOptions{.key = QStringLiteral("pick")});
 }

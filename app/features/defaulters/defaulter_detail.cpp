@@ -4,6 +4,7 @@
 #include "api/api_upload.h"
 #include "core/detached_task.h"
 #include "core/state_error.h"
+#include "features/defaulters/declare_draft.h"
 #include "features/defaulters/defaulter_detail_body.h"
 #include "features/defaulters/defaulter_detail_model.h"
 #include "i18n/i18n.h"
@@ -33,9 +34,6 @@ namespace {
 
 constexpr double kSheetWidth = 640;
 constexpr double kCallWidth = 400;
-constexpr int kMaxEvidence = 5;
-// The declaration's limit: a file of exactly this size is accepted.
-constexpr qint64 kEvidenceMaxBytes = 5'242'880;
 
 QString evidencePath(const QString& id)
 {
@@ -79,7 +77,7 @@ void DefaulterDetailBody::attach()
     const DefaulterPtr found = report();
     if (!found)
         return;
-    if (DefaulterMeta::instance().of(found->id).evidence.size() >= kMaxEvidence) {
+    if (DefaulterMeta::instance().of(found->id).evidence.size() >= kEvidenceMaxFiles) {
         AppToast::warning(this, trText(QStringLiteral("You can attach up to 5 files.")), trText(QStringLiteral("Limit reached")));
         return;
     }
@@ -92,13 +90,7 @@ void DefaulterDetailBody::attach()
         if (files.isEmpty() || !self)
             co_return;
         const platform::PickedFile& file = files.first();
-        // Checked before reading: a large file is refused without loading it.
-        if (file.size > kEvidenceMaxBytes)
-            throw StateError(trText(QStringLiteral("Choose an evidence file smaller than 5 MB.")));
-        const QByteArray bytes = file.readBytes();
-        if (bytes.isEmpty())
-            throw StateError(trText(QStringLiteral("Unable to read the file")));
-        auto uploading = ApiClient::instance().multipart(evidencePath(id), {ApiUpload{file.name, bytes}},
+        auto uploading = ApiClient::instance().multipart(evidencePath(id), {readEvidenceFile(file)},
                                                           MultipartOptions{.field = QStringLiteral("evidence")});
         co_await std::move(uploading);
         auto reloading = store->refresh();
