@@ -1,7 +1,9 @@
 #include "features/defaulters/defaulter_detail_body.h"
 
 #include "core/detached_task.h"
+#include "features/defaulters/declare_draft.h"
 #include "features/defaulters/defaulter_detail_model.h"
+#include "features/products/products.h"
 #include "i18n/i18n.h"
 #include "state/defaulter_meta.h"
 #include "state/demo_store.h"
@@ -41,9 +43,7 @@ constexpr int kDot = 10;
 constexpr int kDotGap = 4;
 constexpr int kEventBadge = 26;
 constexpr int kEventGlyph = 14;
-constexpr int kFactLabelWidth = 150;
 constexpr int kRemoveButton = 32;
-constexpr int kMaxEvidence = 5;
 
 QLabel* plainLabel(const QString& text, const TextStyle& style)
 {
@@ -56,30 +56,13 @@ QLabel* plainLabel(const QString& text, const TextStyle& style)
     return label;
 }
 
-// One summary row: grey icon, the label in a fixed column, the value right-aligned.
+// One summary row, as the product detail shows its facts.
 QWidget* factRow(const ReportFact& fact, bool last)
 {
-    auto* box = new QWidget;
-    box->setObjectName(QStringLiteral("defaulterFact"));
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, AppSpacing::s10, 0, AppSpacing::s10);
-    row->setSpacing(AppSpacing::s10);
-    row->addWidget(new Glyph(fact.icon, kGlyph, AppColors::muted));
-    auto* label = new Tr(fact.label, AppText::body().withColor(AppColors::muted));
-    label->setFixedWidth(kFactLabelWidth);
-    row->addWidget(label);
-    QLabel* value = plainLabel(fact.value, AppText::bodyStrong());
-    value->setObjectName(QStringLiteral("defaulterFactValue"));
-    value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    value->setWordWrap(true);
-    row->addWidget(value, 1);
-    column->addLayout(row);
-    if (!last)
-        column->addWidget(overlay_chrome::divider());
-    return box;
+    auto* row = new products::InfoRow(fact.icon, fact.label, fact.value, std::nullopt, last);
+    row->setObjectName(QStringLiteral("defaulterFact"));
+    row->valueView()->setObjectName(QStringLiteral("defaulterFactValue"));
+    return row;
 }
 
 AppButton* labelledButton(const QString& label, AppButtonVariant variant, AppIcon icon, AppButtonSize size = AppButtonSize::md)
@@ -361,7 +344,7 @@ QWidget* DefaulterDetailBody::evidence(const DefaulterPtr& report)
     }
     auto* panel = new AppPanel(trKey(QStringLiteral("Supporting evidence")), body);
     panel->setObjectName(QStringLiteral("defaulterEvidence"));
-    panel->setSubtitle(trText(QStringLiteral("%1 of %2 files")).arg(files.size()).arg(kMaxEvidence));
+    panel->setSubtitle(trText(QStringLiteral("%1 of %2 files")).arg(files.size()).arg(kEvidenceMaxFiles));
     AppButton* attachButton = labelledButton(trKey(QStringLiteral("Attach file")), AppButtonVariant::secondary,
                                              AppIcon("attach_file"), AppButtonSize::sm);
     attachButton->setOnPressed([this] { attach(); });

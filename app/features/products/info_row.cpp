@@ -1,4 +1,4 @@
-#include "features/products/info_row.h"
+#include "features/products/products.h"
 
 #include "ui/fields/field_style.h"
 #include "ui/fields/glyph.h"

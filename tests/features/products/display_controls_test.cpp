@@ -1,5 +1,5 @@
 // The stock badge, the product thumb and the detail panels' info row.
-#include "features/products/info_row.h"
+#include "features/products/products.h"
 #include "features/products/product_thumb.h"
 #include "features/products/stock_badge.h"
 

@@ -7,7 +7,6 @@
 #include "support/qr_reader.h"
 
 #include "core/detached_task.h"
-#include "features/products/info_row.h"
 #include "ui/empty_state.h"
 #include "ui/fields/app_text_field.h"
 #include "ui/segmented_tabs.h"
