@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QString>
 #include <QWidget>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,8 +15,6 @@ class DemoStore;
 class QWidget;
 
 // The transactions area's entry points: what the composition root and other areas open.
-
-// ---- Recording entries: the transaction form and its item dialog ----
 
 // The transaction form in a side sheet: a new entry of `category` (for `partyId`, when given), or
 // an edit of `existing`. Completes when the sheet has closed; the store's reload shows the entry.
@@ -29,10 +28,6 @@ QCoro::Task<> itemizedTransactionForm(QWidget* context, std::shared_ptr<DemoStor
 QCoro::Task<std::optional<TxLine>> showTxItemDialog(QWidget* context, std::shared_ptr<DemoStore> store,
                                                     std::optional<TxLine> line = std::nullopt);
 
-// ---- end of recording entries ----
-
-
-// ---- Transaction detail, receipts and the transactions hub ----
 // Every sheet and dialog completes when it closes; changes reach the screens through the store's
 // reload.
 
@@ -81,4 +76,3 @@ public:
 private:
     transactions::TransactionsHub* hub_;
 };
-// ---- end of transaction detail, receipts and the transactions hub ----
