@@ -13,6 +13,7 @@
 #include "ui/app_panel.h"
 #include "ui/avatar_initials.h"
 #include "ui/empty_state.h"
+#include "ui/fields/field_style.h"
 #include "ui/fields/glyph.h"
 #include "ui/flow_layout.h"
 #include "ui/money_text.h"
@@ -44,17 +45,6 @@ constexpr int kDotGap = 4;
 constexpr int kEventBadge = 26;
 constexpr int kEventGlyph = 14;
 constexpr int kRemoveButton = 32;
-
-QLabel* plainLabel(const QString& text, const TextStyle& style)
-{
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(style.font());
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, style.color);
-    label->setPalette(palette);
-    return label;
-}
 
 // One summary row, as the product detail shows its facts.
 QWidget* factRow(const ReportFact& fact, bool last)
@@ -234,7 +224,7 @@ QWidget* DefaulterDetailBody::header(const DefaulterPtr& report)
     row->addWidget(avatar);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(AppSpacing::s6);
-    QLabel* title = plainLabel(name, AppText::pageTitle());
+    QLabel* title = plainTextLabel(name, AppText::pageTitle());
     title->setObjectName(QStringLiteral("defaulterName"));
     texts->addWidget(title);
     auto* badgeRow = new QHBoxLayout;
@@ -244,7 +234,7 @@ QWidget* DefaulterDetailBody::header(const DefaulterPtr& report)
     badge->setDot(true);
     badgeRow->addWidget(badge);
     if (party && !party->phone.isEmpty()) {
-        QLabel* phone = plainLabel(party->phone, AppText::caption());
+        QLabel* phone = plainTextLabel(party->phone, AppText::caption());
         phone->setObjectName(QStringLiteral("defaulterPhone"));
         badgeRow->addWidget(phone);
     }
@@ -289,7 +279,7 @@ QWidget* DefaulterDetailBody::amounts(const DefaulterPtr& report)
                                MoneyTextOptions{.style = large, .color = badgeToneColors(detailStatusTone(report->status)).foreground});
     owed->setObjectName(QStringLiteral("defaulterOwed"));
     addColumn(AppIcon("currency_rupee"), owed, trKey(QStringLiteral("Outstanding amount")), true);
-    addColumn(AppIcon("schedule"), plainLabel(QString::number(report->daysOverdue), large), trKey(QStringLiteral("Days overdue")),
+    addColumn(AppIcon("schedule"), plainTextLabel(QString::number(report->daysOverdue), large), trKey(QStringLiteral("Days overdue")),
               true);
     auto* severity = new Tr(report->severity, large.withColor(severityColor(report->severity)));
     addColumn(AppIcon("shield"), severity, trKey(QStringLiteral("Severity")), false);
@@ -330,7 +320,7 @@ QWidget* DefaulterDetailBody::evidence(const DefaulterPtr& report)
             auto* row = new QHBoxLayout;
             row->setSpacing(AppSpacing::s10);
             row->addWidget(new Glyph(AppIcon("image"), kGlyph, AppColors::muted));
-            QLabel* name = plainLabel(files[i], AppText::body());
+            QLabel* name = plainTextLabel(files[i], AppText::body());
             name->setObjectName(QStringLiteral("defaulterEvidenceName"));
             name->setWordWrap(true);
             row->addWidget(name, 1);
@@ -373,7 +363,7 @@ QWidget* DefaulterDetailBody::timeline(const DefaulterPtr& report)
         texts->addWidget(title);
         texts->addWidget(new Tr(event.subtitle, AppText::caption()));
         row->addLayout(texts, 1);
-        row->addWidget(plainLabel(formatDate(event.at), AppText::caption()), 0, Qt::AlignTop);
+        row->addWidget(plainTextLabel(formatDate(event.at), AppText::caption()), 0, Qt::AlignTop);
         column->addLayout(row);
     }
     auto* panel = new AppPanel(trKey(QStringLiteral("Activity timeline")), body);

@@ -67,14 +67,6 @@ PartyPtr firstParty(const DemoStore& store, const QString& id)
     return nullptr;
 }
 
-QLabel* plainLabel(const QString& text, const TextStyle& style)
-{
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    applyTextStyle(label, style);
-    return label;
-}
-
 // One recipient: the tick, who it is, how late, the severity and the amount due.
 QWidget* recipientRow(const DefaulterPtr& report, const PartyPtr& party, bool ticked,
                       std::function<void(bool)> onToggle, QList<QCheckBox*>& boxes)
@@ -93,11 +85,11 @@ QWidget* recipientRow(const DefaulterPtr& report, const PartyPtr& party, bool ti
     line->addWidget(new AvatarInitials(party ? party->name : QStringLiteral("?"), kAvatar));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(party ? plainLabel(party->name, AppText::bodyStrong())
+    texts->addWidget(party ? plainTextLabel(party->name, AppText::bodyStrong())
                            : new Tr(QStringLiteral("Removed party"), AppText::bodyStrong()));
     const bool phone = party && !party->phone.isEmpty();
     const QString late = trText(QStringLiteral("%1 days overdue")).arg(report->daysOverdue);
-    QLabel* detail = plainLabel(phone ? party->phone + QStringLiteral(" - ") + late
+    QLabel* detail = plainTextLabel(phone ? party->phone + QStringLiteral(" - ") + late
                                       : trText(QStringLiteral("No phone number - %1")).arg(late),
                                 AppText::caption().withColor(phone ? AppColors::muted : AppColors::danger));
     detail->setObjectName(QStringLiteral("bulkRecipientLine"));
@@ -373,7 +365,7 @@ QCoro::Task<> BulkReminderBody::sendWork(QPointer<BulkReminderBody> body, std::s
     auto* column = new QVBoxLayout(summary);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppSpacing::s12);
-    QLabel* text = plainLabel(bulkSummaryText(outcome), AppText::body().withColor(AppColors::ink));
+    QLabel* text = plainTextLabel(bulkSummaryText(outcome), AppText::body().withColor(AppColors::ink));
     text->setObjectName(QStringLiteral("bulkSummaryText"));
     text->setWordWrap(true);
     column->addWidget(text);

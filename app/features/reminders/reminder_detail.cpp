@@ -43,10 +43,8 @@ constexpr int kLabelWidth = 130;
 
 QLabel* plainLabel(const QString& text, const TextStyle& style)
 {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = plainTextLabel(text, style);
     label->setWordWrap(true);
-    applyTextStyle(label, style);
     return label;
 }
 

@@ -4,11 +4,12 @@
 #include "i18n/i18n.h"
 #include "state/demo_store.h"
 #include "ui/app_button.h"
-#include "ui/bordered_box.h"
 #include "ui/avatar_initials.h"
+#include "ui/bordered_box.h"
 #include "ui/dialog.h"
 #include "ui/fields/field_box.h"
 #include "ui/fields/field_label.h"
+#include "ui/fields/field_style.h"
 #include "ui/icons/app_icon.h"
 #include "ui/overlay_route.h"
 #include "ui/status_badge.h"
@@ -34,17 +35,6 @@ namespace {
 constexpr int kAvatar = 24;
 constexpr int kHalfHeight = 44;
 constexpr int kIconSize = 18;
-
-QLabel* plainLabel(const QString& text, const TextStyle& style)
-{
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(style.font());
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, style.color);
-    label->setPalette(palette);
-    return label;
-}
 
 }  // namespace
 
@@ -327,8 +317,8 @@ void TotalsBreakdown::rebuild()
             labelStyle = AppText::bodyStrong();
             valueStyle = AppText::kpi().withColor(totalColor_);
         }
-        row->addWidget(plainLabel(rows_[i].first, labelStyle), 1);
-        auto* value = plainLabel(rows_[i].second, valueStyle);
+        row->addWidget(plainTextLabel(rows_[i].first, labelStyle), 1);
+        auto* value = plainTextLabel(rows_[i].second, valueStyle);
         value->setObjectName(total ? QStringLiteral("totalsTotal") : QString());
         row->addWidget(value);
         column_->addWidget(line);

@@ -1,5 +1,6 @@
 #include "ui/fields/field_style.h"
 
+#include <QLabel>
 #include <QPalette>
 #include <QWidget>
 
@@ -17,4 +18,12 @@ void applyTextColor(QWidget* widget, const QColor& color)
         palette.setColor(group, QPalette::Text, color);
     }
     widget->setPalette(palette);
+}
+
+QLabel* plainTextLabel(const QString& text, const TextStyle& style)
+{
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    applyTextStyle(label, style);
+    return label;
 }

@@ -4,11 +4,16 @@
 
 #include <QColor>
 
+class QLabel;
+class QString;
 class QWidget;
 
 // Font and text colour of a style of the type scale on a stock widget (labels, line edits).
 void applyTextStyle(QWidget* widget, const TextStyle& style);
 void applyTextColor(QWidget* widget, const QColor& color);
+// A label for text from the service or the user in `style`: plain text, never markup, never
+// translated.
+QLabel* plainTextLabel(const QString& text, const TextStyle& style);
 
 // Sizes of the kit's fields in logical pixels.
 namespace FieldMetrics {
