@@ -149,6 +149,7 @@ private:
     // One list read page by page; each page's bytes become records on a worker thread.
     QCoro::Task<ReloadedList> all(int list, quint64 generation);
     static Snapshot readSnapshot(Fetched fetched);
+    static void shareIds(Snapshot& snapshot);
     void apply(Snapshot snapshot);
     // The sum of the positive balances of the parties of `kind`.
     double outstanding(PartyKind kind) const;

@@ -326,6 +326,31 @@ QCoro::Task<ReloadedList> DemoStore::all(int list, quint64 generation)
     co_return result;
 }
 
+// Records name their party with the very text of the party's id, so each id is held once and a
+// lookup by party can match on the text's storage before reading its characters.
+void DemoStore::shareIds(Snapshot& s)
+{
+    QHash<QStringView, QString> ids;
+    ids.reserve(s.parties.size());
+    for (const PartyPtr& party : std::as_const(s.parties))
+        ids.insert(party->id, party->id);
+    const auto share = [&](QString& partyId) {
+        const auto it = ids.constFind(partyId);
+        if (it != ids.constEnd())
+            partyId = *it;
+    };
+    for (const EntryPtr& entry : std::as_const(s.entries))
+        share(entry->partyId);
+    for (const BillPtr& bill : std::as_const(s.bills))
+        share(bill->partyId);
+    for (const PaymentPtr& payment : std::as_const(s.payments))
+        share(payment->partyId);
+    for (const ReminderPtr& reminder : std::as_const(s.reminders))
+        share(reminder->partyId);
+    for (const DefaulterPtr& report : std::as_const(s.defaulters))
+        share(report->partyId);
+}
+
 DemoStore::Snapshot DemoStore::readSnapshot(Fetched fetched)
 {
     Snapshot s;
@@ -342,6 +367,7 @@ DemoStore::Snapshot DemoStore::readSnapshot(Fetched fetched)
         s.payments.append(std::move(read.payments));
         s.movements.append(std::move(read.movements));
     }
+    shareIds(s);
     s.productExtras = ProductMeta::read(s.products);
 
     QHash<QString, QString>& hindi = s.dynamicNames[QStringLiteral("hi")];

@@ -26,9 +26,10 @@ QString asciiDigits(const QString& text)
     return digits;
 }
 
-// Row positions by party id, for one pass over the store. Ids share long prefixes, so the table
-// keeps each key's hash and compares strings only when the hashes agree: one comparison per
-// lookup. Open addressing over a power-of-two table at most half full.
+// Row positions by party id, for one pass over the store. The store's records share their
+// party's id text, so a lookup first matches the text's storage without reading it; other texts
+// are matched by their characters, with each key's hash kept so that strings are compared only
+// when hashes agree (ids share long prefixes). Open addressing, tables at most half full.
 class RowIndex {
 public:
     explicit RowIndex(qsizetype size)
@@ -36,15 +37,24 @@ public:
         size_t capacity = 16;
         while (capacity < size_t(size) * 2)
             capacity *= 2;
-        slots_.resize(capacity);
+        byText_.resize(capacity);
+        byStorage_.resize(capacity);
         mask_ = capacity - 1;
     }
     // The row of `id`, or -1.
-    qsizetype find(QStringView id) const
+    qsizetype find(const QString& id) const
     {
+        const size_t storage = storageHash(id);
+        for (size_t at = storage & mask_;; at = (at + 1) & mask_) {
+            const Slot& slot = byStorage_[at];
+            if (slot.row < 0)
+                break;
+            if (slot.id.data() == id.constData() && slot.id.size() == id.size())
+                return slot.row;
+        }
         const size_t hash = qHash(id);
         for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
-            const Slot& slot = slots_[at];
+            const Slot& slot = byText_[at];
             if (slot.row < 0)
                 return -1;
             if (slot.hash == hash && slot.id == id)
@@ -53,17 +63,24 @@ public:
     }
     // Adds `id` at `row` unless it is known; the row that holds it either way. `id` must outlive
     // the index.
-    qsizetype insert(QStringView id, qsizetype row)
+    qsizetype insert(const QString& id, qsizetype row)
     {
         const size_t hash = qHash(id);
         for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
-            Slot& slot = slots_[at];
+            Slot& slot = byText_[at];
             if (slot.row < 0) {
                 slot = {hash, row, id};
-                return row;
+                break;
             }
             if (slot.hash == hash && slot.id == id)
                 return slot.row;
+        }
+        for (size_t at = storageHash(id) & mask_;; at = (at + 1) & mask_) {
+            Slot& slot = byStorage_[at];
+            if (slot.row < 0) {
+                slot = {0, row, id};
+                return row;
+            }
         }
     }
 
@@ -73,7 +90,10 @@ private:
         qsizetype row = -1;
         QStringView id;
     };
-    std::vector<Slot> slots_;
+    static size_t storageHash(const QString& id) { return qHash(quintptr(id.constData())); }
+
+    std::vector<Slot> byText_;
+    std::vector<Slot> byStorage_;
     size_t mask_ = 0;
 };
 
