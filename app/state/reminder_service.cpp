@@ -20,7 +20,26 @@ QHash<QString, ReminderMeta>& localMetaCache()
     return cache;
 }
 
-QJsonObject reminderBody(const DemoStore& store, const ReminderFields& fields)
+ReminderPtr storeReminder(const DemoStore& store, const QString& id)
+{
+    for (const ReminderPtr& reminder : store.reminders()) {
+        if (reminder->id == id)
+            return reminder;
+    }
+    return nullptr;
+}
+
+QCoro::Task<> putStatus(std::shared_ptr<DemoStore> store, ReminderPtr reminder, QJsonObject body)
+{
+    auto request = ApiClient::instance().put(recordPath(collection, reminder->id), body);
+    co_await awaitChange(store, std::move(request));
+    auto reload = reloadStoreQuietly(std::move(store));
+    co_await std::move(reload);
+}
+
+}  // namespace
+
+QJsonObject newReminderBody(const DemoStore& store, const ReminderFields& fields)
 {
     const PartyPtr party = store.partyFor(fields.partyId);
     if (!party)
@@ -47,31 +66,12 @@ QJsonObject reminderBody(const DemoStore& store, const ReminderFields& fields)
     return body;
 }
 
-ReminderPtr storeReminder(const DemoStore& store, const QString& id)
-{
-    for (const ReminderPtr& reminder : store.reminders()) {
-        if (reminder->id == id)
-            return reminder;
-    }
-    return nullptr;
-}
-
-QCoro::Task<> putStatus(std::shared_ptr<DemoStore> store, ReminderPtr reminder, QJsonObject body)
-{
-    auto request = ApiClient::instance().put(recordPath(collection, reminder->id), body);
-    co_await awaitChange(store, std::move(request));
-    auto reload = reloadStoreQuietly(std::move(store));
-    co_await std::move(reload);
-}
-
-}  // namespace
-
 QCoro::Task<ReminderPtr> ReminderService::create(std::shared_ptr<DemoStore> store, ReminderFields fields,
                                                  QString note)
 {
     ApiClient& api = ApiClient::instance();
     const int generation = api.sessionGeneration();
-    const QJsonObject body = reminderBody(*store, fields);
+    const QJsonObject body = newReminderBody(*store, fields);
     auto request = api.post(collection, body);
     const QJsonValue answer = co_await awaitChange(store, std::move(request));
     if (api.sessionGeneration() != generation)
@@ -99,7 +99,7 @@ QCoro::Task<ReminderPtr> ReminderService::create(std::shared_ptr<DemoStore> stor
 
 QCoro::Task<> ReminderService::update(std::shared_ptr<DemoStore> store, ReminderPtr reminder, ReminderFields fields)
 {
-    const QJsonObject body = reminderBody(*store, fields);
+    const QJsonObject body = newReminderBody(*store, fields);
     auto saving = putStatus(std::move(store), std::move(reminder), body);
     co_await std::move(saving);
 }

@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QString>
 
 #include <memory>
@@ -28,6 +29,10 @@ struct ReminderFields {
     // leaves the stored note as it is.
     std::optional<QString> note;
 };
+
+// The body that creates the reminder of `fields` on the service; fails when its party is not in
+// the store.
+QJsonObject newReminderBody(const DemoStore& store, const ReminderFields& fields);
 
 // Creates, edits, sends, completes, reopens and deletes reminders on the service, and reads a
 // reminder's full details. Static only; the details of reminders made locally are kept per id.

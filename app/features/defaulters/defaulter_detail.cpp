@@ -7,6 +7,7 @@
 #include "features/defaulters/declare_draft.h"
 #include "features/defaulters/defaulter_detail_body.h"
 #include "features/defaulters/defaulter_detail_model.h"
+#include "features/defaulters/remind_dialog.h"
 #include "i18n/i18n.h"
 #include "platform/file_picker.h"
 #include "platform/services.h"
@@ -119,6 +120,12 @@ void DefaulterDetailBody::removeEvidence(int position, QString file)
         auto removing = DefaulterActions(store).removeEvidence(found, *now);
         co_await std::move(removing);
     });
+}
+
+void DefaulterDetailBody::remind()
+{
+    if (const DefaulterPtr found = report())
+        runDetached(showRemindDialog(this, store_, found, customerName()), QStringLiteral("remind defaulter"));
 }
 
 void DefaulterDetailBody::call()

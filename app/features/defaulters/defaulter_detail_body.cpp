@@ -377,6 +377,7 @@ QWidget* DefaulterDetailBody::quickActions()
     auto* flow = new FlowLayout(AppSpacing::s8, AppSpacing::s8, body);
     flow->setContentsMargins(0, 0, 0, 0);
     const std::tuple<QString, AppIcon, void (DefaulterDetailBody::*)()> actions[] = {
+        {trKey(QStringLiteral("WhatsApp reminder")), AppIcon("chat"), &DefaulterDetailBody::remind},
         {trKey(QStringLiteral("Call")), AppIcon("phone"), &DefaulterDetailBody::call},
         {trKey(QStringLiteral("Ledger")), AppIcon("menu_book"), &DefaulterDetailBody::openLedger},
         {trKey(QStringLiteral("Copy report")), AppIcon("content_copy"), &DefaulterDetailBody::copyReport},

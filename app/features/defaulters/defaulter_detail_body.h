@@ -49,6 +49,7 @@ public:
     // The flows, as the buttons run them.
     void attach();
     void removeEvidence(int position, QString file);
+    void remind();
     void call();
     void openLedger();
     void copyReport();

@@ -5,6 +5,9 @@
 #include "features/defaulters/defaulter_detail.h"
 #include "features/defaulters/defaulter_detail_body.h"
 #include "features/defaulters/defaulter_detail_model.h"
+#include "features/defaulters/remind_dialog.h"
+#include "state/defaulter_meta.h"
+#include "ui/fields/app_text_field.h"
 #include "support/scripted_file_picker.h"
 #include "ui/app_button.h"
 #include "ui/app_icon_button.h"
@@ -283,6 +286,41 @@ TEST_F(DefaulterDetailTest, DeletingClosesTheSheetAndToastsOnTheWindow)
     ASSERT_TRUE(spinUntil([] { return toasts(ToastTone::success).contains("Defaulter report has been removed."); }));
     EXPECT_TRUE(spinUntil([&] { return w.layer->openRoutes().isEmpty(); }));
     EXPECT_TRUE(reports.isEmpty());
+}
+
+TEST_F(DefaulterDetailTest, AReminderRetriedAfterAFailedDeliverySendsTheSameReminder)
+{
+    int created = 0;
+    serve("POST", "/reminders", [&created](const FakeRequest&) {
+        ++created;
+        return FakeResponse::ok(QJsonObject{{"reminder", QJsonObject{{"_id", remoteId(40 + created)}}}});
+    });
+    const QString sendPath = "/reminders/" + remoteId(41) + "/send";
+    server.onSequence("POST", kApi + sendPath,
+                      {FakeResponse::refuse(503, "Delivery is paused"), FakeResponse::ok(QJsonObject{{"sent", true}})});
+    DefaulterDetailBody* body = open();
+    ASSERT_NE(body, nullptr);
+    QTest::mouseClick(body->button(QStringLiteral("WhatsApp reminder")), Qt::LeftButton);
+    auto* remind = openedBody<defaulters::RemindBody>();
+    ASSERT_NE(remind, nullptr);
+    EXPECT_EQ(remind->messageField()->text(), reminderMessage("Asha Stores", 12000));
+
+    press(QStringLiteral("Send reminder"));
+    ASSERT_TRUE(spinUntil([] { return toasts(ToastTone::error).contains("Delivery is paused"); }));
+    EXPECT_EQ(w.layer->openRoutes().size(), 2) << "the dialog stays over the sheet";
+    const QJsonObject sent = lastBody("POST", "/reminders");
+    EXPECT_EQ(sent.value("channel"), "whatsapp");
+    EXPECT_EQ(sent.value("type"), "whatsapp");
+    EXPECT_EQ(sent.value("title"), "Overdue payment reminder");
+    EXPECT_EQ(sent.value("amount").toDouble(), 12000);
+    EXPECT_EQ(sent.value("party").toObject().value("partyId"), "c1");
+    EXPECT_EQ(sent.value("message"), remind->messageField()->text().trimmed());
+
+    press(QStringLiteral("Send reminder"));
+    ASSERT_TRUE(spinUntil([] { return toasts(ToastTone::success).contains("Payment reminder sent to Asha Stores."); }));
+    EXPECT_TRUE(spinUntil([&] { return w.layer->openRoutes().size() == 1; })) << "the dialog closes, the sheet stays";
+    EXPECT_EQ(created, 1) << "the retry sends the reminder already created";
+    EXPECT_EQ(count("POST", sendPath), 2);
 }
 
 }  // namespace
