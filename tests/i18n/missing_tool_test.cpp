@@ -17,6 +17,17 @@ void writeFile(const QString& path, const QString& text)
     file.write(text.toUtf8());
 }
 
+QString runTool(const QString& root, int* exitCode)
+{
+    const QString tool = QStringLiteral(MINTORA_TEST_DATA "/../../tools/i18n-missing");
+    QProcess run;
+    run.start(QStringLiteral("python3"), {tool, QStringLiteral("--strict"), root});
+    if (!run.waitForFinished(30000))
+        return QStringLiteral("timed out");
+    *exitCode = run.exitCode();
+    return QString::fromUtf8(run.readAllStandardOutput());
+}
+
 TEST(I18nMissingTool, ListsTextsWithoutHindiOrMarathi)
 {
     QTemporaryDir root;
@@ -40,18 +51,33 @@ TEST(I18nMissingTool, ListsTextsWithoutHindiOrMarathi)
               "    log(QStringLiteral(\"Not through a listed call\"));\n"
               "}\n");
 
-    const QString tool = QStringLiteral(MINTORA_TEST_DATA "/../../tools/i18n-missing");
-    QProcess run;
-    run.start(QStringLiteral("python3"), {tool, QStringLiteral("--strict"), root.path()});
-    ASSERT_TRUE(run.waitForFinished(30000));
-    const QString out = QString::fromUtf8(run.readAllStandardOutput());
-    EXPECT_EQ(run.exitCode(), 1) << run.readAllStandardError().toStdString();
+    int exitCode = -1;
+    const QString out = runTool(root.path(), &exitCode);
+    EXPECT_EQ(exitCode, 1) << out.toStdString();
 
     const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     EXPECT_EQ(lines, (QStringList{
         QStringLiteral("app/features/form.cpp:7: missing mr: Half done"),
         QStringLiteral("app/features/form.cpp:8: missing hi,mr: Two lines"),
     }));
+}
+
+// Only one row of a text can be used at run time: a second, different translation is reported;
+// the same translation in two areas' tables is not.
+TEST(I18nMissingTool, ReportsATextTranslatedDifferentlyInTwoTables)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    writeFile(root.filePath("app/i18n/text-calls.txt"), "Tr:0\n");
+    writeFile(root.filePath("app/i18n/tables/a.tsv"), "Save\tसहेजें\tजतन करा\nPaid\tभुगतान हुआ\tभरले\n");
+    writeFile(root.filePath("app/i18n/tables/b.tsv"), "Save\tसहेजें\tजतन करा\nPaid\tचुकाया\tभरले\n");
+    writeFile(root.filePath("app/features/form.cpp"), "void f() { new Tr(QStringLiteral(\"Paid\")); }\n");
+
+    int exitCode = -1;
+    const QString out = runTool(root.path(), &exitCode);
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_EQ(out.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+              QStringList{QStringLiteral("app/i18n/tables/b.tsv: translated differently in a.tsv: Paid")});
 }
 
 }  // namespace
