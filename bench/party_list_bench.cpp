@@ -30,6 +30,8 @@ int main(int argc, char** argv)
     {
         QList<parties::PartyRow> rows;
         const double build = medianMs(runs, [&] { rows = parties::partyRows(*store); });
+        // As the list rebuilds after a store change: the keys of unchanged parties are reused.
+        const double rebuild = medianMs(runs, [&] { rows = parties::partyRows(*store, rows); });
         parties::PartyQuery query;
         QList<parties::PartyRow> shown;
         const double firstList = medianMs(runs, [&] { shown = parties::visibleRows(rows, query); });
@@ -52,7 +54,8 @@ int main(int argc, char** argv)
         });
         const double perParty = medianMs(std::min(runs, 3), [&] { (void)PartyStore::statusOf(*store, *party); });
 
-        std::printf("Model build on a store change (index of every party): %.1f ms\n", build);
+        std::printf("Model build from nothing (index of every party):     %.1f ms\n", build);
+        std::printf("Model build on a store change (keys reused):          %.1f ms\n", rebuild);
         std::printf("First list (all customers, newest first):             %.1f ms\n", firstList);
         std::printf("Key figures:                                           %.1f ms\n", figures);
         std::printf("One keystroke's re-filter (\"Customer 123\", %lld rows): %.1f ms\n",

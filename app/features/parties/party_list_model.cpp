@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace parties {
@@ -29,13 +30,14 @@ QString asciiDigits(const QString& text)
 // Row positions by party id, for one pass over the store. The store's records share their
 // party's id text, so a lookup first matches the text's storage without reading it; other texts
 // are matched by their characters, with each key's hash kept so that strings are compared only
-// when hashes agree (ids share long prefixes). Open addressing, tables at most half full.
+// when hashes agree (ids share long prefixes). Open addressing over small slots, so the tables
+// stay in cache; at most 5/8 full.
 class RowIndex {
 public:
     explicit RowIndex(qsizetype size)
     {
         size_t capacity = 16;
-        while (capacity < size_t(size) * 2)
+        while (capacity * 5 < size_t(size) * 8)
             capacity *= 2;
         byText_.resize(capacity);
         byStorage_.resize(capacity);
@@ -44,17 +46,16 @@ public:
     // The row of `id`, or -1.
     qsizetype find(const QString& id) const
     {
-        const size_t storage = storageHash(id);
-        for (size_t at = storage & mask_;; at = (at + 1) & mask_) {
-            const Slot& slot = byStorage_[at];
+        for (size_t at = storageHash(id) & mask_;; at = (at + 1) & mask_) {
+            const StorageSlot& slot = byStorage_[at];
             if (slot.row < 0)
                 break;
-            if (slot.id.data() == id.constData() && slot.id.size() == id.size())
+            if (slot.data == id.constData() && slot.size == id.size())
                 return slot.row;
         }
-        const size_t hash = qHash(id);
+        const quint32 hash = quint32(qHash(id));
         for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
-            const Slot& slot = byText_[at];
+            const TextSlot& slot = byText_[at];
             if (slot.row < 0)
                 return -1;
             if (slot.hash == hash && slot.id == id)
@@ -65,35 +66,40 @@ public:
     // the index.
     qsizetype insert(const QString& id, qsizetype row)
     {
-        const size_t hash = qHash(id);
+        const quint32 hash = quint32(qHash(id));
         for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
-            Slot& slot = byText_[at];
+            TextSlot& slot = byText_[at];
             if (slot.row < 0) {
-                slot = {hash, row, id};
+                slot = {hash, qint32(row), id};
                 break;
             }
             if (slot.hash == hash && slot.id == id)
                 return slot.row;
         }
         for (size_t at = storageHash(id) & mask_;; at = (at + 1) & mask_) {
-            Slot& slot = byStorage_[at];
+            StorageSlot& slot = byStorage_[at];
             if (slot.row < 0) {
-                slot = {0, row, id};
+                slot = {id.constData(), qint32(id.size()), qint32(row)};
                 return row;
             }
         }
     }
 
 private:
-    struct Slot {
-        size_t hash = 0;
-        qsizetype row = -1;
+    struct TextSlot {
+        quint32 hash = 0;
+        qint32 row = -1;
         QStringView id;
+    };
+    struct StorageSlot {
+        const QChar* data = nullptr;
+        qint32 size = 0;
+        qint32 row = -1;
     };
     static size_t storageHash(const QString& id) { return qHash(quintptr(id.constData())); }
 
-    std::vector<Slot> byText_;
-    std::vector<Slot> byStorage_;
+    std::vector<TextSlot> byText_;
+    std::vector<StorageSlot> byStorage_;
     size_t mask_ = 0;
 };
 
@@ -177,7 +183,7 @@ double shownBalance(double balance)
     return balance == 0 ? 0.0 : std::fabs(balance);
 }
 
-QList<PartyRow> partyRows(const DemoStore& store)
+QList<PartyRow> partyRows(const DemoStore& store, const QList<PartyRow>& previous)
 {
     // The rows first, with what each party's record says; then one pass over the merged ledger
     // adds the entries. The figures are DemoStore::balanceFor's: the service's own balance wins,
@@ -190,6 +196,22 @@ QList<PartyRow> partyRows(const DemoStore& store)
     std::vector<char> ownBalance(size_t(parties.size()), 0);
     // The row whose figures each row shows: its own, or the first one with the same id.
     std::vector<qsizetype> figuresOf(size_t(parties.size()));
+    // The previous build's row of the same party, found near the same position (a party added
+    // or removed shifts the rest by one), when its texts are unchanged: its keys are reused.
+    qsizetype shift = 0;
+    const auto unchanged = [&](qsizetype at, const Party& party) -> const PartyRow* {
+        for (const qsizetype step : {shift, shift - 1, shift + 1}) {
+            const qsizetype j = at + step;
+            if (j < 0 || j >= previous.size())
+                continue;
+            const Party& old = *previous[j].party;
+            if (old.id == party.id && old.name == party.name && old.email == party.email && old.phone == party.phone) {
+                shift = step;
+                return &previous[j];
+            }
+        }
+        return nullptr;
+    };
     for (const PartyPtr& party : parties) {
         PartyRow row;
         row.party = party;
@@ -200,9 +222,15 @@ QList<PartyRow> partyRows(const DemoStore& store)
             ownBalance[size_t(at)] = party->serviceBalance.has_value();
             row.balance = party->serviceBalance.value_or(party->signedOpening());
         }
-        row.nameKey = party->name.toLower();
-        row.emailKey = party->email.toLower();
-        row.phoneDigits = asciiDigits(party->phone);
+        if (const PartyRow* old = unchanged(at, *party)) {
+            row.nameKey = old->nameKey;
+            row.emailKey = old->emailKey;
+            row.phoneDigits = old->phoneDigits;
+        } else {
+            row.nameKey = party->name.toLower();
+            row.emailKey = party->email.toLower();
+            row.phoneDigits = asciiDigits(party->phone);
+        }
         rows.append(std::move(row));
     }
 
@@ -213,13 +241,37 @@ QList<PartyRow> partyRows(const DemoStore& store)
             last = date;
         hasEntries[size_t(at)] = 1;
     };
-    for (const EntryPtr& entry : store.entries()) {
-        const qsizetype at = rowOf.find(entry->partyId);
-        if (at < 0)
-            continue;
-        if (!ownBalance[size_t(at)])
-            rows[at].balance += entry->increases ? entry->amount : -entry->amount;
-        noteDate(at, entry->date);
+    {
+        // The entries are far more than the parties, and each lives apart: the pass compares
+        // instants as numbers, keeps a pointer to each party's newest date instead of copying
+        // it, and asks for the entries a few steps ahead so their loads overlap.
+        std::vector<qint64> newestAt(size_t(rows.size()));
+        std::vector<const QDateTime*> newest(size_t(rows.size()), nullptr);
+        const QList<EntryPtr>& entries = store.entries();
+        constexpr qsizetype kAhead = 12;
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            if (i + kAhead < entries.size())
+                __builtin_prefetch(entries[i + kAhead].get());
+            const LedgerEntry& entry = *entries[i];
+            const qsizetype at = rowOf.find(entry.partyId);
+            if (at < 0)
+                continue;
+            if (!ownBalance[size_t(at)])
+                rows[at].balance += entry.increases ? entry.amount : -entry.amount;
+            // An invalid date is the earliest, as QDateTime orders it.
+            const qint64 instant = entry.date.isValid() ? entry.date.toMSecsSinceEpoch()
+                                                        : std::numeric_limits<qint64>::min();
+            if (!newest[size_t(at)] || instant > newestAt[size_t(at)]) {
+                newest[size_t(at)] = &entry.date;
+                newestAt[size_t(at)] = instant;
+            }
+        }
+        for (qsizetype at = 0; at < rows.size(); ++at) {
+            if (newest[size_t(at)]) {
+                rows[at].lastActivity = *newest[size_t(at)];
+                hasEntries[size_t(at)] = 1;
+            }
+        }
     }
     // A completed payment counts unless its linked entry is stored. Whether that entry is stored
     // matters here only when the payment would change the party's figures: its party has no

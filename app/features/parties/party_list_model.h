@@ -53,7 +53,9 @@ struct PartyRow {
 
 // Every party of the store, in the store's order, from one pass over its entries, completed
 // payments and defaulter reports. The figures agree with DemoStore::balanceFor and PartyStore.
-QList<PartyRow> partyRows(const DemoStore& store);
+// The search keys of a party whose texts are those of its row in `previous` (the rows built
+// before, after a reload too) are taken from there instead of being made again.
+QList<PartyRow> partyRows(const DemoStore& store, const QList<PartyRow>& previous = {});
 
 struct PartyQuery {
     PartyKind kind = PartyKind::customer;

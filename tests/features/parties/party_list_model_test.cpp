@@ -92,6 +92,41 @@ TEST_F(PartyListModel, SearchMatchesNamesEmailsAndPhoneDigits)
     }
 }
 
+// A rebuild takes unchanged parties' keys from the rows before; after a reload that renamed one,
+// added one in front and dropped another, every key is still the one a fresh build makes.
+TEST_F(PartyListModel, ARebuildReusesOnlyTheKeysOfUnchangedParties)
+{
+    const QList<PartyRow> before = partyRows(*store);
+    QJsonArray customers;
+    customers.append(obj(R"({"_id": "c0", "name": "New Front", "phone": "9000000000"})"));
+    for (const PartyRow& row : before) {
+        if (row.party->kind != PartyKind::customer || row.party->id == QLatin1String("c3"))
+            continue;
+        QJsonObject party{{"_id", row.party->id}, {"name", row.party->name}, {"phone", row.party->phone},
+                          {"email", row.party->email}};
+        if (row.party->id == QLatin1String("c1"))
+            party.insert("name", "Bharat Traders");
+        customers.append(party);
+    }
+    serveList("/customers", "customers", {customers});
+    runSync(store->refresh());
+
+    const QList<PartyRow> rebuilt = partyRows(*store, before);
+    const QList<PartyRow> fresh = partyRows(*store);
+    ASSERT_EQ(rebuilt.size(), fresh.size());
+    for (qsizetype i = 0; i < fresh.size(); ++i) {
+        SCOPED_TRACE(fresh[i].party->id.toStdString());
+        EXPECT_EQ(rebuilt[i].nameKey, fresh[i].nameKey);
+        EXPECT_EQ(rebuilt[i].emailKey, fresh[i].emailKey);
+        EXPECT_EQ(rebuilt[i].phoneDigits, fresh[i].phoneDigits);
+    }
+    PartyQuery query;
+    query.search = QStringLiteral("bharat");
+    EXPECT_EQ(ids(visibleRows(rebuilt, query)), QStringList{"c1"});
+    query.search = QStringLiteral("asha stores");
+    EXPECT_TRUE(visibleRows(rebuilt, query).isEmpty());
+}
+
 TEST_F(PartyListModel, BalanceFiltersAndDefaultersByKind)
 {
     struct Case {
