@@ -3,6 +3,7 @@
 #include "api/api_client.h"
 #include "api/api_paths.h"
 #include "core/state_error.h"
+#include "i18n/i18n.h"
 #include "state/json_values.h"
 #include "state/quiet_reload.h"
 
@@ -14,12 +15,7 @@ const QString kCollection = QStringLiteral("/reminders");
 
 ReminderSender::ReminderSender() : created_(std::make_shared<Created>()) {}
 
-std::optional<QString> ReminderSender::createdId() const
-{
-    return created_->id;
-}
-
-QCoro::Task<ReminderDelivery> ReminderSender::send(std::shared_ptr<DemoStore> store, QJsonObject body) const
+QCoro::Task<> ReminderSender::send(std::shared_ptr<DemoStore> store, QJsonObject body) const
 {
     const std::shared_ptr<Created> created = created_;
     ApiClient& api = ApiClient::instance();
@@ -40,6 +36,10 @@ QCoro::Task<ReminderDelivery> ReminderSender::send(std::shared_ptr<DemoStore> st
     co_await std::move(reload);
 
     const QJsonValue sent = data.value(QStringLiteral("sent"));
-    co_return ReminderDelivery{.sent = sent.isBool() && sent.toBool(),
-                               .reason = json::str(data.value(QStringLiteral("reason")))};
+    if (!sent.isBool() || !sent.toBool()) {
+        // The service's reason as it wrote it.
+        const QString reason = json::str(data.value(QStringLiteral("reason")));
+        throw StateError(reason.isEmpty() ? trText(QStringLiteral("Reminder delivery failed")) : reason);
+    }
 }
+

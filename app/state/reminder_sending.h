@@ -9,12 +9,6 @@
 
 class DemoStore;
 
-// What the service answered to a delivery request.
-struct ReminderDelivery {
-    bool sent = false;
-    QString reason;  // the service's own text when it did not send; may be empty
-};
-
 // Sends a reminder at once for one dialog: creates it on the service, then asks for its
 // delivery, then reloads the store (a failed reload is ignored). The reminder it created is
 // remembered, so a retry with the same message asks for delivery again instead of creating a
@@ -25,10 +19,9 @@ public:
     ReminderSender();
 
     // `body` is the new reminder as the service takes it; its "message" tells a retry apart.
-    QCoro::Task<ReminderDelivery> send(std::shared_ptr<DemoStore> store, QJsonObject body) const;
-
-    // The id of the reminder created last, none before the first one was created.
-    std::optional<QString> createdId() const;
+    // A reminder the service did not deliver fails with the service's reason, or with
+    // "Reminder delivery failed" when it gave none.
+    QCoro::Task<> send(std::shared_ptr<DemoStore> store, QJsonObject body) const;
 
 private:
     struct Created {

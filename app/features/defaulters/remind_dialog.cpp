@@ -1,6 +1,5 @@
 #include "features/defaulters/remind_dialog.h"
 
-#include "core/state_error.h"
 #include "i18n/i18n.h"
 #include "features/common/closing_button.h"
 #include "platform/services.h"
@@ -54,13 +53,9 @@ void RemindBody::send()
                                                              .type = ReminderType::whatsapp,
                                                          });
         auto sending = sender.send(store, body);
-        const ReminderDelivery delivery = co_await std::move(sending);
+        co_await std::move(sending);
         if (!self || !inOpenOverlay(self.get()))
             co_return;
-        if (!delivery.sent) {
-            throw StateError(delivery.reason.isEmpty() ? trText(QStringLiteral("Reminder delivery failed"))
-                                                       : delivery.reason);
-        }
         // The toast goes to the window, which stays when the dialog closes.
         QWidget* anchor = self->window();
         const QString name = self->customerName_;

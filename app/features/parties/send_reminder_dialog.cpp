@@ -1,6 +1,5 @@
 #include "features/parties/send_reminder_dialog.h"
 
-#include "core/state_error.h"
 #include "features/common/closing_button.h"
 #include "features/parties/parties.h"
 #include "i18n/i18n.h"
@@ -71,14 +70,9 @@ void SendReminderBody::send()
             {QStringLiteral("scheduledAt"), json::writeDate(platform::clock().now())},
         };
         auto sending = sender.send(store, body);
-        const ReminderDelivery delivery = co_await std::move(sending);
+        co_await std::move(sending);
         if (!self || !inOpenOverlay(self.get()))
             co_return;
-        if (!delivery.sent) {
-            // The service's reason as it wrote it.
-            throw StateError(delivery.reason.isEmpty() ? trText(QStringLiteral("Reminder delivery failed"))
-                                                       : delivery.reason);
-        }
         closeOverlay(self.get());
         if (opener)
             AppToast::success(opener, trText(QStringLiteral("Reminder sent")));
