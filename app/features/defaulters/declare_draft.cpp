@@ -224,6 +224,12 @@ QCoro::Task<DefaulterPtr> DeclareDraft::submit()
     co_return report;
 }
 
+platform::FilePickRequest evidencePickRequest()
+{
+    return platform::FilePickRequest{.extensions = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+                                                    QStringLiteral("webp"), QStringLiteral("pdf")}};
+}
+
 ApiUpload readEvidenceFile(const platform::PickedFile& file)
 {
     if (file.size > kEvidenceMaxBytes)

@@ -27,6 +27,9 @@ std::optional<QString> declareDaysValid(const QString& text);
 inline constexpr qint64 kEvidenceMaxBytes = 5'242'880;
 inline constexpr int kEvidenceMaxFiles = 5;
 
+// What the file picker offers for one evidence file: photos and PDFs.
+platform::FilePickRequest evidencePickRequest();
+
 // A picked evidence file as an upload: its size is checked before its bytes are read, and a file
 // that reads back empty is refused. Throws StateError with the text to show.
 ApiUpload readEvidenceFile(const platform::PickedFile& file);

@@ -84,9 +84,7 @@ void DefaulterDetailBody::attach()
     }
     const UiGuard<DefaulterDetailBody> self(this);
     std::function<QCoro::Task<>()> work = [self, store = store_, id = found->id]() -> QCoro::Task<> {
-        platform::FilePickRequest request{.extensions = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
-                                                         QStringLiteral("webp"), QStringLiteral("pdf")}};
-        auto picking = platform::filePicker().pick(std::move(request));
+        auto picking = platform::filePicker().pick(evidencePickRequest());
         const QList<platform::PickedFile> files = co_await std::move(picking);
         if (files.isEmpty() || !self)
             co_return;
