@@ -17,6 +17,7 @@
 #include "ui/empty_state.h"
 #include "ui/fields/app_search_field.h"
 #include "ui/fields/app_text_field.h"
+#include "ui/fields/field_style.h"
 #include "ui/fields/form_scope.h"
 #include "ui/fields/glyph.h"
 #include "ui/form_grid.h"
@@ -37,17 +38,6 @@ namespace {
 
 constexpr int kAvatar = 36;
 constexpr int kReviewLabelWidth = 150;
-
-QLabel* plainLabel(const TextStyle& style)
-{
-    auto* label = new QLabel;
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(style.font());
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, style.color);
-    label->setPalette(palette);
-    return label;
-}
 
 // A column of `owner` without margins.
 QVBoxLayout* flatColumn(QWidget* owner, int spacing)
@@ -92,9 +82,9 @@ QWidget* customerContent(const Party& party, double balance)
     row->addWidget(new AvatarInitials(party.name, kAvatar), 0, Qt::AlignVCenter);
     auto* names = new QVBoxLayout;
     names->setSpacing(AppSpacing::s2);
-    QLabel* name = plainLabel(AppText::bodyStrong());
+    QLabel* name = plainTextLabel({}, AppText::bodyStrong());
     name->setText(party.name);
-    QLabel* phone = plainLabel(AppText::caption());
+    QLabel* phone = plainTextLabel({}, AppText::caption());
     phone->setText(party.phone);
     names->addWidget(name);
     names->addWidget(phone);
@@ -116,7 +106,7 @@ QWidget* evidenceRow(const QString& fileName, std::function<void()> onRemove)
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(AppSpacing::s10);
     line->addWidget(new Glyph(AppIcon("image", IconStyle::outlined), 18, AppColors::muted), 0, Qt::AlignVCenter);
-    QLabel* name = plainLabel(AppText::body());
+    QLabel* name = plainTextLabel({}, AppText::body());
     name->setText(fileName);
     line->addWidget(name, 1);
     auto* remove = new AppIconButton(AppIcon("close"), 28);
@@ -218,12 +208,12 @@ QWidget* DeclareSheetBody::buildDetailsStep()
     cardRow->addWidget(avatar, 0, Qt::AlignVCenter);
     auto* names = new QVBoxLayout;
     names->setSpacing(AppSpacing::s2);
-    partyName_ = plainLabel(AppText::bodyStrong());
-    partyPhone_ = plainLabel(AppText::caption());
+    partyName_ = plainTextLabel({}, AppText::bodyStrong());
+    partyPhone_ = plainTextLabel({}, AppText::caption());
     names->addWidget(partyName_);
     names->addWidget(partyPhone_);
     cardRow->addLayout(names, 1);
-    partyBalance_ = plainLabel(AppText::bodyStrong());
+    partyBalance_ = plainTextLabel({}, AppText::bodyStrong());
     cardRow->addWidget(partyBalance_, 0, Qt::AlignVCenter);
     auto* change = new AppButton(trKey(QStringLiteral("Change")), AppButtonVariant::ghost, AppButtonSize::sm);
     change->setObjectName(QStringLiteral("declareChange"));

@@ -41,13 +41,6 @@ constexpr int kMark = 30;
 constexpr qreal kMarkIcon = 15;
 constexpr int kLabelWidth = 130;
 
-QLabel* plainLabel(const QString& text, const TextStyle& style)
-{
-    QLabel* label = plainTextLabel(text, style);
-    label->setWordWrap(true);
-    return label;
-}
-
 // The circle of one event and the line from it down to the next row.
 class TimelineMark final : public QWidget {
 public:
@@ -137,11 +130,11 @@ Timeline::Timeline(QList<TimelineEvent> events, QWidget* parent) : QWidget(paren
         auto* texts = new QVBoxLayout;
         texts->setContentsMargins(0, 5, 0, 0);
         texts->setSpacing(2);
-        QLabel* title = plainLabel(event.title, AppText::bodyStrong().withColor(
+        QLabel* title = wrappedTextLabel(event.title, AppText::bodyStrong().withColor(
                                                     event.done ? AppColors::ink : AppColors::muted));
         title->setObjectName(QStringLiteral("timelineTitle"));
         texts->addWidget(title);
-        texts->addWidget(plainLabel(event.subtitle, AppText::caption()));
+        texts->addWidget(wrappedTextLabel(event.subtitle, AppText::caption()));
         texts->addStretch(1);
         line->addLayout(texts, 1);
         column->addWidget(row);
@@ -197,7 +190,7 @@ QWidget* ReminderDetailBody::buildContent(const ReminderPtr& reminder)
     header->addWidget(new AvatarInitials(name, 52), 0, Qt::AlignTop);
     auto* heading = new QVBoxLayout;
     heading->setSpacing(AppSpacing::s4);
-    QLabel* nameLabel = plainLabel(name, AppText::pageTitle());
+    QLabel* nameLabel = wrappedTextLabel(name, AppText::pageTitle());
     nameLabel->setObjectName(QStringLiteral("reminderDetailName"));
     heading->addWidget(nameLabel);
     StatusBadge* status = badge(reminderStatusLabel(meta), reminderStatusTone(meta), QStringLiteral("reminderDetailStatus"));
@@ -228,8 +221,8 @@ QWidget* ReminderDetailBody::buildContent(const ReminderPtr& reminder)
     });
     captionRow->addWidget(share);
     message->addLayout(captionRow);
-    message->addWidget(plainLabel(meta.title, AppText::sectionTitle()));
-    QLabel* text = plainLabel(meta.message.isEmpty() ? meta.title : meta.message, AppText::body().withColor(AppColors::ink));
+    message->addWidget(wrappedTextLabel(meta.title, AppText::sectionTitle()));
+    QLabel* text = wrappedTextLabel(meta.message.isEmpty() ? meta.title : meta.message, AppText::body().withColor(AppColors::ink));
     text->setObjectName(QStringLiteral("reminderDetailMessage"));
     message->addWidget(text);
     if (meta.status == ReminderStatus::pending) {
@@ -280,9 +273,9 @@ QWidget* ReminderDetailBody::buildContent(const ReminderPtr& reminder)
     who->addWidget(new AvatarInitials(name, 44));
     auto* whoText = new QVBoxLayout;
     whoText->setSpacing(2);
-    whoText->addWidget(plainLabel(name, AppText::sectionTitle()));
+    whoText->addWidget(wrappedTextLabel(name, AppText::sectionTitle()));
     const bool phone = party && !party->phone.isEmpty();
-    QLabel* line = plainLabel(phone ? party->phone : trText(kindLabel(party)), AppText::caption());
+    QLabel* line = wrappedTextLabel(phone ? party->phone : trText(kindLabel(party)), AppText::caption());
     line->setObjectName(QStringLiteral("reminderDetailContactLine"));
     whoText->addWidget(line);
     who->addLayout(whoText, 1);

@@ -66,15 +66,6 @@ void share(QWidget* context, const std::shared_ptr<DemoStore>& store, const Demo
                 QStringLiteral("share payment receipt"));
 }
 
-QLabel* plainLabel(const TextStyle& style)
-{
-    auto* label = new QLabel;
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    applyTextStyle(label, style);
-    return label;
-}
-
 }  // namespace
 
 QString receiptDateTime(const QDateTime& when)
@@ -135,12 +126,12 @@ PaymentReceiptSheetBody::PaymentReceiptSheetBody(std::shared_ptr<DemoStore> stor
             headline_->setText(trText(QStringLiteral("Payment %1")).arg(status));
         });
     bannerColumn->addWidget(headline_);
-    amount_ = plainLabel(AppText::display().withWeight(700).withColor(AppColors::white));
+    amount_ = wrappedTextLabel({}, AppText::display().withWeight(700).withColor(AppColors::white));
     amount_->setObjectName(QStringLiteral("paymentReceiptAmount"));
     amount_->setAlignment(Qt::AlignHCenter);
     amount_->setText(formatMoney(p.amount));
     bannerColumn->addWidget(amount_);
-    partyLine_ = plainLabel(AppText::body().withColor(AppColors::white));
+    partyLine_ = wrappedTextLabel({}, AppText::body().withColor(AppColors::white));
     partyLine_->setObjectName(QStringLiteral("paymentReceiptParty"));
     partyLine_->setAlignment(Qt::AlignHCenter);
     bannerColumn->addWidget(partyLine_);
@@ -165,7 +156,7 @@ PaymentReceiptSheetBody::PaymentReceiptSheetBody(std::shared_ptr<DemoStore> stor
     strip->setContentsMargins(AppSpacing::s12, AppSpacing::s8, AppSpacing::s12, AppSpacing::s8);
     strip->setSpacing(AppSpacing::s8);
     strip->addWidget(new Glyph(AppIcon("receipt"), 18, AppColors::success));
-    number_ = plainLabel(AppText::label().withWeight(600).withColor(AppColors::success));
+    number_ = wrappedTextLabel({}, AppText::label().withWeight(600).withColor(AppColors::success));
     number_->setObjectName(QStringLiteral("paymentReceiptNumber"));
     number_->setText(paymentReceiptNumber(p.id));
     strip->addWidget(number_, 1);
@@ -213,7 +204,7 @@ PaymentReceiptSheetBody::PaymentReceiptSheetBody(std::shared_ptr<DemoStore> stor
                          AppText::bodyStrong());
     totalLabel_->setObjectName(QStringLiteral("paymentReceiptTotalLabel"));
     totalRow->addWidget(totalLabel_, 1);
-    QLabel* total = plainLabel(AppText::sectionTitle().withColor(AppColors::success));
+    QLabel* total = wrappedTextLabel({}, AppText::sectionTitle().withColor(AppColors::success));
     total->setText(formatMoney(p.amount));
     totalRow->addWidget(total);
     auto* totalCard = new AppCard(totalBox, QMargins());

@@ -36,15 +36,11 @@ namespace {
 
 constexpr int kAvatar = 44;
 
-QLabel* plainLabel(const QString& text, const TextStyle& style, bool selectable = false)
+// A value the user may want to copy.
+QLabel* selectableLabel(const QString& text, const TextStyle& style)
 {
-    auto* label = new QLabel;
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    applyTextStyle(label, style);
-    if (selectable)
-        label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    label->setText(text);
+    QLabel* label = wrappedTextLabel(text, style);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     return label;
 }
 
@@ -186,7 +182,7 @@ void TransactionDetailBody::addRow(QVBoxLayout* rows, const QString& label, cons
     TextStyle valueStyle = strong ? AppText::bodyStrong() : AppText::body().withWeight(600);
     if (valueColor.isValid())
         valueStyle = valueStyle.withColor(valueColor);
-    QLabel* shown = data ? plainLabel(value, valueStyle, true) : new Tr(value, valueStyle);
+    QLabel* shown = data ? selectableLabel(value, valueStyle) : new Tr(value, valueStyle);
     shown->setAlignment(Qt::AlignRight | Qt::AlignTop);
     row->addWidget(shown, 1);
     rows->addLayout(row);
@@ -216,10 +212,10 @@ void TransactionDetailBody::showEntry(const LedgerEntry& entry)
         top->addWidget(new AvatarInitials(party ? party->name : QStringLiteral("Unknown"), kAvatar));
         auto* who = new QVBoxLayout;
         who->setSpacing(AppSpacing::s2);
-        partyName_ = party ? plainLabel(party->name, AppText::bodyStrong()) : new Tr(trKey(QStringLiteral("Unknown party")), AppText::bodyStrong());
+        partyName_ = party ? wrappedTextLabel(party->name, AppText::bodyStrong()) : new Tr(trKey(QStringLiteral("Unknown party")), AppText::bodyStrong());
         partyName_->setObjectName(QStringLiteral("detailPartyName"));
         who->addWidget(partyName_);
-        who->addWidget(plainLabel(formatDate(entry.date), AppText::caption()));
+        who->addWidget(wrappedTextLabel(formatDate(entry.date), AppText::caption()));
         top->addLayout(who, 1);
         direction_ = new StatusBadge(trText(directionLabel(*store_, entry)).toUpper(), directionTone(entry));
         direction_->setObjectName(QStringLiteral("detailDirection"));
@@ -227,7 +223,7 @@ void TransactionDetailBody::showEntry(const LedgerEntry& entry)
         top->addWidget(direction_, 0, Qt::AlignTop);
         column->addLayout(top);
         column->addWidget(overlay_chrome::divider());
-        amount_ = plainLabel(signedMoney(entry), AppText::hero().withWeight(700).withColor(directionColor(entry)));
+        amount_ = wrappedTextLabel(signedMoney(entry), AppText::hero().withWeight(700).withColor(directionColor(entry)));
         amount_->setObjectName(QStringLiteral("detailAmount"));
         column->addWidget(amount_);
         if (meta.category == TxCategory::gst)
@@ -267,16 +263,16 @@ void TransactionDetailBody::showEntry(const LedgerEntry& entry)
             auto* row = new QHBoxLayout;
             auto* text = new QVBoxLayout;
             text->setSpacing(AppSpacing::s2);
-            text->addWidget(plainLabel(line.name, AppText::bodyStrong()));
+            text->addWidget(wrappedTextLabel(line.name, AppText::bodyStrong()));
             QString how = quantityText(line.quantity) + QLatin1Char(' ') + line.unit + QStringLiteral(" × ")
                 + formatMoney(line.rate);
             if (line.gstRate > 0) {
                 const QString half = formatGstNumber(line.gstRate / 2);
                 how += QStringLiteral(" · ") + trText(QStringLiteral("GST %1% CGST + %2% SGST")).arg(half, half);
             }
-            text->addWidget(plainLabel(how, AppText::caption()));
+            text->addWidget(wrappedTextLabel(how, AppText::caption()));
             row->addLayout(text, 1);
-            row->addWidget(plainLabel(formatMoney(roundMoney(line.quantity * line.rate)), AppText::body().withWeight(600)),
+            row->addWidget(wrappedTextLabel(formatMoney(roundMoney(line.quantity * line.rate)), AppText::body().withWeight(600)),
                            0, Qt::AlignTop);
             rows->addLayout(row);
         }
@@ -294,7 +290,7 @@ void TransactionDetailBody::showEntry(const LedgerEntry& entry)
     const QString note = noteOf(entry);
     if (!note.isEmpty()) {
         card(trKey(QStringLiteral("Note")), rows);
-        QLabel* shown = plainLabel(note, AppText::body(), true);
+        QLabel* shown = selectableLabel(note, AppText::body());
         shown->setObjectName(QStringLiteral("detailNote"));
         rows->addWidget(shown);
     }

@@ -27,3 +27,10 @@ QLabel* plainTextLabel(const QString& text, const TextStyle& style)
     applyTextStyle(label, style);
     return label;
 }
+
+QLabel* wrappedTextLabel(const QString& text, const TextStyle& style)
+{
+    QLabel* label = plainTextLabel(text, style);
+    label->setWordWrap(true);
+    return label;
+}

@@ -14,6 +14,8 @@ void applyTextColor(QWidget* widget, const QColor& color);
 // A label for text from the service or the user in `style`: plain text, never markup, never
 // translated.
 QLabel* plainTextLabel(const QString& text, const TextStyle& style);
+// The same, wrapping at word boundaries.
+QLabel* wrappedTextLabel(const QString& text, const TextStyle& style);
 
 // Sizes of the kit's fields in logical pixels.
 namespace FieldMetrics {
