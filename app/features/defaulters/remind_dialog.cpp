@@ -1,7 +1,7 @@
 #include "features/defaulters/remind_dialog.h"
 
-#include "i18n/i18n.h"
 #include "features/common/closing_button.h"
+#include "i18n/i18n.h"
 #include "platform/services.h"
 #include "state/defaulter_meta.h"
 #include "state/demo_store.h"
