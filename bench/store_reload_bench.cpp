@@ -3,7 +3,8 @@
 // client and DemoStore::refresh, five times. Prints the median reload time, records per second
 // and the client's peak memory. Not a test: a person runs it and reads the figures.
 //   cmake --build build --target mintora_bench_store_reload && build/bench/mintora_bench_store_reload
-// Options: --customers N (default 10000), --runs N (default 5).
+// Options: --customers N (default 10000), --runs N (default 5), --data FILE (the service's data
+// file; a file seeded by an earlier run is used as it is, which saves the seeding).
 #include "api/api_client.h"
 #include "state/demo_store.h"
 
@@ -107,12 +108,15 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     int customers = 10000;
     int runs = 5;
+    QString dataFile;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--customers"))
             customers = std::max(1, args[i + 1].toInt());
         else if (args[i] == QLatin1String("--runs"))
             runs = std::max(1, args[i + 1].toInt());
+        else if (args[i] == QLatin1String("--data"))
+            dataFile = args[i + 1];
     }
 
     QTemporaryDir dir;
@@ -125,8 +129,12 @@ int main(int argc, char** argv)
     QElapsedTimer seeding;
     seeding.start();
     service.start(QStringLiteral(MINTORA_SERVICE_BINARY),
-                  {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), dir.filePath("bench.db"),
-                   QStringLiteral("--seed-large"), QString::number(customers), QStringLiteral("--test-otp"), kCode});
+                  {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
+                   dataFile.isEmpty() ? dir.filePath("bench.db") : dataFile,
+                   QStringLiteral("--seed-large"), QString::number(customers), QStringLiteral("--test-otp"), kCode,
+                   // A kept data file remembers earlier runs' codes.
+                   QStringLiteral("--otp-interval"), QStringLiteral("0"), QStringLiteral("--otp-per-hour"),
+                   QStringLiteral("1000")});
     QString output;
     const QRegularExpression ready(
         QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+)[\\s\\S]*Large shop: sign in with (\\d{10})"));
