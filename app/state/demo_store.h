@@ -35,6 +35,7 @@ struct StockAdjustment {
 // ends, so closing the workspace (dispose) never destroys it under a coroutine.
 // The records of one list as a reload read them (defined with the reload).
 struct ReloadedList;
+class EarlierTexts;
 
 class DemoStore : public QObject, public std::enable_shared_from_this<DemoStore> {
     Q_OBJECT
@@ -146,8 +147,9 @@ private:
     struct SnapshotRead;
 
     QCoro::Task<Fetched> fetchAll(quint64 generation);
-    // One list read page by page; each page's bytes become records on a worker thread.
-    QCoro::Task<ReloadedList> all(int list, quint64 generation);
+    // One list read page by page; each page's bytes become records on a worker thread, which
+    // shares the texts of `earlier` where a record came unchanged (none: nothing to share).
+    QCoro::Task<ReloadedList> all(int list, quint64 generation, std::shared_ptr<EarlierTexts> earlier);
     static Snapshot readSnapshot(Fetched fetched);
     static void shareIds(Snapshot& snapshot);
     void apply(Snapshot snapshot);

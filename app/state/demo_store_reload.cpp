@@ -6,6 +6,7 @@
 #include "core/state_error.h"
 #include "core/when_all.h"
 #include "i18n/i18n.h"
+#include "state/earlier_texts.h"
 #include "state/defaulter_meta.h"
 #include "state/json_values.h"
 #include "state/list_page.h"
@@ -19,6 +20,7 @@
 #include <QCoroFuture>
 
 #include <array>
+#include <optional>
 #include <utility>
 
 struct ReloadedList {
@@ -70,12 +72,20 @@ QJsonValue firstPresent(const QJsonObject& a, const char* keyA, const QJsonObjec
     return present(value) ? value : b.value(QLatin1String(keyB));
 }
 
-void readInto(int list, const RecordView& o, ReloadedList& into)
+template <typename Record>
+std::shared_ptr<Record> shared(Record&& record, EarlierTexts* earlier)
+{
+    if (earlier)
+        earlier->share(record);
+    return std::make_shared<Record>(std::move(record));
+}
+
+void readInto(int list, const RecordView& o, ReloadedList& into, EarlierTexts* earlier)
 {
     switch (list) {
-    case customers: into.parties.append(std::make_shared<Party>(readParty(o, PartyKind::customer))); break;
-    case suppliers: into.parties.append(std::make_shared<Party>(readParty(o, PartyKind::supplier))); break;
-    case transactions: into.entries.append(std::make_shared<LedgerEntry>(readEntry(o))); break;
+    case customers: into.parties.append(shared(readParty(o, PartyKind::customer), earlier)); break;
+    case suppliers: into.parties.append(shared(readParty(o, PartyKind::supplier), earlier)); break;
+    case transactions: into.entries.append(shared(readEntry(o), earlier)); break;
     case billList: into.bills.append(std::make_shared<DemoBill>(readBill(o, false))); break;
     case estimates: into.bills.append(std::make_shared<DemoBill>(readBill(o, true))); break;
     case productList: into.products.append(std::make_shared<Product>(readProduct(o))); break;
@@ -108,14 +118,14 @@ bool firstTime(const RecordView& record, const QSet<QString>& seen, QSet<QString
 
 // A page's bytes into records: it touches only its own values and `seen`, which nothing else
 // uses while the page is read, so it runs on a worker thread while the window stays free.
-PageRead readPage(const QByteArray& body, int list, QSet<QString>* seen)
+PageRead readPage(const QByteArray& body, int list, QSet<QString>* seen, std::shared_ptr<EarlierTexts> earlier)
 {
     PageRead read;
     QSet<QString> pageIds;
     try {
         read.info = readListPage(body, QLatin1StringView(kLists[size_t(list)].key), [&](const RecordView& record) {
             if (firstTime(record, *seen, pageIds))
-                readInto(list, record, read.records);
+                readInto(list, record, read.records, earlier.get());
         });
         if (read.info.readable)
             seen->unite(pageIds);
@@ -129,7 +139,7 @@ PageRead readPage(const QByteArray& body, int list, QSet<QString>* seen)
 
 // A page the fast parser did not take: the client's own envelope rules report a refusal or a
 // malformed answer; an answer they accept after all is read the Qt way.
-PageRead readPageWithQt(const QByteArray& body, int list, QSet<QString>& seen)
+PageRead readPageWithQt(const QByteArray& body, int list, QSet<QString>& seen, EarlierTexts* earlier)
 {
     const QJsonObject envelope = ApiClient::readEnvelope(200, body);
     const QJsonObject data = json::object(envelope.value(QLatin1String("data")), QStringLiteral("data"));
@@ -142,13 +152,44 @@ PageRead readPageWithQt(const QByteArray& body, int list, QSet<QString>& seen)
             throw json::FormatError(key);
         const RecordView record(item.toObject());
         if (firstTime(record, seen, pageIds))
-            readInto(list, record, read.records);
+            readInto(list, record, read.records, earlier);
     }
     seen.unite(pageIds);
     read.info.readable = true;
     read.info.count = items.size();
     read.info.pages = pagesOf(data.value(QLatin1String("pagination")), envelope.value(QLatin1String("pagination")));
     return read;
+}
+
+// One list page's answer: its body, or the service's refusal (status 403) of the list.
+struct ListAnswer {
+    QByteArray body;
+    std::optional<QString> refusal;
+};
+
+QCoro::Task<ListAnswer> listPage(QString path, int page)
+{
+    const ApiQuery query{{QStringLiteral("page"), QString::number(page)},
+                         {QStringLiteral("limit"), QString::number(kPageSize)}};
+    ListAnswer answer;
+    try {
+        auto request = ApiClient::instance().getRaw(path, query);
+        answer.body = co_await std::move(request);
+    } catch (const ApiException& error) {
+        if (error.status() != 403)
+            throw;
+        answer.refusal = error.message();
+    }
+    co_return answer;
+}
+
+// Waits for a request already sent, whatever its outcome.
+QCoro::Task<> settled(QCoro::Task<ListAnswer> request)
+{
+    try {
+        co_await std::move(request);
+    } catch (...) {
+    }
 }
 
 }  // namespace
@@ -257,8 +298,17 @@ QCoro::Task<DemoStore::Fetched> DemoStore::fetchAll(quint64 generation)
     auto self = shared_from_this();
     std::vector<QCoro::Task<ReloadedList>> reads;
     reads.reserve(kLists.size());
+    // The large lists only: the others are small enough to hold twice for a moment.
+    const auto earlierOf = [this](int list) -> std::shared_ptr<EarlierTexts> {
+        switch (list) {
+        case customers: return EarlierTexts::ofParties(parties_, PartyKind::customer);
+        case suppliers: return EarlierTexts::ofParties(parties_, PartyKind::supplier);
+        case transactions: return EarlierTexts::ofEntries(entries_);
+        default: return nullptr;
+        }
+    };
     for (int list = 0; list < int(kLists.size()); ++list)
-        reads.push_back(all(list, generation));
+        reads.push_back(all(list, generation, earlierOf(list)));
     Fetched fetched;
     auto reading = whenAll(std::move(reads));
     fetched.lists = co_await std::move(reading);
@@ -282,46 +332,91 @@ QCoro::Task<DemoStore::Fetched> DemoStore::fetchAll(quint64 generation)
     co_return fetched;
 }
 
-QCoro::Task<ReloadedList> DemoStore::all(int list, quint64 generation)
+QCoro::Task<ReloadedList> DemoStore::all(int list, quint64 generation, std::shared_ptr<EarlierTexts> earlier)
 {
     auto self = shared_from_this();
     const QString path = QLatin1String(kLists[size_t(list)].path);
+    const QLatin1StringView key(kLists[size_t(list)].key);
     ReloadedList result;
     QSet<QString> seen;  // a record on two pages (the list changed between them) is held once
-    for (int page = 1;; ++page) {
-        const ApiQuery query{{QStringLiteral("page"), QString::number(page)},
-                             {QStringLiteral("limit"), QString::number(kPageSize)}};
-        QByteArray body;
-        std::optional<QString> refusal;
-        try {
-            auto request = ApiClient::instance().getRaw(path, query);
-            body = co_await std::move(request);
-        } catch (const ApiException& error) {
-            if (error.status() != 403)
-                throw;
-            refusal = error.message();
-        }
-        if (refusal) {
-            if (generation == refreshGeneration_) {
-                forbiddenMessages_.insert(path, *refusal);
-                forbiddenPathsInOrder_.append(path);
+    // One page's request and the previous page's records are under way at a time: a worker builds
+    // the records of page k while page k + 1 is asked for, and pages are built in their order.
+    std::optional<QCoro::Task<ListAnswer>> next = listPage(path, 1);
+    std::optional<QFuture<PageRead>> building;
+    std::exception_ptr failure;
+    try {
+        for (int page = 1;; ++page) {
+            QCoro::Task<ListAnswer> request = std::move(*next);
+            next.reset();
+            ListAnswer answer = co_await std::move(request);
+            if (answer.refusal) {
+                if (generation == refreshGeneration_) {
+                    forbiddenMessages_.insert(path, *answer.refusal);
+                    forbiddenPathsInOrder_.append(path);
+                }
             }
-            break;
-        }
 
-        QFuture<PageRead> reading = QtConcurrent::run(readPage, body, list, &seen);
-        PageRead read = co_await reading;
-        if (read.failure)
-            std::rethrow_exception(read.failure);
-        if (!read.info.readable)
-            read = readPageWithQt(body, list, seen);
-        result.append(std::move(read.records));
-        const bool last = read.info.pages >= 1 ? page >= read.info.pages : read.info.count < kPageSize;
-        // Bounded: a page count of 10^9, or full pages without end, would be read without limit.
-        if (read.info.pages > maxListPages_ || (!last && page >= maxListPages_))
-            throw StateError(QStringLiteral("A list from the service is longer than Mintora can hold."));
-        if (last)
-            break;
+            // Whether another page follows is read here, before the records are built, with the
+            // reader the worker uses: the next request leaves at once (on the connection this
+            // answer came by), and the requests are the same as when each page is read whole.
+            ListPageInfo info;
+            if (!answer.refusal)
+                info = readListPage(answer.body, key, [](const RecordView&) {});
+            const auto sendNext = [&](const ListPageInfo& read) {
+                const bool last = read.pages >= 1 ? page >= read.pages : read.count < kPageSize;
+                // Bounded: a page count of 10^9, or full pages without end, would be read without limit.
+                if (read.pages > maxListPages_ || (!last && page >= maxListPages_))
+                    throw StateError(QStringLiteral("A list from the service is longer than Mintora can hold."));
+                if (!last)
+                    next = listPage(path, page + 1);
+            };
+            if (info.readable)
+                sendNext(info);
+
+            if (building) {
+                QFuture<PageRead> done = std::move(*building);
+                building.reset();
+                PageRead built = co_await done;
+                if (built.failure)
+                    std::rethrow_exception(built.failure);
+                result.append(std::move(built.records));
+            }
+            if (answer.refusal)
+                break;
+            if (info.readable) {
+                building = QtConcurrent::run(readPage, std::move(answer.body), list, &seen, earlier);
+            } else {
+                PageRead read = readPageWithQt(answer.body, list, seen, earlier.get());
+                sendNext(read.info);
+                result.append(std::move(read.records));
+            }
+            if (!next && !building)
+                break;
+            if (!next) {
+                // The last page: only its records are left.
+                QFuture<PageRead> done = std::move(*building);
+                building.reset();
+                PageRead built = co_await done;
+                if (built.failure)
+                    std::rethrow_exception(built.failure);
+                result.append(std::move(built.records));
+                break;
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // Nothing of this list may outlive it: the worker uses `seen`, the request the client.
+        if (building) {
+            QFuture<PageRead> done = std::move(*building);
+            co_await done;  // its failure comes back as a value
+        }
+        if (next) {
+            QCoro::Task<> waiting = settled(std::move(*next));
+            co_await std::move(waiting);
+        }
+        std::rethrow_exception(failure);
     }
     co_return result;
 }

@@ -285,6 +285,52 @@ TEST_F(StoreRefresh, AFailedReloadKeepsThePreviousContentWhole)
     }
 }
 
+// The next page is asked for while a worker still builds the records of the one before: a failure
+// on a later page must still end the list there, after that work, with the content kept.
+TEST_F(StoreRefresh, AFailureOnALaterPageEndsTheListThere)
+{
+    serveList("/transactions", "transactions", {QJsonArray{obj(R"({"_id": "t0", "totalAmount": 5})")}});
+    runSync(store->refresh());
+    ASSERT_EQ(store->entries().size(), 1);
+
+    QJsonArray firstPage;
+    for (int i = 0; i < 100; ++i)
+        firstPage.append(QJsonObject{{"_id", QString("t%1").arg(i + 1)}, {"totalAmount", i}});
+    struct Case {
+        const char* name;
+        FakeResponse secondPage;
+        QString error;
+    };
+    const Case cases[] = {
+        {"an unreadable record", FakeResponse::ok(obj(R"({"transactions": [{"_id": "t101"}, 7], "pagination": {"pages": 3}})")),
+         "The server returned an unreadable record."},
+        {"a refusal", FakeResponse::refuse(500, "Database down."), "Database down."},
+        {"no answer", FakeResponse::drop(), "Unable to reach Mintora. Check your connection and try again."},
+        {"a page count past the bound", FakeResponse::ok(obj(R"({"transactions": [], "pagination": {"pages": 6000}})")),
+         "A list from the service is longer than Mintora can hold."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        serve("GET", "/transactions", [&](const FakeRequest& request) {
+            if (pageOf(request) == 1)
+                return FakeResponse::ok(QJsonObject{{"transactions", firstPage}, {"pagination", obj(R"({"pages": 3})")}});
+            return c.secondPage;
+        });
+
+        EXPECT_ANY_THROW(runSync(store->refresh()));
+
+        int lastPageAskedFor = 0;  // a read whose connection closed may be sent again
+        for (const FakeRequest& request : requestsTo("/transactions"))
+            lastPageAskedFor = std::max(lastPageAskedFor, pageOf(request));
+        EXPECT_EQ(lastPageAskedFor, 2);
+        ASSERT_EQ(store->entries().size(), 1);
+        EXPECT_EQ(store->entries()[0]->id, "t0");
+        EXPECT_EQ(store->error(), c.error);
+        EXPECT_FALSE(store->loading());
+    }
+}
+
 // How a service may send an empty list, and a record that moved to the next page while the list
 // was read.
 TEST_F(StoreRefresh, AbsentOrNullDataIsEmptyAndARepeatedRecordIsHeldOnce)
@@ -347,6 +393,35 @@ TEST_F(StoreRefresh, AReloadHoldsEveryRecordAsSentThisTime)
     // Changing the previous record's JSON leaves the new one alone.
     keptBefore->raw = obj(R"({"_id": "c2", "name": "Edited"})");
     EXPECT_EQ(store->parties()[1]->raw, unchanged);
+}
+
+// A large shop would be held twice over until the swap: the new record of an entry or a party the
+// service sent exactly as before holds the earlier record's text and id, not copies of them.
+TEST_F(StoreRefresh, ARecordSentAsBeforeHoldsTheEarlierTexts)
+{
+    const QJsonObject party = obj(R"({"_id": "c1", "name": "Asha"})");
+    const QJsonObject kept = obj(R"({"_id": "t1", "party": {"partyId": "c1"}, "totalAmount": 5})");
+    const QJsonObject edited = obj(R"({"_id": "t2", "party": {"partyId": "c1"}, "totalAmount": 6})");
+    serveList("/customers", "customers", {QJsonArray{party}});
+    serveList("/transactions", "transactions", {QJsonArray{kept, edited}});
+    runSync(store->refresh());
+    const PartyPtr partyBefore = store->parties()[0];
+    const EntryPtr keptBefore = store->entries()[0];
+    const EntryPtr editedBefore = store->entries()[1];
+
+    const QJsonObject editedNow = obj(R"({"_id": "t2", "party": {"partyId": "c1"}, "totalAmount": 60})");
+    serveList("/transactions", "transactions", {QJsonArray{kept, editedNow}});
+    runSync(store->refresh());
+
+    ASSERT_EQ(store->entries().size(), 2);
+    const EntryPtr keptNow = store->entries()[0];
+    EXPECT_NE(keptNow, keptBefore);
+    EXPECT_EQ(keptNow->raw.text().constData(), keptBefore->raw.text().constData());
+    EXPECT_EQ(keptNow->id.constData(), keptBefore->id.constData());
+    EXPECT_EQ(store->parties()[0]->raw.text().constData(), partyBefore->raw.text().constData());
+    EXPECT_NE(store->entries()[1]->raw.text().constData(), editedBefore->raw.text().constData());
+    EXPECT_EQ(store->entries()[1]->raw, editedNow);
+    EXPECT_EQ(store->entries()[1]->amount, 60);
 }
 
 TEST_F(StoreRefresh, OnlyTheLatestOfOverlappingReloadsCounts)
