@@ -149,7 +149,7 @@ private:
     QCoro::Task<Fetched> fetchAll(quint64 generation);
     // One list read page by page; each page's bytes become records on a worker thread, which
     // shares the texts of `earlier` where a record came unchanged (none: nothing to share).
-    QCoro::Task<ReloadedList> all(int list, quint64 generation, std::shared_ptr<EarlierTexts> earlier);
+    QCoro::Task<ReloadedList> all(int list, quint64 generation, std::shared_ptr<const EarlierTexts> earlier);
     static Snapshot readSnapshot(Fetched fetched);
     static void shareIds(Snapshot& snapshot);
     void apply(Snapshot snapshot);
@@ -201,6 +201,8 @@ private:
     QList<ReminderPtr> reminders_;
     QList<DefaulterPtr> defaulters_;
     QList<PaymentPtr> payments_;
+    // By list: the texts the last reload read of the large lists, for the next one to share.
+    std::vector<std::shared_ptr<const EarlierTexts>> earlierTexts_;
 };
 
 // The text a failure shows as the store's error: the message of a service or state error, any

@@ -32,6 +32,7 @@ struct ReloadedList {
     QList<DefaulterPtr> defaulters;
     QList<PaymentPtr> payments;
     QList<StockMovement> movements;
+    KeptTexts texts;  // of the entries or parties, for the next reload
 
     void append(ReloadedList&& page);
 };
@@ -73,19 +74,20 @@ QJsonValue firstPresent(const QJsonObject& a, const char* keyA, const QJsonObjec
 }
 
 template <typename Record>
-std::shared_ptr<Record> shared(Record&& record, EarlierTexts* earlier)
+std::shared_ptr<Record> shared(Record&& record, const EarlierTexts* earlier, KeptTexts& kept)
 {
     if (earlier)
         earlier->share(record);
+    kept.append(keptText(record));
     return std::make_shared<Record>(std::move(record));
 }
 
-void readInto(int list, const RecordView& o, ReloadedList& into, EarlierTexts* earlier)
+void readInto(int list, const RecordView& o, ReloadedList& into, const EarlierTexts* earlier)
 {
     switch (list) {
-    case customers: into.parties.append(shared(readParty(o, PartyKind::customer), earlier)); break;
-    case suppliers: into.parties.append(shared(readParty(o, PartyKind::supplier), earlier)); break;
-    case transactions: into.entries.append(shared(readEntry(o), earlier)); break;
+    case customers: into.parties.append(shared(readParty(o, PartyKind::customer), earlier, into.texts)); break;
+    case suppliers: into.parties.append(shared(readParty(o, PartyKind::supplier), earlier, into.texts)); break;
+    case transactions: into.entries.append(shared(readEntry(o), earlier, into.texts)); break;
     case billList: into.bills.append(std::make_shared<DemoBill>(readBill(o, false))); break;
     case estimates: into.bills.append(std::make_shared<DemoBill>(readBill(o, true))); break;
     case productList: into.products.append(std::make_shared<Product>(readProduct(o))); break;
@@ -118,7 +120,7 @@ bool firstTime(const RecordView& record, const QSet<QString>& seen, QSet<QString
 
 // A page's bytes into records: it touches only its own values and `seen`, which nothing else
 // uses while the page is read, so it runs on a worker thread while the window stays free.
-PageRead readPage(const QByteArray& body, int list, QSet<QString>* seen, std::shared_ptr<EarlierTexts> earlier)
+PageRead readPage(const QByteArray& body, int list, QSet<QString>* seen, std::shared_ptr<const EarlierTexts> earlier)
 {
     PageRead read;
     QSet<QString> pageIds;
@@ -139,7 +141,7 @@ PageRead readPage(const QByteArray& body, int list, QSet<QString>* seen, std::sh
 
 // A page the fast parser did not take: the client's own envelope rules report a refusal or a
 // malformed answer; an answer they accept after all is read the Qt way.
-PageRead readPageWithQt(const QByteArray& body, int list, QSet<QString>& seen, EarlierTexts* earlier)
+PageRead readPageWithQt(const QByteArray& body, int list, QSet<QString>& seen, const EarlierTexts* earlier)
 {
     const QJsonObject envelope = ApiClient::readEnvelope(200, body);
     const QJsonObject data = json::object(envelope.value(QLatin1String("data")), QStringLiteral("data"));
@@ -204,6 +206,7 @@ void ReloadedList::append(ReloadedList&& page)
     defaulters.append(std::move(page.defaulters));
     payments.append(std::move(page.payments));
     movements.append(std::move(page.movements));
+    texts.append(std::move(page.texts));
 }
 
 struct DemoStore::Fetched {
@@ -226,6 +229,7 @@ struct DemoStore::Snapshot {
     QHash<QString, ProductExtras> productExtras;
     QHash<QString, DefaulterExtras> defaulterExtras;
     I18n::DynamicNames dynamicNames;
+    std::vector<std::shared_ptr<const EarlierTexts>> earlierTexts;
     QString businessName, ownerName, phone, state, email, gstin, address, termsAndConditions;
 };
 
@@ -298,17 +302,10 @@ QCoro::Task<DemoStore::Fetched> DemoStore::fetchAll(quint64 generation)
     auto self = shared_from_this();
     std::vector<QCoro::Task<ReloadedList>> reads;
     reads.reserve(kLists.size());
-    // The large lists only: the others are small enough to hold twice for a moment.
-    const auto earlierOf = [this](int list) -> std::shared_ptr<EarlierTexts> {
-        switch (list) {
-        case customers: return EarlierTexts::ofParties(parties_, PartyKind::customer);
-        case suppliers: return EarlierTexts::ofParties(parties_, PartyKind::supplier);
-        case transactions: return EarlierTexts::ofEntries(entries_);
-        default: return nullptr;
-        }
-    };
-    for (int list = 0; list < int(kLists.size()); ++list)
-        reads.push_back(all(list, generation, earlierOf(list)));
+    for (int list = 0; list < int(kLists.size()); ++list) {
+        const bool read = size_t(list) < earlierTexts_.size();  // none before the first reload
+        reads.push_back(all(list, generation, read ? earlierTexts_[size_t(list)] : nullptr));
+    }
     Fetched fetched;
     auto reading = whenAll(std::move(reads));
     fetched.lists = co_await std::move(reading);
@@ -332,7 +329,7 @@ QCoro::Task<DemoStore::Fetched> DemoStore::fetchAll(quint64 generation)
     co_return fetched;
 }
 
-QCoro::Task<ReloadedList> DemoStore::all(int list, quint64 generation, std::shared_ptr<EarlierTexts> earlier)
+QCoro::Task<ReloadedList> DemoStore::all(int list, quint64 generation, std::shared_ptr<const EarlierTexts> earlier)
 {
     auto self = shared_from_this();
     const QString path = QLatin1String(kLists[size_t(list)].path);
@@ -463,6 +460,9 @@ DemoStore::Snapshot DemoStore::readSnapshot(Fetched fetched)
         s.movements.append(std::move(read.movements));
     }
     shareIds(s);
+    s.earlierTexts.resize(kLists.size());
+    for (int list : {customers, suppliers, transactions})
+        s.earlierTexts[size_t(list)] = std::make_shared<const EarlierTexts>(std::move(lists[size_t(list)].texts));
     s.productExtras = ProductMeta::read(s.products);
 
     QHash<QString, QString>& hindi = s.dynamicNames[QStringLiteral("hi")];
@@ -515,6 +515,7 @@ void DemoStore::apply(Snapshot s)
     retired->reminders = std::exchange(reminders_, std::move(s.reminders));
     retired->defaulters = std::exchange(defaulters_, std::move(s.defaulters));
     retired->payments = std::exchange(payments_, std::move(s.payments));
+    retired->earlierTexts = std::exchange(earlierTexts_, std::move(s.earlierTexts));
     // Letting go of a large shop's records takes a while: a worker does it, off the window's
     // thread. Records a screen still holds stay alive; the lists' last references go there.
     QThreadPool::globalInstance()->start([retired = std::move(retired)]() mutable { retired.reset(); });

@@ -11,53 +11,44 @@ void shareDate(QDateTime& date, const QDateTime& earlier)
 
 }  // namespace
 
-std::shared_ptr<EarlierTexts> EarlierTexts::ofEntries(const QList<EntryPtr>& entries)
+KeptText keptText(const LedgerEntry& entry)
 {
-    auto texts = std::make_shared<EarlierTexts>();
-    texts->held_.reserve(entries.size());
-    for (const EntryPtr& entry : entries)
-        texts->held_.append(Held{entry->id, entry->raw, entry->date});
-    return texts;
+    return KeptText{entry.id, entry.raw, entry.date};
 }
 
-std::shared_ptr<EarlierTexts> EarlierTexts::ofParties(const QList<PartyPtr>& parties, PartyKind kind)
+KeptText keptText(const Party& party)
 {
-    auto texts = std::make_shared<EarlierTexts>();
-    for (const PartyPtr& party : parties) {
-        if (party->kind == kind)
-            texts->held_.append(Held{party->id, party->raw, party->createdAt});
-    }
-    return texts;
+    return KeptText{party.id, party.raw, party.createdAt};
 }
 
-const EarlierTexts::Held* EarlierTexts::sameAs(const QString& id, const RecordJson& raw)
+const KeptText* EarlierTexts::sameAs(const QString& id, const RecordJson& raw) const
 {
     if (held_.isEmpty() || id.isEmpty())
         return nullptr;
-    if (byId_.isEmpty()) {
+    std::call_once(indexed_, [this] {
         byId_.reserve(held_.size());
         for (qsizetype i = 0; i < held_.size(); ++i)
             byId_.insert(held_[i].id, i);
-    }
+    });
     const auto it = byId_.constFind(id);
     if (it == byId_.constEnd())
         return nullptr;
-    const Held& held = held_[*it];
+    const KeptText& held = held_[*it];
     return held.raw.text() == raw.text() ? &held : nullptr;
 }
 
-void EarlierTexts::share(LedgerEntry& entry)
+void EarlierTexts::share(LedgerEntry& entry) const
 {
-    if (const Held* held = sameAs(entry.id, entry.raw)) {
+    if (const KeptText* held = sameAs(entry.id, entry.raw)) {
         entry.raw = held->raw;
         entry.id = held->id;
         shareDate(entry.date, held->date);
     }
 }
 
-void EarlierTexts::share(Party& party)
+void EarlierTexts::share(Party& party) const
 {
-    if (const Held* held = sameAs(party.id, party.raw)) {
+    if (const KeptText* held = sameAs(party.id, party.raw)) {
         party.raw = held->raw;
         party.id = held->id;
         shareDate(party.createdAt, held->date);

@@ -8,35 +8,39 @@
 #include <QString>
 #include <QStringView>
 
-#include <memory>
+#include <mutex>
 
-// The texts of the records a reload is about to replace. A new record that the service sent
-// exactly as before takes the earlier record's JSON text, id and date instead of holding copies
-// of its own, so that a large shop is not held twice over until the swap. The records stay new
-// objects: only equal values are shared, and each side may still change its own.
+// What a reload read of one record, kept for the next reload: its JSON text, id and date.
+struct KeptText {
+    QString id;
+    RecordJson raw;
+    QDateTime date;
+};
+using KeptTexts = QList<KeptText>;
+
+KeptText keptText(const LedgerEntry& entry);
+KeptText keptText(const Party& party);
+
+// The texts the last reload read of one list. A record that the next reload reads exactly as
+// before takes these instead of holding copies of its own, so that a large shop is not held twice
+// over until the swap. The records stay new objects: only equal values are shared, and each side
+// may still change its own.
 //
-// Taken on the window's thread as copies (the records may change while the reload runs); used
-// after that only by the worker reading one list, one page after another.
+// Made by the workers that built the records, before anything else saw them, and never changed
+// after: reloads that overlap may share texts from it on any thread.
 class EarlierTexts {
 public:
-    static std::shared_ptr<EarlierTexts> ofEntries(const QList<EntryPtr>& entries);
-    static std::shared_ptr<EarlierTexts> ofParties(const QList<PartyPtr>& parties, PartyKind kind);
+    explicit EarlierTexts(KeptTexts texts) : held_(std::move(texts)) {}
 
-    void share(LedgerEntry& entry);
-    void share(Party& party);
-
-    qsizetype size() const { return held_.size(); }
+    void share(LedgerEntry& entry) const;
+    void share(Party& party) const;
 
 private:
-    struct Held {
-        QString id;
-        RecordJson raw;
-        QDateTime date;
-    };
+    // The earlier texts of the record when they are the same bytes, else null.
+    const KeptText* sameAs(const QString& id, const RecordJson& raw) const;
 
-    // The earlier texts of the record `raw` holds when they are the same bytes, else null.
-    const Held* sameAs(const QString& id, const RecordJson& raw);
-
-    QList<Held> held_;
-    QHash<QStringView, qsizetype> byId_;  // built on first use, on the worker
+    KeptTexts held_;
+    // Built by the first reload that asks, on its worker.
+    mutable std::once_flag indexed_;
+    mutable QHash<QStringView, qsizetype> byId_;
 };

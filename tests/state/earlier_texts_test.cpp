@@ -29,9 +29,9 @@ bool sameBytes(const RecordJson& a, const RecordJson& b)
 
 TEST(EarlierTexts, AnEntrySentAsBeforeTakesTheEarlierTexts)
 {
-    const auto before = std::make_shared<LedgerEntry>(entry(R"({"_id":"t1","totalAmount":5})", kIndia));
-    const auto other = std::make_shared<LedgerEntry>(entry(R"({"_id":"t2","totalAmount":6})", kIndia));
-    const auto earlier = EarlierTexts::ofEntries({before, other});
+    auto before = std::make_shared<LedgerEntry>(entry(R"({"_id":"t1","totalAmount":5})", kIndia));
+    const LedgerEntry other = entry(R"({"_id":"t2","totalAmount":6})", kIndia);
+    const EarlierTexts earlier({keptText(other), keptText(*before)});
 
     struct Case {
         const char* name;
@@ -52,7 +52,7 @@ TEST(EarlierTexts, AnEntrySentAsBeforeTakesTheEarlierTexts)
         SCOPED_TRACE(c.name);
         LedgerEntry fresh = entry(c.json, c.date);
         const QByteArray ownText = fresh.raw.text();
-        earlier->share(fresh);
+        earlier.share(fresh);
 
         EXPECT_EQ(sameBytes(fresh.raw, before->raw), c.shared);
         EXPECT_EQ(fresh.id.constData() == before->id.constData(), c.shared);
@@ -62,32 +62,15 @@ TEST(EarlierTexts, AnEntrySentAsBeforeTakesTheEarlierTexts)
         EXPECT_EQ(fresh.date.offsetFromUtc(), c.date.offsetFromUtc());
     }
 
-    // Each side may change its own afterwards.
+    // Each side may change its own afterwards; the earlier texts hold their own references.
     LedgerEntry fresh = entry(R"({"_id":"t1","totalAmount":5})", kIndia);
-    earlier->share(fresh);
+    earlier.share(fresh);
     before->raw = obj(R"({"_id": "t1", "totalAmount": 50})");
+    before->id = QStringLiteral("t1 edited");
     EXPECT_EQ(fresh.raw.text(), QByteArray(R"({"_id":"t1","totalAmount":5})"));
-}
-
-TEST(EarlierTexts, PartiesShareOnlyWithTheirOwnKind)
-{
-    const char* json = R"({"_id":"p1","name":"Asha"})";
-    auto customer = std::make_shared<Party>(PartyKind::customer);
-    customer->raw = RecordJson::fromText(json);
-    customer->id = QStringLiteral("p1");
-    const auto customersBefore = EarlierTexts::ofParties({customer}, PartyKind::customer);
-    const auto suppliersBefore = EarlierTexts::ofParties({customer}, PartyKind::supplier);
-
-    Party again(PartyKind::customer);
-    again.raw = RecordJson::fromText(json);
-    again.id = QStringLiteral("p1");
-    Party asSupplier = again;
-    customersBefore->share(again);
-    suppliersBefore->share(asSupplier);
-
-    EXPECT_TRUE(sameBytes(again.raw, customer->raw));
-    EXPECT_FALSE(sameBytes(asSupplier.raw, customer->raw));
-    EXPECT_EQ(asSupplier.raw.text(), QByteArray(json));
+    LedgerEntry later = entry(R"({"_id":"t1","totalAmount":5})", kIndia);
+    earlier.share(later);
+    EXPECT_TRUE(sameBytes(later.raw, fresh.raw));
 }
 
 }  // namespace

@@ -422,6 +422,12 @@ TEST_F(StoreRefresh, ARecordSentAsBeforeHoldsTheEarlierTexts)
     EXPECT_NE(store->entries()[1]->raw.text().constData(), editedBefore->raw.text().constData());
     EXPECT_EQ(store->entries()[1]->raw, editedNow);
     EXPECT_EQ(store->entries()[1]->amount, 60);
+
+    // A cleared store (the session ended) keeps nothing of the shop it held.
+    store->clear();
+    runSync(store->refresh());
+    ASSERT_EQ(store->entries().size(), 2);
+    EXPECT_NE(store->entries()[0]->raw.text().constData(), keptNow->raw.text().constData());
 }
 
 TEST_F(StoreRefresh, OnlyTheLatestOfOverlappingReloadsCounts)
