@@ -20,6 +20,7 @@
 #include <QCoroFuture>
 
 #include <array>
+#include <deque>
 #include <optional>
 #include <utility>
 
@@ -194,6 +195,20 @@ QCoro::Task<> settled(QCoro::Task<ListAnswer> request)
     }
 }
 
+// One thread builds every page's records, in the order the pages came: the pages of a list then
+// meet its `seen` set one after another, and the records of each reload come from one pool of
+// memory, which the records of the shop they replace have given back to.
+QThreadPool& recordThread()
+{
+    static QThreadPool* const pool = [] {
+        auto* threads = new QThreadPool;  // kept to the end: a build may still run at exit
+        threads->setMaxThreadCount(1);
+        threads->setExpiryTimeout(-1);
+        return threads;
+    }();
+    return *pool;
+}
+
 }  // namespace
 
 void ReloadedList::append(ReloadedList&& page)
@@ -258,7 +273,7 @@ QCoro::Task<> DemoStore::refresh()
         if (generation != refreshGeneration_)
             co_return;  // superseded: the newer reload owns the content and `loading`
         // On a worker; its failure comes back as a value (QFuture keeps only its own exception type).
-        QFuture<SnapshotRead> reading = QtConcurrent::run([fetched = std::move(fetched)]() mutable {
+        QFuture<SnapshotRead> reading = QtConcurrent::run(&recordThread(), [fetched = std::move(fetched)]() mutable {
             SnapshotRead read;
             try {
                 read.snapshot = readSnapshot(std::move(fetched));
@@ -336,13 +351,18 @@ QCoro::Task<ReloadedList> DemoStore::all(int list, quint64 generation, std::shar
     const QLatin1StringView key(kLists[size_t(list)].key);
     ReloadedList result;
     QSet<QString> seen;  // a record on two pages (the list changed between them) is held once
-    // One page's request and the previous page's records are under way at a time: a worker builds
-    // the records of page k while page k + 1 is asked for, and pages are built in their order.
+    // Requests and building go on side by side: the next page is asked for as soon as a page's
+    // answer says it follows, and the record thread builds the pages in their order meanwhile.
     std::optional<QCoro::Task<ListAnswer>> next = listPage(path, 1);
-    std::optional<QFuture<PageRead>> building;
+    std::deque<QFuture<PageRead>> building;  // in page order
+    const auto takeBuilt = [&result](PageRead built) {
+        if (built.failure)
+            std::rethrow_exception(built.failure);
+        result.append(std::move(built.records));
+    };
     std::exception_ptr failure;
     try {
-        for (int page = 1;; ++page) {
+        for (int page = 1; next; ++page) {
             QCoro::Task<ListAnswer> request = std::move(*next);
             next.reset();
             ListAnswer answer = co_await std::move(request);
@@ -351,64 +371,51 @@ QCoro::Task<ReloadedList> DemoStore::all(int list, quint64 generation, std::shar
                     forbiddenMessages_.insert(path, *answer.refusal);
                     forbiddenPathsInOrder_.append(path);
                 }
+                break;
+            }
+            while (!building.empty() && building.front().isFinished()) {
+                takeBuilt(building.front().takeResult());
+                building.pop_front();
             }
 
-            // Whether another page follows is read here, before the records are built, with the
-            // reader the worker uses: the next request leaves at once (on the connection this
-            // answer came by), and the requests are the same as when each page is read whole.
-            ListPageInfo info;
-            if (!answer.refusal)
-                info = readListPage(answer.body, key, [](const RecordView&) {});
-            const auto sendNext = [&](const ListPageInfo& read) {
-                const bool last = read.pages >= 1 ? page >= read.pages : read.count < kPageSize;
-                // Bounded: a page count of 10^9, or full pages without end, would be read without limit.
-                if (read.pages > maxListPages_ || (!last && page >= maxListPages_))
-                    throw StateError(QStringLiteral("A list from the service is longer than Mintora can hold."));
-                if (!last)
-                    next = listPage(path, page + 1);
-            };
-            if (info.readable)
-                sendNext(info);
-
-            if (building) {
-                QFuture<PageRead> done = std::move(*building);
-                building.reset();
-                PageRead built = co_await done;
-                if (built.failure)
-                    std::rethrow_exception(built.failure);
-                result.append(std::move(built.records));
+            // Whether another page follows is read here with the reader the record thread uses,
+            // so the requests are the same as when each page is read whole before the next.
+            ListPageInfo info = readListPage(answer.body, key, [](const RecordView&) {});
+            PageRead readHere;
+            if (!info.readable) {
+                // The client's own rules read it here, after the pages before it (`seen`).
+                while (!building.empty()) {
+                    QFuture<PageRead> done = building.front();
+                    building.pop_front();
+                    takeBuilt(co_await done);
+                }
+                readHere = readPageWithQt(answer.body, list, seen, earlier.get());
+                info = readHere.info;
             }
-            if (answer.refusal)
-                break;
-            if (info.readable) {
-                building = QtConcurrent::run(readPage, std::move(answer.body), list, &seen, earlier);
-            } else {
-                PageRead read = readPageWithQt(answer.body, list, seen, earlier.get());
-                sendNext(read.info);
-                result.append(std::move(read.records));
-            }
-            if (!next && !building)
-                break;
-            if (!next) {
-                // The last page: only its records are left.
-                QFuture<PageRead> done = std::move(*building);
-                building.reset();
-                PageRead built = co_await done;
-                if (built.failure)
-                    std::rethrow_exception(built.failure);
-                result.append(std::move(built.records));
-                break;
-            }
+            const bool last = info.pages >= 1 ? page >= info.pages : info.count < kPageSize;
+            // Bounded: a page count of 10^9, or full pages without end, would be read without limit.
+            if (info.pages > maxListPages_ || (!last && page >= maxListPages_))
+                throw StateError(QStringLiteral("A list from the service is longer than Mintora can hold."));
+            if (!last)
+                next = listPage(path, page + 1);
+            if (readHere.info.readable)
+                result.append(std::move(readHere.records));
+            else
+                building.push_back(QtConcurrent::run(&recordThread(), readPage, std::move(answer.body), list, &seen,
+                                                     earlier));
+        }
+        while (!building.empty()) {
+            QFuture<PageRead> done = building.front();
+            building.pop_front();
+            takeBuilt(co_await done);
         }
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
-        // Nothing of this list may outlive it: the worker uses `seen`, the request the client.
-        if (building) {
-            QFuture<PageRead> done = std::move(*building);
-            co_await done;  // its failure comes back as a value
-        }
+        // Nothing of this list may outlive it: the record thread uses `seen`, the request the client.
+        for (QFuture<PageRead>& done : building)
+            co_await done;  // failures come back as values
         if (next) {
             QCoro::Task<> waiting = settled(std::move(*next));
             co_await std::move(waiting);
@@ -518,7 +525,7 @@ void DemoStore::apply(Snapshot s)
     retired->earlierTexts = std::exchange(earlierTexts_, std::move(s.earlierTexts));
     // Letting go of a large shop's records takes a while: a worker does it, off the window's
     // thread. Records a screen still holds stay alive; the lists' last references go there.
-    QThreadPool::globalInstance()->start([retired = std::move(retired)]() mutable { retired.reset(); });
+    recordThread().start([retired = std::move(retired)]() mutable { retired.reset(); });
     ProductMeta::instance().replaceQuietly(std::move(s.productExtras));
     DefaulterMeta::instance().replaceQuietly(std::move(s.defaulterExtras));
     businessName_ = s.businessName;
