@@ -409,6 +409,8 @@ QCoro::Task<ReloadedList> DemoStore::all(int list, quint64 generation, std::shar
             building.pop_front();
             takeBuilt(co_await done);
         }
+        // The ids of a large list take a while to let go of (tens of milliseconds).
+        recordThread().start([ids = std::move(seen)]() mutable { ids = {}; });
     } catch (...) {
         failure = std::current_exception();
     }
