@@ -6,8 +6,8 @@
 #include "core/state_error.h"
 #include "core/when_all.h"
 #include "i18n/i18n.h"
-#include "state/earlier_texts.h"
 #include "state/defaulter_meta.h"
+#include "state/earlier_texts.h"
 #include "state/json_values.h"
 #include "state/list_page.h"
 #include "state/product_meta.h"
@@ -119,8 +119,9 @@ bool firstTime(const RecordView& record, const QSet<QString>& seen, QSet<QString
     return true;
 }
 
-// A page's bytes into records: it touches only its own values and `seen`, which nothing else
-// uses while the page is read, so it runs on a worker thread while the window stays free.
+// A page's bytes into records: it touches only its own values, `seen`, which nothing else uses
+// while the page is read, and `earlier`, which nothing changes, so it runs on the record thread
+// while the window stays free.
 PageRead readPage(const QByteArray& body, int list, QSet<QString>* seen, std::shared_ptr<const EarlierTexts> earlier)
 {
     PageRead read;
