@@ -24,7 +24,8 @@
 #include <optional>
 #include <utility>
 
-struct ReloadedList {
+// The records one page of a list brought (a list brings one kind).
+struct PageRecords {
     QList<PartyPtr> parties;
     QList<EntryPtr> entries;
     QList<BillPtr> bills;
@@ -34,8 +35,14 @@ struct ReloadedList {
     QList<PaymentPtr> payments;
     QList<StockMovement> movements;
     KeptTexts texts;  // of the entries or parties, for the next reload
+};
 
-    void append(ReloadedList&& page);
+// A list's records page by page: they are joined into one list on the record thread, since
+// growing a list of a hundred thousand records a page at a time would hold the window.
+struct ReloadedList {
+    std::vector<PageRecords> pages;
+
+    PageRecords joined();
 };
 
 namespace {
@@ -83,7 +90,7 @@ std::shared_ptr<Record> shared(Record&& record, const EarlierTexts* earlier, Kep
     return std::make_shared<Record>(std::move(record));
 }
 
-void readInto(int list, const RecordView& o, ReloadedList& into, const EarlierTexts* earlier)
+void readInto(int list, const RecordView& o, PageRecords& into, const EarlierTexts* earlier)
 {
     switch (list) {
     case customers: into.parties.append(shared(readParty(o, PartyKind::customer), earlier, into.texts)); break;
@@ -102,7 +109,7 @@ void readInto(int list, const RecordView& o, ReloadedList& into, const EarlierTe
 
 struct PageRead {
     ListPageInfo info;
-    ReloadedList records;
+    PageRecords records;
     std::exception_ptr failure;
 };
 
@@ -212,17 +219,28 @@ QThreadPool& recordThread()
 
 }  // namespace
 
-void ReloadedList::append(ReloadedList&& page)
+PageRecords ReloadedList::joined()
 {
-    parties.append(std::move(page.parties));
-    entries.append(std::move(page.entries));
-    bills.append(std::move(page.bills));
-    products.append(std::move(page.products));
-    reminders.append(std::move(page.reminders));
-    defaulters.append(std::move(page.defaulters));
-    payments.append(std::move(page.payments));
-    movements.append(std::move(page.movements));
-    texts.append(std::move(page.texts));
+    PageRecords all;
+    const auto join = [this](auto member, auto& into) {
+        qsizetype size = 0;
+        for (const PageRecords& page : pages)
+            size += (page.*member).size();
+        into.reserve(size);
+        for (PageRecords& page : pages)
+            into.append(std::move(page.*member));
+    };
+    join(&PageRecords::parties, all.parties);
+    join(&PageRecords::entries, all.entries);
+    join(&PageRecords::bills, all.bills);
+    join(&PageRecords::products, all.products);
+    join(&PageRecords::reminders, all.reminders);
+    join(&PageRecords::defaulters, all.defaulters);
+    join(&PageRecords::payments, all.payments);
+    join(&PageRecords::movements, all.movements);
+    join(&PageRecords::texts, all.texts);
+    pages.clear();
+    return all;
 }
 
 struct DemoStore::Fetched {
@@ -359,7 +377,7 @@ QCoro::Task<ReloadedList> DemoStore::all(int list, quint64 generation, std::shar
     const auto takeBuilt = [&result](PageRead built) {
         if (built.failure)
             std::rethrow_exception(built.failure);
-        result.append(std::move(built.records));
+        result.pages.push_back(std::move(built.records));
     };
     std::exception_ptr failure;
     try {
@@ -400,7 +418,7 @@ QCoro::Task<ReloadedList> DemoStore::all(int list, quint64 generation, std::shar
             if (!last)
                 next = listPage(path, page + 1);
             if (readHere.info.readable)
-                result.append(std::move(readHere.records));
+                result.pages.push_back(std::move(readHere.records));
             else
                 building.push_back(QtConcurrent::run(&recordThread(), readPage, std::move(answer.body), list, &seen,
                                                      earlier));
@@ -456,9 +474,12 @@ void DemoStore::shareIds(Snapshot& s)
 DemoStore::Snapshot DemoStore::readSnapshot(Fetched fetched)
 {
     Snapshot s;
-    auto& lists = fetched.lists;
+    std::vector<PageRecords> lists;
+    lists.reserve(fetched.lists.size());
+    for (ReloadedList& list : fetched.lists)
+        lists.push_back(list.joined());
     for (int list = 0; list < int(lists.size()); ++list) {
-        ReloadedList& read = lists[size_t(list)];
+        PageRecords& read = lists[size_t(list)];
         if (list == defaulterList)
             continue;  // after the categories, as the extras need them in this order
         s.parties.append(std::move(read.parties));
