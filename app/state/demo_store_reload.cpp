@@ -21,6 +21,7 @@
 
 #include <array>
 #include <deque>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -126,13 +127,21 @@ bool firstTime(const RecordView& record, const QSet<QString>& seen, QSet<QString
     return true;
 }
 
-// A page's bytes into records: it touches only its own values, `seen`, which nothing else uses
-// while the page is read, and `earlier`, which nothing changes, so it runs on the record thread
-// while the window stays free.
-PageRead readPage(const QByteArray& body, int list, QSet<QString>* seen, std::shared_ptr<const EarlierTexts> earlier)
+// The ids a list has brought so far, for the pages read after them.
+struct SeenIds {
+    std::mutex lock;  // the pages are read one after another; this only keeps it safe
+    QSet<QString> ids;
+};
+
+// A page's bytes into records: it touches only its own values, the list's `seen` ids and
+// `earlier`, which nothing changes, so it runs on the record thread while the window stays free.
+PageRead readPage(const QByteArray& body, int list, std::shared_ptr<SeenIds> seenIds,
+                  std::shared_ptr<const EarlierTexts> earlier)
 {
     PageRead read;
     QSet<QString> pageIds;
+    const std::lock_guard locked(seenIds->lock);
+    QSet<QString>* seen = &seenIds->ids;
     try {
         read.info = readListPage(body, QLatin1StringView(kLists[size_t(list)].key), [&](const RecordView& record) {
             if (firstTime(record, *seen, pageIds))
@@ -369,7 +378,8 @@ QCoro::Task<ReloadedList> DemoStore::all(int list, quint64 generation, std::shar
     const QString path = QLatin1String(kLists[size_t(list)].path);
     const QLatin1StringView key(kLists[size_t(list)].key);
     ReloadedList result;
-    QSet<QString> seen;  // a record on two pages (the list changed between them) is held once
+    // A record on two pages (the list changed between them) is held once.
+    auto seen = std::make_shared<SeenIds>();
     // Requests and building go on side by side: the next page is asked for as soon as a page's
     // answer says it follows, and the record thread builds the pages in their order meanwhile.
     std::optional<QCoro::Task<ListAnswer>> next = listPage(path, 1);
@@ -408,7 +418,8 @@ QCoro::Task<ReloadedList> DemoStore::all(int list, quint64 generation, std::shar
                     building.pop_front();
                     takeBuilt(co_await done);
                 }
-                readHere = readPageWithQt(answer.body, list, seen, earlier.get());
+                const std::lock_guard locked(seen->lock);
+                readHere = readPageWithQt(answer.body, list, seen->ids, earlier.get());
                 info = readHere.info;
             }
             const bool last = info.pages >= 1 ? page >= info.pages : info.count < kPageSize;
@@ -420,7 +431,7 @@ QCoro::Task<ReloadedList> DemoStore::all(int list, quint64 generation, std::shar
             if (readHere.info.readable)
                 result.pages.push_back(std::move(readHere.records));
             else
-                building.push_back(QtConcurrent::run(&recordThread(), readPage, std::move(answer.body), list, &seen,
+                building.push_back(QtConcurrent::run(&recordThread(), readPage, std::move(answer.body), list, seen,
                                                      earlier));
         }
         while (!building.empty()) {
@@ -429,12 +440,12 @@ QCoro::Task<ReloadedList> DemoStore::all(int list, quint64 generation, std::shar
             takeBuilt(co_await done);
         }
         // The ids of a large list take a while to let go of (tens of milliseconds).
-        recordThread().start([ids = std::move(seen)]() mutable { ids = {}; });
+        recordThread().start([ids = std::move(seen)]() mutable { ids.reset(); });
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
-        // Nothing of this list may outlive it: the record thread uses `seen`, the request the client.
+        // Nothing of this list may outlive it: a page may be building, a request running.
         for (QFuture<PageRead>& done : building)
             co_await done;  // failures come back as values
         if (next) {
