@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QCoroTask>
 
 #include <chrono>
@@ -41,6 +42,15 @@ public:
     virtual QCoro::Task<std::optional<QString>> read(QString key) = 0;
     virtual QCoro::Task<> write(QString key, QString value) = 0;
     virtual QCoro::Task<> remove(QString key) = 0;
+    // Sends the reads of `keys` now and ends when each has ended; each answer (or failure) waits
+    // for the next read of its key, once and for a short while, unless a write or removal of the
+    // key comes first. A store whose reads cost nothing may ignore it.
+    virtual QCoro::Task<> prefetch(QStringList keys);
 };
+
+inline QCoro::Task<> SecureStorage::prefetch(QStringList)
+{
+    co_return;
+}
 
 }  // namespace platform

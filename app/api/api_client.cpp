@@ -649,6 +649,14 @@ QCoro::Task<> ApiClient::restoreTokens()
     m_demo = demo == QStringLiteral("1");
 }
 
+QCoro::Task<> ApiClient::prefetchTokens()
+{
+    const std::shared_ptr<platform::SecureStorage> storage = m_storage;
+    QStringList keys;
+    keys << kAccessKey << kRefreshKey << kDemoKey << kSessionKey;
+    co_await storage->prefetch(std::move(keys));
+}
+
 QCoro::Task<> ApiClient::logout()
 {
     if (!m_refreshToken)

@@ -90,6 +90,9 @@ public:
     QCoro::Task<> saveTokens(QJsonObject tokens, bool fromRefresh = false);
     QCoro::Task<> clearSession();
     QCoro::Task<> restoreTokens();
+    // Sends the keyring reads of restoreTokens now (start-up, before the window paints); it then
+    // finds them answered.
+    QCoro::Task<> prefetchTokens();
     QCoro::Task<> logout();
 
     bool hasSession() const { return m_refreshToken.has_value(); }

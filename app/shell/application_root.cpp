@@ -1,5 +1,6 @@
 #include "shell/application_root.h"
 
+#include "api/api_client.h"
 #include "core/detached_task.h"
 #include "core/state_error.h"
 #include "features/account/account.h"
@@ -68,6 +69,18 @@ QCoro::Task<> awaitAtMost(QCoro::Task<> task, std::chrono::milliseconds limit)
         co_await qCoro(ended.get(), &Ended::done, limit);
 }
 
+// The keyring reads start-up needs: the saved language first, then the saved session's keys, which
+// the session's restore reads once the sign-in side is installed. The keyring answers one read at
+// a time, each on a turn of the event loop: sent now, together, none waits behind the window's
+// first paints.
+QCoro::Task<> readKeyringAhead()
+{
+    auto language = I18n::instance().load();
+    auto session = ApiClient::instance().prefetchTokens();
+    co_await std::move(language);
+    co_await std::move(session);
+}
+
 }  // namespace
 
 MintoraApp::MintoraApp(std::function<void()> signOut, QWidget* parent)
@@ -111,9 +124,9 @@ QCoro::Task<> runStartup(UiGuard<QWidget> view)
 {
     // The saved language is in force before the window shows, unless the keyring waits for its
     // password: then the window does not wait with it (the gate says what it waits for), and the
-    // language follows when the keyring answers. Its read is the slowest step, so it is sent
-    // first and the fonts and theme load while the keyring answers.
-    auto language = awaitAtMost(I18n::instance().load(), platform::keyringPromptAfter);
+    // language follows when the keyring answers. The keyring is the slowest step, so its reads
+    // are sent first and the fonts and theme load while it answers.
+    auto language = awaitAtMost(readKeyringAhead(), platform::keyringPromptAfter);
     loadAppFonts();
     applyAppTheme(buildAppTheme());
     // The interface's own languages go through the translations, not the locale.

@@ -3,6 +3,7 @@
 #include "platform/session_bus.h"
 
 #include <QCoroSignal>
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <qt6keychain/keychain.h>
 
@@ -61,24 +62,88 @@ QCoro::Task<> run(QKeychain::Job* job, const char* what, std::chrono::millisecon
         fail(what, key, job->errorString(), troubleOf(job->error()));
 }
 
-}  // namespace
-
-KeychainStorage::KeychainStorage(QString service, std::chrono::milliseconds patience)
-    : m_service(std::move(service)), m_patience(patience)
+QCoro::Task<std::optional<QString>> readNow(QString service, QString key, std::chrono::milliseconds patience)
 {
-}
-
-QCoro::Task<std::optional<QString>> KeychainStorage::read(QString key)
-{
-    auto* job = makeJob<QKeychain::ReadPasswordJob>(m_service, key);
-    co_await run(job, "read", m_patience, QKeychain::EntryNotFound);
+    auto* job = makeJob<QKeychain::ReadPasswordJob>(service, key);
+    co_await run(job, "read", patience, QKeychain::EntryNotFound);
     if (job->error() == QKeychain::EntryNotFound)
         co_return std::nullopt;
     co_return job->textData();
 }
 
+}  // namespace
+
+// A read sent ahead of its use: its answer, or its failure, once it has come.
+class KeychainStorage::EarlyRead : public QObject {
+    Q_OBJECT
+public:
+    bool ended = false;
+    std::optional<QString> value;
+    std::exception_ptr failure;
+    QElapsedTimer age;
+
+    // Takes the read's outcome; touches nothing but this object, which the task keeps alive.
+    static QCoro::Task<> fill(std::shared_ptr<EarlyRead> early, QCoro::Task<std::optional<QString>> reading)
+    {
+        try {
+            early->value = co_await std::move(reading);
+        } catch (...) {
+            early->failure = std::current_exception();
+        }
+        early->ended = true;
+        early->age.start();
+        emit early->done();
+    }
+
+signals:
+    void done();
+};
+
+KeychainStorage::KeychainStorage(QString service, std::chrono::milliseconds patience,
+                                 std::chrono::milliseconds earlyAnswerLife)
+    : m_service(std::move(service)), m_patience(patience), m_earlyAnswerLife(earlyAnswerLife)
+{
+}
+
+QCoro::Task<std::optional<QString>> KeychainStorage::read(QString key)
+{
+    const auto found = m_early.find(key);
+    std::shared_ptr<EarlyRead> early;
+    if (found != m_early.end()) {
+        early = found->second;
+        m_early.erase(found);
+        // An old answer may no longer be what the keyring holds (another window may have
+        // changed it): ask again.
+        if (early->ended && early->age.elapsed() >= m_earlyAnswerLife.count())
+            early.reset();
+    }
+    if (!early)
+        co_return co_await readNow(m_service, key, m_patience);
+    // Nothing of this object is touched after the wait: it may be gone by then.
+    if (!early->ended)
+        co_await qCoro(early.get(), &EarlyRead::done);
+    if (early->failure)
+        std::rethrow_exception(early->failure);
+    co_return early->value;
+}
+
+QCoro::Task<> KeychainStorage::prefetch(QStringList keys)
+{
+    std::vector<QCoro::Task<>> reads;
+    for (const QString& key : keys) {
+        if (const auto found = m_early.find(key); found != m_early.end() && !found->second->ended)
+            continue;  // on its way already
+        auto early = std::make_shared<EarlyRead>();
+        m_early[key] = early;
+        reads.push_back(EarlyRead::fill(early, readNow(m_service, key, m_patience)));
+    }
+    for (auto& read : reads)
+        co_await std::move(read);
+}
+
 QCoro::Task<> KeychainStorage::write(QString key, QString value)
 {
+    m_early.erase(key);
     auto* job = makeJob<QKeychain::WritePasswordJob>(m_service, key);
     job->setTextData(value);
     co_await run(job, "write", m_patience);
@@ -86,9 +151,12 @@ QCoro::Task<> KeychainStorage::write(QString key, QString value)
 
 QCoro::Task<> KeychainStorage::remove(QString key)
 {
+    m_early.erase(key);
     // "Entry not found" on delete: it is gone, which is what was asked.
     co_await run(makeJob<QKeychain::DeletePasswordJob>(m_service, key), "delete", m_patience,
                  QKeychain::EntryNotFound);
 }
 
 }  // namespace platform
+
+#include "keychain_storage.moc"

@@ -3,6 +3,8 @@
 #include "platform/secure_storage.h"
 
 #include <chrono>
+#include <map>
+#include <memory>
 
 namespace platform {
 
@@ -13,15 +15,24 @@ namespace platform {
 class KeychainStorage final : public SecureStorage {
 public:
     explicit KeychainStorage(QString service = QStringLiteral("Mintora"),
-                             std::chrono::milliseconds patience = std::chrono::minutes(1));
+                             std::chrono::milliseconds patience = std::chrono::minutes(1),
+                             std::chrono::milliseconds earlyAnswerLife = std::chrono::seconds(5));
 
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<> write(QString key, QString value) override;
     QCoro::Task<> remove(QString key) override;
+    // The keyring answers one call at a time, and each answer is taken on a turn of the UI
+    // thread's event loop: reads sent together, before the window's first paints, are not queued
+    // behind them. An answer older than `earlyAnswerLife` is not used: the key is read again.
+    QCoro::Task<> prefetch(QStringList keys) override;
 
 private:
+    class EarlyRead;
+
     QString m_service;
     std::chrono::milliseconds m_patience;
+    std::chrono::milliseconds m_earlyAnswerLife;
+    std::map<QString, std::shared_ptr<EarlyRead>> m_early;
 };
 
 }  // namespace platform

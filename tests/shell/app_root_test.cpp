@@ -153,10 +153,15 @@ TEST_F(AppRoot, StartUpRunsItsStepsInOrderThenShowsTheRoot)
     auto manager = std::make_shared<StartupWindowManager>(view.get());
     platform::setWindowManager(manager);
     QApplication::instance()->installEventFilter(&manager->paints);
+    const qsizetype keyringCallsBefore = doubles.storage->log.size();
 
     runSync(runStartup(view.get()));
     QApplication::instance()->removeEventFilter(&manager->paints);
     EXPECT_EQ(manager->calls, (QStringList{"init", "ready", "show", "focus"}));
+    // Every keyring read start-up needs is sent before anything waits for one: the language's,
+    // then the saved session's, which the restore takes once the sign-in side is installed.
+    EXPECT_EQ(doubles.storage->log.mid(keyringCallsBefore, 2),
+              (QStringList{"read app_language", "prefetch mintora_access mintora_refresh mintora_demo mintora_session"}));
     EXPECT_EQ(manager->title, "Mintora");
     EXPECT_EQ(manager->languageAtShow, "hi") << "the saved language is in force before the window shows";
     // The window chrome is set up first, but the window shows only with the root drawn in it.

@@ -29,6 +29,12 @@ QCoro::Task<std::optional<QString>> MemorySecureStorage::read(QString key)
     co_return std::nullopt;
 }
 
+QCoro::Task<> MemorySecureStorage::prefetch(QStringList keys)
+{
+    log.append(QStringLiteral("prefetch ") + keys.join(u' '));
+    co_return;
+}
+
 QCoro::Task<> MemorySecureStorage::write(QString key, QString value)
 {
     log.append(QStringLiteral("write ") + key);

@@ -29,11 +29,13 @@ public:
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<> write(QString key, QString value) override;
     QCoro::Task<> remove(QString key) override;
+    // Only noted: reads here cost nothing.
+    QCoro::Task<> prefetch(QStringList keys) override;
     // Lets held reads go on.
     void open();
 
     QMap<QString, QString> values;
-    QStringList log;  // "read k", "write k", "delete k" in call order
+    QStringList log;  // "read k", "write k", "delete k", "prefetch k1 k2" in call order
     bool failReads = false;
     bool failWrites = false;
     platform::SecureStorageTrouble trouble = platform::SecureStorageTrouble::unavailable;
