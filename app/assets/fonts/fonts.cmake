@@ -1,5 +1,6 @@
 # The text fonts come from the Debian packages fonts-inter and fonts-noto-core (tools/install-deps)
-# and are compiled into the resources as :/fonts/<file>, so every machine renders the same. The
+# and are compiled into the resources as :/fonts/text/<file>, so every machine renders the same (the
+# icon fonts have their own files under :/fonts, which the kit registers itself). The
 # Devanagari face is derived at build time from Noto Sans Devanagari (derive_devanagari.py: the
 # Devanagari letters only, on Inter's line metrics), which needs python3-fonttools.
 set(mintora_latin_fonts
@@ -55,4 +56,4 @@ foreach(entry ${mintora_devanagari_fonts})
   list(APPEND derived_fonts ${derived_dir}/${name})
 endforeach()
 
-qt_add_resources(mintora_tokens "fonts" PREFIX "/fonts" FILES ${mintora_latin_fonts} ${derived_fonts})
+qt_add_resources(mintora_tokens "fonts" PREFIX "/fonts/text" FILES ${mintora_latin_fonts} ${derived_fonts})

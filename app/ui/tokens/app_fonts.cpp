@@ -10,7 +10,7 @@ QStringList loadAppFonts()
 {
     static const QStringList families = [] {
         QStringList loaded;
-        const QDir dir(QStringLiteral(":/fonts"));
+        const QDir dir(QStringLiteral(":/fonts/text"));
         for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
             const int id = QFontDatabase::addApplicationFont(dir.filePath(name));
             if (id < 0) {
