@@ -71,9 +71,10 @@ void ViewController::forceRedraw()
             return;
         if (v->isVisible()) {
             v->update();
-        } else {
+        } else if (hasContent()) {
             // A hidden window paints nothing on screen: draw the frame off screen, at the size
-            // the window will show (a hidden window's layout waits for the show otherwise).
+            // the window will show (a hidden window's layout waits for the show otherwise). An
+            // empty view's frame would show nothing, so it is not drawn.
             if (QLayout* layout = v->window()->layout())
                 layout->activate();
             QImage frame(v->size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
