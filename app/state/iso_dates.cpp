@@ -3,6 +3,7 @@
 #include <QTimeZone>
 
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -121,9 +122,17 @@ std::string currentZoneKey()
     return tz ? std::string("=") + tz : std::string();
 }
 
-bool spanValid(const std::string& key)
+// Whether the TZ setting is still the one the cached span was found under; read for every
+// value, so it compares in place rather than building a key.
+bool spanValid()
 {
-    return cachedSpan.known && cachedSpan.zoneKey == key;
+    if (!cachedSpan.known)
+        return false;
+    const char* tz = std::getenv("TZ");
+    const std::string& key = cachedSpan.zoneKey;
+    if (!tz)
+        return key.empty();
+    return !key.empty() && std::strcmp(key.c_str() + 1, tz) == 0;
 }
 
 void learnSpan(const std::string& key, qint64 utcMs, int offset)
@@ -151,11 +160,10 @@ void learnSpan(const std::string& key, qint64 utcMs, int offset)
 
 int offsetAtUtc(qint64 utcMs)
 {
-    const std::string key = currentZoneKey();
-    if (spanValid(key) && utcMs >= cachedSpan.from && utcMs < cachedSpan.to)
+    if (spanValid() && utcMs >= cachedSpan.from && utcMs < cachedSpan.to)
         return cachedSpan.offset;
     const int offset = QDateTime::fromMSecsSinceEpoch(utcMs, Qt::UTC).toLocalTime().offsetFromUtc();
-    learnSpan(key, utcMs, offset);
+    learnSpan(currentZoneKey(), utcMs, offset);
     return offset;
 }
 
@@ -179,9 +187,52 @@ QDateTime withOffset(qint64 utcMs, int offset)
 
 }  // namespace
 
+// The form the service writes, "2026-03-05T10:20:30.000Z", read in one step. False when the
+// text has another shape (the general reader decides); `parsed` empty for an impossible value.
+template <typename View>
+bool readServiceForm(View text, std::optional<IsoDateTime>& parsed)
+{
+    if (text.size() != 24)
+        return false;
+    int digits[24] = {};
+    for (qsizetype i = 0; i < 24; ++i) {
+        const char16_t c = QChar(text[i]).unicode();
+        switch (i) {
+        case 4:
+        case 7: if (c != u'-') return false; break;
+        case 10: if (c != u'T') return false; break;
+        case 13:
+        case 16: if (c != u':') return false; break;
+        case 19: if (c != u'.') return false; break;
+        case 23: if (c != u'Z') return false; break;
+        default:
+            if (c < u'0' || c > u'9')
+                return false;
+            digits[i] = c - u'0';
+        }
+    }
+    const auto number = [&](int from, int count) {
+        int value = 0;
+        for (int i = from; i < from + count; ++i)
+            value = value * 10 + digits[i];
+        return value;
+    };
+    IsoDateTime value;
+    value.day = QDate(number(0, 4), number(5, 2), number(8, 2));
+    value.time = QTime(number(11, 2), number(14, 2), number(17, 2), number(20, 3));
+    value.hasZone = true;
+    if (value.day.isValid() && value.time.isValid())
+        parsed = value;
+    else
+        parsed.reset();
+    return true;
+}
+
 template <typename View>
 std::optional<IsoDateTime> readFrom(View text)
 {
+    if (std::optional<IsoDateTime> parsed; readServiceForm(text, parsed))
+        return parsed;
     Cursor<View> in(text);
     in.skipBlanks();
     const auto year = in.number(4);
@@ -255,8 +306,7 @@ QDateTime toLocal(const IsoDateTime& value)
         const qint64 utc = wall - qint64(value.offsetSeconds) * 1000;
         return withOffset(utc, offsetAtUtc(utc));
     }
-    const std::string key = currentZoneKey();
-    if (spanValid(key)) {
+    if (spanValid()) {
         const qint64 guess = wall - qint64(cachedSpan.offset) * 1000;
         if (wellInside(guess))
             return withOffset(guess, cachedSpan.offset);
@@ -267,7 +317,7 @@ QDateTime toLocal(const IsoDateTime& value)
         return local;
     const qint64 utc = local.toMSecsSinceEpoch();
     const int offset = local.offsetFromUtc();
-    learnSpan(key, utc, offset);
+    learnSpan(currentZoneKey(), utc, offset);
     return withOffset(utc, offset);
 }
 

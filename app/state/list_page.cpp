@@ -5,6 +5,9 @@
 
 #include <QJsonDocument>
 
+#include <cstring>
+#include <vector>
+
 namespace {
 
 using namespace simdjson;
@@ -12,6 +15,33 @@ using namespace simdjson;
 // One parser of each kind per thread: they keep their buffers between pages.
 thread_local ondemand::parser pageParser;
 thread_local dom::parser recordParser;
+
+// The page's bytes with the fast parser's padding after them. Each thread keeps one buffer
+// between pages, so a page costs a copy, not an allocation; a page larger than any the service
+// sends gets a buffer of its own.
+class PaddedPage {
+public:
+    explicit PaddedPage(const QByteArray& body) : size_(size_t(body.size()))
+    {
+        constexpr size_t kKept = size_t(8) << 20;
+        std::vector<char>& buffer = size_ + SIMDJSON_PADDING <= kKept ? kept : own_;
+        if (buffer.size() < size_ + SIMDJSON_PADDING)
+            buffer.resize(size_ + SIMDJSON_PADDING);
+        std::memcpy(buffer.data(), body.constData(), size_);
+        buffer_ = &buffer;
+    }
+    const char* data() const { return buffer_->data(); }
+    size_t size() const { return size_; }
+    size_t capacity() const { return buffer_->size(); }
+
+private:
+    static thread_local std::vector<char> kept;
+    std::vector<char> own_;
+    std::vector<char>* buffer_ = nullptr;
+    size_t size_ = 0;
+};
+
+thread_local std::vector<char> PaddedPage::kept;
 
 bool present(const QJsonValue& value)
 {
@@ -75,8 +105,8 @@ ListPageInfo readListPage(const QByteArray& body, QLatin1StringView key,
     QJsonValue dataPagination;
     QJsonValue envelopePagination;
     try {
-        const padded_string padded(body.constData(), size_t(body.size()));
-        ondemand::document document = pageParser.iterate(padded);
+        const PaddedPage page(body);
+        ondemand::document document = pageParser.iterate(page.data(), page.size(), page.capacity());
         ondemand::object envelope = document.get_object();
         for (auto field : envelope) {
             const std::string_view name = field.unescaped_key();

@@ -2,6 +2,8 @@
 
 #include <QJsonDocument>
 
+#include <algorithm>
+
 RecordJson::RecordJson(const QJsonObject& object)
 {
     if (!object.isEmpty())
@@ -11,9 +13,12 @@ RecordJson::RecordJson(const QJsonObject& object)
 RecordJson RecordJson::fromText(QByteArray text)
 {
     RecordJson json;
-    json.text_ = std::move(text);
-    if (json.isEmpty())
-        json.text_.clear();
+    // Only braces and blanks: no keys, held as no text at all.
+    const bool keyless = std::all_of(text.cbegin(), text.cend(), [](char c) {
+        return c == '{' || c == '}' || c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    });
+    if (!keyless)
+        json.text_ = std::move(text);
     return json;
 }
 
@@ -22,15 +27,6 @@ QJsonObject RecordJson::object() const
     if (text_.isEmpty())
         return {};
     return QJsonDocument::fromJson(text_).object();
-}
-
-bool RecordJson::isEmpty() const
-{
-    for (const char c : text_) {
-        if (c != '{' && c != '}' && c != ' ' && c != '\t' && c != '\n' && c != '\r')
-            return false;
-    }
-    return true;
 }
 
 bool RecordJson::operator==(const RecordJson& other) const

@@ -23,12 +23,12 @@ public:
     QJsonValue operator[](const QString& key) const { return value(key); }
 
     // No keys at all (also for a record made locally that never had JSON).
-    bool isEmpty() const;
+    bool isEmpty() const { return text_.isEmpty(); }
     const QByteArray& text() const { return text_; }
     // The same keys and values, whatever the texts' key order or spacing.
     bool operator==(const RecordJson& other) const;
     bool operator==(const QJsonObject& other) const { return object() == other; }
 
 private:
-    QByteArray text_;
+    QByteArray text_;  // empty exactly when the object has no keys
 };

@@ -211,6 +211,45 @@ QList<RecordView> RecordView::list(const char* key, bool objectsOnly) const
     return views;
 }
 
+QList<RecordView> RecordView::objectsIn(const char* key) const
+{
+    QList<RecordView> views;
+    if (!fromPage_) {
+        const QJsonValue found = qt_.value(QLatin1StringView(key));
+        for (const QJsonValue& item : found.toArray()) {
+            if (item.isObject())
+                views.append(RecordView(item.toObject()));
+        }
+        return views;
+    }
+    element found;
+    simdjson::dom::array items;
+    if (!find(*this, key, found) || found.get(items))
+        return views;
+    for (const element item : items) {
+        simdjson::dom::object nested;
+        if (!item.get(nested))
+            views.append(PageRecordAccess::view(nested, {}));
+    }
+    return views;
+}
+
+bool RecordView::isList(const char* key) const
+{
+    if (!fromPage_)
+        return qt_.value(QLatin1StringView(key)).isArray();
+    element found;
+    return find(*this, key, found) && found.is_array();
+}
+
+bool RecordView::isObject(const char* key) const
+{
+    if (!fromPage_)
+        return qt_.value(QLatin1StringView(key)).isObject();
+    element found;
+    return find(*this, key, found) && found.is_object();
+}
+
 QString RecordView::id() const
 {
     return text(has("_id") ? "_id" : "id");

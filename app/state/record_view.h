@@ -33,6 +33,11 @@ public:
     // any other non-list, and for an element that is not an object when `objectsOnly` (else such
     // an element is an empty view). Page views stay valid as long as this one.
     QList<RecordView> list(const char* key, bool objectsOnly) const;
+    // The lenient form: the objects of the list under `key`, skipping anything else; none when
+    // there is no list.
+    QList<RecordView> objectsIn(const char* key) const;
+    bool isList(const char* key) const;
+    bool isObject(const char* key) const;
 
     // "_id", or "id" when "_id" is absent or null, as text.
     QString id() const;

@@ -25,6 +25,24 @@ QString partyReference(const RecordView& record)
     return record.object(QLatin1StringView("party")).idAt("partyId");
 }
 
+// json::address of the value under "address", read without making Qt objects of a page's record.
+QString addressOf(const RecordView& record)
+{
+    if (!record.isObject("address"))
+        return record.text("address");
+    const RecordView address = record.object(QLatin1StringView("address"));
+    QString joined;
+    for (const char* key : {"line1", "line2", "city", "state", "pincode"}) {
+        const QString part = address.text(key);
+        if (part.isEmpty())
+            continue;
+        if (!joined.isEmpty())
+            joined += QStringLiteral(", ");
+        joined += part;
+    }
+    return joined;
+}
+
 std::optional<QDateTime> optionalDate(const QJsonValue& value)
 {
     if (!present(value))
@@ -107,7 +125,7 @@ Party readParty(const RecordView& o, PartyKind kind)
     p.notes = o.text("notes");
     p.openingType = o.has("openingBalanceType") ? o.text("openingBalanceType") : Party::defaultOpeningType(kind);
     p.email = o.text("email");
-    p.address = json::address(at(o, "address"));
+    p.address = addressOf(o);
     p.gstin = o.text("gstin");
     p.aadhaar = o.text("aadhaar");
     p.contactPerson = o.text("contactPerson");
@@ -123,7 +141,7 @@ Party readParty(const RecordView& o, PartyKind kind)
 LedgerEntry readEntry(const RecordView& o)
 {
     LedgerEntry e;
-    e.raw = o.json();
+    e.raw = EntryJson(o.json(), TxFields::read(o));
     e.id = o.id();
     e.partyId = partyReference(o);
     e.amount = o.number("totalAmount");

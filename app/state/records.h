@@ -2,6 +2,7 @@
 
 #include "state/record_json.h"
 #include "state/record_view.h"
+#include "state/tx_meta_fields.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -61,7 +62,7 @@ struct LedgerEntry {
     LedgerEntry(QDateTime date, QString id, bool increases, QString note, QString partyId, double amount,
                 QList<ItemizedLine> itemLines = {}, QString itemizedNote = {});
 
-    RecordJson raw;
+    EntryJson raw;  // with the details the lists read from it
     QString id;
     QString partyId;
     double amount = 0;

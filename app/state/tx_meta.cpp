@@ -1,12 +1,9 @@
 #include "state/tx_meta.h"
 
-#include "state/json_values.h"
 #include "state/round_money.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/format.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -15,38 +12,6 @@ namespace {
 
 const QString itemizedHeader = QStringLiteral("Itemized transaction\n");
 const QString notePrefix = QStringLiteral("Note: ");
-
-bool present(const QJsonValue& value)
-{
-    return !value.isUndefined() && !value.isNull();
-}
-
-QString elementText(const QJsonValue& value)
-{
-    if (value.isObject())
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    if (value.isArray())
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    return json::str(value);
-}
-
-TxLine readLine(const QJsonObject& object)
-{
-    TxLine line;
-    const QJsonValue product = object.value(QStringLiteral("product"));
-    if (product.isObject())
-        line.productId = json::str(product.toObject().value(QStringLiteral("_id")));
-    else if (present(product))
-        line.productId = json::str(product);
-    line.name = json::str(object.value(QStringLiteral("name")));
-    line.quantity = json::num(object.value(QStringLiteral("quantity")));
-    line.rate = json::num(object.value(QStringLiteral("rate")));
-    const QJsonValue unit = object.value(QStringLiteral("unit"));
-    if (present(unit))
-        line.unit = json::str(unit);
-    line.gstRate = json::num(object.value(QStringLiteral("gstRate")));
-    return line;
-}
 
 }  // namespace
 
@@ -89,13 +54,6 @@ std::optional<TxCategory> txCategoryFromName(const QString& name)
     return std::nullopt;
 }
 
-const QStringList& txPaymentModes()
-{
-    static const QStringList modes{QStringLiteral("Cash"),  QStringLiteral("UPI"),  QStringLiteral("Bank Transfer"),
-                                   QStringLiteral("Cheque"), QStringLiteral("Card"), QStringLiteral("Other")};
-    return modes;
-}
-
 double TxMeta::gstAmount() const
 {
     switch (category) {
@@ -124,38 +82,21 @@ double TxMeta::total() const
 
 TxMeta TxMeta::fromJson(const LedgerEntry& entry)
 {
-    const QJsonObject& raw = entry.raw;
+    return of(entry.raw.fields(), entry.amount);
+}
+
+TxMeta TxMeta::of(const TxFields& fields, double amount)
+{
     TxMeta meta;
-
-    // Matched exactly against the wire forms: "UPI" in upper case is not "upi".
-    const QJsonValue modeValue = raw.value(QStringLiteral("paymentMode"));
-    const QString wireMode = present(modeValue) ? json::str(modeValue) : QStringLiteral("cash");
-    meta.paymentMode = QStringLiteral("Other");
-    for (const QString& mode : txPaymentModes()) {
-        if (json::mode(mode) == wireMode) {
-            meta.paymentMode = mode;
-            break;
-        }
-    }
-
-    meta.category = txCategoryFromName(json::str(raw.value(QStringLiteral("category")))).value_or(TxCategory::simple);
-    meta.referenceNo = json::str(raw.value(QStringLiteral("referenceNo")));
-    meta.gstRate = json::num(raw.value(QStringLiteral("gstRate")));
-    meta.discount = json::num(raw.value(QStringLiteral("discountAmount")));
-    const QJsonValue subtotal = raw.value(QStringLiteral("subtotal"));
-    meta.subtotal = present(subtotal) ? json::num(subtotal) : entry.amount;
-
-    const QJsonValue attachments = raw.value(QStringLiteral("attachments"));
-    if (attachments.isArray()) {
-        for (const QJsonValue& item : attachments.toArray())
-            meta.attachments.append(elementText(item));
-    }
-    const QJsonValue items = raw.value(QStringLiteral("lineItems"));
-    if (items.isArray()) {
-        for (const QJsonValue& item : items.toArray()) {
-            if (item.isObject())
-                meta.lines.append(readLine(item.toObject()));
-        }
+    meta.category = fields.category;
+    meta.paymentMode = txPaymentModes().at(fields.mode);
+    meta.subtotal = fields.hasSubtotal ? fields.subtotal : amount;
+    if (const auto& extras = fields.extras) {
+        meta.referenceNo = extras->referenceNo;
+        meta.gstRate = extras->gstRate;
+        meta.discount = extras->discount;
+        meta.lines = extras->lines;
+        meta.attachments = extras->attachments;
     }
     return meta;
 }

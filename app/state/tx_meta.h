@@ -1,6 +1,7 @@
 #pragma once
 
 #include "state/records.h"
+#include "state/tx_meta_fields.h"
 #include "ui/tokens/badge_tone.h"
 
 #include <QColor>
@@ -10,30 +11,11 @@
 
 #include <optional>
 
-// The kind of a transaction; the wire value is the value's name.
-enum class TxCategory { simple, gst, itemized };
-
 QString txCategoryName(TxCategory category);   // "simple", "gst", "itemized"
 QString txCategoryLabel(TxCategory category);  // "Simple", "With GST", "Itemized"
 QString txCategoryTitle(TxCategory category);  // "Simple transaction", ...
 // The category whose name equals the text exactly; none otherwise.
 std::optional<TxCategory> txCategoryFromName(const QString& name);
-
-// The payment modes of a transaction in display form, in order: "Cash", "UPI", "Bank Transfer",
-// "Cheque", "Card", "Other".
-const QStringList& txPaymentModes();
-
-// One item line of an itemized transaction.
-struct TxLine {
-    std::optional<QString> productId;
-    QString name;
-    double quantity = 0;
-    double rate = 0;  // rupees per unit
-    QString unit = QStringLiteral("unit");
-    double gstRate = 0;  // percent
-
-    bool operator==(const TxLine&) const = default;
-};
 
 // The details of one ledger entry beyond its typed fields. A value, made anew on every call.
 struct TxMeta {
@@ -51,8 +33,11 @@ struct TxMeta {
     // The transaction's amount; a simple one's subtotal is not rounded.
     double total() const;
 
-    // The details held in a service entry's JSON (the entry's raw must not be empty).
+    // The details held in a service entry's JSON (the entry's raw must not be empty), as read
+    // with it.
     static TxMeta fromJson(const LedgerEntry& entry);
+    // The same from fields read before; `amount` stands in for a subtotal the JSON lacks.
+    static TxMeta of(const TxFields& fields, double amount);
 };
 
 // 18 -> "18", 2.5 -> "2.50".

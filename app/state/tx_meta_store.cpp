@@ -7,7 +7,15 @@ TxMeta TxMetaStore::of(const DemoStore& store, const LedgerEntry& entry)
 {
     if (!entry.raw.isEmpty())
         return TxMeta::fromJson(entry);
+    for (const PaymentPtr& payment : store.payments()) {
+        if (payment->ledgerEntryId && *payment->ledgerEntryId == entry.id)
+            return ofUnsaved(entry, payment.get());
+    }
+    return ofUnsaved(entry, nullptr);
+}
 
+TxMeta TxMetaStore::ofUnsaved(const LedgerEntry& entry, const DemoPayment* linked)
+{
     TxMeta meta;
     double linesTotal = 0;
     for (const ItemizedLine& line : savedItemLines(entry)) {
@@ -16,13 +24,10 @@ TxMeta TxMetaStore::of(const DemoStore& store, const LedgerEntry& entry)
     }
     meta.category = meta.lines.isEmpty() ? TxCategory::simple : TxCategory::itemized;
     meta.subtotal = meta.lines.isEmpty() ? entry.amount : linesTotal;
-    for (const PaymentPtr& payment : store.payments()) {
-        if (payment->ledgerEntryId && *payment->ledgerEntryId == entry.id) {
-            // The payment's own spelling ("Bank transfer") is kept.
-            meta.paymentMode = payment->mode.isEmpty() ? QStringLiteral("Cash") : payment->mode;
-            meta.referenceNo = payment->reference;
-            break;
-        }
+    if (linked) {
+        // The payment's own spelling ("Bank transfer") is kept.
+        meta.paymentMode = linked->mode.isEmpty() ? QStringLiteral("Cash") : linked->mode;
+        meta.referenceNo = linked->reference;
     }
     return meta;
 }

@@ -12,6 +12,8 @@ class DemoStore;
 class TxMetaStore {
 public:
     static TxMeta of(const DemoStore& store, const LedgerEntry& entry);
+    // An entry not yet saved, given the payment linked to it (the store's first, if any).
+    static TxMeta ofUnsaved(const LedgerEntry& entry, const DemoPayment* linked);
 };
 
 // The entry's party is in the store and is a supplier.

@@ -1,6 +1,7 @@
 #include "state/json_values.h"
 #include "state/list_page.h"
 #include "state/records.h"
+#include "state/tx_meta.h"
 
 #include "support/platform_doubles.h"
 
@@ -63,6 +64,50 @@ TEST(ListPage, RecordsMatchTheQtReadersAndKeepTheirExactText)
     EXPECT_EQ(e.raw.text(), QByteArray(kEntryText));
     EXPECT_EQ(e.raw.object(), object);
     EXPECT_EQ(entryBody(e, {}), entryBody(qt, {}));
+}
+
+TEST(ListPage, TransactionDetailsReadTheSameByBothPaths)
+{
+    const auto doubles = testing_support::installPlatformDoubles();
+    const QByteArray cases[] = {
+        kEntryText,
+        R"({"_id":"a","paymentMode":"bank_transfer","referenceNo":4471,"category":"gst","gstRate":"18","subtotal":100,)"
+        R"("discountAmount":null,"attachments":["https://x/a.png",7,{"url":"b","size":2},[1,"c"]]})",
+        R"({"_id":"b","paymentMode":"UPI","category":"GST","subtotal":null,"totalAmount":90,"attachments":"none",)"
+        R"("lineItems":[{"product":{"_id":"p1","name":"Soap"},"name":"Soap","quantity":3,"rate":33.333,"gstRate":5},)"
+        R"({"product":"p2","name":"Oil","unit":"litre","quantity":1,"rate":200},{"product":null,"name":"Loose"}]})",
+        R"({"_id":"c","paymentMode":7,"discountAmount":12.5,"totalAmount":40})",
+        R"({"_id":"d","paymentMode":null,"referenceNo":"","category":"itemized","lineItems":[]})",
+    };
+    for (const QByteArray& text : cases) {
+        const QList<LedgerEntry> fast = entriesOf(pageWith(text));
+        ASSERT_EQ(fast.size(), 1) << text.constData();
+        const LedgerEntry qt = readEntry(QJsonDocument::fromJson(text).object());
+        const TxMeta page = TxMeta::fromJson(fast.first());
+        const TxMeta expected = TxMeta::fromJson(qt);
+        EXPECT_EQ(page.category, expected.category) << text.constData();
+        EXPECT_EQ(page.paymentMode, expected.paymentMode) << text.constData();
+        EXPECT_EQ(page.referenceNo, expected.referenceNo) << text.constData();
+        EXPECT_EQ(page.gstRate, expected.gstRate) << text.constData();
+        EXPECT_EQ(page.discount, expected.discount) << text.constData();
+        EXPECT_EQ(page.subtotal, expected.subtotal) << text.constData();
+        EXPECT_EQ(page.lines, expected.lines) << text.constData();
+        EXPECT_EQ(page.attachments, expected.attachments) << text.constData();
+    }
+    // What the Qt path gives, spelled out for the richest cases.
+    const TxMeta gst = TxMeta::fromJson(entriesOf(pageWith(cases[1])).first());
+    EXPECT_EQ(gst.paymentMode, "Bank Transfer");
+    EXPECT_EQ(gst.referenceNo, "4471");
+    EXPECT_EQ(gst.gstRate, 18);
+    EXPECT_EQ(gst.attachments, (QStringList{"https://x/a.png", "7", R"({"size":2,"url":"b"})", R"([1,"c"])"}));
+    const TxMeta lines = TxMeta::fromJson(entriesOf(pageWith(cases[2])).first());
+    EXPECT_EQ(lines.paymentMode, "Other");
+    EXPECT_EQ(lines.category, TxCategory::simple);
+    EXPECT_EQ(lines.subtotal, 90);
+    ASSERT_EQ(lines.lines.size(), 3);
+    EXPECT_EQ(lines.lines[0].productId, "p1");
+    EXPECT_EQ(lines.lines[1].unit, "litre");
+    EXPECT_EQ(lines.lines[2].productId, std::nullopt);
 }
 
 TEST(ListPage, PartiesReadTheSameByBothPaths)

@@ -1,5 +1,6 @@
 #include "features/parties/party_list_model.h"
 
+#include "core/id_index.h"
 #include "features/parties/ledger_walk.h"
 #include "i18n/i18n.h"
 #include "state/demo_store.h"
@@ -26,82 +27,6 @@ QString asciiDigits(const QString& text)
     }
     return digits;
 }
-
-// Row positions by party id, for one pass over the store. The store's records share their
-// party's id text, so a lookup first matches the text's storage without reading it; other texts
-// are matched by their characters, with each key's hash kept so that strings are compared only
-// when hashes agree (ids share long prefixes). Open addressing over small slots, so the tables
-// stay in cache; at most 5/8 full.
-class RowIndex {
-public:
-    explicit RowIndex(qsizetype size)
-    {
-        size_t capacity = 16;
-        while (capacity * 5 < size_t(size) * 8)
-            capacity *= 2;
-        byText_.resize(capacity);
-        byStorage_.resize(capacity);
-        mask_ = capacity - 1;
-    }
-    // The row of `id`, or -1.
-    qsizetype find(const QString& id) const
-    {
-        for (size_t at = storageHash(id) & mask_;; at = (at + 1) & mask_) {
-            const StorageSlot& slot = byStorage_[at];
-            if (slot.row < 0)
-                break;
-            if (slot.data == id.constData() && slot.size == id.size())
-                return slot.row;
-        }
-        const quint32 hash = quint32(qHash(id));
-        for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
-            const TextSlot& slot = byText_[at];
-            if (slot.row < 0)
-                return -1;
-            if (slot.hash == hash && slot.id == id)
-                return slot.row;
-        }
-    }
-    // Adds `id` at `row` unless it is known; the row that holds it either way. `id` must outlive
-    // the index.
-    qsizetype insert(const QString& id, qsizetype row)
-    {
-        const quint32 hash = quint32(qHash(id));
-        for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
-            TextSlot& slot = byText_[at];
-            if (slot.row < 0) {
-                slot = {hash, qint32(row), id};
-                break;
-            }
-            if (slot.hash == hash && slot.id == id)
-                return slot.row;
-        }
-        for (size_t at = storageHash(id) & mask_;; at = (at + 1) & mask_) {
-            StorageSlot& slot = byStorage_[at];
-            if (slot.row < 0) {
-                slot = {id.constData(), qint32(id.size()), qint32(row)};
-                return row;
-            }
-        }
-    }
-
-private:
-    struct TextSlot {
-        quint32 hash = 0;
-        qint32 row = -1;
-        QStringView id;
-    };
-    struct StorageSlot {
-        const QChar* data = nullptr;
-        qint32 size = 0;
-        qint32 row = -1;
-    };
-    static size_t storageHash(const QString& id) { return qHash(quintptr(id.constData())); }
-
-    std::vector<TextSlot> byText_;
-    std::vector<StorageSlot> byStorage_;
-    size_t mask_ = 0;
-};
 
 bool passesFilter(const PartyRow& row, int filter)
 {
@@ -192,7 +117,7 @@ QList<PartyRow> partyRows(const DemoStore& store, const QList<PartyRow>& previou
     const QList<PartyPtr>& parties = store.parties();
     QList<PartyRow> rows;
     rows.reserve(parties.size());
-    RowIndex rowOf(parties.size());
+    IdIndex rowOf(parties.size());
     std::vector<char> ownBalance(size_t(parties.size()), 0);
     // The row whose figures each row shows: its own, or the first one with the same id.
     std::vector<qsizetype> figuresOf(size_t(parties.size()));

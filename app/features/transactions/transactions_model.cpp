@@ -1,12 +1,16 @@
 #include "features/transactions/transactions_model.h"
 
+#include "core/id_index.h"
 #include "i18n/i18n.h"
 #include "state/demo_store.h"
 #include "state/tx_meta_store.h"
 
 #include <QHash>
+#include <QStringMatcher>
 
 #include <algorithm>
+#include <limits>
+#include <vector>
 
 namespace transactions {
 
@@ -58,55 +62,175 @@ void applyPickedRange(HubFilters& filters, const std::optional<DateRange>& picke
     }
 }
 
+namespace {
+
+// Appends `text` lower-cased, as QString::toLower would write it; plain ASCII without a copy.
+void appendLower(QString& out, QStringView text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            out += text.toString().toLower();
+            return;
+        }
+    }
+    const qsizetype at = out.size();
+    out.resize(at + text.size());
+    QChar* to = out.data() + at;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        *to++ = QChar(u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u);
+    }
+}
+
+// What the index reads of a party, once per party rather than once per entry.
+struct PartyFacts {
+    const Party* party = nullptr;
+    QString searchText;  // lower-cased name and phone
+};
+
+// Rows and their search texts; the rows' texts are views into `text`.
+struct IndexBlock {
+    std::vector<IndexedEntry> rows;
+    QString text;
+};
+
+// An entry's place in the order: newest first, then the greater id, then the store's order.
+struct SortKey {
+    qint64 time = 0;
+    quint64 idPrefix = 0;  // the id's first four UTF-16 units, so most ties skip the texts
+    qsizetype at = 0;
+};
+
+// An invalid time sorts after every valid one, as QDateTime orders them.
+qint64 timeKey(const QDateTime& date)
+{
+    return date.isValid() ? date.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+}
+
+// Ordered as the texts are, as far as their first four units go (a missing unit counts as 0).
+quint64 prefixKey(const QString& id)
+{
+    quint64 key = 0;
+    for (qsizetype i = 0; i < 4; ++i)
+        key = (key << 16) | (i < id.size() ? id[i].unicode() : 0);
+    return key;
+}
+
+}  // namespace
+
 QList<HubRow> indexEntries(const DemoStore& store)
 {
-    QHash<QString, PartyPtr> parties;
-    parties.reserve(store.parties().size());
-    for (const PartyPtr& party : store.parties())
-        parties.insert(party->id, party);
-
-    QList<HubRow> index;
-    index.reserve(store.entries().size());
     const QChar blank(QLatin1Char(' '));
-    for (const EntryPtr& entry : store.entries()) {
-        auto row = std::make_shared<IndexedEntry>();
-        const TxMeta meta = TxMetaStore::of(store, *entry);
-        const PartyPtr party = parties.value(entry->partyId);
-        row->entry = entry;
-        row->category = meta.category;
-        row->mode = meta.paymentMode;
-        row->note = noteOf(*entry);
-        row->itemCount = meta.category == TxCategory::itemized ? int(meta.lines.size()) : 0;
+    const QList<PartyPtr>& storeParties = store.parties();
+    // The first party with an id is the one the store finds.
+    IdIndex partyAt(storeParties.size());
+    std::vector<PartyFacts> parties;
+    parties.reserve(size_t(storeParties.size()));
+    for (const PartyPtr& party : storeParties) {
+        if (partyAt.insert(party->id, qsizetype(parties.size())) != qsizetype(parties.size()))
+            continue;
+        PartyFacts facts{party.get(), {}};
+        appendLower(facts.searchText, party->name);
+        facts.searchText += blank;
+        appendLower(facts.searchText, party->phone);
+        parties.push_back(std::move(facts));
+    }
+    // Entries not yet saved take their mode from a linked payment: the store's first for each.
+    std::optional<QHash<QString, const DemoPayment*>> linkedPayments;
+    const auto linkedTo = [&](const QString& entryId) -> const DemoPayment* {
+        if (!linkedPayments) {
+            linkedPayments.emplace();
+            for (const PaymentPtr& payment : store.payments()) {
+                if (payment->ledgerEntryId && !linkedPayments->contains(*payment->ledgerEntryId))
+                    linkedPayments->insert(*payment->ledgerEntryId, payment.get());
+            }
+        }
+        return linkedPayments->value(entryId);
+    };
+
+    const QList<EntryPtr>& entries = store.entries();
+    std::vector<SortKey> order;
+    order.reserve(size_t(entries.size()));
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        order.push_back({timeKey(entries[i]->date), prefixKey(entries[i]->id), i});
+    std::sort(order.begin(), order.end(), [&](const SortKey& a, const SortKey& b) {
+        if (a.time != b.time)
+            return a.time > b.time;
+        if (a.idPrefix != b.idPrefix)
+            return a.idPrefix > b.idPrefix;
+        if (const int ids = entries[a.at]->id.compare(entries[b.at]->id); ids != 0)
+            return ids > 0;
+        return a.at < b.at;
+    });
+
+    auto block = std::make_shared<IndexBlock>();
+    block->rows.reserve(order.size());
+    block->text.reserve(qsizetype(order.size()) * 40);
+    std::vector<std::pair<qsizetype, qsizetype>> spans;
+    spans.reserve(order.size());
+    for (const SortKey& key : order) {
+        const EntryPtr& entry = entries[key.at];
+        const qsizetype partyIndex = partyAt.find(entry->partyId);
+        const Party* party = partyIndex < 0 ? nullptr : parties[size_t(partyIndex)].party;
+
+        std::optional<TxMeta> unsaved;
+        if (entry->raw.isEmpty())
+            unsaved = TxMetaStore::ofUnsaved(*entry, linkedTo(entry->id));
+        const TxFields& fields = entry->raw.fields();
+        IndexedEntry& row = block->rows.emplace_back();
+        row.entry = entry;
+        row.amount = entry->amount;
+        row.category = unsaved ? unsaved->category : fields.category;
+        row.mode = unsaved ? unsaved->paymentMode : txPaymentModes().at(fields.mode);
+        row.note = noteOf(*entry);
+        const QList<TxLine>& lines = unsaved ? unsaved->lines : fields.lines();
+        row.itemCount = row.category == TxCategory::itemized ? int(lines.size()) : 0;
         if (party)
-            row->partyName = party->name;
-        row->supplier = party && party->kind == PartyKind::supplier;
+            row.partyName = party->name;
+        row.supplier = party && party->kind == PartyKind::supplier;
         // directionLabel's rule on the party found above: its own lookup scans every party, once
         // per entry, which a shop of 10,000 parties cannot afford.
-        if (row->supplier)
-            row->directionLabel = entry->increases ? QStringLiteral("Purchase") : QStringLiteral("Payment");
+        if (row.supplier)
+            row.directionLabel = entry->increases ? QStringLiteral("Purchase") : QStringLiteral("Payment");
         else
-            row->directionLabel = entry->increases ? QStringLiteral("You Gave") : QStringLiteral("You Got");
-        QString text = (party ? party->name : QString()) + blank + (party ? party->phone : QString()) + blank + row->note
-            + blank + meta.referenceNo + blank + meta.paymentMode;
-        for (const TxLine& line : meta.lines)
-            text += blank + line.name;
-        row->haystack = text.toLower();
-        row->day = entry->date.date();
-        row->got = isGotEntry(*entry);
-        index.append(std::move(row));
+            row.directionLabel = entry->increases ? QStringLiteral("You Gave") : QStringLiteral("You Got");
+        row.day = entry->date.date();
+        row.got = isGotEntry(*entry);
+
+        QString& text = block->text;
+        const qsizetype start = text.size();
+        if (party)
+            text += parties[size_t(partyIndex)].searchText;
+        else
+            text += blank;
+        text += blank;
+        appendLower(text, row.note);
+        text += blank;
+        appendLower(text, unsaved ? unsaved->referenceNo : fields.referenceNo());
+        text += blank;
+        appendLower(text, row.mode);
+        for (const TxLine& line : lines) {
+            text += blank;
+            appendLower(text, line.name);
+        }
+        spans.emplace_back(start, text.size() - start);
     }
-    std::stable_sort(index.begin(), index.end(), [](const HubRow& a, const HubRow& b) {
-        if (a->entry->date != b->entry->date)
-            return a->entry->date > b->entry->date;
-        return a->entry->id > b->entry->id;
-    });
+    // The text no longer grows: the views may point into it now.
+    const QString& text = block->text;
+    QList<HubRow> index;
+    index.reserve(qsizetype(order.size()));
+    for (size_t at = 0; at < order.size(); ++at) {
+        IndexedEntry& row = block->rows[at];
+        row.haystack = QStringView(text).mid(spans[at].first, spans[at].second);
+        index.append(HubRow(block, &row));
+    }
     return index;
 }
 
 namespace {
 
 bool matchesNeedle(const IndexedEntry& row, const HubFilters& filters, const std::optional<DateRange>& range,
-                   const QString& needle, bool ignoreDir)
+                   const QStringMatcher* needle, bool ignoreDir)
 {
     if (!ignoreDir && filters.direction != DirFilter::all && row.got != (filters.direction == DirFilter::got))
         return false;
@@ -116,7 +240,7 @@ bool matchesNeedle(const IndexedEntry& row, const HubFilters& filters, const std
         return false;
     if (range && (row.day < range->start || row.day > range->end))
         return false;
-    return needle.isEmpty() || row.haystack.contains(needle);
+    return !needle || needle->indexIn(row.haystack) >= 0;
 }
 
 QString needleOf(const HubFilters& filters)
@@ -129,7 +253,9 @@ QString needleOf(const HubFilters& filters)
 bool matchesFilters(const IndexedEntry& row, const HubFilters& filters, const std::optional<DateRange>& range,
                     bool ignoreDir)
 {
-    return matchesNeedle(row, filters, range, needleOf(filters), ignoreDir);
+    const QString needle = needleOf(filters);
+    const QStringMatcher matcher(needle);
+    return matchesNeedle(row, filters, range, needle.isEmpty() ? nullptr : &matcher, ignoreDir);
 }
 
 HubView hubView(const QList<HubRow>& index, const HubFilters& filters, QDate today)
@@ -137,15 +263,18 @@ HubView hubView(const QList<HubRow>& index, const HubFilters& filters, QDate tod
     HubView view;
     const std::optional<DateRange> range = presetRange(filters, today);
     const QString needle = needleOf(filters);
+    // One skip table for the whole list, not one search set up per row.
+    const QStringMatcher matcher(needle);
+    const QStringMatcher* search = needle.isEmpty() ? nullptr : &matcher;
     for (const HubRow& row : index) {
-        if (!matchesNeedle(*row, filters, range, needle, true))
+        if (!matchesNeedle(*row, filters, range, search, true))
             continue;
         if (row->got) {
             ++view.gotCount;
-            view.gotSum += row->entry->amount;
+            view.gotSum += row->amount;
         } else {
             ++view.gaveCount;
-            view.gaveSum += row->entry->amount;
+            view.gaveSum += row->amount;
         }
         if (filters.direction == DirFilter::all || row->got == (filters.direction == DirFilter::got))
             view.rows.append(row);

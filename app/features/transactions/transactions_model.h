@@ -50,6 +50,7 @@ void applyPickedRange(HubFilters& filters, const std::optional<DateRange>& picke
 // One stored entry with what the filters and the table read, taken once per store change.
 struct IndexedEntry {
     EntryPtr entry;
+    double amount = 0;  // the entry's, kept beside the rest so a filter pass reads only the rows
     TxCategory category = TxCategory::simple;
     QString mode;
     QString note;       // noteOf the entry
@@ -57,13 +58,16 @@ struct IndexedEntry {
     std::optional<QString> partyName;  // none: the store holds no such party
     bool supplier = false;
     QString directionLabel;  // "You Got", "Payment", ... (English)
-    QString haystack;  // lower-cased: party name, phone, note, reference, mode, item names
+    // Lower-cased: party name, phone, note, reference, mode, item names. Held by the index
+    // that made the row (rows share the index's one block of storage).
+    QStringView haystack;
     QDate day;
     bool got = false;
 };
 using HubRow = std::shared_ptr<const IndexedEntry>;
 
 // The store's entries, newest first (equal times: the greater id first), with their details.
+// Every row of one index lives in one shared block: no allocation per row.
 QList<HubRow> indexEntries(const DemoStore& store);
 
 // Whether the entry passes the filters; the direction is skipped with `ignoreDir`.

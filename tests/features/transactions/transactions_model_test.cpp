@@ -178,6 +178,33 @@ TEST_F(HubModel, EqualTimesShowTheGreaterIdFirst)
     EXPECT_EQ(shownIds(HubFilters{}), (QStringList{"b2", "b10", "a1", "z9"}));
 }
 
+TEST_F(HubModel, OrderFollowsTheMomentAndSearchSpansTheFields)
+{
+    entries = QJsonArray{
+        entryJson("utc", "c1", "debit", 10, "2026-03-09T04:30:00Z"),
+        entryJson("ist", "c1", "debit", 10, "2026-03-09T10:00:00+05:30"),  // the same moment as "utc"
+        entryJson("later", "c2", "debit", 10, "2026-03-09T05:00:00Z", {{"remark", QStringLiteral("\u00C9COLE fees")}}),
+        entryJson("earlier", "c2", "debit", 10, "2026-03-09T09:00:00+05:30"),  // 03:30 UTC
+    };
+    reload();
+    EXPECT_EQ(shownIds(HubFilters{}), (QStringList{"later", "utc", "ist", "earlier"}));
+
+    const struct {
+        const char* query;
+        QStringList ids;
+    } cases[] = {
+        {"\u00E9cole", {"later"}},  // lower-cased beyond ASCII
+        {"stores 98765", {"utc", "ist"}},  // name into phone
+        {"kumar 9000000002 \u00E9cole", {"later"}},  // name, phone and note
+        {"fees cash", {}},  // the empty reference keeps its blank
+    };
+    for (const auto& c : cases) {
+        HubFilters filters;
+        filters.query = QString::fromUtf8(c.query);
+        EXPECT_EQ(shownIds(filters), c.ids) << c.query;
+    }
+}
+
 TEST_F(HubModel, PartyCellCaptions)
 {
     const QJsonArray threeLines{obj(R"({"name": "Rice", "quantity": 1, "rate": 10})"),

@@ -85,6 +85,31 @@ TEST(TxMetaReading, NumbersLinesAndAttachments)
     EXPECT_EQ(TxMeta::fromJson(serviceEntry(R"({"subtotal":null})", 750)).subtotal, 750);
 }
 
+TEST(TxMetaReading, FieldsFollowTheJsonTheEntryHolds)
+{
+    LedgerEntry entry = serviceEntry(R"({"paymentMode":"upi","referenceNo":"UTR-1","category":"gst","gstRate":18})");
+    const LedgerEntry copy = entry;
+    EXPECT_EQ(TxMeta::fromJson(copy).paymentMode, QStringLiteral("UPI"));
+    EXPECT_EQ(TxMeta::fromJson(copy).referenceNo, QStringLiteral("UTR-1"));
+
+    // New JSON brings its own fields, whichever way it is assigned; the copy keeps the old ones.
+    entry.raw = obj(R"({"paymentMode":"cheque"})");
+    TxMeta meta = TxMeta::fromJson(entry);
+    EXPECT_EQ(meta.paymentMode, QStringLiteral("Cheque"));
+    EXPECT_EQ(meta.category, TxCategory::simple);
+    EXPECT_TRUE(meta.referenceNo.isEmpty());
+    EXPECT_EQ(meta.gstRate, 0);
+    entry.raw = RecordJson::fromText(R"({"paymentMode":"card","referenceNo":"R2"})");
+    meta = TxMeta::fromJson(entry);
+    EXPECT_EQ(meta.paymentMode, QStringLiteral("Card"));
+    EXPECT_EQ(meta.referenceNo, QStringLiteral("R2"));
+    EXPECT_EQ(TxMeta::fromJson(copy).category, TxCategory::gst);
+
+    // The amount stands in for a missing subtotal as it is when asked, not when the JSON was read.
+    entry.amount = 640;
+    EXPECT_EQ(TxMeta::fromJson(entry).subtotal, 640);
+}
+
 TEST(TxMetaTotals, RoundAtTheStatedPoints)
 {
     TxMeta gst;
