@@ -134,7 +134,8 @@ TEST_F(BulkRemindersTest, SendsOneAfterAnotherThenSummarises)
     QWidget* summary = topRoute()->findChild<QWidget*>("bulkSummary");
     EXPECT_EQ(summary->findChild<QLabel*>("bulkSummaryText")->text(),
               "3 sent, 1 failed. Some customers may be missing a phone number.");
-    EXPECT_EQ(closed, 1);  // the sheet closed before the summary
+    // The sheet was closed before the summary opened; its task ends once its close has run.
+    EXPECT_TRUE(spinUntil([&] { return closed == 1; }));
     ASSERT_TRUE(press("View All Reminders"));
     EXPECT_TRUE(spinUntil([&] { return sections == QStringList({"reminders"}); }));
 }
