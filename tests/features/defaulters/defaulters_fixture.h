@@ -51,11 +51,7 @@ protected:
 
     void start(QCoro::Task<> task) { QCoro::connect(std::move(task), &w.widget, [] {}); }
 
-    OverlayRoute* topRoute() const
-    {
-        const auto routes = w.layer->openRoutes();
-        return routes.isEmpty() ? nullptr : routes.last();
-    }
+    OverlayRoute* topRoute() const { return topOverlayRoute(w.layer); }
 
     template <typename Body>
     Body* openedBody()

@@ -95,23 +95,10 @@ protected:
 
     void reload() { runSync(store->refresh()); }
 
-    OverlayRoute* topRoute() const
-    {
-        const auto routes = w.layer->openRoutes();
-        return routes.isEmpty() ? nullptr : routes.last();
-    }
+    OverlayRoute* topRoute() const { return topOverlayRoute(w.layer); }
 
     template <typename Body>
-    Body* openedBody() const
-    {
-        Body* found = nullptr;
-        spinUntil([&] {
-            OverlayRoute* route = topRoute();
-            found = route ? route->findChild<Body*>() : nullptr;
-            return found != nullptr;
-        });
-        return found;
-    }
+    Body* openedBody() const { return openOverlayBody<Body>(w.layer); }
 
     AppButton* overlayButton(const QString& label) const { return topOverlayButton(w.layer, label); }
 

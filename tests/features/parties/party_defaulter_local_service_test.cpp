@@ -51,11 +51,7 @@ protected:
 
     static bool waitFor(const std::function<bool()>& done) { return spinUntil(done, 20s); }
 
-    OverlayRoute* topRoute() const
-    {
-        const auto routes = window->layer->openRoutes();
-        return routes.isEmpty() ? nullptr : routes.last();
-    }
+    OverlayRoute* topRoute() const { return topOverlayRoute(window->layer); }
 
     template <typename T>
     T* inSheet(const QString& name) const

@@ -36,11 +36,7 @@ protected:
     // "title: message" of each visible toast, oldest first.
     static QStringList toasts() { return testing_support::toastLines(); }
 
-    OverlayRoute* topRoute() const
-    {
-        const auto routes = w.layer->openRoutes();
-        return routes.isEmpty() ? nullptr : routes.last();
-    }
+    OverlayRoute* topRoute() const { return topOverlayRoute(w.layer); }
 
     AppButton* overlayButton(const QString& label) const { return topOverlayButton(w.layer, label); }
 

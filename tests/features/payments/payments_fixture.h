@@ -4,6 +4,7 @@
 // fills, payments and reminders posted to it come back in the next reload, and the screens open
 // in a shown main window with its overlay layer.
 #include "support/gtest_printers.h"
+#include "support/overlay_controls.h"
 #include "support/shown_window.h"
 #include "support/store_fixture.h"
 
@@ -117,24 +118,11 @@ protected:
         PaymentProfile::instance().load(business);
     }
 
-    OverlayRoute* topRoute() const
-    {
-        const auto routes = w.layer->openRoutes();
-        return routes.isEmpty() ? nullptr : routes.last();
-    }
+    OverlayRoute* topRoute() const { return topOverlayRoute(w.layer); }
 
     // The body of the topmost sheet or dialog, once it is open.
     template <typename Body>
-    Body* openBody() const
-    {
-        Body* found = nullptr;
-        spinUntil([&] {
-            OverlayRoute* route = topRoute();
-            found = route ? route->findChild<Body*>() : nullptr;
-            return found != nullptr;
-        });
-        return found;
-    }
+    Body* openBody() const { return openOverlayBody<Body>(w.layer); }
 
     // The button of the topmost overlay with this (English) label.
     AppButton* buttonLabelled(const QString& label) const

@@ -13,6 +13,7 @@
 #include "state/payment_profile.h"
 #include "state/product_meta.h"
 #include "support/gtest_printers.h"
+#include "support/overlay_controls.h"
 #include "support/local_session_fixture.h"
 #include "support/platform_launch_doubles.h"
 #include "support/run_sync.h"
@@ -75,11 +76,7 @@ protected:
         LocalSessionTest::TearDown();
     }
 
-    OverlayRoute* topRoute() const
-    {
-        const auto routes = window->layer->openRoutes();
-        return routes.isEmpty() ? nullptr : routes.last();
-    }
+    OverlayRoute* topRoute() const { return topOverlayRoute(window->layer); }
 
     template <typename T>
     T* waitForChild(const QString& name = {}) const

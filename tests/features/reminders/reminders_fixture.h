@@ -139,23 +139,10 @@ protected:
         return nullptr;
     }
 
-    OverlayRoute* topRoute() const
-    {
-        const auto routes = w.layer->openRoutes();
-        return routes.isEmpty() ? nullptr : routes.last();
-    }
+    OverlayRoute* topRoute() const { return topOverlayRoute(w.layer); }
 
     template <typename Body>
-    Body* openBody() const
-    {
-        Body* found = nullptr;
-        spinUntil([&] {
-            OverlayRoute* route = topRoute();
-            found = route ? route->findChild<Body*>() : nullptr;
-            return found != nullptr;
-        });
-        return found;
-    }
+    Body* openBody() const { return openOverlayBody<Body>(w.layer); }
 
     AppButton* overlayButton(const QString& label) const { return topOverlayButton(w.layer, label); }
 

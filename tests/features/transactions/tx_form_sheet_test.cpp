@@ -37,11 +37,7 @@ protected:
         TxShopTest::TearDown();
     }
 
-    OverlayRoute* topRoute() const
-    {
-        const auto routes = w.layer->openRoutes();
-        return routes.isEmpty() ? nullptr : routes.last();
-    }
+    OverlayRoute* topRoute() const { return topOverlayRoute(w.layer); }
     AppButton* overlayButton(const QString& label) const { return topOverlayButton(w.layer, label); }
 
     template <typename T>
