@@ -9,6 +9,7 @@
 
 #include "features/parties/ledger_page_model.h"
 #include "features/parties/party_list_model.h"
+#include "state/party_facts.h"
 #include "state/party_store.h"
 
 #include <QCoreApplication>
@@ -29,9 +30,10 @@ int main(int argc, char** argv)
     const std::shared_ptr<DemoStore>& store = shop.store;
     {
         QList<parties::PartyRow> rows;
+        // The store's party facts come with the reload, read on its worker; after a change of
+        // the store's own they are read again at their first use, before the reload.
+        const double facts = medianMs(runs, [&] { (void)PartyFacts::of(store->parties(), store->entries()); });
         const double build = medianMs(runs, [&] { rows = parties::partyRows(*store); });
-        // As the list rebuilds after a store change: the keys of unchanged parties are reused.
-        const double rebuild = medianMs(runs, [&] { rows = parties::partyRows(*store, rows); });
         parties::PartyQuery query;
         QList<parties::PartyRow> shown;
         const double firstList = medianMs(runs, [&] { shown = parties::visibleRows(rows, query); });
@@ -54,8 +56,8 @@ int main(int argc, char** argv)
         });
         const double perParty = medianMs(std::min(runs, 3), [&] { (void)PartyStore::statusOf(*store, *party); });
 
-        std::printf("Model build from nothing (index of every party):     %.1f ms\n", build);
-        std::printf("Model build on a store change (keys reused):          %.1f ms\n", rebuild);
+        std::printf("Model build (every party, with the store's facts):   %.1f ms\n", build);
+        std::printf("The store's party facts (on the reload's worker):     %.1f ms\n", facts);
         std::printf("First list (all customers, newest first):             %.1f ms\n", firstList);
         std::printf("Key figures:                                           %.1f ms\n", figures);
         std::printf("One keystroke's re-filter (\"Customer 123\", %lld rows): %.1f ms\n",

@@ -3,6 +3,7 @@
 #include "api/api_exception.h"
 #include "core/state_error.h"
 #include "state/defaulter_meta.h"
+#include "state/party_facts.h"
 #include "state/product_meta.h"
 
 #include <algorithm>
@@ -76,12 +77,23 @@ double DemoStore::balanceFor(const QString& partyId) const
     // The service's own balance wins; one that is not a number counts as absent.
     if (party && party->serviceBalance)
         return *party->serviceBalance;
-    double balance = party ? party->signedOpening() : 0.0;
+    if (party) {
+        const PartyFacts& facts = partyFacts();
+        return facts.at(facts.find(partyId)).ledgerBalance;
+    }
+    double balance = 0;
     for (const EntryPtr& entry : entries_) {
         if (entry->partyId == partyId)
             balance += entry->increases ? entry->amount : -entry->amount;
     }
     return balance;
+}
+
+const PartyFacts& DemoStore::partyFacts() const
+{
+    if (!partyFacts_)
+        partyFacts_ = PartyFacts::of(parties_, entries_);
+    return *partyFacts_;
 }
 
 double DemoStore::receivable() const
@@ -134,6 +146,7 @@ void DemoStore::clear()
     forbiddenPathsInOrder_.clear();
     parties_.clear();
     entries_.clear();
+    partyFacts_.reset();
     bills_.clear();
     products_.clear();
     categories_.clear();

@@ -36,6 +36,7 @@ struct StockAdjustment {
 // The records of one list as a reload read them (defined with the reload).
 struct ReloadedList;
 class EarlierTexts;
+class PartyFacts;
 
 class DemoStore : public QObject, public std::enable_shared_from_this<DemoStore> {
     Q_OBJECT
@@ -97,6 +98,8 @@ public:
     // {"partyId", "partyType", "name", "phone"}; StateError "Select an existing party." otherwise.
     QJsonObject partyPayload(const QString& partyId) const;
     double balanceFor(const QString& partyId) const;
+    // Each party's balance, newest entry and search keys, read once per content of the lists.
+    const PartyFacts& partyFacts() const;
     double receivable() const;
     double payable() const;
     double inventoryValue() const;
@@ -203,6 +206,8 @@ private:
     QList<PaymentPtr> payments_;
     // By list: the texts the last reload read of the large lists, for the next one to share.
     std::vector<std::shared_ptr<const EarlierTexts>> earlierTexts_;
+    // Of the lists as they are; dropped by any change to the parties or entries.
+    mutable std::shared_ptr<const PartyFacts> partyFacts_;
 };
 
 // The text a failure shows as the store's error: the message of a service or state error, any

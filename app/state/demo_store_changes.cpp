@@ -114,6 +114,7 @@ void DemoStore::swapSaved(const QString& path, const QString& oldId, const QStri
 {
     // Read first: a record that cannot be read leaves the lists as they were.
     const auto swap = [&](auto& list, auto saved) {
+        partyFacts_.reset();
         removeId(list, oldId);
         removeId(list, newId);
         list.append(std::move(saved));
@@ -154,6 +155,7 @@ QCoro::Task<QJsonValue> DemoStore::deleteRemote(QString path, QString id)
 
 void DemoStore::dropEverywhere(const QString& id)
 {
+    partyFacts_.reset();
     removeId(parties_, id);
     removeId(entries_, id);
     removeId(bills_, id);

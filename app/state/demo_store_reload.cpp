@@ -10,6 +10,7 @@
 #include "state/earlier_texts.h"
 #include "state/json_values.h"
 #include "state/list_page.h"
+#include "state/party_facts.h"
 #include "state/product_meta.h"
 
 #include <QJsonArray>
@@ -273,6 +274,7 @@ struct DemoStore::Snapshot {
     QHash<QString, DefaulterExtras> defaulterExtras;
     I18n::DynamicNames dynamicNames;
     std::vector<std::shared_ptr<const EarlierTexts>> earlierTexts;
+    std::shared_ptr<const PartyFacts> partyFacts;
     QString businessName, ownerName, phone, state, email, gstin, address, termsAndConditions;
 };
 
@@ -502,6 +504,8 @@ DemoStore::Snapshot DemoStore::readSnapshot(Fetched fetched)
         s.movements.append(std::move(read.movements));
     }
     shareIds(s);
+    // Here, off the window's thread: the party lists read it at their first build.
+    s.partyFacts = PartyFacts::of(s.parties, s.entries);
     s.earlierTexts.resize(kLists.size());
     for (int list : {customers, suppliers, transactions})
         s.earlierTexts[size_t(list)] = std::make_shared<const EarlierTexts>(std::move(lists[size_t(list)].texts));
@@ -558,6 +562,7 @@ void DemoStore::apply(Snapshot s)
     retired->defaulters = std::exchange(defaulters_, std::move(s.defaulters));
     retired->payments = std::exchange(payments_, std::move(s.payments));
     retired->earlierTexts = std::exchange(earlierTexts_, std::move(s.earlierTexts));
+    retired->partyFacts = std::exchange(partyFacts_, std::move(s.partyFacts));
     // Letting go of a large shop's records takes a while: a worker does it, off the window's
     // thread. Records a screen still holds stay alive; the lists' last references go there.
     recordThread().start([retired = std::move(retired)]() mutable { retired.reset(); });

@@ -1,3 +1,4 @@
+#include "state/party_facts.h"
 #include "state/payment_service.h"
 #include "support/api_failure.h"
 #include "support/scoped_language.h"
@@ -179,6 +180,32 @@ TEST_F(StoreChanges, ASaveWhoseReloadFailsStillSucceeds)
     EXPECT_EQ(store->parties()[0]->id, remoteId(4));
     EXPECT_FALSE(store->saving());
     EXPECT_FALSE(store->loading());
+}
+
+// The party figures are read once per content of the lists: a change whose reload fails must
+// still show in them, saved and deleted alike.
+TEST_F(StoreChanges, AnEntryChangeWhoseReloadFailsStillShowsInThePartyFigures)
+{
+    serveList("/customers", "customers", {QJsonArray{obj(R"({"_id": "c1", "name": "Asha", "openingBalance": 100})")}});
+    runSync(store->refresh());
+    EXPECT_EQ(store->balanceFor("c1"), 100);
+    EXPECT_EQ(store->partyFacts().at(0).newestEntry, nullptr);
+
+    serve("POST", "/transactions", FakeResponse::ok(QJsonObject{{"transaction", obj(R"({"_id": "t1", "party": {"partyId": "c1"},
+        "type": "debit", "totalAmount": 40, "transactionDate": "2026-01-05T09:00:00.000Z"})")}}));
+    serve("GET", "/profile", FakeResponse::refuse(500, "Profile store down."));
+    auto entry = std::make_shared<LedgerEntry>(QDateTime(QDate(2026, 1, 5), QTime(9, 0)), "100", true, "", "c1", 40);
+    runSync(store->saveEntry(entry));
+    ASSERT_EQ(store->entries().size(), 1);
+    EXPECT_EQ(store->balanceFor("c1"), 140);
+    ASSERT_NE(store->partyFacts().at(0).newestEntry, nullptr);
+    EXPECT_EQ(*store->partyFacts().at(0).newestEntry, store->entries()[0]->date);
+
+    serve("DELETE", "/transactions/t1", FakeResponse::ok());
+    runSync(store->deleteEntry("t1"));
+    EXPECT_TRUE(store->entries().isEmpty());
+    EXPECT_EQ(store->balanceFor("c1"), 100);
+    EXPECT_EQ(store->partyFacts().at(0).newestEntry, nullptr);
 }
 
 TEST_F(StoreChanges, AFailedRefreshAfterASaveReadsAsOneSentenceInTheUsersLanguage)

@@ -1,9 +1,9 @@
 #include "features/parties/party_list_model.h"
 
-#include "core/id_index.h"
 #include "features/parties/ledger_walk.h"
 #include "i18n/i18n.h"
 #include "state/demo_store.h"
+#include "state/party_facts.h"
 #include "ui/tokens/format.h"
 
 #include <QHash>
@@ -16,17 +16,6 @@
 
 namespace parties {
 namespace {
-
-QString asciiDigits(const QString& text)
-{
-    QString digits;
-    digits.reserve(text.size());
-    for (const QChar c : text) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            digits.append(c);
-    }
-    return digits;
-}
 
 bool passesFilter(const PartyRow& row, int filter)
 {
@@ -108,96 +97,41 @@ double shownBalance(double balance)
     return balance == 0 ? 0.0 : std::fabs(balance);
 }
 
-QList<PartyRow> partyRows(const DemoStore& store, const QList<PartyRow>& previous)
+QList<PartyRow> partyRows(const DemoStore& store)
 {
-    // The rows first, with what each party's record says; then one pass over the merged ledger
-    // adds the entries. The figures are DemoStore::balanceFor's: the service's own balance wins,
-    // else the signed opening plus the stored entries; the first party with an id is the one
-    // the store finds, and every party with that id shows its figures.
+    // The store's facts give each party's ledger and keys; the completed payments and defaulter
+    // reports are added here. The figures are DemoStore::balanceFor's: the service's own balance
+    // wins, else the signed opening plus the stored entries; the first party with an id is the
+    // one the store finds, and every party with that id shows its figures.
     const QList<PartyPtr>& parties = store.parties();
+    const PartyFacts& facts = store.partyFacts();
     QList<PartyRow> rows;
     rows.reserve(parties.size());
-    IdIndex rowOf(parties.size());
-    std::vector<char> ownBalance(size_t(parties.size()), 0);
-    // The row whose figures each row shows: its own, or the first one with the same id.
-    std::vector<qsizetype> figuresOf(size_t(parties.size()));
-    // The previous build's row of the same party, found near the same position (a party added
-    // or removed shifts the rest by one), when its texts are unchanged: its keys are reused.
-    qsizetype shift = 0;
-    const auto unchanged = [&](qsizetype at, const Party& party) -> const PartyRow* {
-        for (const qsizetype step : {shift, shift - 1, shift + 1}) {
-            const qsizetype j = at + step;
-            if (j < 0 || j >= previous.size())
-                continue;
-            const Party& old = *previous[j].party;
-            if (old.id == party.id && old.name == party.name && old.email == party.email && old.phone == party.phone) {
-                shift = step;
-                return &previous[j];
+    std::vector<char> hasEntries(size_t(parties.size()), 0);
+    for (qsizetype at = 0; at < parties.size(); ++at) {
+        const Party& party = *parties[at];
+        const PartyFacts::Facts& f = facts.at(at);
+        PartyRow row;
+        row.party = parties[at];
+        if (f.first == at) {
+            row.balance = party.serviceBalance.value_or(f.ledgerBalance);
+            if (f.newestEntry) {
+                row.lastActivity = *f.newestEntry;
+                hasEntries[size_t(at)] = 1;
             }
         }
-        return nullptr;
-    };
-    for (const PartyPtr& party : parties) {
-        PartyRow row;
-        row.party = party;
-        const qsizetype at = rows.size();
-        const qsizetype first = rowOf.insert(party->id, at);
-        figuresOf[size_t(at)] = first;
-        if (first == at) {
-            ownBalance[size_t(at)] = party->serviceBalance.has_value();
-            row.balance = party->serviceBalance.value_or(party->signedOpening());
-        }
-        if (const PartyRow* old = unchanged(at, *party)) {
-            row.nameKey = old->nameKey;
-            row.emailKey = old->emailKey;
-            row.phoneDigits = old->phoneDigits;
-        } else {
-            row.nameKey = party->name.toLower();
-            row.emailKey = party->email.toLower();
-            row.phoneDigits = asciiDigits(party->phone);
-        }
+        row.createdOrder = f.createdOrder;
+        row.nameKey = f.nameKey;
+        row.emailKey = f.emailKey;
+        row.phoneDigits = f.phoneDigits;
         rows.append(std::move(row));
     }
-
-    std::vector<char> hasEntries(size_t(rows.size()), 0);
     const auto noteDate = [&](qsizetype at, const QDateTime& date) {
         QDateTime& last = rows[at].lastActivity;
         if (!hasEntries[size_t(at)] || date > last)
             last = date;
         hasEntries[size_t(at)] = 1;
     };
-    {
-        // The entries are far more than the parties, and each lives apart: the pass compares
-        // instants as numbers, keeps a pointer to each party's newest date instead of copying
-        // it, and asks for the entries a few steps ahead so their loads overlap.
-        std::vector<qint64> newestAt(size_t(rows.size()));
-        std::vector<const QDateTime*> newest(size_t(rows.size()), nullptr);
-        const QList<EntryPtr>& entries = store.entries();
-        constexpr qsizetype kAhead = 12;
-        for (qsizetype i = 0; i < entries.size(); ++i) {
-            if (i + kAhead < entries.size())
-                __builtin_prefetch(entries[i + kAhead].get());
-            const LedgerEntry& entry = *entries[i];
-            const qsizetype at = rowOf.find(entry.partyId);
-            if (at < 0)
-                continue;
-            if (!ownBalance[size_t(at)])
-                rows[at].balance += entry.increases ? entry.amount : -entry.amount;
-            // An invalid date is the earliest, as QDateTime orders it.
-            const qint64 instant = entry.date.isValid() ? entry.date.toMSecsSinceEpoch()
-                                                        : std::numeric_limits<qint64>::min();
-            if (!newest[size_t(at)] || instant > newestAt[size_t(at)]) {
-                newest[size_t(at)] = &entry.date;
-                newestAt[size_t(at)] = instant;
-            }
-        }
-        for (qsizetype at = 0; at < rows.size(); ++at) {
-            if (newest[size_t(at)]) {
-                rows[at].lastActivity = *newest[size_t(at)];
-                hasEntries[size_t(at)] = 1;
-            }
-        }
-    }
     // A completed payment counts unless its linked entry is stored. Whether that entry is stored
     // matters here only when the payment would change the party's figures: its party has no
     // entry yet, or the payment is newer than its newest one. Only those are looked up.
@@ -206,7 +140,7 @@ QList<PartyRow> partyRows(const DemoStore& store, const QList<PartyRow>& previou
     for (const PaymentPtr& payment : store.payments()) {
         if (!countsAsEntry(*payment))
             continue;
-        const qsizetype at = rowOf.find(payment->partyId);
+        const qsizetype at = facts.find(payment->partyId);
         if (at < 0)
             continue;
         const bool changesFigures = !hasEntries[size_t(at)] || payment->date > rows[at].lastActivity;
@@ -219,7 +153,7 @@ QList<PartyRow> partyRows(const DemoStore& store, const QList<PartyRow>& previou
     const QSet<QString> stored = storedEntryIds(store, doubtful);
     for (const PaymentPtr& payment : std::as_const(derived)) {
         if (!payment->ledgerEntryId || !stored.contains(*payment->ledgerEntryId))
-            noteDate(rowOf.find(payment->partyId), payment->date);
+            noteDate(facts.find(payment->partyId), payment->date);
     }
 
     QSet<QString> defaulters;
@@ -229,7 +163,7 @@ QList<PartyRow> partyRows(const DemoStore& store, const QList<PartyRow>& previou
     }
     for (qsizetype i = 0; i < rows.size(); ++i) {
         PartyRow& row = rows[i];
-        const qsizetype first = figuresOf[size_t(i)];
+        const qsizetype first = facts.at(i).first;
         if (first != i) {
             row.balance = rows[first].balance;
             row.lastActivity = rows[first].lastActivity;
@@ -264,8 +198,8 @@ QList<PartyRow> visibleRows(const QList<PartyRow>& rows, const PartyQuery& query
     switch (query.sort) {
     case PartySort::newest:
         std::stable_sort(shown.begin(), shown.end(), by([](const PartyRow& a, const PartyRow& b) {
-                             if (a.party->createdAt != b.party->createdAt)
-                                 return a.party->createdAt > b.party->createdAt;
+                             if (a.createdOrder != b.createdOrder)
+                                 return a.createdOrder > b.createdOrder;
                              return a.nameKey < b.nameKey;
                          }));
         break;

@@ -45,6 +45,7 @@ struct PartyRow {
     double balance = 0;
     PartyStatus status = PartyStatus::fresh;
     QDateTime lastActivity;  // the newest entry's date; invalid without entries
+    qint64 createdOrder = 0; // orders as the party's createdAt does
     bool defaulter = false;  // has an active defaulter report
     QString nameKey;         // lower-cased
     QString emailKey;        // lower-cased
@@ -53,9 +54,7 @@ struct PartyRow {
 
 // Every party of the store, in the store's order, from one pass over its entries, completed
 // payments and defaulter reports. The figures agree with DemoStore::balanceFor and PartyStore.
-// The search keys of a party whose texts are those of its row in `previous` (the rows built
-// before, after a reload too) are taken from there instead of being made again.
-QList<PartyRow> partyRows(const DemoStore& store, const QList<PartyRow>& previous = {});
+QList<PartyRow> partyRows(const DemoStore& store);
 
 struct PartyQuery {
     PartyKind kind = PartyKind::customer;

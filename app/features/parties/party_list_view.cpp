@@ -245,7 +245,7 @@ void PartyListView::stateChanged()
 void PartyListView::reindex()
 {
     stale_ = false;
-    rows_ = partyRows(*store_, rows_);
+    rows_ = partyRows(*store_);
 }
 
 void PartyListView::queryChanged()

@@ -92,9 +92,9 @@ TEST_F(PartyListModel, SearchMatchesNamesEmailsAndPhoneDigits)
     }
 }
 
-// A rebuild takes unchanged parties' keys from the rows before; after a reload that renamed one,
-// added one in front and dropped another, every key is still the one a fresh build makes.
-TEST_F(PartyListModel, ARebuildReusesOnlyTheKeysOfUnchangedParties)
+// The store's facts follow every reload: after one that renamed a party, added one in front
+// and dropped another, every row shows its party's own keys and figures.
+TEST_F(PartyListModel, RowsFollowAReloadThatMovedThePartiesAround)
 {
     const QList<PartyRow> before = partyRows(*store);
     QJsonArray customers;
@@ -111,20 +111,20 @@ TEST_F(PartyListModel, ARebuildReusesOnlyTheKeysOfUnchangedParties)
     serveList("/customers", "customers", {customers});
     runSync(store->refresh());
 
-    const QList<PartyRow> rebuilt = partyRows(*store, before);
-    const QList<PartyRow> fresh = partyRows(*store);
-    ASSERT_EQ(rebuilt.size(), fresh.size());
-    for (qsizetype i = 0; i < fresh.size(); ++i) {
-        SCOPED_TRACE(fresh[i].party->id.toStdString());
-        EXPECT_EQ(rebuilt[i].nameKey, fresh[i].nameKey);
-        EXPECT_EQ(rebuilt[i].emailKey, fresh[i].emailKey);
-        EXPECT_EQ(rebuilt[i].phoneDigits, fresh[i].phoneDigits);
+    const QList<PartyRow> rows = partyRows(*store);
+    ASSERT_EQ(rows.size(), store->parties().size());
+    for (const PartyRow& row : rows) {
+        SCOPED_TRACE(row.party->id.toStdString());
+        EXPECT_EQ(row.nameKey, row.party->name.toLower());
+        EXPECT_EQ(row.balance, store->balanceFor(row.party->id));
     }
     PartyQuery query;
     query.search = QStringLiteral("bharat");
-    EXPECT_EQ(ids(visibleRows(rebuilt, query)), QStringList{"c1"});
+    EXPECT_EQ(ids(visibleRows(rows, query)), QStringList{"c1"});
     query.search = QStringLiteral("asha stores");
-    EXPECT_TRUE(visibleRows(rebuilt, query).isEmpty());
+    EXPECT_TRUE(visibleRows(rows, query).isEmpty());
+    query.search = QStringLiteral("9000000000");
+    EXPECT_EQ(ids(visibleRows(rows, query)), QStringList{"c0"});
 }
 
 TEST_F(PartyListModel, BalanceFiltersAndDefaultersByKind)

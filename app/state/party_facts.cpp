@@ -1,0 +1,57 @@
+#include "state/party_facts.h"
+
+#include <limits>
+
+QString asciiDigits(const QString& text)
+{
+    QString digits;
+    digits.reserve(text.size());
+    for (const QChar c : text) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits.append(c);
+    }
+    return digits;
+}
+
+qint64 instantOrder(const QDateTime& date)
+{
+    return date.isValid() ? date.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+}
+
+std::shared_ptr<const PartyFacts> PartyFacts::of(const QList<PartyPtr>& parties, const QList<EntryPtr>& entries)
+{
+    std::shared_ptr<PartyFacts> built(new PartyFacts(parties.size()));
+    std::vector<Facts>& facts = built->facts_;
+    facts.resize(size_t(parties.size()));
+    for (qsizetype at = 0; at < parties.size(); ++at) {
+        const Party& party = *parties[at];
+        Facts& f = facts[size_t(at)];
+        f.first = built->index_.insert(party.id, at);
+        if (f.first == at)
+            f.ledgerBalance = party.signedOpening();
+        f.createdOrder = instantOrder(party.createdAt);
+        f.nameKey = party.name.toLower();
+        f.emailKey = party.email.toLower();
+        f.phoneDigits = asciiDigits(party.phone);
+    }
+    // The entries are far more than the parties, and each lives apart: the pass compares instants
+    // as numbers and asks for the entries a few steps ahead so that their loads overlap.
+    std::vector<qint64> newestAt(facts.size());
+    constexpr qsizetype kAhead = 12;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (i + kAhead < entries.size())
+            __builtin_prefetch(entries[i + kAhead].get());
+        const LedgerEntry& entry = *entries[i];
+        const qsizetype at = built->index_.find(entry.partyId);
+        if (at < 0)
+            continue;
+        Facts& f = facts[size_t(at)];
+        f.ledgerBalance += entry.increases ? entry.amount : -entry.amount;
+        const qint64 instant = instantOrder(entry.date);
+        if (!f.newestEntry || instant > newestAt[size_t(at)]) {
+            f.newestEntry = &entry.date;
+            newestAt[size_t(at)] = instant;
+        }
+    }
+    return built;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/id_index.h"
+#include "state/records.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+// What the screens look up for every party, read in one pass over a shop's parties and entries:
+// its ledger balance, its newest entry and its search keys. The store builds it with each reload
+// on the reload's worker, and again on first use after a change of its own, so that the party
+// lists need not walk every entry. It refers to the parties and entries it was built from: it
+// lives only as long as the store's lists stay those.
+class PartyFacts {
+public:
+    struct Facts {
+        qsizetype first = -1;  // the first party with this one's id: the store finds that one
+        // The signed opening plus the party's entries in the store's order, as
+        // DemoStore::balanceFor adds them; only on the first party of an id.
+        double ledgerBalance = 0;
+        const QDateTime* newestEntry = nullptr;  // null without entries; on the first party of an id
+        qint64 createdOrder = 0;                 // orders as its createdAt does (invalid first)
+        QString nameKey;                         // lower-cased
+        QString emailKey;                        // lower-cased
+        QString phoneDigits;                     // the ASCII digits of the phone
+    };
+
+    static std::shared_ptr<const PartyFacts> of(const QList<PartyPtr>& parties, const QList<EntryPtr>& entries);
+
+    // The position of the first party with `id`, or -1.
+    qsizetype find(const QString& id) const { return index_.find(id); }
+    // By the party's position in the list it was built from.
+    const Facts& at(qsizetype position) const { return facts_[size_t(position)]; }
+    qsizetype size() const { return qsizetype(facts_.size()); }
+
+private:
+    explicit PartyFacts(qsizetype size) : index_(size) {}
+
+    IdIndex index_;
+    std::vector<Facts> facts_;
+};
+
+// The ASCII digits of `text`, in order.
+QString asciiDigits(const QString& text);
+// A number that orders as QDateTime orders `date`: an invalid date before every valid one.
+qint64 instantOrder(const QDateTime& date);
