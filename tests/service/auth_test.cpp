@@ -229,8 +229,9 @@ TEST(ServiceAuth, MissingOrForgedTokensAnswer401OnEveryGuardedPath)
 
 TEST(ServiceAuth, CodeRequestsArePacedAndCountedPerPhoneOnEveryPathThatSendsOne)
 {
+    // Two seconds between codes, so that a loaded machine cannot let the request "at once" come late.
     ServiceProcess service;
-    ASSERT_TRUE(service.start({"--test-otp", kTestCode, "--otp-interval", "1", "--otp-per-hour", "3"}));
+    ASSERT_TRUE(service.start({"--test-otp", kTestCode, "--otp-interval", "2", "--otp-per-hour", "3"}));
     Api api(service.port());
     const json login = {{"phone", "9811111111"}, {"purpose", "login"}};
     ASSERT_EQ(api.post("/auth/register", {{"phone", "9811111111"}, {"name", "A"}, {"businessName", "B"}}).status, 200);
@@ -241,11 +242,11 @@ TEST(ServiceAuth, CodeRequestsArePacedAndCountedPerPhoneOnEveryPathThatSendsOne)
     EXPECT_FALSE(soon.body.value("message", "").empty());
     // Another phone is not held up.
     EXPECT_EQ(api.post("/auth/register", {{"phone", "9822222222"}, {"name", "A"}, {"businessName", "B"}}).status, 200);
-    std::this_thread::sleep_for(1100ms);
+    std::this_thread::sleep_for(2100ms);
     EXPECT_EQ(api.post("/auth/send-otp", login).status, 200);
-    std::this_thread::sleep_for(1100ms);
+    std::this_thread::sleep_for(2100ms);
     EXPECT_EQ(api.post("/auth/register", {{"phone", "9811111111"}, {"name", "A"}, {"businessName", "B"}}).status, 200);
-    std::this_thread::sleep_for(1100ms);
+    std::this_thread::sleep_for(2100ms);
     // The fourth code within the hour.
     auto hourly = api.post("/auth/send-otp", login);
     EXPECT_EQ(hourly.status, 429);
