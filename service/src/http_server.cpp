@@ -87,6 +87,10 @@ struct HttpServer::Connection {
     std::size_t need = 0;
     bool started = false;  // the current request's first byte has arrived
     bool peerClosed = false;
+    // Both ends' addresses, looked up once: the library asks for them with every request.
+    bool addressed = false;
+    std::string remoteIp, localIp;
+    int remotePort = 0, localPort = 0;
     // Until when the request may still arrive (started), or the connection may stay idle.
     Clock::time_point deadline;
     std::size_t served = 0;
@@ -220,11 +224,30 @@ public:
         }
     }
 
-    void get_remote_ip_and_port(std::string& ip, int& port) const override { addressOf(c_.fd, true, ip, port); }
-    void get_local_ip_and_port(std::string& ip, int& port) const override { addressOf(c_.fd, false, ip, port); }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override
+    {
+        lookUpAddresses();
+        ip = c_.remoteIp;
+        port = c_.remotePort;
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override
+    {
+        lookUpAddresses();
+        ip = c_.localIp;
+        port = c_.localPort;
+    }
     socket_t socket() const override { return c_.fd; }
 
 private:
+    void lookUpAddresses() const
+    {
+        if (!c_.addressed) {
+            addressOf(c_.fd, true, c_.remoteIp, c_.remotePort);
+            addressOf(c_.fd, false, c_.localIp, c_.localPort);
+            c_.addressed = true;
+        }
+    }
+
     const ConnectionLimits& limits_;
     Connection& c_;
 };
@@ -428,6 +451,11 @@ void HttpServer::receiveLoop()
 
 void HttpServer::serve(Connection* c)
 {
+    struct Busy {
+        std::atomic<int>& count;
+        explicit Busy(std::atomic<int>& n) : count(n) { ++count; }
+        ~Busy() { --count; }
+    } busy(busyWorkers_);
     for (;;) {
         closeAfterThisAnswer = false;
         c->consumed = 0;
@@ -447,15 +475,31 @@ void HttpServer::serve(Connection* c)
         c->started = !c->buffer.empty();
         c->deadline = Clock::now() + (c->started ? limits_.requestTime : limits_.idleTime);
         Progress p = requestProgress(*c, limits_);
+        if (p == Progress::Partial && !c->started && lingerForNext(*c)) {
+            bool keep = receive(*c);
+            p = keep ? requestProgress(*c, limits_) : Progress::Refused;
+            if (p == Progress::Partial && c->peerClosed) {
+                p = Progress::Refused;
+            }
+        }
         if (p == Progress::Refused) {
             close(c);
             return;
         }
         if (p == Progress::Partial) {
+            // Not yet whole (or not yet there): the receiving thread waits for it, within its time.
             park(c);
             return;
         }
     }
+}
+
+bool HttpServer::lingerForNext(Connection& c)
+{
+    if (limits_.lingerTime.count() <= 0 || stopping_ || busyWorkers_.load() > limits_.workers / 2) {
+        return false;
+    }
+    return waitFor(c.fd, POLLIN, limits_.lingerTime) && !stopping_;
 }
 
 void HttpServer::shutdownConnections()

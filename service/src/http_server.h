@@ -18,6 +18,11 @@ struct ConnectionLimits {
     std::chrono::milliseconds requestTime{5000};
     // A kept-alive connection without a request is closed after this time.
     std::chrono::milliseconds idleTime{5000};
+    // After an answer, the worker waits this long for the connection's next request before it
+    // hands the connection back to the receiving thread: a client reading a list page by page
+    // asks for the next page within a millisecond or so, and the hand-over there and back costs
+    // two thread wake-ups. Only while at most half the workers are busy.
+    std::chrono::milliseconds lingerTime{3};
     // A write that makes no progress for this long ends the connection.
     std::chrono::milliseconds writeTime{60000};
     // Workers that run requests (an open event stream holds one for as long as it lasts).
@@ -66,6 +71,9 @@ private:
     // Reads what the socket has; answers false when the connection is to be closed.
     bool receive(Connection& c);
     void serve(Connection* c);
+    // Whether the connection's next request began to arrive within the linger time (see
+    // ConnectionLimits::lingerTime); false at once while many workers are busy.
+    bool lingerForNext(Connection& c);
     void park(Connection* c);
     void close(Connection* c);
     void shutdownConnections();
@@ -77,6 +85,7 @@ private:
     std::mutex mutex_;
     std::vector<Connection*> incoming_;
     std::size_t open_ = 0;
+    std::atomic<int> busyWorkers_{0};
     bool shutDown_ = false;
     std::thread receiver_;
     std::unique_ptr<httplib::ThreadPool> workers_;

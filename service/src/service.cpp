@@ -83,18 +83,27 @@ void sendList(httplib::Response& res, const Ctx& ctx, json data)
 {
     static const std::string placeholder = "\x01list\x01";
     data[ctx.rawListKey] = placeholder;
-    std::string text = envelopeText(true, ctx.message, data, ctx.pagination, {});
+    const std::string text = envelopeText(true, ctx.message, data, ctx.pagination, {});
     const std::string slot = dump(json(placeholder));
-    std::string items = "[";
+    const std::size_t at = text.find(slot);
+    // Written once into a buffer of its final size: a page is tens of kilobytes.
+    std::size_t size = text.size() - slot.size() + 2 + (ctx.rawList.empty() ? 0 : ctx.rawList.size() - 1);
+    for (const std::string& item : ctx.rawList) {
+        size += item.size();
+    }
+    std::string answer;
+    answer.reserve(size);
+    answer.append(text, 0, at);
+    answer += '[';
     for (std::size_t i = 0; i < ctx.rawList.size(); ++i) {
         if (i > 0) {
-            items += ',';
+            answer += ',';
         }
-        items += ctx.rawList[i];
+        answer += ctx.rawList[i];
     }
-    items += ']';
-    text.replace(text.find(slot), slot.size(), items);
-    sendText(res, ctx.status, std::move(text));
+    answer += ']';
+    answer.append(text, at + slot.size());
+    sendText(res, ctx.status, std::move(answer));
 }
 
 // A download's answer is raw bytes; only a failure to render it is an envelope.

@@ -195,3 +195,55 @@ TEST(ServiceLimits, ALargeBodyDoesNotHoldUpOtherRequests)
         << std::chrono::duration<double>(smallTook).count() << " s, the large one "
         << std::chrono::duration<double>(largeAnswered.load() - asked).count() << " s after it";
 }
+
+TEST(ServiceLimits, AKeptConnectionsNextRequestIsAnsweredWhenItComesAtOnceLateInPiecesOrTogether)
+{
+    ServiceProcess service;
+    ASSERT_TRUE(service.start({"--test-otp", kTestCode, "--request-seconds", "1"}));
+    const std::string request = "GET /api/app/legal/privacy_policy HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const std::string answerEnd = "\"success\":true}";
+    auto answers = [&](const std::string& got) {
+        int n = 0;
+        for (std::size_t at = got.find("HTTP/1.1 200 OK"); at != std::string::npos; at = got.find("HTTP/1.1 200 OK", at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+
+    RawConnection c(service.port());
+    ASSERT_TRUE(c.send(request));
+    EXPECT_EQ(answers(c.read(answerEnd, 5s)), 1);
+    // At once after the answer, while the worker may still wait for it.
+    ASSERT_TRUE(c.send(request));
+    EXPECT_EQ(answers(c.read(answerEnd, 5s)), 1);
+    // Long after: the receiving thread takes it.
+    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(c.send(request));
+    EXPECT_EQ(answers(c.read(answerEnd, 5s)), 1);
+    // Begun at once, finished later.
+    ASSERT_TRUE(c.send(request.substr(0, 20)));
+    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(c.send(request.substr(20)));
+    EXPECT_EQ(answers(c.read(answerEnd, 5s)), 1);
+    // Two in one piece: both, in turn.
+    ASSERT_TRUE(c.send(request + request));
+    std::string both = c.read(answerEnd, 5s);
+    if (answers(both) < 2) {
+        both += c.read(answerEnd, 5s);
+    }
+    EXPECT_EQ(answers(both), 2);
+    // Begun and never finished: cut off within the request time.
+    ASSERT_TRUE(c.send(request.substr(0, 20)));
+    EXPECT_TRUE(c.closedWithin(5s));
+
+    // A client that goes away right after its answer leaves the service answering others.
+    {
+        RawConnection gone(service.port());
+        ASSERT_TRUE(gone.send(request));
+        EXPECT_EQ(answers(gone.read(answerEnd, 5s)), 1);
+    }
+    httplib::Client plain("127.0.0.1", service.port());
+    plain.set_read_timeout(10, 0);
+    auto legal = plain.Get("/api/app/legal/privacy_policy");
+    EXPECT_TRUE(legal && legal->status == 200);
+}
