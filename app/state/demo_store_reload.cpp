@@ -115,18 +115,36 @@ struct PageRead {
     std::exception_ptr failure;
 };
 
-// Keeps a record only the first time its id comes in this list: `pageIds` collects the page's
-// own, which join `seen` once the page has been read whole.
-bool firstTime(const RecordView& record, const QSet<QString>& seen, QSet<QString>& pageIds)
-{
-    const QString id = record.id();
-    if (id.isEmpty())
+// Keeps a record only the first time its id comes in its list: one look-up in the list's `seen`
+// ids per record. The ids a page added are taken back when the page is not read after all.
+class FirstTimes {
+public:
+    explicit FirstTimes(QSet<QString>& seen) : seen_(seen) {}
+
+    bool take(const RecordView& record)
+    {
+        QString id = record.id();
+        if (id.isEmpty())
+            return true;
+        const qsizetype before = seen_.size();
+        seen_.insert(id);
+        if (seen_.size() == before)
+            return false;
+        added_.append(std::move(id));
         return true;
-    if (seen.contains(id) || pageIds.contains(id))
-        return false;
-    pageIds.insert(id);
-    return true;
-}
+    }
+
+    void takeBack()
+    {
+        for (const QString& id : std::as_const(added_))
+            seen_.remove(id);
+        added_.clear();
+    }
+
+private:
+    QSet<QString>& seen_;
+    QList<QString> added_;
+};
 
 // The ids a list has brought so far, for the pages read after them.
 struct SeenIds {
@@ -140,18 +158,17 @@ PageRead readPage(const QByteArray& body, int list, std::shared_ptr<SeenIds> see
                   std::shared_ptr<const EarlierTexts> earlier)
 {
     PageRead read;
-    QSet<QString> pageIds;
     const std::lock_guard locked(seenIds->lock);
-    QSet<QString>* seen = &seenIds->ids;
+    FirstTimes firstTimes(seenIds->ids);
     try {
         read.info = readListPage(body, QLatin1StringView(kLists[size_t(list)].key), [&](const RecordView& record) {
-            if (firstTime(record, *seen, pageIds))
+            if (firstTimes.take(record))
                 readInto(list, record, read.records, earlier.get());
         });
-        if (read.info.readable)
-            seen->unite(pageIds);
-        else
+        if (!read.info.readable) {
+            firstTimes.takeBack();
             read.records = {};
+        }
     } catch (...) {
         read.failure = std::current_exception();
     }
@@ -167,15 +184,14 @@ PageRead readPageWithQt(const QByteArray& body, int list, QSet<QString>& seen, c
     const QString key = QLatin1String(kLists[size_t(list)].key);
     const QJsonArray items = json::list(data, key);
     PageRead read;
-    QSet<QString> pageIds;
+    FirstTimes firstTimes(seen);  // a page that fails here fails the whole reload
     for (const QJsonValue& item : items) {
         if (!item.isObject())
             throw json::FormatError(key);
         const RecordView record(item.toObject());
-        if (firstTime(record, seen, pageIds))
+        if (firstTimes.take(record))
             readInto(list, record, read.records, earlier);
     }
-    seen.unite(pageIds);
     read.info.readable = true;
     read.info.count = items.size();
     read.info.pages = pagesOf(data.value(QLatin1String("pagination")), envelope.value(QLatin1String("pagination")));
