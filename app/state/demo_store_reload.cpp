@@ -39,12 +39,12 @@ struct PageRecords {
     KeptTexts texts;  // of the entries or parties, for the next reload
 };
 
-// A list's records page by page: they are joined into one list on the record thread, since
-// growing a list of a hundred thousand records a page at a time would hold the window.
+// A list's records, in one list of each kind: the record thread appends each page as it
+// builds it, so the window's thread never grows a list of a hundred thousand records.
 struct ReloadedList {
-    std::vector<PageRecords> pages;
+    PageRecords records;
 
-    PageRecords joined();
+    PageRecords joined() { return std::move(records); }
 };
 
 namespace {
@@ -109,9 +109,9 @@ void readInto(int list, const RecordView& o, PageRecords& into, const EarlierTex
     }
 }
 
+// How a page was read; its records went to its list's build.
 struct PageRead {
     ListPageInfo info;
-    PageRecords records;
     std::exception_ptr failure;
 };
 
@@ -146,29 +146,67 @@ private:
     QList<QString> added_;
 };
 
-// The ids a list has brought so far, for the pages read after them.
-struct SeenIds {
-    std::mutex lock;  // the pages are read one after another; this only keeps it safe
+// What a list has brought so far: the ids, for the pages read after them, and the records.
+struct ListBuild {
+    explicit ListBuild(int maxPages) : maxPages(maxPages) {}
+
+    // Appends a page's records; the first page's page count sizes the lists once, so the
+    // records of a large list are neither moved while it grows nor joined at the end.
+    void append(int list, PageRecords page, qint64 pages)
+    {
+        if (!sized && pages > 1) {
+            const qsizetype size = qsizetype(std::min<qint64>(pages, maxPages)) * kPageSize;
+            switch (list) {
+            case customers:
+            case suppliers: records.parties.reserve(size); records.texts.reserve(size); break;
+            case transactions: records.entries.reserve(size); records.texts.reserve(size); break;
+            case billList:
+            case estimates: records.bills.reserve(size); break;
+            case productList: records.products.reserve(size); break;
+            case reminderList: records.reminders.reserve(size); break;
+            case defaulterList: records.defaulters.reserve(size); break;
+            case paymentList: records.payments.reserve(size); break;
+            case movementList: records.movements.reserve(size); break;
+            default: break;
+            }
+        }
+        sized = true;
+        records.parties.append(std::move(page.parties));
+        records.entries.append(std::move(page.entries));
+        records.bills.append(std::move(page.bills));
+        records.products.append(std::move(page.products));
+        records.reminders.append(std::move(page.reminders));
+        records.defaulters.append(std::move(page.defaulters));
+        records.payments.append(std::move(page.payments));
+        records.movements.append(std::move(page.movements));
+        records.texts.append(std::move(page.texts));
+    }
+
+    std::mutex lock;  // the pages are built one after another; this only keeps it safe
+    const int maxPages;
+    bool sized = false;
     QSet<QString> ids;
+    PageRecords records;
 };
 
-// A page's bytes into records: it touches only its own values, the list's `seen` ids and
-// `earlier`, which nothing changes, so it runs on the record thread while the window stays free.
-PageRead readPage(const QByteArray& body, int list, std::shared_ptr<SeenIds> seenIds,
+// A page's bytes into records: it touches only its own values, its list's build and `earlier`,
+// which nothing changes, so it runs on the record thread while the window stays free.
+PageRead readPage(const QByteArray& body, int list, std::shared_ptr<ListBuild> build,
                   std::shared_ptr<const EarlierTexts> earlier)
 {
     PageRead read;
-    const std::lock_guard locked(seenIds->lock);
-    FirstTimes firstTimes(seenIds->ids);
+    const std::lock_guard locked(build->lock);
+    FirstTimes firstTimes(build->ids);
     try {
+        PageRecords page;
         read.info = readListPage(body, QLatin1StringView(kLists[size_t(list)].key), [&](const RecordView& record) {
             if (firstTimes.take(record))
-                readInto(list, record, read.records, earlier.get());
+                readInto(list, record, page, earlier.get());
         });
-        if (!read.info.readable) {
+        if (read.info.readable)
+            build->append(list, std::move(page), read.info.pages);
+        else
             firstTimes.takeBack();
-            read.records = {};
-        }
     } catch (...) {
         read.failure = std::current_exception();
     }
@@ -177,24 +215,26 @@ PageRead readPage(const QByteArray& body, int list, std::shared_ptr<SeenIds> see
 
 // A page the fast parser did not take: the client's own envelope rules report a refusal or a
 // malformed answer; an answer they accept after all is read the Qt way.
-PageRead readPageWithQt(const QByteArray& body, int list, QSet<QString>& seen, const EarlierTexts* earlier)
+PageRead readPageWithQt(const QByteArray& body, int list, ListBuild& build, const EarlierTexts* earlier)
 {
     const QJsonObject envelope = ApiClient::readEnvelope(200, body);
     const QJsonObject data = json::object(envelope.value(QLatin1String("data")), QStringLiteral("data"));
     const QString key = QLatin1String(kLists[size_t(list)].key);
     const QJsonArray items = json::list(data, key);
     PageRead read;
-    FirstTimes firstTimes(seen);  // a page that fails here fails the whole reload
+    PageRecords page;
+    FirstTimes firstTimes(build.ids);  // a page that fails here fails the whole reload
     for (const QJsonValue& item : items) {
         if (!item.isObject())
             throw json::FormatError(key);
         const RecordView record(item.toObject());
         if (firstTimes.take(record))
-            readInto(list, record, read.records, earlier);
+            readInto(list, record, page, earlier);
     }
     read.info.readable = true;
     read.info.count = items.size();
     read.info.pages = pagesOf(data.value(QLatin1String("pagination")), envelope.value(QLatin1String("pagination")));
+    build.append(list, std::move(page), read.info.pages);
     return read;
 }
 
@@ -230,7 +270,7 @@ QCoro::Task<> settled(QCoro::Task<ListAnswer> request)
 }
 
 // One thread builds every page's records, in the order the pages came: the pages of a list then
-// meet its `seen` set one after another, and the records of each reload come from one pool of
+// meet its build one after another, and the records of each reload come from one pool of
 // memory, which the records of the shop they replace have given back to.
 QThreadPool& recordThread()
 {
@@ -244,30 +284,6 @@ QThreadPool& recordThread()
 }
 
 }  // namespace
-
-PageRecords ReloadedList::joined()
-{
-    PageRecords all;
-    const auto join = [this](auto member, auto& into) {
-        qsizetype size = 0;
-        for (const PageRecords& page : pages)
-            size += (page.*member).size();
-        into.reserve(size);
-        for (PageRecords& page : pages)
-            into.append(std::move(page.*member));
-    };
-    join(&PageRecords::parties, all.parties);
-    join(&PageRecords::entries, all.entries);
-    join(&PageRecords::bills, all.bills);
-    join(&PageRecords::products, all.products);
-    join(&PageRecords::reminders, all.reminders);
-    join(&PageRecords::defaulters, all.defaulters);
-    join(&PageRecords::payments, all.payments);
-    join(&PageRecords::movements, all.movements);
-    join(&PageRecords::texts, all.texts);
-    pages.clear();
-    return all;
-}
 
 struct DemoStore::Fetched {
     std::vector<ReloadedList> lists;
@@ -397,15 +413,14 @@ QCoro::Task<ReloadedList> DemoStore::all(int list, quint64 generation, std::shar
     const QLatin1StringView key(kLists[size_t(list)].key);
     ReloadedList result;
     // A record on two pages (the list changed between them) is held once.
-    auto seen = std::make_shared<SeenIds>();
+    auto build = std::make_shared<ListBuild>(maxListPages_);
     // Requests and building go on side by side: the next page is asked for as soon as a page's
     // answer says it follows, and the record thread builds the pages in their order meanwhile.
     std::optional<QCoro::Task<ListAnswer>> next = listPage(path, 1);
     std::deque<QFuture<PageRead>> building;  // in page order
-    const auto takeBuilt = [&result](PageRead built) {
+    const auto takeBuilt = [](const PageRead& built) {
         if (built.failure)
             std::rethrow_exception(built.failure);
-        result.pages.push_back(std::move(built.records));
     };
     std::exception_ptr failure;
     try {
@@ -430,14 +445,14 @@ QCoro::Task<ReloadedList> DemoStore::all(int list, quint64 generation, std::shar
             ListPageInfo info = readListPage(answer.body, key, [](const RecordView&) {});
             PageRead readHere;
             if (!info.readable) {
-                // The client's own rules read it here, after the pages before it (`seen`).
+                // The client's own rules read it here, after the pages before it (its build).
                 while (!building.empty()) {
                     QFuture<PageRead> done = building.front();
                     building.pop_front();
                     takeBuilt(co_await done);
                 }
-                const std::lock_guard locked(seen->lock);
-                readHere = readPageWithQt(answer.body, list, seen->ids, earlier.get());
+                const std::lock_guard locked(build->lock);
+                readHere = readPageWithQt(answer.body, list, *build, earlier.get());
                 info = readHere.info;
             }
             const bool last = info.pages >= 1 ? page >= info.pages : info.count < kPageSize;
@@ -446,10 +461,8 @@ QCoro::Task<ReloadedList> DemoStore::all(int list, quint64 generation, std::shar
                 throw StateError(QStringLiteral("A list from the service is longer than Mintora can hold."));
             if (!last)
                 next = listPage(path, page + 1);
-            if (readHere.info.readable)
-                result.pages.push_back(std::move(readHere.records));
-            else
-                building.push_back(QtConcurrent::run(&recordThread(), readPage, std::move(answer.body), list, seen,
+            if (!readHere.info.readable)
+                building.push_back(QtConcurrent::run(&recordThread(), readPage, std::move(answer.body), list, build,
                                                      earlier));
         }
         while (!building.empty()) {
@@ -457,8 +470,12 @@ QCoro::Task<ReloadedList> DemoStore::all(int list, quint64 generation, std::shar
             building.pop_front();
             takeBuilt(co_await done);
         }
+        {
+            const std::lock_guard locked(build->lock);
+            result.records = std::move(build->records);
+        }
         // The ids of a large list take a while to let go of (tens of milliseconds).
-        recordThread().start([ids = std::move(seen)]() mutable { ids.reset(); });
+        recordThread().start([ids = std::move(build)]() mutable { ids.reset(); });
     } catch (...) {
         failure = std::current_exception();
     }
