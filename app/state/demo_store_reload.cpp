@@ -524,17 +524,25 @@ DemoStore::Snapshot DemoStore::readSnapshot(Fetched fetched)
     lists.reserve(fetched.lists.size());
     for (ReloadedList& list : fetched.lists)
         lists.push_back(list.joined());
+    // A list read whole is taken as it is: copying a hundred thousand records' pointers into a
+    // new list costs fresh memory as well as the time.
+    const auto take = [](auto& into, auto& from) {
+        if (into.isEmpty())
+            into = std::move(from);
+        else
+            into.append(std::move(from));
+    };
     for (int list = 0; list < int(lists.size()); ++list) {
         PageRecords& read = lists[size_t(list)];
         if (list == defaulterList)
             continue;  // after the categories, as the extras need them in this order
-        s.parties.append(std::move(read.parties));
-        s.entries.append(std::move(read.entries));
-        s.bills.append(std::move(read.bills));
-        s.products.append(std::move(read.products));
-        s.reminders.append(std::move(read.reminders));
-        s.payments.append(std::move(read.payments));
-        s.movements.append(std::move(read.movements));
+        take(s.parties, read.parties);
+        take(s.entries, read.entries);
+        take(s.bills, read.bills);
+        take(s.products, read.products);
+        take(s.reminders, read.reminders);
+        take(s.payments, read.payments);
+        take(s.movements, read.movements);
     }
     shareIds(s);
     // Here, off the window's thread: the party lists read it at their first build.
