@@ -1,5 +1,8 @@
 #include "service.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <iostream>
 #include <thread>
 
@@ -191,6 +194,24 @@ void Ctx::announceSessionsEnded()
 
 namespace {
 
+// A request's log line in one write: the unbuffered standard error stream writes a line's end
+// apart from its text, and a request costs only a few system calls. One write also keeps the
+// lines of requests served side by side whole.
+void writeLogLine(std::string line)
+{
+    line += '\n';
+    for (std::size_t at = 0; at < line.size();) {
+        ssize_t n = ::write(STDERR_FILENO, line.data() + at, line.size() - at);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return;
+        }
+        at += static_cast<std::size_t>(n);
+    }
+}
+
 std::string bearerToken(const httplib::Request& req)
 {
     std::string header = req.get_header_value("Authorization");
@@ -266,7 +287,7 @@ Service::Service(Options options)
                 return;
             }
         }
-        std::clog << requestLogLine(req.method, req.path, res.status) << std::endl;
+        writeLogLine(requestLogLine(req.method, req.path, res.status));
     });
 
     // Served uploads: no token, the generated name is the key.
@@ -389,6 +410,27 @@ void Service::dispatch(const httplib::Request& req, httplib::Response& res, Acce
     }
 
     std::unique_lock lock(store_.db().mutex());
+    // A read takes a read transaction (with the disk full, reads still answer). A GET checks its
+    // session in it too, so a list page costs one transaction where it cost three; an answer that
+    // ends before the route runs ends it unchanged.
+    const bool read = req.method == "GET";
+    struct EarlyEnd {
+        Db& db;
+        bool open = false;
+        ~EarlyEnd()
+        {
+            if (open) {
+                try {
+                    db.exec("ROLLBACK");
+                } catch (const std::exception&) {
+                }
+            }
+        }
+    } early{store_.db()};
+    if (read) {
+        store_.db().exec("BEGIN");
+        early.open = true;
+    }
     std::optional<SessionRow> session;
     if (access == Access::Token) {
         session = authenticate(req);
@@ -419,8 +461,11 @@ void Service::dispatch(const httplib::Request& req, httplib::Response& res, Acce
         return;
     }
 
-    // A read takes a read transaction: with the disk full, reads still answer.
-    store_.db().exec(req.method == "GET" ? "BEGIN" : "BEGIN IMMEDIATE");
+    if (read) {
+        early.open = false;  // the route's now: committed or rolled back below
+    } else {
+        store_.db().exec("BEGIN IMMEDIATE");
+    }
     // SQLite may have ended the transaction itself (a full disk does).
     auto rollback = [&] {
         try {
