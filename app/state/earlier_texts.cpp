@@ -40,7 +40,9 @@ const KeptText* EarlierTexts::sameAs(const QString& id, const RecordJson& raw) c
 void EarlierTexts::share(LedgerEntry& entry) const
 {
     if (const KeptText* held = sameAs(entry.id, entry.raw)) {
-        entry.raw = held->raw;
+        // The same text: the details the entry read from its own stay valid (assigning the
+        // text alone would parse it again to read them).
+        entry.raw = EntryJson(held->raw, entry.raw.fields());
         entry.id = held->id;
         shareDate(entry.date, held->date);
     }
