@@ -500,10 +500,19 @@ void DemoStore::shareIds(Snapshot& s)
     ids.reserve(s.parties.size());
     for (const PartyPtr& party : std::as_const(s.parties))
         ids.insert(party->id, party->id);
+    // A party's records mostly come one after another: the last party found is tried first,
+    // which spares most look-ups in a table too large to stay in the cache.
+    const QString* last = nullptr;
     const auto share = [&](QString& partyId) {
+        if (last && partyId == *last) {
+            partyId = *last;
+            return;
+        }
         const auto it = ids.constFind(partyId);
-        if (it != ids.constEnd())
+        if (it != ids.constEnd()) {
             partyId = *it;
+            last = &*it;
+        }
     };
     for (const EntryPtr& entry : std::as_const(s.entries))
         share(entry->partyId);
