@@ -15,6 +15,7 @@ using namespace simdjson;
 // One parser of each kind per thread: they keep their buffers between pages.
 thread_local ondemand::parser pageParser;
 thread_local dom::parser recordParser;
+thread_local RecordKeys recordKeys;  // of the record being handed over
 
 // The page's bytes with the fast parser's padding after them. Each thread keeps one buffer
 // between pages, so a page costs a copy, not an allocation; a page larger than any the service
@@ -83,7 +84,9 @@ qsizetype readItems(ondemand::array items, const QString& key, const std::functi
         dom::object record;
         if (recordParser.parse(reinterpret_cast<const uint8_t*>(text.data()), text.size(), false).get(record))
             throw simdjson_error(TAPE_ERROR);
-        onRecord(PageRecordAccess::view(record, QByteArray(text.data(), qsizetype(text.size()))));
+        const bool indexed = recordKeys.index(record);
+        onRecord(PageRecordAccess::view(record, QByteArray(text.data(), qsizetype(text.size())),
+                                        indexed ? &recordKeys : nullptr));
     }
     return count;
 }

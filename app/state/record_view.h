@@ -9,6 +9,7 @@
 #include <QList>
 
 #include <cstddef>
+#include <span>
 
 // One record as the readers see it: a parsed Qt object, or a record of a list page read with the
 // fast parser, where only the values a reader asks for become Qt values.
@@ -28,6 +29,16 @@ public:
     double number(const char* key) const;
     QDateTime date(const char* key) const;
     QString idAt(const char* key) const;
+    // Starts bringing what idAt(key) reads into the cache, for a call a little later: in two
+    // steps, the first (`tableOnly`) some time before the second.
+    void warmIdAt(const char* key, bool tableOnly = false) const;
+    // text(key), where a short text is shared with the other records of this thread that hold
+    // the same (modes, kinds, short remarks): for values that recur across a list.
+    QString commonText(const char* key) const;
+    // text(key) == word, without making the text.
+    bool textIs(const char* key, QLatin1StringView word) const;
+    // The index of the word that text(key) equals, -1 for none.
+    qsizetype whichText(const char* key, std::span<const QLatin1StringView> words) const;
 
     // The elements of the list under `key`: none when absent or null; json::FormatError(key) for
     // any other non-list, and for an element that is not an object when `objectsOnly` (else such
@@ -52,5 +63,6 @@ private:
     // A node of the page's parsed document (opaque here to keep the parser's header out).
     alignas(8) std::byte node_[16] = {};
     bool fromPage_ = false;
+    const void* keys_ = nullptr;  // the page record's RecordKeys, when its keys were indexed
     QByteArray text_;  // the page record's own text; empty for nested views
 };

@@ -123,7 +123,7 @@ Party readParty(const RecordView& o, PartyKind kind)
     p.phone = o.text("phone");
     p.opening = o.number("openingBalance");
     p.notes = o.text("notes");
-    p.openingType = o.has("openingBalanceType") ? o.text("openingBalanceType") : Party::defaultOpeningType(kind);
+    p.openingType = o.has("openingBalanceType") ? o.commonText("openingBalanceType") : Party::defaultOpeningType(kind);
     p.email = o.text("email");
     p.address = addressOf(o);
     p.gstin = o.text("gstin");
@@ -140,14 +140,18 @@ Party readParty(const RecordView& o, PartyKind kind)
 
 LedgerEntry readEntry(const RecordView& o)
 {
+    // The party's id is a shared text, far away in memory: it is found while the rest is read.
+    const RecordView party = o.object(QLatin1StringView("party"));
+    party.warmIdAt("partyId", true);
     LedgerEntry e;
     e.raw = EntryJson(o.json(), TxFields::read(o));
+    party.warmIdAt("partyId");
     e.id = o.id();
-    e.partyId = partyReference(o);
     e.amount = o.number("totalAmount");
-    e.increases = o.text("type") == QLatin1String("debit");
+    e.increases = o.textIs("type", QLatin1String("debit"));
     e.date = o.date("transactionDate");
-    e.note = o.text("remark");
+    e.note = o.commonText("remark");
+    e.partyId = party.idAt("partyId");
     for (const RecordView& line : o.list("lineItems", true))
         e.itemLines.append({line.text("name"), line.number("quantity"), line.number("rate")});
     e.itemizedNote = e.note;

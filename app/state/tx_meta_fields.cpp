@@ -61,19 +61,12 @@ TxFields TxFields::read(const RecordView& record)
     TxFields fields;
     // Matched exactly against the wire forms: "UPI" in upper case is not "upi".
     if (record.has("paymentMode")) {
-        const QString wire = record.text("paymentMode");
-        fields.mode = otherMode;
-        for (quint8 i = 0; i < wireModes.size(); ++i) {
-            if (wire == wireModes[i]) {
-                fields.mode = i;
-                break;
-            }
-        }
+        const qsizetype known = record.whichText("paymentMode", wireModes);
+        fields.mode = known < 0 ? otherMode : quint8(known);
     }
-    const QString category = record.text("category");
-    if (category == QLatin1StringView("gst"))
+    if (record.textIs("category", QLatin1StringView("gst")))
         fields.category = TxCategory::gst;
-    else if (category == QLatin1StringView("itemized"))
+    else if (record.textIs("category", QLatin1StringView("itemized")))
         fields.category = TxCategory::itemized;
     fields.hasSubtotal = record.has("subtotal");
     if (fields.hasSubtotal)
