@@ -5,6 +5,7 @@
 #include "state/page_record_access.h"
 
 #include <QJsonArray>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cstdlib>
@@ -383,6 +384,40 @@ QString RecordView::commonText(const char* key) const
     if (!fromPage_ || !find(*this, key, found) || found.get(written) || written.size() > kShort)
         return text(key);
     return sharedText(written);
+}
+
+QString RecordView::joinedTexts(std::initializer_list<const char*> keys, QLatin1StringView separator) const
+{
+    const auto joinedOneByOne = [&] {
+        QString joined;
+        for (const char* key : keys) {
+            const QString part = text(key);
+            if (part.isEmpty())
+                continue;
+            if (!joined.isEmpty())
+                joined += separator;
+            joined += part;
+        }
+        return joined;
+    };
+    if (!fromPage_)
+        return joinedOneByOne();
+    // Joined as the page's bytes, made a text once.
+    QVarLengthArray<char, 256> joined;
+    for (const char* key : keys) {
+        element found;
+        if (!find(*this, key, found) || found.is_null())
+            continue;
+        std::string_view part;
+        if (found.get(part))
+            return joinedOneByOne();  // a number or a flag: its text form
+        if (part.empty())
+            continue;
+        if (!joined.isEmpty())
+            joined.append(separator.data(), separator.size());
+        joined.append(part.data(), qsizetype(part.size()));
+    }
+    return sharedText(std::string_view(joined.constData(), size_t(joined.size())));
 }
 
 bool RecordView::textIs(const char* key, QLatin1StringView word) const

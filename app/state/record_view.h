@@ -9,6 +9,7 @@
 #include <QList>
 
 #include <cstddef>
+#include <initializer_list>
 #include <span>
 
 // One record as the readers see it: a parsed Qt object, or a record of a list page read with the
@@ -37,6 +38,8 @@ public:
     QString commonText(const char* key) const;
     // text(key) == word, without making the text.
     bool textIs(const char* key, QLatin1StringView word) const;
+    // The non-empty texts of `keys` (as text() gives them) joined by `separator`.
+    QString joinedTexts(std::initializer_list<const char*> keys, QLatin1StringView separator) const;
     // The index of the word that text(key) equals, -1 for none.
     qsizetype whichText(const char* key, std::span<const QLatin1StringView> words) const;
 

@@ -30,17 +30,8 @@ QString addressOf(const RecordView& record)
 {
     if (!record.isObject("address"))
         return record.text("address");
-    const RecordView address = record.object(QLatin1StringView("address"));
-    QString joined;
-    for (const char* key : {"line1", "line2", "city", "state", "pincode"}) {
-        const QString part = address.text(key);
-        if (part.isEmpty())
-            continue;
-        if (!joined.isEmpty())
-            joined += QStringLiteral(", ");
-        joined += part;
-    }
-    return joined;
+    return record.object(QLatin1StringView("address"))
+        .joinedTexts({"line1", "line2", "city", "state", "pincode"}, QLatin1StringView(", "));
 }
 
 std::optional<QDateTime> optionalDate(const QJsonValue& value)
