@@ -7,6 +7,10 @@
 
 #include <QJsonDocument>
 
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -169,6 +173,87 @@ TEST(ListPage, EnvelopesAndPagination)
         EXPECT_EQ(info.count, c.count) << c.name;
         EXPECT_EQ(info.pages, c.pages) << c.name;
     }
+}
+
+// Runs with TZ set to `zone`, then puts the binary's own zone back.
+class ZoneScope {
+public:
+    explicit ZoneScope(const char* zone)
+    {
+        if (const char* previous = std::getenv("TZ"))
+            previous_ = previous;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ZoneScope()
+    {
+        setenv("TZ", previous_.c_str(), 1);
+        tzset();
+    }
+
+private:
+    std::string previous_;
+};
+
+TEST(ListPage, RepeatedValuesAreSharedAndReadAsEachRecordSaysThem)
+{
+    const auto doubles = testing_support::installPlatformDoubles();
+    const QByteArray longRemark(40, 'r');
+    const QByteArray items =
+        R"({"_id":"a","party":{"partyId":"65a1b2c3d4e5f60718293a40"},"remark":"Entry","type":"debit",)"
+        R"("transactionDate":"2026-03-05T10:20:30.000Z"},)"
+        R"({"_id":"b","party":{"partyId":"65a1b2c3d4e5f60718293a40"},"remark":"Entry","remark":"second","type":"credit",)"
+        R"("type":"debit","transactionDate":"2026-03-05T10:20:30.000Z"},)"
+        R"({"_id":"c","party":{"partyId":"65a1b2c3d4e5f60718293a41"},"remark":")" + longRemark + R"(",)"
+        R"("transactionDate":"2026-03-05"})";
+    QList<LedgerEntry> entries;
+    {
+        const ZoneScope india("Asia/Kolkata");
+        entries = entriesOf(pageWith(items));
+    }
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries[0].partyId, entries[1].partyId);
+    EXPECT_EQ(entries[0].partyId.constData(), entries[1].partyId.constData());  // one copy
+    EXPECT_EQ(entries[2].partyId, "65a1b2c3d4e5f60718293a41");
+    EXPECT_EQ(entries[0].note.constData(), entries[1].note.constData());
+    // A repeated key reads as its first occurrence, as a walk over the record finds it.
+    EXPECT_EQ(entries[1].note, "Entry");
+    EXPECT_FALSE(entries[1].increases);
+    EXPECT_EQ(entries[2].note, QString::fromLatin1(longRemark));
+    EXPECT_EQ(entries[0].date.offsetFromUtc(), 19800);
+    EXPECT_EQ(entries[0].date.time(), QTime(15, 50, 30));
+    EXPECT_EQ(entries[2].date.time(), QTime(0, 0));
+
+    // The same texts under another zone are the local times of that zone.
+    const ZoneScope utc("UTC");
+    const QList<LedgerEntry> again = entriesOf(pageWith(items));
+    ASSERT_EQ(again.size(), 3);
+    EXPECT_EQ(again[0].date.offsetFromUtc(), 0);
+    EXPECT_EQ(again[0].date.time(), QTime(10, 20, 30));
+    EXPECT_EQ(again[0].date, entries[0].date);  // the same moment
+    EXPECT_EQ(again[2].date.time(), QTime(0, 0));
+    EXPECT_NE(again[2].date, entries[2].date);  // midnight in each zone
+}
+
+TEST(ListPage, AddressesJoinAsTheQtReaderJoinsThem)
+{
+    const auto doubles = testing_support::installPlatformDoubles();
+    const QByteArray addresses[] = {
+        R"({"line1":"Shop 4","line2":"","city":"Pune","state":null,"pincode":411001})",
+        R"({"line1":"A long first line of a shop's address, past any shared text","city":"Pune","pincode":"411001"})",
+        R"({"line2":true,"city":{"name":"Pune"},"state":"MH"})",
+        R"({})",
+    };
+    for (const QByteArray& address : addresses) {
+        const QByteArray text = R"({"_id":"p1","address":)" + address + "}";
+        QList<Party> fast;
+        readListPage(R"({"data":{"customers":[)" + text + "]}}", QLatin1StringView("customers"),
+                     [&](const RecordView& record) { fast.append(readParty(record, PartyKind::customer)); });
+        ASSERT_EQ(fast.size(), 1) << address.constData();
+        const Party qt = readParty(QJsonDocument::fromJson(text).object(), PartyKind::customer);
+        EXPECT_EQ(fast.first().address, qt.address) << address.constData();
+    }
+    EXPECT_EQ(json::address(QJsonDocument::fromJson(addresses[0]).object()), "Shop 4, Pune, 411001");
 }
 
 TEST(ListPage, AListKeyOrLinesOfTheWrongKindFailTheRead)
