@@ -107,6 +107,7 @@ ListPageInfo readListPage(const QByteArray& body, QLatin1StringView key,
     ListPageInfo info;
     QJsonValue dataPagination;
     QJsonValue envelopePagination;
+    PageRecordAccess::startPage();
     try {
         const PaddedPage page(body);
         ondemand::document document = pageParser.iterate(page.data(), page.size(), page.capacity());

@@ -28,10 +28,14 @@ private:
     static size_t slotOf(std::string_view key);
 
     std::array<Slot, kSlots> slots_;
+    std::array<quint8, kMostKeys> used_;
+    size_t usedCount_ = 0;
 };
 
 class PageRecordAccess {
 public:
+    // Called before a page's records are read.
+    static void startPage();
     // `node` must outlive the view (it lives in the calling thread's parser until its next parse),
     // and so must `keys` when given: the index of `node`'s keys.
     static RecordView view(const simdjson::dom::object& node, QByteArray text, const RecordKeys* keys = nullptr);

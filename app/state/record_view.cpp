@@ -178,16 +178,23 @@ QString sharedText(std::string_view bytes)
     return textPool.get(bytes, [&] { return text(bytes); });
 }
 
+// Whether the dates' zone setting was compared for the page being read: once a page is enough
+// (the environment is searched for it), and the zone does not change in the middle of a page.
+thread_local bool zoneCheckedForPage = false;
+
 // Dates recur too (a day's entries, records saved together): one value per thread per text,
 // for as long as the zone setting is the one they were turned into local time under.
 QDateTime sharedDate(std::string_view written)
 {
     thread_local ByShortText<QDateTime> pool;
     thread_local std::optional<std::string> poolZone;
-    const char* tz = std::getenv("TZ");
-    if (tz ? (!poolZone || *poolZone != tz) : poolZone.has_value()) {
-        pool.clear();
-        poolZone = tz ? std::optional<std::string>(tz) : std::nullopt;
+    if (!zoneCheckedForPage) {
+        const char* tz = std::getenv("TZ");
+        if (tz ? (!poolZone || *poolZone != tz) : poolZone.has_value()) {
+            pool.clear();
+            poolZone = tz ? std::optional<std::string>(tz) : std::nullopt;
+        }
+        zoneCheckedForPage = true;
     }
     const auto parse = [&]() -> std::optional<iso_dates::IsoDateTime> {
         const bool ascii = std::all_of(written.begin(), written.end(), [](char c) { return (unsigned char)c < 0x80; });
@@ -220,14 +227,17 @@ bool RecordKeys::index(const simdjson::dom::object& node)
 {
     if (node.size() > kMostKeys)
         return false;
-    for (Slot& slot : slots_)
-        slot.key = {};
+    // Only the slots the last record took are cleared: clearing them all cost more than the index.
+    for (size_t i = 0; i < usedCount_; ++i)
+        slots_[used_[i]].key = {};
+    usedCount_ = 0;
     for (const auto field : node) {
         for (size_t at = slotOf(field.key);; at = (at + 1) & (kSlots - 1)) {
             Slot& slot = slots_[at];
             if (slot.key.data() == nullptr) {
                 // A key's text is never null, even when empty: the parser's buffer holds it.
                 slot = {field.key, field.value};
+                used_[usedCount_++] = quint8(at);
                 break;
             }
             if (slot.key == field.key)
@@ -258,6 +268,11 @@ RecordView PageRecordAccess::view(const simdjson::dom::object& node, QByteArray 
     view.text_ = std::move(text);
     view.keys_ = keys;
     return view;
+}
+
+void PageRecordAccess::startPage()
+{
+    zoneCheckedForPage = false;
 }
 
 bool PageRecordAccess::find(const RecordView& view, std::string_view key, simdjson::dom::element& found)
