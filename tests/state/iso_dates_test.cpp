@@ -1,12 +1,10 @@
 #include "state/iso_dates.h"
 
+#include "support/zone_scope.h"
+
 #include <QDateTime>
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <ctime>
-#include <string>
 
 namespace {
 
@@ -30,25 +28,7 @@ void expectSameLocalMoment(const QString& text)
     EXPECT_EQ(read.offsetFromUtc(), expected.offsetFromUtc()) << text.toStdString();
 }
 
-// Runs with TZ set to `zone`, then puts the binary's own zone back.
-class ZoneScope {
-public:
-    explicit ZoneScope(const char* zone)
-    {
-        if (const char* previous = std::getenv("TZ"))
-            previous_ = previous;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ZoneScope()
-    {
-        setenv("TZ", previous_.c_str(), 1);
-        tzset();
-    }
-
-private:
-    std::string previous_;
-};
+using testing_support::ZoneScope;
 
 TEST(IsoDates, ReadsTheServiceFormsAndRefusesTheRest)
 {

@@ -4,12 +4,9 @@
 #include "state/tx_meta.h"
 
 #include "support/platform_doubles.h"
+#include "support/zone_scope.h"
 
 #include <QJsonDocument>
-
-#include <cstdlib>
-#include <ctime>
-#include <string>
 
 #include <gtest/gtest.h>
 
@@ -175,25 +172,7 @@ TEST(ListPage, EnvelopesAndPagination)
     }
 }
 
-// Runs with TZ set to `zone`, then puts the binary's own zone back.
-class ZoneScope {
-public:
-    explicit ZoneScope(const char* zone)
-    {
-        if (const char* previous = std::getenv("TZ"))
-            previous_ = previous;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ZoneScope()
-    {
-        setenv("TZ", previous_.c_str(), 1);
-        tzset();
-    }
-
-private:
-    std::string previous_;
-};
+using testing_support::ZoneScope;
 
 TEST(ListPage, RepeatedValuesAreSharedAndReadAsEachRecordSaysThem)
 {
