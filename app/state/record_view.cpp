@@ -1,19 +1,15 @@
 #include "state/record_view.h"
 
-#include "state/iso_dates.h"
 #include "state/json_values.h"
 #include "state/page_record_access.h"
+#include "state/shared_values.h"
 
 #include <QJsonArray>
 #include <QVarLengthArray>
 
-#include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <type_traits>
-#include <optional>
-#include <vector>
 
 namespace {
 
@@ -51,166 +47,6 @@ QJsonValue toQt(const element& node)
     case element_type::NULL_VALUE: return QJsonValue(QJsonValue::Null);
     }
     return QJsonValue(QJsonValue::Undefined);
-}
-
-// Values kept by the short texts they were read from, for values that recur across records.
-// One flat table with the key bytes in the slot: a lookup costs one cache line, where a node
-// table (or Qt's hash of ids that differ only in their last digits) cost several misses.
-template <typename Value>
-class ByShortText {
-public:
-    static constexpr size_t kLongest = 31;
-
-    // The value kept for `bytes` (at most kLongest of them), made by `make` the first time.
-    template <typename Make>
-    Value get(std::string_view bytes, Make&& make)
-    {
-        const size_t hash = std::hash<std::string_view>{}(bytes);
-        if (slots_.empty())
-            slots_.resize(kFirstSize);
-        const size_t mask = slots_.size() - 1;
-        for (size_t at = hash & mask;; at = (at + 1) & mask) {
-            Slot& slot = slots_[at];
-            if (slot.length == kEmpty)
-                break;
-            if (slot.hash == hash && slot.length == bytes.size() && std::memcmp(slot.key, bytes.data(), bytes.size()) == 0)
-                return slot.value;
-        }
-        Value made = make();
-        if ((used_ + 1) * 2 > slots_.size()) {
-            if (slots_.size() >= kMostSlots)
-                clear();  // a bound on what a thread keeps: values are only shared, never needed
-            grow();
-        }
-        place(hash, bytes, made);
-        return made;
-    }
-
-    // Brings what get() will touch for `bytes` into the cache without waiting for it: the table
-    // and the shared value's header are far apart in memory, and taking a reference to the value
-    // is a locked instruction that would otherwise stall on both.
-    // The first step of that: the table's slot for `bytes`, so that warm() finds it at hand.
-    void fetchSlot(std::string_view bytes) const
-    {
-        if (!slots_.empty())
-            __builtin_prefetch(&slots_[std::hash<std::string_view>{}(bytes) & (slots_.size() - 1)]);
-    }
-
-    void warm(std::string_view bytes) const
-    {
-        if (slots_.empty())
-            return;
-        const size_t hash = std::hash<std::string_view>{}(bytes);
-        const size_t mask = slots_.size() - 1;
-        for (size_t at = hash & mask;; at = (at + 1) & mask) {
-            const Slot& slot = slots_[at];
-            if (slot.length == kEmpty)
-                return;
-            if (slot.hash == hash) {
-                __builtin_prefetch(headerOf(slot.value), 1);
-                return;
-            }
-        }
-    }
-
-    void clear()
-    {
-        slots_.clear();
-        slots_.shrink_to_fit();
-        used_ = 0;
-    }
-
-private:
-    static constexpr quint8 kEmpty = 0xff;
-    static constexpr size_t kFirstSize = 1024;
-    static constexpr size_t kMostSlots = size_t(1) << 17;
-    struct Slot {
-        size_t hash = 0;
-        Value value;
-        char key[kLongest];
-        quint8 length = kEmpty;
-    };
-
-    // Where the shared value's reference count sits: just before its characters (a prefetch of a
-    // wrong address does no harm).
-    static const void* headerOf(const QString& value)
-    {
-        return reinterpret_cast<const char*>(value.constData()) - sizeof(QArrayData);
-    }
-
-    void place(size_t hash, std::string_view bytes, const Value& value)
-    {
-        const size_t mask = slots_.size() - 1;
-        size_t at = hash & mask;
-        while (slots_[at].length != kEmpty)
-            at = (at + 1) & mask;
-        Slot& slot = slots_[at];
-        slot.hash = hash;
-        slot.value = value;
-        std::memcpy(slot.key, bytes.data(), bytes.size());
-        slot.length = quint8(bytes.size());
-        ++used_;
-    }
-
-    void grow()
-    {
-        std::vector<Slot> old = std::move(slots_);
-        slots_.assign(std::max(kFirstSize, old.size() * 2), Slot());
-        used_ = 0;
-        for (Slot& slot : old) {
-            if (slot.length != kEmpty)
-                place(slot.hash, std::string_view(slot.key, slot.length), slot.value);
-        }
-    }
-
-    std::vector<Slot> slots_;
-    size_t used_ = 0;
-};
-
-// Texts that repeat across records (every entry names its party; modes, kinds and short notes
-// recur): one copy per thread serves them all.
-thread_local ByShortText<QString> textPool;
-
-QString sharedText(std::string_view bytes)
-{
-    if (bytes.size() > ByShortText<QString>::kLongest)
-        return text(bytes);
-    return textPool.get(bytes, [&] { return text(bytes); });
-}
-
-// Whether the dates' zone setting was compared for the page being read: once a page is enough
-// (the environment is searched for it), and the zone does not change in the middle of a page.
-thread_local bool zoneCheckedForPage = false;
-
-// Dates recur too (a day's entries, records saved together): one value per thread per text,
-// for as long as the zone setting is the one they were turned into local time under.
-QDateTime sharedDate(std::string_view written)
-{
-    thread_local ByShortText<QDateTime> pool;
-    thread_local std::optional<std::string> poolZone;
-    if (!zoneCheckedForPage) {
-        const char* tz = std::getenv("TZ");
-        if (tz ? (!poolZone || *poolZone != tz) : poolZone.has_value()) {
-            pool.clear();
-            poolZone = tz ? std::optional<std::string>(tz) : std::nullopt;
-        }
-        zoneCheckedForPage = true;
-    }
-    const auto parse = [&]() -> std::optional<iso_dates::IsoDateTime> {
-        const bool ascii = std::all_of(written.begin(), written.end(), [](char c) { return (unsigned char)c < 0x80; });
-        if (!ascii)
-            return std::nullopt;
-        return iso_dates::read(QLatin1StringView(written.data(), qsizetype(written.size())));
-    };
-    if (written.size() > ByShortText<QDateTime>::kLongest)
-        return json::dateFromUtf8(written);
-    const QDateTime kept = pool.get(written, [&] {
-        const std::optional<iso_dates::IsoDateTime> parsed = parse();
-        return parsed ? iso_dates::toLocal(*parsed) : QDateTime();
-    });
-    if (!kept.isValid())
-        return json::dateFromUtf8(written);  // unreadable (or out of range): "now", as the readers give
-    return kept;
 }
 
 }  // namespace
@@ -272,7 +108,7 @@ RecordView PageRecordAccess::view(const simdjson::dom::object& node, QByteArray 
 
 void PageRecordAccess::startPage()
 {
-    zoneCheckedForPage = false;
+    shared_values::startPage();
 }
 
 bool PageRecordAccess::find(const RecordView& view, std::string_view key, simdjson::dom::element& found)
@@ -373,7 +209,7 @@ QDateTime RecordView::date(const char* key) const
     std::string_view written;
     if (!find(*this, key, found) || found.get(written))
         return json::date(QJsonValue());  // not a text: the readers' fallback
-    return sharedDate(written);
+    return shared_values::date(written);
 }
 
 QString RecordView::idAt(const char* key) const
@@ -387,7 +223,7 @@ QString RecordView::idAt(const char* key) const
         return object(QLatin1StringView(key)).id();
     std::string_view reference;
     if (!found.get(reference))
-        return sharedText(reference);
+        return shared_values::text(reference);
     return text(key);
 }
 
@@ -398,7 +234,7 @@ QString RecordView::commonText(const char* key) const
     std::string_view written;
     if (!fromPage_ || !find(*this, key, found) || found.get(written) || written.size() > kShort)
         return text(key);
-    return sharedText(written);
+    return shared_values::text(written);
 }
 
 QString RecordView::joinedTexts(std::initializer_list<const char*> keys, QLatin1StringView separator) const
@@ -432,7 +268,7 @@ QString RecordView::joinedTexts(std::initializer_list<const char*> keys, QLatin1
             joined.append(separator.data(), separator.size());
         joined.append(part.data(), qsizetype(part.size()));
     }
-    return sharedText(std::string_view(joined.constData(), size_t(joined.size())));
+    return shared_values::text(std::string_view(joined.constData(), size_t(joined.size())));
 }
 
 bool RecordView::textIs(const char* key, QLatin1StringView word) const
@@ -463,12 +299,8 @@ void RecordView::warmIdAt(const char* key, bool tableOnly) const
 {
     element found;
     std::string_view reference;
-    if (!fromPage_ || !find(*this, key, found) || found.get(reference) || reference.size() > ByShortText<QString>::kLongest)
-        return;
-    if (tableOnly)
-        textPool.fetchSlot(reference);
-    else
-        textPool.warm(reference);
+    if (fromPage_ && find(*this, key, found) && !found.get(reference))
+        shared_values::warmText(reference, tableOnly);
 }
 
 QList<RecordView> RecordView::list(const char* key, bool objectsOnly) const
