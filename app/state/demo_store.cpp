@@ -91,9 +91,14 @@ double DemoStore::balanceFor(const QString& partyId) const
 
 const PartyFacts& DemoStore::partyFacts() const
 {
+    return *partyFactsShared();
+}
+
+std::shared_ptr<const PartyFacts> DemoStore::partyFactsShared() const
+{
     if (!partyFacts_)
         partyFacts_ = PartyFacts::of(parties_, entries_);
-    return *partyFacts_;
+    return partyFacts_;
 }
 
 double DemoStore::receivable() const

@@ -100,6 +100,8 @@ public:
     double balanceFor(const QString& partyId) const;
     // Each party's balance, newest entry and search keys, read once per content of the lists.
     const PartyFacts& partyFacts() const;
+    // The same, for holding past a change of the lists: then only its texts may still be read.
+    std::shared_ptr<const PartyFacts> partyFactsShared() const;
     double receivable() const;
     double payable() const;
     double inventoryValue() const;

@@ -13,8 +13,8 @@
 // What the screens look up for every party, read in one pass over a shop's parties and entries:
 // its ledger balance, its newest entry and its search keys. The store builds it with each reload
 // on the reload's worker, and again on first use after a change of its own, so that the party
-// lists need not walk every entry. It refers to the parties and entries it was built from: it
-// lives only as long as the store's lists stay those.
+// lists need not walk every entry. Its look-ups and entry dates refer to the parties and entries
+// it was built from, so they are read only while the store's lists are those; its texts are its own.
 class PartyFacts {
 public:
     struct Facts {

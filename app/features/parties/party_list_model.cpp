@@ -97,6 +97,25 @@ double shownBalance(double balance)
     return balance == 0 ? 0.0 : std::fabs(balance);
 }
 
+namespace {
+const QString noKey;
+}
+
+const QString& PartyRow::nameKey() const
+{
+    return keys ? keys->nameKey : noKey;
+}
+
+const QString& PartyRow::emailKey() const
+{
+    return keys ? keys->emailKey : noKey;
+}
+
+const QString& PartyRow::phoneDigits() const
+{
+    return keys ? keys->phoneDigits : noKey;
+}
+
 QList<PartyRow> partyRows(const DemoStore& store)
 {
     // The store's facts give each party's ledger and keys; the completed payments and defaulter
@@ -104,7 +123,8 @@ QList<PartyRow> partyRows(const DemoStore& store)
     // wins, else the signed opening plus the stored entries; the first party with an id is the
     // one the store finds, and every party with that id shows its figures.
     const QList<PartyPtr>& parties = store.parties();
-    const PartyFacts& facts = store.partyFacts();
+    const std::shared_ptr<const PartyFacts> factsHeld = store.partyFactsShared();
+    const PartyFacts& facts = *factsHeld;
     QList<PartyRow> rows;
     rows.reserve(parties.size());
     std::vector<char> hasEntries(size_t(parties.size()), 0);
@@ -121,9 +141,8 @@ QList<PartyRow> partyRows(const DemoStore& store)
             }
         }
         row.createdOrder = f.createdOrder;
-        row.nameKey = f.nameKey;
-        row.emailKey = f.emailKey;
-        row.phoneDigits = f.phoneDigits;
+        row.facts = factsHeld;
+        row.keys = &f;
         rows.append(std::move(row));
     }
     const auto noteDate = [&](qsizetype at, const QDateTime& date) {
@@ -185,8 +204,8 @@ QList<PartyRow> visibleRows(const QList<PartyRow>& rows, const PartyQuery& query
         if (row.party->kind != query.kind || !passesFilter(row, query.filter))
             continue;
         if (!needle.isEmpty()) {
-            const bool match = row.nameKey.contains(needle) || row.emailKey.contains(needle)
-                || (!digits.isEmpty() && row.phoneDigits.contains(digits));
+            const bool match = row.nameKey().contains(needle) || row.emailKey().contains(needle)
+                || (!digits.isEmpty() && row.phoneDigits().contains(digits));
             if (!match)
                 continue;
         }
@@ -200,12 +219,12 @@ QList<PartyRow> visibleRows(const QList<PartyRow>& rows, const PartyQuery& query
         std::stable_sort(shown.begin(), shown.end(), by([](const PartyRow& a, const PartyRow& b) {
                              if (a.createdOrder != b.createdOrder)
                                  return a.createdOrder > b.createdOrder;
-                             return a.nameKey < b.nameKey;
+                             return a.nameKey() < b.nameKey();
                          }));
         break;
     case PartySort::name:
         std::stable_sort(shown.begin(), shown.end(),
-                         by([](const PartyRow& a, const PartyRow& b) { return a.nameKey < b.nameKey; }));
+                         by([](const PartyRow& a, const PartyRow& b) { return a.nameKey() < b.nameKey(); }));
         break;
     case PartySort::highest:
     case PartySort::lowest: {

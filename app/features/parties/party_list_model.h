@@ -1,5 +1,6 @@
 #pragma once
 
+#include "state/party_facts.h"
 #include "state/party_store.h"
 #include "state/records.h"
 #include "ui/tokens/badge_tone.h"
@@ -9,6 +10,7 @@
 #include <QString>
 
 #include <array>
+#include <memory>
 #include <optional>
 
 class DemoStore;
@@ -40,16 +42,20 @@ BadgeTone statusTone(PartyStatus status);
 double shownBalance(double balance);
 
 // One party as the list shows it: everything derived from the store, and the search and sort keys.
+// The keys stay with the store's party facts the row holds on to, so a row copies no text.
 struct PartyRow {
     PartyPtr party;
     double balance = 0;
     PartyStatus status = PartyStatus::fresh;
-    QDateTime lastActivity;  // the newest entry's date; invalid without entries
-    qint64 createdOrder = 0; // orders as the party's createdAt does
-    bool defaulter = false;  // has an active defaulter report
-    QString nameKey;         // lower-cased
-    QString emailKey;        // lower-cased
-    QString phoneDigits;
+    bool defaulter = false;   // has an active defaulter report
+    QDateTime lastActivity;   // the newest entry's date; invalid without entries
+    qint64 createdOrder = 0;  // orders as the party's createdAt does
+    std::shared_ptr<const PartyFacts> facts;
+    const PartyFacts::Facts* keys = nullptr;  // in `facts`; none: empty keys
+
+    const QString& nameKey() const;  // lower-cased
+    const QString& emailKey() const; // lower-cased
+    const QString& phoneDigits() const;
 };
 
 // Every party of the store, in the store's order, from one pass over its entries, completed

@@ -80,7 +80,7 @@ QList<AppColumn<PartyRow>> partyColumns()
              }
              return cell;
          },
-         3, std::nullopt, Qt::AlignLeft | Qt::AlignVCenter, [](const PartyRow& row) { return QVariant(row.nameKey); },
+         3, std::nullopt, Qt::AlignLeft | Qt::AlignVCenter, [](const PartyRow& row) { return QVariant(row.nameKey()); },
          nameShape},
         {trKey(QStringLiteral("Phone")),
          [](const PartyRow& row) { return TableCell::plain(row.party->phone.isEmpty() ? QStringLiteral("-") : row.party->phone); },

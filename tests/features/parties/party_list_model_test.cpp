@@ -115,7 +115,7 @@ TEST_F(PartyListModel, RowsFollowAReloadThatMovedThePartiesAround)
     ASSERT_EQ(rows.size(), store->parties().size());
     for (const PartyRow& row : rows) {
         SCOPED_TRACE(row.party->id.toStdString());
-        EXPECT_EQ(row.nameKey, row.party->name.toLower());
+        EXPECT_EQ(row.nameKey(), row.party->name.toLower());
         EXPECT_EQ(row.balance, store->balanceFor(row.party->id));
     }
     PartyQuery query;
