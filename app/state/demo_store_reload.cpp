@@ -189,30 +189,6 @@ struct ListBuild {
     PageRecords records;
 };
 
-// A page's bytes into records: it touches only its own values, its list's build and `earlier`,
-// which nothing changes, so it runs on the record thread while the window stays free.
-PageRead readPage(const QByteArray& body, int list, std::shared_ptr<ListBuild> build,
-                  std::shared_ptr<const EarlierTexts> earlier)
-{
-    PageRead read;
-    const std::lock_guard locked(build->lock);
-    FirstTimes firstTimes(build->ids);
-    try {
-        PageRecords page;
-        read.info = readListPage(body, QLatin1StringView(kLists[size_t(list)].key), [&](const RecordView& record) {
-            if (firstTimes.take(record))
-                readInto(list, record, page, earlier.get());
-        });
-        if (read.info.readable)
-            build->append(list, std::move(page), read.info.pages);
-        else
-            firstTimes.takeBack();
-    } catch (...) {
-        read.failure = std::current_exception();
-    }
-    return read;
-}
-
 // A page the fast parser did not take: the client's own envelope rules report a refusal or a
 // malformed answer; an answer they accept after all is read the Qt way.
 PageRead readPageWithQt(const QByteArray& body, int list, ListBuild& build, const EarlierTexts* earlier)
@@ -235,6 +211,34 @@ PageRead readPageWithQt(const QByteArray& body, int list, ListBuild& build, cons
     read.info.count = items.size();
     read.info.pages = pagesOf(data.value(QLatin1String("pagination")), envelope.value(QLatin1String("pagination")));
     build.append(list, std::move(page), read.info.pages);
+    return read;
+}
+
+// A page's bytes into records: it touches only its own values, its list's build and `earlier`,
+// which nothing changes, so it runs on the record thread while the window stays free.
+PageRead readPage(const QByteArray& body, int list, std::shared_ptr<ListBuild> build,
+                  std::shared_ptr<const EarlierTexts> earlier)
+{
+    PageRead read;
+    const std::lock_guard locked(build->lock);
+    FirstTimes firstTimes(build->ids);
+    try {
+        PageRecords page;
+        read.info = readListPage(body, QLatin1StringView(kLists[size_t(list)].key), [&](const RecordView& record) {
+            if (firstTimes.take(record))
+                readInto(list, record, page, earlier.get());
+        });
+        if (read.info.readable) {
+            build->append(list, std::move(page), read.info.pages);
+        } else {
+            // The window thread's quick look accepted it: the client's own rules report it, as for
+            // any page the fast parser refuses, or read it if they accept it after all.
+            firstTimes.takeBack();
+            read = readPageWithQt(body, list, *build, earlier.get());
+        }
+    } catch (...) {
+        read.failure = std::current_exception();
+    }
     return read;
 }
 
@@ -436,13 +440,23 @@ QCoro::Task<ReloadedList> DemoStore::all(int list, quint64 generation, std::shar
                 break;
             }
             while (!building.empty() && building.front().isFinished()) {
-                takeBuilt(building.front().takeResult());
+                // Out of the queue first: a failure must not leave a taken future to be awaited.
+                QFuture<PageRead> done = building.front();
                 building.pop_front();
+                takeBuilt(done.takeResult());
             }
 
-            // Whether another page follows is read here with the reader the record thread uses,
-            // so the requests are the same as when each page is read whole before the next.
-            ListPageInfo info = readListPage(answer.body, key, [](const RecordView&) {});
+            // Whether another page follows is read here by the same walk the record thread makes,
+            // without building the records, so the requests are the same as when each page is read
+            // whole before the next. A page whose records turn out malformed there is read the Qt
+            // way there, in its place among the pages.
+            ListPageInfo info;
+            try {
+                info = readListPageInfo(answer.body, key);
+            } catch (const json::FormatError&) {
+                // A malformed record before the faulty element makes the whole page unreadable.
+                info = readListPage(answer.body, key, [](const RecordView&) {});
+            }
             PageRead readHere;
             if (!info.readable) {
                 // The client's own rules read it here, after the pages before it (its build).

@@ -63,8 +63,9 @@ QJsonValue paginationValue(ondemand::value value)
     return QJsonDocument::fromJson(QByteArray(raw.data(), qsizetype(raw.size()))).object();
 }
 
-// Hands over each element of the page's list; the page's own buffer stays valid meanwhile.
-qsizetype readItems(ondemand::array items, const QString& key, const std::function<void(const RecordView&)>& onRecord)
+// Hands over each element of the page's list; the page's own buffer stays valid meanwhile. Without
+// `onRecord` the records are only counted and checked to be objects.
+qsizetype readItems(ondemand::array items, const QString& key, const std::function<void(const RecordView&)>* onRecord)
 {
     qsizetype count = 0;
     for (auto element : items) {
@@ -80,12 +81,14 @@ qsizetype readItems(ondemand::array items, const QString& key, const std::functi
         std::string_view text;
         if (object.raw_json().get(text))
             throw simdjson_error(TAPE_ERROR);
+        if (!onRecord)
+            continue;
         // The record's text lies inside the padded page buffer, so the fast parser may read past its end.
         dom::object record;
         if (recordParser.parse(reinterpret_cast<const uint8_t*>(text.data()), text.size(), false).get(record))
             throw simdjson_error(TAPE_ERROR);
         const bool indexed = recordKeys.index(record);
-        onRecord(PageRecordAccess::view(record, QByteArray(text.data(), qsizetype(text.size())),
+        (*onRecord)(PageRecordAccess::view(record, QByteArray(text.data(), qsizetype(text.size())),
                                         indexed ? &recordKeys : nullptr));
     }
     return count;
@@ -100,14 +103,19 @@ qint64 pagesOf(const QJsonValue& dataPagination, const QJsonValue& envelopePagin
     return json::whole(json::num(present(pages) ? pages : pagination.value(QLatin1String("totalPages"))));
 }
 
-ListPageInfo readListPage(const QByteArray& body, QLatin1StringView key,
-                          const std::function<void(const RecordView&)>& onRecord)
+namespace {
+
+using namespace simdjson;
+
+ListPageInfo walkPage(const QByteArray& body, QLatin1StringView key,
+                      const std::function<void(const RecordView&)>* onRecord)
 {
     const std::string_view listKey(key.data(), size_t(key.size()));
     ListPageInfo info;
     QJsonValue dataPagination;
     QJsonValue envelopePagination;
-    PageRecordAccess::startPage();
+    if (onRecord)
+        PageRecordAccess::startPage();
     try {
         const PaddedPage page(body);
         ondemand::document document = pageParser.iterate(page.data(), page.size(), page.capacity());
@@ -153,4 +161,17 @@ ListPageInfo readListPage(const QByteArray& body, QLatin1StringView key,
     info.pages = pagesOf(dataPagination, envelopePagination);
     info.readable = true;
     return info;
+}
+
+}  // namespace
+
+ListPageInfo readListPage(const QByteArray& body, QLatin1StringView key,
+                          const std::function<void(const RecordView&)>& onRecord)
+{
+    return walkPage(body, key, &onRecord);
+}
+
+ListPageInfo readListPageInfo(const QByteArray& body, QLatin1StringView key)
+{
+    return walkPage(body, key, nullptr);
 }

@@ -26,3 +26,9 @@ qint64 pagesOf(const QJsonValue& dataPagination, const QJsonValue& envelopePagin
 // dropped.
 ListPageInfo readListPage(const QByteArray& body, QLatin1StringView key,
                           const std::function<void(const RecordView&)>& onRecord);
+
+// The same walk without building the records: whether the page is readable, its record count and
+// page count, for deciding the next request. It accepts every page readListPage accepts; as it
+// does not parse the records, it may accept a page whose records readListPage finds malformed, and
+// throw json::FormatError on a page that readListPage finds unreadable before reaching that point.
+ListPageInfo readListPageInfo(const QByteArray& body, QLatin1StringView key);

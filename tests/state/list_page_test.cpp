@@ -144,6 +144,7 @@ TEST(ListPage, EnvelopesAndPagination)
         bool readable;
         qsizetype count;
         qint64 pages;
+        bool quickReadable = readable;  // by readListPageInfo
     };
     const QByteArray one = R"({"_id":"a"})";
     const Case cases[] = {
@@ -160,15 +161,29 @@ TEST(ListPage, EnvelopesAndPagination)
         {"trailing text", R"({"data":{"transactions":[]}} x)", false, 0, 0},
         {"not an object", "[1,2]", false, 0, 0},
         {"invalid UTF-8", "{\"data\":{\"transactions\":[{\"remark\":\"\xff\"}]}}", false, 0, 0},
+        // The quick look does not parse the records: it takes this page, the full read does not.
+        {"a malformed record", pageWith(R"({"_id":"a","paid":tru},{})"), false, 2, 3, true},
     };
     for (const Case& c : cases) {
         ListPageInfo info;
         entriesOf(c.body, &info);
         EXPECT_EQ(info.readable, c.readable) << c.name;
+        const ListPageInfo quick = readListPageInfo(c.body, QLatin1StringView("transactions"));
+        EXPECT_EQ(quick.readable, c.quickReadable) << c.name;
+        if (quick.readable) {
+            EXPECT_EQ(quick.count, c.count) << c.name;
+            EXPECT_EQ(quick.pages, c.pages) << c.name;
+        }
         if (!c.readable)
             continue;
         EXPECT_EQ(info.count, c.count) << c.name;
         EXPECT_EQ(info.pages, c.pages) << c.name;
+    }
+    // Both refuse a list element that is not an object.
+    for (const QByteArray& items : {QByteArray(R"({},7)"), QByteArray("null")}) {
+        EXPECT_THROW(entriesOf(pageWith(items)), json::FormatError) << items.constData();
+        EXPECT_THROW(readListPageInfo(pageWith(items), QLatin1StringView("transactions")), json::FormatError)
+            << items.constData();
     }
 }
 

@@ -331,6 +331,61 @@ TEST_F(StoreRefresh, AFailureOnALaterPageEndsTheListThere)
     }
 }
 
+// Whether a page follows is decided before its records are parsed: a page whose records the fast
+// parser refuses is still read the Qt way in its place among the pages, or fails the reload.
+TEST_F(StoreRefresh, APageTheFastParserRefusesIsReadInItsPlaceOrFailsTheReload)
+{
+    serveList("/transactions", "transactions", {QJsonArray{obj(R"({"_id": "t0", "totalAmount": 5})")}});
+    runSync(store->refresh());
+    ASSERT_EQ(store->entries().size(), 1);
+
+    const auto page = [](const char* records) {
+        return FakeResponse::raw(200, QByteArray(R"({"success": true, "data": {"transactions": [)") + records +
+                                          R"(], "pagination": {"pages": 3}}})",
+                                 "application/json");
+    };
+    struct Case {
+        const char* name;
+        const char* secondPage;
+        std::optional<QString> error;
+    };
+    const Case cases[] = {
+        // A whole number past 64 bits: only Qt's reader takes it.
+        {"a record only Qt reads", R"({"_id": "t2", "ref": 123456789012345678901234567890}, {"_id": "t3"})",
+         std::nullopt},
+        {"a record no reader takes", R"({"_id": "t2", "paid": tru}, {"_id": "t3"})",
+         QStringLiteral("The server returned an invalid response.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        serve("GET", "/transactions", [&](const FakeRequest& request) {
+            switch (pageOf(request)) {
+            case 1: return page(R"({"_id": "t1"})");
+            case 2: return page(c.secondPage);
+            default: return page(R"({"_id": "t4"}, {"_id": "t1"})");
+            }
+        });
+
+        const auto held = [&] {
+            QStringList ids;
+            for (const EntryPtr& entry : store->entries())
+                ids.append(entry->id);
+            return ids;
+        };
+        const QStringList before = held();
+        if (c.error) {
+            EXPECT_ANY_THROW(runSync(store->refresh()));
+            EXPECT_EQ(store->error(), c.error);
+            EXPECT_EQ(held(), before);
+        } else {
+            runSync(store->refresh());
+            EXPECT_FALSE(store->error().has_value());
+            EXPECT_EQ(held(), (QStringList{"t1", "t2", "t3", "t4"}));
+        }
+        EXPECT_FALSE(store->loading());
+    }
+}
+
 // How a service may send an empty list, and a record that moved to the next page while the list
 // was read.
 TEST_F(StoreRefresh, AbsentOrNullDataIsEmptyAndARepeatedRecordIsHeldOnce)
