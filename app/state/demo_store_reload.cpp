@@ -43,8 +43,6 @@ struct PageRecords {
 // builds it, so the window's thread never grows a list of a hundred thousand records.
 struct ReloadedList {
     PageRecords records;
-
-    PageRecords joined() { return std::move(records); }
 };
 
 namespace {
@@ -546,7 +544,7 @@ DemoStore::Snapshot DemoStore::readSnapshot(Fetched fetched)
     std::vector<PageRecords> lists;
     lists.reserve(fetched.lists.size());
     for (ReloadedList& list : fetched.lists)
-        lists.push_back(list.joined());
+        lists.push_back(std::move(list.records));
     // A list read whole is taken as it is: copying a hundred thousand records' pointers into a
     // new list costs fresh memory as well as the time.
     const auto take = [](auto& into, auto& from) {

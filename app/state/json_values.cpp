@@ -97,7 +97,7 @@ QDateTime date(const QJsonValue& value)
     return platform::clock().now();
 }
 
-QDateTime dateFromUtf8(std::string_view text)
+std::optional<QDateTime> parseDateUtf8(std::string_view text)
 {
     std::optional<iso_dates::IsoDateTime> parsed;
     const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return (unsigned char)c < 0x80; });
@@ -107,7 +107,12 @@ QDateTime dateFromUtf8(std::string_view text)
         parsed = iso_dates::read(QString::fromUtf8(text.data(), qsizetype(text.size())));
     if (parsed)
         return iso_dates::toLocal(*parsed);
-    return platform::clock().now();
+    return std::nullopt;
+}
+
+QDateTime dateFromUtf8(std::string_view text)
+{
+    return parseDateUtf8(text).value_or(platform::clock().now());
 }
 
 std::optional<QDate> parseCalendarDay(const QJsonValue& value)

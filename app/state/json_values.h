@@ -37,6 +37,8 @@ QDateTime date(const QJsonValue& value);
 
 // `date` of a text given as UTF-8 bytes (list pages are read without Qt's JSON objects).
 QDateTime dateFromUtf8(std::string_view text);
+// The same, none when unreadable.
+std::optional<QDateTime> parseDateUtf8(std::string_view text);
 
 // The same, none when null or unreadable.
 std::optional<QDateTime> parseDate(const QJsonValue& value);

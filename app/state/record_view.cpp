@@ -229,10 +229,9 @@ QString RecordView::idAt(const char* key) const
 
 QString RecordView::commonText(const char* key) const
 {
-    constexpr size_t kShort = 32;  // longer texts rarely repeat
     element found;
     std::string_view written;
-    if (!fromPage_ || !find(*this, key, found) || found.get(written) || written.size() > kShort)
+    if (!fromPage_ || !find(*this, key, found) || found.get(written))
         return text(key);
     return shared_values::text(written);
 }

@@ -1,6 +1,5 @@
 #include "state/shared_values.h"
 
-#include "state/iso_dates.h"
 #include "state/json_values.h"
 
 #include <QArrayData>
@@ -182,18 +181,9 @@ QDateTime date(std::string_view written)
         }
         zoneCheckedForPage = true;
     }
-    const auto parse = [&]() -> std::optional<iso_dates::IsoDateTime> {
-        const bool ascii = std::all_of(written.begin(), written.end(), [](char c) { return (unsigned char)c < 0x80; });
-        if (!ascii)
-            return std::nullopt;
-        return iso_dates::read(QLatin1StringView(written.data(), qsizetype(written.size())));
-    };
     if (written.size() > ByShortText<QDateTime>::kLongest)
         return json::dateFromUtf8(written);
-    const QDateTime kept = datePool.get(written, [&] {
-        const std::optional<iso_dates::IsoDateTime> parsed = parse();
-        return parsed ? iso_dates::toLocal(*parsed) : QDateTime();
-    });
+    const QDateTime kept = datePool.get(written, [&] { return json::parseDateUtf8(written).value_or(QDateTime()); });
     if (!kept.isValid())
         return json::dateFromUtf8(written);  // unreadable (or out of range): "now", as the readers give
     return kept;
