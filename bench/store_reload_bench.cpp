@@ -177,8 +177,12 @@ int main(int argc, char** argv)
                 std::printf("  reload %d: %.3f s, %lld records\n", run, seconds.back(), static_cast<long long>(records));
                 std::fflush(stdout);
             }
+            // The first reload reads every record; the later ones take the records the service sends
+            // unchanged from the reload before.
+            const double first = seconds.front();
             std::sort(seconds.begin(), seconds.end());
             const double median = seconds[seconds.size() / 2];
+            std::printf("First reload (every record read): %.3f s\n", first);
             std::printf("Median reload: %.3f s over %d runs\n", median, runs);
             std::printf("Records per second: %.0f (%lld records: %lld parties, %lld entries, %lld bills, %lld payments)\n",
                         double(records) / median, static_cast<long long>(records),

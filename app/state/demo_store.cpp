@@ -159,7 +159,7 @@ void DemoStore::clear()
     reminders_.clear();
     defaulters_.clear();
     payments_.clear();
-    earlierTexts_.clear();
+    earlierRecords_.clear();
     ProductMeta::instance().replaceQuietly({});
     DefaulterMeta::instance().replaceQuietly({});
     for (QString* text : {&businessName_, &ownerName_, &phone_, &state_, &email_, &gstin_, &address_,

@@ -35,7 +35,7 @@ struct StockAdjustment {
 // ends, so closing the workspace (dispose) never destroys it under a coroutine.
 // The records of one list as a reload read them (defined with the reload).
 struct ReloadedList;
-class EarlierTexts;
+class EarlierRecords;
 class PartyFacts;
 
 class DemoStore : public QObject, public std::enable_shared_from_this<DemoStore> {
@@ -153,8 +153,8 @@ private:
 
     QCoro::Task<Fetched> fetchAll(quint64 generation);
     // One list read page by page; each page's bytes become records on a worker thread, which
-    // shares the texts of `earlier` where a record came unchanged (none: nothing to share).
-    QCoro::Task<ReloadedList> all(int list, quint64 generation, std::shared_ptr<const EarlierTexts> earlier);
+    // takes the record of `earlier` where one came unchanged (none: every record is read).
+    QCoro::Task<ReloadedList> all(int list, quint64 generation, std::shared_ptr<const EarlierRecords> earlier);
     static Snapshot readSnapshot(Fetched fetched);
     static void shareIds(Snapshot& snapshot);
     void apply(Snapshot snapshot);
@@ -206,8 +206,8 @@ private:
     QList<ReminderPtr> reminders_;
     QList<DefaulterPtr> defaulters_;
     QList<PaymentPtr> payments_;
-    // By list: the texts the last reload read of the large lists, for the next one to share.
-    std::vector<std::shared_ptr<const EarlierTexts>> earlierTexts_;
+    // By list: the records the last reload read of the large lists, for the next one to take.
+    std::vector<std::shared_ptr<const EarlierRecords>> earlierRecords_;
     // Of the lists as they are; dropped by any change to the parties or entries.
     mutable std::shared_ptr<const PartyFacts> partyFacts_;
 };

@@ -7,7 +7,7 @@
 #include "core/when_all.h"
 #include "i18n/i18n.h"
 #include "state/defaulter_meta.h"
-#include "state/earlier_texts.h"
+#include "state/earlier_records.h"
 #include "state/json_values.h"
 #include "state/list_page.h"
 #include "state/party_facts.h"
@@ -24,6 +24,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 // The records one page of a list brought (a list brings one kind).
@@ -36,7 +37,6 @@ struct PageRecords {
     QList<DefaulterPtr> defaulters;
     QList<PaymentPtr> payments;
     QList<StockMovement> movements;
-    KeptTexts texts;  // of the entries or parties, for the next reload
 };
 
 // A list's records, in one list of each kind: the record thread appends each page as it
@@ -81,55 +81,20 @@ QJsonValue firstPresent(const QJsonObject& a, const char* keyA, const QJsonObjec
     return present(value) ? value : b.value(QLatin1String(keyB));
 }
 
-template <typename Record>
-std::shared_ptr<Record> shared(Record&& record, const EarlierTexts* earlier, KeptTexts& kept)
-{
-    if (earlier)
-        earlier->share(record);
-    kept.append(keptText(record));
-    return std::make_shared<Record>(std::move(record));
-}
-
-void readInto(int list, const RecordView& o, PageRecords& into, const EarlierTexts* earlier)
-{
-    switch (list) {
-    case customers: into.parties.append(shared(readParty(o, PartyKind::customer), earlier, into.texts)); break;
-    case suppliers: into.parties.append(shared(readParty(o, PartyKind::supplier), earlier, into.texts)); break;
-    case transactions: into.entries.append(shared(readEntry(o), earlier, into.texts)); break;
-    case billList: into.bills.append(std::make_shared<DemoBill>(readBill(o, false))); break;
-    case estimates: into.bills.append(std::make_shared<DemoBill>(readBill(o, true))); break;
-    case productList: into.products.append(std::make_shared<Product>(readProduct(o))); break;
-    case reminderList: into.reminders.append(std::make_shared<DemoReminder>(readReminder(o))); break;
-    case defaulterList: into.defaulters.append(std::make_shared<DemoDefaulter>(readDefaulter(o))); break;
-    case paymentList: into.payments.append(std::make_shared<DemoPayment>(readPayment(o))); break;
-    case movementList: into.movements.append(readMovement(o)); break;
-    default: break;
-    }
-}
-
-// How a page was read; its records went to its list's build.
-struct PageRead {
-    ListPageInfo info;
-    std::exception_ptr failure;
-};
-
-// Keeps a record only the first time its id comes in its list: one look-up in the list's `seen`
-// ids per record. The ids a page added are taken back when the page is not read after all.
+// Keeps a record only the first time its id comes in its list. The ids a page added are taken
+// back when the page is not read after all.
 class FirstTimes {
 public:
     explicit FirstTimes(QSet<QString>& seen) : seen_(seen) {}
 
-    bool take(const RecordView& record)
+    bool isNew(const QString& id) const { return id.isEmpty() || !seen_.contains(id); }
+    // `id` is best the record's own text: the list's ids are then no copies of their own.
+    void add(const QString& id)
     {
-        QString id = record.id();
         if (id.isEmpty())
-            return true;
-        const qsizetype before = seen_.size();
+            return;
         seen_.insert(id);
-        if (seen_.size() == before)
-            return false;
-        added_.append(std::move(id));
-        return true;
+        added_.append(id);
     }
 
     void takeBack()
@@ -144,6 +109,57 @@ private:
     QList<QString> added_;
 };
 
+// The party or entry of the last reload when the service sent it exactly as then (`earlier` null
+// when none may be taken), else one read now.
+template <typename Record, typename Read>
+std::shared_ptr<Record> readOrTaken(const RecordView& o, const QString& id, const EarlierRecords* earlier, Read read)
+{
+    std::shared_ptr<Record> record;
+    if (earlier) {
+        if constexpr (std::is_same_v<Record, Party>)
+            record = earlier->sameParty(id, o.json().text());
+        else
+            record = earlier->sameEntry(id, o.json().text());
+    }
+    return record ? record : std::make_shared<Record>(read());
+}
+
+// Reads a record into its page, unless its id came before in its list.
+void readInto(int list, const RecordView& o, FirstTimes& firstTimes, PageRecords& into, const EarlierRecords* earlier)
+{
+    const QString id = o.id();
+    if (!firstTimes.isNew(id))
+        return;
+    switch (list) {
+    case customers:
+    case suppliers: {
+        const PartyKind kind = list == customers ? PartyKind::customer : PartyKind::supplier;
+        into.parties.append(readOrTaken<Party>(o, id, earlier, [&] { return readParty(o, kind); }));
+        firstTimes.add(into.parties.constLast()->id);
+        return;
+    }
+    case transactions:
+        into.entries.append(readOrTaken<LedgerEntry>(o, id, earlier, [&] { return readEntry(o); }));
+        firstTimes.add(into.entries.constLast()->id);
+        return;
+    case billList: into.bills.append(std::make_shared<DemoBill>(readBill(o, false))); break;
+    case estimates: into.bills.append(std::make_shared<DemoBill>(readBill(o, true))); break;
+    case productList: into.products.append(std::make_shared<Product>(readProduct(o))); break;
+    case reminderList: into.reminders.append(std::make_shared<DemoReminder>(readReminder(o))); break;
+    case defaulterList: into.defaulters.append(std::make_shared<DemoDefaulter>(readDefaulter(o))); break;
+    case paymentList: into.payments.append(std::make_shared<DemoPayment>(readPayment(o))); break;
+    case movementList: into.movements.append(readMovement(o)); break;
+    default: break;
+    }
+    firstTimes.add(id);
+}
+
+// How a page was read; its records went to its list's build.
+struct PageRead {
+    ListPageInfo info;
+    std::exception_ptr failure;
+};
+
 // What a list has brought so far: the ids, for the pages read after them, and the records.
 struct ListBuild {
     explicit ListBuild(int maxPages) : maxPages(maxPages) {}
@@ -156,8 +172,8 @@ struct ListBuild {
             const qsizetype size = qsizetype(std::min<qint64>(pages, maxPages)) * kPageSize;
             switch (list) {
             case customers:
-            case suppliers: records.parties.reserve(size); records.texts.reserve(size); break;
-            case transactions: records.entries.reserve(size); records.texts.reserve(size); break;
+            case suppliers: records.parties.reserve(size); break;
+            case transactions: records.entries.reserve(size); break;
             case billList:
             case estimates: records.bills.reserve(size); break;
             case productList: records.products.reserve(size); break;
@@ -177,7 +193,6 @@ struct ListBuild {
         records.defaulters.append(std::move(page.defaulters));
         records.payments.append(std::move(page.payments));
         records.movements.append(std::move(page.movements));
-        records.texts.append(std::move(page.texts));
     }
 
     std::mutex lock;  // the pages are built one after another; this only keeps it safe
@@ -189,7 +204,7 @@ struct ListBuild {
 
 // A page the fast parser did not take: the client's own envelope rules report a refusal or a
 // malformed answer; an answer they accept after all is read the Qt way.
-PageRead readPageWithQt(const QByteArray& body, int list, ListBuild& build, const EarlierTexts* earlier)
+PageRead readPageWithQt(const QByteArray& body, int list, ListBuild& build, const EarlierRecords* earlier)
 {
     const QJsonObject envelope = ApiClient::readEnvelope(200, body);
     const QJsonObject data = json::object(envelope.value(QLatin1String("data")), QStringLiteral("data"));
@@ -201,9 +216,7 @@ PageRead readPageWithQt(const QByteArray& body, int list, ListBuild& build, cons
     for (const QJsonValue& item : items) {
         if (!item.isObject())
             throw json::FormatError(key);
-        const RecordView record(item.toObject());
-        if (firstTimes.take(record))
-            readInto(list, record, page, earlier);
+        readInto(list, RecordView(item.toObject()), firstTimes, page, earlier);
     }
     read.info.readable = true;
     read.info.count = items.size();
@@ -215,24 +228,24 @@ PageRead readPageWithQt(const QByteArray& body, int list, ListBuild& build, cons
 // A page's bytes into records: it touches only its own values, its list's build and `earlier`,
 // which nothing changes, so it runs on the record thread while the window stays free.
 PageRead readPage(const QByteArray& body, int list, std::shared_ptr<ListBuild> build,
-                  std::shared_ptr<const EarlierTexts> earlier)
+                  std::shared_ptr<const EarlierRecords> given)
 {
     PageRead read;
     const std::lock_guard locked(build->lock);
     FirstTimes firstTimes(build->ids);
+    // Once a page: the zone setting does not change in the middle of one.
+    const EarlierRecords* earlier = given && given->datesHold() ? given.get() : nullptr;
     try {
         PageRecords page;
-        read.info = readListPage(body, QLatin1StringView(kLists[size_t(list)].key), [&](const RecordView& record) {
-            if (firstTimes.take(record))
-                readInto(list, record, page, earlier.get());
-        });
+        read.info = readListPage(body, QLatin1StringView(kLists[size_t(list)].key),
+                                 [&](const RecordView& record) { readInto(list, record, firstTimes, page, earlier); });
         if (read.info.readable) {
             build->append(list, std::move(page), read.info.pages);
         } else {
             // The window thread's quick look accepted it: the client's own rules report it, as for
             // any page the fast parser refuses, or read it if they accept it after all.
             firstTimes.takeBack();
-            read = readPageWithQt(body, list, *build, earlier.get());
+            read = readPageWithQt(body, list, *build, earlier);
         }
     } catch (...) {
         read.failure = std::current_exception();
@@ -289,6 +302,9 @@ QThreadPool& recordThread()
 
 struct DemoStore::Fetched {
     std::vector<ReloadedList> lists;
+    // What the lists were read against: held until the snapshot is made, so that a record taken
+    // from it is held elsewhere too for as long as the snapshot is being made (see shareIds).
+    std::vector<std::shared_ptr<const EarlierRecords>> earlier;
     QJsonObject profile;
     QJsonObject categories;
 };
@@ -307,7 +323,7 @@ struct DemoStore::Snapshot {
     QHash<QString, ProductExtras> productExtras;
     QHash<QString, DefaulterExtras> defaulterExtras;
     I18n::DynamicNames dynamicNames;
-    std::vector<std::shared_ptr<const EarlierTexts>> earlierTexts;
+    std::vector<std::shared_ptr<const EarlierRecords>> earlierRecords;
     std::shared_ptr<const PartyFacts> partyFacts;
     QString businessName, ownerName, phone, state, email, gstin, address, termsAndConditions;
 };
@@ -379,13 +395,13 @@ QStringList DemoStore::forbiddenMessagesInOrder() const
 QCoro::Task<DemoStore::Fetched> DemoStore::fetchAll(quint64 generation)
 {
     auto self = shared_from_this();
+    Fetched fetched;
+    fetched.earlier = earlierRecords_;
+    fetched.earlier.resize(kLists.size());  // none before the first reload
     std::vector<QCoro::Task<ReloadedList>> reads;
     reads.reserve(kLists.size());
-    for (int list = 0; list < int(kLists.size()); ++list) {
-        const bool read = size_t(list) < earlierTexts_.size();  // none before the first reload
-        reads.push_back(all(list, generation, read ? earlierTexts_[size_t(list)] : nullptr));
-    }
-    Fetched fetched;
+    for (int list = 0; list < int(kLists.size()); ++list)
+        reads.push_back(all(list, generation, fetched.earlier[size_t(list)]));
     auto reading = whenAll(std::move(reads));
     fetched.lists = co_await std::move(reading);
 
@@ -408,7 +424,7 @@ QCoro::Task<DemoStore::Fetched> DemoStore::fetchAll(quint64 generation)
     co_return fetched;
 }
 
-QCoro::Task<ReloadedList> DemoStore::all(int list, quint64 generation, std::shared_ptr<const EarlierTexts> earlier)
+QCoro::Task<ReloadedList> DemoStore::all(int list, quint64 generation, std::shared_ptr<const EarlierRecords> earlier)
 {
     auto self = shared_from_this();
     const QString path = QLatin1String(kLists[size_t(list)].path);
@@ -464,7 +480,7 @@ QCoro::Task<ReloadedList> DemoStore::all(int list, quint64 generation, std::shar
                     takeBuilt(co_await done);
                 }
                 const std::lock_guard locked(build->lock);
-                readHere = readPageWithQt(answer.body, list, *build, earlier.get());
+                readHere = readPageWithQt(answer.body, list, *build, earlier && earlier->datesHold() ? earlier.get() : nullptr);
                 info = readHere.info;
             }
             const bool last = info.pages >= 1 ? page >= info.pages : info.count < kPageSize;
@@ -505,7 +521,9 @@ QCoro::Task<ReloadedList> DemoStore::all(int list, quint64 generation, std::shar
 }
 
 // Records name their party with the very text of the party's id, so each id is held once and a
-// lookup by party can match on the text's storage before reading its characters.
+// lookup by party can match on the text's storage before reading its characters. An entry taken
+// from the last reload is left as it is: the shop on screen holds it too, and the reload holding
+// the earlier records keeps it held elsewhere, so a count of one means a record of this reload.
 void DemoStore::shareIds(Snapshot& s)
 {
     QHash<QStringView, QString> ids;
@@ -526,8 +544,10 @@ void DemoStore::shareIds(Snapshot& s)
             last = &*it;
         }
     };
-    for (const EntryPtr& entry : std::as_const(s.entries))
-        share(entry->partyId);
+    for (const EntryPtr& entry : std::as_const(s.entries)) {
+        if (entry.use_count() == 1)
+            share(entry->partyId);
+    }
     for (const BillPtr& bill : std::as_const(s.bills))
         share(bill->partyId);
     for (const PaymentPtr& payment : std::as_const(s.payments))
@@ -553,6 +573,7 @@ DemoStore::Snapshot DemoStore::readSnapshot(Fetched fetched)
         else
             into.append(std::move(from));
     };
+    const qsizetype customerCount = lists[customers].parties.size();
     for (int list = 0; list < int(lists.size()); ++list) {
         PageRecords& read = lists[size_t(list)];
         if (list == defaulterList)
@@ -568,9 +589,11 @@ DemoStore::Snapshot DemoStore::readSnapshot(Fetched fetched)
     shareIds(s);
     // Here, off the window's thread: the party lists read it at their first build.
     s.partyFacts = PartyFacts::of(s.parties, s.entries);
-    s.earlierTexts.resize(kLists.size());
-    for (int list : {customers, suppliers, transactions})
-        s.earlierTexts[size_t(list)] = std::make_shared<const EarlierTexts>(std::move(lists[size_t(list)].texts));
+    // After shareIds, which changes only records nothing else holds: these hold them all.
+    s.earlierRecords.resize(kLists.size());
+    s.earlierRecords[customers] = std::make_shared<const EarlierRecords>(s.parties.first(customerCount), QList<EntryPtr>());
+    s.earlierRecords[suppliers] = std::make_shared<const EarlierRecords>(s.parties.sliced(customerCount), QList<EntryPtr>());
+    s.earlierRecords[transactions] = std::make_shared<const EarlierRecords>(QList<PartyPtr>(), s.entries);
     s.productExtras = ProductMeta::read(s.products);
 
     QHash<QString, QString>& hindi = s.dynamicNames[QStringLiteral("hi")];
@@ -623,7 +646,7 @@ void DemoStore::apply(Snapshot s)
     retired->reminders = std::exchange(reminders_, std::move(s.reminders));
     retired->defaulters = std::exchange(defaulters_, std::move(s.defaulters));
     retired->payments = std::exchange(payments_, std::move(s.payments));
-    retired->earlierTexts = std::exchange(earlierTexts_, std::move(s.earlierTexts));
+    retired->earlierRecords = std::exchange(earlierRecords_, std::move(s.earlierRecords));
     retired->partyFacts = std::exchange(partyFacts_, std::move(s.partyFacts));
     // Letting go of a large shop's records takes a while: a worker does it, off the window's
     // thread. Records a screen still holds stay alive; the lists' last references go there.

@@ -1,4 +1,8 @@
 #include "support/store_fixture.h"
+#include "support/zone_scope.h"
+
+#include "state/record_view.h"
+#include "state/records.h"
 
 namespace state_test {
 namespace {
@@ -436,7 +440,7 @@ TEST_F(StoreRefresh, AReloadHoldsEveryRecordAsSentThisTime)
     ASSERT_EQ(store->parties().size(), 3);
     EXPECT_EQ(store->parties()[0]->raw, changed);
     EXPECT_EQ(store->parties()[1]->raw, unchanged);
-    EXPECT_NE(store->parties()[1], keptBefore);  // a new record, only its JSON is shared
+    EXPECT_EQ(store->parties()[1], keptBefore);  // sent as before: the record read then
     EXPECT_EQ(store->parties()[2]->raw, sameId);
     EXPECT_EQ(store->parties()[2]->name, "Ravi Traders");
     ASSERT_EQ(store->entries().size(), 1);
@@ -444,45 +448,54 @@ TEST_F(StoreRefresh, AReloadHoldsEveryRecordAsSentThisTime)
     EXPECT_EQ(store->entries()[0]->partyId, "c2");
     ASSERT_EQ(store->products().size(), 1);
     EXPECT_EQ(store->products()[0]->raw, product);
-
-    // Changing the previous record's JSON leaves the new one alone.
-    keptBefore->raw = obj(R"({"_id": "c2", "name": "Edited"})");
-    EXPECT_EQ(store->parties()[1]->raw, unchanged);
 }
 
-// A large shop would be held twice over until the swap: the new record of an entry or a party the
-// service sent exactly as before holds the earlier record's text and id, not copies of them.
-TEST_F(StoreRefresh, ARecordSentAsBeforeHoldsTheEarlierTexts)
+// A large shop would be read again and held twice over until the swap: an entry or a party the
+// service sent exactly as before is the record read then.
+TEST_F(StoreRefresh, ARecordSentAsBeforeIsTheRecordReadThen)
 {
     const QJsonObject party = obj(R"({"_id": "c1", "name": "Asha"})");
-    const QJsonObject kept = obj(R"({"_id": "t1", "party": {"partyId": "c1"}, "totalAmount": 5})");
-    const QJsonObject edited = obj(R"({"_id": "t2", "party": {"partyId": "c1"}, "totalAmount": 6})");
+    const QJsonObject kept = obj(R"({"_id": "t1", "party": {"partyId": "c1"}, "type": "debit", "totalAmount": 5,
+                                     "transactionDate": "2026-03-01T10:00:00"})");
+    const QJsonObject edited = obj(R"({"_id": "t2", "party": {"partyId": "c1"}, "type": "debit", "totalAmount": 6})");
     serveList("/customers", "customers", {QJsonArray{party}});
     serveList("/transactions", "transactions", {QJsonArray{kept, edited}});
     runSync(store->refresh());
-    const PartyPtr partyBefore = store->parties()[0];
     const EntryPtr keptBefore = store->entries()[0];
     const EntryPtr editedBefore = store->entries()[1];
 
-    const QJsonObject editedNow = obj(R"({"_id": "t2", "party": {"partyId": "c1"}, "totalAmount": 60})");
+    // The party changed, the entry that names it did not.
+    const QJsonObject partyNow = obj(R"({"_id": "c1", "name": "Asha Patil"})");
+    const QJsonObject editedNow = obj(R"({"_id": "t2", "party": {"partyId": "c1"}, "type": "debit", "totalAmount": 60})");
+    serveList("/customers", "customers", {QJsonArray{partyNow}});
     serveList("/transactions", "transactions", {QJsonArray{kept, editedNow}});
     runSync(store->refresh());
 
     ASSERT_EQ(store->entries().size(), 2);
-    const EntryPtr keptNow = store->entries()[0];
-    EXPECT_NE(keptNow, keptBefore);
-    EXPECT_EQ(keptNow->raw.text().constData(), keptBefore->raw.text().constData());
-    EXPECT_EQ(keptNow->id.constData(), keptBefore->id.constData());
-    EXPECT_EQ(store->parties()[0]->raw.text().constData(), partyBefore->raw.text().constData());
-    EXPECT_NE(store->entries()[1]->raw.text().constData(), editedBefore->raw.text().constData());
+    EXPECT_EQ(store->entries()[0], keptBefore);
+    EXPECT_NE(store->entries()[1], editedBefore);
     EXPECT_EQ(store->entries()[1]->raw, editedNow);
     EXPECT_EQ(store->entries()[1]->amount, 60);
+    ASSERT_EQ(store->parties().size(), 1);
+    EXPECT_EQ(store->parties()[0]->name, "Asha Patil");
+    EXPECT_EQ(store->balanceFor(QStringLiteral("c1")), 65);
+
+    // Read under another zone setting, the same text gives another local time: it is read again.
+    {
+        const testing_support::ZoneScope berlin("Europe/Berlin");
+        runSync(store->refresh());
+        ASSERT_EQ(store->entries().size(), 2);
+        EXPECT_NE(store->entries()[0], keptBefore);
+        EXPECT_EQ(store->entries()[0]->date, readEntry(RecordView(kept)).date);
+        EXPECT_EQ(store->entries()[0]->date.offsetFromUtc(), readEntry(RecordView(kept)).date.offsetFromUtc());
+    }
 
     // A cleared store (the session ended) keeps nothing of the shop it held.
+    const EntryPtr keptNow = store->entries()[0];
     store->clear();
     runSync(store->refresh());
     ASSERT_EQ(store->entries().size(), 2);
-    EXPECT_NE(store->entries()[0]->raw.text().constData(), keptNow->raw.text().constData());
+    EXPECT_NE(store->entries()[0], keptNow);
 }
 
 TEST_F(StoreRefresh, OnlyTheLatestOfOverlappingReloadsCounts)

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "state/records.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <mutex>
+#include <optional>
+#include <string>
+
+// The records the last reload read of one list (parties or entries), for the next reload: a record
+// the service sends again byte for byte is the record read then, so it is neither read again nor
+// held twice over until the swap. A record read from a list page is never changed afterwards
+// (a save builds a new one), which is what lets two reloads' shops hold the same object.
+//
+// Made on the record thread from the lists it built, and never changed after: the next reload
+// looks records up in it on any thread.
+class EarlierRecords {
+public:
+    // One of the lists (a list brings one kind). Takes lists of its own, so that the store's lists
+    // stay unshared and change in place.
+    EarlierRecords(const QList<PartyPtr>& parties, const QList<EntryPtr>& entries);
+
+    // Whether the records' dates are still what reading them again would give: they hold local
+    // time under the zone setting (TZ) they were read under.
+    bool datesHold() const;
+
+    // The earlier record with this id when `text` is its JSON text byte for byte, else null.
+    PartyPtr sameParty(const QString& id, const QByteArray& text) const;
+    EntryPtr sameEntry(const QString& id, const QByteArray& text) const;
+
+private:
+    qsizetype indexOf(const QString& id) const;
+
+    QList<PartyPtr> parties_;
+    QList<EntryPtr> entries_;
+    std::optional<std::string> zone_;
+    // Built by the first reload that asks, on its worker.
+    mutable std::once_flag indexed_;
+    mutable QHash<QStringView, qsizetype> byId_;
+};
