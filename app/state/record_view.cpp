@@ -3,10 +3,11 @@
 #include "state/json_values.h"
 #include "state/page_record_access.h"
 #include "state/shared_values.h"
+#include "state/utf8_text.h"
 
 #include <QJsonArray>
-#include <QVarLengthArray>
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -21,7 +22,7 @@ static_assert(sizeof(simdjson::dom::object) <= 16 && std::is_trivially_copyable_
 
 QString text(std::string_view bytes)
 {
-    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    return utf8Text(bytes);
 }
 
 QJsonValue toQt(const element& node)
@@ -51,14 +52,6 @@ QJsonValue toQt(const element& node)
 
 }  // namespace
 
-size_t RecordKeys::slotOf(std::string_view key)
-{
-    const size_t size = key.size();
-    const size_t mix = size * 31 + (size ? size_t((unsigned char)key[0]) * 7 + (unsigned char)key[size - 1] : 0)
-        + (size > 2 ? size_t((unsigned char)key[size / 2]) * 3 : 0);
-    return mix & (kSlots - 1);
-}
-
 bool RecordKeys::index(const simdjson::dom::object& node)
 {
     if (node.size() > kMostKeys)
@@ -68,7 +61,7 @@ bool RecordKeys::index(const simdjson::dom::object& node)
         slots_[used_[i]].key = {};
     usedCount_ = 0;
     for (const auto field : node) {
-        for (size_t at = slotOf(field.key);; at = (at + 1) & (kSlots - 1)) {
+        for (size_t at = RecordKey::mixOf(field.key) & (kSlots - 1);; at = (at + 1) & (kSlots - 1)) {
             Slot& slot = slots_[at];
             if (slot.key.data() == nullptr) {
                 // A key's text is never null, even when empty: the parser's buffer holds it.
@@ -76,24 +69,11 @@ bool RecordKeys::index(const simdjson::dom::object& node)
                 used_[usedCount_++] = quint8(at);
                 break;
             }
-            if (slot.key == field.key)
+            if (sameKey(slot.key, field.key))
                 break;  // a repeated key: the first one counts, as for a walk
         }
     }
     return true;
-}
-
-bool RecordKeys::find(std::string_view key, simdjson::dom::element& found) const
-{
-    for (size_t at = slotOf(key);; at = (at + 1) & (kSlots - 1)) {
-        const Slot& slot = slots_[at];
-        if (slot.key.data() == nullptr)
-            return false;
-        if (slot.key == key) {
-            found = slot.value;
-            return true;
-        }
-    }
 }
 
 RecordView PageRecordAccess::view(const simdjson::dom::object& node, QByteArray text, const RecordKeys* keys)
@@ -111,19 +91,25 @@ void PageRecordAccess::startPage()
     shared_values::startPage();
 }
 
-bool PageRecordAccess::find(const RecordView& view, std::string_view key, simdjson::dom::element& found)
-{
-    if (view.keys_)
-        return static_cast<const RecordKeys*>(view.keys_)->find(key, found);
-    return !node(view).at_key(key).get(found);
-}
-
 namespace {
 
 // The element under `key`, if there is one.
-bool find(const RecordView& view, std::string_view key, element& found)
+bool find(const RecordView& view, RecordKey key, element& found)
 {
     return PageRecordAccess::find(view, key, found);
+}
+
+// RecordView::text of the element.
+QString textOf(const element& found)
+{
+    switch (found.type()) {
+    case element_type::STRING: return text(std::string_view(found));
+    case element_type::INT64: return json::numberText(double(int64_t(found)));
+    case element_type::UINT64: return json::numberText(double(uint64_t(found)));
+    case element_type::DOUBLE: return json::numberText(double(found));
+    case element_type::BOOL: return bool(found) ? QStringLiteral("true") : QStringLiteral("false");
+    default: return {};
+    }
 }
 
 }  // namespace
@@ -142,7 +128,7 @@ QJsonValue RecordView::value(QLatin1StringView key) const
     if (!fromPage_)
         return qt_.value(key);
     element found;
-    if (!find(*this, std::string_view(key.data(), size_t(key.size())), found))
+    if (!find(*this, RecordKey(std::string_view(key.data(), size_t(key.size()))), found))
         return QJsonValue(QJsonValue::Undefined);
     return toQt(found);
 }
@@ -153,42 +139,35 @@ RecordView RecordView::object(QLatin1StringView key) const
         return RecordView(json::map(qt_.value(key)));
     element found;
     simdjson::dom::object nested;
-    if (!find(*this, std::string_view(key.data(), size_t(key.size())), found) || found.get(nested))
+    if (!find(*this, RecordKey(std::string_view(key.data(), size_t(key.size()))), found) || found.get(nested))
         return RecordView(QJsonObject());
     return PageRecordAccess::view(nested, {});
 }
 
-bool RecordView::has(const char* key) const
+bool RecordView::has(RecordKey key) const
 {
     if (!fromPage_) {
-        const QJsonValue found = qt_.value(QLatin1StringView(key));
+        const QJsonValue found = qt_.value(key.latin1());
         return !found.isNull() && !found.isUndefined();
     }
     element found;
     return find(*this, key, found) && !found.is_null();
 }
 
-QString RecordView::text(const char* key) const
+QString RecordView::text(RecordKey key) const
 {
     if (!fromPage_)
-        return json::str(qt_.value(QLatin1StringView(key)));
+        return json::str(qt_.value(key.latin1()));
     element found;
     if (!find(*this, key, found))
         return {};
-    switch (found.type()) {
-    case element_type::STRING: return ::text(std::string_view(found));
-    case element_type::INT64: return json::numberText(double(int64_t(found)));
-    case element_type::UINT64: return json::numberText(double(uint64_t(found)));
-    case element_type::DOUBLE: return json::numberText(double(found));
-    case element_type::BOOL: return bool(found) ? QStringLiteral("true") : QStringLiteral("false");
-    default: return {};
-    }
+    return textOf(found);
 }
 
-double RecordView::number(const char* key) const
+double RecordView::number(RecordKey key) const
 {
     if (!fromPage_)
-        return json::num(qt_.value(QLatin1StringView(key)));
+        return json::num(qt_.value(key.latin1()));
     element found;
     if (!find(*this, key, found))
         return 0;
@@ -201,10 +180,10 @@ double RecordView::number(const char* key) const
     }
 }
 
-QDateTime RecordView::date(const char* key) const
+QDateTime RecordView::date(RecordKey key) const
 {
     if (!fromPage_)
-        return json::date(qt_.value(QLatin1StringView(key)));
+        return json::date(qt_.value(key.latin1()));
     element found;
     std::string_view written;
     if (!find(*this, key, found) || found.get(written))
@@ -212,22 +191,22 @@ QDateTime RecordView::date(const char* key) const
     return shared_values::date(written);
 }
 
-QString RecordView::idAt(const char* key) const
+QString RecordView::idAt(RecordKey key) const
 {
     if (!fromPage_)
-        return json::id(qt_.value(QLatin1StringView(key)));
+        return json::id(qt_.value(key.latin1()));
     element found;
     if (!find(*this, key, found))
         return {};
     if (found.is_object())
-        return object(QLatin1StringView(key)).id();
+        return object(key.latin1()).id();
     std::string_view reference;
     if (!found.get(reference))
         return shared_values::text(reference);
     return text(key);
 }
 
-QString RecordView::commonText(const char* key) const
+QString RecordView::commonText(RecordKey key) const
 {
     element found;
     std::string_view written;
@@ -236,11 +215,11 @@ QString RecordView::commonText(const char* key) const
     return shared_values::text(written);
 }
 
-QString RecordView::joinedTexts(std::initializer_list<const char*> keys, QLatin1StringView separator) const
+QString RecordView::joinedTexts(std::initializer_list<RecordKey> keys, QLatin1StringView separator) const
 {
     const auto joinedOneByOne = [&] {
         QString joined;
-        for (const char* key : keys) {
+        for (RecordKey key : keys) {
             const QString part = text(key);
             if (part.isEmpty())
                 continue;
@@ -252,30 +231,59 @@ QString RecordView::joinedTexts(std::initializer_list<const char*> keys, QLatin1
     };
     if (!fromPage_)
         return joinedOneByOne();
+    // The parts' texts, found in one walk over a record whose keys are not indexed (an address
+    // object): a walk per key cost a comparison per key and field.
+    constexpr size_t kMostParts = 8;
+    const size_t count = keys.size();
+    if (count > kMostParts)
+        return joinedOneByOne();
+    std::array<element, kMostParts> parts;
+    std::array<bool, kMostParts> seen = {};
+    if (keys_) {
+        for (size_t i = 0; i < count; ++i)
+            seen[i] = find(*this, keys.begin()[i], parts[i]);
+    } else {
+        for (const auto field : PageRecordAccess::node(*this)) {
+            for (size_t i = 0; i < count; ++i) {
+                if (!seen[i] && sameKey(field.key, keys.begin()[i].view())) {
+                    parts[i] = field.value;
+                    seen[i] = true;  // a repeated key: the first one counts
+                }
+            }
+        }
+    }
     // Joined as the page's bytes, made a text once.
-    QVarLengthArray<char, 256> joined;
-    for (const char* key : keys) {
-        element found;
-        if (!find(*this, key, found) || found.is_null())
+    char kept[256];
+    size_t size = 0;
+    std::string longer;
+    for (size_t i = 0; i < count; ++i) {
+        if (!seen[i] || parts[i].is_null())
             continue;
         std::string_view part;
-        if (found.get(part))
+        if (parts[i].get(part))
             return joinedOneByOne();  // a number or a flag: its text form
         if (part.empty())
             continue;
-        if (!joined.isEmpty())
-            joined.append(separator.data(), separator.size());
-        joined.append(part.data(), qsizetype(part.size()));
+        const size_t added = (size ? size_t(separator.size()) : 0) + part.size();
+        if (longer.empty() && size + added > sizeof kept)
+            longer.assign(kept, size);
+        char* to = longer.empty() ? kept + size : (longer.resize(size + added), longer.data() + size);
+        if (size) {
+            std::memcpy(to, separator.data(), size_t(separator.size()));
+            to += separator.size();
+        }
+        std::memcpy(to, part.data(), part.size());
+        size += added;
     }
-    return shared_values::text(std::string_view(joined.constData(), size_t(joined.size())));
+    return shared_values::text(std::string_view(longer.empty() ? kept : longer.data(), size));
 }
 
-bool RecordView::textIs(const char* key, QLatin1StringView word) const
+bool RecordView::textIs(RecordKey key, QLatin1StringView word) const
 {
     return whichText(key, {&word, 1}) == 0;
 }
 
-qsizetype RecordView::whichText(const char* key, std::span<const QLatin1StringView> words) const
+qsizetype RecordView::whichText(RecordKey key, std::span<const QLatin1StringView> words) const
 {
     element found;
     std::string_view written;
@@ -294,7 +302,7 @@ qsizetype RecordView::whichText(const char* key, std::span<const QLatin1StringVi
     return -1;
 }
 
-void RecordView::warmIdAt(const char* key, bool tableOnly) const
+void RecordView::warmIdAt(RecordKey key, bool tableOnly) const
 {
     element found;
     std::string_view reference;
@@ -302,10 +310,10 @@ void RecordView::warmIdAt(const char* key, bool tableOnly) const
         shared_values::warmText(reference, tableOnly);
 }
 
-QList<RecordView> RecordView::list(const char* key, bool objectsOnly) const
+QList<RecordView> RecordView::list(RecordKey key, bool objectsOnly) const
 {
     QList<RecordView> views;
-    const QString listKey = QLatin1StringView(key);
+    const QString listKey = key.latin1();
     if (!fromPage_) {
         const QJsonValue found = qt_.value(listKey);
         if (found.isNull() || found.isUndefined())
@@ -337,11 +345,11 @@ QList<RecordView> RecordView::list(const char* key, bool objectsOnly) const
     return views;
 }
 
-QList<RecordView> RecordView::objectsIn(const char* key) const
+QList<RecordView> RecordView::objectsIn(RecordKey key) const
 {
     QList<RecordView> views;
     if (!fromPage_) {
-        const QJsonValue found = qt_.value(QLatin1StringView(key));
+        const QJsonValue found = qt_.value(key.latin1());
         for (const QJsonValue& item : found.toArray()) {
             if (item.isObject())
                 views.append(RecordView(item.toObject()));
@@ -360,25 +368,30 @@ QList<RecordView> RecordView::objectsIn(const char* key) const
     return views;
 }
 
-bool RecordView::isList(const char* key) const
+bool RecordView::isList(RecordKey key) const
 {
     if (!fromPage_)
-        return qt_.value(QLatin1StringView(key)).isArray();
+        return qt_.value(key.latin1()).isArray();
     element found;
     return find(*this, key, found) && found.is_array();
 }
 
-bool RecordView::isObject(const char* key) const
+bool RecordView::isObject(RecordKey key) const
 {
     if (!fromPage_)
-        return qt_.value(QLatin1StringView(key)).isObject();
+        return qt_.value(key.latin1()).isObject();
     element found;
     return find(*this, key, found) && found.is_object();
 }
 
 QString RecordView::id() const
 {
-    return text(has("_id") ? "_id" : "id");
+    if (!fromPage_)
+        return text(has("_id") ? "_id" : "id");
+    element found;
+    if (find(*this, "_id", found) && !found.is_null())
+        return textOf(found);
+    return text("id");
 }
 
 RecordJson RecordView::json() const

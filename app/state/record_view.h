@@ -11,6 +11,45 @@
 #include <cstddef>
 #include <initializer_list>
 #include <span>
+#include <string>
+#include <string_view>
+
+// A key the readers ask a record for. It is nearly always a literal, and a literal's length and
+// its place in a record's key index are then worked out where it is written, not on every lookup.
+class RecordKey {
+public:
+    // Always inlined: where the key is a literal, its length and place then fold to constants.
+    [[gnu::always_inline]] constexpr RecordKey(const char* key)  // NOLINT(google-explicit-constructor)
+        : RecordKey(std::string_view(key))
+    {
+    }
+    // A key that is not a literal, such as a view of one.
+    [[gnu::always_inline]] constexpr explicit RecordKey(std::string_view key)
+        : key_(key.data()), size_(quint32(key.size())), mix_(quint32(mixOf(key)))
+    {
+    }
+
+    constexpr std::string_view view() const { return {key_, size_}; }
+    constexpr QLatin1StringView latin1() const { return QLatin1StringView(key_, qsizetype(size_)); }
+    // Where a record's key index files this key (before the index's own size is applied).
+    constexpr size_t mix() const { return mix_; }
+
+    // The same for a key as the record writes it.
+    [[gnu::always_inline]] static constexpr size_t mixOf(std::string_view key)
+    {
+        const size_t size = key.size();
+        if (size == 0)
+            return 0;
+        return size * 31 + size_t(static_cast<unsigned char>(key[0])) * 7
+            + static_cast<unsigned char>(key[size - 1]) + size_t(static_cast<unsigned char>(key[size / 2])) * 3;
+    }
+
+private:
+    // Two registers' worth, so that it is passed in them.
+    const char* key_;
+    quint32 size_;
+    quint32 mix_;
+};
 
 // One record as the readers see it: a parsed Qt object, or a record of a list page read with the
 // fast parser, where only the values a reader asks for become Qt values.
@@ -25,33 +64,33 @@ public:
     RecordView object(QLatin1StringView key) const;
     // The readers' lenient forms of one value (see json_values.h): what json::str, json::num,
     // json::date and json::id give for value(key), read straight from the page where it is one.
-    bool has(const char* key) const;  // present and not null
-    QString text(const char* key) const;
-    double number(const char* key) const;
-    QDateTime date(const char* key) const;
-    QString idAt(const char* key) const;
+    bool has(RecordKey key) const;  // present and not null
+    QString text(RecordKey key) const;
+    double number(RecordKey key) const;
+    QDateTime date(RecordKey key) const;
+    QString idAt(RecordKey key) const;
     // Starts bringing what idAt(key) reads into the cache, for a call a little later: in two
     // steps, the first (`tableOnly`) some time before the second.
-    void warmIdAt(const char* key, bool tableOnly = false) const;
+    void warmIdAt(RecordKey key, bool tableOnly = false) const;
     // text(key), where a short text is shared with the other records of this thread that hold
     // the same (modes, kinds, short remarks): for values that recur across a list.
-    QString commonText(const char* key) const;
+    QString commonText(RecordKey key) const;
     // text(key) == word, without making the text.
-    bool textIs(const char* key, QLatin1StringView word) const;
+    bool textIs(RecordKey key, QLatin1StringView word) const;
     // The non-empty texts of `keys` (as text() gives them) joined by `separator`.
-    QString joinedTexts(std::initializer_list<const char*> keys, QLatin1StringView separator) const;
+    QString joinedTexts(std::initializer_list<RecordKey> keys, QLatin1StringView separator) const;
     // The index of the word that text(key) equals, -1 for none.
-    qsizetype whichText(const char* key, std::span<const QLatin1StringView> words) const;
+    qsizetype whichText(RecordKey key, std::span<const QLatin1StringView> words) const;
 
     // The elements of the list under `key`: none when absent or null; json::FormatError(key) for
     // any other non-list, and for an element that is not an object when `objectsOnly` (else such
     // an element is an empty view). Page views stay valid as long as this one.
-    QList<RecordView> list(const char* key, bool objectsOnly) const;
+    QList<RecordView> list(RecordKey key, bool objectsOnly) const;
     // The lenient form: the objects of the list under `key`, skipping anything else; none when
     // there is no list.
-    QList<RecordView> objectsIn(const char* key) const;
-    bool isList(const char* key) const;
-    bool isObject(const char* key) const;
+    QList<RecordView> objectsIn(RecordKey key) const;
+    bool isList(RecordKey key) const;
+    bool isObject(RecordKey key) const;
 
     // "_id", or "id" when "_id" is absent or null, as text.
     QString id() const;

@@ -1,6 +1,7 @@
 #include "state/shared_values.h"
 
 #include "state/json_values.h"
+#include "state/utf8_text.h"
 
 #include <QArrayData>
 
@@ -142,7 +143,7 @@ thread_local std::optional<std::string> datePoolZone;
 
 QString fromUtf8(std::string_view bytes)
 {
-    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    return utf8Text(bytes);
 }
 
 }  // namespace

@@ -259,4 +259,49 @@ TEST(ListPage, AListKeyOrLinesOfTheWrongKindFailTheRead)
     EXPECT_THROW(entriesOf(pageWith(R"({"_id":"a","lineItems":[1]})")), json::FormatError);
 }
 
+// Keys as the readers name them are found as a walk over the record finds them: keys of every
+// length the comparison treats apart, keys that differ in one byte only, keys filed in the same
+// place of the index, a repeated key and an empty one; in a record of a few keys (indexed) and in
+// one of many (walked).
+TEST(ListPage, KeysAreFoundAsAWalkOverTheRecordFindsThem)
+{
+    const char* const keys[] = {"", "a", "ab", "abc", "abcd", "abce", "aXcde", "aYcde", "aZcde", "abcdefg",
+                                "abcdefgh", "abcdefgi", "abcdefghi", "abcdefghijklmnop", "abcdefghijklmnoq",
+                                "abcdefghijklmnopq", "xbcdefghijklmnopq", "abcdefghXjklmnopq"};
+    const char* const absent[] = {"b", "abcf", "aWcde", "abcdefgj", "abcdefghijklmnor", "abcdefghijklmnopqr",
+                                  "_id", "abcdefghijklmnopqrstuvwxyz0123456789"};
+    QByteArray fields;
+    for (const char* key : keys)
+        fields += "\"" + QByteArray(key) + "\":\"v-" + QByteArray(key) + "\",";
+    fields += R"("abcd":"second")";
+    QByteArray many;
+    for (int i = 0; i < 48; ++i)
+        many += ",\"filler" + QByteArray::number(i) + "\":" + QByteArray::number(i);
+    for (const QByteArray& record : {"{" + fields + "}", "{" + fields + many + "}"}) {
+        ASSERT_FALSE(QJsonDocument::fromJson(record).object().isEmpty());
+        bool read = false;
+        readListPage(R"({"data":{"customers":[)" + record + "]}}", QLatin1StringView("customers"),
+                     [&](const RecordView& view) {
+                         read = true;
+                         for (const char* key : keys)
+                             EXPECT_EQ(view.text(key), "v-" + QString::fromLatin1(key)) << key;
+                         for (const char* key : absent) {
+                             EXPECT_FALSE(view.has(key)) << key;
+                             EXPECT_EQ(view.text(key), QString()) << key;
+                         }
+                         const QLatin1StringView comma(",");
+                         EXPECT_EQ(view.joinedTexts({"a", "ab", "abc", "abcd", "b", "abcdefg"}, comma),
+                                   "v-a,v-ab,v-abc,v-abcd,v-abcdefg");
+                         // Nine keys are more than one walk collects: joined one by one.
+                         EXPECT_EQ(view.joinedTexts({"a", "ab", "abc", "abcd", "abce", "aXcde", "aYcde", "aZcde", ""},
+                                                    comma),
+                                   "v-a,v-ab,v-abc,v-abcd,v-abce,v-aXcde,v-aYcde,v-aZcde,v-");
+                     });
+        EXPECT_TRUE(read);
+    }
+    // A key that is not a literal.
+    const std::string built = std::string("abc") + "d";
+    EXPECT_EQ(RecordView(QJsonObject{{"abcd", "x"}}).text(RecordKey(std::string_view(built))), "x");
+}
+
 }  // namespace
