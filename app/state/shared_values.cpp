@@ -14,6 +14,37 @@
 
 namespace {
 
+// The hash of a short text, in whole words (the last one overlapping the one before it): the
+// library's general hash cost more than the rest of a lookup. Ids that differ only in their last
+// digits still land far apart.
+size_t hashOf(std::string_view bytes)
+{
+    const char* at = bytes.data();
+    const size_t size = bytes.size();
+    quint64 hash = size * 0x9e3779b97f4a7c15ULL;
+    // Every bit of the word reaches every bit of the hash, the low ones the table uses included.
+    const auto add = [&](quint64 word) {
+        hash ^= word;
+        hash = (hash ^ (hash >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        hash = (hash ^ (hash >> 27)) * 0x94d049bb133111ebULL;
+        hash ^= hash >> 31;
+    };
+    if (size < 8) {
+        quint64 word = 0;
+        std::memcpy(&word, at, size);
+        add(word);
+    } else {
+        quint64 word;
+        for (size_t from = 0; from + 8 < size; from += 8) {
+            std::memcpy(&word, at + from, 8);
+            add(word);
+        }
+        std::memcpy(&word, at + size - 8, 8);
+        add(word);
+    }
+    return size_t(hash);
+}
+
 // Values kept by the short texts they were read from, for values that recur across records.
 // One flat table with the key bytes in the slot: a lookup costs one cache line, where a node
 // table (or Qt's hash of ids that differ only in their last digits) cost several misses.
@@ -26,7 +57,7 @@ public:
     template <typename Make>
     Value get(std::string_view bytes, Make&& make)
     {
-        const size_t hash = std::hash<std::string_view>{}(bytes);
+        const size_t hash = hashOf(bytes);
         if (slots_.empty())
             slots_.resize(kFirstSize);
         const size_t mask = slots_.size() - 1;
@@ -54,14 +85,14 @@ public:
     void fetchSlot(std::string_view bytes) const
     {
         if (!slots_.empty())
-            __builtin_prefetch(&slots_[std::hash<std::string_view>{}(bytes) & (slots_.size() - 1)]);
+            __builtin_prefetch(&slots_[hashOf(bytes) & (slots_.size() - 1)]);
     }
 
     void warm(std::string_view bytes) const
     {
         if (slots_.empty())
             return;
-        const size_t hash = std::hash<std::string_view>{}(bytes);
+        const size_t hash = hashOf(bytes);
         const size_t mask = slots_.size() - 1;
         for (size_t at = hash & mask;; at = (at + 1) & mask) {
             const Slot& slot = slots_[at];
