@@ -10,8 +10,6 @@
 #include <cstring>
 #include <string_view>
 
-// The keys of one record, found in one walk over it: the readers ask for a dozen keys, many of
-// them absent, and finding each by walking the record cost a comparison per key.
 // Whether two keys are the same bytes. Keys are short, and a call to memcmp cost more than
 // comparing them here: in words that may overlap, never reading past either key.
 [[gnu::always_inline]] inline bool sameKey(std::string_view a, std::string_view b)
@@ -43,6 +41,8 @@
     return size == 0 || (x[0] == y[0] && x[size / 2] == y[size / 2] && x[size - 1] == y[size - 1]);
 }
 
+// The keys of one record, found in one walk over it: the readers ask for a dozen keys, many of
+// them absent, and finding each by walking the record cost a comparison per key.
 class RecordKeys {
 public:
     // False when the record has too many keys to index (they are then found by walking it).
@@ -88,6 +88,13 @@ public:
     {
         if (view.keys_)
             return static_cast<const RecordKeys*>(view.keys_)->find(key, found);
-        return !node(view).at_key(key.view()).get(found);
+        // A nested object, or a record of too many keys: the first field under the key.
+        for (const auto field : node(view)) {
+            if (sameKey(field.key, key.view())) {
+                found = field.value;
+                return true;
+            }
+        }
+        return false;
     }
 };

@@ -255,7 +255,8 @@ QString RecordView::joinedTexts(std::initializer_list<RecordKey> keys, QLatin1St
     // Joined as the page's bytes, made a text once.
     char kept[256];
     size_t size = 0;
-    std::string longer;
+    std::string longer;  // in place of `kept` once the text outgrows it
+    bool spilled = false;
     for (size_t i = 0; i < count; ++i) {
         if (!seen[i] || parts[i].is_null())
             continue;
@@ -265,9 +266,13 @@ QString RecordView::joinedTexts(std::initializer_list<RecordKey> keys, QLatin1St
         if (part.empty())
             continue;
         const size_t added = (size ? size_t(separator.size()) : 0) + part.size();
-        if (longer.empty() && size + added > sizeof kept)
+        if (!spilled && size + added > sizeof kept) {
             longer.assign(kept, size);
-        char* to = longer.empty() ? kept + size : (longer.resize(size + added), longer.data() + size);
+            spilled = true;
+        }
+        if (spilled)
+            longer.resize(size + added);
+        char* to = (spilled ? longer.data() : kept) + size;
         if (size) {
             std::memcpy(to, separator.data(), size_t(separator.size()));
             to += separator.size();
@@ -275,7 +280,7 @@ QString RecordView::joinedTexts(std::initializer_list<RecordKey> keys, QLatin1St
         std::memcpy(to, part.data(), part.size());
         size += added;
     }
-    return shared_values::text(std::string_view(longer.empty() ? kept : longer.data(), size));
+    return shared_values::text(std::string_view(spilled ? longer.data() : kept, size));
 }
 
 bool RecordView::textIs(RecordKey key, QLatin1StringView word) const
@@ -333,6 +338,7 @@ QList<RecordView> RecordView::list(RecordKey key, bool objectsOnly) const
     simdjson::dom::array items;
     if (found.get(items))
         throw json::FormatError(listKey);
+    views.reserve(qsizetype(items.size()));
     for (const element item : items) {
         simdjson::dom::object nested;
         if (!item.get(nested))
@@ -360,6 +366,7 @@ QList<RecordView> RecordView::objectsIn(RecordKey key) const
     simdjson::dom::array items;
     if (!find(*this, key, found) || found.get(items))
         return views;
+    views.reserve(qsizetype(items.size()));
     for (const element item : items) {
         simdjson::dom::object nested;
         if (!item.get(nested))

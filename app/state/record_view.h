@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <initializer_list>
 #include <span>
-#include <string>
 #include <string_view>
 
 // A key the readers ask a record for. It is nearly always a literal, and a literal's length and

@@ -237,6 +237,9 @@ TEST(ListPage, AddressesJoinAsTheQtReaderJoinsThem)
         R"({"line1":"A long first line of a shop's address, past any shared text","city":"Pune","pincode":"411001"})",
         R"({"line2":true,"city":{"name":"Pune"},"state":"MH"})",
         R"({})",
+        // Longer than the join's own buffer, from a later part on and from the first.
+        R"({"line1":")" + QByteArray(200, 'a') + R"(","line2":")" + QByteArray(100, 'b') + R"(","city":"Pune"})",
+        R"({"line1":")" + QByteArray(300, 'a') + R"(","city":"Pune","pincode":"411001"})",
     };
     for (const QByteArray& address : addresses) {
         const QByteArray text = R"({"_id":"p1","address":)" + address + "}";
