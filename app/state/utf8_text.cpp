@@ -51,7 +51,7 @@ QString utf8Text(std::string_view bytes)
     if (size >= 8) {
         for (size_t at = 0; at + 8 < size; at += 8)
             widen8(from + at, to + at);
-        widen8(from + size - 8, to + size - 8);  // overlapping what is already there, with the same
+        widen8(from + size - 8, to + size - 8);  // the last 8: any overlap rewrites the same units
         return text;
     }
 #endif
