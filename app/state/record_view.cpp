@@ -20,18 +20,13 @@ using simdjson::dom::element_type;
 static_assert(sizeof(simdjson::dom::object) <= 16 && std::is_trivially_copyable_v<simdjson::dom::object>,
               "the page node must fit the view's opaque storage");
 
-QString text(std::string_view bytes)
-{
-    return utf8Text(bytes);
-}
-
 QJsonValue toQt(const element& node)
 {
     switch (node.type()) {
     case element_type::OBJECT: {
         QJsonObject object;
         for (const auto field : simdjson::dom::object(node))
-            object.insert(text(field.key), toQt(field.value));
+            object.insert(utf8Text(field.key), toQt(field.value));
         return object;
     }
     case element_type::ARRAY: {
@@ -40,7 +35,7 @@ QJsonValue toQt(const element& node)
             array.append(toQt(item));
         return array;
     }
-    case element_type::STRING: return text(std::string_view(node));
+    case element_type::STRING: return utf8Text(std::string_view(node));
     case element_type::INT64: return qint64(int64_t(node));
     case element_type::UINT64: return double(uint64_t(node));
     case element_type::DOUBLE: return double(node);
@@ -103,7 +98,7 @@ bool find(const RecordView& view, RecordKey key, element& found)
 QString textOf(const element& found)
 {
     switch (found.type()) {
-    case element_type::STRING: return text(std::string_view(found));
+    case element_type::STRING: return utf8Text(std::string_view(found));
     case element_type::INT64: return json::numberText(double(int64_t(found)));
     case element_type::UINT64: return json::numberText(double(uint64_t(found)));
     case element_type::DOUBLE: return json::numberText(double(found));
@@ -175,7 +170,7 @@ double RecordView::number(RecordKey key) const
     case element_type::INT64: return double(int64_t(found));
     case element_type::UINT64: return double(uint64_t(found));
     case element_type::DOUBLE: return json::num(QJsonValue(double(found)));
-    case element_type::STRING: return json::num(QJsonValue(::text(std::string_view(found))));
+    case element_type::STRING: return json::num(QJsonValue(utf8Text(std::string_view(found))));
     default: return 0;
     }
 }

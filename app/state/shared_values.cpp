@@ -31,7 +31,8 @@ size_t hashOf(std::string_view bytes)
     };
     if (size < 8) {
         quint64 word = 0;
-        std::memcpy(&word, at, size);
+        if (size > 0)  // an empty view may have no bytes at all
+            std::memcpy(&word, at, size);
         add(word);
     } else {
         quint64 word;
@@ -172,11 +173,6 @@ thread_local bool zoneCheckedForPage = false;
 thread_local ByShortText<QDateTime> datePool;
 thread_local std::optional<std::string> datePoolZone;
 
-QString fromUtf8(std::string_view bytes)
-{
-    return utf8Text(bytes);
-}
-
 }  // namespace
 
 namespace shared_values {
@@ -184,8 +180,8 @@ namespace shared_values {
 QString text(std::string_view utf8)
 {
     if (utf8.size() > ByShortText<QString>::kLongest)
-        return fromUtf8(utf8);
-    return textPool.get(utf8, [&] { return fromUtf8(utf8); });
+        return utf8Text(utf8);
+    return textPool.get(utf8, [&] { return utf8Text(utf8); });
 }
 
 void warmText(std::string_view utf8, bool tableOnly)
