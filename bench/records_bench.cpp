@@ -1,6 +1,6 @@
 // How fast a reload turns the service's list pages into records: 100,000 ledger entries and
-// 10,000 parties read from their answer's bytes on one thread. Run a Release build for figures that mean
-// something: cmake -B build-release -DCMAKE_BUILD_TYPE=Release && cmake --build build-release
+// 10,000 parties read from their answers' bytes on one thread, in pages of 100 as the service
+// sends them. Run an optimised build for figures that mean something: cmake -B build-release -DCMAKE_BUILD_TYPE=Release && cmake --build build-release
 //   --target mintora_bench_records && build-release/bench/mintora_bench_records
 #include "state/list_page.h"
 #include "state/records.h"
@@ -12,27 +12,38 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kEntries = 100'000;
 constexpr int kParties = 10'000;
+constexpr int kPageSize = 100;
 
 QString hexId(int n)
 {
     return QStringLiteral("%1").arg(n, 24, 16, QLatin1Char('0'));
 }
 
-// A list answer as the service sends it, here with every record on one page.
-QByteArray page(const char* key, const QJsonArray& items)
+// A list's answers as the service sends them.
+QList<QByteArray> pages(const char* key, const QJsonArray& items)
 {
-    const QJsonObject data{{key, items},
-                           {"pagination", QJsonObject{{"page", 1}, {"limit", items.size()}, {"total", items.size()},
-                                                      {"pages", 1}}}};
-    return QJsonDocument(QJsonObject{{"success", true}, {"data", data}}).toJson(QJsonDocument::Compact);
+    const qsizetype pageCount = (items.size() + kPageSize - 1) / kPageSize;
+    QList<QByteArray> answers;
+    for (qsizetype page = 0; page < pageCount; ++page) {
+        QJsonArray onPage;
+        for (qsizetype i = page * kPageSize; i < std::min(items.size(), (page + 1) * kPageSize); ++i)
+            onPage.append(items.at(i));
+        const QJsonObject data{{key, onPage},
+                               {"pagination", QJsonObject{{"page", page + 1}, {"limit", kPageSize},
+                                                          {"total", items.size()}, {"pages", pageCount}}}};
+        answers.append(QJsonDocument(QJsonObject{{"success", true}, {"data", data}}).toJson(QJsonDocument::Compact));
+    }
+    return answers;
 }
 
 // Records with the keys a real record carries.
-QByteArray entriesJson()
+QList<QByteArray> entriesJson()
 {
     QJsonArray items;
     for (int i = 0; i < kEntries; ++i) {
@@ -59,10 +70,10 @@ QByteArray entriesJson()
         }
         items.append(entry);
     }
-    return page("transactions", items);
+    return pages("transactions", items);
 }
 
-QByteArray partiesJson()
+QList<QByteArray> partiesJson()
 {
     QJsonArray items;
     for (int i = 0; i < kParties; ++i) {
@@ -80,17 +91,20 @@ QByteArray partiesJson()
             {"createdAt", "2025-11-20T08:30:00.000Z"},
         });
     }
-    return page("customers", items);
+    return pages("customers", items);
 }
 
 void BM_ReadEntries(benchmark::State& state)
 {
-    const QByteArray text = entriesJson();
+    const QList<QByteArray> answers = entriesJson();
     for (auto _ : state) {
         QList<EntryPtr> entries;
         entries.reserve(kEntries);
-        readListPage(text, QLatin1StringView("transactions"),
-                     [&](const RecordView& record) { entries.append(std::make_shared<LedgerEntry>(readEntry(record))); });
+        for (const QByteArray& answer : answers) {
+            readListPage(answer, QLatin1StringView("transactions"), [&](const RecordView& record) {
+                entries.append(std::make_shared<LedgerEntry>(readEntry(record)));
+            });
+        }
         benchmark::DoNotOptimize(entries.data());
         // The store lets go of a replaced shop on a worker thread: not part of reading.
         state.PauseTiming();
@@ -103,13 +117,15 @@ void BM_ReadEntries(benchmark::State& state)
 
 void BM_ReadParties(benchmark::State& state)
 {
-    const QByteArray text = partiesJson();
+    const QList<QByteArray> answers = partiesJson();
     for (auto _ : state) {
         QList<PartyPtr> parties;
         parties.reserve(kParties);
-        readListPage(text, QLatin1StringView("customers"), [&](const RecordView& record) {
-            parties.append(std::make_shared<Party>(readParty(record, PartyKind::customer)));
-        });
+        for (const QByteArray& answer : answers) {
+            readListPage(answer, QLatin1StringView("customers"), [&](const RecordView& record) {
+                parties.append(std::make_shared<Party>(readParty(record, PartyKind::customer)));
+            });
+        }
         benchmark::DoNotOptimize(parties.data());
         state.PauseTiming();
         parties.clear();
@@ -119,8 +135,11 @@ void BM_ReadParties(benchmark::State& state)
         benchmark::Counter(double(kParties), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-BENCHMARK(BM_ReadEntries)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadParties)->Unit(benchmark::kMillisecond);
+// Steady state: the first pass also pays for the thread's first touch of the memory the records
+// take (and for its shared-value tables), which on a virtual machine can cost more than reading.
+// The parties go first, before the entries leave the heap in pieces. Median of five.
+BENCHMARK(BM_ReadParties)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->MinTime(1)->Repetitions(5);
+BENCHMARK(BM_ReadEntries)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->MinTime(1)->Repetitions(5);
 
 }  // namespace
 
