@@ -1,6 +1,7 @@
 // How fast a reload turns the service's list pages into records: 100,000 ledger entries and
 // 10,000 parties read from their answers' bytes on one thread, in pages of 100 as the service
-// sends them. Run an optimised build for figures that mean something: cmake -B build-release -DCMAKE_BUILD_TYPE=Release && cmake --build build-release
+// sends them. Run an optimised build for figures that mean something:
+//   cmake -B build-release -DCMAKE_BUILD_TYPE=RelWithDebInfo && cmake --build build-release
 //   --target mintora_bench_records && build-release/bench/mintora_bench_records
 #include "state/list_page.h"
 #include "state/records.h"
