@@ -10,6 +10,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <benchmark/benchmark.h>
 
@@ -26,28 +28,29 @@ QString hexId(int n)
     return QStringLiteral("%1").arg(n, 24, 16, QLatin1Char('0'));
 }
 
-// A list's answers as the service sends them.
-QList<QByteArray> pages(const char* key, const QJsonArray& items)
+// A list's answers as the service sends them, made a page at a time: the Qt objects of all the
+// records at once would leave the heap in pieces for the reading that follows.
+template <typename Record>
+QList<QByteArray> pages(const char* key, int count, Record record)
 {
-    const qsizetype pageCount = (items.size() + kPageSize - 1) / kPageSize;
+    const int pageCount = (count + kPageSize - 1) / kPageSize;
     QList<QByteArray> answers;
-    for (qsizetype page = 0; page < pageCount; ++page) {
+    for (int page = 0; page < pageCount; ++page) {
         QJsonArray onPage;
-        for (qsizetype i = page * kPageSize; i < std::min(items.size(), (page + 1) * kPageSize); ++i)
-            onPage.append(items.at(i));
+        for (int i = page * kPageSize; i < std::min(count, (page + 1) * kPageSize); ++i)
+            onPage.append(record(i));
         const QJsonObject data{{key, onPage},
-                               {"pagination", QJsonObject{{"page", page + 1}, {"limit", kPageSize},
-                                                          {"total", items.size()}, {"pages", pageCount}}}};
+                               {"pagination", QJsonObject{{"page", page + 1}, {"limit", kPageSize}, {"total", count},
+                                                          {"pages", pageCount}}}};
         answers.append(QJsonDocument(QJsonObject{{"success", true}, {"data", data}}).toJson(QJsonDocument::Compact));
     }
     return answers;
 }
 
-// Records with the keys a real record carries.
+// Records with the keys the service's records carry.
 QList<QByteArray> entriesJson()
 {
-    QJsonArray items;
-    for (int i = 0; i < kEntries; ++i) {
+    return pages("transactions", kEntries, [](int i) {
         QJsonObject entry{
             {"_id", hexId(1'000'000 + i)},
             {"party", QJsonObject{{"partyId", hexId(i % kParties)}, {"partyType", "customer"}, {"name", "Asha Patil"},
@@ -63,22 +66,24 @@ QList<QByteArray> entriesJson()
                                     .arg(i % 60, 2, 10, QLatin1Char('0'))},
             {"remark", "Groceries for the week"},
             {"paymentMode", "upi"},
+            {"referenceNo", ""},
+            {"attachments", QJsonArray()},
+            {"lineItems", QJsonArray()},
             {"createdAt", "2026-01-05T10:00:00.000Z"},
+            {"updatedAt", "2026-01-05T10:00:00.000Z"},
         };
         if (i % 10 == 0) {
             entry["lineItems"] = QJsonArray{QJsonObject{{"name", "Rice"}, {"quantity", 2}, {"rate", 50}, {"amount", 100}},
                                             QJsonObject{{"name", "Dal"}, {"quantity", 1}, {"rate", 18}, {"amount", 18}}};
         }
-        items.append(entry);
-    }
-    return pages("transactions", items);
+        return entry;
+    });
 }
 
 QList<QByteArray> partiesJson()
 {
-    QJsonArray items;
-    for (int i = 0; i < kParties; ++i) {
-        items.append(QJsonObject{
+    return pages("customers", kParties, [](int i) {
+        return QJsonObject{
             {"_id", hexId(i)},
             {"name", QStringLiteral("Customer %1").arg(i)},
             {"phone", QStringLiteral("98%1").arg(i, 8, 10, QLatin1Char('0'))},
@@ -90,57 +95,63 @@ QList<QByteArray> partiesJson()
             {"gstin", "27ABCDE1234F1Z5"},
             {"balance", 1200.0 + i},
             {"createdAt", "2025-11-20T08:30:00.000Z"},
-        });
+        };
+    });
+}
+
+// The reading runs on one kept thread, as a reload's does: its own heap, apart from the one the
+// answers were made on, and its parsers and shared values kept from one pass to the next.
+QThreadPool& readerThread()
+{
+    static QThreadPool* const pool = [] {
+        auto* threads = new QThreadPool;
+        threads->setMaxThreadCount(1);
+        threads->setExpiryTimeout(-1);
+        return threads;
+    }();
+    return *pool;
+}
+
+// Reads every record of `answers` with `read` on the reader thread, timed; lets go of them untimed
+// (the store lets go of a replaced shop on a worker thread: not part of reading).
+template <typename Record, typename Read>
+void readAll(benchmark::State& state, const QList<QByteArray>& answers, QLatin1StringView key, qsizetype count,
+             Read read)
+{
+    for (auto _ : state) {
+        QtConcurrent::run(&readerThread(), [&] {
+            QList<std::shared_ptr<Record>> records;
+            records.reserve(count);
+            for (const QByteArray& answer : answers) {
+                readListPage(answer, key,
+                             [&](const RecordView& record) { records.append(std::make_shared<Record>(read(record))); });
+            }
+            benchmark::DoNotOptimize(records.data());
+            state.PauseTiming();
+            records.clear();
+            state.ResumeTiming();
+        }).waitForFinished();
     }
-    return pages("customers", items);
+    state.counters["records_per_second"] = benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_ReadEntries(benchmark::State& state)
 {
-    const QList<QByteArray> answers = entriesJson();
-    for (auto _ : state) {
-        QList<EntryPtr> entries;
-        entries.reserve(kEntries);
-        for (const QByteArray& answer : answers) {
-            readListPage(answer, QLatin1StringView("transactions"), [&](const RecordView& record) {
-                entries.append(std::make_shared<LedgerEntry>(readEntry(record)));
-            });
-        }
-        benchmark::DoNotOptimize(entries.data());
-        // The store lets go of a replaced shop on a worker thread: not part of reading.
-        state.PauseTiming();
-        entries.clear();
-        state.ResumeTiming();
-    }
-    state.counters["records_per_second"] =
-        benchmark::Counter(double(kEntries), benchmark::Counter::kIsIterationInvariantRate);
+    readAll<LedgerEntry>(state, entriesJson(), QLatin1StringView("transactions"), kEntries,
+                         [](const RecordView& record) { return readEntry(record); });
 }
 
 void BM_ReadParties(benchmark::State& state)
 {
-    const QList<QByteArray> answers = partiesJson();
-    for (auto _ : state) {
-        QList<PartyPtr> parties;
-        parties.reserve(kParties);
-        for (const QByteArray& answer : answers) {
-            readListPage(answer, QLatin1StringView("customers"), [&](const RecordView& record) {
-                parties.append(std::make_shared<Party>(readParty(record, PartyKind::customer)));
-            });
-        }
-        benchmark::DoNotOptimize(parties.data());
-        state.PauseTiming();
-        parties.clear();
-        state.ResumeTiming();
-    }
-    state.counters["records_per_second"] =
-        benchmark::Counter(double(kParties), benchmark::Counter::kIsIterationInvariantRate);
+    readAll<Party>(state, partiesJson(), QLatin1StringView("customers"), kParties,
+                   [](const RecordView& record) { return readParty(record, PartyKind::customer); });
 }
 
 // Steady state: the first pass also pays for the thread's first touch of the memory the records
 // take (and for its shared-value tables), which on a virtual machine can cost more than reading.
-// The parties go first, before the entries leave the heap in pieces. Median of five.
-BENCHMARK(BM_ReadParties)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->MinTime(1)->Repetitions(5);
-BENCHMARK(BM_ReadEntries)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->MinTime(1)->Repetitions(5);
+// Median of five.
+BENCHMARK(BM_ReadParties)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->MinTime(1)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_ReadEntries)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->MinTime(1)->Repetitions(5)->UseRealTime();
 
 }  // namespace
 

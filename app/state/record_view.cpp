@@ -313,16 +313,15 @@ void RecordView::warmIdAt(RecordKey key, bool tableOnly) const
 QList<RecordView> RecordView::list(RecordKey key, bool objectsOnly) const
 {
     QList<RecordView> views;
-    const QString listKey = key.latin1();
     if (!fromPage_) {
-        const QJsonValue found = qt_.value(listKey);
+        const QJsonValue found = qt_.value(key.latin1());
         if (found.isNull() || found.isUndefined())
             return views;
         if (!found.isArray())
-            throw json::FormatError(listKey);
+            throw json::FormatError(key.latin1());
         for (const QJsonValue& item : found.toArray()) {
             if (objectsOnly && !item.isObject())
-                throw json::FormatError(listKey);
+                throw json::FormatError(key.latin1());
             views.append(RecordView(json::map(item)));
         }
         return views;
@@ -332,14 +331,14 @@ QList<RecordView> RecordView::list(RecordKey key, bool objectsOnly) const
         return views;
     simdjson::dom::array items;
     if (found.get(items))
-        throw json::FormatError(listKey);
+        throw json::FormatError(key.latin1());
     views.reserve(qsizetype(items.size()));
     for (const element item : items) {
         simdjson::dom::object nested;
         if (!item.get(nested))
             views.append(PageRecordAccess::view(nested, {}));
         else if (objectsOnly)
-            throw json::FormatError(listKey);
+            throw json::FormatError(key.latin1());
         else
             views.append(RecordView(QJsonObject()));
     }

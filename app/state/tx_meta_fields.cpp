@@ -21,6 +21,10 @@ constexpr std::array<QLatin1StringView, 6> wireModes{
     QLatin1StringView("cheque"), QLatin1StringView("card"), QLatin1StringView("other")};
 constexpr quint8 otherMode = 5;
 
+// The wire forms of the categories other than "simple", in the order of TxCategory after it.
+constexpr std::array<QLatin1StringView, 2> categoriesBeyondSimple{QLatin1StringView("gst"),
+                                                                   QLatin1StringView("itemized")};
+
 QString elementText(const QJsonValue& value)
 {
     if (value.isObject())
@@ -64,10 +68,11 @@ TxFields TxFields::read(const RecordView& record)
         const qsizetype known = record.whichText("paymentMode", wireModes);
         fields.mode = known < 0 ? otherMode : quint8(known);
     }
-    if (record.textIs("category", QLatin1StringView("gst")))
-        fields.category = TxCategory::gst;
-    else if (record.textIs("category", QLatin1StringView("itemized")))
-        fields.category = TxCategory::itemized;
+    switch (record.whichText("category", categoriesBeyondSimple)) {
+    case 0: fields.category = TxCategory::gst; break;
+    case 1: fields.category = TxCategory::itemized; break;
+    default: break;
+    }
     fields.hasSubtotal = record.has("subtotal");
     if (fields.hasSubtotal)
         fields.subtotal = record.number("subtotal");
@@ -78,7 +83,8 @@ TxFields TxFields::read(const RecordView& record)
     extras.discount = record.number("discountAmount");
     for (const RecordView& item : record.objectsIn("lineItems"))
         extras.lines.append(readLine(item));
-    if (record.isList("attachments")) {
+    // Nearly always an empty list: its elements' Qt form is made only when it has any.
+    if (record.isList("attachments") && !record.list("attachments", false).isEmpty()) {
         for (const QJsonValue& item : record.value(QLatin1StringView("attachments")).toArray())
             extras.attachments.append(elementText(item));
     }
