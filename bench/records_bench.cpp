@@ -30,8 +30,8 @@ QString hexId(int n)
 
 // A list's answers as the service sends them, made a page at a time: the Qt objects of all the
 // records at once would leave the heap in pieces for the reading that follows.
-template <typename Record>
-QList<QByteArray> pages(const char* key, int count, Record record)
+template <typename MakeRecord>
+QList<QByteArray> pages(const char* key, int count, MakeRecord record)
 {
     const int pageCount = (count + kPageSize - 1) / kPageSize;
     QList<QByteArray> answers;
@@ -132,7 +132,8 @@ void readAll(benchmark::State& state, const QList<QByteArray>& answers, QLatin1S
             state.ResumeTiming();
         }).waitForFinished();
     }
-    state.counters["records_per_second"] = benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["records_per_second"] =
+        benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_ReadEntries(benchmark::State& state)
@@ -149,7 +150,7 @@ void BM_ReadParties(benchmark::State& state)
 
 // Steady state: the first pass also pays for the thread's first touch of the memory the records
 // take (and for its shared-value tables), which on a virtual machine can cost more than reading.
-// Median of five.
+// Wall time, as the reading runs on the reader thread. Median of five.
 BENCHMARK(BM_ReadParties)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->MinTime(1)->Repetitions(5)->UseRealTime();
 BENCHMARK(BM_ReadEntries)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->MinTime(1)->Repetitions(5)->UseRealTime();
 
