@@ -143,8 +143,14 @@ LedgerEntry readEntry(const RecordView& o)
     e.date = o.date("transactionDate");
     e.note = o.commonText("remark");
     e.partyId = party.idAt("partyId");
-    for (const RecordView& line : o.list("lineItems", true))
-        e.itemLines.append({line.text("name"), line.number("quantity"), line.number("rate")});
+    // The details read every item line already; the list is walked here only to refuse one that is
+    // not a list of objects (the details skip what is not an object, so theirs is then the same list).
+    if (const qsizetype count = o.list("lineItems", true).size(); count > 0) {
+        const QList<TxLine>& lines = e.raw.fields().lines();
+        e.itemLines.reserve(count);
+        for (const TxLine& line : lines)
+            e.itemLines.append({line.name, line.quantity, line.rate});
+    }
     e.itemizedNote = e.note;
     return e;
 }
