@@ -64,18 +64,19 @@ TxFields TxFields::read(const RecordView& record)
 {
     TxFields fields;
     // Matched exactly against the wire forms: "UPI" in upper case is not "upi".
-    if (record.has("paymentMode")) {
-        const qsizetype known = record.whichText("paymentMode", wireModes);
-        fields.mode = known < 0 ? otherMode : quint8(known);
-    }
+    // One lookup for the usual known mode; an unknown one reads as "Other", a missing one as the first.
+    if (const qsizetype known = record.whichText("paymentMode", wireModes); known >= 0)
+        fields.mode = quint8(known);
+    else if (record.has("paymentMode"))
+        fields.mode = otherMode;
     switch (record.whichText("category", categoriesBeyondSimple)) {
     case 0: fields.category = TxCategory::gst; break;
     case 1: fields.category = TxCategory::itemized; break;
     default: break;
     }
-    fields.hasSubtotal = record.has("subtotal");
-    if (fields.hasSubtotal)
-        fields.subtotal = record.number("subtotal");
+    // A subtotal that is there and not 0 needs no second lookup to say so.
+    fields.subtotal = record.number("subtotal");
+    fields.hasSubtotal = fields.subtotal != 0 || record.has("subtotal");
 
     Extras extras;
     extras.referenceNo = record.text("referenceNo");

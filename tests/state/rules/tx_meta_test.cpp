@@ -80,9 +80,10 @@ TEST(TxMetaReading, NumbersLinesAndAttachments)
     EXPECT_EQ(meta.lines[2].productId, std::nullopt);
     EXPECT_EQ(meta.lines[2].quantity, 0);
 
-    // Without "subtotal" the entry's amount stands in; a null one counts as absent.
+    // Without "subtotal" the entry's amount stands in; a null one counts as absent, a 0 as given.
     EXPECT_EQ(TxMeta::fromJson(serviceEntry(R"({"category":"gst"})", 750)).subtotal, 750);
     EXPECT_EQ(TxMeta::fromJson(serviceEntry(R"({"subtotal":null})", 750)).subtotal, 750);
+    EXPECT_EQ(TxMeta::fromJson(serviceEntry(R"({"subtotal":0})", 750)).subtotal, 0);
 }
 
 TEST(TxMetaReading, FieldsFollowTheJsonTheEntryHolds)
