@@ -10,8 +10,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSemaphore>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <benchmark/benchmark.h>
 
@@ -119,7 +119,9 @@ void readAll(benchmark::State& state, const QList<QByteArray>& answers, QLatin1S
              Read read)
 {
     for (auto _ : state) {
-        QtConcurrent::run(&readerThread(), [&] {
+        // Started and awaited without QFuture: its wait would run the task on this thread instead.
+        QSemaphore done;
+        readerThread().start([&] {
             QList<std::shared_ptr<Record>> records;
             records.reserve(count);
             for (const QByteArray& answer : answers) {
@@ -130,7 +132,9 @@ void readAll(benchmark::State& state, const QList<QByteArray>& answers, QLatin1S
             state.PauseTiming();
             records.clear();
             state.ResumeTiming();
-        }).waitForFinished();
+            done.release();
+        });
+        done.acquire();
     }
     state.counters["records_per_second"] =
         benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate);

@@ -332,7 +332,9 @@ QList<RecordView> RecordView::list(RecordKey key, bool objectsOnly) const
     simdjson::dom::array items;
     if (found.get(items))
         throw json::FormatError(key.latin1());
-    views.reserve(qsizetype(items.size()));
+    // Not for an empty list: reserving even nothing allocates.
+    if (const size_t count = items.size(); count > 0)
+        views.reserve(qsizetype(count));
     for (const element item : items) {
         simdjson::dom::object nested;
         if (!item.get(nested))
@@ -360,7 +362,8 @@ QList<RecordView> RecordView::objectsIn(RecordKey key) const
     simdjson::dom::array items;
     if (!find(*this, key, found) || found.get(items))
         return views;
-    views.reserve(qsizetype(items.size()));
+    if (const size_t count = items.size(); count > 0)
+        views.reserve(qsizetype(count));
     for (const element item : items) {
         simdjson::dom::object nested;
         if (!item.get(nested))
