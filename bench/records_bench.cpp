@@ -1,6 +1,7 @@
 // How fast a reload turns the service's list pages into records: 100,000 ledger entries and
 // 10,000 parties read from their answers' bytes on one thread, in pages of 100 as the service
-// sends them. Run an optimised build for figures that mean something:
+// sends them, from the places of the records the window thread's quick look at each page found
+// (that look has a benchmark of its own). Run an optimised build for figures that mean something:
 //   cmake -B build-release -DCMAKE_BUILD_TYPE=RelWithDebInfo && cmake --build build-release
 //   --target mintora_bench_records && build-release/bench/mintora_bench_records
 #include "state/list_page.h"
@@ -112,22 +113,37 @@ QThreadPool& readerThread()
     return *pool;
 }
 
+// A list's pages with the places of their records, as the window thread's quick look finds them.
+struct Answers {
+    QList<QByteArray> pages;
+    std::vector<std::vector<RecordPlace>> places;
+};
+
+Answers lookedAt(QList<QByteArray> pages, QLatin1StringView key)
+{
+    Answers answers{std::move(pages), {}};
+    for (const QByteArray& page : answers.pages)
+        readListPageInfo(page, key, &answers.places.emplace_back());
+    return answers;
+}
+
 // Reads every record of `answers` with `read` on the reader thread, timed; lets go of them untimed
 // (the store lets go of a replaced shop on a worker thread: not part of reading).
 template <typename Record, typename Read>
-void readAll(benchmark::State& state, const QList<QByteArray>& answers, QLatin1StringView key, qsizetype count,
-             Read read)
+void readAll(benchmark::State& state, const Answers& answers, qsizetype count, Read read)
 {
     for (auto _ : state) {
         // Started and awaited without QFuture: its wait would run the task on this thread instead.
         QSemaphore done;
+        bool allRead = false;
         readerThread().start([&] {
             QList<std::shared_ptr<Record>> records;
             records.reserve(count);
-            for (const QByteArray& answer : answers) {
-                readListPage(answer, key,
-                             [&](const RecordView& record) { records.append(std::make_shared<Record>(read(record))); });
+            for (qsizetype page = 0; page < answers.pages.size(); ++page) {
+                readListRecords(answers.pages[page], answers.places[size_t(page)],
+                                [&](const RecordView& record) { records.append(std::make_shared<Record>(read(record))); });
             }
+            allRead = records.size() == count;
             benchmark::DoNotOptimize(records.data());
             state.PauseTiming();
             records.clear();
@@ -135,20 +151,38 @@ void readAll(benchmark::State& state, const QList<QByteArray>& answers, QLatin1S
             done.release();
         });
         done.acquire();
+        if (!allRead) {
+            state.SkipWithError("records were lost");
+            break;
+        }
     }
     state.counters["records_per_second"] =
         benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The window thread's quick look at every page of entries: whether it is readable, its counts and
+// where its records are written.
+void BM_LookAtEntryPages(benchmark::State& state)
+{
+    const QList<QByteArray> pages = entriesJson();
+    std::vector<RecordPlace> places;
+    for (auto _ : state) {
+        for (const QByteArray& page : pages)
+            benchmark::DoNotOptimize(readListPageInfo(page, QLatin1StringView("transactions"), &places).count);
+    }
+    state.counters["records_per_second"] =
+        benchmark::Counter(double(kEntries), benchmark::Counter::kIsIterationInvariantRate);
+}
+
 void BM_ReadEntries(benchmark::State& state)
 {
-    readAll<LedgerEntry>(state, entriesJson(), QLatin1StringView("transactions"), kEntries,
+    readAll<LedgerEntry>(state, lookedAt(entriesJson(), QLatin1StringView("transactions")), kEntries,
                          [](const RecordView& record) { return readEntry(record); });
 }
 
 void BM_ReadParties(benchmark::State& state)
 {
-    readAll<Party>(state, partiesJson(), QLatin1StringView("customers"), kParties,
+    readAll<Party>(state, lookedAt(partiesJson(), QLatin1StringView("customers")), kParties,
                    [](const RecordView& record) { return readParty(record, PartyKind::customer); });
 }
 
@@ -157,6 +191,7 @@ void BM_ReadParties(benchmark::State& state)
 // Wall time, as the reading runs on the reader thread. Median of five.
 BENCHMARK(BM_ReadParties)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->MinTime(1)->Repetitions(5)->UseRealTime();
 BENCHMARK(BM_ReadEntries)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->MinTime(1)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_LookAtEntryPages)->Unit(benchmark::kMillisecond)->MinTime(1)->Repetitions(5);
 
 }  // namespace
 

@@ -225,10 +225,11 @@ PageRead readPageWithQt(const QByteArray& body, int list, ListBuild& build, cons
     return read;
 }
 
-// A page's bytes into records: it touches only its own values, its list's build and `earlier`,
+// A page's bytes into records, from the places of its records the window thread's quick look
+// found (`info` is what it read): it touches only its own values, its list's build and `earlier`,
 // which nothing changes, so it runs on the record thread while the window stays free.
-PageRead readPage(const QByteArray& body, int list, std::shared_ptr<ListBuild> build,
-                  std::shared_ptr<const EarlierRecords> given)
+PageRead readPage(const QByteArray& body, const std::vector<RecordPlace>& places, ListPageInfo info, int list,
+                  std::shared_ptr<ListBuild> build, std::shared_ptr<const EarlierRecords> given)
 {
     PageRead read;
     const std::lock_guard locked(build->lock);
@@ -237,10 +238,10 @@ PageRead readPage(const QByteArray& body, int list, std::shared_ptr<ListBuild> b
     const EarlierRecords* earlier = given && given->datesHold() ? given.get() : nullptr;
     try {
         PageRecords page;
-        read.info = readListPage(body, QLatin1StringView(kLists[size_t(list)].key),
-                                 [&](const RecordView& record) { readInto(list, record, firstTimes, page, earlier); });
-        if (read.info.readable) {
-            build->append(list, std::move(page), read.info.pages);
+        if (readListRecords(body, places,
+                            [&](const RecordView& record) { readInto(list, record, firstTimes, page, earlier); })) {
+            read.info = info;
+            build->append(list, std::move(page), info.pages);
         } else {
             // The window thread's quick look accepted it: the client's own rules report it, as for
             // any page the fast parser refuses, or read it if they accept it after all.
@@ -460,13 +461,15 @@ QCoro::Task<ReloadedList> DemoStore::all(int list, quint64 generation, std::shar
                 takeBuilt(done.takeResult());
             }
 
-            // Whether another page follows is read here by the same walk the record thread makes,
-            // without building the records, so the requests are the same as when each page is read
-            // whole before the next. A page whose records turn out malformed there is read the Qt
-            // way there, in its place among the pages.
+            // Whether another page follows is read here by a walk over the page that does not build
+            // its records, so the requests are the same as when each page is read whole before the
+            // next. The walk notes where each record is written, and the record thread reads them
+            // from there. A page whose records turn out malformed there is read the Qt way there,
+            // in its place among the pages.
             ListPageInfo info;
+            std::vector<RecordPlace> places;
             try {
-                info = readListPageInfo(answer.body, key);
+                info = readListPageInfo(answer.body, key, &places);
             } catch (const json::FormatError&) {
                 // A malformed record before the faulty element makes the whole page unreadable.
                 info = readListPage(answer.body, key, [](const RecordView&) {});
@@ -490,8 +493,8 @@ QCoro::Task<ReloadedList> DemoStore::all(int list, quint64 generation, std::shar
             if (!last)
                 next = listPage(path, page + 1);
             if (!readHere.info.readable)
-                building.push_back(QtConcurrent::run(&recordThread(), readPage, std::move(answer.body), list, build,
-                                                     earlier));
+                building.push_back(QtConcurrent::run(&recordThread(), readPage, std::move(answer.body),
+                                                     std::move(places), info, list, build, earlier));
         }
         while (!building.empty()) {
             QFuture<PageRead> done = building.front();

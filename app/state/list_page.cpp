@@ -63,9 +63,28 @@ QJsonValue paginationValue(ondemand::value value)
     return QJsonDocument::fromJson(QByteArray(raw.data(), qsizetype(raw.size()))).object();
 }
 
-// Hands over each element of the page's list; the page's own buffer stays valid meanwhile. Without
-// `onRecord` the records are only counted and checked to be objects.
-qsizetype readItems(ondemand::array items, const QString& key, const std::function<void(const RecordView&)>* onRecord)
+// Parses the record written at `text` and hands it over. The text lies inside a padded page
+// buffer, so the fast parser may read past its end.
+void handOver(std::string_view text, const std::function<void(const RecordView&)>& onRecord)
+{
+    dom::object record;
+    if (recordParser.parse(reinterpret_cast<const uint8_t*>(text.data()), text.size(), false).get(record))
+        throw simdjson_error(TAPE_ERROR);
+    const bool indexed = recordKeys.index(record);
+    onRecord(PageRecordAccess::view(record, QByteArray(text.data(), qsizetype(text.size())),
+                                    indexed ? &recordKeys : nullptr));
+}
+
+// What a walk over a page does with each element of its list.
+struct ItemSink {
+    const std::function<void(const RecordView&)>* onRecord = nullptr;  // hands it over
+    std::vector<RecordPlace>* places = nullptr;                         // notes where it is written
+    const char* page = nullptr;                                         // the start of the page's buffer
+};
+
+// Counts the elements of the page's list, checking that each is an object, and gives each to
+// `sink`; the page's own buffer stays valid meanwhile.
+qsizetype readItems(ondemand::array items, const QString& key, const ItemSink& sink)
 {
     qsizetype count = 0;
     for (auto element : items) {
@@ -81,15 +100,10 @@ qsizetype readItems(ondemand::array items, const QString& key, const std::functi
         std::string_view text;
         if (object.raw_json().get(text))
             throw simdjson_error(TAPE_ERROR);
-        if (!onRecord)
-            continue;
-        // The record's text lies inside the padded page buffer, so the fast parser may read past its end.
-        dom::object record;
-        if (recordParser.parse(reinterpret_cast<const uint8_t*>(text.data()), text.size(), false).get(record))
-            throw simdjson_error(TAPE_ERROR);
-        const bool indexed = recordKeys.index(record);
-        (*onRecord)(PageRecordAccess::view(record, QByteArray(text.data(), qsizetype(text.size())),
-                                        indexed ? &recordKeys : nullptr));
+        if (sink.places)
+            sink.places->push_back({quint32(text.data() - sink.page), quint32(text.size())});
+        if (sink.onRecord)
+            handOver(text, *sink.onRecord);
     }
     return count;
 }
@@ -107,17 +121,19 @@ namespace {
 
 using namespace simdjson;
 
-ListPageInfo walkPage(const QByteArray& body, QLatin1StringView key,
-                      const std::function<void(const RecordView&)>* onRecord)
+ListPageInfo walkPage(const QByteArray& body, QLatin1StringView key, ItemSink sink)
 {
     const std::string_view listKey(key.data(), size_t(key.size()));
     ListPageInfo info;
     QJsonValue dataPagination;
     QJsonValue envelopePagination;
-    if (onRecord)
+    if (sink.onRecord)
         PageRecordAccess::startPage();
+    if (sink.places)
+        sink.places->clear();
     try {
         const PaddedPage page(body);
+        sink.page = page.data();
         ondemand::document document = pageParser.iterate(page.data(), page.size(), page.capacity());
         ondemand::object envelope = document.get_object();
         for (auto field : envelope) {
@@ -145,7 +161,7 @@ ListPageInfo walkPage(const QByteArray& body, QLatin1StringView key,
                     } else if (dataName == listKey) {
                         ondemand::array items;
                         if (!dataValue.get_array().get(items))
-                            info.count = readItems(items, QString(key), onRecord);
+                            info.count = readItems(items, QString(key), sink);
                         else if (bool null = false; dataValue.is_null().get(null) || !null)
                             throw json::FormatError(QString(key));
                     }
@@ -168,10 +184,27 @@ ListPageInfo walkPage(const QByteArray& body, QLatin1StringView key,
 ListPageInfo readListPage(const QByteArray& body, QLatin1StringView key,
                           const std::function<void(const RecordView&)>& onRecord)
 {
-    return walkPage(body, key, &onRecord);
+    return walkPage(body, key, {.onRecord = &onRecord});
 }
 
-ListPageInfo readListPageInfo(const QByteArray& body, QLatin1StringView key)
+ListPageInfo readListPageInfo(const QByteArray& body, QLatin1StringView key, std::vector<RecordPlace>* places)
 {
-    return walkPage(body, key, nullptr);
+    return walkPage(body, key, {.places = places});
+}
+
+bool readListRecords(const QByteArray& body, std::span<const RecordPlace> places,
+                     const std::function<void(const RecordView&)>& onRecord)
+{
+    PageRecordAccess::startPage();
+    try {
+        const PaddedPage page(body);
+        for (const RecordPlace& place : places) {
+            if (qsizetype(place.offset) + qsizetype(place.size) > body.size())
+                return false;  // not a place in this page
+            handOver(std::string_view(page.data() + place.offset, place.size), onRecord);
+        }
+    } catch (const simdjson_error&) {
+        return false;
+    }
+    return true;
 }

@@ -6,6 +6,8 @@
 #include <QJsonValue>
 
 #include <functional>
+#include <span>
+#include <vector>
 
 // What a list page's answer says besides its records.
 struct ListPageInfo {
@@ -27,8 +29,22 @@ qint64 pagesOf(const QJsonValue& dataPagination, const QJsonValue& envelopePagin
 ListPageInfo readListPage(const QByteArray& body, QLatin1StringView key,
                           const std::function<void(const RecordView&)>& onRecord);
 
+// Where one record of a list page is written: its text's offset and size in the page's bytes.
+struct RecordPlace {
+    quint32 offset = 0;
+    quint32 size = 0;
+};
+
 // The same walk without building the records: whether the page is readable, its record count and
 // page count, for deciding the next request. It accepts every page readListPage accepts; as it
 // does not parse the records, it may accept a page whose records readListPage finds malformed, and
 // throw json::FormatError on a page that readListPage finds unreadable before reaching that point.
-ListPageInfo readListPageInfo(const QByteArray& body, QLatin1StringView key);
+// With `places`, it notes where each record is written, for readListRecords.
+ListPageInfo readListPageInfo(const QByteArray& body, QLatin1StringView key,
+                              std::vector<RecordPlace>* places = nullptr);
+
+// The records written at `places` of `body` (as readListPageInfo found them), handed to `onRecord`
+// in order, without walking the page again. False when one of them is not valid JSON; records
+// already handed over must then be dropped. The readers' json::FormatError passes through.
+bool readListRecords(const QByteArray& body, std::span<const RecordPlace> places,
+                     const std::function<void(const RecordView&)>& onRecord);

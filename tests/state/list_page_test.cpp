@@ -187,6 +187,40 @@ TEST(ListPage, EnvelopesAndPagination)
     }
 }
 
+// The record thread reads a page from the places the window thread's quick look found: the same
+// records, with the same texts, as a read that walks the page itself; a malformed record, which
+// the quick look does not parse, fails the read, and so does a place outside the page.
+TEST(ListPage, RecordsReadFromTheQuickLooksPlacesAreTheWalksRecords)
+{
+    const auto doubles = testing_support::installPlatformDoubles();
+    const QByteArray body = pageWith(QByteArray(kEntryText) + R"(, {"_id":"b","remark":"[not {a list}]"},{})");
+    std::vector<RecordPlace> places;
+    const ListPageInfo info = readListPageInfo(body, QLatin1StringView("transactions"), &places);
+    ASSERT_TRUE(info.readable);
+    ASSERT_EQ(places.size(), 3u);
+
+    QList<LedgerEntry> fromPlaces;
+    EXPECT_TRUE(readListRecords(body, places, [&](const RecordView& record) { fromPlaces.append(readEntry(record)); }));
+    const QList<LedgerEntry> walked = entriesOf(body);
+    ASSERT_EQ(fromPlaces.size(), walked.size());
+    for (qsizetype i = 0; i < walked.size(); ++i) {
+        EXPECT_EQ(fromPlaces[i].raw.text(), walked[i].raw.text());
+        EXPECT_EQ(fromPlaces[i].id, walked[i].id);
+        EXPECT_EQ(fromPlaces[i].note, walked[i].note);
+        EXPECT_EQ(fromPlaces[i].itemLines.size(), walked[i].itemLines.size());
+    }
+    EXPECT_EQ(fromPlaces[1].raw.text(), R"({"_id":"b","remark":"[not {a list}]"})");
+
+    const QByteArray malformed = pageWith(R"({"_id":"a"},{"_id":"b","paid":tru})");
+    ASSERT_TRUE(readListPageInfo(malformed, QLatin1StringView("transactions"), &places).readable);
+    qsizetype handed = 0;
+    EXPECT_FALSE(readListRecords(malformed, places, [&](const RecordView&) { ++handed; }));
+    EXPECT_EQ(handed, 1);  // to be dropped by the caller
+
+    const RecordPlace outside[] = {{quint32(body.size() - 2), 5}};
+    EXPECT_FALSE(readListRecords(body, outside, [](const RecordView&) {}));
+}
+
 using testing_support::ZoneScope;
 
 TEST(ListPage, RepeatedValuesAreSharedAndReadAsEachRecordSaysThem)
