@@ -15,35 +15,36 @@
 namespace {
 
 // The hash of a short text, in whole words (the last one overlapping the one before it): the
-// library's general hash cost more than the rest of a lookup. Ids that differ only in their last
+// library's general hash cost more than the rest of a lookup. Each word is multiplied by a
+// constant of its own, so the products do not wait for one another, and one mix at the end
+// brings every bit of them to the low bits the table uses: ids that differ only in their last
 // digits still land far apart.
 size_t hashOf(std::string_view bytes)
 {
     const char* at = bytes.data();
     const size_t size = bytes.size();
-    quint64 hash = size * 0x9e3779b97f4a7c15ULL;
-    // Every bit of the word reaches every bit of the hash, the low ones the table uses included.
-    const auto add = [&](quint64 word) {
-        hash ^= word;
-        hash = (hash ^ (hash >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        hash = (hash ^ (hash >> 27)) * 0x94d049bb133111ebULL;
-        hash ^= hash >> 31;
-    };
+    // Odd, so that each product keeps every bit of its word.
+    static constexpr quint64 kTimes[4] = {0x9e3779b97f4a7c15ULL, 0xc2b2ae3d27d4eb4fULL, 0x165667b19e3779f9ULL,
+                                          0xd6e8feb86659fd93ULL};
+    quint64 hash = size;
     if (size < 8) {
         quint64 word = 0;
         if (size > 0)  // an empty view may have no bytes at all
             std::memcpy(&word, at, size);
-        add(word);
+        hash ^= word * kTimes[0];
     } else {
         quint64 word;
-        for (size_t from = 0; from + 8 < size; from += 8) {
+        size_t index = 0;
+        for (size_t from = 0; from + 8 < size; from += 8, ++index) {
             std::memcpy(&word, at + from, 8);
-            add(word);
+            hash ^= word * kTimes[index & 3] + index;
         }
         std::memcpy(&word, at + size - 8, 8);
-        add(word);
+        hash ^= word * kTimes[index & 3] + index;
     }
-    return size_t(hash);
+    hash = (hash ^ (hash >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    hash = (hash ^ (hash >> 27)) * 0x94d049bb133111ebULL;
+    return size_t(hash ^ (hash >> 31));
 }
 
 // Values kept by the short texts they were read from, for values that recur across records.
