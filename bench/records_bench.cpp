@@ -5,6 +5,7 @@
 //   cmake -B build-release -DCMAKE_BUILD_TYPE=RelWithDebInfo && cmake --build build-release
 //   --target mintora_bench_records && build-release/bench/mintora_bench_records
 #include "state/list_page.h"
+#include "state/record_memory.h"
 #include "state/records.h"
 
 #include <QByteArray>
@@ -101,10 +102,12 @@ QList<QByteArray> partiesJson()
 }
 
 // The reading runs on one kept thread, as a reload's does: its own heap, apart from the one the
-// answers were made on, and its parsers and shared values kept from one pass to the next.
+// answers were made on and kept between passes as a reload keeps it, and its parsers and shared
+// values kept from one pass to the next.
 QThreadPool& readerThread()
 {
     static QThreadPool* const pool = [] {
+        keepRecordMemory();  // as the record thread does
         auto* threads = new QThreadPool;
         threads->setMaxThreadCount(1);
         threads->setExpiryTimeout(-1);

@@ -12,6 +12,7 @@
 #include "state/list_page.h"
 #include "state/party_facts.h"
 #include "state/product_meta.h"
+#include "state/record_memory.h"
 
 #include <QJsonArray>
 #include <QSet>
@@ -291,6 +292,7 @@ QCoro::Task<> settled(QCoro::Task<ListAnswer> request)
 QThreadPool& recordThread()
 {
     static QThreadPool* const pool = [] {
+        keepRecordMemory();
         auto* threads = new QThreadPool;  // kept to the end: a build may still run at exit
         threads->setMaxThreadCount(1);
         threads->setExpiryTimeout(-1);
