@@ -470,6 +470,7 @@ QCoro::Task<ReloadedList> DemoStore::all(int list, quint64 generation, std::shar
             // in its place among the pages.
             ListPageInfo info;
             std::vector<RecordPlace> places;
+            places.reserve(kPageSize);
             try {
                 info = readListPageInfo(answer.body, key, &places);
             } catch (const json::FormatError&) {
