@@ -130,8 +130,8 @@ Answers lookedAt(QList<QByteArray> pages, QLatin1StringView key)
     return answers;
 }
 
-// Reads every record of `answers` with `read` on the reader thread, timed; lets go of them untimed
-// (the store lets go of a replaced shop on a worker thread: not part of reading).
+// Reads every record of `answers` with `read` on the reader thread, timed; lets go of them there
+// untimed (the store lets go of a replaced shop on the record thread too, after the reading).
 template <typename Record, typename Read>
 void readAll(benchmark::State& state, const Answers& answers, qsizetype count, Read read)
 {
