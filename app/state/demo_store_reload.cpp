@@ -21,6 +21,7 @@
 
 #include <QCoroFuture>
 
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <mutex>
@@ -226,6 +227,22 @@ PageRead readPageWithQt(const QByteArray& body, int list, ListBuild& build, cons
     return read;
 }
 
+// The records read from a page hold their texts in one block of the page's bytes. When most of
+// its records were taken over from the last reload instead, the few read now get texts of their
+// own: the block would otherwise stay for their sake alone.
+template <typename Record>
+void ownTextsWhenFew(const QList<std::shared_ptr<Record>>& records, size_t placed)
+{
+    // A record taken over is held by the earlier records too; one read now only by its page.
+    const auto readNow = [](const std::shared_ptr<Record>& record) { return record.use_count() == 1; };
+    if (size_t(std::count_if(records.cbegin(), records.cend(), readNow)) * 2 >= placed)
+        return;
+    for (const std::shared_ptr<Record>& record : records) {
+        if (readNow(record))
+            record->raw.ownText();
+    }
+}
+
 // A page's bytes into records, from the places of its records the window thread's quick look
 // found (`info` is what it read): it touches only its own values, its list's build and `earlier`,
 // which nothing changes, so it runs on the record thread while the window stays free.
@@ -241,6 +258,8 @@ PageRead readPage(const QByteArray& body, const std::vector<RecordPlace>& places
         PageRecords page;
         if (readListRecords(body, places,
                             [&](const RecordView& record) { readInto(list, record, firstTimes, page, earlier); })) {
+            ownTextsWhenFew(page.parties, places.size());
+            ownTextsWhenFew(page.entries, places.size());
             read.info = info;
             build->append(list, std::move(page), info.pages);
         } else {

@@ -17,32 +17,52 @@ thread_local ondemand::parser pageParser;
 thread_local dom::parser recordParser;
 thread_local RecordKeys recordKeys;  // of the record being handed over
 
-// The page's bytes with the fast parser's padding after them. Each thread keeps one buffer
-// between pages, so a page costs a copy, not an allocation; a page larger than any the service
-// sends gets a buffer of its own.
+// The page's bytes with the fast parser's padding after them. A walk that only looks at the page
+// uses a buffer its thread keeps between pages, so a page costs a copy, not an allocation. A walk
+// that reads records copies the page to a block of its own instead, and the records' texts share
+// it: a page's records are its bytes, and they live about as long as one another.
 class PaddedPage {
 public:
-    explicit PaddedPage(const QByteArray& body) : size_(size_t(body.size()))
+    PaddedPage(const QByteArray& body, bool kept) : size_(size_t(body.size()))
     {
         constexpr size_t kKept = size_t(8) << 20;
-        std::vector<char>& buffer = size_ + SIMDJSON_PADDING <= kKept ? kept : own_;
-        if (buffer.size() < size_ + SIMDJSON_PADDING)
-            buffer.resize(size_ + SIMDJSON_PADDING);
-        std::memcpy(buffer.data(), body.constData(), size_);
-        buffer_ = &buffer;
+        if (kept && size_ + SIMDJSON_PADDING <= kKept) {
+            if (keptBuffer.size() < size_ + SIMDJSON_PADDING)
+                keptBuffer.resize(size_ + SIMDJSON_PADDING);
+            data_ = keptBuffer.data();
+        } else {
+            // The padding stays inside the block's capacity, after the text.
+            owned_ = QByteArray(qsizetype(size_ + SIMDJSON_PADDING), Qt::Uninitialized);
+            data_ = owned_.data();
+            std::memset(data_ + size_, 0, SIMDJSON_PADDING);
+            owned_.truncate(qsizetype(size_));
+        }
+        std::memcpy(data_, body.constData(), size_);
     }
-    const char* data() const { return buffer_->data(); }
+    const char* data() const { return data_; }
     size_t size() const { return size_; }
-    size_t capacity() const { return buffer_->size(); }
+    size_t capacity() const { return size_ + SIMDJSON_PADDING; }
+
+    // The text at `place`, in the page's block when it has one of its own.
+    QByteArray text(RecordPlace place) const
+    {
+        if (owned_.isNull())
+            return QByteArray(data_ + place.offset, qsizetype(place.size));
+        QByteArray part = owned_;
+        QByteArray::DataPointer& bytes = part.data_ptr();
+        bytes.setBegin(bytes.data() + place.offset);
+        bytes.size = qsizetype(place.size);
+        return part;
+    }
 
 private:
-    static thread_local std::vector<char> kept;
-    std::vector<char> own_;
-    std::vector<char>* buffer_ = nullptr;
+    static thread_local std::vector<char> keptBuffer;
+    QByteArray owned_;
+    char* data_ = nullptr;
     size_t size_ = 0;
 };
 
-thread_local std::vector<char> PaddedPage::kept;
+thread_local std::vector<char> PaddedPage::keptBuffer;
 
 bool present(const QJsonValue& value)
 {
@@ -63,23 +83,23 @@ QJsonValue paginationValue(ondemand::value value)
     return QJsonDocument::fromJson(QByteArray(raw.data(), qsizetype(raw.size()))).object();
 }
 
-// Parses the record written at `text` and hands it over. The text lies inside a padded page
-// buffer, so the fast parser may read past its end.
-void handOver(std::string_view text, const std::function<void(const RecordView&)>& onRecord)
+// Parses the record written at `place` of `page` and hands it over. The fast parser may read
+// past the record's end: the page's padding follows its last one.
+void handOver(const PaddedPage& page, RecordPlace place, const std::function<void(const RecordView&)>& onRecord)
 {
     dom::object record;
-    if (recordParser.parse(reinterpret_cast<const uint8_t*>(text.data()), text.size(), false).get(record))
+    if (recordParser.parse(reinterpret_cast<const uint8_t*>(page.data() + place.offset), place.size, false)
+            .get(record))
         throw simdjson_error(TAPE_ERROR);
     const bool indexed = recordKeys.index(record);
-    onRecord(PageRecordAccess::view(record, QByteArray(text.data(), qsizetype(text.size())),
-                                    indexed ? &recordKeys : nullptr));
+    onRecord(PageRecordAccess::view(record, page.text(place), indexed ? &recordKeys : nullptr));
 }
 
 // What a walk over a page does with each element of its list.
 struct ItemSink {
     const std::function<void(const RecordView&)>* onRecord = nullptr;  // hands it over
     std::vector<RecordPlace>* places = nullptr;                         // notes where it is written
-    const char* page = nullptr;                                         // the start of the page's buffer
+    const PaddedPage* page = nullptr;                                   // the page's buffer
 };
 
 // Counts the elements of the page's list, checking that each is an object, and gives each to
@@ -100,10 +120,11 @@ qsizetype readItems(ondemand::array items, const QString& key, const ItemSink& s
         std::string_view text;
         if (object.raw_json().get(text))
             throw simdjson_error(TAPE_ERROR);
+        const RecordPlace place{quint32(text.data() - sink.page->data()), quint32(text.size())};
         if (sink.places)
-            sink.places->push_back({quint32(text.data() - sink.page), quint32(text.size())});
+            sink.places->push_back(place);
         if (sink.onRecord)
-            handOver(text, *sink.onRecord);
+            handOver(*sink.page, place, *sink.onRecord);
     }
     return count;
 }
@@ -132,8 +153,8 @@ ListPageInfo walkPage(const QByteArray& body, QLatin1StringView key, ItemSink si
     if (sink.places)
         sink.places->clear();
     try {
-        const PaddedPage page(body);
-        sink.page = page.data();
+        const PaddedPage page(body, sink.onRecord == nullptr);
+        sink.page = &page;
         ondemand::document document = pageParser.iterate(page.data(), page.size(), page.capacity());
         ondemand::object envelope = document.get_object();
         for (auto field : envelope) {
@@ -197,11 +218,11 @@ bool readListRecords(const QByteArray& body, std::span<const RecordPlace> places
 {
     PageRecordAccess::startPage();
     try {
-        const PaddedPage page(body);
+        const PaddedPage page(body, false);
         for (const RecordPlace& place : places) {
             if (qsizetype(place.offset) + qsizetype(place.size) > body.size())
                 return false;  // not a place in this page
-            handOver(std::string_view(page.data() + place.offset, place.size), onRecord);
+            handOver(page, place, onRecord);
         }
     } catch (const simdjson_error&) {
         return false;

@@ -22,6 +22,11 @@ RecordJson RecordJson::fromText(QByteArray text)
     return json;
 }
 
+void RecordJson::ownText()
+{
+    text_ = QByteArray(text_.constData(), text_.size());
+}
+
 QJsonObject RecordJson::object() const
 {
     if (text_.isEmpty())

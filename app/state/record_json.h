@@ -24,7 +24,10 @@ public:
 
     // No keys at all (also for a record made locally that never had JSON).
     bool isEmpty() const { return text_.isEmpty(); }
+    // A text read from a list page shares the page's block (and is not '\0'-terminated).
     const QByteArray& text() const { return text_; }
+    // Moves the text to a block of its own, so that it no longer holds its page's.
+    void ownText();
     // The same keys and values, whatever the texts' key order or spacing.
     bool operator==(const RecordJson& other) const;
     bool operator==(const QJsonObject& other) const { return object() == other; }

@@ -221,6 +221,42 @@ TEST(ListPage, RecordsReadFromTheQuickLooksPlacesAreTheWalksRecords)
     EXPECT_FALSE(readListRecords(body, outside, [](const RecordView&) {}));
 }
 
+// The records' texts share one block of the page's bytes: they must outlive the answer they were
+// read from, and a change to one copy must leave the others as they were.
+TEST(ListPage, RecordTextsOutliveTheirPageAndChangeApart)
+{
+    const auto doubles = testing_support::installPlatformDoubles();
+    const QByteArray first = R"({"_id":"a","remark":"one"})";
+    const QByteArray last = R"({"_id":"b","remark":"two"})";
+    QList<RecordJson> texts;
+    {
+        const QByteArray body = pageWith(first + "," + last, {});
+        std::vector<RecordPlace> places;
+        ASSERT_TRUE(readListPageInfo(body, QLatin1StringView("transactions"), &places).readable);
+        ASSERT_TRUE(readListRecords(body, places, [&](const RecordView& record) { texts.append(record.json()); }));
+        readListPage(body, QLatin1StringView("transactions"), [&](const RecordView& record) { texts.append(record.json()); });
+    }
+    ASSERT_EQ(texts.size(), 4);
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(texts[i].text(), i % 2 == 0 ? first : last);
+        EXPECT_EQ(texts[i].value(QStringLiteral("_id")).toString(), i % 2 == 0 ? "a" : "b");
+    }
+
+    QByteArray changed = texts[0].text();
+    changed.append("tail");
+    changed[0] = '[';
+    EXPECT_EQ(texts[0].text(), first);
+    EXPECT_EQ(texts[1].text(), last);
+
+    // A text of its own holds the same bytes; the page's block goes once no text holds it.
+    texts[0].ownText();
+    EXPECT_EQ(texts[0].text(), first);
+    EXPECT_EQ(texts[0].text().capacity(), first.size());
+    texts.remove(1, 3);
+    EXPECT_EQ(texts[0].value(QStringLiteral("remark")).toString(), "one");
+}
+
 using testing_support::ZoneScope;
 
 TEST(ListPage, RepeatedValuesAreSharedAndReadAsEachRecordSaysThem)

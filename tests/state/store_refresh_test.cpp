@@ -490,11 +490,25 @@ TEST_F(StoreRefresh, ARecordSentAsBeforeIsTheRecordReadThen)
         EXPECT_EQ(store->entries()[0]->date.offsetFromUtc(), readEntry(RecordView(kept)).date.offsetFromUtc());
     }
 
+    // A page mostly taken over does not stay for the record read now: its text has a block of its own.
+    const QJsonObject third = obj(R"({"_id": "t3", "party": {"partyId": "c1"}, "type": "debit", "totalAmount": 7})");
+    serveList("/transactions", "transactions", {QJsonArray{kept, editedNow, third}});
+    runSync(store->refresh());
+    ASSERT_EQ(store->entries().size(), 3);
+    const QByteArray& sharing = store->entries()[2]->raw.text();  // the page's new records are most of it
+    EXPECT_GT(sharing.capacity(), sharing.size());
+    const QJsonObject thirdNow = obj(R"({"_id": "t3", "party": {"partyId": "c1"}, "type": "debit", "totalAmount": 8})");
+    serveList("/transactions", "transactions", {QJsonArray{kept, editedNow, thirdNow}});
+    runSync(store->refresh());
+    const QByteArray& own = store->entries()[2]->raw.text();
+    EXPECT_EQ(store->entries()[2]->raw, thirdNow);
+    EXPECT_EQ(own.capacity(), own.size());
+
     // A cleared store (the session ended) keeps nothing of the shop it held.
     const EntryPtr keptNow = store->entries()[0];
     store->clear();
     runSync(store->refresh());
-    ASSERT_EQ(store->entries().size(), 2);
+    ASSERT_EQ(store->entries().size(), 3);
     EXPECT_NE(store->entries()[0], keptNow);
 }
 
