@@ -4,6 +4,9 @@
 // (that look has a benchmark of its own). Run an optimised build for figures that mean something:
 //   cmake -B build-release -DCMAKE_BUILD_TYPE=RelWithDebInfo && cmake --build build-release
 //   --target mintora_bench_records && build-release/bench/mintora_bench_records
+// On a virtual machine, a CPU whose core the host shares with other work at that moment reads
+// about a third slower, and which CPUs those are changes by the minute: pin a run to one CPU
+// (taskset -c N) and compare CPUs to tell that apart from a change of the program's own.
 #include "state/list_page.h"
 #include "state/record_memory.h"
 #include "state/records.h"
