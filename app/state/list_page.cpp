@@ -17,25 +17,28 @@ thread_local ondemand::parser pageParser;
 thread_local dom::parser recordParser;
 thread_local RecordKeys recordKeys;  // of the record being handed over
 
-// The page's bytes with the fast parser's padding after them. A walk that only looks at the page
-// uses a buffer its thread keeps between pages, so a page costs a copy, not an allocation. A walk
-// that reads records copies the page to a block of its own instead, and the records' texts share
-// it: a page's records are its bytes, and they live about as long as one another.
+// Where a page's bytes are copied to for the fast parser: a buffer the thread keeps between pages
+// (a page then costs a copy, not an allocation), for a walk that only looks at the page; or a
+// block of the page's own, which the texts of the records read from it share: a page's records
+// are its bytes, and they live about as long as one another.
+enum class PageCopy { kept, own };
+
+// The page's bytes with the fast parser's padding after them.
 class PaddedPage {
 public:
-    PaddedPage(const QByteArray& body, bool kept) : size_(size_t(body.size()))
+    PaddedPage(const QByteArray& body, PageCopy copy) : size_(size_t(body.size()))
     {
-        constexpr size_t kKept = size_t(8) << 20;
-        if (kept && size_ + SIMDJSON_PADDING <= kKept) {
+        constexpr size_t kKept = size_t(8) << 20;  // a larger page gets a block of its own
+        if (copy == PageCopy::kept && size_ + SIMDJSON_PADDING <= kKept) {
             if (keptBuffer.size() < size_ + SIMDJSON_PADDING)
                 keptBuffer.resize(size_ + SIMDJSON_PADDING);
             data_ = keptBuffer.data();
         } else {
             // The padding stays inside the block's capacity, after the text.
-            owned_ = QByteArray(qsizetype(size_ + SIMDJSON_PADDING), Qt::Uninitialized);
-            data_ = owned_.data();
+            own_ = QByteArray(qsizetype(size_ + SIMDJSON_PADDING), Qt::Uninitialized);
+            data_ = own_.data();
             std::memset(data_ + size_, 0, SIMDJSON_PADDING);
-            owned_.truncate(qsizetype(size_));
+            own_.truncate(qsizetype(size_));
         }
         std::memcpy(data_, body.constData(), size_);
     }
@@ -43,12 +46,11 @@ public:
     size_t size() const { return size_; }
     size_t capacity() const { return size_ + SIMDJSON_PADDING; }
 
-    // The text at `place`, in the page's block when it has one of its own.
+    // The text at `place`, sharing the page's own block (PageCopy::own).
     QByteArray text(RecordPlace place) const
     {
-        if (owned_.isNull())
-            return QByteArray(data_ + place.offset, qsizetype(place.size));
-        QByteArray part = owned_;
+        Q_ASSERT(!own_.isNull());
+        QByteArray part = own_;
         QByteArray::DataPointer& bytes = part.data_ptr();
         bytes.setBegin(bytes.data() + place.offset);
         bytes.size = qsizetype(place.size);
@@ -57,7 +59,7 @@ public:
 
 private:
     static thread_local std::vector<char> keptBuffer;
-    QByteArray owned_;
+    QByteArray own_;
     char* data_ = nullptr;
     size_t size_ = 0;
 };
@@ -153,7 +155,7 @@ ListPageInfo walkPage(const QByteArray& body, QLatin1StringView key, ItemSink si
     if (sink.places)
         sink.places->clear();
     try {
-        const PaddedPage page(body, sink.onRecord == nullptr);
+        const PaddedPage page(body, sink.onRecord ? PageCopy::own : PageCopy::kept);
         sink.page = &page;
         ondemand::document document = pageParser.iterate(page.data(), page.size(), page.capacity());
         ondemand::object envelope = document.get_object();
@@ -218,7 +220,7 @@ bool readListRecords(const QByteArray& body, std::span<const RecordPlace> places
 {
     PageRecordAccess::startPage();
     try {
-        const PaddedPage page(body, false);
+        const PaddedPage page(body, PageCopy::own);
         for (const RecordPlace& place : places) {
             if (qsizetype(place.offset) + qsizetype(place.size) > body.size())
                 return false;  // not a place in this page
