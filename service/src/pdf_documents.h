@@ -14,6 +14,9 @@ struct ShopProfile {
     std::string name, phone, address, email, gstin, state, terms;
 };
 ShopProfile shopProfile(const json& business);
+// The shop as an issued document names it: the seller kept with it (name, phone, address, GSTIN),
+// else `current`; e-mail and terms always come from `current`.
+ShopProfile issuedBy(const json& document, ShopProfile current);
 
 struct PartyInfo {
     std::string kind;  // "customer" or "supplier"

@@ -40,6 +40,22 @@ ShopProfile shopProfile(const json& business)
     return shop;
 }
 
+ShopProfile issuedBy(const json& document, ShopProfile current)
+{
+    auto it = document.find("seller");
+    if (textOf(document, "status") == "draft" || it == document.end() || !it->is_object()) {
+        return current;
+    }
+    const json& seller = *it;
+    current.name = textOf(seller, "name");
+    current.phone = textOf(seller, "phone");
+    json address = seller.value("address", json());
+    current.address = joinAddress(address);
+    current.state = address.is_object() ? textOf(address, "state") : std::string();
+    current.gstin = textOf(seller, "gstin");
+    return current;
+}
+
 PartyInfo partyInfo(const std::string& kind, const json& party)
 {
     return {kind, textOf(party, "name"), textOf(party, "phone"), trim(joinAddress(party.value("address", json()))),

@@ -25,6 +25,8 @@ struct Kind {
     std::string uploadKey;
     bool uploadAppends = false;
     bool uploadAllowsPdf = false;
+    // Refuses deleting the record (an ApiError) when it may go only with another one.
+    void (*keep)(Ctx&, const json& rec) = nullptr;
 };
 
 // The kinds, one file each (bills and estimates share one; so do customers and suppliers).
@@ -54,6 +56,12 @@ void merge(json& rec, const json& body, const std::set<std::string>& owned);
 json load(Ctx& ctx, const Kind& kind, const std::string& id);
 // Checks, prepares and stores a new record of `kind` from `body`, as its POST does; answers it.
 json createRecord(Ctx& ctx, const Kind& kind, const json& body);
+// A changed record's "updatedAt": now, and always later than the one it had, so that each update
+// gives a new version (two updates within one millisecond included).
+std::string laterUpdatedAt(const json& old);
+// Refuses an update made from another version than the record's (412); without If-Match the caller
+// is taken to know what it overwrites.
+void checkVersion(Ctx& ctx, const json& rec);
 // One page of a stored list under `key`.
 json listPage(Ctx& ctx, const std::string& storageKind, const std::string& key);
 

@@ -75,6 +75,16 @@ std::string nextNumber(Ctx& ctx, const std::string& series)
     return prefix + buf;
 }
 
+json sellerOf(const json& business)
+{
+    json gst = business.value("gst", json::object());
+    const bool gstOn = gst.is_object() && gst.value("enabled", json(false)) == true;
+    return {{"name", textOf(business, "name")},
+            {"phone", textOf(business, "phone")},
+            {"address", business.value("address", json())},
+            {"gstin", gstOn ? textOf(gst, "gstin") : std::string()}};
+}
+
 void prepareDocument(Ctx& ctx, json& rec, const json* old, bool bill)
 {
     const char* numberKey = bill ? "billNumber" : "estimateNumber";
@@ -108,6 +118,10 @@ void prepareDocument(Ctx& ctx, json& rec, const json* old, bool bill)
     }
     if (bill && (!rec.contains("billType") || rec["billType"].is_null())) {
         rec["billType"] = "invoice";
+    }
+    // Issued: the seller it names stays as it was then, whatever the shop's profile becomes.
+    if (rec["status"] != "draft" && !rec.contains("seller")) {
+        rec["seller"] = sellerOf(ctx.store.shop(ctx.shop).value_or(json::object()));
     }
     for (const char* key : {"lineItems", "payments"}) {
         if (!bill && std::string(key) == "payments") {
@@ -146,14 +160,15 @@ static void afterBill(Ctx& ctx, const json& rec, const json* old)
 
 const Kind& billsKind()
 {
-    static const Kind kind{"bills", "bill", "Bill", {"billNumber"}, checkDocument,
+    static const Kind kind{"bills", "bill", "Bill", {"billNumber", "seller"}, checkDocument,
                            [](Ctx& c, json& r, const json* o) { prepareDocument(c, r, o, true); }, afterBill, nullptr};
     return kind;
 }
 
 const Kind& estimatesKind()
 {
-    static const Kind kind{"estimates", "estimate", "Estimate", {"estimateNumber", "convertedBill"}, checkDocument,
+    static const Kind kind{"estimates", "estimate", "Estimate", {"estimateNumber", "convertedBill", "seller"},
+                           checkDocument,
                            [](Ctx& c, json& r, const json* o) { prepareDocument(c, r, o, false); }, nullptr, nullptr};
     return kind;
 }
@@ -162,7 +177,8 @@ void registerEstimateRoutes(Service& service)
 {
     service.route("POST", R"(/estimates/([^/]+)/convert)", Service::Access::Token, [](Ctx& ctx) -> json {
         json estimate = load(ctx, estimatesKind(), ctx.match(1));
-        if (estimate.value("status", "") == "converted") {
+        // Its link stays whatever its status became after (saved again as a draft, say).
+        if (estimate.value("status", "") == "converted" || !refId(estimate.value("convertedBill", json())).empty()) {
             throw ApiError(409, "This estimate has already been converted.", "ALREADY_CONVERTED");
         }
         std::string now = nowIso();
@@ -186,7 +202,7 @@ void registerEstimateRoutes(Service& service)
         ctx.store.insertRecord(ctx.shop, "bills", bill);
         estimate["status"] = "converted";
         estimate["convertedBill"] = bill["_id"];
-        estimate["updatedAt"] = now;
+        estimate["updatedAt"] = laterUpdatedAt(estimate);
         ctx.store.updateRecord(ctx.shop, "estimates", estimate);
         ctx.status = 201;
         ctx.message = "Estimate converted to a bill.";

@@ -46,7 +46,7 @@ void syncLinkedEntry(Ctx& ctx, json& payment, const Party& party)
     entry["transactionDate"] = payment.value("paidAt", json(nowIso()));
     entry["lineItems"] = json::array();
     entry["attachments"] = entry.value("attachments", json::array());
-    entry["updatedAt"] = nowIso();
+    entry["updatedAt"] = laterUpdatedAt(entry);
     if (existing) {
         ctx.store.updateRecord(ctx.shop, "transactions", entry);
     } else {
@@ -120,7 +120,7 @@ void registerPaymentRoutes(Service& service)
             return {{"payment", payment}};
         }
         payment["status"] = "cancelled";
-        payment["updatedAt"] = nowIso();
+        payment["updatedAt"] = laterUpdatedAt(payment);
         auto party = findParty(ctx, refId(payment["party"].value("partyId", json())));
         if (party) {
             syncLinkedEntry(ctx, payment, *party);

@@ -105,7 +105,7 @@ void registerProductRoutes(Service& service)
         }
         std::int64_t next = add ? previous + quantity : previous - quantity;
         product["stock"] = next;
-        product["updatedAt"] = nowIso();
+        product["updatedAt"] = laterUpdatedAt(product);
         ctx.store.updateRecord(ctx.shop, "products", product);
         json movement = {{"_id", newId()},
                          {"product", product["_id"]},

@@ -36,12 +36,21 @@ void prepareTransaction(Ctx& ctx, json& rec, const json*)
     }
 }
 
+// A completed payment's own entry goes with its payment: deleted alone, the payment would name
+// nothing, and the payment counted as money in where the entry was not.
+void keepPaymentEntry(Ctx& ctx, const json& rec)
+{
+    if (!ctx.store.findWhere(ctx.shop, "payments", "$.transaction", textOf(rec, "_id")).empty()) {
+        throw ApiError(409, "Delete the payment instead.", "PAYMENT_ENTRY");
+    }
+}
+
 }  // namespace
 
 const Kind& transactionsKind()
 {
     static const Kind kind{"transactions", "transaction", "Entry", {}, checkTransaction, prepareTransaction, nullptr,
-                           nullptr, "attachment", "attachments", true, true};
+                           nullptr, "attachment", "attachments", true, true, keepPaymentEntry};
     return kind;
 }
 

@@ -51,7 +51,9 @@ void registerPdfRoutes(Service& service)
         service.route("GET", "/" + kind.path + "/([^/]+)/pdf", Access::Token, [&kind, estimate](Ctx& ctx) -> json {
             json doc = records::load(ctx, kind, ctx.match(1));
             auto party = partyOf(ctx, partyRef(doc, {"customer", "supplier"}));
-            answerPdf(ctx, [doc, estimate, shop = shopOf(ctx), party] { return pdf::billPdf(doc, estimate, shop, party); });
+            answerPdf(ctx, [doc, estimate, shop = pdf::issuedBy(doc, shopOf(ctx)), party] {
+                return pdf::billPdf(doc, estimate, shop, party);
+            });
             return nullptr;
         });
     }

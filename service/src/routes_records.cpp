@@ -23,6 +23,27 @@ void merge(json& rec, const json& body, const std::set<std::string>& owned)
     }
 }
 
+std::string laterUpdatedAt(const json& old)
+{
+    std::int64_t now = parseIsoMillis(nowIso()).value_or(0);
+    if (auto before = parseIsoMillis(textOf(old, "updatedAt")); before && *before >= now) {
+        now = *before + 1;
+    }
+    return isoFromMillis(now);
+}
+
+void checkVersion(Ctx& ctx, const json& rec)
+{
+    if (!ctx.req.has_header("If-Match")) {
+        return;
+    }
+    // The version is the "updatedAt" text exactly as the client received it.
+    if (ctx.req.get_header_value("If-Match") != textOf(rec, "updatedAt")) {
+        throw ApiError(412, "This record was changed elsewhere since it was read. Reload it and try again.",
+                       "VERSION_CHANGED");
+    }
+}
+
 json load(Ctx& ctx, const Kind& kind, const std::string& id)
 {
     auto rec = ctx.store.record(ctx.shop, kind.path, id);
@@ -85,6 +106,7 @@ void registerKind(Service& service, const Kind& kind)
 
     service.route("PUT", withId, Access::Token, [kind](Ctx& ctx) -> json {
         json old = load(ctx, kind, ctx.match(1));
+        checkVersion(ctx, old);
         json rec = old;
         if (ctx.multipart()) {
             if (kind.uploadPart.empty()) {
@@ -117,7 +139,7 @@ void registerKind(Service& service, const Kind& kind)
             kind.check(ctx, ctx.body);
             merge(rec, ctx.body, kind.owned);
         }
-        rec["updatedAt"] = nowIso();
+        rec["updatedAt"] = laterUpdatedAt(old);
         kind.prepare(ctx, rec, &old);
         ctx.store.updateRecord(ctx.shop, kind.path, rec);
         if (kind.after) {
@@ -129,6 +151,9 @@ void registerKind(Service& service, const Kind& kind)
 
     service.route("DELETE", withId, Access::Token, [kind](Ctx& ctx) -> json {
         json rec = load(ctx, kind, ctx.match(1));
+        if (kind.keep) {
+            kind.keep(ctx, rec);
+        }
         ctx.store.deleteRecord(ctx.shop, kind.path, ctx.match(1));
         if (kind.removed) {
             kind.removed(ctx, rec);

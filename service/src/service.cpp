@@ -61,12 +61,14 @@ std::string envelopeText(bool success, const std::string& message, const json& d
     return dump(envelope);
 }
 
+// With the charset named, the HTTP library leaves the answer uncompressed: on loopback its
+// brotli compression (which Qt clients accept) costs far more time than it saves.
+const std::string kJsonType = "application/json; charset=utf-8";
+
 void sendText(httplib::Response& res, int status, std::string text)
 {
     res.status = status;
-    // With the charset named, the HTTP library leaves the answer uncompressed: on loopback its
-    // brotli compression (which Qt clients accept) costs far more time than it saves.
-    res.set_content(std::move(text), "application/json; charset=utf-8");
+    res.set_content(std::move(text), kJsonType);
 }
 
 }  // namespace
@@ -82,7 +84,7 @@ namespace {
 // A list answer: the envelope with a placeholder under the list's key, then the stored record
 // texts in its place. Only fixed texts of this service share the envelope, so the placeholder
 // cannot occur anywhere else in it.
-void sendList(httplib::Response& res, const Ctx& ctx, json data)
+std::string listText(const Ctx& ctx, json data)
 {
     static const std::string placeholder = "\x01list\x01";
     data[ctx.rawListKey] = placeholder;
@@ -106,7 +108,34 @@ void sendList(httplib::Response& res, const Ctx& ctx, json data)
     }
     answer += ']';
     answer.append(text, at + slot.size());
-    sendText(res, ctx.status, std::move(answer));
+    return answer;
+}
+
+// The JSON text of a handler's answer.
+std::string answerText(const Ctx& ctx, json data)
+{
+    if (!ctx.pagination.is_null() && data.is_object()) {
+        data["pagination"] = ctx.pagination;
+    }
+    if (!ctx.rawListKey.empty()) {
+        return listText(ctx, std::move(data));
+    }
+    return envelopeText(true, ctx.message, data, ctx.pagination, {});
+}
+
+// What an idempotency key was sent with: a repeat must be the same change. JSON bodies compare by
+// value (their keys sorted), multipart ones by their parts, whatever boundary separates them.
+std::string requestFingerprint(const httplib::Request& req, const json& body)
+{
+    std::string text = req.method + '\n' + req.path + '\n';
+    if (req.is_multipart_form_data()) {
+        for (const auto& [name, part] : req.files) {
+            text += name + '\0' + part.filename + '\0' + part.content_type + '\0' + sha256Hex(part.content) + '\n';
+        }
+    } else {
+        text += dump(body);
+    }
+    return sha256Hex(text);
 }
 
 // A download's answer is raw bytes; only a failure to render it is an envelope.
@@ -350,6 +379,50 @@ std::optional<SessionRow> Service::authenticate(const httplib::Request& req)
     return store_.sessionByAccess(token);
 }
 
+bool Service::slow(const httplib::Request& req, const std::string& path)
+{
+    if (options_.slowPaths.empty()) {
+        return false;
+    }
+    {
+        // The seeding's own requests are not held up.
+        std::lock_guard lock(quietMutex_);
+        if (quietTokens_.count(bearerToken(req))) {
+            return false;
+        }
+    }
+    for (const std::string& pattern : options_.slowPaths) {
+        if (slowPathMatches(pattern, req.method, path)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool slowPathMatches(const std::string& pattern, const std::string& method, const std::string& path)
+{
+    std::string_view wanted = pattern;
+    const std::size_t space = wanted.find(' ');
+    if (space != std::string_view::npos) {
+        if (wanted.substr(0, space) != method) {
+            return false;
+        }
+        wanted.remove_prefix(space + 1);
+    }
+    std::string_view rest = path;
+    // Segment by segment; "*" stands for any one segment.
+    while (!wanted.empty() && !rest.empty()) {
+        const std::size_t w = std::min(wanted.find('/', 1), wanted.size());
+        const std::size_t r = std::min(rest.find('/', 1), rest.size());
+        if (wanted.substr(0, w) != "/*" && wanted.substr(0, w) != rest.substr(0, r)) {
+            return false;
+        }
+        wanted.remove_prefix(w);
+        rest.remove_prefix(r);
+    }
+    return wanted.empty() && rest.empty();
+}
+
 void Service::quietFor(const std::string& token)
 {
     std::lock_guard lock(quietMutex_);
@@ -379,7 +452,7 @@ void Service::dispatch(const httplib::Request& req, httplib::Response& res, Acce
 {
     Ctx ctx{req, res, *this, store_, req.path.substr(kApi.size()), json::object(), {}, {}, {}, nullptr, "OK", 200, {}, {}};
 
-    if (options_.slowPaths.count(ctx.path) && !hub_.sleepFor(std::chrono::seconds(options_.slowSeconds))) {
+    if (slow(req, ctx.path) && !hub_.sleepFor(std::chrono::seconds(options_.slowSeconds))) {
         sendEnvelope(res, 503, false, "The service is stopping.", nullptr, nullptr, "STOPPING");
         return;
     }
@@ -448,6 +521,30 @@ void Service::dispatch(const httplib::Request& req, httplib::Response& res, Acce
         ctx.sessionId = session->id;
     }
 
+    // A change sent again under its key gets its first answer, before any other check is made.
+    const bool keyed = session && !read && req.has_header("Idempotency-Key");
+    const std::string key = keyed ? req.get_header_value("Idempotency-Key") : std::string();
+    std::string fingerprint;
+    if (keyed) {
+        if (!validIdempotencyKey(key)) {
+            sendEnvelope(res, 400, false, "The Idempotency-Key header must be 16 to 128 visible characters.", nullptr,
+                         nullptr, "INVALID_IDEMPOTENCY_KEY");
+            return;
+        }
+        fingerprint = requestFingerprint(req, ctx.body);
+        IdempotencyKeys::Found found = keys_.find(session->id, key, fingerprint);
+        if (found.match == IdempotencyKeys::Match::Same) {
+            res.status = found.answer.status;
+            res.set_content(std::move(found.answer.body), found.answer.contentType);
+            return;
+        }
+        if (found.match == IdempotencyKeys::Match::Different) {
+            sendEnvelope(res, 422, false, "This Idempotency-Key was already used for a different change.", nullptr,
+                         nullptr, "IDEMPOTENCY_KEY_REUSED");
+            return;
+        }
+    }
+
     for (const auto& f : options_.forbidden) {
         if (f.path == ctx.path &&
             (f.page == 0 || (req.has_param("page") && req.get_param_value("page") == std::to_string(f.page)))) {
@@ -505,6 +602,12 @@ void Service::dispatch(const httplib::Request& req, httplib::Response& res, Acce
             std::clog << "error: cannot record the session's last use: " << printable(e.what()) << std::endl;
         }
     }
+    // Kept before the lock is let go: a repeat waiting for it finds the answer.
+    std::optional<std::string> text;
+    if (keyed && !ctx.render) {
+        text = answerText(ctx, std::move(data));
+        keys_.keep(session->id, key, fingerprint, KeptAnswer{ctx.status, kJsonType, *text});
+    }
     lock.unlock();
 
     for (const auto& e : ctx.events) {
@@ -514,14 +617,7 @@ void Service::dispatch(const httplib::Request& req, httplib::Response& res, Acce
         sendDownload(res, ctx);
         return;
     }
-    if (!ctx.pagination.is_null() && data.is_object()) {
-        data["pagination"] = ctx.pagination;
-    }
-    if (!ctx.rawListKey.empty()) {
-        sendList(res, ctx, std::move(data));
-        return;
-    }
-    sendEnvelope(res, ctx.status, true, ctx.message, data, ctx.pagination);
+    sendText(res, ctx.status, text ? std::move(*text) : answerText(ctx, std::move(data)));
 }
 
 }  // namespace svc

@@ -2,6 +2,7 @@
 
 #include "events.h"
 #include "http_server.h"
+#include "idempotency.h"
 #include "storage.h"
 #include "util.h"
 
@@ -31,7 +32,8 @@ struct Options {
     int accessTtlSeconds = 15 * 60;
     std::vector<ForbiddenPath> forbidden;
     std::set<std::string> failingPaths;  // answered 200 with "success" false
-    std::set<std::string> slowPaths;     // answered after `slowSeconds`
+    // Answered after `slowSeconds`: "PATH" or "METHOD PATH", "*" standing for any one segment.
+    std::set<std::string> slowPaths;
     int slowSeconds = 35;
     bool refuseStream = false;
     // Open event streams in all (below the workers' count, so ordinary requests always find one).
@@ -137,6 +139,8 @@ public:
     const Options& options() const { return options_; }
     Storage& store() { return store_; }
     EventHub& hub() { return hub_; }
+    // Answers kept under clients' idempotency keys; used under the storage lock.
+    IdempotencyKeys& keys() { return keys_; }
     std::string fileUrl(const std::string& name) const;
 
     // Where the console lines go (the one-time codes); stdout by default.
@@ -156,17 +160,23 @@ private:
     void registerQueryRoutes();
     void dispatch(const httplib::Request& req, httplib::Response& res, Access access, const Handler& handler);
     std::optional<SessionRow> authenticate(const httplib::Request& req);
+    // Whether the test switch --slow holds this request up.
+    bool slow(const httplib::Request& req, const std::string& path);
     friend void registerStreamRoute(Service&);
 
     Options options_;
     Storage store_;
     EventHub hub_;
+    IdempotencyKeys keys_;
     StreamSlots streams_;
     HttpServer server_;
     int port_ = 0;
     std::mutex quietMutex_;
     std::set<std::string> quietTokens_;
 };
+
+// Whether a --slow pattern names this request.
+bool slowPathMatches(const std::string& pattern, const std::string& method, const std::string& path);
 
 // Envelope writers.
 void sendEnvelope(httplib::Response& res, int status, bool success, const std::string& message,

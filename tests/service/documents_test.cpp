@@ -62,6 +62,42 @@ TEST_F(Documents, AGstBillToADevanagariNameShowsEveryBlockAndEmbedsADevanagariFo
     EXPECT_TRUE(has(pdfFonts(bytes), "Devanagari")) << pdfFonts(bytes);
 }
 
+// A bill downloaded before and after the shop is renamed names the same seller; a draft, not yet
+// issued, shows the shop as it is.
+TEST_F(Documents, AnIssuedDocumentKeepsTheSellerItWasIssuedBy)
+{
+    ASSERT_EQ(api.put("/profile/business", {{"name", "Asha Kirana"}, {"phone", "9811111111"},
+                                            {"address", {{"line1", "12 Market Road"}, {"city", "Pune"}}}})
+                  .status,
+              200);
+    json customer = create("/customers", "customer", {{"name", "Ravi"}, {"phone", "9000000001"}});
+    json issued = create("/bills", "bill", bill(customer, "MN-2026-201", false, false, 0));
+    json draftBody = bill(customer, "MN-2026-202", false, false, 0);
+    draftBody["status"] = "draft";
+    json draft = create("/bills", "bill", draftBody);
+    EXPECT_FALSE(draft.contains("seller"));
+    EXPECT_EQ(issued["seller"]["name"], "Asha Kirana");
+    const std::string issuedPdf = "/bills/" + issued["_id"].get<std::string>() + "/pdf";
+    EXPECT_TRUE(has(pdfOf(issuedPdf), "12MarketRoad"));
+
+    ASSERT_EQ(api.put("/profile/business", {{"name", "Asha Supermart"}, {"phone", "9822222222"},
+                                            {"address", {{"line1", "4 Station Road"}}}})
+                  .status,
+              200);
+    // Neither a later save nor a body naming another seller moves it.
+    json body = bill(customer, "MN-2026-201", false, false, 0);
+    body["notes"] = "Thanks";
+    body["seller"] = {{"name", "Someone Else"}};
+    ASSERT_EQ(api.put("/bills/" + issued["_id"].get<std::string>(), body).status, 200);
+    const std::string after = pdfOf(issuedPdf);
+    for (const char* part : {"AshaKirana", "9811111111", "12MarketRoad"}) {
+        EXPECT_TRUE(has(after, part)) << part << "\n" << after;
+    }
+    EXPECT_FALSE(has(after, "AshaSupermart"));
+    EXPECT_FALSE(has(after, "SomeoneElse"));
+    EXPECT_TRUE(has(pdfOf("/bills/" + draft["_id"].get<std::string>() + "/pdf"), "AshaSupermart"));
+}
+
 TEST_F(Documents, BillVariantsShowTheirOwnTitleTaxAndTotals)
 {
     json customer = create("/customers", "customer", {{"name", "Ravi Kumar"}, {"phone", "9000000001"}});

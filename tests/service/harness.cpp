@@ -77,6 +77,9 @@ Reply Api::send(httplib::Request& req)
 {
     httplib::Client client("127.0.0.1", port_);
     client.set_read_timeout(30, 0);
+    for (const auto& [name, value] : headers_) {
+        req.set_header(name, value);
+    }
     Reply reply;
     auto result = client.send(req);
     if (!result) {

@@ -83,11 +83,19 @@ public:
 
     const std::string& accessToken() const { return token_; }
     void setToken(std::string t) { token_ = std::move(t); }
+    // The same client, sending this header as well with every request.
+    Api withHeader(const std::string& name, const std::string& value) const
+    {
+        Api copy = *this;
+        copy.headers_.emplace_back(name, value);
+        return copy;
+    }
 
 private:
     Reply send(httplib::Request& req);
     int port_;
     std::string token_;
+    std::vector<std::pair<std::string, std::string>> headers_;
 };
 
 // Registers and verifies a new account with the code `codeOf` answers after registering; answers

@@ -191,8 +191,11 @@ TEST_F(Records, BillNumbersAreStoredUnderTheirKindKey)
     auto put = api.put("/estimates/" + estimate["_id"].get<std::string>(), accepted);
     ASSERT_EQ(put.status, 200);
     EXPECT_EQ(put.data()["estimate"]["convertedBill"], newBill["_id"]);
-    // Saved as draft again, it may be converted again.
-    EXPECT_EQ(api.post("/estimates/" + estimate["_id"].get<std::string>() + "/convert", json::object()).status, 201);
+    // Saved as draft again it keeps its link, and converts no second time.
+    auto again = api.post("/estimates/" + estimate["_id"].get<std::string>() + "/convert", json::object());
+    EXPECT_EQ(again.status, 409);
+    EXPECT_EQ(again.body["code"], "ALREADY_CONVERTED");
+    EXPECT_EQ(count("/bills", "bills"), 2u);
 }
 
 TEST_F(Records, PutMergesTopLevelKeysAndNullClears)
@@ -534,4 +537,21 @@ TEST_F(Records, DeletingAPartyTakesItsLedgerAlong)
     EXPECT_EQ(edited.data()["bill"]["partyName"], "Meena");
     billBody["customer"] = "0123456789abcdef01234567";
     EXPECT_EQ(api.put("/bills/" + bill["_id"].get<std::string>(), billBody).status, 404);
+}
+
+TEST_F(Records, ACompletedPaymentsOwnEntryIsDeletedOnlyWithItsPayment)
+{
+    json customer = makeCustomer(api, "Ravi");
+    json payment = create("/payments", "payment", {{"party", partyRef(customer)}, {"amount", 250}, {"type", "received"}});
+    const std::string entryPath = "/transactions/" + payment["transaction"].get<std::string>();
+    auto alone = api.del(entryPath);
+    EXPECT_EQ(alone.status, 409);
+    EXPECT_EQ(alone.body["message"], "Delete the payment instead.");
+    EXPECT_EQ(count("/transactions", "transactions"), 1u);
+
+    // An entry of its own is deleted as before; the payment takes its entry with it.
+    json own = create("/transactions", "transaction", entryBody(customer, "debit", 100));
+    EXPECT_EQ(api.del("/transactions/" + own["_id"].get<std::string>()).status, 200);
+    EXPECT_EQ(api.del("/payments/" + payment["_id"].get<std::string>()).status, 200);
+    EXPECT_EQ(count("/transactions", "transactions"), 0u);
 }
