@@ -6,6 +6,7 @@
 #include "features/account/account.h"
 #include "i18n/i18n.h"
 #include "platform/secure_storage.h"
+#include "platform/signal_wait.h"
 #include "shell/app_gate_host.h"
 #include "shell/window_chrome.h"
 #include "shell/workspace.h"
@@ -16,7 +17,6 @@
 #include "ui/ui_guard.h"
 
 #include <QCoreApplication>
-#include <QCoroSignal>
 #include <QEvent>
 #include <QLocale>
 #include <QTimer>
@@ -66,7 +66,7 @@ QCoro::Task<> awaitAtMost(QCoro::Task<> task, std::chrono::milliseconds limit)
     };
     runDetached(watch(std::move(task), ended), QStringLiteral("a start-up step"));
     if (!ended->ended)
-        co_await qCoro(ended.get(), &Ended::done, limit);
+        co_await platform::signalWithin(ended.get(), &Ended::done, limit);
 }
 
 // The keyring reads start-up needs: the saved language first, then the saved session's keys, which

@@ -1,6 +1,7 @@
 #include "platform/system/keychain_storage.h"
 
 #include "platform/session_bus.h"
+#include "platform/signal_wait.h"
 
 #include <QCoroSignal>
 #include <QElapsedTimer>
@@ -55,8 +56,7 @@ QCoro::Task<> run(QKeychain::Job* job, const char* what, std::chrono::millisecon
         fail(what, key, QStringLiteral("no session bus"), SecureStorageTrouble::unavailable);
     }
     job->start();
-    const auto done = co_await qCoro(job, &QKeychain::Job::finished, patience);
-    if (!done.has_value())
+    if (!co_await signalWithin(job, &QKeychain::Job::finished, patience))
         fail(what, key, QStringLiteral("no answer in time"), SecureStorageTrouble::noAnswer);
     if (job->error() != QKeychain::NoError && job->error() != accepted)
         fail(what, key, job->errorString(), troubleOf(job->error()));

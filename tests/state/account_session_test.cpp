@@ -76,8 +76,7 @@ TEST_F(AccountFixture, RestoreOfAValidSessionSignsInAndLoadsTheAccount)
     storeTokens();
     answerProfile();
     server.on("GET", api("/support"), FakeResponse::ok(ticketPage({ticketJson(QStringLiteral("t1"))})));
-    int notifications = 0;
-    QObject::connect(store.get(), &AccountStore::changed, store.get(), [&] { ++notifications; });
+    const int& notifications = countNotifications();
 
     runSync(store->restoreSession());
     EXPECT_TRUE(session->signedIn());
@@ -121,8 +120,7 @@ TEST_F(AccountFixture, TheRestoreSaysWhileTheKeyringWaitsForItsPassword)
     storeTokens();
     answerProfile();
     storage->holdReads = true;
-    int notifications = 0;
-    QObject::connect(store.get(), &AccountStore::changed, store.get(), [&] { ++notifications; });
+    const int& notifications = countNotifications();
 
     auto restoring = store->restoreSession();
     EXPECT_FALSE(store->keyringWaiting());
@@ -341,8 +339,7 @@ TEST_F(AccountFixture, SignOutFinishesEvenWhenTheKeyringFails)
     loadAccount();
     server.on("POST", api("/auth/logout"), FakeResponse::drop());
     storage->failWrites = true;
-    int notifications = 0;
-    QObject::connect(store.get(), &AccountStore::changed, store.get(), [&] { ++notifications; });
+    const int& notifications = countNotifications();
 
     runSync(store->signOut());  // never fails
     EXPECT_FALSE(store->busy());

@@ -40,6 +40,14 @@ protected:
 
     static QString api(const QString& path) { return QStringLiteral("/api/app") + path; }
 
+    // Counts the store's notifications from now on. The count lives as long as the store: a load
+    // the test left running may still notify after the test's body has ended.
+    int& countNotifications()
+    {
+        QObject::connect(store.get(), &AccountStore::changed, store.get(), [this] { ++changeCount; });
+        return changeCount;
+    }
+
     void storeTokens(bool demo = false)
     {
         storage->values.insert(QStringLiteral("mintora_access"), QStringLiteral("a1"));
@@ -102,4 +110,5 @@ protected:
     I18n i18n;
     std::shared_ptr<AppSession> session = std::make_shared<AppSession>();
     std::shared_ptr<AccountStore> store = AccountStore::create();
+    int changeCount = 0;
 };
