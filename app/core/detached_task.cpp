@@ -8,6 +8,8 @@ Q_LOGGING_CATEGORY(lcDetached, "mintora.tasks")
 
 namespace {
 
+int running = 0;
+
 QCoro::Task<> watch(QCoro::Task<> task, QString what)
 {
     try {
@@ -18,11 +20,15 @@ QCoro::Task<> watch(QCoro::Task<> task, QString what)
     } catch (...) {
         qCWarning(lcDetached).noquote() << what << "failed";
     }
+    --running;
 }
 
 }  // namespace
 
 void runDetached(QCoro::Task<> task, QString what)
 {
+    ++running;
     watch(std::move(task), std::move(what));
 }
+
+int detachedTasksRunning() { return running; }

@@ -128,6 +128,22 @@ QList<QLineEdit*> lineEdits(QWidget* widget)
 
 }  // namespace
 
+namespace {
+
+// Types `text` into `field` once it has the focus: focus moves the page makes later (a step that
+// focuses its first box on the next turn, a box that hands on to the next) happen first, so no
+// key lands in a field the page is about to leave.
+bool typeWhenFocused(QLineEdit* field, const QString& text)
+{
+    QCoreApplication::processEvents();
+    if (!waitUntil([field] { return field->window()->focusWidget() == field; }, 10s))
+        return false;
+    QTest::keyClicks(field, text);
+    return true;
+}
+
+}  // namespace
+
 QString Program::signIn(const QString& phone, const std::function<QString()>& code,
                         const std::function<void(QWidget*)>& halfway)
 {
@@ -137,8 +153,11 @@ QString Program::signIn(const QString& phone, const std::function<QString()>& co
     const QList<QLineEdit*> loginFields = lineEdits(login);
     if (loginFields.isEmpty())
         return QStringLiteral("no mobile field on the login step");
-    QTest::keyClicks(loginFields.first(), phone);
-    QTest::keyClick(loginFields.first(), Qt::Key_Return);
+    QLineEdit* mobile = loginFields.first();
+    mobile->setFocus();
+    if (!typeWhenFocused(mobile, phone))
+        return QStringLiteral("the mobile field never had the focus");
+    QTest::keyClick(mobile, Qt::Key_Return);
 
     QWidget* codeStep = waitForWidget("account::OtpStep");
     if (!codeStep)
@@ -146,17 +165,21 @@ QString Program::signIn(const QString& phone, const std::function<QString()>& co
     const QString digits = code();
     if (digits.size() != 6)
         return QStringLiteral("no code for ") + phone;
-    // Each digit goes where the step has put the focus (it moves on by itself).
+    // Each digit goes to the box the step moves the focus to by itself, once it is there.
     QList<QLineEdit*> boxes = lineEdits(codeStep);
     if (boxes.size() != 6)
         return QStringLiteral("%1 code boxes").arg(boxes.size());
-    boxes.first()->setFocus();
     for (int i = 0; i < digits.size(); ++i) {
         if (i == digits.size() / 2 && halfway)
             halfway(codeStep);
-        QWidget* target = codeStep->window()->focusWidget() ? codeStep->window()->focusWidget() : boxes.first();
-        QTest::keyClicks(target, QString(digits.at(i)));
+        if (!typeWhenFocused(boxes[i], QString(digits.at(i))))
+            return QStringLiteral("code box %1 never had the focus").arg(i + 1);
     }
+    QString typed;
+    for (QLineEdit* box : boxes)
+        typed += box->text();
+    if (typed != digits)
+        return QStringLiteral("the code boxes hold %1 for the code %2").arg(typed, digits);
     QWidget* verify = nullptr;
     for (QWidget* child : codeStep->findChildren<QWidget*>()) {
         if (child->accessibleName() == QStringLiteral("Verify and Continue") && child->isVisible())

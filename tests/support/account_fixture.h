@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/api_client.h"
+#include "core/detached_task.h"
 #include "i18n/i18n.h"
 #include "state/account_store.h"
 #include "state/app_session.h"
@@ -30,8 +31,10 @@ protected:
 
     void TearDown() override
     {
-        // Let detached loads finish against this server before it goes.
-        testing_support::spin(std::chrono::milliseconds(30));
+        // The loads a test left running (the account's tickets, the language) end against this
+        // server and this store before they go.
+        EXPECT_TRUE(testing_support::spinUntil([] { return detachedTasksRunning() == 0; }, std::chrono::seconds(10)))
+            << "a detached task did not end";
         AccountStore::setInstance(nullptr);
         AppSession::setInstance(nullptr);
         I18n::setInstance(nullptr);
