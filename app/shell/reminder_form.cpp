@@ -178,7 +178,7 @@ ReminderForm::ReminderForm(std::shared_ptr<DemoStore> store, QWidget* parent)
 
     // Field labels and messages stand untranslated; the kit shows labels as given.
     parties_ = new AppDropdown<QString>;
-    parties_->setLabel(QStringLiteral("Customer or supplier"));
+    retranslate(parties_, [this] { parties_->setLabel(trText(QStringLiteral("Customer or supplier"))); });
     parties_->frame()->setLook(dialogFieldLook());
     partyChoice_ = new PartyChoice(parties_);
     fields->addWidget(partyChoice_);
@@ -186,7 +186,7 @@ ReminderForm::ReminderForm(std::shared_ptr<DemoStore> store, QWidget* parent)
     kit::onLanguageChanged(this, [this] { fillParties(); });
 
     amount_ = new AppTextField;
-    amount_->setLabel(QStringLiteral("Amount"));
+    retranslate(amount_, [this] { amount_->setLabel(trText(QStringLiteral("Amount"))); });
     amount_->setPrefixText(QStringLiteral("₹ "));
     amount_->setKeyboardType(KeyboardType::decimal);
     amount_->setValidator([](const QString& text) -> std::optional<QString> {
@@ -198,7 +198,7 @@ ReminderForm::ReminderForm(std::shared_ptr<DemoStore> store, QWidget* parent)
     fields->addWidget(amount_);
 
     note_ = new AppTextField;
-    note_->setLabel(QStringLiteral("Note"));
+    retranslate(note_, [this] { note_->setLabel(trText(QStringLiteral("Note"))); });
     note_->setLines(2, 2);
     note_->frame()->setLook(dialogFieldLook());
     fields->addWidget(note_);

@@ -291,10 +291,10 @@ ProfileMenu::ProfileMenu(std::function<void(Section)> onSelect, QWidget* parent)
     for (QWidget* part : findChildren<QWidget*>())
         part->setAttribute(Qt::WA_TransparentForMouseEvents);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    // The tooltip is shown as the table spells it; the label for assistive technology follows
-    // the language.
-    setToolTip(kit::plainToolTip(QStringLiteral("Account")));
-    retranslate(this, [this] { setSemanticLabel(trText(QStringLiteral("Account"))); });
+    retranslate(this, [this] {
+        setToolTip(kit::plainToolTip(trText(QStringLiteral("Account"))));
+        setSemanticLabel(trText(QStringLiteral("Account")));
+    });
     setOnTap([this] { open(); });
     onStateChanged();
 }

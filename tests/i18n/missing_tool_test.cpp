@@ -17,11 +17,14 @@ void writeFile(const QString& path, const QString& text)
     file.write(text.toUtf8());
 }
 
-QString runTool(const QString& root, int* exitCode)
+QString runTool(const QString& root, int* exitCode, bool strict = true)
 {
     const QString tool = QStringLiteral(MINTORA_TEST_DATA "/../../tools/i18n-missing");
     QProcess run;
-    run.start(QStringLiteral("python3"), {tool, QStringLiteral("--strict"), root});
+    QStringList args{tool, root};
+    if (strict)
+        args.insert(1, QStringLiteral("--strict"));
+    run.start(QStringLiteral("python3"), args);
     if (!run.waitForFinished(30000))
         return QStringLiteral("timed out");
     *exitCode = run.exitCode();
@@ -78,6 +81,71 @@ TEST(I18nMissingTool, ReportsATextTranslatedDifferentlyInTwoTables)
     EXPECT_EQ(exitCode, 1);
     EXPECT_EQ(out.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
               QStringList{QStringLiteral("app/i18n/tables/b.tsv: translated differently in a.tsv: Paid")});
+}
+
+// A literal given to a setter that shows its text as it is stays English on screen: it is
+// reported unless a translation call takes it (trKey marks a text for later, so on a hint it
+// translates nothing), or it is an example value in a hint.
+TEST(I18nMissingTool, ReportsLiteralsShownWithoutTranslation)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    writeFile(root.filePath("app/i18n/text-calls.txt"), "Tr:0\ntrText:0\ntrKey:0\n");
+    writeFile(root.filePath("app/i18n/tables/a.tsv"), "Save\tसहेजें\tजतन करा\nSearch\tखोजें\tशोधा\nUnit\tइकाई\tएकक\n");
+    writeFile(root.filePath("app/features/form.cpp"),
+              "void build() {\n"
+              "    field->setLabel(QStringLiteral(\"Unit\"));\n"
+              "    field->setLabel(trText(QStringLiteral(\"Unit\")));\n"
+              "    search->setHint(trKey(QStringLiteral(\"Search\")));\n"
+              "    search->setHint(trText(QStringLiteral(\"Search\")));\n"
+              "    email->setHint(QStringLiteral(\"name@bank\"));\n"
+              "    count->setText(QString::number(n) + QStringLiteral(\" items left\"));\n"
+              "    line->setText(trText(QStringLiteral(\"Save\")).arg(QStringLiteral(\"A name\")));\n"
+              "    box->setPlaceholderText(busy ? QStringLiteral(\"Saving\") : trText(QStringLiteral(\"Save\")));\n"
+              "    box->setObjectName(QStringLiteral(\"Not Shown\"));\n"
+              "}\n");
+
+    int exitCode = -1;
+    const QString out = runTool(root.path(), &exitCode);
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_EQ(out.split(QLatin1Char('\n'), Qt::SkipEmptyParts), (QStringList{
+        QStringLiteral("app/features/form.cpp:2: untranslated: Unit"),
+        QStringLiteral("app/features/form.cpp:4: untranslated: Search"),
+        QStringLiteral("app/features/form.cpp:7: untranslated:  items left"),
+        QStringLiteral("app/features/form.cpp:9: untranslated: Saving"),
+    }));
+}
+
+// A row that uses a variant the glossary lists is reported, inflected too; the same letters
+// inside another word are not; only --strict fails on it.
+TEST(I18nMissingTool, ReportsRowsAgainstTheGlossary)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    writeFile(root.filePath("app/i18n/text-calls.txt"), "Tr:0\n");
+    writeFile(root.filePath("app/i18n/glossary.tsv"),
+              "# English\tHindi\tHindi: not\tMarathi\tMarathi: not\n"
+              "product\tप्रोडक्ट\tउत्पाद, प्रॉडक्ट\tउत्पादन\tप्रोडक्ट\n"
+              "message\tमैसेज\tसंदेश\tसंदेश\tमेसेज\n");
+    writeFile(root.filePath("app/i18n/tables/a.tsv"),
+              "# English\tHindi\tMarathi\n"
+              "Products\tप्रोडक्ट\tउत्पादने\n"
+              "Delete product\tउत्पाद हटाएँ\tउत्पादन हटवा\n"
+              "No products\tकोई उत्पादों नहीं\tएकही उत्पादन नाही\n"
+              "By-products\tउपउत्पाद\tउपउत्पादने\n"
+              "Copy message\tमैसेज कॉपी करें\tमेसेज कॉपी करा\n");
+    writeFile(root.filePath("app/features/form.cpp"), "void f() { new Tr(QStringLiteral(\"Products\")); }\n");
+
+    const QStringList expected{
+        QStringLiteral("app/i18n/tables/a.tsv:3: glossary hi: Delete product: \"उत्पाद\" where the glossary says \"प्रोडक्ट\""),
+        QStringLiteral("app/i18n/tables/a.tsv:4: glossary hi: No products: \"उत्पाद\" where the glossary says \"प्रोडक्ट\""),
+        QStringLiteral("app/i18n/tables/a.tsv:6: glossary mr: Copy message: \"मेसेज\" where the glossary says \"संदेश\""),
+    };
+    int exitCode = -1;
+    EXPECT_EQ(runTool(root.path(), &exitCode, false).split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(runTool(root.path(), &exitCode).split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected);
+    EXPECT_EQ(exitCode, 1);
 }
 
 }  // namespace

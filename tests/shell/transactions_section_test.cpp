@@ -22,7 +22,7 @@ TEST_F(WorkspaceTest, TheTransactionsSectionIsTheHubOverTheWorkspacesStore)
     ASSERT_NE(view, nullptr) << "the navigation table builds the hub";
     transactions::TransactionsHub* hub = view->hub();
     EXPECT_EQ(hub->table()->rows().size(), 1);
-    EXPECT_EQ(hub->header()->subtitleLabel()->text(), "1 entries in your ledger");
+    EXPECT_EQ(hub->header()->subtitleLabel()->text(), "1 entry in your ledger");
     EXPECT_NE(hub->addButton(), nullptr) << "the transaction form is connected";
     EXPECT_TRUE(hub->addOptions()->isVisibleTo(hub));
 

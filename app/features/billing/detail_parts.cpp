@@ -2,6 +2,7 @@
 
 #include "features/billing/detail_rules.h"
 #include "i18n/i18n.h"
+#include "i18n/plural.h"
 #include "state/billing_bill.h"
 #include "ui/bordered_box.h"
 #include "ui/fields/field_style.h"
@@ -143,7 +144,7 @@ PaymentHistoryPanel::PaymentHistoryPanel(const DemoBill& bill, QWidget* parent)
 {
     setObjectName(QStringLiteral("detailPayments"));
     if (!bill.payments.isEmpty())
-        setSubtitle(trText(QStringLiteral("%1 payment(s)")).arg(bill.payments.size()));
+        setSubtitle(trCount(bill.payments.size(), QStringLiteral("%1 payment"), QStringLiteral("%1 payments")));
 }
 
 }  // namespace billing

@@ -9,6 +9,7 @@
 #include "features/billing/estimate_conversion.h"
 #include "features/billing/record_payment.h"
 #include "i18n/i18n.h"
+#include "i18n/plural.h"
 #include "state/billing_store.h"
 #include "state/demo_store.h"
 #include "ui/app_button.h"
@@ -234,11 +235,11 @@ void DocumentsListView::refreshKpis()
     }
     const BillKpis k = model_->billKpis();
     kpi(0)->setValue(formatMoney(k.unpaid));
-    kpi(0)->setCaption(trText(QStringLiteral("%1 bill(s)")).arg(k.unpaidCount));
+    kpi(0)->setCaption(trCount(k.unpaidCount, QStringLiteral("%1 bill"), QStringLiteral("%1 bills")));
     kpi(1)->setValue(formatMoney(k.received));
     kpi(1)->setCaption(trText(QStringLiteral("%1 paid in full")).arg(k.paidInFull));
     kpi(2)->setValue(formatMoney(k.overdue));
-    kpi(2)->setCaption(trText(QStringLiteral("%1 bill(s)")).arg(k.overdueCount));
+    kpi(2)->setCaption(trCount(k.overdueCount, QStringLiteral("%1 bill"), QStringLiteral("%1 bills")));
     kpi(3)->setValue(QString::number(k.drafts));
 }
 

@@ -54,11 +54,12 @@ Tr* caption(const QString& english, const TextStyle& style, Qt::Alignment align 
     return label;
 }
 
-// A fixed caption with a value after it: "Phone: 98765 43210".
+// A template filled with a value, so each language puts the value where it goes: "Phone: %1",
+// "For %1" (Hindi "%1 के लिए").
 QLabel* labelled(const QString& english, const QString& value, const TextStyle& style)
 {
     auto* label = dataLabel(QString(), style);
-    retranslate(label, [label, english, value] { label->setText(trText(english) + QLatin1Char(' ') + value); });
+    retranslate(label, [label, english, value] { label->setText(trText(english).arg(value)); });
     return label;
 }
 
@@ -214,15 +215,15 @@ void InvoiceDocument::rebuild()
     auto* shopName = dataLabel(store.businessName(), AppText::panelTitle());
     shopName->setObjectName(QStringLiteral("documentShopName"));
     shop->addWidget(shopName);
-    shop->addWidget(labelled(trKey(QStringLiteral("Phone:")), store.phone(), small));
+    shop->addWidget(labelled(trKey(QStringLiteral("Phone: %1")), store.phone(), small));
     if (!store.address().isEmpty())
         shop->addWidget(dataLabel(store.address(), small));
     if (!store.email().isEmpty())
-        shop->addWidget(labelled(trKey(QStringLiteral("Email:")), store.email(), small));
+        shop->addWidget(labelled(trKey(QStringLiteral("Email: %1")), store.email(), small));
     if (!store.gstin().isEmpty())
-        shop->addWidget(labelled(trKey(QStringLiteral("GSTIN:")), store.gstin(), small));
+        shop->addWidget(labelled(trKey(QStringLiteral("GSTIN: %1")), store.gstin(), small));
     if (doc.includeGst)
-        shop->addWidget(labelled(trKey(QStringLiteral("State:")), store.state(), small));
+        shop->addWidget(labelled(trKey(QStringLiteral("State: %1")), store.state(), small));
     letterhead->addLayout(shop, 1);
     auto* titleColumn = new QVBoxLayout;
     titleColumn->setSpacing(AppSpacing::s6);
@@ -259,12 +260,12 @@ void InvoiceDocument::rebuild()
     if (party && !party->address.trimmed().isEmpty())
         billTo->addWidget(dataLabel(party->address.trimmed(), small));
     if (!customerGstin.isEmpty()) {
-        auto* gstin = labelled(trKey(QStringLiteral("GSTIN:")), customerGstin, small);
+        auto* gstin = labelled(trKey(QStringLiteral("GSTIN: %1")), customerGstin, small);
         gstin->setObjectName(QStringLiteral("documentCustomerGstin"));
         billTo->addWidget(gstin);
     }
     if (doc.includeGst)
-        billTo->addWidget(labelled(trKey(QStringLiteral("Place of supply:")), doc.placeOfSupply, small));
+        billTo->addWidget(labelled(trKey(QStringLiteral("Place of supply: %1")), doc.placeOfSupply, small));
     partyRow->addLayout(billTo, 1);
     auto* numbers = new QVBoxLayout;
     numbers->setSpacing(AppSpacing::s2);
@@ -381,7 +382,7 @@ void InvoiceDocument::rebuild()
     footer->addLayout(brand, 1);
     auto* sign = new QVBoxLayout;
     sign->setSpacing(0);
-    sign->addWidget(labelled(trKey(QStringLiteral("For")), store.businessName(), AppText::bodyStrong()), 0, Qt::AlignRight);
+    sign->addWidget(labelled(trKey(QStringLiteral("For %1")), store.businessName(), AppText::bodyStrong()), 0, Qt::AlignRight);
     sign->addSpacing(kSignatureSpace);
     sign->addWidget(caption(trKey(QStringLiteral("Authorized Signatory")), AppText::caption(), Qt::AlignRight), 0,
                     Qt::AlignRight);

@@ -341,8 +341,8 @@ QCoro::Task<> PartyImportPage::runImport(QList<ImportCandidate> rows, PartyKind 
 void PartyImportPage::refresh()
 {
     const bool importing = model_.importing();
-    header_->titleLabel()->setText(model_.kind() == PartyKind::customer ? QStringLiteral("Import customers")
-                                                                         : QStringLiteral("Import suppliers"));
+    header_->titleLabel()->setText(model_.kind() == PartyKind::customer ? trKey(QStringLiteral("Import customers"))
+                                                                         : trKey(QStringLiteral("Import suppliers")));
     kindTabs_->setValue(model_.kind());
     message_->setText(model_.message().value_or(QString()));
     message_->setVisible(model_.message().has_value());
@@ -351,7 +351,8 @@ void PartyImportPage::refresh()
     setAction(clear_, !importing, [this] { clearAll(); });
 
     const QList<int> visible = model_.visible(search_->text());
-    selectAll_->setLabel(model_.allReadySelected(visible) ? QStringLiteral("Deselect all") : QStringLiteral("Select all"));
+    selectAll_->setLabel(model_.allReadySelected(visible) ? trKey(QStringLiteral("Deselect all"))
+                                                           : trKey(QStringLiteral("Select all")));
     setAction(selectAll_, model_.anyReady(visible) && !importing, [this] { toggleVisible(); });
 
     const ImportCounts counts = model_.counts();

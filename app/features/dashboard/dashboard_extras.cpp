@@ -9,6 +9,7 @@
 #include "ui/app_button.h"
 #include "ui/app_panel.h"
 #include "ui/avatar_initials.h"
+#include "ui/dropdown.h"
 #include "ui/empty_state.h"
 #include "ui/money_text.h"
 #include "ui/stat_tile.h"
@@ -43,11 +44,11 @@ QWidget* column(int spacing)
 PaymentRow::PaymentRow(QWidget* parent)
     : QWidget(parent),
       avatar_(new AvatarInitials(QString(), kAvatar)),
-      name_(new Tr(QString(), AppText::bodyStrong())),
+      name_(new ElidedText),
       line_(new Tr(QString(), AppText::caption())),
       amount_(new MoneyText(0))
 {
-    name_->setElideMode(Qt::ElideRight);
+    name_->setStyleAndText(AppText::bodyStrong(), QString());
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, AppSpacing::s8, 0, AppSpacing::s8);
     row->setSpacing(AppSpacing::s10);
@@ -62,7 +63,8 @@ PaymentRow::PaymentRow(QWidget* parent)
 void PaymentRow::setPayment(const QString& partyName, bool partyFound, const QString& line, double amount)
 {
     avatar_->setName(partyFound ? partyName : QString());
-    name_->setText(partyFound ? partyName : QStringLiteral("Removed party"));
+    // The name as it is: a party called "Cash" is not the word "Cash".
+    name_->setStyleAndText(AppText::bodyStrong(), partyFound ? partyName : trText(QStringLiteral("Removed party")));
     line_->setText(line);
     amount_->setValue(amount);
 }

@@ -11,6 +11,7 @@
 
 class AppPanel;
 class AvatarInitials;
+class ElidedText;
 class MoneyText;
 class DemoStore;
 class EmptyState;
@@ -75,12 +76,12 @@ class PaymentRow : public QWidget {
 public:
     explicit PaymentRow(QWidget* parent = nullptr);
     void setPayment(const QString& partyName, bool partyFound, const QString& line, double amount);
-    Tr* name() const { return name_; }
+    ElidedText* name() const { return name_; }
     Tr* line() const { return line_; }
 
 private:
     AvatarInitials* avatar_;
-    Tr* name_;
+    ElidedText* name_;
     Tr* line_;
     MoneyText* amount_;
 };

@@ -17,7 +17,7 @@ namespace {
 
 QString nameOr(const PartyPtr& party)
 {
-    return party ? party->name : QStringLiteral("Unknown party");
+    return party ? party->name : QString();
 }
 
 QList<ActivityRow> recentOf(const DemoStore& store)

@@ -24,7 +24,7 @@ inline constexpr int kPanelsWide = 760;
 
 struct ActivityRow {
     QString entryId;
-    QString title;      // the party's name, or "Unknown party" (English)
+    QString title;      // the party's name, shown as it is; empty when the party is gone
     QString kindLabel;  // English
     QDateTime date;
     double amount = 0;
@@ -33,7 +33,7 @@ struct ActivityRow {
 
 struct FollowUpRow {
     QString reminderId;
-    QString title;  // the party's name, or "Unknown party" (English)
+    QString title;  // the party's name, shown as it is; empty when the party is gone
     QDateTime scheduledAt;
     double amount = 0;
     bool overdue = false;

@@ -1,5 +1,6 @@
 #include "features/dashboard/dashboard_rows.h"
 
+#include "ui/dropdown.h"
 #include "ui/fields/glyph.h"
 #include "ui/status_badge.h"
 #include "ui/tokens/app_colors.h"
@@ -23,7 +24,7 @@ constexpr int kActionTile = 34;
 constexpr qreal kActionIcon = 18;
 constexpr qreal kTint = 0.10;
 
-QWidget* textColumn(Tr* title, Tr* subtitle)
+QWidget* textColumn(QWidget* title, QWidget* subtitle)
 {
     auto* column = new QWidget;
     auto* layout = new QVBoxLayout(column);
@@ -84,12 +85,12 @@ void HoverSurface::paintEvent(QPaintEvent*)
 ListRow::ListRow(QWidget* parent)
     : HoverSurface(parent),
       tile_(new IconTile(kListTile, kListIcon)),
-      title_(new Tr(QString(), AppText::bodyStrong())),
+      title_(new ElidedText),
       subtitle_(new Tr(QString(), AppText::caption())),
       badge_(new StatusBadge(QString(), BadgeTone::danger)),
       value_(new Tr(QString(), AppText::bodyStrong().withTabularFigures()))
 {
-    title_->setElideMode(Qt::ElideRight);
+    title_->setStyleAndText(AppText::bodyStrong(), QString());
     subtitle_->setElideMode(Qt::ElideRight);
     badge_->setDot(true);
     auto* row = new QHBoxLayout(this);
@@ -109,7 +110,7 @@ void ListRow::setLook(const Look& look)
     QColor fill = look.color;
     fill.setAlphaF(kTint);
     tile_->setLook(look.icon, fill, look.color);
-    title_->setText(look.title);
+    title_->setStyleAndText(AppText::bodyStrong(), look.title);
     subtitle_->setText(look.subtitle);
     value_->setText(look.value);
     badge_->setVisible(look.badge.has_value());

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class ElidedText;
 class StatusBadge;
 class Tr;
 
@@ -54,7 +55,8 @@ private:
 };
 
 // One row of a dashboard list: the tinted icon tile, a title over a subtitle, an optional badge
-// and the value. Texts come translated or as the user typed them.
+// and the value. The title is shown as given (a party's name is never looked up as a word); the
+// other texts come translated or as the user typed them.
 class ListRow : public HoverSurface {
     Q_OBJECT
 public:
@@ -70,14 +72,14 @@ public:
     void setLook(const Look& look);
 
     IconTile* tile() const { return tile_; }
-    Tr* title() const { return title_; }
+    ElidedText* title() const { return title_; }
     Tr* subtitle() const { return subtitle_; }
     Tr* value() const { return value_; }
     StatusBadge* badge() const { return badge_; }
 
 private:
     IconTile* tile_;
-    Tr* title_;
+    ElidedText* title_;
     Tr* subtitle_;
     StatusBadge* badge_;
     Tr* value_;

@@ -79,11 +79,17 @@ AppButton* forwardButton(const QString& label, const QString& objectName, std::f
     return button;
 }
 
+// A party's name as it is (a party called "Cash" is not the word "Cash"); a gone one's in words.
+QString partyTitle(const QString& name)
+{
+    return name.isEmpty() ? trText(QStringLiteral("Unknown party")) : name;
+}
+
 ListRow::Look activityLook(const ActivityRow& row)
 {
     return {row.increases ? AppIcon("arrow_upward") : AppIcon("arrow_downward"),
             row.increases ? AppColors::warning : AppColors::success,
-            trText(row.title),
+            partyTitle(row.title),
             trText(QStringLiteral("%1 · %2")).arg(trText(row.kindLabel), formatDate(row.date)),
             formatMoney(row.amount),
             std::nullopt};
@@ -94,7 +100,7 @@ ListRow::Look followUpLook(const FollowUpRow& row)
     const QString when = row.overdue ? trText(QStringLiteral("Overdue")) : trText(QStringLiteral("Due"));
     return {row.overdue ? AppIcon("priority_high") : AppIcon("schedule"),
             row.overdue ? AppColors::danger : AppColors::success,
-            trText(row.title),
+            partyTitle(row.title),
             trText(QStringLiteral("%1 · %2")).arg(when, formatDate(row.scheduledAt)),
             formatMoney(row.amount),
             row.overdue ? std::optional<QString>(QStringLiteral("Overdue")) : std::nullopt};

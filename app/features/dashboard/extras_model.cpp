@@ -1,6 +1,7 @@
 #include "features/dashboard/extras_model.h"
 
 #include "i18n/i18n.h"
+#include "i18n/plural.h"
 #include "state/demo_store.h"
 #include "ui/calendar_names.h"
 #include "ui/compact_money.h"
@@ -77,7 +78,8 @@ QString pendingSubtitle(int dueSoon)
 {
     if (dueSoon == 0)
         return trText(QStringLiteral("Nothing due in the next 7 days"));
-    return trText(QStringLiteral("%1 pending payments due soon")).arg(dueSoon);
+    return trCount(dueSoon, QStringLiteral("%1 pending payment due soon"),
+                   QStringLiteral("%1 pending payments due soon"));
 }
 
 QString unreadSubtitle(int unread)

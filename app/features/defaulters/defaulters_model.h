@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/i18n.h"
 #include "state/records.h"
 #include "ui/tokens/badge_tone.h"
 
@@ -12,8 +13,8 @@
 // severity strip and the rows that pass the filters. No widgets.
 namespace defaulters {
 
-inline const QString kAllStatuses = QStringLiteral("All");
-inline const QString kAllSeverities = QStringLiteral("All severities");
+inline const QString kAllStatuses = trKey(QStringLiteral("All"));
+inline const QString kAllSeverities = trKey(QStringLiteral("All severities"));
 
 // "Low", "Medium", "High", "Critical", in this order.
 const QStringList& reportSeverities();

@@ -1,6 +1,7 @@
 #include "features/help/faq_list.h"
 
 #include "features/help/plain_label.h"
+#include "i18n/i18n.h"
 #include "ui/empty_state.h"
 #include "ui/fields/glyph.h"
 #include "ui/overlay_chrome.h"
@@ -138,7 +139,8 @@ void FaqList::rebuild()
     }
     showOpen();
     const bool searching = !search_.trimmed().isEmpty();
-    empty_->setTitle(searching ? QStringLiteral("No FAQs match your search") : QStringLiteral("No FAQs available yet."));
+    empty_->setTitle(searching ? trKey(QStringLiteral("No FAQs match your search"))
+                               : trKey(QStringLiteral("No FAQs available yet.")));
     empty_->setMessage(searching ? QStringLiteral("Try different words, or raise a ticket.") : QString());
     empty_->setVisible(shown_.isEmpty());
 }

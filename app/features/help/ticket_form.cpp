@@ -139,7 +139,7 @@ TicketForm::TicketForm(QWidget* helpPage, QWidget* parent)
 
 void TicketForm::refreshFiles()
 {
-    attach_->setLabel(files_.isEmpty() ? QStringLiteral("Attach Screenshot / File")
+    attach_->setLabel(files_.isEmpty() ? trKey(QStringLiteral("Attach Screenshot / File"))
                                        : trText(QStringLiteral("%1/3 attached")).arg(files_.size()));
     QLayout* layout = chips_->layout();
     clearLayout(layout);
@@ -217,7 +217,7 @@ void TicketForm::submit()
 {
     if (uiActionRunning(this, QStringLiteral("submit")) || !scope_->validate())
         return;
-    submit_->setLabel(QStringLiteral("Submitting..."));
+    submit_->setLabel(trKey(QStringLiteral("Submitting...")));
     auto created = std::make_shared<TicketPtr>();
     UiActionOptions options;
     options.key = QStringLiteral("submit");
@@ -230,7 +230,7 @@ void TicketForm::submit()
         *created = co_await account->createTicket(files, label, message, subject);
     };
     QCoro::connect(runUiAction(this, std::move(work), std::move(options)), this,
-                   [this] { submit_->setLabel(QStringLiteral("Submit Ticket")); });
+                   [this] { submit_->setLabel(trKey(QStringLiteral("Submit Ticket"))); });
 }
 
 void TicketForm::showSuccess(TicketPtr ticket)

@@ -4,6 +4,7 @@
 #include "core/detached_task.h"
 #include "features/insights/insights.h"
 #include "i18n/i18n.h"
+#include "i18n/plural.h"
 #include "platform/services.h"
 #include "shell/shared_forms.h"
 #include "state/demo_store.h"
@@ -239,7 +240,8 @@ void InsightsPage::refresh()
     kpis_[2]->setValue(QString::number(figures.customers));
     kpis_[2]->setCaption(trText(QStringLiteral("%1 with a balance due")).arg(figures.customersDue.size()));
     kpis_[3]->setValue(formatMoney(figures.inventoryValue));
-    kpis_[3]->setCaption(trText(QStringLiteral("%1 products at listed price")).arg(figures.products));
+    kpis_[3]->setCaption(trCount(figures.products, QStringLiteral("%1 product at listed price"),
+                                 QStringLiteral("%1 products at listed price")));
 
     const std::optional<QJsonObject>& period = loaded.profitLoss();
     margin_->setFigures(loaded.span(),

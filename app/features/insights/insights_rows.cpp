@@ -1,6 +1,7 @@
 #include "features/insights/insights_rows.h"
 
 #include "i18n/i18n.h"
+#include "i18n/plural.h"
 #include "state/demo_store.h"
 #include "ui/avatar_initials.h"
 #include "ui/dropdown.h"
@@ -150,7 +151,7 @@ void TopDefaulters::setDefaulters(const QList<DefaulterPtr>& ranked, const DemoS
         r->avatar->setName(party ? party->name : QStringLiteral("?"));
         const QString name = party ? party->name : trText(QStringLiteral("Removed party"));
         r->name->setStyleAndText(AppText::bodyStrong(), name);
-        r->days->setText(trText(QStringLiteral("%1 days overdue")).arg(defaulter->daysOverdue));
+        r->days->setText(trCount(defaulter->daysOverdue, QStringLiteral("%1 day overdue"), QStringLiteral("%1 days overdue")));
         r->due->setValue(defaulter->dueAmount);
         r->row->show();
     }

@@ -1,6 +1,7 @@
 #include "features/notifications/notices_model.h"
 
 #include "i18n/i18n.h"
+#include "i18n/plural.h"
 
 namespace notices {
 
@@ -64,9 +65,7 @@ QString headerSubtitle(int total, int unread)
 
 QString unreadBanner(int unread)
 {
-    if (unread == 1)
-        return trText(QStringLiteral("%1 unread notification")).arg(unread);
-    return trText(QStringLiteral("%1 unread notifications")).arg(unread);
+    return trCount(unread, QStringLiteral("%1 unread notification"), QStringLiteral("%1 unread notifications"));
 }
 
 }  // namespace notices

@@ -90,7 +90,7 @@ QWidget* NotificationsPage::buildCard()
 {
     search_ = new AppSearchField;
     search_->setObjectName(QStringLiteral("notificationsSearch"));
-    search_->setHint(QStringLiteral("Search notifications"));
+    retranslate(search_, [this] { search_->setHint(trText(QStringLiteral("Search notifications"))); });
     search_->setWidth(kSearchWidth);
     connect(search_, &AppSearchField::changed, this, [this](const QString& text) {
         notices::Filter next = filter_;
@@ -227,10 +227,10 @@ void NotificationsPage::refresh()
     }
     empty_->setVisible(shown.isEmpty());
     if (total > 0) {
-        empty_->setTitle(QStringLiteral("No notifications match"));
+        empty_->setTitle(trKey(QStringLiteral("No notifications match")));
         empty_->setMessage(QStringLiteral("Change the filters to see more."));
     } else {
-        empty_->setTitle(QStringLiteral("No notifications"));
+        empty_->setTitle(trKey(QStringLiteral("No notifications")));
         empty_->setMessage(QStringLiteral("You're all caught up!"));
     }
 }

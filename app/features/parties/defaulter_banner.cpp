@@ -1,6 +1,7 @@
 #include "features/parties/defaulter_banner.h"
 
 #include "i18n/i18n.h"
+#include "i18n/plural.h"
 #include "ui/fields/field_style.h"
 #include "ui/fields/glyph.h"
 #include "ui/inline_banner.h"
@@ -50,9 +51,8 @@ void DefaulterBanner::showHits(const QList<DefaulterPtr>& hits, bool tenDigits)
     if (!hits.isEmpty()) {
         tone_ = BadgeTone::danger;
         icon = AppIcon("warning");
-        title = (hits.size() == 1 ? trText(QStringLiteral("%1 defaulter report found"))
-                                  : trText(QStringLiteral("%1 defaulter reports found")))
-                    .arg(hits.size());
+        title = trCount(hits.size(), QStringLiteral("%1 defaulter report found"),
+                        QStringLiteral("%1 defaulter reports found"));
         for (const DefaulterPtr& report : hits) {
             lines.append(trText(QStringLiteral("Reported by you: %1 overdue %2 days"))
                              .arg(formatMoney(report->dueAmount), QString::number(report->daysOverdue)));

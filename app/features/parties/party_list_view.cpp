@@ -166,7 +166,7 @@ PartyListView::PartyListView(std::shared_ptr<DemoStore> store, PartyListState st
     search_ = new AppSearchField;
     search_->setObjectName(QStringLiteral("partySearch"));
     search_->setWidth(kSearchWidth);
-    search_->setHint(trKey(QStringLiteral("Search name, phone or email")));
+    retranslate(search_, [this] { search_->setHint(trText(QStringLiteral("Search name, phone or email"))); });
     search_->setText(state_.search);
     connect(search_, &AppSearchField::changed, this, [this](const QString& text) {
         state_.search = text;

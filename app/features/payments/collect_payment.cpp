@@ -178,7 +178,7 @@ void CollectBody::refresh()
         const QString link = upiLink();
         if (qr_->data() != link)
             qr_->setData(link);
-        upiLine_->setText(QStringLiteral("UPI ID: ") + profile.upiId());
+        upiLine_->setText(trText(QStringLiteral("UPI ID: %1")).arg(profile.upiId()));
         amountLine_->setVisible(amount > 0);
         amountLine_->setText(trText(QStringLiteral("Amount: ₹%1")).arg(plainAmount(amount)));
     }

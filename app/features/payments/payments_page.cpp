@@ -3,6 +3,7 @@
 #include "core/detached_task.h"
 #include "features/payments/payments_table.h"
 #include "i18n/i18n.h"
+#include "i18n/plural.h"
 #include "state/demo_store.h"
 #include "state/payment_meta.h"
 #include "state/payment_service.h"
@@ -195,9 +196,11 @@ void PaymentsPage::refresh()
     const QList<PaymentPtr>& all = store_->payments();
     kpis_ = paymentKpis(all);
     received_->setValue(formatMoney(kpis_.received));
-    received_->setCaption(trText(QStringLiteral("%1 completed payments")).arg(kpis_.receivedCount));
+    received_->setCaption(
+        trCount(kpis_.receivedCount, QStringLiteral("%1 completed payment"), QStringLiteral("%1 completed payments")));
     paid_->setValue(formatMoney(kpis_.paid));
-    paid_->setCaption(trText(QStringLiteral("%1 completed payments")).arg(kpis_.paidCount));
+    paid_->setCaption(
+        trCount(kpis_.paidCount, QStringLiteral("%1 completed payment"), QStringLiteral("%1 completed payments")));
     scheduled_->setValue(QString::number(kpis_.scheduledCount));
     scheduled_->setCaption(trText(QStringLiteral("%1 planned")).arg(formatMoney(kpis_.scheduled)));
     refreshNetFlowCard(kpis_.netFlow() < 0);

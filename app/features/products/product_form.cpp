@@ -74,8 +74,10 @@ ProductFormBody::ProductFormBody(std::shared_ptr<ProductDraft> draft, QWidget* p
 AppTextField* ProductFormBody::textField(const QString& label, const QString& hint, QString ProductFields::*field)
 {
     auto* edit = new AppTextField;
-    edit->setLabel(label);
-    edit->setHint(hint);
+    retranslate(edit, [edit, label, hint] {
+        edit->setLabel(trText(label));
+        edit->setHint(trText(hint));
+    });
     edit->setText(draft_->fields().*field);
     connect(edit, &AppTextField::changed, this, [this, field](const QString& text) { draft_->typing().*field = text; });
     return edit;
@@ -115,7 +117,7 @@ QWidget* ProductFormBody::detailsSection()
     name_->setValidator(checkName);
 
     category_ = new AppDropdown<QString>;
-    category_->setLabel(QStringLiteral("Category"));
+    retranslate(category_, [this] { category_->setLabel(trText(QStringLiteral("Category"))); });
     category_->setSearchable(true);
     category_->setOnChanged([this](const std::optional<QString>& chosen) {
         draft_->update([&](ProductFields& f) { f.category = chosen.value_or(QString()); });
@@ -147,7 +149,7 @@ QWidget* ProductFormBody::detailsSection()
     expiryColumn->setContentsMargins(0, 0, 0, 0);
     expiryColumn->setSpacing(AppSpacing::s4);
     expiry_ = new AppDatePickerField;
-    expiry_->setLabel(QStringLiteral("Expiry date (optional)"));
+    retranslate(expiry_, [this] { expiry_->setLabel(trText(QStringLiteral("Expiry date (optional)"))); });
     expiry_->setHint(QStringLiteral("dd/mm/yyyy"));
     const int year = platform::clock().today().year();
     expiry_->setFirstDate(QDate(year - 5, 1, 1));
@@ -177,7 +179,7 @@ QWidget* ProductFormBody::pricingSection()
     salePrice_->setRequired(true);
     salePrice_->setValidator(checkSalePrice);
     unit_ = new AppDropdown<QString>;
-    unit_->setLabel(QStringLiteral("Unit"));
+    retranslate(unit_, [this] { unit_->setLabel(trText(QStringLiteral("Unit"))); });
     std::vector<std::optional<QString>> units;
     for (const QString& unit : productUnits())
         units.emplace_back(unit);

@@ -118,7 +118,7 @@ ProductLabelsBody::ProductLabelsBody(ProductPtr product, QWidget* parent) : QWid
     column->addSpacing(AppSpacing::s16);
     count_ = new AppTextField;
     count_->setObjectName(QStringLiteral("labelCount"));
-    count_->setLabel(QStringLiteral("Number of labels"));
+    retranslate(count_, [this] { count_->setLabel(trText(QStringLiteral("Number of labels"))); });
     count_->setKeyboardType(KeyboardType::number);
     count_->setText(QStringLiteral("1"));
     count_->setValidateOnInput(true);

@@ -120,7 +120,7 @@ StockAdjustBody::StockAdjustBody(std::shared_ptr<DemoStore> store, QString produ
 
     quantity_ = new AppTextField;
     quantity_->setObjectName(QStringLiteral("stockQuantity"));
-    quantity_->setLabel(QStringLiteral("Quantity"));
+    retranslate(quantity_, [this] { quantity_->setLabel(trText(QStringLiteral("Quantity"))); });
     quantity_->setRequired(true);
     quantity_->setAutofocus(true);
     quantity_->setKeyboardType(KeyboardType::number);
@@ -137,7 +137,7 @@ StockAdjustBody::StockAdjustBody(std::shared_ptr<DemoStore> store, QString produ
 
     reason_ = new AppDropdown<QString>;
     reason_->setObjectName(QStringLiteral("stockReason"));
-    reason_->setLabel(QStringLiteral("Reason"));
+    retranslate(reason_, [this] { reason_->setLabel(trText(QStringLiteral("Reason"))); });
     std::vector<std::optional<QString>> reasons;
     for (const QString& reason : stockReasons(add))
         reasons.emplace_back(reason);
@@ -150,8 +150,10 @@ StockAdjustBody::StockAdjustBody(std::shared_ptr<DemoStore> store, QString produ
 
     note_ = new AppTextField;
     note_->setObjectName(QStringLiteral("stockNote"));
-    note_->setLabel(QStringLiteral("Note (optional)"));
-    note_->setHint(QStringLiteral("e.g. Diwali stock-up, damaged goods"));
+    retranslate(note_, [this] {
+        note_->setLabel(trText(QStringLiteral("Note (optional)")));
+        note_->setHint(trText(QStringLiteral("e.g. Diwali stock-up, damaged goods")));
+    });
     note_->setLines(2);
     column->addWidget(new FormGrid({quantity_, reason_, new FormSpan(note_)}, 2));
 

@@ -3,6 +3,7 @@
 #include "core/detached_task.h"
 #include "features/common/severity_tone.h"
 #include "i18n/i18n.h"
+#include "i18n/plural.h"
 #include "platform/services.h"
 #include "state/demo_store.h"
 #include "state/reminder_meta.h"
@@ -88,7 +89,7 @@ QWidget* recipientRow(const DefaulterPtr& report, const PartyPtr& party, bool ti
     texts->addWidget(party ? plainTextLabel(party->name, AppText::bodyStrong())
                            : new Tr(QStringLiteral("Removed party"), AppText::bodyStrong()));
     const bool phone = party && !party->phone.isEmpty();
-    const QString late = trText(QStringLiteral("%1 days overdue")).arg(report->daysOverdue);
+    const QString late = trCount(report->daysOverdue, QStringLiteral("%1 day overdue"), QStringLiteral("%1 days overdue"));
     QLabel* detail = plainTextLabel(phone ? party->phone + QStringLiteral(" - ") + late
                                       : trText(QStringLiteral("No phone number - %1")).arg(late),
                                 AppText::caption().withColor(phone ? AppColors::muted : AppColors::danger));
@@ -139,7 +140,8 @@ QString bulkSummaryText(const BulkOutcome& outcome)
         return trText(QStringLiteral("%1 sent, %2 failed. Some customers may be missing a phone number."))
             .arg(outcome.sent)
             .arg(outcome.failed);
-    return trText(QStringLiteral("%1 WhatsApp reminders were sent to overdue customers.")).arg(outcome.sent);
+    return trCount(outcome.sent, QStringLiteral("%1 WhatsApp reminder was sent to an overdue customer."),
+                   QStringLiteral("%1 WhatsApp reminders were sent to overdue customers."));
 }
 
 QCoro::Task<BulkOutcome> sendBulkReminders(std::shared_ptr<DemoStore> store, QList<DefaulterPtr> reports)

@@ -1,6 +1,7 @@
 #include "features/reminders/reminder_rules.h"
 
 #include "i18n/i18n.h"
+#include "i18n/plural.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/format.h"
 
@@ -92,7 +93,7 @@ DueParts dueParts(const QString& english)
 
 QString lateText(qint64 days)
 {
-    return days == 1 ? trText(QStringLiteral("1 day overdue")) : trText(QStringLiteral("%1 days overdue")).arg(days);
+    return trCount(days, QStringLiteral("%1 day overdue"), QStringLiteral("%1 days overdue"));
 }
 
 }  // namespace

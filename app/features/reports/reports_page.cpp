@@ -4,6 +4,7 @@
 #include "core/detached_task.h"
 #include "features/reports/reports.h"
 #include "i18n/i18n.h"
+#include "i18n/plural.h"
 #include "platform/services.h"
 #include "state/demo_store.h"
 #include "ui/app_button.h"
@@ -288,16 +289,15 @@ void ReportsPage::refresh()
 
     const double net = report.gotTotal - report.gaveTotal;
     kpis_[0]->setValue(formatMoney(report.gotTotal));
-    kpis_[0]->setCaption(trText(QStringLiteral("%1 transactions")).arg(report.gotCount));
+    kpis_[0]->setCaption(trCount(report.gotCount, QStringLiteral("%1 transaction"), QStringLiteral("%1 transactions")));
     kpis_[1]->setValue(formatMoney(report.gaveTotal));
-    kpis_[1]->setCaption(trText(QStringLiteral("%1 transactions")).arg(report.gaveCount));
+    kpis_[1]->setCaption(trCount(report.gaveCount, QStringLiteral("%1 transaction"), QStringLiteral("%1 transactions")));
     kpis_[2]->setValue(formatMoney(net));
     kpis_[2]->setCaption(QStringLiteral("You got minus you gave"));
     kpis_[2]->setAccent(net >= 0 ? AppColors::brand : AppColors::danger);
     kpis_[3]->setValue(QString::number(report.entries.size()));
-    kpis_[3]->setCaption(report.parties.size() == 1
-                             ? trText(QStringLiteral("%1 party active")).arg(1)
-                             : trText(QStringLiteral("%1 parties active")).arg(report.parties.size()));
+    kpis_[3]->setCaption(
+        trCount(report.parties.size(), QStringLiteral("%1 party active"), QStringLiteral("%1 parties active")));
 
     refreshStatement(partyId);
 
@@ -366,7 +366,8 @@ void ReportsPage::copyCsv()
 {
     const ReportResult report = reports::reportOf(*store_, state_);
     platform::clipboard().setText(reportCsv(*store_, report));
-    AppToast::success(this, trText(QStringLiteral("%1 rows copied as CSV.")).arg(report.entries.size()));
+    AppToast::success(this, trCount(report.entries.size(), QStringLiteral("%1 row copied as CSV."),
+                                    QStringLiteral("%1 rows copied as CSV.")));
 }
 
 void ReportsPage::download()

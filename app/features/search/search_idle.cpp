@@ -1,6 +1,7 @@
 #include "features/search/search_idle.h"
 
 #include "features/search/search_recents.h"
+#include "i18n/i18n.h"
 #include "ui/app_button.h"
 #include "ui/app_chip.h"
 #include "ui/app_panel.h"
@@ -135,11 +136,11 @@ void IdleView::refresh(bool typedOne)
     if (any)
         return;
     if (typedOne) {
-        empty_->setTitle(QStringLiteral("Type at least 2 characters"));
+        empty_->setTitle(trKey(QStringLiteral("Type at least 2 characters")));
         empty_->setMessage(QStringLiteral("Keep typing to see matches."));
         empty_->setIcon(AppIcon("keyboard"));
     } else {
-        empty_->setTitle(QStringLiteral("No recent searches"));
+        empty_->setTitle(trKey(QStringLiteral("No recent searches")));
         empty_->setMessage(QStringLiteral("Your latest searches will appear here."));
         empty_->setIcon(AppIcon("history"));
     }

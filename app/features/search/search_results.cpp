@@ -2,6 +2,7 @@
 
 #include "features/search/search_highlight.h"
 #include "i18n/i18n.h"
+#include "i18n/plural.h"
 #include "ui/app_card.h"
 #include "ui/empty_state.h"
 #include "ui/fields/field_style.h"
@@ -83,7 +84,7 @@ QString noResultsMessage(std::optional<Kind> filter, const QString& query)
 
 QString resultCountText(int count)
 {
-    return (count == 1 ? trText(QStringLiteral("%1 result")) : trText(QStringLiteral("%1 results"))).arg(count);
+    return trCount(count, QStringLiteral("%1 result"), QStringLiteral("%1 results"));
 }
 
 // ---- ResultList ----

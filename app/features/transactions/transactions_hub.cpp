@@ -4,6 +4,7 @@
 #include "features/transactions/transaction_detail.h"
 #include "features/transactions/transactions_hub_table.h"
 #include "i18n/i18n.h"
+#include "i18n/plural.h"
 #include "platform/services.h"
 #include "state/demo_store.h"
 #include "ui/app_button.h"
@@ -242,15 +243,16 @@ void TransactionsHub::refresh()
 {
     // Today is read anew at every rebuild: a hub left open past midnight moves its presets along.
     view_ = hubView(index_, filters_, platform::clock().today());
-    header_->setSubtitle(trText(QStringLiteral("%1 entries in your ledger")).arg(store_->entries().size()));
+    header_->setSubtitle(trCount(store_->entries().size(), QStringLiteral("%1 entry in your ledger"),
+                                 QStringLiteral("%1 entries in your ledger")));
 
     const bool filtered = filters_.hasFilters();
     entriesCard_->setValue(QString::number(view_.entryCount()));
     entriesCard_->setCaption(filtered ? trKey(QStringLiteral("Matching filters")) : trKey(QStringLiteral("All time")));
     gotCard_->setValue(formatMoney(view_.gotSum));
-    gotCard_->setCaption(trText(QStringLiteral("%1 entries")).arg(view_.gotCount));
+    gotCard_->setCaption(trCount(view_.gotCount, QStringLiteral("%1 entry"), QStringLiteral("%1 entries")));
     gaveCard_->setValue(formatMoney(view_.gaveSum));
-    gaveCard_->setCaption(trText(QStringLiteral("%1 entries")).arg(view_.gaveCount));
+    gaveCard_->setCaption(trCount(view_.gaveCount, QStringLiteral("%1 entry"), QStringLiteral("%1 entries")));
 
     // The segments are made again only when a count changed: most keystrokes leave them.
     const std::array<int, 2> counts{view_.gotCount, view_.gaveCount};

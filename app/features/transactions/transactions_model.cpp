@@ -2,6 +2,7 @@
 
 #include "core/id_index.h"
 #include "i18n/i18n.h"
+#include "i18n/plural.h"
 #include "state/demo_store.h"
 #include "state/tx_meta_store.h"
 
@@ -285,8 +286,7 @@ HubView hubView(const QList<HubRow>& index, const HubFilters& filters, QDate tod
 QString partyCellCaption(const IndexedEntry& row)
 {
     if (row.category == TxCategory::itemized) {
-        const QString items = row.itemCount == 1 ? trText(QStringLiteral("%1 item")).arg(row.itemCount)
-                                                 : trText(QStringLiteral("%1 items")).arg(row.itemCount);
+        const QString items = trCount(row.itemCount, QStringLiteral("%1 item"), QStringLiteral("%1 items"));
         return row.note.isEmpty() ? items : items + QStringLiteral(" · ") + row.note;
     }
     return row.note.isEmpty() ? trText(QStringLiteral("No note")) : row.note;

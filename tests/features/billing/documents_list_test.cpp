@@ -63,7 +63,7 @@ TEST_F(DocumentsList, FiguresAndCountsStayWhileTheSearchNarrowsTheRows)
 {
     DocumentsListView* view = show(false);
     EXPECT_EQ(view->kpi(0)->valueLabel()->text(), QStringLiteral("₹800"));
-    EXPECT_EQ(view->kpi(0)->captionLabel()->text(), QStringLiteral("2 bill(s)"));
+    EXPECT_EQ(view->kpi(0)->captionLabel()->text(), QStringLiteral("2 bills"));
     EXPECT_EQ(view->kpi(1)->valueLabel()->text(), QStringLiteral("₹800"));
     EXPECT_EQ(view->kpi(1)->captionLabel()->text(), QStringLiteral("1 paid in full"));
     EXPECT_EQ(view->kpi(2)->valueLabel()->text(), QStringLiteral("₹600"));

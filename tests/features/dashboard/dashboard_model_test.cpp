@@ -26,7 +26,7 @@ TEST_F(DashboardModelTest, FollowUpsAreOverdueByCalendarDayOnly)
     EXPECT_EQ(f.followUps[1].reminderId, "r1");
     EXPECT_FALSE(f.followUps[1].overdue);
     EXPECT_EQ(f.followUps[2].reminderId, "r4");
-    EXPECT_EQ(f.followUps[2].title, "Unknown party");
+    EXPECT_EQ(f.followUps[2].title, "") << "the party is gone";
 }
 
 TEST_F(DashboardModelTest, StockAtItsAlertLevelIsLowAndTheLeastStockComesFirst)
@@ -46,7 +46,7 @@ TEST_F(DashboardModelTest, RecentActivityIsNewestFirstAndADeletedPartyReadsAsACu
     for (const ActivityRow& row : f.recent)
         ids.append(row.entryId);
     EXPECT_EQ(ids, (QStringList{"e6", "e5", "e4", "e3", "e1"}));
-    EXPECT_EQ(f.recent[0].title, "Unknown party");
+    EXPECT_EQ(f.recent[0].title, "") << "the party is gone";
     EXPECT_EQ(f.recent[0].kindLabel, "Payment received");
     EXPECT_EQ(f.recent[1].kindLabel, "Payment to supplier");
     EXPECT_EQ(f.recent[2].kindLabel, "Purchase on credit");

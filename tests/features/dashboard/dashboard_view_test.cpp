@@ -9,11 +9,14 @@
 #include "features/dashboard/dashboard_view.h"
 #include "features/dashboard/kpi_grid.h"
 
+#include "i18n/i18n.h"
+
 #include "state/notification_center.h"
 #include "support/overlay_teardown.h"
 #include "support/shown_window.h"
 #include "ui/app_button.h"
 #include "ui/app_panel.h"
+#include "ui/dropdown.h"
 #include "ui/empty_state.h"
 #include "ui/inline_notice.h"
 #include "ui/kpi_card.h"
@@ -256,6 +259,33 @@ TEST_F(DashboardViewTest, ARowTakesTheHoverGreyAndTheFocusBorder)
     EXPECT_EQ(row->fillColor(), AppColors::transparent);
     row->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(row->borderColor(), AppColors::brand);
+}
+
+// A party's name is shop data: a customer called "Cash" stays "Cash" in Hindi in every list,
+// though "Cash" is a word the tables translate; a gone party still reads in Hindi.
+TEST_F(DashboardViewTest, APartyNamedCashShowsItsNameInHindi)
+{
+    serveList("/customers", "customers",
+              {QJsonArray{obj(R"({"_id": "c1", "name": "Cash", "balance": 1500})"),
+                          obj(R"({"_id": "c2", "name": "Meena", "balance": 0})")}});
+    runSync(store->refresh());
+    I18n hindi;
+    I18n::setInstance(&hindi);
+    hindi.setCode(QStringLiteral("hi"));
+    ASSERT_NE(trText(QStringLiteral("Cash")), "Cash") << "the word has a row";
+    answer(1, 1);
+    open();
+    ASSERT_TRUE(settled());
+
+    EXPECT_EQ(view->recent()->row(0)->title()->text(), "अज्ञात पार्टी");
+    EXPECT_EQ(view->recent()->row(3)->title()->text(), "Cash") << "e3, credit given to c1";
+    EXPECT_EQ(view->followUps()->row(1)->title()->text(), "Cash") << "r1, due today";
+    EXPECT_EQ(view->extras()->paymentRow(1)->name()->text(), "Cash") << "y1, expected on the 22nd";
+    EXPECT_EQ(view->extras()->paymentRow(0)->name()->text(), "हटाई गई पार्टी");
+
+    delete view;
+    view = nullptr;
+    I18n::setInstance(nullptr);
 }
 
 TEST_F(DashboardViewTest, TheExtrasShowTheMonthAndThePendingPayments)

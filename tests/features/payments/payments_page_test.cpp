@@ -96,9 +96,9 @@ protected:
 TEST_F(PaymentsPageTest, FiguresCountEveryPaymentWhateverTheFilters)
 {
     EXPECT_EQ(value(page->receivedCard()), "₹500");
-    EXPECT_EQ(caption(page->receivedCard()), "1 completed payments");
+    EXPECT_EQ(caption(page->receivedCard()), "1 completed payment");
     EXPECT_EQ(value(page->paidCard()), "₹3,000");
-    EXPECT_EQ(caption(page->paidCard()), "1 completed payments");
+    EXPECT_EQ(caption(page->paidCard()), "1 completed payment");
     EXPECT_EQ(value(page->scheduledCard()), "1");
     EXPECT_EQ(caption(page->scheduledCard()), "₹1,500 planned");
     EXPECT_EQ(value(page->netFlowCard()), "-₹2,500");

@@ -1,0 +1,16 @@
+#include "i18n/plural.h"
+
+#include "i18n/i18n.h"
+
+bool isSingularCount(const QString& languageCode, qint64 n)
+{
+    if (languageCode == QLatin1String("hi"))
+        return n == 0 || n == 1;
+    return n == 1;
+}
+
+QString trCount(qint64 n, const QString& one, const QString& other)
+{
+    const I18n& i18n = I18n::instance();
+    return i18n.tr(isSingularCount(i18n.code(), n) ? one : other).arg(n);
+}
