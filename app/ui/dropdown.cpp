@@ -6,6 +6,7 @@
 #include "ui/fields/form_scope.h"
 #include "ui/fields/glyph.h"
 #include "ui/overlay_layer.h"
+#include "ui/plain_text.h"
 #include "ui/overlay_route.h"
 #include "ui/tokens/app_colors.h"
 
@@ -39,7 +40,9 @@ void ElidedText::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setPen(color_);
-    painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shownText());
+    const QString shown = shownText();
+    kit::tipWhenCut(this, text_, shown != text_);
+    painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);
 }
 
 DropdownField::DropdownField(QWidget* parent)

@@ -7,6 +7,7 @@
 #include "ui/tokens/app_text.h"
 #include "ui/tr.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -51,10 +52,21 @@ EmptyState::EmptyState(const QString& title, AppIcon icon, QWidget* parent)
       actionGap_(gap(14)),
       column_(new QWidget)
 {
+    // The column takes the width it is given, up to 360, and is as tall as its wrapped lines
+    // need at that width: centred by alignment it would keep the height of its preferred width
+    // and cut a second line in a narrow column.
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(20, 44, 20, 44);
-    outer->addWidget(column_, 0, Qt::AlignHCenter | Qt::AlignTop);
+    auto* centred = new QHBoxLayout;
+    centred->setContentsMargins(0, 0, 0, 0);
+    centred->addStretch(1);
+    centred->addWidget(column_, 1000);
+    centred->addStretch(1);
+    outer->addLayout(centred);
     column_->setMaximumWidth(360);
+    QSizePolicy columnPolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    columnPolicy.setHeightForWidth(true);
+    column_->setSizePolicy(columnPolicy);
 
     auto* v = new QVBoxLayout(column_);
     v->setContentsMargins(0, 0, 0, 0);
@@ -72,7 +84,9 @@ EmptyState::EmptyState(const QString& title, AppIcon icon, QWidget* parent)
     messageGap_->hide();
     message_->hide();
     actionGap_->hide();
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
 
 void EmptyState::setTitle(const QString& title)

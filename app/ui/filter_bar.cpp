@@ -56,6 +56,8 @@ void FilterBar::setOnClear(std::function<void()> onClear)
 void FilterBar::setPlain(bool plain)
 {
     plain_ = plain;
+    // Without its box the bar's children line up with what stands above and below it.
+    layout()->setContentsMargins(plain ? QMargins(0, 0, 0, 0) : QMargins(12, 10, 12, 10));
     update();
 }
 

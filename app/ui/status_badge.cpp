@@ -1,6 +1,7 @@
 #include "ui/status_badge.h"
 
 #include "ui/kit_tr.h"
+#include "ui/plain_text.h"
 #include "ui/tokens/app_radius.h"
 #include "ui/tokens/app_text.h"
 
@@ -109,5 +110,6 @@ void StatusBadge::paintEvent(QPaintEvent*)
     p.setFont(font);
     p.setPen(colors.foreground);
     const QString text = fm.elidedText(shown_, Qt::ElideRight, qMax<qreal>(0, width() - kInsetX - x));
+    kit::tipWhenCut(this, shown_, text != shown_);
     p.drawText(QRectF(x, 0, width() - kInsetX - x + 1, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text);
 }

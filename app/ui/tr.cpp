@@ -1,6 +1,7 @@
 #include "ui/tr.h"
 
 #include "i18n/i18n.h"
+#include "ui/plain_text.h"
 
 #include <QPainter>
 #include <QTextLayout>
@@ -159,6 +160,7 @@ void Tr::paintEvent(QPaintEvent* event)
     const QRect area = textArea();
     const int lineHeight = QFontMetrics(font()).lineSpacing();
     const QStringList rows = visibleLines();
+    kit::tipWhenCut(this, text(), !rows.isEmpty() && rows.last().endsWith(QChar(0x2026)) && !text().endsWith(QChar(0x2026)));
 
     if (!wordWrap()) {
         painter.drawText(area, int(alignment()) | Qt::TextSingleLine, rows.value(0));

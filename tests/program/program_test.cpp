@@ -90,6 +90,32 @@ TEST(Program, SignsInVisitsEverySectionAndSignsOut)
     EXPECT_NE(waitForWidget("AppTopBar"), nullptr);
     screenshot(program.window(), QStringLiteral("02-workspace"));
 
+    // A language chosen in the settings' preferences, as a user does.
+    const auto chooseLanguage = [&](const QString& code) {
+        click(visibleNamed(QStringLiteral("navTile.settings")));
+        QWidget* tabs = waitForNamed(QStringLiteral("settingsTabs"));
+        ASSERT_NE(tabs, nullptr);
+        QList<QWidget*> segments;
+        for (QWidget* child : tabs->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (child->inherits("Interactive"))
+                segments.append(child);
+        std::sort(segments.begin(), segments.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
+        ASSERT_GE(segments.size(), 2);
+        click(segments[1]);  // Preferences
+        QWidget* change = waitForNamed(QStringLiteral("settingsChangeLanguage"));
+        ASSERT_NE(change, nullptr);
+        click(change);
+        QWidget* option = waitForNamed(QStringLiteral("language-") + code);
+        ASSERT_NE(option, nullptr);
+        click(option);
+        EXPECT_TRUE(waitUntil([] { return visibleWidget("account::LanguageList") == nullptr; }));
+    };
+    // MINTORA_SCREENSHOT_LANGUAGE (tools/screenshot --language hi) shows every section in that
+    // language.
+    const QString language = qEnvironmentVariable("MINTORA_SCREENSHOT_LANGUAGE");
+    if (!language.isEmpty())
+        chooseLanguage(language);
+
     // Every entry of the sidebar, top to bottom.
     QList<QWidget*> tiles;
     for (QWidget* tile : sidebar->findChildren<QWidget*>()) {
@@ -117,27 +143,8 @@ TEST(Program, SignsInVisitsEverySectionAndSignsOut)
     }
 
     if (!qEnvironmentVariableIsEmpty("MINTORA_SCREENSHOT_DIR")) {
-        // The dashboard once more in Hindi, chosen in the settings' preferences, then back to English.
-        const auto chooseLanguage = [&](const QString& code) {
-            click(visibleNamed(QStringLiteral("navTile.settings")));
-            QWidget* tabs = waitForNamed(QStringLiteral("settingsTabs"));
-            ASSERT_NE(tabs, nullptr);
-            QList<QWidget*> segments;
-            for (QWidget* child : tabs->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-                if (child->inherits("Interactive"))
-                    segments.append(child);
-            std::sort(segments.begin(), segments.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
-            ASSERT_GE(segments.size(), 2);
-            click(segments[1]);  // Preferences
-            QWidget* change = waitForNamed(QStringLiteral("settingsChangeLanguage"));
-            ASSERT_NE(change, nullptr);
-            click(change);
-            QWidget* option = waitForNamed(QStringLiteral("language-") + code);
-            ASSERT_NE(option, nullptr);
-            click(option);
-            EXPECT_TRUE(waitUntil([] { return visibleWidget("account::LanguageList") == nullptr; }));
-        };
-        // The dashboard's lower half: the follow-ups, the extra panels and the counts.
+        // The dashboard's lower half (the follow-ups, the extra panels and the counts), then the
+        // dashboard in Hindi; English again at the end.
         click(visibleNamed(QStringLiteral("navTile.dashboard")));
         EXPECT_TRUE(waitUntil([] { return shownSection() == QStringLiteral("dashboard"); }));
         for (QWidget* at = visibleNamed(QStringLiteral("section-dashboard")); at; at = at->parentWidget()) {
@@ -149,13 +156,15 @@ TEST(Program, SignsInVisitsEverySectionAndSignsOut)
         }
         screenshot(program.window(), QStringLiteral("%1-dashboard-lower").arg(shot++, 2, 10, QLatin1Char('0')));
 
-        chooseLanguage(QStringLiteral("hi"));
+        if (language.isEmpty())
+            chooseLanguage(QStringLiteral("hi"));
         click(visibleNamed(QStringLiteral("navTile.dashboard")));
         EXPECT_TRUE(waitUntil([] { return shownSection() == QStringLiteral("dashboard"); }));
         waitUntil([] { return false; }, std::chrono::milliseconds(3000));  // the language toast leaves
         screenshot(program.window(), QStringLiteral("%1-dashboard-hi").arg(shot++, 2, 10, QLatin1Char('0')));
-        chooseLanguage(QStringLiteral("en"));
     }
+    if (!language.isEmpty() || !qEnvironmentVariableIsEmpty("MINTORA_SCREENSHOT_DIR"))
+        chooseLanguage(QStringLiteral("en"));
 
     QWidget* account = waitForNamed(QStringLiteral("profileMenu"));
     ASSERT_NE(account, nullptr);

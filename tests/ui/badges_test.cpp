@@ -7,6 +7,7 @@
 #include "ui/segmented_tabs.h"
 #include "ui/status_badge.h"
 #include "ui/tokens/app_colors.h"
+#include "ui/plain_text.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,26 @@ TEST(StatusBadge, IconWinsOverDot)
     EXPECT_TRUE(badge.showsIcon());
     EXPECT_FALSE(badge.showsDot());
     EXPECT_EQ(badge.shownText(), "Paid");
+}
+
+// A long Marathi label shows whole at the badge's own width; squeezed into a narrower column it
+// is cut with an ellipsis and the whole text is its tooltip, which goes once it fits again.
+TEST(StatusBadge, ALongMarathiLabelIsWholeOrElidedWithItsTooltip)
+{
+    const QString label = QStringLiteral("आंशिक पेमेंट मिळाले, बाकी थकीत");
+    StatusBadge badge(label, BadgeTone::warning);
+    badge.setDot(true);
+    badge.resize(badge.sizeHint());
+    (void)badge.grab();
+    EXPECT_EQ(badge.toolTip(), "") << "the whole label fits";
+
+    badge.resize(badge.sizeHint().width() / 2, badge.sizeHint().height());
+    (void)badge.grab();
+    EXPECT_EQ(badge.toolTip(), kit::plainToolTip(label));
+
+    badge.resize(badge.sizeHint());
+    (void)badge.grab();
+    EXPECT_EQ(badge.toolTip(), "");
 }
 
 TEST(AppChip, TheCrossRunsOnlyTheRemoveAction)

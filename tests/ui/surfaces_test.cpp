@@ -143,6 +143,42 @@ TEST(Breadcrumbs, LastItemIsPlainAndOthersReportTheirPosition)
     EXPECT_EQ(crumbs->pressableItem(2), nullptr);
 }
 
+// In a column narrower than its preferred width the state is as tall as its wrapped lines: a
+// title and a message of two lines each show whole, inside the state.
+TEST(EmptyState, WrappedLinesInANarrowColumnAreNotCut)
+{
+    Host host(QSize(260, 600));
+    auto* state = host.add(new EmptyState(QStringLiteral("Bills you create show up here"), AppIcon("receipt")));
+    state->setMessage(QStringLiteral("Create your first bill to start tracking payments"));
+    host.layout->addStretch(1);
+    host.show();
+    QApplication::processEvents();
+
+    for (Tr* label : {state->titleLabel(), state->messageLabel()}) {
+        const int lines = label->height() / label->fontMetrics().lineSpacing();
+        EXPECT_GE(lines, 2) << label->text().toStdString();
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+        const QRect inState(label->mapTo(state, QPoint(0, 0)), label->size());
+        EXPECT_TRUE(state->rect().contains(inState)) << label->text().toStdString();
+    }
+    EXPECT_LE(state->messageLabel()->width(), 360);
+}
+
+// A plain bar draws no box, so its first child starts where the bar starts and lines up with
+// the field or label above it; a framed bar keeps its inset.
+TEST(FilterBar, APlainBarLinesItsChildrenUpWithItsEdge)
+{
+    Host host(QSize(600, 200));
+    auto* first = new AppButton("Preview list", AppButtonVariant::primary, AppButtonSize::md);
+    auto* bar = host.add(new FilterBar({first, new AppButton("Clear", AppButtonVariant::ghost, AppButtonSize::md)}));
+    host.layout->addStretch(1);
+    host.show();
+    EXPECT_EQ(first->mapTo(bar, QPoint(0, 0)).x(), 12);
+    bar->setPlain(true);
+    QApplication::processEvents();
+    EXPECT_EQ(first->mapTo(bar, QPoint(0, 0)), QPoint(0, 0));
+}
+
 TEST(EmptyState, CompactHasLessSpaceAndTextIsPlain)
 {
     EmptyState state("No parties yet", AppIcon("group"));

@@ -4,6 +4,7 @@
 
 #include "core/detached_task.h"
 #include "i18n/i18n.h"
+#include "i18n/plural.h"
 #include "ui/app_button.h"
 #include "ui/app_icon_button.h"
 #include "ui/app_panel.h"
@@ -87,6 +88,8 @@ LineRow::LineRow(int key, Actions actions, QWidget* parent)
     amount_->setTextFormat(Qt::PlainText);
     applyTextStyle(amount_, AppText::bodyStrong());
     amount_->setFixedWidth(amountWidth);
+    // As tall as a field's box, so the total sits on the middle of the fields beside it.
+    amount_->setFixedHeight(FieldMetrics::boxHeight);
     amount_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     remove_ = new AppIconButton(AppIcon("delete_outline"), kIconButton, this);
@@ -110,7 +113,7 @@ LineRow::LineRow(int key, Actions actions, QWidget* parent)
     row->addWidget(gst_, 0, Qt::AlignTop);
     row->addWidget(amount_, 0, Qt::AlignTop);
     auto* removeBox = new QWidget(this);
-    removeBox->setFixedWidth(removeWidth);
+    removeBox->setFixedSize(removeWidth, FieldMetrics::boxHeight);
     auto* removeLayout = new QHBoxLayout(removeBox);
     removeLayout->setContentsMargins(0, 0, 0, 0);
     removeLayout->addWidget(remove_, 0, Qt::AlignCenter);
@@ -187,7 +190,8 @@ QWidget* InvoiceEditorPage::buildItems()
 void InvoiceEditorPage::refreshItems()
 {
     const int count = state_.nonBlankCount();
-    itemsPanel_->setSubtitle(trText(QStringLiteral("%1 item(s). Use the search icon to pick from products.")).arg(count));
+    itemsPanel_->setSubtitle(trCount(count, QStringLiteral("%1 item. Use the search icon to pick from products."),
+                                     QStringLiteral("%1 items. Use the search icon to pick from products.")));
     gstHead_->setVisible(state_.includeGst);
 
     // Rows of removed lines go; new lines get a row; every row shows its line, in order.

@@ -110,7 +110,7 @@ InvoiceEditorPage::InvoiceEditorPage(std::shared_ptr<DemoStore> store, std::opti
     previewColumn->addLayout(heading);
     preview_ = new InvoiceDocument(store_, true);
     previewColumn->addWidget(preview_);
-    auto* caption = new Tr(QStringLiteral("Document preview. Changes appear here after you save."), AppText::caption());
+    auto* caption = new Tr(QStringLiteral("Document preview. Changes appear here as you type."), AppText::caption());
     caption->setAlignment(Qt::AlignHCenter);
     caption->setWordWrap(true);
     previewColumn->addWidget(caption);

@@ -247,6 +247,20 @@ TEST_F(EditorPage, LineRowsKeepTheirTextAndFocusWhenAnotherLineGoes)
     EXPECT_EQ(editor->state().lines.first().name, QStringLiteral("Second row"));
 }
 
+// The line total and the remove button sit on the middle of the fields of their row.
+TEST_F(EditorPage, TheLineTotalIsCentredOnItsRow)
+{
+    InvoiceEditorPage* editor = open();
+    fillOneLine(editor, QStringLiteral("Rice"), QStringLiteral("120"));
+    QApplication::processEvents();
+    LineRow* row = firstRow(editor);
+    const auto middle = [row](QWidget* w) { return w->mapTo(row, w->rect().center()).y(); };
+    const int fields = middle(row->qtyField()->editor());
+    EXPECT_NEAR(middle(row->amountLabel()), fields, 2);
+    EXPECT_NEAR(middle(row->removeButton()), fields, 2);
+    EXPECT_NEAR(middle(row->rateField()->editor()), fields, 2);
+}
+
 TEST_F(EditorPage, ASavedEstimateIsAnnouncedWithItsNumber)
 {
     serveSave("/estimates", rid(91), "estimate");
