@@ -148,7 +148,7 @@ TEST(Breadcrumbs, LastItemIsPlainAndOthersReportTheirPosition)
 TEST(EmptyState, WrappedLinesInANarrowColumnAreNotCut)
 {
     Host host(QSize(260, 600));
-    auto* state = host.add(new EmptyState(QStringLiteral("Bills you create show up here"), AppIcon("receipt")));
+    auto* state = host.add(new EmptyState(QStringLiteral("Bills and estimates you create show up here"), AppIcon("receipt")));
     state->setMessage(QStringLiteral("Create your first bill to start tracking payments"));
     host.layout->addStretch(1);
     host.show();

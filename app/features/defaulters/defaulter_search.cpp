@@ -4,7 +4,6 @@
 #include "core/state_error.h"
 #include "features/defaulters/defaulters_model.h"
 #include "i18n/i18n.h"
-#include "i18n/plural.h"
 #include "state/defaulter_meta.h"
 #include "state/demo_store.h"
 #include "state/json_values.h"
@@ -312,7 +311,7 @@ QWidget* DefaulterSearchPanel::resultsTable()
                     .cell = [](const DefaulterPtr& r) { return TableCell::badge(r->severity, searchSeverityTone(r->severity)); },
                     .width = kSeverityWidth});
     columns.append({.label = trKey(QStringLiteral("Overdue")),
-                    .cell = [](const DefaulterPtr& r) { return TableCell::plain(trCount(r->daysOverdue, QStringLiteral("%1 day"), QStringLiteral("%1 days"))); },
+                    .cell = [](const DefaulterPtr& r) { return TableCell::plain(trText(QStringLiteral("%1 days")).arg(r->daysOverdue)); },
                     .width = kOverdueWidth});
     columns.append({.label = trKey(QStringLiteral("Status")),
                     .cell = [](const DefaulterPtr& r) { return TableCell::badge(statusLabel(r->status), searchStatusTone(r->status)); },

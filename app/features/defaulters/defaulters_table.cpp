@@ -1,7 +1,6 @@
 #include "features/defaulters/defaulters_table.h"
 
 #include "i18n/i18n.h"
-#include "i18n/plural.h"
 #include "state/defaulter_meta.h"
 #include "ui/money_text.h"
 #include "ui/tokens/app_text.h"
@@ -82,7 +81,7 @@ QList<AppColumn<DefaulterPtr>> DefaultersTable::columns()
                     .sortKey = [](const DefaulterPtr& r) { return QVariant(severityRank(r->severity)); },
                     .shape = TableCellShape{.badge = true}});
     columns.append({.label = trKey(QStringLiteral("Overdue")),
-                    .cell = [](const DefaulterPtr& r) { return TableCell::plain(trCount(r->daysOverdue, QStringLiteral("%1 day"), QStringLiteral("%1 days"))); },
+                    .cell = [](const DefaulterPtr& r) { return TableCell::plain(trText(QStringLiteral("%1 days")).arg(r->daysOverdue)); },
                     .width = kOverdueWidth,
                     .sortKey = [](const DefaulterPtr& r) { return QVariant(r->daysOverdue); },
                     .shape = TableCellShape{}});

@@ -13,6 +13,7 @@
 #include "support/platform_doubles.h"
 #include "support/shown_window.h"
 #include "ui/app_icon_button.h"
+#include "ui/dropdown.h"
 #include "ui/inline_notice.h"
 #include "ui/kpi_card.h"
 #include "ui/tokens/format.h"
