@@ -11,6 +11,7 @@
 #include "ui/fields/field_style.h"
 #include "ui/fields/form_scope.h"
 #include "ui/fields/glyph.h"
+#include "ui/fields/money_field.h"
 #include "ui/kit_tr.h"
 #include "ui/overlay_chrome.h"
 #include "ui/overlay_layer.h"
@@ -191,7 +192,7 @@ ReminderForm::ReminderForm(std::shared_ptr<DemoStore> store, QWidget* parent)
     amount_->setKeyboardType(KeyboardType::decimal);
     amount_->setValidator([](const QString& text) -> std::optional<QString> {
         if (readAmount(text))
-            return std::nullopt;
+            return moneyFieldError(text);
         return QStringLiteral("Enter an amount above zero");
     });
     amount_->frame()->setLook(dialogFieldLook());

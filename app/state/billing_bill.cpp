@@ -1,7 +1,6 @@
 #include "state/billing_bill.h"
 
 #include "platform/services.h"
-#include "state/round_money.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,16 +23,16 @@ bool isPastDay(const std::optional<QDateTime>& date)
 
 }  // namespace
 
-double BillingBill::received() const
+Money BillingBill::received() const
 {
-    return isPaidBill(bill_) ? bill_.total() : bill_.paidAmount;
+    return isPaidBill(bill_) ? bill_.total() : Money::fromRupees(bill_.paidAmount);
 }
 
-double BillingBill::balanceDue() const
+Money BillingBill::balanceDue() const
 {
     if (bill_.isEstimate)
-        return 0;
-    return std::max(0.0, bill_.total() - received());
+        return {};
+    return std::max(Money(), bill_.total() - received());
 }
 
 bool BillingBill::isPaid() const
@@ -75,85 +74,7 @@ QString gstLabel(double ratePercent)
     return QString::number(ratePercent, 'f', whole ? 0 : 1) + QLatin1Char('%');
 }
 
-double automaticRoundOff(double amount)
+Money automaticRoundOff(Money amount)
 {
-    // std::round takes halves away from zero, as roundMoney does.
-    return roundMoney(std::round(amount) - amount);
-}
-
-// ---- the document's sums ----
-
-double BillLine::appliedDiscount() const
-{
-    const double gross = quantity * rate;
-    // A zero, negative or non-finite gross leaves nothing to discount.
-    if (!(gross > 0) || !std::isfinite(gross) || std::isnan(discount))
-        return 0;
-    return std::clamp(discount, 0.0, gross);
-}
-
-double BillLine::taxableAmount() const
-{
-    return quantity * rate - appliedDiscount();
-}
-
-double BillLine::gstAmount() const
-{
-    return taxableAmount() * gstRate / 100;
-}
-
-double DemoBill::subtotal() const
-{
-    double sum = 0;
-    for (const BillLine& line : lines)
-        sum += line.quantity * line.rate;
-    return sum;
-}
-
-double DemoBill::discountTotal() const
-{
-    double sum = 0;
-    for (const BillLine& line : lines)
-        sum += line.appliedDiscount();
-    return sum;
-}
-
-double DemoBill::taxableTotal() const
-{
-    return subtotal() - discountTotal();
-}
-
-double DemoBill::gstTotal() const
-{
-    if (!includeGst)
-        return 0;
-    double sum = 0;
-    for (const BillLine& line : lines)
-        sum += line.gstAmount();
-    return sum;
-}
-
-double DemoBill::cgstTotal() const
-{
-    return interState ? 0 : gstTotal() / 2;
-}
-
-double DemoBill::sgstTotal() const
-{
-    return cgstTotal();
-}
-
-double DemoBill::igstTotal() const
-{
-    return interState ? gstTotal() : 0;
-}
-
-double DemoBill::total() const
-{
-    return taxableTotal() + gstTotal() - billDiscount + roundOff;
-}
-
-double DemoBill::dueAmount() const
-{
-    return std::max(0.0, total() - paidAmount);
+    return amount.wholeRupees() - amount;
 }

@@ -15,9 +15,9 @@ public:
     explicit BillingBill(const DemoBill& bill) : bill_(bill) {}
 
     // A Paid bill counts its whole total as received, whatever paidAmount says.
-    double received() const;
+    Money received() const;
     // 0 for an estimate; never below 0.
-    double balanceDue() const;
+    Money balanceDue() const;
     bool isPaid() const;
     // The stored status, or the derived "Overdue" / "Expired" by calendar day.
     QString displayStatus() const;
@@ -30,5 +30,5 @@ private:
 BadgeTone toneForStatus(const QString& status);
 // "No GST", "18%", "12.5%".
 QString gstLabel(double ratePercent);
-// What to add to make the amount whole rupees: 100.4 -> -0.4, 100.5 -> 0.5.
-double automaticRoundOff(double amount);
+// What to add to make the amount whole rupees: 100.40 -> -0.40, 100.50 -> 0.50.
+Money automaticRoundOff(Money amount);

@@ -3,7 +3,6 @@
 #include "platform/services.h"
 #include "state/billing_bill.h"
 #include "state/demo_store.h"
-#include "state/round_money.h"
 
 #include <QRegularExpression>
 
@@ -48,10 +47,12 @@ void BillingStore::syncBillStatus(DemoBill& bill)
 {
     if (bill.status == cancelled)
         return;
-    const double total = bill.total();
-    if (bill.paidAmount >= total - 0.005 && total > 0)
+    // Whole paise: 999.996 paid of 1000 reads as 1000.00 and settles it.
+    const Money total = bill.total();
+    const Money paid = Money::fromRupees(bill.paidAmount);
+    if (paid >= total && total > Money())
         bill.status = QStringLiteral("Paid");
-    else if (bill.paidAmount > 0)
+    else if (paid > Money())
         bill.status = QStringLiteral("Partial");
     else if (bill.status == QLatin1String("Paid") || bill.status == QLatin1String("Partial"))
         bill.status = QStringLiteral("Sent");
@@ -161,12 +162,12 @@ BillPtr BillingStore::duplicateDocument(DemoStore& store, const DemoBill& source
 }
 
 QCoro::Task<> BillingStore::recordBillPayment(std::shared_ptr<DemoStore> store, BillPtr bill, QDateTime date,
-                                              QString method, QString note, double amount)
+                                              QString method, QString note, Money amount)
 {
     const PaidState before = PaidState::of(*bill);
-    const double received = BillingBill(*bill).received();
-    bill->payments.append(BillPayment{amount, date, method, note});
-    bill->paidAmount = roundMoney(received + amount);
+    const Money received = BillingBill(*bill).received();
+    bill->payments.append(BillPayment{amount.rupees(), date, method, note});
+    bill->paidAmount = (received + amount).rupees();
     bill->paymentMode = method;
     syncBillStatus(*bill);
     auto saving = saveOrRestore(std::move(store), std::move(bill), before);
@@ -175,8 +176,8 @@ QCoro::Task<> BillingStore::recordBillPayment(std::shared_ptr<DemoStore> store, 
 
 QCoro::Task<> BillingStore::markBillPaid(std::shared_ptr<DemoStore> store, BillPtr bill)
 {
-    const double due = BillingBill(*bill).balanceDue();
-    if (due > 0) {
+    const Money due = BillingBill(*bill).balanceDue();
+    if (due > Money()) {
         auto recording = recordBillPayment(std::move(store), std::move(bill), platform::clock().now(),
                                            QStringLiteral("Cash"), QStringLiteral("Marked as paid"), due);
         co_await std::move(recording);

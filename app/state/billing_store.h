@@ -35,7 +35,7 @@ public:
     static BillPtr duplicateDocument(DemoStore& store, const DemoBill& source);
 
     static QCoro::Task<> recordBillPayment(std::shared_ptr<DemoStore> store, BillPtr bill, QDateTime date,
-                                           QString method, QString note, double amount);
+                                           QString method, QString note, Money amount);
     // Settles the whole balance with a Cash payment noted "Marked as paid".
     static QCoro::Task<> markBillPaid(std::shared_ptr<DemoStore> store, BillPtr bill);
     // Removes every payment.

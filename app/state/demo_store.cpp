@@ -79,14 +79,16 @@ double DemoStore::balanceFor(const QString& partyId) const
         return *party->serviceBalance;
     if (party) {
         const PartyFacts& facts = partyFacts();
-        return facts.at(facts.find(partyId)).ledgerBalance;
+        return facts.at(facts.find(partyId)).ledgerBalance.rupees();
     }
-    double balance = 0;
+    Money balance;
     for (const EntryPtr& entry : entries_) {
-        if (entry->partyId == partyId)
-            balance += entry->increases ? entry->amount : -entry->amount;
+        if (entry->partyId == partyId) {
+            const Money amount = Money::fromRupees(entry->amount);
+            balance += entry->increases ? amount : -amount;
+        }
     }
-    return balance;
+    return balance.rupees();
 }
 
 const PartyFacts& DemoStore::partyFacts() const
@@ -113,20 +115,20 @@ double DemoStore::payable() const
 
 double DemoStore::outstanding(PartyKind kind) const
 {
-    double sum = 0;
+    Money sum;
     for (const PartyPtr& party : parties_) {
         if (party->kind == kind)
-            sum += std::max(0.0, balanceFor(party->id));
+            sum += std::max(Money(), Money::fromRupees(balanceFor(party->id)));
     }
-    return sum;
+    return sum.rupees();
 }
 
 double DemoStore::inventoryValue() const
 {
-    double sum = 0;
+    Money sum;
     for (const ProductPtr& product : products_)
-        sum += static_cast<double>(product->stock) * product->price;
-    return sum;
+        sum += Money::times(static_cast<double>(product->stock), product->price);
+    return sum.rupees();
 }
 
 QList<StockMovement> DemoStore::stockHistoryFor(const QString& productId) const

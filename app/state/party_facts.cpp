@@ -28,7 +28,7 @@ std::shared_ptr<const PartyFacts> PartyFacts::of(const QList<PartyPtr>& parties,
         Facts& f = facts[size_t(at)];
         f.first = built->index_.insert(party.id, at);
         if (f.first == at)
-            f.ledgerBalance = party.signedOpening();
+            f.ledgerBalance = Money::fromRupees(party.signedOpening());
         f.createdOrder = instantOrder(party.createdAt);
         f.nameKey = party.name.toLower();
         f.emailKey = party.email.toLower();
@@ -46,7 +46,8 @@ std::shared_ptr<const PartyFacts> PartyFacts::of(const QList<PartyPtr>& parties,
         if (at < 0)
             continue;
         Facts& f = facts[size_t(at)];
-        f.ledgerBalance += entry.increases ? entry.amount : -entry.amount;
+        const Money amount = Money::fromRupees(entry.amount);
+        f.ledgerBalance += entry.increases ? amount : -amount;
         const qint64 instant = instantOrder(entry.date);
         if (!f.newestEntry || instant > newestAt[size_t(at)]) {
             f.newestEntry = &entry.date;

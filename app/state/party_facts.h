@@ -21,7 +21,7 @@ public:
         qsizetype first = -1;  // the first party with this one's id: the store finds that one
         // The signed opening plus the party's entries in the store's order, as
         // DemoStore::balanceFor adds them; only on the first party of an id.
-        double ledgerBalance = 0;
+        Money ledgerBalance;
         const QDateTime* newestEntry = nullptr;  // null without entries; on the first party of an id
         qint64 createdOrder = 0;                 // orders as its createdAt does (invalid first)
         QString nameKey;                         // lower-cased

@@ -50,12 +50,12 @@ QList<Positioned> positionedEntriesOf(const DemoStore& store, const QString& par
 
 double totalOf(const DemoStore& store, const QString& partyId, bool increasing)
 {
-    double sum = 0;
+    Money sum;
     for (const EntryPtr& entry : PartyStore::ledgerEntries(store)) {
         if (entry->partyId == partyId && entry->increases == increasing)
-            sum += entry->amount;
+            sum += Money::fromRupees(entry->amount);
     }
-    return sum;
+    return sum.rupees();
 }
 
 QString firstLine(const QString& text)
@@ -106,10 +106,11 @@ QHash<QString, double> PartyStore::runningBalances(const DemoStore& store, const
         return a.position > b.position;
     });
     QHash<QString, double> balances;
-    double balance = party.signedOpening();
+    Money balance = Money::fromRupees(party.signedOpening());
     for (const Positioned& item : entries) {
-        balance += item.entry->increases ? item.entry->amount : -item.entry->amount;
-        balances.insert(item.entry->id, balance);
+        const Money amount = Money::fromRupees(item.entry->amount);
+        balance += item.entry->increases ? amount : -amount;
+        balances.insert(item.entry->id, balance.rupees());
     }
     return balances;
 }
@@ -165,7 +166,7 @@ QList<ReminderPtr> PartyStore::remindersOf(const DemoStore& store, const QString
 
 double PartyStore::unpaidBillsOf(const DemoStore& store, const QString& partyId)
 {
-    double sum = 0;
+    Money sum;
     for (const BillPtr& bill : store.bills()) {
         if (bill->partyId != partyId || bill->isEstimate)
             continue;
@@ -173,7 +174,7 @@ double PartyStore::unpaidBillsOf(const DemoStore& store, const QString& partyId)
         if (status == QLatin1String("Sent") || status == QLatin1String("Partial") || status == QLatin1String("Overdue"))
             sum += bill->dueAmount();
     }
-    return sum;
+    return sum.rupees();
 }
 
 DefaulterPtr PartyStore::activeDefaulterOf(const DemoStore& store, const QString& partyId)
@@ -220,7 +221,7 @@ QString buildStatementText(const DemoStore& store, const Party& party)
 QString reminderMessageFor(const DemoStore& store, const Party& party)
 {
     // Whole rupees, halves up, no digit grouping.
-    const QString amount = QString::number(std::round(std::fabs(store.balanceFor(party.id))), 'f', 0);
+    const QString amount = plainAmount(Money::fromRupees(store.balanceFor(party.id)).abs().wholeRupees());
     return QStringLiteral("Dear ") + party.name + QStringLiteral(" ji, this is a payment reminder from ")
         + store.businessName() + QStringLiteral(". Your outstanding amount of \u20B9") + amount
         + QStringLiteral(" is overdue. Kindly arrange the payment at your earliest convenience. Thank you.");

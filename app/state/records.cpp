@@ -48,6 +48,12 @@ std::optional<QString> optionalId(const QJsonValue& value)
     return json::id(value);
 }
 
+// An amount as a record keeps it: rounded to the paisa.
+double paisa(double rupees)
+{
+    return Money::fromRupees(rupees).rupees();
+}
+
 QJsonValue orNull(const std::optional<QString>& value)
 {
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
@@ -76,10 +82,7 @@ double Party::signedOpening() const
 
 double ItemizedLine::total() const
 {
-    const double product = quantity * rate;
-    if (!std::isfinite(product))
-        return product;
-    return QString::number(product, 'f', 2).toDouble();
+    return Money::times(quantity, rate).rupees();
 }
 
 LedgerEntry::LedgerEntry(QDateTime date, QString id, bool increases, QString note, QString partyId, double amount,
@@ -112,7 +115,7 @@ Party readParty(const RecordView& o, PartyKind kind)
     p.id = o.id();
     p.name = o.text("name");
     p.phone = o.text("phone");
-    p.opening = o.number("openingBalance");
+    p.opening = paisa(o.number("openingBalance"));
     p.notes = o.text("notes");
     p.openingType = o.has("openingBalanceType") ? o.commonText("openingBalanceType") : Party::defaultOpeningType(kind);
     p.email = o.text("email");
@@ -125,7 +128,7 @@ Party readParty(const RecordView& o, PartyKind kind)
     p.paymentTerms = o.text("paymentTerms");
     p.createdAt = o.date("createdAt");
     if (const QJsonValue balance = at(o, "balance"); balance.isDouble())
-        p.serviceBalance = balance.toDouble();
+        p.serviceBalance = paisa(balance.toDouble());
     return p;
 }
 
@@ -138,7 +141,7 @@ LedgerEntry readEntry(const RecordView& o)
     e.raw = EntryJson(o.json(), TxFields::read(o));
     party.warmIdAt("partyId");
     e.id = o.id();
-    e.amount = o.number("totalAmount");
+    e.amount = paisa(o.number("totalAmount"));
     e.increases = o.textIs("type", QLatin1String("debit"));
     e.date = o.date("transactionDate");
     e.note = o.commonText("remark");
@@ -169,10 +172,12 @@ DemoBill readBill(const RecordView& o, bool isEstimate)
     b.notes = o.text("notes");
     b.dueDate = optionalDate(at(o, "dueDate"));
     b.validUntil = optionalDate(at(o, "validUntil"));
-    b.paidAmount = o.number("paidAmount");
-    b.roundOff = o.number("roundOff");
+    b.paidAmount = paisa(o.number("paidAmount"));
+    b.roundOff = paisa(o.number("roundOff"));
+    if (const QJsonValue total = at(o, "totalAmount"); total.isDouble())
+        b.storedTotal = paisa(total.toDouble());
 
-    double lineDiscounts = 0;
+    Money lineDiscounts;
     for (const RecordView& item : o.list("lineItems", false)) {
         BillLine line;
         line.name = item.text("name");
@@ -182,12 +187,12 @@ DemoBill readBill(const RecordView& o, bool isEstimate)
         line.description = item.text("description");
         line.quantity = item.number("quantity");
         line.rate = item.number("rate");
-        line.discount = item.number("discount");
+        line.discount = paisa(item.number("discount"));
         line.gstRate = item.number("gstRate");
-        lineDiscounts += line.discount;
+        lineDiscounts += Money::fromRupees(line.discount);
         b.lines.append(line);
     }
-    b.billDiscount = std::max(0.0, o.number("discountAmount") - lineDiscounts);
+    b.billDiscount = std::max(Money(), Money::fromRupees(o.number("discountAmount")) - lineDiscounts).rupees();
 
     b.termsAndConditions = o.text("termsAndConditions");
     b.placeOfSupply = o.text("placeOfSupply");
@@ -196,7 +201,7 @@ DemoBill readBill(const RecordView& o, bool isEstimate)
     b.customerGstin = o.text("customerGstin");
     b.paymentMode = json::paymentMode(o.text("paymentMode"));
     for (const RecordView& p : o.list("payments", true))
-        b.payments.append({p.number("amount"), p.date("date"), json::paymentMode(p.text("method")), p.text("note")});
+        b.payments.append({paisa(p.number("amount")), p.date("date"), json::paymentMode(p.text("method")), p.text("note")});
     b.convertedToId = optionalId(at(o, "convertedBill"));
     return b;
 }
@@ -237,7 +242,7 @@ DemoReminder readReminder(const RecordView& o)
     r.id = o.id();
     r.partyId = partyReference(o);
     r.scheduledAt = o.date("scheduledAt");
-    r.amount = o.number("amount");
+    r.amount = paisa(o.number("amount"));
     r.message = o.text(o.has("message") ? "message" : "title");
     const QString status = o.text("status");
     r.done = status == QLatin1String("sent") || status == QLatin1String("cancelled");
@@ -250,7 +255,7 @@ DemoDefaulter readDefaulter(const RecordView& o)
     d.raw = o.json();
     d.id = o.id();
     d.partyId = o.idAt("customer");
-    d.dueAmount = o.number("dueAmount");
+    d.dueAmount = paisa(o.number("dueAmount"));
     d.daysOverdue = json::whole(o.number("daysOverdue"));
     d.declaredAt = o.date("declaredAt");
     d.status = json::title(o.text("status"));
@@ -265,7 +270,7 @@ DemoPayment readPayment(const RecordView& o)
     p.raw = o.json();
     p.id = o.id();
     p.partyId = partyReference(o);
-    p.amount = o.number("amount");
+    p.amount = paisa(o.number("amount"));
     QJsonValue when;
     for (const char* key : {"paidAt", "scheduledAt", "createdAt"}) {
         if (present(at(o, key))) {
@@ -297,7 +302,7 @@ QJsonObject partyBody(const Party& party)
     }
     body[QStringLiteral("phone")] = digits;
     body[QStringLiteral("email")] = party.email;
-    body[QStringLiteral("openingBalance")] = party.opening;
+    body[QStringLiteral("openingBalance")] = paisa(party.opening);
     body[QStringLiteral("openingBalanceType")] = party.openingType;
     body[QStringLiteral("notes")] = party.notes;
 
@@ -336,9 +341,9 @@ QJsonObject entryBody(const LedgerEntry& entry, const QJsonObject& partyRef)
     body[QStringLiteral("party")] = partyRef;
     body[QStringLiteral("type")] = entry.increases ? QStringLiteral("debit") : QStringLiteral("credit");
     keptOr("category", entry.itemLines.isEmpty() ? QStringLiteral("simple") : QStringLiteral("itemized"));
-    keptOr("amount", entry.amount);
-    body[QStringLiteral("totalAmount")] = entry.amount;
-    keptOr("subtotal", entry.amount);
+    keptOr("amount", paisa(entry.amount));
+    body[QStringLiteral("totalAmount")] = paisa(entry.amount);
+    keptOr("subtotal", paisa(entry.amount));
     body[QStringLiteral("transactionDate")] = json::writeDate(entry.date);
     body[QStringLiteral("remark")] = entry.itemLines.isEmpty() ? entry.note : entry.itemizedNote;
     QJsonArray lines;
@@ -368,26 +373,27 @@ QJsonObject billBody(const DemoBill& bill)
 
     QJsonArray lines;
     for (const BillLine& line : bill.lines) {
-        const double gst = bill.includeGst ? line.gstAmount() : 0;
+        const Money gst = bill.lineTax(line).total();
         lines.append(QJsonObject{{QStringLiteral("name"), line.name},
                                  {QStringLiteral("quantity"), line.quantity},
                                  {QStringLiteral("rate"), line.rate},
-                                 {QStringLiteral("discount"), line.appliedDiscount()},
+                                 {QStringLiteral("discount"), line.appliedDiscount().rupees()},
                                  {QStringLiteral("product"), orNull(line.productId)},
                                  {QStringLiteral("unit"), line.unit},
                                  {QStringLiteral("description"), line.description},
                                  {QStringLiteral("gstRate"), bill.includeGst ? line.gstRate : 0.0},
-                                 {QStringLiteral("gstAmount"), gst},
-                                 {QStringLiteral("amount"), line.taxableAmount() + gst}});
+                                 {QStringLiteral("gstAmount"), gst.rupees()},
+                                 {QStringLiteral("amount"), (line.taxableAmount() + gst).rupees()}});
     }
     body[QStringLiteral("lineItems")] = lines;
-    body[QStringLiteral("subtotal")] = bill.subtotal();
-    body[QStringLiteral("discountAmount")] = bill.discountTotal() + bill.billDiscount;
-    body[QStringLiteral("gstAmount")] = bill.gstTotal();
-    body[QStringLiteral("roundOff")] = bill.roundOff;
-    body[QStringLiteral("totalAmount")] = bill.total();
-    body[QStringLiteral("paidAmount")] = bill.paidAmount;
-    body[QStringLiteral("dueAmount")] = bill.dueAmount();
+    const DocumentSums sums = bill.sums();
+    body[QStringLiteral("subtotal")] = sums.subtotal.rupees();
+    body[QStringLiteral("discountAmount")] = (sums.discountTotal + sums.billDiscount).rupees();
+    body[QStringLiteral("gstAmount")] = sums.gstTotal().rupees();
+    body[QStringLiteral("roundOff")] = sums.roundOff.rupees();
+    body[QStringLiteral("totalAmount")] = bill.total().rupees();
+    body[QStringLiteral("paidAmount")] = Money::fromRupees(bill.paidAmount).rupees();
+    body[QStringLiteral("dueAmount")] = bill.dueAmount().rupees();
     body[QStringLiteral("paymentMode")] = json::mode(bill.paymentMode);
     body[bill.isEstimate ? QStringLiteral("estimateDate") : QStringLiteral("billDate")] = json::writeDate(bill.date);
     body[QStringLiteral("dueDate")] = json::writeDate(bill.dueDate);
@@ -398,7 +404,7 @@ QJsonObject billBody(const DemoBill& bill)
     body[QStringLiteral("interState")] = bill.interState;
     QJsonArray payments;
     for (const BillPayment& payment : bill.payments) {
-        payments.append(QJsonObject{{QStringLiteral("amount"), payment.amount},
+        payments.append(QJsonObject{{QStringLiteral("amount"), Money::fromRupees(payment.amount).rupees()},
                                     {QStringLiteral("method"), json::mode(payment.method)},
                                     {QStringLiteral("date"), json::writeDate(payment.date)},
                                     {QStringLiteral("note"), payment.note}});
@@ -428,7 +434,7 @@ QJsonObject reminderBody(const DemoReminder& reminder, const QJsonObject& partyR
 {
     QJsonObject body;
     body[QStringLiteral("party")] = partyRef;
-    body[QStringLiteral("amount")] = reminder.amount;
+    body[QStringLiteral("amount")] = paisa(reminder.amount);
     body[QStringLiteral("title")] = reminder.message.isEmpty() ? QStringLiteral("Payment reminder") : reminder.message;
     body[QStringLiteral("message")] = reminder.message;
     body[QStringLiteral("scheduledAt")] = json::writeDate(reminder.scheduledAt);
@@ -440,7 +446,7 @@ QJsonObject defaulterBody(const DemoDefaulter& defaulter)
 {
     QJsonObject body = defaulter.raw;
     body[QStringLiteral("customer")] = defaulter.partyId;
-    body[QStringLiteral("dueAmount")] = defaulter.dueAmount;
+    body[QStringLiteral("dueAmount")] = paisa(defaulter.dueAmount);
     body[QStringLiteral("daysOverdue")] = defaulter.daysOverdue;
     body[QStringLiteral("severity")] = defaulter.severity.toLower();
     QString status = defaulter.status.toLower();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/money.h"
+#include "state/bill_sums.h"
 #include "state/record_json.h"
 #include "state/record_view.h"
 #include "state/tx_meta_fields.h"
@@ -14,7 +16,8 @@
 
 // The business records of a shop as the store holds them. Each (bar the line and movement types)
 // keeps the JSON it was read from or saved as in `raw`, so keys the application does not model
-// survive a later save. Money is rupees as double; dates are local date-times.
+// survive a later save. Money is rupees as double, each rounded to the paisa when read (quantities,
+// rates and percentages keep their decimals); sums go through Money. Dates are local date-times.
 
 enum class PartyKind { customer, supplier };
 
@@ -83,9 +86,10 @@ struct BillLine {
     double discount = 0;  // rupees, as entered
     double gstRate = 0;   // percent
 
-    double appliedDiscount() const;  // the discount held between 0 and quantity × rate
-    double taxableAmount() const;
-    double gstAmount() const;
+    Money gross() const;            // quantity × rate, worked out exactly and rounded once
+    Money appliedDiscount() const;  // the discount held between 0 and the gross amount
+    Money taxableAmount() const;    // gross less the applied discount
+    LineTax tax(bool interState) const;
 };
 
 struct BillPayment {
@@ -119,17 +123,23 @@ struct DemoBill {
     QString paymentMode = QStringLiteral("Cash");
     QList<BillPayment> payments;
     std::optional<QString> convertedToId;
+    // The "totalAmount" the service holds for a document read from it. A document saved under an
+    // earlier rule keeps it through payments and status changes; the editor drops it when lines,
+    // discount or round-off change.
+    std::optional<double> storedTotal;
 
-    // Unrounded sums; rounding belongs to the billing rules and the screens.
-    double subtotal() const;
-    double discountTotal() const;
-    double taxableTotal() const;
-    double gstTotal() const;
-    double cgstTotal() const;
-    double sgstTotal() const;
-    double igstTotal() const;
-    double total() const;
-    double dueAmount() const;
+    // The one place a document's figures are worked out: the editor, its preview, the printable
+    // document and the detail all read these.
+    DocumentSums sums() const;
+    Money subtotal() const { return sums().subtotal; }
+    Money discountTotal() const { return sums().discountTotal; }
+    Money gstTotal() const { return sums().gstTotal(); }
+    // The stored total when there is one, else the sum of the shown rows.
+    Money total() const;
+    // total less paidAmount, not below 0.
+    Money dueAmount() const;
+    // The lines' GST when the document carries it, else none.
+    LineTax lineTax(const BillLine& line) const;
 };
 
 struct Product {

@@ -4,6 +4,7 @@
 #include "state/json_text.h"
 #include "state/json_values.h"
 #include "ui/tokens/app_colors.h"
+#include "ui/tokens/format.h"
 
 #include <cmath>
 
@@ -203,11 +204,9 @@ QString recurringLabel(const std::optional<QString>& interval)
 QString defaultReminderMessage(const QString& partyName, double amount)
 {
     QString amountPart;
-    if (amount > 0) {
-        // No digit grouping; paise only when there are any (1500 -> "1500", 1500.5 -> "1500.50").
-        const bool whole = std::isfinite(amount) && amount == std::floor(amount);
-        amountPart = QStringLiteral("of \u20B9") + QString::number(amount, 'f', whole ? 0 : 2) + QLatin1Char(' ');
-    }
+    // No digit grouping; paise only when there are any (1500 -> "1500", 1500.5 -> "1500.50").
+    if (const Money asked = Money::fromRupees(amount); asked > Money())
+        amountPart = QStringLiteral("of \u20B9") + plainAmount(asked) + QLatin1Char(' ');
     return QStringLiteral("Dear ") + partyName
         + QStringLiteral(" ji, this is a payment reminder from our shop. Your outstanding amount ") + amountPart
         + QStringLiteral("is overdue. Kindly arrange the payment at your earliest convenience. Thank you.");

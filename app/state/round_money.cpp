@@ -1,6 +1,6 @@
 #include "state/round_money.h"
 
-#include <QString>
+#include "core/money.h"
 
 #include <cmath>
 
@@ -8,6 +8,5 @@ double roundMoney(double value)
 {
     if (!std::isfinite(value))
         return value;
-    // QString::number formats the exact binary value and rounds halves away from zero.
-    return QString::number(value, 'f', 2).toDouble();
+    return Money::fromRupees(value).rupees();
 }

@@ -1,6 +1,5 @@
 #include "state/tx_meta.h"
 
-#include "state/round_money.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/format.h"
 
@@ -54,30 +53,43 @@ std::optional<TxCategory> txCategoryFromName(const QString& name)
     return std::nullopt;
 }
 
-double TxMeta::gstAmount() const
+LineTax TxMeta::gstSplit() const
 {
+    // CGST and SGST at half the rate each, rounded on their own, as on a bill's line.
+    LineTax split;
     switch (category) {
-    case TxCategory::simple: return 0;
-    case TxCategory::gst: return roundMoney(subtotal * gstRate / 100);
-    case TxCategory::itemized: {
-        double sum = 0;
-        for (const TxLine& line : lines)
-            sum += roundMoney(roundMoney(line.quantity * line.rate) * line.gstRate / 100);
-        return roundMoney(sum);
+    case TxCategory::simple: break;
+    case TxCategory::gst: {
+        const Money half = Money::fromRupees(subtotal).halfPercent(gstRate);
+        split = {.cgst = half, .sgst = half};
+        break;
     }
+    case TxCategory::itemized:
+        for (const TxLine& line : lines) {
+            const Money half = Money::times(line.quantity, line.rate).halfPercent(line.gstRate);
+            split.cgst += half;
+            split.sgst += half;
+        }
+        break;
     }
-    return 0;
+    return split;
 }
 
-double TxMeta::total() const
+Money TxMeta::gstAmount() const
 {
+    return gstSplit().total();
+}
+
+Money TxMeta::total() const
+{
+    const Money base = Money::fromRupees(subtotal);
     switch (category) {
-    case TxCategory::simple: return subtotal;
-    case TxCategory::gst: return roundMoney(subtotal + gstAmount());
+    case TxCategory::simple: return base;
+    case TxCategory::gst: return base + gstAmount();
     // The discount lowers the total, not the GST base.
-    case TxCategory::itemized: return roundMoney(subtotal - discount + gstAmount());
+    case TxCategory::itemized: return base - Money::fromRupees(discount) + gstAmount();
     }
-    return subtotal;
+    return base;
 }
 
 TxMeta TxMeta::fromJson(const LedgerEntry& entry)

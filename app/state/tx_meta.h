@@ -29,9 +29,12 @@ struct TxMeta {
     QStringList attachments;
 
     // GST in rupees, 2 decimals.
-    double gstAmount() const;
-    // The transaction's amount; a simple one's subtotal is not rounded.
-    double total() const;
+    // CGST and SGST (never IGST): half the rate each, rounded to the paisa each; for itemized, summed
+    // over the lines' amounts.
+    LineTax gstSplit() const;
+    Money gstAmount() const;
+    // The transaction's amount: subtotal (less an itemized discount) and the GST, to the paisa.
+    Money total() const;
 
     // The details held in a service entry's JSON (the entry's raw must not be empty), as read
     // with it.

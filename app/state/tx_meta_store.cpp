@@ -17,13 +17,13 @@ TxMeta TxMetaStore::of(const DemoStore& store, const LedgerEntry& entry)
 TxMeta TxMetaStore::ofUnsaved(const LedgerEntry& entry, const DemoPayment* linked)
 {
     TxMeta meta;
-    double linesTotal = 0;
+    Money linesTotal;
     for (const ItemizedLine& line : savedItemLines(entry)) {
         meta.lines.append(TxLine{std::nullopt, line.name, line.quantity, line.rate, QStringLiteral("unit"), 0});
-        linesTotal += line.total();
+        linesTotal += Money::times(line.quantity, line.rate);
     }
     meta.category = meta.lines.isEmpty() ? TxCategory::simple : TxCategory::itemized;
-    meta.subtotal = meta.lines.isEmpty() ? entry.amount : linesTotal;
+    meta.subtotal = meta.lines.isEmpty() ? entry.amount : linesTotal.rupees();
     if (linked) {
         // The payment's own spelling ("Bank transfer") is kept.
         meta.paymentMode = linked->mode.isEmpty() ? QStringLiteral("Cash") : linked->mode;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/money.h"
 #include "ui/tr.h"
 
 #include <QColor>
@@ -19,9 +20,14 @@ class MoneyText : public Tr {
     Q_OBJECT
 public:
     explicit MoneyText(double value, MoneyTextOptions options = {}, QWidget* parent = nullptr);
+    explicit MoneyText(Money value, MoneyTextOptions options = {}, QWidget* parent = nullptr)
+        : MoneyText(value.rupees(), std::move(options), parent)
+    {
+    }
 
     double value() const { return m_value; }
     void setValue(double value);
+    void setValue(Money value) { setValue(value.rupees()); }
     const MoneyTextOptions& options() const { return m_options; }
     void setOptions(MoneyTextOptions options);
 

@@ -395,7 +395,7 @@ TEST_F(DemoShop, DocumentsProductsStockRemindersAndReportsSavedThroughTheStoreRe
     EXPECT_EQ(b->lines[1].productId, std::nullopt);
     EXPECT_EQ(b->lines[1].unit, QStringLiteral("unit"));
     EXPECT_EQ(b->lines[1].rate, 49.5);
-    EXPECT_DOUBLE_EQ(b->total(), bill->total());
+    EXPECT_EQ(b->total(), bill->total());
     ASSERT_EQ(b->payments.size(), 1);
     EXPECT_EQ(b->payments[0].date, bill->payments[0].date);
     EXPECT_EQ(b->payments[0].method, QStringLiteral("Bank transfer"));

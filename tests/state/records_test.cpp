@@ -200,21 +200,23 @@ TEST_F(Records, BillTotalsWithLineAndBillDiscountsAndGst)
     bill.roundOff = 0.4;
     bill.paidAmount = 100;
 
-    EXPECT_DOUBLE_EQ(bill.subtotal(), 280);
-    EXPECT_DOUBLE_EQ(bill.discountTotal(), 70);
-    EXPECT_DOUBLE_EQ(bill.taxableTotal(), 210);
-    EXPECT_DOUBLE_EQ(bill.gstTotal(), 36);
-    EXPECT_DOUBLE_EQ(bill.cgstTotal(), 18);
-    EXPECT_DOUBLE_EQ(bill.sgstTotal(), 18);
-    EXPECT_DOUBLE_EQ(bill.igstTotal(), 0);
-    EXPECT_DOUBLE_EQ(bill.total(), 210 + 36 - 10 + 0.4);
-    EXPECT_DOUBLE_EQ(bill.dueAmount(), 236.4 - 100);
+    // Rice: CGST and SGST 16.20 each; Oil: 1.80 each.
+    const DocumentSums sums = bill.sums();
+    EXPECT_EQ(sums.subtotal.paise(), 28000);
+    EXPECT_EQ(sums.discountTotal.paise(), 7000);
+    EXPECT_EQ(sums.taxableTotal().paise(), 21000);
+    EXPECT_EQ(sums.gstTotal().paise(), 3600);
+    EXPECT_EQ(sums.cgst.paise(), 1800);
+    EXPECT_EQ(sums.sgst.paise(), 1800);
+    EXPECT_EQ(sums.igst.paise(), 0);
+    EXPECT_EQ(bill.total().paise(), 23640);
+    EXPECT_EQ(bill.dueAmount().paise(), 13640);
 
     bill.interState = true;
-    EXPECT_DOUBLE_EQ(bill.cgstTotal(), 0);
-    EXPECT_DOUBLE_EQ(bill.igstTotal(), 36);
+    EXPECT_EQ(bill.sums().cgst.paise(), 0);
+    EXPECT_EQ(bill.sums().igst.paise(), 3600);
     bill.paidAmount = 500;
-    EXPECT_DOUBLE_EQ(bill.dueAmount(), 0);
+    EXPECT_EQ(bill.dueAmount().paise(), 0);
 
     const QJsonObject body = billBody(bill);
     const QJsonArray lines = body["lineItems"].toArray();
@@ -227,7 +229,7 @@ TEST_F(Records, BillTotalsWithLineAndBillDiscountsAndGst)
     EXPECT_DOUBLE_EQ(body["totalAmount"].toDouble(), 236.4);
 
     // A negative gross leaves nothing to discount.
-    EXPECT_EQ((BillLine{"Refund", std::nullopt, "unit", "", -1, 10, 5, 0}).appliedDiscount(), 0);
+    EXPECT_EQ((BillLine{"Refund", std::nullopt, "unit", "", -1, 10, 5, 0}).appliedDiscount(), Money());
 }
 
 TEST_F(Records, BillWithoutGstSendsNoLineGst)

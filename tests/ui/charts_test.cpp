@@ -60,7 +60,9 @@ TEST(CompactMoney, ShortTextsAtTheSeams)
         {1000, "₹1.0k"},
         {1250, "₹1.3k"},   // a tie on an exactly stored value rounds away from zero
         {1500, "₹1.5k"},
-        {9950, "₹9.9k"},   // 9.95 is stored just below
+        {9950, "₹10.0k"},  // 9.95 thousand is an exact decimal tie: away from zero
+        {1049.99, "₹1.0k"},
+        {-0.004, "₹0"},    // no paise: no sign
         {9999, "₹10.0k"},
         {12345, "₹12k"},
         {99999, "₹100k"},

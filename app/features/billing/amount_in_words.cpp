@@ -1,8 +1,6 @@
 // The total of a document in Indian English words, as the printed document writes it.
 #include "features/billing/invoice_document.h"
 
-#include <cmath>
-
 namespace billing {
 namespace {
 
@@ -47,23 +45,13 @@ QString indian(qint64 n)
     return words.trimmed();
 }
 
-// Beyond this many paise a double no longer holds every paisa exactly (2^53).
-constexpr double kExactPaise = 9007199254740992.0;
-
 }  // namespace
 
-QString InvoiceDocument::amountInWords(double amount)
+QString InvoiceDocument::amountInWords(Money amount)
 {
-    if (!std::isfinite(amount))
-        return {};
-    const double absolute = std::fabs(amount);
-    // Whole paise first: 38.9994 is 39 rupees, never 38 rupees and 100 paise.
-    const double paiseTotal = std::round(absolute * 100);
-    if (paiseTotal >= kExactPaise)
-        return QString::number(std::floor(absolute), 'f', 0) + QStringLiteral(" Rupees Only");
-    const auto whole = static_cast<qint64>(paiseTotal);
-    const qint64 rupees = whole / 100;
-    const qint64 paise = whole % 100;
+    const std::int64_t whole = amount.abs().paise();
+    const std::int64_t rupees = whole / 100;
+    const std::int64_t paise = whole % 100;
     if (rupees == 0 && paise == 0)
         return QStringLiteral("Zero Rupees Only");
     QString words = indian(rupees);

@@ -39,7 +39,7 @@ QLabel* plainLabel(const QString& text, const TextStyle& style, const char* name
     return label;
 }
 
-QWidget* totalRow(const QString& label, double amount, const QColor& color, const char* name)
+QWidget* totalRow(const QString& label, Money amount, const QColor& color, const char* name)
 {
     auto* row = new QWidget;
     auto* line = new QHBoxLayout(row);
@@ -56,9 +56,9 @@ QWidget* historyBody(const DemoBill& bill)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppSpacing::s10);
     const BillingBill rules(bill);
-    const double received = rules.received();
+    const Money received = rules.received();
     if (bill.payments.isEmpty()) {
-        column->addWidget(received > 0
+        column->addWidget(received > Money()
                               ? plainLabel(trText(QStringLiteral("%1 received (no individual payments recorded)."))
                                                .arg(formatMoney(received)),
                                            AppText::body(), "historyUnrecorded")
@@ -82,8 +82,8 @@ QWidget* historyBody(const DemoBill& bill)
     }
     column->addWidget(overlay_chrome::divider());
     column->addWidget(totalRow(trKey(QStringLiteral("Total collected")), received, AppColors::success, "historyCollected"));
-    const double due = rules.balanceDue();
-    column->addWidget(totalRow(trKey(QStringLiteral("Balance due")), due, due > 0 ? AppColors::danger : AppColors::success,
+    const Money due = rules.balanceDue();
+    column->addWidget(totalRow(trKey(QStringLiteral("Balance due")), due, due > Money() ? AppColors::danger : AppColors::success,
                                "historyDue"));
     return body;
 }

@@ -85,9 +85,9 @@ QList<DetailAction> detailActions(const DemoBill& document)
         const BillingBill rules(document);
         if (is(status, "Draft"))
             actions.append(DetailAction::markSent);
-        if (rules.received() > 0)
+        if (rules.received() > Money())
             actions.append(DetailAction::markUnpaid);
-        if (rules.balanceDue() > 0)
+        if (rules.balanceDue() > Money())
             actions.append(DetailAction::markPaid);
     }
     actions.append(DetailAction::delete_);
@@ -99,7 +99,7 @@ DetailFooter detailFooter(const DemoBill& document)
     DetailFooter footer;
     footer.convert = document.isEstimate && !is(document.status, "Converted");
     footer.recordPayment =
-        !document.isEstimate && BillingBill(document).balanceDue() > 0 && !is(document.status, "Cancelled");
+        !document.isEstimate && BillingBill(document).balanceDue() > Money() && !is(document.status, "Cancelled");
     return footer;
 }
 

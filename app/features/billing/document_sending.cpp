@@ -43,7 +43,7 @@ QString shareTextFor(const DemoStore& store, const DemoBill& document)
     const BillingBill rules(document);
     QString text = document.number + QStringLiteral(" — ") + BillingStore::billPartyName(store, document)
         + QStringLiteral("\nTotal: ") + formatMoney(document.total());
-    if (!document.isEstimate && rules.balanceDue() > 0 && rules.received() > 0)
+    if (!document.isEstimate && rules.balanceDue() > Money() && rules.received() > Money())
         text += QStringLiteral("  (Due: ") + formatMoney(rules.balanceDue()) + QLatin1Char(')');
     if (document.isEstimate && document.validUntil && document.validUntil->isValid())
         text += QStringLiteral("\nValid till ") + formatDate(*document.validUntil);

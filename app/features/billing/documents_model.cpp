@@ -168,7 +168,7 @@ EmptyListTexts emptyListTexts(bool estimates, bool hasDocuments, const QString& 
 
 std::optional<QString> recordPaymentRefusal(const DemoBill& bill)
 {
-    if (BillingBill(bill).balanceDue() > 0 && !isStatus(bill.status, "Cancelled"))
+    if (BillingBill(bill).balanceDue() > Money() && !isStatus(bill.status, "Cancelled"))
         return std::nullopt;
     return trText(QStringLiteral("%1 has nothing left to collect.")).arg(bill.number);
 }

@@ -35,20 +35,20 @@ QStringList statusSegments(bool estimates);
 bool matchesStatus(const DemoBill& document, const QString& segment);
 
 struct BillKpis {
-    double unpaid = 0;
+    Money unpaid;
     int unpaidCount = 0;
-    double received = 0;
+    Money received;
     int paidInFull = 0;
-    double overdue = 0;
+    Money overdue;
     int overdueCount = 0;
     int drafts = 0;
 };
 
 struct EstimateKpis {
-    double pending = 0;
+    Money pending;
     int pendingCount = 0;
     int accepted = 0;
-    double acceptedTotal = 0;
+    Money acceptedTotal;
     int converted = 0;
     int expired = 0;
 };
@@ -58,7 +58,7 @@ struct DocumentRow {
     BillPtr document;
     QString partyName;
     QString shownStatus;
-    double balance = 0;
+    Money balance;
     QString haystack;  // lower case: number, party, notes, shown status and line names
 };
 

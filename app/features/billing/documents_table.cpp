@@ -96,7 +96,7 @@ QList<AppColumn<DocumentRow>> DocumentsTable::columns(bool estimates) const
                     .cell = [](const DocumentRow& r) { return TableCell::plain(formatMoney(r.document->total())); },
                     .width = kMoneyWidth,
                     .alignment = Qt::AlignRight | Qt::AlignVCenter,
-                    .sortKey = [](const DocumentRow& r) { return QVariant(r.document->total()); },
+                    .sortKey = [](const DocumentRow& r) { return QVariant(qlonglong(r.document->total().paise())); },
                     .shape = TableCellShape{}});
     if (!estimates) {
         columns.append({.label = trKey(QStringLiteral("Balance")),
@@ -104,12 +104,12 @@ QList<AppColumn<DocumentRow>> DocumentsTable::columns(bool estimates) const
                             [](const DocumentRow& r) {
                                 if (r.document->status == QLatin1String("Draft"))
                                     return TableCell::plain(kDash);
-                                const QColor color = r.balance > 0 ? AppColors::danger : AppColors::success;
+                                const QColor color = r.balance > Money() ? AppColors::danger : AppColors::success;
                                 return TableCell::styled(formatMoney(r.balance), AppText::bodyStrong().withColor(color));
                             },
                         .width = kMoneyWidth,
                         .alignment = Qt::AlignRight | Qt::AlignVCenter,
-                        .sortKey = [](const DocumentRow& r) { return QVariant(r.balance); },
+                        .sortKey = [](const DocumentRow& r) { return QVariant(qlonglong(r.balance.paise())); },
                         .shape = TableCellShape{.style = AppText::bodyStrong()}});
     }
     return columns;

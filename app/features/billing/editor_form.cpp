@@ -369,16 +369,16 @@ void InvoiceEditorPage::refreshPayment()
     paymentMode_->setValue(state_.paymentMode);
 
     const DemoBill doc = state_.snapshot();
-    const double total = doc.total();
-    const double received = state_.panelReceived();
-    const double balance = std::max(0.0, total - received);
+    const Money total = doc.total();
+    const Money received = state_.panelReceived();
+    const Money balance = std::max(Money(), total - received);
     balance_->setText(trText(QStringLiteral("Balance due after saving: %1")).arg(formatMoney(balance, true)));
     QPalette pal = balance_->palette();
-    pal.setColor(QPalette::WindowText, balance > 0 ? AppColors::danger : AppColors::success);
+    pal.setColor(QPalette::WindowText, balance > Money() ? AppColors::danger : AppColors::success);
     balance_->setPalette(pal);
-    balanceBadge_->setVisible(received > 0);
-    if (received > 0) {
-        const bool paid = received >= total - 0.005;
+    balanceBadge_->setVisible(received > Money());
+    if (received > Money()) {
+        const bool paid = received >= total;
         balanceBadge_->setLabel(paid ? trKey(QStringLiteral("Paid")) : trKey(QStringLiteral("Partial")));
         balanceBadge_->setTone(paid ? BadgeTone::success : BadgeTone::warning);
     }

@@ -56,10 +56,10 @@ QWidget* totalRow(const QString& english, const QList<QWidget*>& right, const Te
 }
 
 // "+₹0.30", "-₹0.45".
-QString signedRupees(double amount)
+QString signedRupees(Money amount)
 {
-    return (amount >= 0 ? trKey(QStringLiteral("+")) : trKey(QStringLiteral("-"))) + trKey(QStringLiteral("₹"))
-        + QString::number(std::fabs(amount), 'f', 2);
+    return (amount >= Money() ? trKey(QStringLiteral("+")) : trKey(QStringLiteral("-"))) + trKey(QStringLiteral("₹"))
+        + amount.abs().fixedText();
 }
 
 }  // namespace
@@ -165,20 +165,21 @@ QWidget* InvoiceEditorPage::buildTotals()
 void InvoiceEditorPage::refreshTotals()
 {
     const DemoBill doc = state_.snapshot();
-    subtotal_->setText(formatMoney(doc.subtotal(), true));
-    itemDiscountsRow_->setVisible(doc.discountTotal() > 0);
-    itemDiscounts_->setText(formatMoney(-doc.discountTotal(), true));
+    const DocumentSums sums = doc.sums();
+    subtotal_->setText(formatMoney(sums.subtotal, true));
+    itemDiscountsRow_->setVisible(sums.discountTotal > Money());
+    itemDiscounts_->setText(formatMoney(-sums.discountTotal, true));
     gstSwitch_->setValue(state_.includeGst);
     gstRows_->setVisible(state_.includeGst);
     defaultGst_->setValue(state_.defaultGstRate);
     igstRow_->setVisible(doc.interState);
     cgstRows_->setVisible(!doc.interState);
-    igst_->setText(formatMoney(doc.igstTotal(), true));
-    cgst_->setText(formatMoney(doc.cgstTotal(), true));
-    sgst_->setText(formatMoney(doc.sgstTotal(), true));
-    const double roundOff = state_.roundOffAmount();
+    igst_->setText(formatMoney(sums.igst, true));
+    cgst_->setText(formatMoney(sums.cgst, true));
+    sgst_->setText(formatMoney(sums.sgst, true));
+    const Money roundOff = sums.roundOff;
     roundOffSwitch_->setValue(state_.roundOffOn);
-    roundOffText_->setVisible(state_.roundOffOn && roundOff != 0);
+    roundOffText_->setVisible(state_.roundOffOn && !roundOff.isZero());
     roundOffText_->setText(trText(state_.manualRoundOff ? trKey(QStringLiteral("Manual %1")) : trKey(QStringLiteral("Automatic %1")))
                                .arg(signedRupees(roundOff)));
     total_->setText(formatMoney(doc.total(), true));

@@ -145,8 +145,8 @@ QWidget* itemTable(const DemoBill& doc)
         nameLabel->setObjectName(QStringLiteral("documentItemName"));
         itemColumn->addWidget(nameLabel);
         QStringList parts;
-        const double applied = line.appliedDiscount();
-        if (applied > 0)
+        const Money applied = line.appliedDiscount();
+        if (applied > Money())
             parts.append(trText(QStringLiteral("Disc")) + QLatin1Char(' ') + formatMoney(applied));
         if (doc.includeGst && line.gstRate > 0)
             parts.append(trText(QStringLiteral("GST")) + QLatin1Char(' ') + gstRateText(line.gstRate));
@@ -157,7 +157,7 @@ QWidget* itemTable(const DemoBill& doc)
         }
         grid->addWidget(item, row, 0);
         const QStringList numbers{formatQuantity(line.quantity), formatMoney(line.rate),
-                                  formatMoney(line.quantity * line.rate - applied)};
+                                  formatMoney(line.taxableAmount())};
         for (int c = 0; c < numbers.size(); ++c) {
             auto* label = dataLabel(numbers[c], c == 2 ? AppText::bodyStrong() : cell, Qt::AlignRight);
             label->setWordWrap(false);
@@ -309,7 +309,7 @@ void InvoiceDocument::rebuild()
     auto* totalRows = new QVBoxLayout(totals);
     totalRows->setContentsMargins(0, 0, 0, 0);
     totalRows->setSpacing(AppSpacing::s4);
-    const auto totalRow = [&](const QString& english, double amount, const TextStyle& style, const char* name,
+    const auto totalRow = [&](const QString& english, Money amount, const TextStyle& style, const char* name,
                               std::optional<QColor> colour = std::nullopt) {
         auto* line = new QHBoxLayout;
         line->addWidget(caption(english, style));
@@ -322,27 +322,30 @@ void InvoiceDocument::rebuild()
     };
     const TextStyle plain = AppText::body().withColor(AppColors::inkSoft);
     const TextStyle strong = AppText::bodyStrong();
-    totalRow(trKey(QStringLiteral("Subtotal")), doc.subtotal(), plain, "totalSubtotal");
-    if (doc.discountTotal() > 0)
-        totalRow(trKey(QStringLiteral("Item discounts")), -doc.discountTotal(), plain, "totalItemDiscounts");
+    const DocumentSums sums = doc.sums();
+    totalRow(trKey(QStringLiteral("Subtotal")), sums.subtotal, plain, "totalSubtotal");
+    if (sums.discountTotal > Money())
+        totalRow(trKey(QStringLiteral("Item discounts")), -sums.discountTotal, plain, "totalItemDiscounts");
     if (doc.includeGst && doc.interState) {
-        totalRow(trKey(QStringLiteral("IGST")), doc.igstTotal(), plain, "totalIgst");
+        totalRow(trKey(QStringLiteral("IGST")), sums.igst, plain, "totalIgst");
     } else if (doc.includeGst) {
-        totalRow(trKey(QStringLiteral("CGST")), doc.cgstTotal(), plain, "totalCgst");
-        totalRow(trKey(QStringLiteral("SGST")), doc.sgstTotal(), plain, "totalSgst");
+        totalRow(trKey(QStringLiteral("CGST")), sums.cgst, plain, "totalCgst");
+        totalRow(trKey(QStringLiteral("SGST")), sums.sgst, plain, "totalSgst");
     }
-    if (doc.billDiscount > 0)
-        totalRow(trKey(QStringLiteral("Discount")), -doc.billDiscount, plain, "totalDiscount");
-    if (doc.roundOff != 0)
-        totalRow(trKey(QStringLiteral("Round off")), doc.roundOff, plain, "totalRoundOff");
+    if (sums.billDiscount > Money())
+        totalRow(trKey(QStringLiteral("Discount")), -sums.billDiscount, plain, "totalDiscount");
+    if (!sums.roundOff.isZero())
+        totalRow(trKey(QStringLiteral("Round off")), sums.roundOff, plain, "totalRoundOff");
     totalRows->addWidget(divider());
-    totalRow(trKey(QStringLiteral("Total")), doc.total(), strong, "totalTotal");
+    // The shown rows add up to it, save for a document stored under an earlier rule.
+    const Money total = doc.total();
+    totalRow(trKey(QStringLiteral("Total")), total, strong, "totalTotal");
     const BillingBill money(doc);
-    if (!doc.isEstimate && money.received() > 0) {
+    if (!doc.isEstimate && money.received() > Money()) {
         totalRow(trKey(QStringLiteral("Received")), -money.received(), plain, "totalReceived", AppColors::success);
-        const double due = money.balanceDue();
+        const Money due = money.balanceDue();
         totalRow(trKey(QStringLiteral("Balance due")), due, strong, "totalBalanceDue",
-                 due > 0 ? AppColors::danger : AppColors::success);
+                 due > Money() ? AppColors::danger : AppColors::success);
     }
     col->addWidget(totals, 0, Qt::AlignRight);
 
@@ -361,7 +364,7 @@ void InvoiceDocument::rebuild()
     }
     col->addWidget(caption(trKey(QStringLiteral("AMOUNT IN WORDS")), AppText::overline()));
     // Words of the document itself, like its number: the same in every language.
-    auto* words = dataLabel(amountInWords(doc.total()), AppText::bodyStrong());
+    auto* words = dataLabel(amountInWords(total), AppText::bodyStrong());
     words->setObjectName(QStringLiteral("documentAmountInWords"));
     col->addWidget(words);
     if (doc.isEstimate) {

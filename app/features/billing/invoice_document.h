@@ -25,9 +25,8 @@ public:
     const DemoBill& document() const { return document_; }
 
     // The amount in Indian English words: "Twelve Lakh Thirty Four Thousand Five Hundred Sixty
-    // Seven Rupees and Fifty Paise Only". The sign is ignored; an amount too large to count in
-    // paise is written in digits; a value that is not a number gives an empty text.
-    static QString amountInWords(double amount);
+    // Seven Rupees and Fifty Paise Only". The sign is ignored.
+    static QString amountInWords(Money amount);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

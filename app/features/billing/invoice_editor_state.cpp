@@ -7,8 +7,7 @@
 #include "state/billing_bill.h"
 #include "state/billing_store.h"
 #include "state/demo_store.h"
-
-#include <cmath>
+#include "ui/tokens/format.h"
 
 namespace billing {
 namespace {
@@ -81,13 +80,12 @@ InvoiceEditorPageState::InvoiceEditorPageState(std::shared_ptr<DemoStore> store,
         gstinText = !doc.customerGstin.isEmpty() ? doc.customerGstin : (party ? party->gstin : QString());
         status = doc.status;
         paymentMode = doc.paymentMode;
-        if (doc.billDiscount > 0) {
-            const bool whole = doc.billDiscount == std::trunc(doc.billDiscount);
-            overallDiscountText = QString::number(doc.billDiscount, 'f', whole ? 0 : 2);
-        }
+        const Money loadedDiscount = Money::fromRupees(doc.billDiscount);
+        if (loadedDiscount > Money())
+            overallDiscountText = plainAmount(loadedDiscount);
         // A bill has no discount field: it keeps the discount it was loaded with (a converted
         // estimate's), or any edit would raise its total.
-        loadedBillDiscount_ = doc.billDiscount;
+        loadedBillDiscount_ = loadedDiscount;
         for (const BillLine& l : doc.lines) {
             lines.append(LineDraft::make(nextKey_++, l.name, l.quantity, l.rate, l.discount, l.gstRate, l.productId,
                                          l.unit, l.description));
@@ -99,7 +97,7 @@ InvoiceEditorPageState::InvoiceEditorPageState(std::shared_ptr<DemoStore> store,
             }
         }
         roundOffOn = doc.roundOff != 0 || !existing_;
-        if (existing_ && doc.roundOff != 0 && std::fabs(doc.roundOff - automaticRoundOffNow()) >= 0.005)
+        if (existing_ && doc.roundOff != 0 && Money::fromRupees(doc.roundOff) != automaticRoundOffNow())
             manualRoundOff = doc.roundOff;
     }
 
@@ -185,14 +183,14 @@ std::optional<Message> InvoiceEditorPageState::validUntilError() const
     return std::nullopt;
 }
 
-double InvoiceEditorPageState::existingReceived() const
+Money InvoiceEditorPageState::existingReceived() const
 {
-    return existing_ && !existing_->isEstimate ? BillingBill(*existing_).received() : 0;
+    return existing_ && !existing_->isEstimate ? BillingBill(*existing_).received() : Money();
 }
 
 bool InvoiceEditorPageState::paymentLocked() const
 {
-    return existingReceived() > 0;
+    return existingReceived() > Money();
 }
 
 bool InvoiceEditorPageState::statusLocked() const

@@ -119,7 +119,7 @@ public:
     void setLineGst(int key, std::optional<double> rate);
     int nonBlankCount() const;
     // Taxable amount plus, with GST on, its GST.
-    double lineAmount(const LineDraft& line) const;
+    Money lineAmount(const LineDraft& line) const;
     // The stock of a product picked here when the quantity is above it; none otherwise.
     std::optional<qint64> stockShort(const LineDraft& line) const;
 
@@ -130,10 +130,11 @@ public:
     void setRoundOffOn(bool on);
     void applyRoundOff(const RoundOffResult& result);
     // The overall discount: an estimate's field; a bill keeps the one it was loaded with.
-    double billDiscount() const;
-    double preRound() const;
-    double automaticRoundOffNow() const;
-    double roundOffAmount() const;
+    Money billDiscount() const;
+    // Every shown row but the round-off.
+    Money preRound() const;
+    Money automaticRoundOffNow() const;
+    Money roundOffAmount() const;
     std::optional<Message> overallDiscountError() const;
 
     // ---- status and payment ----
@@ -141,7 +142,7 @@ public:
     QString paymentMode = QStringLiteral("Cash");
     QString receivedText;
     // What an existing bill had received when it was opened (its total when stored as Paid).
-    double existingReceived() const;
+    Money existingReceived() const;
     bool paymentLocked() const;
     bool statusLocked() const;
     QStringList statusChoices() const;
@@ -149,7 +150,7 @@ public:
     void chooseStatus(const std::optional<QString>& choice);
     std::optional<Message> receivedError() const;
     // The received amount of the payment panel's balance row.
-    double panelReceived() const;
+    Money panelReceived() const;
 
     // ---- the document of the form ----
     DemoBill snapshot() const;
@@ -168,12 +169,14 @@ public:
 
 private:
     LineDraft newLine() const;
+    // The document of the form without its round-off, which is worked out from it.
+    DemoBill unrounded() const;
 
     std::shared_ptr<DemoStore> store_;
     std::optional<DemoBill> existing_;
     bool isEstimate_;
     QString series_;
-    double loadedBillDiscount_ = 0;
+    Money loadedBillDiscount_;
     int nextKey_ = 1;
 };
 

@@ -5,6 +5,7 @@
 #include "state/billing_bill.h"
 #include "state/demo_store.h"
 #include "state/json_values.h"
+#include "ui/fields/money_field.h"
 #include "ui/tokens/format.h"
 
 #include <cmath>
@@ -43,10 +44,12 @@ RoundOffApply applyRoundOff(bool enabled, bool manual, const QString& text)
 {
     if (!(enabled && manual))
         return {RoundOffResult{enabled, std::nullopt}, std::nullopt};
-    const std::optional<double> value = parseDecimal(text);
-    if (!value || !(std::fabs(*value) <= 1))
+    const std::optional<Money> value = Money::parse(text);
+    if (!value || value->abs() > Money::fromPaise(100))
         return {std::nullopt, Message{trKey(QStringLiteral("Enter an amount between -1.00 and 1.00"))}};
-    return {RoundOffResult{true, *value}, std::nullopt};
+    if (const std::optional<MoneyFieldRefusal> refused = moneyFieldRefusal(text))
+        return {std::nullopt, Message{refused->key, refused->arg}};
+    return {RoundOffResult{true, value->rupees()}, std::nullopt};
 }
 
 LineDraft InvoiceEditorPageState::newLine() const
@@ -121,11 +124,10 @@ int InvoiceEditorPageState::nonBlankCount() const
     return count;
 }
 
-double InvoiceEditorPageState::lineAmount(const LineDraft& l) const
+Money InvoiceEditorPageState::lineAmount(const LineDraft& l) const
 {
     const BillLine bill = l.toLine();
-    const double taxable = bill.taxableAmount();
-    return taxable + (includeGst ? taxable * l.gstRate / 100 : 0);
+    return bill.taxableAmount() + (includeGst ? bill.tax(interState()).total() : Money());
 }
 
 std::optional<qint64> InvoiceEditorPageState::stockShort(const LineDraft& l) const
@@ -180,39 +182,29 @@ void InvoiceEditorPageState::applyRoundOff(const RoundOffResult& result)
     manualRoundOff = result.manual;
 }
 
-double InvoiceEditorPageState::billDiscount() const
+Money InvoiceEditorPageState::billDiscount() const
 {
     if (isEstimate_)
-        return parseDecimal(overallDiscountText).value_or(0);
+        return Money::parse(overallDiscountText).value_or(Money());
     return loadedBillDiscount_;
 }
 
-double InvoiceEditorPageState::preRound() const
+Money InvoiceEditorPageState::preRound() const
 {
-    double sum = 0;
-    for (const LineDraft& l : lines) {
-        if (l.isBlank())
-            continue;
-        const BillLine bill = l.toLine();
-        sum += bill.taxableAmount();
-        if (includeGst)
-            sum += bill.gstAmount();
-    }
-    sum -= billDiscount();
-    return std::round(sum * 100) / 100;
+    return unrounded().sums().beforeRoundOff();
 }
 
-double InvoiceEditorPageState::automaticRoundOffNow() const
+Money InvoiceEditorPageState::automaticRoundOffNow() const
 {
     return ::automaticRoundOff(preRound());
 }
 
-double InvoiceEditorPageState::roundOffAmount() const
+Money InvoiceEditorPageState::roundOffAmount() const
 {
     if (!roundOffOn)
-        return 0;
+        return {};
     if (manualRoundOff)
-        return *manualRoundOff;
+        return Money::fromRupees(*manualRoundOff);
     return automaticRoundOffNow();
 }
 
@@ -220,11 +212,13 @@ std::optional<Message> InvoiceEditorPageState::overallDiscountError() const
 {
     if (!isEstimate_ || overallDiscountText.trimmed().isEmpty())
         return std::nullopt;
-    const std::optional<double> value = parseDecimal(overallDiscountText);
-    if (!value || !std::isfinite(*value) || *value < 0)
+    const std::optional<Money> value = Money::parse(overallDiscountText);
+    if (!value || *value < Money())
         return Message{trKey(QStringLiteral("Enter a valid amount"))};
-    const DemoBill doc = snapshot();
-    const double bound = doc.subtotal() - doc.discountTotal() + doc.gstTotal();
+    if (const std::optional<MoneyFieldRefusal> refused = moneyFieldRefusal(overallDiscountText))
+        return Message{refused->key, refused->arg};
+    const DocumentSums sums = unrounded().sums();
+    const Money bound = sums.taxableTotal() + sums.gstTotal();
     if (*value > bound)
         return Message{trKey(QStringLiteral("Cannot exceed %1")), formatMoney(bound)};
     return std::nullopt;

@@ -6,11 +6,27 @@
 #include "state/billing_store.h"
 #include "state/demo_store.h"
 
-#include <cmath>
+#include "ui/fields/money_field.h"
 
 namespace billing {
 
 DemoBill InvoiceEditorPageState::snapshot() const
+{
+    DemoBill doc = unrounded();
+    doc.roundOff = roundOffAmount().rupees();
+    // A document saved under an earlier rule keeps its total until its figures change.
+    if (existing_ && existing_->storedTotal) {
+        const DocumentSums now = doc.sums();
+        const DocumentSums before = existing_->sums();
+        if (now.subtotal == before.subtotal && now.discountTotal == before.discountTotal && now.cgst == before.cgst
+            && now.sgst == before.sgst && now.igst == before.igst && now.billDiscount == before.billDiscount
+            && now.roundOff == before.roundOff)
+            doc.storedTotal = existing_->storedTotal;
+    }
+    return doc;
+}
+
+DemoBill InvoiceEditorPageState::unrounded() const
 {
     DemoBill doc;
     doc.id = existing_ ? existing_->id : QStringLiteral("preview");
@@ -32,11 +48,10 @@ DemoBill InvoiceEditorPageState::snapshot() const
         doc.paidAmount = 0;
     else if (existing_)
         // What the bill had received, so a bill stored as Paid without payment records stays Paid.
-        doc.paidAmount = existingReceived();
+        doc.paidAmount = existingReceived().rupees();
     else
-        doc.paidAmount = std::max(0.0, parseDecimal(receivedText).value_or(0));
-    doc.roundOff = roundOffAmount();
-    doc.billDiscount = billDiscount();
+        doc.paidAmount = std::max(Money(), Money::parse(receivedText).value_or(Money())).rupees();
+    doc.billDiscount = billDiscount().rupees();
     doc.termsAndConditions = termsText;
     doc.placeOfSupply = includeGst ? placeOfSupply : QString();
     doc.interState = interState();
@@ -52,17 +67,19 @@ std::optional<Message> InvoiceEditorPageState::receivedError() const
 {
     if (isEstimate_ || existing_ || receivedText.trimmed().isEmpty())
         return std::nullopt;
-    const std::optional<double> value = parseDecimal(receivedText);
-    if (!value || !std::isfinite(*value) || *value < 0)
+    const std::optional<Money> value = Money::parse(receivedText);
+    if (!value || *value < Money())
         return Message{trKey(QStringLiteral("Enter a valid amount"))};
-    if (*value > snapshot().total() + 0.005)
+    if (const std::optional<MoneyFieldRefusal> refused = moneyFieldRefusal(receivedText))
+        return Message{refused->key, refused->arg};
+    if (*value > snapshot().total())
         return Message{trKey(QStringLiteral("More than the bill total"))};
     return std::nullopt;
 }
 
-double InvoiceEditorPageState::panelReceived() const
+Money InvoiceEditorPageState::panelReceived() const
 {
-    return paymentLocked() ? existingReceived() : snapshot().paidAmount;
+    return paymentLocked() ? existingReceived() : Money::fromRupees(snapshot().paidAmount);
 }
 
 bool InvoiceEditorPageState::fieldsValid() const
@@ -106,7 +123,7 @@ SaveStart InvoiceEditorPageState::beginSave(bool asDraft)
         error = Message{trKey(QStringLiteral("Fix the highlighted fields to continue"))};
         return {SaveStart::Outcome::refused, std::nullopt, nullptr};
     }
-    if (!std::isfinite(form.total()))
+    if (!form.total().inServiceRange())
         return {SaveStart::Outcome::refused, Message{trKey(QStringLiteral("Document amount is too large"))}, nullptr};
 
     saving = true;

@@ -2,6 +2,7 @@
 
 #include "i18n/i18n.h"
 #include "state/json_values.h"
+#include "ui/fields/money_field.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -121,7 +122,14 @@ std::optional<Message> LineDraft::discountError() const
 {
     if (isBlank() || discountText.isEmpty())
         return std::nullopt;
-    return numberCheck(discountText, false, qty() * rate());
+    if (std::optional<Message> invalid = numberCheck(discountText))
+        return invalid;
+    // A discount is money: at most two decimals, and no more than the line's gross amount.
+    if (const std::optional<MoneyFieldRefusal> refused = moneyFieldRefusal(discountText))
+        return Message{refused->key, refused->arg};
+    if (Money::parse(discountText).value_or(Money()) > Money::times(qty(), rate()))
+        return Message{trKey(QStringLiteral("Too high"))};
+    return std::nullopt;
 }
 
 bool LineDraft::valid() const

@@ -13,6 +13,7 @@
 #include "ui/fields/app_date_picker_field.h"
 #include "ui/fields/app_text_field.h"
 #include "ui/fields/form_scope.h"
+#include "ui/fields/money_field.h"
 #include "ui/form_grid.h"
 #include "ui/overlay_route.h"
 #include "ui/toast.h"
@@ -25,8 +26,6 @@
 
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace billing {
 namespace {
 
@@ -34,26 +33,18 @@ const QDate kFirstDay(2020, 1, 1);
 const QDate kLastDay(2100, 1, 1);
 constexpr int kNoteLength = 120;
 
-std::optional<double> readAmount(const QString& text)
-{
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 }  // namespace
 
-std::optional<QString> paymentAmountError(const QString& text, double balanceDue)
+std::optional<QString> paymentAmountError(const QString& text, Money balanceDue)
 {
-    const std::optional<double> amount = readAmount(text);
+    const std::optional<Money> amount = Money::parse(text);
     if (!amount)
         return trText(QStringLiteral("Enter a valid amount"));
-    if (!(*amount > 0))
+    if (std::optional<QString> refused = moneyFieldError(text))
+        return refused;
+    if (!(*amount > Money()))
         return trText(QStringLiteral("Amount must be more than zero"));
-    // Half a paisa of slack: a balance with more decimals may be typed rounded to paise.
-    if (*amount > balanceDue + 0.005)
+    if (*amount > balanceDue)
         return trText(QStringLiteral("Cannot exceed the due amount of %1")).arg(formatMoney(balanceDue));
     return std::nullopt;
 }
@@ -70,7 +61,7 @@ RecordPaymentForm::RecordPaymentForm(std::shared_ptr<DemoStore> store, QString b
     setObjectName(QStringLiteral("recordPaymentForm"));
     form_ = new FormScope(this);
     const BillPtr current = bill();
-    const double balance = current ? BillingBill(*current).balanceDue() : 0;
+    const Money balance = current ? BillingBill(*current).balanceDue() : Money();
 
     amount_ = new AppTextField;
     amount_->setObjectName(QStringLiteral("paymentAmount"));
@@ -79,18 +70,18 @@ RecordPaymentForm::RecordPaymentForm(std::shared_ptr<DemoStore> store, QString b
     amount_->setPrefixText(QStringLiteral("₹ "));
     amount_->setKeyboardType(KeyboardType::decimal);
     amount_->setHelper(trText(QStringLiteral("Enter less than the due amount for a partial payment")));
-    amount_->setText(QString::number(balance, 'f', 2));
+    amount_->setText(balance.fixedText());
     amount_->setAutofocus(true);
     // The balance of the bill as the store holds it when the check runs.
     amount_->setValidator([this](const QString& text) -> std::optional<QString> {
         const BillPtr now = bill();
-        return paymentAmountError(text, now ? BillingBill(*now).balanceDue() : 0);
+        return paymentAmountError(text, now ? BillingBill(*now).balanceDue() : Money());
     });
     full_ = new AppButton(trKey(QStringLiteral("Full amount")), AppButtonVariant::ghost, AppButtonSize::sm);
     full_->setObjectName(QStringLiteral("paymentFullAmount"));
     full_->setOnPressed(UiGuard<RecordPaymentForm>(this).bind([](RecordPaymentForm& form) {
         if (const BillPtr now = form.bill())
-            form.amount_->setText(QString::number(BillingBill(*now).balanceDue(), 'f', 2));
+            form.amount_->setText(BillingBill(*now).balanceDue().fixedText());
     }));
     amount_->setSuffix(full_);
 
@@ -155,7 +146,7 @@ void RecordPaymentForm::save()
         follow();
         return;
     }
-    const double amount = amount_->text().trimmed().toDouble();
+    const Money amount = Money::parse(amount_->text()).value_or(Money());
     const QPointer<RecordPaymentForm> self(this);
     // Not exclusive: a second press reaches the store, whose single pending change refuses it.
     runUiAction(
@@ -167,7 +158,7 @@ void RecordPaymentForm::save()
 }
 
 QCoro::Task<> RecordPaymentForm::saveWork(QPointer<RecordPaymentForm> form, std::shared_ptr<DemoStore> store,
-                                          BillPtr bill, QDateTime date, QString mode, QString note, double amount)
+                                          BillPtr bill, QDateTime date, QString mode, QString note, Money amount)
 {
     auto recording = BillingStore::recordBillPayment(store, bill, date, mode, note, amount);
     co_await std::move(recording);

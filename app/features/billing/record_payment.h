@@ -22,7 +22,7 @@ namespace billing {
 
 // The amount typed into "Amount received", checked against the balance due: not a number,
 // not above 0, or more than half a paisa above the balance gives the message to show.
-std::optional<QString> paymentAmountError(const QString& text, double balanceDue);
+std::optional<QString> paymentAmountError(const QString& text, Money balanceDue);
 
 // The modes a bill payment is recorded with, as shown and stored.
 QStringList billPaymentModes();
@@ -50,7 +50,7 @@ public:
 
 private:
     static QCoro::Task<> saveWork(QPointer<RecordPaymentForm> form, std::shared_ptr<DemoStore> store, BillPtr bill,
-                                  QDateTime date, QString mode, QString note, double amount);
+                                  QDateTime date, QString mode, QString note, Money amount);
     void follow();
 
     std::shared_ptr<DemoStore> store_;

@@ -19,7 +19,7 @@
 
 namespace billing {
 
-RoundOffDialog::RoundOffDialog(double automatic, bool enabled, std::optional<double> manual, QWidget* parent)
+RoundOffDialog::RoundOffDialog(Money automatic, bool enabled, std::optional<double> manual, QWidget* parent)
     : QWidget(parent), enabled_(enabled), manual_(manual.has_value())
 {
     setObjectName(QStringLiteral("roundOffDialog"));
@@ -32,9 +32,9 @@ RoundOffDialog::RoundOffDialog(double automatic, bool enabled, std::optional<dou
     applyRow->addWidget(new Tr(QStringLiteral("Apply round off"), AppText::bodyStrong(), this), 1);
     applyRow->addWidget(switch_);
 
-    const QString sign = automatic >= 0 ? QStringLiteral("+") : QStringLiteral("-");
-    const QString automaticLabel = trText(QStringLiteral("Automatic (%1)"))
-                                       .arg(sign + QStringLiteral("₹") + QString::number(std::fabs(automatic), 'f', 2));
+    const QString sign = automatic >= Money() ? QStringLiteral("+") : QStringLiteral("-");
+    const QString automaticLabel =
+        trText(QStringLiteral("Automatic (%1)")).arg(sign + QStringLiteral("₹") + automatic.abs().fixedText());
     modes_ = new SegmentedTabs<bool>({{false, automaticLabel}, {true, QStringLiteral("Manual")}}, manual_,
                                      [this](bool manualMode) {
                                          manual_ = manualMode;
@@ -49,7 +49,7 @@ RoundOffDialog::RoundOffDialog(double automatic, bool enabled, std::optional<dou
     amount_->setHelper(trKey(QStringLiteral("Use a negative value to round down")));
     amount_->setPrefixText(QStringLiteral("₹ "));
     amount_->setKeyboardType(KeyboardType::signedDecimal);
-    amount_->setText(QString::number(manual.value_or(automatic), 'f', 2));
+    amount_->setText(manual ? Money::fromRupees(*manual).fixedText() : automatic.fixedText());
 
     error_ = new Tr(QString(), AppText::caption().withColor(AppColors::danger), this);
     error_->setObjectName(QStringLiteral("roundOffError"));

@@ -21,7 +21,7 @@ namespace billing {
 class RoundOffDialog : public QWidget {
     Q_OBJECT
 public:
-    RoundOffDialog(double automatic, bool enabled, std::optional<double> manual, QWidget* parent = nullptr);
+    RoundOffDialog(Money automatic, bool enabled, std::optional<double> manual, QWidget* parent = nullptr);
 
     // The footer's "Cancel" and "Apply", once, for the dialog to hold.
     QList<QWidget*> takeActions();

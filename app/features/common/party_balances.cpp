@@ -4,8 +4,8 @@
 
 QHash<QString, double> partyBalances(const DemoStore& store)
 {
-    // The same sums in the same order as balanceFor: the opening, then each entry in list order.
-    QHash<QString, double> running;
+    // The same sums as balanceFor, in whole paise: the opening, then each entry.
+    QHash<QString, Money> running;
     QHash<QString, double> own;
     running.reserve(store.parties().size());
     for (const PartyPtr& party : store.parties()) {
@@ -14,13 +14,16 @@ QHash<QString, double> partyBalances(const DemoStore& store)
         if (party->serviceBalance)
             own.insert(party->id, *party->serviceBalance);
         else
-            running.insert(party->id, party->signedOpening());
+            running.insert(party->id, Money::fromRupees(party->signedOpening()));
     }
     for (const EntryPtr& entry : store.entries()) {
         const auto it = running.find(entry->partyId);
-        if (it != running.end())
-            *it += entry->increases ? entry->amount : -entry->amount;
+        if (it != running.end()) {
+            const Money amount = Money::fromRupees(entry->amount);
+            *it += entry->increases ? amount : -amount;
+        }
     }
-    running.insert(own);
-    return running;
+    for (auto it = running.cbegin(); it != running.cend(); ++it)
+        own.insert(it.key(), it.value().rupees());
+    return own;
 }

@@ -1,5 +1,7 @@
 #include "features/common/upi_qr.h"
 
+#include "core/money.h"
+
 #include "features/common/link_encoding.h"
 #include "ui/bordered_box.h"
 #include "ui/icons/app_icon.h"
@@ -15,9 +17,9 @@ QString buildUpiUri(const QString& upiId, const QString& payeeName, double amoun
                     const std::optional<QString>& partyName)
 {
     QList<std::pair<const char*, QString>> pairs{{"pa", upiId}, {"pn", payeeName}};
-    // An infinite amount would read "inf": no payment app can take it, so it counts as none.
-    if (std::isfinite(amount) && amount > 0)
-        pairs.append({"am", QString::number(amount, 'f', 2)});
+    // Less than a paisa, or a value that is not finite, asks for no amount.
+    if (const Money asked = Money::fromRupees(amount); asked > Money())
+        pairs.append({"am", asked.fixedText()});
     pairs.append({"cu", QStringLiteral("INR")});
     if (partyName && !partyName->isEmpty())
         pairs.append({"tn", QStringLiteral("Payment from ") + *partyName});

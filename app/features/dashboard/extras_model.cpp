@@ -38,13 +38,14 @@ ExtrasFigures extrasFiguresOf(const DemoStore& store, const QDateTime& now)
         const bool supplier = party && party->kind == PartyKind::supplier;
         const QDateTime date = entry->date.toLocalTime();
         if (thisMonth.holds(date))
-            (supplier ? figures.paidOut : figures.collected) += entry->amount;
+            (supplier ? figures.paidOut : figures.collected) += Money::fromRupees(entry->amount);
         else if (!supplier && lastMonth.holds(date))
-            figures.lastMonthCollected += entry->amount;
+            figures.lastMonthCollected += Money::fromRupees(entry->amount);
     }
     figures.net = figures.collected - figures.paidOut;
-    if (figures.lastMonthCollected > 0)
-        figures.growth = (figures.collected - figures.lastMonthCollected) / figures.lastMonthCollected * 100;
+    if (figures.lastMonthCollected > Money())
+        figures.growth = double((figures.collected - figures.lastMonthCollected).paise())
+                         / double(figures.lastMonthCollected.paise()) * 100;
 
     for (const PaymentPtr& payment : store.payments())
         if (payment->status == QLatin1String("Scheduled"))

@@ -31,10 +31,10 @@ MonthWindow monthOf(const QDateTime& now, int monthsBack = 0);
 
 struct ExtrasFigures {
     QDate month;  // the 1st of now's month
-    double collected = 0;
-    double paidOut = 0;
-    double lastMonthCollected = 0;
-    double net = 0;
+    Money collected;
+    Money paidOut;
+    Money lastMonthCollected;
+    Money net;
     std::optional<double> growth;  // percent; none without collections last month
     QList<PaymentPtr> scheduled;   // every "Scheduled" payment, earliest first
     int dueSoon = 0;

@@ -8,6 +8,7 @@
 #include "i18n/i18n.h"
 #include "platform/services.h"
 #include "state/demo_store.h"
+#include "ui/tokens/format.h"
 
 #include <cmath>
 
@@ -109,7 +110,7 @@ void DeclareDraft::choose(const QString& partyId)
     const double balance = store_->balanceFor(partyId);
     // Typed text is never replaced: another customer keeps the earlier amount.
     if (amount_.isEmpty() && balance > 0)
-        amount_ = QString::number(qRound64(balance));
+        amount_ = plainAmount(Money::fromRupees(balance).wholeRupees());
 }
 
 void DeclareDraft::pick(const QString& partyId)

@@ -33,7 +33,7 @@ ReportKpis reportKpis(const QList<DefaulterPtr>& reports)
     for (const DefaulterPtr& report : reports) {
         if (isActive(*report)) {
             ++kpis.active;
-            kpis.owed += report->dueAmount;
+            kpis.owed += Money::fromRupees(report->dueAmount);
         } else if (report->status == QLatin1String("Settled")) {
             ++kpis.settled;
         } else if (report->status == QLatin1String("Legal")) {
@@ -54,7 +54,7 @@ QList<SeverityFigure> severityStrip(const QList<DefaulterPtr>& reports)
         for (SeverityFigure& figure : strip) {
             if (figure.severity == report->severity) {
                 ++figure.count;
-                figure.owed += report->dueAmount;
+                figure.owed += Money::fromRupees(report->dueAmount);
             }
         }
     }

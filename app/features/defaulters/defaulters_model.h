@@ -32,7 +32,7 @@ struct ReportFilters {
 struct ReportKpis {
     int all = 0;
     int active = 0;  // status exactly "Active"
-    double owed = 0;  // due amounts of the active reports
+    Money owed;  // due amounts of the active reports
     int settled = 0;
     int legal = 0;
 };
@@ -43,7 +43,7 @@ ReportKpis reportKpis(const QList<DefaulterPtr>& reports);
 struct SeverityFigure {
     QString severity;
     int count = 0;
-    double owed = 0;
+    Money owed;
 };
 
 // Critical, High, Medium, Low.

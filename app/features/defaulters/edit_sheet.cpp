@@ -55,7 +55,7 @@ EditDefaulterBody::EditDefaulterBody(std::shared_ptr<DemoStore> store, Defaulter
     amount_->setKeyboardType(KeyboardType::decimal);
     amount_->setInputFilters({InputFilters::allow(QRegularExpression(QStringLiteral("[0-9.]")))});
     amount_->setValidator([](const QString& text) { return amountAboveZero(text); });
-    amount_->setText(QString::number(report_->dueAmount, 'f', 2));
+    amount_->setText(Money::fromRupees(report_->dueAmount).fixedText());
 
     days_ = new AppTextField;
     days_->setObjectName(QStringLiteral("editDays"));

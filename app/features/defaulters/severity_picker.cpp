@@ -2,6 +2,7 @@
 
 #include "features/defaulters/defaulters.h"
 #include "i18n/i18n.h"
+#include "ui/fields/money_field.h"
 #include "ui/tokens/app_spacing.h"
 #include "ui/tr.h"
 
@@ -23,7 +24,7 @@ std::optional<QString> amountAboveZero(const QString& text)
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
     if (ok && std::isfinite(value) && value > 0)
-        return std::nullopt;
+        return moneyFieldError(text);
     return trText(QStringLiteral("Enter an amount above zero"));
 }
 

@@ -138,7 +138,7 @@ StoreFigures storeFigures(const DemoStore& store)
             ++f.customers;
         if (balance > 0) {
             (customer ? f.customersDue : f.suppliersDue).append({party, balance});
-            (customer ? f.receivable : f.payable) += balance;
+            (customer ? f.receivable : f.payable) += Money::fromRupees(balance);
         }
     }
     const auto largestFirst = [](const PartyBalance& a, const PartyBalance& b) { return a.balance > b.balance; };
@@ -153,7 +153,7 @@ StoreFigures storeFigures(const DemoStore& store)
 
     f.products = int(store.products().size());
     for (const ProductPtr& product : store.products()) {
-        f.inventoryValue += double(product->stock) * product->price;
+        f.inventoryValue += Money::times(double(product->stock), product->price);
         if (product->stock <= product->lowStockAt)
             f.lowStock.append(product);
     }

@@ -52,12 +52,12 @@ struct StoreFigures {
     int customers = 0;                  // parties of kind customer
     QList<PartyBalance> customersDue;   // balance above 0, largest first
     QList<PartyBalance> suppliersDue;   // balance above 0, largest first
-    double receivable = 0;              // the positive customer balances
-    double payable = 0;                 // the positive supplier balances
+    Money receivable;              // the positive customer balances
+    Money payable;                 // the positive supplier balances
     QList<DefaulterPtr> defaulters;     // status exactly "Active", largest due first
     QList<ProductPtr> lowStock;         // stock at or below the threshold, least stock first
     int products = 0;
-    double inventoryValue = 0;
+    Money inventoryValue;
 };
 StoreFigures storeFigures(const DemoStore& store);
 

@@ -233,9 +233,9 @@ void InsightsPage::refresh()
         errorNotice_->setMessage(trText(QStringLiteral("Could not refresh business insights: %1")).arg(*loaded.error()));
     span_->setValue(loaded.span());
 
-    kpis_[0]->setValue(formatMoney(numberAt(loaded.outstanding(), "totalReceivable").value_or(figures.receivable)));
+    kpis_[0]->setValue(formatMoney(numberAt(loaded.outstanding(), "totalReceivable").value_or(figures.receivable.rupees())));
     kpis_[0]->setCaption(QStringLiteral("Positive customer balances"));
-    kpis_[1]->setValue(formatMoney(numberAt(loaded.outstanding(), "totalPayable").value_or(figures.payable)));
+    kpis_[1]->setValue(formatMoney(numberAt(loaded.outstanding(), "totalPayable").value_or(figures.payable.rupees())));
     kpis_[1]->setCaption(QStringLiteral("Positive supplier balances"));
     kpis_[2]->setValue(QString::number(figures.customers));
     kpis_[2]->setCaption(trText(QStringLiteral("%1 with a balance due")).arg(figures.customersDue.size()));
@@ -248,7 +248,7 @@ void InsightsPage::refresh()
                         insights::marginOf(period ? period->value(QLatin1String("profitMargin")) : QJsonValue()),
                         numberAt(period, "income").value_or(0), numberAt(period, "expenses").value_or(0),
                         numberAt(period, "net").value_or(0));
-    receivables_->setAmount(figures.receivable);
+    receivables_->setAmount(figures.receivable.rupees());
     growth_->setGrowth(insights::growthOf(loaded.monthToDateIncome().value_or(0),
                                           loaded.lastMonthSameDaysIncome().value_or(0)));
 

@@ -26,7 +26,7 @@ LedgerFigures ledgerFigures(const DemoStore& store, const Party& party)
     LedgerFigures figures;
     const auto add = [&figures](double amount, bool increases) {
         ++figures.entries;
-        (increases ? figures.increasing : figures.reducing) += amount;
+        (increases ? figures.increasing : figures.reducing) += Money::fromRupees(amount);
     };
     // The party's linked payments are few: their entries are looked for among the party's own
     // entries first, and only the ones not found there among all the others.

@@ -22,8 +22,8 @@ QSet<QString> storedEntryIds(const DemoStore& store, const QSet<QString>& ids);
 // What the ledger page shows of one party's merged ledger, from one pass.
 struct LedgerFigures {
     int entries = 0;
-    double increasing = 0;  // PartyStore::totalIncreasing
-    double reducing = 0;    // PartyStore::totalReducing
+    Money increasing;  // PartyStore::totalIncreasing
+    Money reducing;    // PartyStore::totalReducing
 };
 LedgerFigures ledgerFigures(const DemoStore& store, const Party& party);
 

@@ -11,6 +11,7 @@
 #include "ui/fields/app_text_field.h"
 #include "ui/fields/form_scope.h"
 #include "ui/fields/input_filter.h"
+#include "ui/fields/money_field.h"
 #include "ui/form_grid.h"
 #include "ui/money_text.h"
 #include "ui/overlay_route.h"
@@ -108,7 +109,7 @@ EntryBody::EntryBody(std::shared_ptr<DemoStore> store, PartyPtr party, bool incr
     amount_->setAutofocus(true);
     amount_->setValidator([](const QString& text) -> std::optional<QString> {
         const std::optional<QString> error = entryAmountError(text);
-        return error ? std::optional<QString>(trText(*error)) : std::nullopt;
+        return error ? std::optional<QString>(trText(*error)) : moneyFieldError(text);
     });
 
     dateField_ = new AppDatePickerField;

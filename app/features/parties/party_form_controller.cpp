@@ -8,6 +8,7 @@
 #include "state/demo_store.h"
 #include "state/json_values.h"
 #include "state/party_rules.h"
+#include "ui/fields/money_field.h"
 
 #include <QPointer>
 #include <QRegularExpression>
@@ -225,7 +226,9 @@ std::optional<QString> PartyFormController::gstinError() const
 
 std::optional<QString> PartyFormController::openingError() const
 {
-    return translated(validateAmountOrEmpty(fields_.opening));
+    if (std::optional<QString> error = translated(validateAmountOrEmpty(fields_.opening)))
+        return error;
+    return moneyFieldError(fields_.opening);
 }
 
 bool PartyFormController::valid() const

@@ -134,7 +134,7 @@ QList<PartyRow> partyRows(const DemoStore& store)
         PartyRow row;
         row.party = parties[at];
         if (f.first == at) {
-            row.balance = party.serviceBalance.value_or(f.ledgerBalance);
+            row.balance = party.serviceBalance.value_or(f.ledgerBalance.rupees());
             if (f.newestEntry) {
                 row.lastActivity = *f.newestEntry;
                 hasEntries[size_t(at)] = 1;
@@ -250,9 +250,9 @@ PartyKpis partyKpis(const QList<PartyRow>& rows, PartyKind kind)
             continue;
         ++kpis.total;
         if (row.balance > 0)
-            kpis.positive += row.balance;
+            kpis.positive += Money::fromRupees(row.balance);
         else if (row.balance < 0)
-            kpis.negative += -row.balance;
+            kpis.negative += -Money::fromRupees(row.balance);
         else if (row.balance == 0)
             ++kpis.settled;
     }

@@ -75,8 +75,8 @@ QList<PartyRow> visibleRows(const QList<PartyRow>& rows, const PartyQuery& query
 // The four key figures over every party of the kind, whatever the search, filter and sort.
 struct PartyKpis {
     int total = 0;
-    double positive = 0;  // the sum of balances above 0
-    double negative = 0;  // the sum of the magnitudes of balances below 0
+    Money positive;  // the sum of balances above 0
+    Money negative;  // the sum of the magnitudes of balances below 0
     int settled = 0;      // balance exactly 0
 };
 PartyKpis partyKpis(const QList<PartyRow>& rows, PartyKind kind);

@@ -16,6 +16,7 @@
 #include "ui/toast.h"
 #include "ui/tokens/app_sizes.h"
 #include "ui/tokens/app_spacing.h"
+#include "ui/tokens/format.h"
 #include "ui/tr.h"
 #include "ui/ui_action.h"
 #include "ui/ui_guard.h"
@@ -37,7 +38,7 @@ constexpr int kDefaultLeadDays = 7;
 
 QString proposedReminderAmount(double balance)
 {
-    return QString::number(qRound64(std::abs(balance)));
+    return plainAmount(Money::fromRupees(balance).abs().wholeRupees());
 }
 
 ScheduleReminderBody::ScheduleReminderBody(std::shared_ptr<DemoStore> store, PartyPtr party, QWidget* parent)

@@ -2,6 +2,7 @@
 
 #include "i18n/i18n.h"
 #include "state/payment_meta.h"
+#include "ui/fields/money_field.h"
 
 #include <QRegularExpression>
 
@@ -39,7 +40,7 @@ std::optional<QString> amountError(const QString& text)
         return trKey(QStringLiteral("Enter an amount above zero"));
     if (*value > kMaxAmount)
         return trKey(QStringLiteral("Amount is too large"));
-    return std::nullopt;
+    return moneyFieldError(text);
 }
 
 bool isUpiId(const QString& text)

@@ -17,14 +17,14 @@ PaymentKpis paymentKpis(const QList<PaymentPtr>& payments)
     for (const PaymentPtr& payment : payments) {
         if (payment->status == QLatin1String("Completed")) {
             if (payment->direction == QLatin1String("Received")) {
-                kpis.received += payment->amount;
+                kpis.received += Money::fromRupees(payment->amount);
                 ++kpis.receivedCount;
             } else if (payment->direction == QLatin1String("Paid")) {
-                kpis.paid += payment->amount;
+                kpis.paid += Money::fromRupees(payment->amount);
                 ++kpis.paidCount;
             }
         } else if (payment->status == QLatin1String("Scheduled")) {
-            kpis.scheduled += payment->amount;
+            kpis.scheduled += Money::fromRupees(payment->amount);
             ++kpis.scheduledCount;
         }
     }

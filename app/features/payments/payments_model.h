@@ -26,14 +26,14 @@ struct PaymentFilters {
 
 // The key figures, always over every payment of the shop.
 struct PaymentKpis {
-    double received = 0;  // completed and received
+    Money received;  // completed and received
     int receivedCount = 0;
-    double paid = 0;  // completed and paid
+    Money paid;  // completed and paid
     int paidCount = 0;
     int scheduledCount = 0;
-    double scheduled = 0;
+    Money scheduled;
 
-    double netFlow() const { return received - paid; }
+    Money netFlow() const { return received - paid; }
 };
 
 PaymentKpis paymentKpis(const QList<PaymentPtr>& payments);

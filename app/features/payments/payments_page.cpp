@@ -203,7 +203,7 @@ void PaymentsPage::refresh()
         trCount(kpis_.paidCount, QStringLiteral("%1 completed payment"), QStringLiteral("%1 completed payments")));
     scheduled_->setValue(QString::number(kpis_.scheduledCount));
     scheduled_->setCaption(trText(QStringLiteral("%1 planned")).arg(formatMoney(kpis_.scheduled)));
-    refreshNetFlowCard(kpis_.netFlow() < 0);
+    refreshNetFlowCard(kpis_.netFlow() < Money());
     net_->setValue(formatMoney(kpis_.netFlow()));
 
     const PartyIndex parties = indexParties(store_->parties());

@@ -11,7 +11,7 @@ std::optional<Margin> marginOf(double salePrice, double purchasePrice)
 {
     if (purchasePrice <= 0)
         return std::nullopt;
-    const double amount = salePrice - purchasePrice;
+    const double amount = (Money::fromRupees(salePrice) - Money::fromRupees(purchasePrice)).rupees();
     return Margin{amount, std::llround(amount / purchasePrice * 100)};
 }
 

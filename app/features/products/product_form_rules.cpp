@@ -165,7 +165,7 @@ QString marginLine(const QString& saleText, const QString& purchaseText, const Q
     const auto purchase = readDecimal(purchaseText);
     if (!sale || !purchase || *purchase <= 0)
         return {};
-    const double margin = *sale - *purchase;
+    const double margin = (Money::fromRupees(*sale) - Money::fromRupees(*purchase)).rupees();
     const qint64 percent = std::llround(margin / *purchase * 100);
     return trText(QStringLiteral("Margin %1 per %2 (%3% on cost)"))
         .arg(formatMoney(margin), unit, QString::number(percent));

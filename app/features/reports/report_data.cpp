@@ -155,14 +155,15 @@ ReportResult buildReport(const DemoStore& store, const std::optional<QString>& p
             result.parties.append(PartyActivity{k.entry->partyId});
         }
         PartyActivity& activity = result.parties[*slot];
+        const Money amount = Money::fromRupees(k.entry->amount);
         ++activity.count;
         if (k.got) {
-            activity.got += k.entry->amount;
-            result.gotTotal += k.entry->amount;
+            activity.got += amount;
+            result.gotTotal += amount;
             ++result.gotCount;
         } else {
-            activity.gave += k.entry->amount;
-            result.gaveTotal += k.entry->amount;
+            activity.gave += amount;
+            result.gaveTotal += amount;
             ++result.gaveCount;
         }
     }

@@ -49,14 +49,14 @@ struct ReportRange {
 struct PartyActivity {
     QString partyId;
     int count = 0;
-    double got = 0;
-    double gave = 0;
+    Money got;
+    Money gave;
 };
 
 struct ReportResult {
     QList<EntryPtr> entries;  // newest first
-    double gotTotal = 0;
-    double gaveTotal = 0;
+    Money gotTotal;
+    Money gaveTotal;
     int gotCount = 0;
     int gaveCount = 0;
     QList<PartyActivity> parties;  // by the party's name, lower-cased

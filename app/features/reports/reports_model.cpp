@@ -19,15 +19,15 @@ constexpr int kDailyLimit = 62;      // longer custom ranges are drawn by month
 constexpr int kAllLabelled = 20;     // up to this many bars each gets a label
 constexpr int kSparseLabels = 3;
 
-QString bucketTooltip(const QString& head, double got, double gave)
+QString bucketTooltip(const QString& head, Money got, Money gave)
 {
     return head + QLatin1Char('\n') + trText(QStringLiteral("You got: %1")).arg(compactMoney(got)) + QLatin1Char('\n')
            + trText(QStringLiteral("You gave: %1")).arg(compactMoney(gave));
 }
 
 struct Sums {
-    double got = 0;
-    double gave = 0;
+    Money got;
+    Money gave;
 };
 
 }  // namespace
@@ -131,26 +131,27 @@ QList<BarGroup> activityBuckets(const DemoStore& store, const PageState& state, 
         for (const EntryPtr& entry : report.entries) {
             const QDate day = entry->date.date();
             Sums& sums = byMonth[day.year() * 12 + day.month() - 1];
-            (index.isGot(*entry) ? sums.got : sums.gave) += entry->amount;
+            (index.isGot(*entry) ? sums.got : sums.gave) += Money::fromRupees(entry->amount);
         }
         for (QDate month(range.from.date().year(), range.from.date().month(), 1);
              QDateTime(month, QTime(0, 0)) <= range.to; month = month.addMonths(1)) {
             const Sums sums = byMonth.value(month.year() * 12 + month.month() - 1);
             const QString head = trText(calendar_names::shortMonth(month.month())) + QLatin1Char(' ') + QString::number(month.year());
-            buckets.append({calendar_names::shortMonth(month.month()), {sums.got, sums.gave}, bucketTooltip(head, sums.got, sums.gave)});
+            buckets.append({calendar_names::shortMonth(month.month()), {sums.got.rupees(), sums.gave.rupees()},
+                            bucketTooltip(head, sums.got, sums.gave)});
         }
         return buckets;
     }
     QHash<QDate, Sums> byDay;
     for (const EntryPtr& entry : report.entries) {
         Sums& sums = byDay[entry->date.date()];
-        (index.isGot(*entry) ? sums.got : sums.gave) += entry->amount;
+        (index.isGot(*entry) ? sums.got : sums.gave) += Money::fromRupees(entry->amount);
     }
     for (QDate day = range.from.date(); QDateTime(day, QTime(0, 0)) <= range.to; day = day.addDays(1)) {
         const Sums sums = byDay.value(day);
         const QString label =
             state.period == ReportPeriod::weekly ? calendar_names::shortDay(day.dayOfWeek()) : QString::number(day.day());
-        buckets.append({label, {sums.got, sums.gave}, bucketTooltip(fmtDay(QDateTime(day, QTime(0, 0))), sums.got, sums.gave)});
+        buckets.append({label, {sums.got.rupees(), sums.gave.rupees()}, bucketTooltip(fmtDay(QDateTime(day, QTime(0, 0))), sums.got, sums.gave)});
     }
     return buckets;
 }

@@ -287,14 +287,14 @@ void ReportsPage::refresh()
 
     copy_->setOnPressed(report.entries.isEmpty() ? std::function<void()>() : [this] { copyCsv(); });
 
-    const double net = report.gotTotal - report.gaveTotal;
+    const Money net = report.gotTotal - report.gaveTotal;
     kpis_[0]->setValue(formatMoney(report.gotTotal));
     kpis_[0]->setCaption(trCount(report.gotCount, QStringLiteral("%1 transaction"), QStringLiteral("%1 transactions")));
     kpis_[1]->setValue(formatMoney(report.gaveTotal));
     kpis_[1]->setCaption(trCount(report.gaveCount, QStringLiteral("%1 transaction"), QStringLiteral("%1 transactions")));
     kpis_[2]->setValue(formatMoney(net));
     kpis_[2]->setCaption(QStringLiteral("You got minus you gave"));
-    kpis_[2]->setAccent(net >= 0 ? AppColors::brand : AppColors::danger);
+    kpis_[2]->setAccent(net >= Money() ? AppColors::brand : AppColors::danger);
     kpis_[3]->setValue(QString::number(report.entries.size()));
     kpis_[3]->setCaption(
         trCount(report.parties.size(), QStringLiteral("%1 party active"), QStringLiteral("%1 parties active")));

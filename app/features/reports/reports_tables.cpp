@@ -61,15 +61,15 @@ AppTable<ActivityRow>* partyActivityTable(QWidget* parent)
         {QStringLiteral("Entries"), [](const ActivityRow& r) { return TableCell::plain(QString::number(r.activity.count)); },
          1, 76, right, [](const ActivityRow& r) { return QVariant(r.activity.count); }},
         {QStringLiteral("Got"), [](const ActivityRow& r) { return amountCell(formatMoney(r.activity.got), AppColors::success); },
-         2, std::nullopt, right, [](const ActivityRow& r) { return QVariant(r.activity.got); }},
+         2, std::nullopt, right, [](const ActivityRow& r) { return QVariant(qlonglong(r.activity.got.paise())); }},
         {QStringLiteral("Gave"), [](const ActivityRow& r) { return amountCell(formatMoney(r.activity.gave), AppColors::danger); },
-         2, std::nullopt, right, [](const ActivityRow& r) { return QVariant(r.activity.gave); }},
+         2, std::nullopt, right, [](const ActivityRow& r) { return QVariant(qlonglong(r.activity.gave.paise())); }},
         {QStringLiteral("Net"),
          [](const ActivityRow& r) {
-             const double net = r.activity.got - r.activity.gave;
-             return amountCell(formatMoney(net), signColor(net));
+             const Money net = r.activity.got - r.activity.gave;
+             return amountCell(formatMoney(net), signColor(net.rupees()));
          },
-         2, std::nullopt, right, [](const ActivityRow& r) { return QVariant(r.activity.got - r.activity.gave); }},
+         2, std::nullopt, right, [](const ActivityRow& r) { return QVariant(qlonglong((r.activity.got - r.activity.gave).paise())); }},
     };
     auto* table = new AppTable<ActivityRow>(std::move(columns), {}, parent);
     table->setObjectName(QStringLiteral("reportsPartyTable"));

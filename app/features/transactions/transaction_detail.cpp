@@ -3,7 +3,6 @@
 #include "core/detached_task.h"
 #include "i18n/i18n.h"
 #include "state/demo_store.h"
-#include "state/round_money.h"
 #include "state/tx_meta_store.h"
 #include "ui/app_button.h"
 #include "ui/app_card.h"
@@ -243,16 +242,17 @@ void TransactionDetailBody::showEntry(const LedgerEntry& entry)
            supplier ? trKey(QStringLiteral("Supplier")) : trKey(QStringLiteral("Customer")), false);
     addRow(rows, trKey(QStringLiteral("Local record ID")), entry.id, true);
 
-    const double gst = meta.gstAmount();
-    const bool paise = gst != 0;
+    const LineTax split = meta.gstSplit();
+    const Money gst = split.total();
+    const bool paise = !gst.isZero();
     if (meta.category == TxCategory::gst) {
         card(trKey(QStringLiteral("GST breakdown")), rows);
         const QString halfRate = formatGstNumber(meta.gstRate / 2) + QLatin1Char('%');
         addRow(rows, trKey(QStringLiteral("Subtotal")), formatMoney(meta.subtotal), true);
         addRow(rows, trKey(QStringLiteral("CGST rate")), halfRate, true);
         addRow(rows, trKey(QStringLiteral("SGST rate")), halfRate, true);
-        addRow(rows, trKey(QStringLiteral("CGST")), formatMoney(gst / 2, paise), true);
-        addRow(rows, trKey(QStringLiteral("SGST")), formatMoney(gst / 2, paise), true);
+        addRow(rows, trKey(QStringLiteral("CGST")), formatMoney(split.cgst, paise), true);
+        addRow(rows, trKey(QStringLiteral("SGST")), formatMoney(split.sgst, paise), true);
         rows->addWidget(overlay_chrome::divider());
         addRow(rows, trKey(QStringLiteral("Total")), formatMoney(meta.total(), paise), true, true);
     }
@@ -272,7 +272,7 @@ void TransactionDetailBody::showEntry(const LedgerEntry& entry)
             }
             text->addWidget(wrappedTextLabel(how, AppText::caption()));
             row->addLayout(text, 1);
-            row->addWidget(wrappedTextLabel(formatMoney(roundMoney(line.quantity * line.rate)), AppText::body().withWeight(600)),
+            row->addWidget(wrappedTextLabel(formatMoney(Money::times(line.quantity, line.rate)), AppText::body().withWeight(600)),
                            0, Qt::AlignTop);
             rows->addLayout(row);
         }
@@ -281,7 +281,7 @@ void TransactionDetailBody::showEntry(const LedgerEntry& entry)
         if (meta.discount > 0)
             addRow(rows, trKey(QStringLiteral("Discount")), QStringLiteral("-") + formatMoney(meta.discount), true, false,
                    AppColors::success);
-        if (gst > 0)
+        if (gst > Money())
             addRow(rows, trKey(QStringLiteral("GST")), formatMoney(gst, true), true);
         rows->addWidget(overlay_chrome::divider());
         addRow(rows, trKey(QStringLiteral("Total")), formatMoney(meta.total(), paise), true, true);

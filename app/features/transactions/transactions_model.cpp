@@ -272,10 +272,10 @@ HubView hubView(const QList<HubRow>& index, const HubFilters& filters, QDate tod
             continue;
         if (row->got) {
             ++view.gotCount;
-            view.gotSum += row->amount;
+            view.gotSum += Money::fromRupees(row->amount);
         } else {
             ++view.gaveCount;
-            view.gaveSum += row->amount;
+            view.gaveSum += Money::fromRupees(row->amount);
         }
         if (filters.direction == DirFilter::all || row->got == (filters.direction == DirFilter::got))
             view.rows.append(row);

@@ -79,8 +79,8 @@ struct HubView {
     // Over every filter but the direction, so choosing a direction leaves them as they are.
     int gotCount = 0;
     int gaveCount = 0;
-    double gotSum = 0;
-    double gaveSum = 0;
+    Money gotSum;
+    Money gaveSum;
 
     int entryCount() const { return gotCount + gaveCount; }
 };

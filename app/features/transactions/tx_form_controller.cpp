@@ -9,8 +9,8 @@
 #include "platform/services.h"
 #include "state/demo_store.h"
 #include "state/json_values.h"
-#include "state/round_money.h"
 #include "state/tx_meta_store.h"
+#include "ui/fields/money_field.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -63,6 +63,8 @@ std::optional<QString> amountError(const QString& text)
         return QStringLiteral("Enter an amount above zero");
     if (*value >= kAmountLimit)
         return QStringLiteral("Amount is too large");
+    if (const std::optional<MoneyFieldRefusal> refused = moneyFieldRefusal(text))
+        return refused->key;
     return std::nullopt;
 }
 
@@ -107,12 +109,12 @@ double TxFormController::discountValue() const
     return numberOf(discountText_).value_or(0);
 }
 
-double TxFormController::linesSubtotal() const
+Money TxFormController::linesSubtotal() const
 {
-    double sum = 0;
+    Money sum;
     for (const TxLine& line : lines_)
-        sum += roundMoney(line.quantity * line.rate);
-    return roundMoney(sum);
+        sum += Money::times(line.quantity, line.rate);
+    return sum;
 }
 
 bool TxFormController::supplier() const
@@ -128,8 +130,8 @@ TxMeta TxFormController::meta() const
     meta.paymentMode = paymentMode_;
     meta.referenceNo = paymentMode_ == QLatin1String("Cash") ? QString() : referenceText_.trimmed();
     meta.gstRate = category_ == TxCategory::gst ? gstRate_ : 0;
-    meta.discount = category_ == TxCategory::itemized ? discountValue() : 0;
-    meta.subtotal = category_ == TxCategory::itemized ? linesSubtotal() : amountValue();
+    meta.discount = category_ == TxCategory::itemized ? Money::fromRupees(discountValue()).rupees() : 0;
+    meta.subtotal = category_ == TxCategory::itemized ? linesSubtotal().rupees() : Money::fromRupees(amountValue()).rupees();
     if (category_ == TxCategory::itemized)
         meta.lines = lines_;
     meta.attachments = attachments_;
@@ -142,7 +144,7 @@ std::optional<QString> TxFormController::discountError(const QString& text) cons
     const double value = trimmed.isEmpty() ? 0 : numberOf(trimmed).value_or(0);
     if (value < 0)
         return QStringLiteral("Discount cannot be negative");
-    if (value > linesSubtotal())
+    if (Money::fromRupees(value) > linesSubtotal())
         return QStringLiteral("Discount cannot exceed the items subtotal");
     return std::nullopt;
 }
@@ -309,7 +311,7 @@ QCoro::Task<bool> TxFormController::runSubmit(std::shared_ptr<TxFormController> 
             self->notify();
             co_return false;
         }
-        if (self->discountValue() > self->linesSubtotal()) {
+        if (Money::fromRupees(self->discountValue()) > self->linesSubtotal()) {
             self->notify();
             co_return false;
         }
@@ -372,7 +374,7 @@ EntryPtr TxFormController::buildEntry(const TxMeta& meta)
     entry->id = id;
     entry->increases = !got_;
     entry->partyId = partyId_.value_or(QString());
-    entry->amount = meta.total();
+    entry->amount = meta.total().rupees();
     if (category_ == TxCategory::itemized) {
         for (const TxLine& line : meta.lines)
             entry->itemLines.append(ItemizedLine{line.name, line.quantity, line.rate});
@@ -387,15 +389,16 @@ EntryPtr TxFormController::buildEntry(const TxMeta& meta)
     body[QStringLiteral("paymentMode")] = json::mode(meta.paymentMode);
     body[QStringLiteral("referenceNo")] = meta.referenceNo;
     body[QStringLiteral("gstRate")] = meta.gstRate;
-    body[QStringLiteral("gstAmount")] = meta.gstAmount();
-    body[QStringLiteral("discountAmount")] = meta.discount;
-    body[QStringLiteral("subtotal")] = meta.subtotal;
+    body[QStringLiteral("gstAmount")] = meta.gstAmount().rupees();
+    body[QStringLiteral("discountAmount")] = Money::fromRupees(meta.discount).rupees();
+    body[QStringLiteral("subtotal")] = Money::fromRupees(meta.subtotal).rupees();
     // "amount" is the subtotal; the store sends the total as "totalAmount".
-    body[QStringLiteral("amount")] = meta.subtotal;
+    body[QStringLiteral("amount")] = Money::fromRupees(meta.subtotal).rupees();
     body[QStringLiteral("attachments")] = QJsonArray::fromStringList(meta.attachments);
     QJsonArray items;
     for (const TxLine& line : meta.lines) {
-        const double amount = roundMoney(line.quantity * line.rate);
+        const Money amount = Money::times(line.quantity, line.rate);
+        const Money half = amount.halfPercent(line.gstRate);
         QJsonObject item;
         if (line.productId)
             item[QStringLiteral("product")] = *line.productId;
@@ -404,8 +407,8 @@ EntryPtr TxFormController::buildEntry(const TxMeta& meta)
         item[QStringLiteral("rate")] = line.rate;
         item[QStringLiteral("unit")] = line.unit;
         item[QStringLiteral("gstRate")] = line.gstRate;
-        item[QStringLiteral("gstAmount")] = roundMoney(amount * line.gstRate / 100);
-        item[QStringLiteral("amount")] = amount;
+        item[QStringLiteral("gstAmount")] = (half + half).rupees();
+        item[QStringLiteral("amount")] = amount.rupees();
         items.append(item);
     }
     body[QStringLiteral("lineItems")] = items;

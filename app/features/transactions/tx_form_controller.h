@@ -67,14 +67,14 @@ public:
     const std::optional<QString>& linesError() const { return linesError_; }
     const std::optional<QString>& saveError() const { return saveError_; }
     bool saved() const { return saved_; }
-    double savedTotal() const { return savedTotal_; }
+    Money savedTotal() const { return savedTotal_; }
     bool saving() const { return saving_; }
     bool disposed() const { return disposed_; }
     const EntryPtr& savedEntry() const { return savedEntry_; }
 
     double amountValue() const;
     double discountValue() const;
-    double linesSubtotal() const;
+    Money linesSubtotal() const;
     bool supplier() const;
     TxMeta meta() const;
     // The discount check against the present lines; none when valid.
@@ -139,7 +139,7 @@ private:
     std::optional<QString> linesError_;
     std::optional<QString> saveError_;
     bool saved_ = false;
-    double savedTotal_ = 0;
+    Money savedTotal_;
     bool saving_ = false;
     bool disposed_ = false;
     EntryPtr savedEntry_;

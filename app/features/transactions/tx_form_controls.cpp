@@ -242,20 +242,21 @@ void DirectionToggle::setValue(bool value)
 QList<QPair<QString, QString>> totalsRows(const TxMeta& meta, const QString& title)
 {
     QList<QPair<QString, QString>> rows;
-    const double gst = meta.gstAmount();
-    const bool paise = gst != 0;
+    const LineTax split = meta.gstSplit();
+    const Money gst = split.total();
+    const bool paise = !gst.isZero();
     if (meta.category != TxCategory::simple)
         rows.append({trText(QStringLiteral("Subtotal")), formatMoney(meta.subtotal)});
     if (meta.category == TxCategory::itemized && meta.discount > 0)
         rows.append({trText(QStringLiteral("Discount")), QStringLiteral("-") + formatMoney(meta.discount)});
     if (meta.category == TxCategory::gst) {
         const QString half = formatGstNumber(meta.gstRate / 2);
-        rows.append({trText(QStringLiteral("CGST (%1%)")).arg(half), formatMoney(gst / 2, paise)});
-        rows.append({trText(QStringLiteral("SGST (%1%)")).arg(half), formatMoney(gst / 2, paise)});
+        rows.append({trText(QStringLiteral("CGST (%1%)")).arg(half), formatMoney(split.cgst, paise)});
+        rows.append({trText(QStringLiteral("SGST (%1%)")).arg(half), formatMoney(split.sgst, paise)});
     }
-    if (meta.category == TxCategory::itemized && gst > 0) {
-        rows.append({trText(QStringLiteral("CGST")), formatMoney(gst / 2, true)});
-        rows.append({trText(QStringLiteral("SGST")), formatMoney(gst / 2, true)});
+    if (meta.category == TxCategory::itemized && gst > Money()) {
+        rows.append({trText(QStringLiteral("CGST")), formatMoney(split.cgst, true)});
+        rows.append({trText(QStringLiteral("SGST")), formatMoney(split.sgst, true)});
     }
     rows.append({trText(title), formatMoney(meta.total(), paise)});
     return rows;

@@ -5,7 +5,6 @@
 #include "i18n/i18n.h"
 #include "platform/clock.h"
 #include "platform/services.h"
-#include "state/round_money.h"
 #include "ui/app_button.h"
 #include "ui/app_card.h"
 #include "ui/app_chip.h"
@@ -113,7 +112,7 @@ void ItemsPanel::refresh()
         QString detail = QStringLiteral("%1 %2 × %3").arg(quantityText(line.quantity), line.unit, formatMoney(line.rate));
         if (line.gstRate > 0)
             detail += QStringLiteral(" · GST ") + gstSplit(line.gstRate);
-        const QString amount = formatMoney(roundMoney(line.quantity * line.rate));
+        const QString amount = formatMoney(Money::times(line.quantity, line.rate));
         texts_.append({line.name, detail, amount});
 
         auto* row = new QWidget;
@@ -314,7 +313,7 @@ TxFormFields::TxFormFields(std::shared_ptr<TxFormController> model, QWidget* par
         reference_->setHint(trText(QStringLiteral("UPI ref, cheque number, card last digits")));
         note_->setHint(trText(QStringLiteral("Add a note for this entry")));
         discount_->setLabel(trText(QStringLiteral("Discount")));
-        discount_->setHelper(trKey(QStringLiteral("Applied to the item subtotal before GST is added")));
+        discount_->setHelper(trKey(QStringLiteral("Taken off the total after GST is added")));
         refresh();
     });
 }

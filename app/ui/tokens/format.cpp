@@ -4,36 +4,34 @@
 
 #include <cmath>
 
+namespace {
+
+QString moneyText(bool negative, Money amount, bool fixedPaise)
+{
+    QString out;
+    if (negative)
+        out += QLatin1Char('-');
+    out += QStringLiteral("\u20B9");
+    out += amount.groupedRupees();
+    const std::int64_t paise = amount.abs().paise() % 100;
+    if (fixedPaise || paise != 0)
+        out += QLatin1Char('.') + QString::number(paise).rightJustified(2, QLatin1Char('0'));
+    return out;
+}
+
+}  // namespace
+
 QString formatMoney(double value, bool fixedPaise)
 {
-    static const QString rupee = QStringLiteral("\u20B9");
     if (!std::isfinite(value))
-        return rupee + QLatin1Char('0');
+        return QStringLiteral("\u20B90");
+    // The sign of the value before rounding: -0.004 shows as "-₹0".
+    return moneyText(value < 0, Money::fromRupees(value), fixedPaise);
+}
 
-    // QString::number rounds an exact half away from zero (0.125 -> "0.13"); printf would not.
-    const QString fixed = QString::number(std::fabs(value), 'f', 2);
-    const qsizetype dot = fixed.indexOf(QLatin1Char('.'));
-    const QString rupees = fixed.left(dot);
-    const QString paise = fixed.mid(dot + 1);
-
-    // Indian grouping: the last three digits, then groups of two.
-    QString grouped;
-    const qsizetype n = rupees.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const qsizetype fromRight = n - i;
-        if (i > 0 && (fromRight == 3 || (fromRight > 3 && (fromRight - 3) % 2 == 0)))
-            grouped += QLatin1Char(',');
-        grouped += rupees[i];
-    }
-
-    QString out;
-    if (value < 0)  // the sign of the value before rounding: -0.004 shows as "-₹0"
-        out += QLatin1Char('-');
-    out += rupee;
-    out += grouped;
-    if (fixedPaise || paise != QLatin1String("00"))
-        out += QLatin1Char('.') + paise;
-    return out;
+QString formatMoney(Money amount, bool fixedPaise)
+{
+    return moneyText(amount.paise() < 0, amount, fixedPaise);
 }
 
 QString formatDate(const QDate& date)
@@ -137,11 +135,12 @@ QString timeAgo(const QDateTime& time)
 
 QString plainAmount(double value)
 {
-    // These texts go to customers: "nan" or "inf" in a reminder would be nonsense, so a value that
-    // is not finite reads 0, as formatMoney shows it.
-    if (!std::isfinite(value))
-        return QStringLiteral("0");
-    if (value == std::round(value))
-        return QString::number(value + 0.0, 'f', 0);  // + 0.0: -0 reads "0"
-    return QString::number(value, 'f', 2);
+    return plainAmount(Money::fromRupees(value));
+}
+
+QString plainAmount(Money amount)
+{
+    // These texts go to customers: a value that was not finite reads 0, as formatMoney shows it.
+    const QString fixed = amount.fixedText();
+    return amount.paise() % 100 == 0 ? fixed.chopped(3) : fixed;
 }

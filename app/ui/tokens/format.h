@@ -1,12 +1,16 @@
 #pragma once
 
+#include "core/money.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
 
 // Rupees with Indian digit grouping: "₹12,34,567.50", "-₹2,500", "₹0". Paise are left out when
-// they are ".00" unless `fixedPaise` is on. A value that is not a finite number shows as "₹0".
+// they are ".00" unless `fixedPaise` is on. A double is read to the paisa by the money rule; its
+// sign is taken before that rounding (-0.004 shows "-₹0"). Not finite: "₹0".
 QString formatMoney(double value, bool fixedPaise = false);
+QString formatMoney(Money amount, bool fixedPaise = false);
 
 // "dd/MM/yyyy" from the date's own fields (no time-zone conversion); empty for an invalid date.
 QString formatDate(const QDate& date);
@@ -32,3 +36,4 @@ QString fmtDay(const QDateTime& time);
 QString dueLabel(const QDateTime& due);
 QString timeAgo(const QDateTime& time);
 QString plainAmount(double value);
+QString plainAmount(Money amount);

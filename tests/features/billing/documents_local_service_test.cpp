@@ -107,7 +107,7 @@ TEST_F(DocumentsOnLocalService, AnEstimateBecomesABillThatIsPartPaidAndDownloade
     const BillPtr bill = runSync(store->convertEstimate(savedEstimate));
     ASSERT_NE(bill, nullptr);
     EXPECT_FALSE(bill->isEstimate);
-    EXPECT_DOUBLE_EQ(bill->total(), 3750);
+    EXPECT_EQ(bill->total().paise(), 375000);
     EXPECT_EQ(BillingStore::billById(*store, savedEstimate->id)->status, QStringLiteral("Converted"));
 
     // A part payment through the dialog.
@@ -124,7 +124,7 @@ TEST_F(DocumentsOnLocalService, AnEstimateBecomesABillThatIsPartPaidAndDownloade
     const BillPtr paid = BillingStore::billById(*store, bill->id);
     ASSERT_NE(paid, nullptr);
     EXPECT_EQ(paid->status, QStringLiteral("Partial"));
-    EXPECT_DOUBLE_EQ(BillingBill(*paid).balanceDue(), 2750);
+    EXPECT_EQ(BillingBill(*paid).balanceDue().paise(), 275000);
     ASSERT_EQ(paid->payments.size(), 1);
     EXPECT_DOUBLE_EQ(paid->payments.first().amount, 1000);
 

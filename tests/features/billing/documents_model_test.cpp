@@ -24,12 +24,12 @@ TEST_F(DocumentsModelTest, BillFiguresCountEachCaseWhereItBelongs)
 {
     const billing::BillKpis k = DocumentsModel(*store, false).billKpis();
     // Unpaid: the overdue part-paid bill's 600 and the sent bill's 200; not the cancelled one's 400.
-    EXPECT_DOUBLE_EQ(k.unpaid, 800);
+    EXPECT_DOUBLE_EQ(k.unpaid.rupees(), 800);
     EXPECT_EQ(k.unpaidCount, 2);
     // Received: 400 + the cancelled bill's 100 + the whole 300 of the paid bill without records.
-    EXPECT_DOUBLE_EQ(k.received, 800);
+    EXPECT_DOUBLE_EQ(k.received.rupees(), 800);
     EXPECT_EQ(k.paidInFull, 1);
-    EXPECT_DOUBLE_EQ(k.overdue, 600);
+    EXPECT_DOUBLE_EQ(k.overdue.rupees(), 600);
     EXPECT_EQ(k.overdueCount, 1);
     EXPECT_EQ(k.drafts, 1);
 }
@@ -37,10 +37,10 @@ TEST_F(DocumentsModelTest, BillFiguresCountEachCaseWhereItBelongs)
 TEST_F(DocumentsModelTest, EstimateFiguresCountAnExpiredOneAsPendingAndExpired)
 {
     const billing::EstimateKpis k = DocumentsModel(*store, true).estimateKpis();
-    EXPECT_DOUBLE_EQ(k.pending, 760);
+    EXPECT_DOUBLE_EQ(k.pending.rupees(), 760);
     EXPECT_EQ(k.pendingCount, 2);
     EXPECT_EQ(k.accepted, 1);
-    EXPECT_DOUBLE_EQ(k.acceptedTotal, 150);
+    EXPECT_DOUBLE_EQ(k.acceptedTotal.rupees(), 150);
     EXPECT_EQ(k.converted, 1);
     EXPECT_EQ(k.expired, 1);
 }

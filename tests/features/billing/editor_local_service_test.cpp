@@ -154,11 +154,12 @@ TEST_F(EditorOnLocalService, ABillWithTwoGstRatesAndAPaymentReadsBackFigureByFig
     EXPECT_DOUBLE_EQ(saved->lines[1].quantity, 1);
     EXPECT_DOUBLE_EQ(saved->lines[1].rate, 249.5);
     EXPECT_DOUBLE_EQ(saved->lines[1].gstRate, 18);
-    EXPECT_DOUBLE_EQ(saved->subtotal(), 449.5);
-    EXPECT_NEAR(saved->gstTotal(), 54.91, 1e-9);
-    EXPECT_NEAR(saved->cgstTotal(), 27.455, 1e-9);
-    EXPECT_NEAR(saved->roundOff, -0.41, 1e-9);
-    EXPECT_NEAR(saved->total(), 504, 1e-9);
+    // 200 at 5 %: 5.00 + 5.00; 249.50 at 18 %: 22.455 -> 22.46 each; 504.42 rounds to 504.
+    EXPECT_EQ(saved->subtotal().paise(), 44950);
+    EXPECT_EQ(saved->gstTotal().paise(), 5492);
+    EXPECT_EQ(saved->sums().cgst.paise(), 2746);
+    EXPECT_DOUBLE_EQ(saved->roundOff, -0.42);
+    EXPECT_EQ(saved->total().paise(), 50400);
     EXPECT_DOUBLE_EQ(saved->paidAmount, 200);
     EXPECT_EQ(saved->status, QStringLiteral("Partial"));
     ASSERT_EQ(saved->payments.size(), 1);
@@ -166,7 +167,7 @@ TEST_F(EditorOnLocalService, ABillWithTwoGstRatesAndAPaymentReadsBackFigureByFig
     EXPECT_EQ(saved->payments[0].method, QStringLiteral("UPI"));
     EXPECT_EQ(saved->payments[0].note, QStringLiteral("Received while creating the bill"));
     EXPECT_EQ(saved->paymentMode, QStringLiteral("UPI"));
-    EXPECT_NEAR(BillingBill(*saved).balanceDue(), 304, 1e-9);
+    EXPECT_EQ(BillingBill(*saved).balanceDue().paise(), 30400);
     EXPECT_EQ(saved->termsAndConditions, QStringLiteral("Goods once sold will not be taken back."));
 
     // The printed document of the saved bill.

@@ -232,7 +232,7 @@ TEST_F(EditorState, StatusLocksOnceMoneyIsReceivedOrTheBillIsCancelled)
     EXPECT_TRUE(partial.statusLocked());
     EXPECT_TRUE(partial.paymentLocked());
     EXPECT_EQ(partial.statusChoices(), QStringList{"Partial"});
-    EXPECT_EQ(partial.existingReceived(), 400);
+    EXPECT_EQ(partial.existingReceived().paise(), 40000);
 
     InvoiceEditorPageState cancelledBill = edit(QStringLiteral("MN-2026-002"));
     EXPECT_TRUE(cancelledBill.statusLocked());
@@ -251,34 +251,35 @@ TEST_F(EditorState, MoneyFollowsTheLinesGstAndDiscounts)
     InvoiceEditorPageState bill = newBill();
     bill.setRoundOffOn(false);
     setLine(bill, 0, "Rice", "2", "100", "250");
-    EXPECT_EQ(bill.lineAmount(bill.lines[0]), 0) << "the discount applies up to the line's amount";
+    EXPECT_EQ(bill.lineAmount(bill.lines[0]), Money()) << "the discount applies up to the line's amount";
     EXPECT_EQ(bill.lines[0].discountError()->english(), QStringLiteral("Too high"));
     setLine(bill, 0, "Rice", "2", "100", "20");
     setLine(bill, 1, "Oil", "1", "500");
     bill.setIncludeGst(true);  // both lines at 0 % take the default 18 %
     bill.setLineGst(bill.lines[0].key, 5);
 
+    // Rice: 180 at 5 %, 4.50 + 4.50; Oil: 500 at 18 %, 45 + 45.
     DemoBill doc = bill.snapshot();
-    EXPECT_DOUBLE_EQ(doc.subtotal(), 700);
-    EXPECT_DOUBLE_EQ(doc.discountTotal(), 20);
-    EXPECT_DOUBLE_EQ(doc.gstTotal(), 180 * 0.05 + 500 * 0.18);
-    EXPECT_DOUBLE_EQ(doc.cgstTotal(), doc.gstTotal() / 2);
-    EXPECT_DOUBLE_EQ(doc.igstTotal(), 0);
+    EXPECT_EQ(doc.sums().subtotal.paise(), 70000);
+    EXPECT_EQ(doc.sums().discountTotal.paise(), 2000);
+    EXPECT_EQ(doc.sums().gstTotal().paise(), 9900);
+    EXPECT_EQ(doc.sums().cgst.paise(), 4950);
+    EXPECT_EQ(doc.sums().igst.paise(), 0);
     EXPECT_FALSE(doc.interState);
     EXPECT_EQ(bill.placeOfSupplyHelp().english(), QStringLiteral("Same state as Maharashtra: CGST + SGST"));
-    EXPECT_DOUBLE_EQ(bill.lineAmount(bill.lines[0]), 189);
+    EXPECT_EQ(bill.lineAmount(bill.lines[0]).paise(), 18900);
 
     bill.placeOfSupply = QStringLiteral("Gujarat");
     doc = bill.snapshot();
     EXPECT_TRUE(doc.interState);
-    EXPECT_DOUBLE_EQ(doc.igstTotal(), doc.gstTotal());
-    EXPECT_DOUBLE_EQ(doc.cgstTotal(), 0);
+    EXPECT_EQ(doc.sums().igst.paise(), 9900);
+    EXPECT_EQ(doc.sums().cgst.paise(), 0);
     EXPECT_EQ(doc.placeOfSupply, QStringLiteral("Gujarat"));
     EXPECT_EQ(bill.placeOfSupplyHelp().english(), QStringLiteral("Different state from Maharashtra: IGST"));
     bill.setIncludeGst(false);
     EXPECT_EQ(bill.snapshot().placeOfSupply, QString()) << "no place of supply without GST";
     EXPECT_FALSE(bill.interState());
-    EXPECT_DOUBLE_EQ(bill.snapshot().total(), 680);
+    EXPECT_EQ(bill.snapshot().total().paise(), 68000);
 }
 
 TEST_F(EditorState, GstDefaultsReachOnlyLinesAtZeroOrAtTheOldDefault)
@@ -323,17 +324,17 @@ TEST_F(EditorState, RoundOffIsAutomaticManualOrOff)
     for (const auto& c : cases) {
         InvoiceEditorPageState bill = newBill();
         setLine(bill, 0, "Item", "1", QString::fromUtf8(c.rate));
-        EXPECT_DOUBLE_EQ(bill.roundOffAmount(), c.automatic) << c.rate;
-        EXPECT_DOUBLE_EQ(bill.snapshot().total(), c.total) << c.rate;
+        EXPECT_DOUBLE_EQ(bill.roundOffAmount().rupees(), c.automatic) << c.rate;
+        EXPECT_DOUBLE_EQ(bill.snapshot().total().rupees(), c.total) << c.rate;
     }
 
     InvoiceEditorPageState bill = newBill();
     setLine(bill, 0, "Item", "1", "1180.40");
     bill.applyRoundOff({true, 0.3});
-    EXPECT_DOUBLE_EQ(bill.snapshot().total(), 1180.70);
+    EXPECT_DOUBLE_EQ(bill.snapshot().total().rupees(), 1180.70);
     bill.setRoundOffOn(false);
     EXPECT_FALSE(bill.manualRoundOff) << "switching round-off off forgets the manual amount";
-    EXPECT_DOUBLE_EQ(bill.snapshot().total(), 1180.40);
+    EXPECT_DOUBLE_EQ(bill.snapshot().total().rupees(), 1180.40);
 
     // The dialog's Apply.
     const struct {
@@ -355,6 +356,9 @@ TEST_F(EditorState, RoundOffIsAutomaticManualOrOff)
         EXPECT_EQ(result.result->manual, a.value) << a.text;
     }
     EXPECT_FALSE(billing::applyRoundOff(false, true, QStringLiteral("9")).result->enabled);
+    // A round-off is money: the service would refuse a third decimal.
+    EXPECT_EQ(billing::applyRoundOff(true, true, QStringLiteral("0.305")).error->english(),
+              QStringLiteral("Enter at most two decimals"));
 }
 
 TEST_F(EditorState, AnEditedDocumentOpensWithItsRoundOffAsManualOnlyWhenItDiffers)
@@ -367,8 +371,30 @@ TEST_F(EditorState, AnEditedDocumentOpensWithItsRoundOffAsManualOnlyWhenItDiffer
         const InvoiceEditorPageState form(store, *bill, std::nullopt, false);
         EXPECT_TRUE(form.roundOffOn);
         EXPECT_EQ(form.manualRoundOff.has_value(), manual) << saved;
-        EXPECT_DOUBLE_EQ(form.roundOffAmount(), manual ? saved : -0.40) << saved;
+        EXPECT_DOUBLE_EQ(form.roundOffAmount().rupees(), manual ? saved : -0.40) << saved;
     }
+}
+
+TEST_F(EditorState, AStoredTotalStaysUntilTheDocumentsFiguresChange)
+{
+    // Saved under the earlier rule: 10.20 at 5 % stored as 10.71; its rows now add up to 10.72.
+    DemoBill stored = *billWithNumber(QStringLiteral("MN-2026-003"));
+    stored.lines = {BillLine{.name = "Soap", .quantity = 1, .rate = 10.20, .gstRate = 5}};
+    stored.includeGst = true;
+    stored.placeOfSupply.clear();
+    stored.roundOff = 0;
+    stored.billDiscount = 0;
+    stored.paidAmount = 0;
+    stored.payments.clear();
+    stored.status = QStringLiteral("Sent");
+    stored.storedTotal = 10.71;
+
+    InvoiceEditorPageState form(store, stored, std::nullopt, false);
+    form.notesText = QStringLiteral("delivered");
+    EXPECT_EQ(form.snapshot().total().paise(), 1071) << "a note changes no figure";
+    setLine(form, 0, "Soap", "2", "10.20");
+    // 20.40 at 5 %: 0.51 + 0.51.
+    EXPECT_EQ(form.snapshot().total().paise(), 2142) << "a changed line recomputes the total";
 }
 
 TEST_F(EditorState, AnEstimatesOverallDiscountIsBoundByItsTotalBeforeRoundOff)
@@ -383,13 +409,14 @@ TEST_F(EditorState, AnEstimatesOverallDiscountIsBoundByItsTotalBeforeRoundOff)
                  {"1062", std::nullopt},
                  {"1062.01", QStringLiteral("Cannot exceed ₹1,062")},
                  {"-5", QStringLiteral("Enter a valid amount")},
+                 {"10.005", QStringLiteral("Enter at most two decimals")},
                  {".", QStringLiteral("Enter a valid amount")}};
     for (const auto& c : cases) {
         estimate.overallDiscountText = QString::fromUtf8(c.typed);
         EXPECT_EQ(english(estimate.overallDiscountError()), c.error) << c.typed;
     }
     estimate.overallDiscountText = QStringLiteral("62");
-    EXPECT_DOUBLE_EQ(estimate.snapshot().total(), 1000);
+    EXPECT_EQ(estimate.snapshot().total().paise(), 100000);
 }
 
 TEST_F(EditorState, LineChecksRunOnlyOnNamedLines)
@@ -583,12 +610,12 @@ TEST_F(EditorState, AnEditedBillKeepsWhatItReceivedItsStatusAndItsDiscount)
     converted->paidAmount = 950;
     converted->billDiscount = 50;
     converted->status = QStringLiteral("Paid");
-    const double before = converted->total();
+    const Money before = converted->total();
     InvoiceEditorPageState form(store, *converted, std::nullopt, false);
     form.notesText = QStringLiteral("delivered");
     start = form.beginSave(false);
     EXPECT_DOUBLE_EQ(start.document->billDiscount, 50);
-    EXPECT_DOUBLE_EQ(start.document->total(), before);
+    EXPECT_EQ(start.document->total(), before);
     EXPECT_EQ(start.document->status, QStringLiteral("Paid"));
 }
 

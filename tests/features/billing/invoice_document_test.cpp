@@ -18,32 +18,27 @@ using billing::InvoiceDocument;
 TEST(AmountInWords, IndianEnglishWholePaiseAndNoCrash)
 {
     const struct {
-        double amount;
+        std::int64_t paise;
         const char* words;
     } cases[] = {
         {0, "Zero Rupees Only"},
-        {105, "One Hundred Five Rupees Only"},
-        {1234567.50, "Twelve Lakh Thirty Four Thousand Five Hundred Sixty Seven Rupees and Fifty Paise Only"},
-        {10000000, "One Crore Rupees Only"},
-        {12500000000.0, "Twelve Hundred Fifty Crore Rupees Only"},
-        {38.9994, "Thirty Nine Rupees Only"},
-        {0.5, "Fifty Paise Only"},
-        {-1180.4, "One Thousand One Hundred Eighty Rupees and Forty Paise Only"},
-        {200000000000.0, "Twenty Thousand Crore Rupees Only"},
-        {21, "Twenty One Rupees Only"},
-        {1999.99, "One Thousand Nine Hundred Ninety Nine Rupees and Ninety Nine Paise Only"},
+        {10500, "One Hundred Five Rupees Only"},
+        {123456750, "Twelve Lakh Thirty Four Thousand Five Hundred Sixty Seven Rupees and Fifty Paise Only"},
+        {1000000000, "One Crore Rupees Only"},
+        {1250000000000, "Twelve Hundred Fifty Crore Rupees Only"},
+        {309, "Three Rupees and Nine Paise Only"},  // 0.25 x 12.34, as its Total shows it
+        {50, "Fifty Paise Only"},
+        {-118040, "One Thousand One Hundred Eighty Rupees and Forty Paise Only"},
+        {20000000000000, "Twenty Thousand Crore Rupees Only"},
+        {100'000'000'000'000, "One Lakh Crore Rupees Only"},
+        {2100, "Twenty One Rupees Only"},
+        {199999, "One Thousand Nine Hundred Ninety Nine Rupees and Ninety Nine Paise Only"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(InvoiceDocument::amountInWords(c.amount), QString::fromUtf8(c.words)) << c.amount;
+        EXPECT_EQ(InvoiceDocument::amountInWords(Money::fromPaise(c.paise)), QString::fromUtf8(c.words)) << c.paise;
 
-    EXPECT_EQ(InvoiceDocument::amountInWords(std::numeric_limits<double>::infinity()), QString());
-    EXPECT_EQ(InvoiceDocument::amountInWords(std::numeric_limits<double>::quiet_NaN()), QString());
-    // A 150-digit amount is written in digits.
-    const QString words = InvoiceDocument::amountInWords(1e150);
-    ASSERT_TRUE(words.endsWith(QStringLiteral(" Rupees Only"))) << words.toStdString();
-    const QString digits = words.chopped(QStringLiteral(" Rupees Only").size());
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9]{150,151}$")).match(digits).hasMatch()) << words.toStdString();
-    EXPECT_DOUBLE_EQ(digits.toDouble(), 1e150);
+    // Far beyond any amount the words are still words.
+    EXPECT_TRUE(InvoiceDocument::amountInWords(Money::times(1e300, 1e300)).endsWith(QStringLiteral(" Crore Rupees Only")));
 }
 
 class DocumentView : public BillingStoreTest {
@@ -138,6 +133,50 @@ TEST_F(DocumentView, AGstBillSplitsItsTaxByPlaceOfSupply)
     view.setDocument(doc);
     EXPECT_EQ(named(view, "totalIgst"), QStringLiteral("₹180.00"));
     EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("totalCgst")), nullptr);
+}
+
+TEST_F(DocumentView, ThePrintedRowsAddUpToTheTotalAndTheWordsReadIt)
+{
+    // Worked out by hand: each line rounded once, CGST and SGST at half the rate each, rounded.
+    const struct {
+        const char* what;
+        BillLine line;
+        bool gst;
+        bool interState;
+        double roundOff;
+        QStringList rows;  // subtotal, then CGST and SGST or IGST, then round-off when there is one
+        const char* total;
+        const char* words;
+    } cases[] = {
+        {"0.25 x 12.34", BillLine{.name = "Tea", .quantity = 0.25, .rate = 12.34}, false, false, 0, {"₹3.09"}, "₹3.09",
+         "Three Rupees and Nine Paise Only"},
+        {"5 % of 10.20", BillLine{.name = "Soap", .quantity = 1, .rate = 10.20, .gstRate = 5}, true, false, 0,
+         {"₹10.20", "₹0.26", "₹0.26"}, "₹10.72", "Ten Rupees and Seventy Two Paise Only"},
+        {"18 % of 0.25, rounded off", BillLine{.name = "Clip", .quantity = 1, .rate = 0.25, .gstRate = 18}, true, false,
+         -0.29, {"₹0.25", "₹0.02", "₹0.02", "-₹0.29"}, "₹0.00", "Zero Rupees Only"},
+        {"IGST of half a paisa", BillLine{.name = "Pen", .quantity = 1, .rate = 20.10, .gstRate = 5}, true, true, 0,
+         {"₹20.10", "₹1.01"}, "₹21.11", "Twenty One Rupees and Eleven Paise Only"},
+    };
+    for (const auto& c : cases) {
+        InvoiceDocument view(store, false);
+        DemoBill doc;
+        doc.id = QStringLiteral("preview");
+        doc.number = QStringLiteral("MN-2026-002");
+        doc.date = QDateTime(QDate(2026, 3, 10), QTime(9, 0));
+        doc.includeGst = c.gst;
+        doc.interState = c.interState;
+        doc.roundOff = c.roundOff;
+        doc.lines = {c.line};
+        view.setDocument(doc);
+        QStringList rows{named(view, "totalSubtotal")};
+        for (const char* name : {"totalCgst", "totalSgst", "totalIgst", "totalRoundOff"}) {
+            if (view.findChild<QLabel*>(QString::fromLatin1(name)))
+                rows.append(named(view, name));
+        }
+        EXPECT_EQ(rows, c.rows) << c.what;
+        EXPECT_EQ(named(view, "totalTotal"), QString::fromUtf8(c.total)) << c.what;
+        EXPECT_EQ(named(view, "documentAmountInWords"), QString::fromUtf8(c.words)) << c.what;
+    }
 }
 
 TEST_F(DocumentView, AnEstimateNeverShowsPaymentsAndFallsBackToShopTerms)

@@ -30,13 +30,17 @@ TEST(PaymentAmount, IsANumberAboveZeroAndAtMostHalfAPaisaOverTheBalance)
         {"", "Enter a valid amount"},
         {"inf", "Enter a valid amount"},
         {" 600 ", std::nullopt},
-        {"600.005", std::nullopt},
+        {"600.005", "Enter at most two decimals"},
+        {"599.999", "Enter at most two decimals"},
+        {"1e2", "Enter a valid amount"},
+        {"1000000000000.01", "Cannot exceed ₹10,00,00,00,00,000"},
         {"600.01", "Cannot exceed the due amount of ₹600"},
         {"0.01", std::nullopt},
     };
     for (const auto& [text, error] : cases)
-        EXPECT_EQ(billing::paymentAmountError(text, 600), error) << text.toStdString();
-    EXPECT_EQ(billing::paymentAmountError("1300", 1234.5), QStringLiteral("Cannot exceed the due amount of ₹1,234.50"));
+        EXPECT_EQ(billing::paymentAmountError(text, Money::fromPaise(60000)), error) << text.toStdString();
+    EXPECT_EQ(billing::paymentAmountError("1300", Money::fromPaise(123450)),
+              QStringLiteral("Cannot exceed the due amount of ₹1,234.50"));
 }
 
 class RecordPayment : public DocumentsTest {

@@ -40,6 +40,10 @@ TEST(UpiLink, WritesEachKeyUnderItsConditionAndEncodesEveryValue)
          "upi://pay?pa=cornerstores%40okbank&pn=Corner%20Stores&am=0.50&cu=INR"},
         {"rounded to paise", shop, name, 1234.567, std::nullopt,
          "upi://pay?pa=cornerstores%40okbank&pn=Corner%20Stores&am=1234.57&cu=INR"},
+        // 0.25 × 12.34: the link asks for the paise the bill's Total shows.
+        {"an exact half paisa", shop, name, 3.085, std::nullopt,
+         "upi://pay?pa=cornerstores%40okbank&pn=Corner%20Stores&am=3.09&cu=INR"},
+        {"less than a paisa", shop, name, 0.004, std::nullopt, "upi://pay?pa=cornerstores%40okbank&pn=Corner%20Stores&cu=INR"},
         {"a party of blanks is a party", shop, name, 0, QStringLiteral("   "),
          "upi://pay?pa=cornerstores%40okbank&pn=Corner%20Stores&cu=INR&tn=Payment%20from%20%20%20%20"},
         {"an empty party is none", shop, name, 0, QString(), "upi://pay?pa=cornerstores%40okbank&pn=Corner%20Stores&cu=INR"},

@@ -16,12 +16,12 @@ TEST_F(ExtrasModelTest, CollectionsCountMoneyReceivedInTheMonthOnly)
 {
     const ExtrasFigures f = extrasFiguresOf(*store, at(2026, 3, 15, 10, 0));
     // e1 at 00:00 on the 1st and e6 of a deleted party; credit given (e3) counts nowhere.
-    EXPECT_EQ(f.collected, 1000 + 200);
+    EXPECT_DOUBLE_EQ(f.collected.rupees(), 1000 + 200);
     // e5; the purchase on credit (e4) counts nowhere.
-    EXPECT_EQ(f.paidOut, 600);
-    EXPECT_EQ(f.net, 600);
+    EXPECT_DOUBLE_EQ(f.paidOut.rupees(), 600);
+    EXPECT_DOUBLE_EQ(f.net.rupees(), 600);
     // e2 at 23:59 on the last day of February; e7 in January is older.
-    EXPECT_EQ(f.lastMonthCollected, 400);
+    EXPECT_DOUBLE_EQ(f.lastMonthCollected.rupees(), 400);
     ASSERT_TRUE(f.growth.has_value());
     EXPECT_DOUBLE_EQ(*f.growth, 200);
     EXPECT_EQ(f.month, QDate(2026, 3, 1));
@@ -31,8 +31,8 @@ TEST_F(ExtrasModelTest, InJanuaryLastMonthIsDecemberOfTheYearBefore)
 {
     // On 5 February, January's e7 is last month's only collection and nothing is collected yet.
     const ExtrasFigures february = extrasFiguresOf(*store, at(2026, 2, 5, 8, 0));
-    EXPECT_EQ(february.lastMonthCollected, 50);
-    EXPECT_EQ(february.collected, 400) << "e2 on the 28th";
+    EXPECT_DOUBLE_EQ(february.lastMonthCollected.rupees(), 50);
+    EXPECT_DOUBLE_EQ(february.collected.rupees(), 400) << "e2 on the 28th";
 
     const MonthWindow december = monthOf(at(2026, 1, 10), 1);
     EXPECT_EQ(december.start, at(2025, 12, 1));
@@ -91,8 +91,8 @@ TEST(ExtrasRules, TheTrendSentenceAndItsDirection)
     };
     for (const auto& c : cases) {
         ExtrasFigures f;
-        f.collected = c.collected;
-        f.lastMonthCollected = c.lastMonth;
+        f.collected = Money::fromRupees(c.collected);
+        f.lastMonthCollected = Money::fromRupees(c.lastMonth);
         if (c.lastMonth > 0)
             f.growth = (c.collected - c.lastMonth) / c.lastMonth * 100;
         const Trend trend = trendOf(f);

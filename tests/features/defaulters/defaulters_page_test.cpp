@@ -85,7 +85,7 @@ TEST_F(DefaultersPageTest, FiguresCountOnlyActiveReportsAsOwedAndLegalApart)
     EXPECT_EQ(strip[0].count, 0);
     EXPECT_EQ(strip[1].severity, "High");
     EXPECT_EQ(strip[1].count, 1);
-    EXPECT_EQ(strip[1].owed, 12000);
+    EXPECT_DOUBLE_EQ(strip[1].owed.rupees(), 12000);
     EXPECT_EQ(strip[3].count, 1);
 
     page->setFilters(ReportFilters{.status = QStringLiteral("Legal")});

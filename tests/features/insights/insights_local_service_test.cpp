@@ -75,7 +75,7 @@ TEST_F(InsightsOnLocalService, FiguresAgreeWithTheShopsRecordsAndTheOutstandingL
     ASSERT_FALSE(page->errorRow()->isVisible()) << page->errorNotice()->message().toStdString();
 
     const insights::StoreFigures figures = insights::storeFigures(*store);
-    EXPECT_GT(figures.receivable, 0);
+    EXPECT_GT(figures.receivable, Money());
     EXPECT_EQ(page->kpi(0)->valueLabel()->text(), formatMoney(figures.receivable));
     EXPECT_EQ(page->kpi(1)->valueLabel()->text(), formatMoney(figures.payable));
     EXPECT_DOUBLE_EQ(page->loader()->outstanding()->value("totalReceivable").toDouble(), store->receivable());

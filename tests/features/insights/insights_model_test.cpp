@@ -128,9 +128,9 @@ TEST_F(InsightsShopTest, StoreFiguresRankBalancesDefaultersAndLowStock)
     for (const PartyBalance& p : f.customersDue)
         due.append(p.party->id);
     EXPECT_EQ(due, (QStringList{"c5", "c1", "c3", "c7", "c4", "c6"}));
-    EXPECT_DOUBLE_EQ(f.receivable, 900 + 700 + 300 + 1200 + 50 + 400);
-    EXPECT_DOUBLE_EQ(f.receivable, store->receivable());
-    EXPECT_DOUBLE_EQ(f.payable, store->payable());
+    EXPECT_DOUBLE_EQ(f.receivable.rupees(), 900 + 700 + 300 + 1200 + 50 + 400);
+    EXPECT_DOUBLE_EQ(f.receivable.rupees(), store->receivable());
+    EXPECT_DOUBLE_EQ(f.payable.rupees(), store->payable());
     ASSERT_EQ(f.suppliersDue.size(), 1);
 
     QStringList defaulters;
@@ -143,7 +143,7 @@ TEST_F(InsightsShopTest, StoreFiguresRankBalancesDefaultersAndLowStock)
         low.append(p->name);
     EXPECT_EQ(low, (QStringList{"Salt", "Rice", "Tea"}));
     EXPECT_EQ(f.products, 4);
-    EXPECT_DOUBLE_EQ(f.inventoryValue, store->inventoryValue());
+    EXPECT_DOUBLE_EQ(f.inventoryValue.rupees(), store->inventoryValue());
 }
 
 }  // namespace

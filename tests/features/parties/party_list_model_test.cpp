@@ -191,8 +191,8 @@ TEST_F(PartyListModel, ABalanceThatIsNoNumberPassesNoBalanceFilterAndSortsLast)
 
     const PartyKpis kpis = partyKpis(rows, PartyKind::customer);
     EXPECT_EQ(kpis.total, 5);
-    EXPECT_EQ(kpis.positive, 5);
-    EXPECT_DOUBLE_EQ(kpis.negative, 3.01);
+    EXPECT_DOUBLE_EQ(kpis.positive.rupees(), 5);
+    EXPECT_DOUBLE_EQ(kpis.negative.rupees(), 3.01);
     EXPECT_EQ(kpis.settled, 1);
 }
 
@@ -201,13 +201,13 @@ TEST_F(PartyListModel, KeyFiguresCountEveryPartyOfTheKindWhateverTheQuery)
     const QList<PartyRow> rows = partyRows(*store);
     const PartyKpis customers = partyKpis(rows, PartyKind::customer);
     EXPECT_EQ(customers.total, 6);
-    EXPECT_EQ(customers.positive, 1775);
-    EXPECT_DOUBLE_EQ(customers.negative, 0.01);
+    EXPECT_DOUBLE_EQ(customers.positive.rupees(), 1775);
+    EXPECT_DOUBLE_EQ(customers.negative.rupees(), 0.01);
     EXPECT_EQ(customers.settled, 2) << "a new party counts as settled";
     const PartyKpis suppliers = partyKpis(rows, PartyKind::supplier);
     EXPECT_EQ(suppliers.total, 2);
-    EXPECT_EQ(suppliers.positive, 250);
-    EXPECT_EQ(suppliers.negative, 500);
+    EXPECT_DOUBLE_EQ(suppliers.positive.rupees(), 250);
+    EXPECT_DOUBLE_EQ(suppliers.negative.rupees(), 500);
     EXPECT_EQ(suppliers.settled, 0);
     // The figures take no query at all: the same rows give the same figures under any filter.
     EXPECT_EQ(countOf(rows, PartyKind::customer), 6);

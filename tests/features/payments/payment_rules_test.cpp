@@ -103,9 +103,9 @@ TEST(PaymentRules, BankAccountNumbersAndIfscCodes)
 
 TEST(PaymentsModel, FiguresCoverEveryPaymentAndNetFlowMayBeNegative)
 {
-    EXPECT_EQ(paymentKpis({}).received, 0);
+    EXPECT_EQ(paymentKpis({}).received, Money());
     EXPECT_EQ(paymentKpis({}).scheduledCount, 0);
-    EXPECT_EQ(paymentKpis({}).netFlow(), 0);
+    EXPECT_EQ(paymentKpis({}).netFlow(), Money());
 
     const QList<PaymentPtr> all{
         paymentOf("1", "c", 1500, "Received", "Completed", "UPI"),
@@ -117,13 +117,13 @@ TEST(PaymentsModel, FiguresCoverEveryPaymentAndNetFlowMayBeNegative)
         paymentOf("7", "c", 50, "Received", "Pending", "Cash"),
     };
     const PaymentKpis kpis = paymentKpis(all);
-    EXPECT_EQ(kpis.received, 1750.5);
+    EXPECT_DOUBLE_EQ(kpis.received.rupees(), 1750.5);
     EXPECT_EQ(kpis.receivedCount, 2);
-    EXPECT_EQ(kpis.paid, 3000);
+    EXPECT_DOUBLE_EQ(kpis.paid.rupees(), 3000);
     EXPECT_EQ(kpis.paidCount, 1);
     EXPECT_EQ(kpis.scheduledCount, 2);
-    EXPECT_EQ(kpis.scheduled, 1000);
-    EXPECT_EQ(kpis.netFlow(), -1249.5);
+    EXPECT_DOUBLE_EQ(kpis.scheduled.rupees(), 1000);
+    EXPECT_DOUBLE_EQ(kpis.netFlow().rupees(), -1249.5);
 }
 
 TEST(PaymentsModel, FiltersAndTheSearchHaystack)

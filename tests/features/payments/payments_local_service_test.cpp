@@ -127,7 +127,7 @@ TEST_F(PaymentsOnLocalService, ACollectedUpiPaymentReachesThePageTheLedgerAndARe
     auto* page = static_cast<payments::PaymentsPage*>(paymentsPage(&window->widget, store, {}));
     page->setGeometry(0, 0, 1400, 900);
     page->show();
-    const double receivedBefore = page->kpis().received;
+    const Money receivedBefore = page->kpis().received;
 
     QTest::mouseClick(page->collectButton(), Qt::LeftButton);
     auto* collect = waitForChild<payments::CollectBody>();
@@ -166,7 +166,7 @@ TEST_F(PaymentsOnLocalService, ACollectedUpiPaymentReachesThePageTheLedgerAndARe
     for (const PaymentPtr& row : page->table()->rows())
         rowIds.append(row->id);
     EXPECT_TRUE(rowIds.contains(id));
-    EXPECT_NEAR(page->kpis().received, receivedBefore + 321.5, 0.001);
+    EXPECT_EQ(page->kpis().received, receivedBefore + Money::fromPaise(32150));
 
     // The customer's ledger has the payment's entry, and the balance went down by it.
     bool inLedger = false;

@@ -89,8 +89,8 @@ TEST_F(ReportsShopTest, AMonthsReportWithTotalsPerParty)
     const ReportResult all = buildReport(*store, std::nullopt, june, ReportType::all);
     // Newest first; the scheduled payment and July's entry are out, the last second of June in.
     EXPECT_EQ(ids(all.entries), (QStringList{"t6", "payment:p2", "payment:p1", "t4", "t2", "t3", "t1", "t5"}));
-    EXPECT_DOUBLE_EQ(all.gotTotal, 50 + 800 + 99.5 + 1200 + 400);
-    EXPECT_DOUBLE_EQ(all.gaveTotal, 300 + 300 + 2500);
+    EXPECT_DOUBLE_EQ(all.gotTotal.rupees(), 50 + 800 + 99.5 + 1200 + 400);
+    EXPECT_DOUBLE_EQ(all.gaveTotal.rupees(), 300 + 300 + 2500);
     EXPECT_EQ(all.gotCount, 5);
     EXPECT_EQ(all.gaveCount, 3);
 
@@ -105,8 +105,8 @@ TEST_F(ReportsShopTest, AMonthsReportWithTotalsPerParty)
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(all.parties[i].partyId, expected[i].id);
         EXPECT_EQ(all.parties[i].count, expected[i].count) << expected[i].id;
-        EXPECT_DOUBLE_EQ(all.parties[i].got, expected[i].got) << expected[i].id;
-        EXPECT_DOUBLE_EQ(all.parties[i].gave, expected[i].gave) << expected[i].id;
+        EXPECT_DOUBLE_EQ(all.parties[i].got.rupees(), expected[i].got) << expected[i].id;
+        EXPECT_DOUBLE_EQ(all.parties[i].gave.rupees(), expected[i].gave) << expected[i].id;
     }
 
     const ReportResult supplierGot = buildReport(*store, QStringLiteral("s1"), june, ReportType::got);
@@ -114,7 +114,7 @@ TEST_F(ReportsShopTest, AMonthsReportWithTotalsPerParty)
     EXPECT_EQ(supplierGot.gaveCount, 0);
     const ReportResult gave = buildReport(*store, std::nullopt, june, ReportType::gave);
     EXPECT_EQ(ids(gave.entries), (QStringList{"payment:p2", "t4", "t1"}));
-    EXPECT_DOUBLE_EQ(gave.gotTotal, 0);
+    EXPECT_DOUBLE_EQ(gave.gotTotal.rupees(), 0);
 
     const ReportResult july = buildReport(*store, std::nullopt, ReportRange::of(ReportPeriod::monthly, at(2026, 7, 2)),
                                           ReportType::all);

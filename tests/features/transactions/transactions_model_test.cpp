@@ -86,8 +86,8 @@ TEST_F(HubModel, DirectionNarrowsTheRowsButNotTheFigures)
     for (const HubView& view : {all, got, gave}) {
         EXPECT_EQ(view.gotCount, 2);
         EXPECT_EQ(view.gaveCount, 2);
-        EXPECT_EQ(view.gotSum, 800);
-        EXPECT_EQ(view.gaveSum, 1200);
+        EXPECT_DOUBLE_EQ(view.gotSum.rupees(), 800);
+        EXPECT_DOUBLE_EQ(view.gaveSum.rupees(), 1200);
         EXPECT_EQ(view.entryCount(), 4);
     }
     EXPECT_EQ(idsOf(all.rows), (QStringList{"g1", "v1", "s-pay", "s-buy"}));

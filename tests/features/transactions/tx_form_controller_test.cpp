@@ -37,8 +37,12 @@ TEST_F(TxFormModelTest, MetaWorksOutTheMoneyOfEachKind)
     const QList<Case> cases{
         {"GST 18%", TxCategory::gst, "1000", 18, {}, "", 1000, 180, 1180},
         {"GST 5%", TxCategory::gst, "1000", 5, {}, "", 1000, 50, 1050},
-        // 20.1 × 5% is stored just below 1.005, so it rounds down.
+        // 2.5 % of 20.10 is 0.5025: CGST and SGST 0.50 each.
         {"GST on a half paisa", TxCategory::gst, "20.1", 5, {}, "", 20.1, 1.00, 21.10},
+        // 10.20 at 2.5 % is 0.255: 0.26 each, so the GST shown is their sum 0.52.
+        {"GST halves rounded each", TxCategory::gst, "10.20", 5, {}, "", 10.2, 0.52, 10.72},
+        // The discount comes off after GST: 500 + 12.50 + 12.50 - 20.
+        {"itemized discount after GST", TxCategory::itemized, "", 0, {line("Rice", 2, 250, 5)}, "20", 500, 25, 505},
         {"itemized with discount", TxCategory::itemized, "", 0,
          {line("Soap", 2, 49.99, 5), line("Oil", 1, 100, 0)}, "10", 199.98, 5.00, 194.98},
         {"discount equal to the subtotal", TxCategory::itemized, "", 0, {line("Soap", 2, 50, 18)}, "100", 100, 18, 18},
@@ -54,12 +58,12 @@ TEST_F(TxFormModelTest, MetaWorksOutTheMoneyOfEachKind)
         model->setDiscountText(c.discount);
         const TxMeta meta = model->meta();
         EXPECT_DOUBLE_EQ(meta.subtotal, c.subtotal);
-        EXPECT_DOUBLE_EQ(meta.gstAmount(), c.gst);
-        EXPECT_DOUBLE_EQ(meta.total(), c.total);
+        EXPECT_DOUBLE_EQ(meta.gstAmount().rupees(), c.gst);
+        EXPECT_DOUBLE_EQ(meta.total().rupees(), c.total);
         if (c.category == TxCategory::itemized)
             EXPECT_FALSE(model->discountError(c.discount).has_value());
     }
-    EXPECT_DOUBLE_EQ(roundMoney(1.005), 1.00);
+    EXPECT_DOUBLE_EQ(roundMoney(1.005), 1.01);
 }
 
 TEST_F(TxFormModelTest, FieldChecks)
@@ -126,7 +130,7 @@ TEST_F(TxFormModelTest, SavesTheBodyKeysAndTheTotal)
     EXPECT_EQ(body["party"].toObject()["partyId"], "s1");
     EXPECT_EQ(body["lineItems"].toArray().size(), 0);
     EXPECT_TRUE(model->saved());
-    EXPECT_DOUBLE_EQ(model->savedTotal(), 1180);
+    EXPECT_DOUBLE_EQ(model->savedTotal().rupees(), 1180);
 }
 
 TEST_F(TxFormModelTest, ItemizedLinesTravelWithTheirGst)

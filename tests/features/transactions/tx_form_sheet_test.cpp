@@ -15,6 +15,7 @@
 #include "ui/app_chip.h"
 #include "ui/fields/field_box.h"
 #include "ui/fields/app_text_field.h"
+#include "ui/fields/field_label.h"
 #include "ui/money_text.h"
 #include "ui/tr.h"
 
@@ -287,6 +288,10 @@ TEST_F(TxSheetTest, ItemizedFormStartsEmptyAndRefusesToSaveWithoutItems)
     EXPECT_EQ(fields->partyField()->shownName(), QStringLiteral("Asha Stores"));
     EXPECT_TRUE(fields->itemsPanel()->emptyText()->isVisibleTo(fields));
     EXPECT_FALSE(fields->amountField()->isVisibleTo(fields));
+    // The help says what the maths does: GST is worked out on the items, the discount after it.
+    const AppTextField* discount = fields->findChild<AppTextField*>(QStringLiteral("txDiscount"));
+    ASSERT_NE(discount, nullptr);
+    EXPECT_EQ(discount->fieldLabel()->helper(), QStringLiteral("Taken off the total after GST is added"));
 
     body->model()->addLine(TxLine{std::nullopt, "Soap", 2, 49.99, "unit", 5});
     EXPECT_EQ(fields->itemsPanel()->lineTexts(),

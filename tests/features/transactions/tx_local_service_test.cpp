@@ -47,7 +47,7 @@ TEST_F(TxFormOnLocalService, AGstEntryWithABillIsReadBack)
     const TxMeta meta = TxMetaStore::of(*store, *read);
     EXPECT_EQ(meta.category, TxCategory::gst);
     EXPECT_DOUBLE_EQ(meta.subtotal, 1000);
-    EXPECT_DOUBLE_EQ(meta.gstAmount(), 180);
+    EXPECT_DOUBLE_EQ(meta.gstAmount().rupees(), 180);
     EXPECT_EQ(meta.paymentMode, QStringLiteral("UPI"));
     EXPECT_EQ(meta.referenceNo, QStringLiteral("UPI-4455"));
     ASSERT_EQ(meta.attachments.size(), 1);

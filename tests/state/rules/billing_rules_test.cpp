@@ -57,21 +57,21 @@ TEST(PaidStatusRule, MovesStatusByPaidAmount)
 TEST(BillingBill, PaidBillCountsItsTotalAsReceived)
 {
     const DemoBill paid = billOf(1000, 0, QStringLiteral("Paid"));
-    EXPECT_DOUBLE_EQ(BillingBill(paid).received(), 1000);
-    EXPECT_DOUBLE_EQ(BillingBill(paid).balanceDue(), 0);
+    EXPECT_DOUBLE_EQ(BillingBill(paid).received().rupees(), 1000);
+    EXPECT_DOUBLE_EQ(BillingBill(paid).balanceDue().rupees(), 0);
     EXPECT_TRUE(BillingBill(paid).isPaid());
 
     const DemoBill partial = billOf(1000, 300, QStringLiteral("Partial"));
-    EXPECT_DOUBLE_EQ(BillingBill(partial).received(), 300);
-    EXPECT_DOUBLE_EQ(BillingBill(partial).balanceDue(), 700);
+    EXPECT_DOUBLE_EQ(BillingBill(partial).received().rupees(), 300);
+    EXPECT_DOUBLE_EQ(BillingBill(partial).balanceDue().rupees(), 700);
 
     const DemoBill over = billOf(1000, 1500, QStringLiteral("Partial"));
-    EXPECT_DOUBLE_EQ(BillingBill(over).balanceDue(), 0);
+    EXPECT_DOUBLE_EQ(BillingBill(over).balanceDue().rupees(), 0);
 
     // An estimate owes nothing and is never paid, even in status "Paid".
     const DemoBill estimate = billOf(1000, 200, QStringLiteral("Paid"), true);
-    EXPECT_DOUBLE_EQ(BillingBill(estimate).received(), 200);
-    EXPECT_DOUBLE_EQ(BillingBill(estimate).balanceDue(), 0);
+    EXPECT_DOUBLE_EQ(BillingBill(estimate).received().rupees(), 200);
+    EXPECT_DOUBLE_EQ(BillingBill(estimate).balanceDue().rupees(), 0);
     EXPECT_FALSE(BillingBill(estimate).isPaid());
 }
 
@@ -132,12 +132,11 @@ TEST(BillingDisplay, TonesLabelsAndRoundOff)
     EXPECT_EQ(gstLabel(18), QStringLiteral("18%"));
     EXPECT_EQ(gstLabel(12.5), QStringLiteral("12.5%"));
 
-    EXPECT_DOUBLE_EQ(automaticRoundOff(100.4), -0.4);
-    EXPECT_DOUBLE_EQ(automaticRoundOff(100.5), 0.5);
-    EXPECT_DOUBLE_EQ(automaticRoundOff(100.45), -0.45);
-    EXPECT_DOUBLE_EQ(automaticRoundOff(123.45), -0.45);
-    EXPECT_DOUBLE_EQ(automaticRoundOff(-2.5), -0.5);  // halves away from zero
-    EXPECT_DOUBLE_EQ(automaticRoundOff(250), 0);
+    EXPECT_EQ(automaticRoundOff(Money::fromPaise(10040)).paise(), -40);
+    EXPECT_EQ(automaticRoundOff(Money::fromPaise(10050)).paise(), 50);
+    EXPECT_EQ(automaticRoundOff(Money::fromPaise(10045)).paise(), -45);
+    EXPECT_EQ(automaticRoundOff(Money::fromPaise(-250)).paise(), -50);  // halves away from zero
+    EXPECT_EQ(automaticRoundOff(Money::fromPaise(25000)).paise(), 0);
 }
 
 }  // namespace

@@ -162,8 +162,8 @@ TEST_F(BillingStoreTest, RecordingAPaymentMovesTheStatusAndSaves)
 {
     const BillPtr bill = loadBill(1000, 200, "partial");
     const QDateTime when(QDate(2026, 1, 14), QTime(16, 0));
-    runSync(BillingStore::recordBillPayment(store, bill, when, QStringLiteral("Bank transfer"), QStringLiteral("NEFT"), 799.996));
-    EXPECT_DOUBLE_EQ(bill->paidAmount, 1000);  // 200 + 799.996 to 2 decimals
+    runSync(BillingStore::recordBillPayment(store, bill, when, QStringLiteral("Bank transfer"), QStringLiteral("NEFT"), Money::fromPaise(80000)));
+    EXPECT_DOUBLE_EQ(bill->paidAmount, 1000);
     EXPECT_EQ(bill->status, QStringLiteral("Paid"));
     EXPECT_EQ(bill->paymentMode, QStringLiteral("Bank transfer"));
     ASSERT_EQ(bill->payments.size(), 1);
@@ -177,8 +177,8 @@ TEST_F(BillingStoreTest, RecordingAPaymentMovesTheStatusAndSaves)
 TEST_F(BillingStoreTest, PaymentOnAPaidBillStartsFromItsTotal)
 {
     const BillPtr bill = loadBill(1000, 0, "paid");
-    EXPECT_DOUBLE_EQ(BillingBill(*bill).balanceDue(), 0);
-    runSync(BillingStore::recordBillPayment(store, bill, doubles.clock->now(), "Cash", "", 50));
+    EXPECT_EQ(BillingBill(*bill).balanceDue(), Money());
+    runSync(BillingStore::recordBillPayment(store, bill, doubles.clock->now(), "Cash", "", Money::fromPaise(5000)));
     EXPECT_DOUBLE_EQ(bill->paidAmount, 1050);
     EXPECT_EQ(bill->status, QStringLiteral("Paid"));
 }
@@ -198,7 +198,7 @@ TEST_F(BillingStoreTest, FailedSaveRestoresTheFourValuesOnTheSameRecord)
         }
         return QStringLiteral("<no failure>");
     };
-    EXPECT_EQ(failing(BillingStore::recordBillPayment(store, bill, doubles.clock->now(), "Cash", "x", 800)),
+    EXPECT_EQ(failing(BillingStore::recordBillPayment(store, bill, doubles.clock->now(), "Cash", "x", Money::fromPaise(80000))),
               QStringLiteral("Bill store is down"));
     EXPECT_EQ(failing(BillingStore::markBillPaid(store, bill)), QStringLiteral("Bill store is down"));
     EXPECT_EQ(failing(BillingStore::markBillUnpaid(store, bill)), QStringLiteral("Bill store is down"));
@@ -230,6 +230,39 @@ TEST_F(BillingStoreTest, MarkPaidSettlesTheBalanceAndMarkUnpaidClearsIt)
     EXPECT_EQ(bill->status, QStringLiteral("Sent"));
     EXPECT_EQ(bill->paymentMode, QStringLiteral("UPI"));
     EXPECT_EQ(lastSavedBody().value("status"), QStringLiteral("sent"));
+}
+
+TEST_F(BillingStoreTest, AStoredTotalTravelsUnchangedThroughPaymentsAndStatusChanges)
+{
+    // Saved under the earlier rule: 10.20 at 5 % stored as 10.71, where its rows now give 10.72.
+    setList("/bills", QJsonArray{QJsonObject{
+                          {"_id", rid(50)}, {"billNumber", "INV-2026-001"}, {"status", "sent"}, {"paidAmount", 0},
+                          {"gstAmount", 0.51}, {"totalAmount", 10.71},
+                          {"lineItems", QJsonArray{QJsonObject{{"name", "Soap"}, {"quantity", 1}, {"rate", 10.20},
+                                                               {"gstRate", 5}}}}}});
+    serve("PUT", "/bills/" + rid(50), [](const FakeRequest& request) {
+        QJsonObject saved = request.json();
+        saved.insert("_id", rid(50));
+        return FakeResponse::ok(QJsonObject{{"bill", saved}});
+    });
+    load();
+    const BillPtr bill = store->bills().first();
+    ASSERT_EQ(bill->sums().total().paise(), 1072);
+
+    runSync(BillingStore::recordBillPayment(store, bill, doubles.clock->now(), "Cash", "", Money::fromPaise(500)));
+    EXPECT_EQ(lastSavedBody().value("totalAmount").toDouble(), 10.71);
+    EXPECT_EQ(lastSavedBody().value("dueAmount").toDouble(), 5.71);
+    EXPECT_EQ(lastSavedBody().value("status"), QStringLiteral("partial"));
+
+    runSync(BillingStore::markBillPaid(store, bill));
+    EXPECT_EQ(bill->payments.last().amount, 5.71);
+    EXPECT_EQ(lastSavedBody().value("totalAmount").toDouble(), 10.71);
+    EXPECT_EQ(lastSavedBody().value("dueAmount").toDouble(), 0);
+    EXPECT_EQ(bill->status, QStringLiteral("Paid"));
+
+    runSync(BillingStore::markBillUnpaid(store, bill));
+    EXPECT_EQ(lastSavedBody().value("totalAmount").toDouble(), 10.71);
+    EXPECT_EQ(lastSavedBody().value("dueAmount").toDouble(), 10.71);
 }
 
 TEST_F(BillingStoreTest, CancelledBillsKeepTheirStatus)

@@ -52,7 +52,7 @@ TEST_F(TxMetaStoreTest, UnsavedEntryTakesItsLinesAndLinkedPayment)
     saved.raw = obj(R"({"paymentMode": "cheque", "category": "gst", "gstRate": 18, "subtotal": 1000})");
     const TxMeta fromJson = TxMetaStore::of(*store, saved);
     EXPECT_EQ(fromJson.paymentMode, QStringLiteral("Cheque"));
-    EXPECT_DOUBLE_EQ(fromJson.total(), 1180);
+    EXPECT_EQ(fromJson.total().paise(), 118000);
 }
 
 TEST_F(TxMetaStoreTest, LabelsAndReceiptTextFollowTheParty)

@@ -21,12 +21,12 @@ LedgerEntry serviceEntry(const char* json, double amount = 500)
     return entry;
 }
 
-TEST(RoundMoney, HalvesAwayFromZeroOnTheHeldValue)
+TEST(RoundMoney, HalvesAwayFromZeroOnTheDecimalTheDoubleStandsFor)
 {
-    EXPECT_DOUBLE_EQ(roundMoney(1.005), 1.0);  // the double is just below 1.005
+    EXPECT_DOUBLE_EQ(roundMoney(1.005), 1.01);  // the double lies just below 1.005; the amount is 1.005
     EXPECT_DOUBLE_EQ(roundMoney(0.125), 0.13);
     EXPECT_DOUBLE_EQ(roundMoney(-0.125), -0.13);
-    EXPECT_DOUBLE_EQ(roundMoney(2.675), 2.67);
+    EXPECT_DOUBLE_EQ(roundMoney(2.675), 2.68);
     EXPECT_DOUBLE_EQ(roundMoney(99.999), 100);
     EXPECT_TRUE(std::isnan(roundMoney(std::nan(""))));
     EXPECT_EQ(roundMoney(std::numeric_limits<double>::infinity()), std::numeric_limits<double>::infinity());
@@ -117,17 +117,23 @@ TEST(TxMetaTotals, RoundAtTheStatedPoints)
     gst.category = TxCategory::gst;
     gst.subtotal = 1000;
     gst.gstRate = 18;
-    EXPECT_DOUBLE_EQ(gst.gstAmount(), 180);
-    EXPECT_DOUBLE_EQ(gst.total(), 1180);
-    gst.subtotal = 99.99;  // 17.9982 -> 18.00
-    EXPECT_DOUBLE_EQ(gst.gstAmount(), 18);
-    EXPECT_DOUBLE_EQ(gst.total(), 117.99);
+    EXPECT_EQ(gst.gstSplit().cgst.paise(), 9000);
+    EXPECT_EQ(gst.gstAmount().paise(), 18000);
+    EXPECT_EQ(gst.total().paise(), 118000);
+    gst.subtotal = 99.99;  // 8.9991 -> 9.00 for CGST and SGST each
+    EXPECT_EQ(gst.gstAmount().paise(), 1800);
+    EXPECT_EQ(gst.total().paise(), 11799);
+    gst.subtotal = 10.20;  // 5 %: 0.255 -> 0.26 each, so the GST is 0.52, not 0.51
+    gst.gstRate = 5;
+    EXPECT_EQ(gst.gstSplit().sgst.paise(), 26);
+    EXPECT_EQ(gst.gstAmount().paise(), 52);
+    EXPECT_EQ(gst.total().paise(), 1072);
 
     TxMeta simple;
     simple.subtotal = 999.999;
     simple.gstRate = 18;  // ignored for a simple transaction
-    EXPECT_DOUBLE_EQ(simple.gstAmount(), 0);
-    EXPECT_DOUBLE_EQ(simple.total(), 999.999);
+    EXPECT_EQ(simple.gstAmount(), Money());
+    EXPECT_EQ(simple.total().paise(), 100000);  // 999.999 is 1000.00 to the paisa
 
     TxMeta itemized;
     itemized.category = TxCategory::itemized;
@@ -135,12 +141,21 @@ TEST(TxMetaTotals, RoundAtTheStatedPoints)
     itemized.discount = 10;
     itemized.lines = {TxLine{std::nullopt, QStringLiteral("Soap"), 3, 33.333, QStringLiteral("unit"), 5}};
     // Line amount 99.999 -> 100.00; its GST 5.00; the discount does not lower the GST base.
-    EXPECT_DOUBLE_EQ(itemized.gstAmount(), 5);
-    EXPECT_DOUBLE_EQ(itemized.total(), 95);
+    EXPECT_EQ(itemized.gstAmount().paise(), 500);
+    EXPECT_EQ(itemized.total().paise(), 9500);
 
     itemized.lines.append(TxLine{std::nullopt, QStringLiteral("Tea"), 1, 10.1, QStringLiteral("unit"), 12});
-    // 10.10 × 12% = 1.212 -> 1.21 per line before the sum.
-    EXPECT_DOUBLE_EQ(itemized.gstAmount(), 6.21);
+    // 10.10 × 6 % = 0.606 -> 0.61 for CGST and SGST each: 1.22 for the line.
+    EXPECT_EQ(itemized.gstAmount().paise(), 622);
+
+    // 2 × 250 at 5 % less 20: GST 12.50 + 12.50 on 500, and the discount after it.
+    TxMeta discounted;
+    discounted.category = TxCategory::itemized;
+    discounted.subtotal = 500;
+    discounted.discount = 20;
+    discounted.lines = {TxLine{std::nullopt, QStringLiteral("Rice"), 2, 250, QStringLiteral("kg"), 5}};
+    EXPECT_EQ(discounted.gstAmount().paise(), 2500);
+    EXPECT_EQ(discounted.total().paise(), 50500);
 
     EXPECT_EQ(formatGstNumber(18), QStringLiteral("18"));
     EXPECT_EQ(formatGstNumber(2.5), QStringLiteral("2.50"));

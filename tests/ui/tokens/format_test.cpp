@@ -39,7 +39,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, FormatMoney, testing::Values(
     MoneyCase{2.5e-3, false, "₹0"},
     MoneyCase{2.999, false, "₹3"},
     MoneyCase{2.999, true, "₹3.00"},
-    MoneyCase{-0.004, false, "-₹0"},        // sign from the value before rounding
+    MoneyCase{1.005, false, "₹1.01"},       // the decimal 1.005, not the double just below it
+    MoneyCase{2.675, true, "₹2.68"},
+    MoneyCase{0.005, false, "₹0.01"},
+    MoneyCase{-0.005, false, "-₹0.01"},
+    // Kept as decided: the sign comes from the value before rounding, so a debt of less than
+    // half a paisa still reads as one. Records hold whole paise, so only a raw double shows it.
+    MoneyCase{-0.004, false, "-₹0"},
     MoneyCase{-0.0, false, "₹0"},
     MoneyCase{-2500, false, "-₹2,500"},
     MoneyCase{999, false, "₹999"},
@@ -51,7 +57,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, FormatMoney, testing::Values(
     MoneyCase{12345678.9, false, "₹1,23,45,678.90"},
     MoneyCase{1234567.5, true, "₹12,34,567.50"},
     MoneyCase{123.456, false, "₹123.46"},
-    MoneyCase{1500, true, "₹1,500.00"}));
+    MoneyCase{1500, true, "₹1,500.00"},
+    MoneyCase{999999999.99, false, "₹99,99,99,999.99"},
+    MoneyCase{1e12, true, "₹10,00,00,00,00,000.00"}));
+
+TEST(FormatMoneyOfMoney, ShowsTheSignOfWholePaise)
+{
+    EXPECT_EQ(formatMoney(Money()), QStringLiteral("₹0"));
+    EXPECT_EQ(formatMoney(Money::fromPaise(-1)), QStringLiteral("-₹0.01"));
+    EXPECT_EQ(formatMoney(Money::fromPaise(-250000)), QStringLiteral("-₹2,500"));
+    EXPECT_EQ(formatMoney(Money::fromPaise(309), true), QStringLiteral("₹3.09"));
+    EXPECT_EQ(plainAmount(Money::fromPaise(150050)), QStringLiteral("1500.50"));
+    EXPECT_EQ(plainAmount(Money::fromPaise(-25000)), QStringLiteral("-250"));
+}
 
 TEST(FormatMoneyLimits, NonFiniteShowsZero)
 {
@@ -62,15 +80,13 @@ TEST(FormatMoneyLimits, NonFiniteShowsZero)
 
 TEST(FormatMoneyLimits, HugeValuesKeepTheGrouping)
 {
-    // 10^21 and beyond: plain digits grouped the same way, no exponent.
-    EXPECT_EQ(formatMoney(1e21), QStringLiteral("₹1,00,00,00,00,00,00,00,00,00,000"));
-    for (double v : {1e25, -1e100, std::numeric_limits<double>::max()}) {
+    // Far beyond any amount the money type saturates: still grouped digits with the sign, no
+    // exponent and no wrap-around to a small or negative figure.
+    for (double v : {1e21, -1e100, std::numeric_limits<double>::max()}) {
         const QString text = formatMoney(v);
         EXPECT_FALSE(text.contains(QLatin1Char('e'))) << qPrintable(text);
         EXPECT_TRUE(text.startsWith(v < 0 ? QStringLiteral("-₹") : QStringLiteral("₹"))) << qPrintable(text);
-        QString digits = text;
-        digits.remove(QLatin1Char(',')).remove(QStringLiteral("₹")).remove(QLatin1Char('-'));
-        EXPECT_EQ(digits.size(), qsizetype(std::floor(std::log10(std::fabs(v)))) + 1) << qPrintable(text);
+        EXPECT_GT(text.size(), formatMoney(1e12).size()) << qPrintable(text);
         static const QRegularExpression indian(QStringLiteral("^-?₹\\d{1,2}(,\\d{2})*,\\d{3}$"));
         EXPECT_TRUE(indian.match(text).hasMatch()) << qPrintable(text);
     }

@@ -123,6 +123,8 @@ TEST(PlainAmount, TwoDecimalsOnlyWithAFraction)
         {1500.5, "1500.50"},
         {-250, "-250"},
         {0.125, "0.13"},  // an exact half rounds away from zero
+        {1.005, "1.01"},  // on the decimal, not on the double just below it
+        {2.999, "3"},     // rounds to whole rupees, so no decimals
         {std::numeric_limits<double>::quiet_NaN(), "0"},
         {std::numeric_limits<double>::infinity(), "0"},
     };
