@@ -547,8 +547,11 @@ TEST_F(EditorState, ANewBillTakesItsPaymentAndStatusFromTheAmountReceived)
         {"", false, "Draft", std::nullopt, "Draft", 0},
         {"400", true, "Draft", std::nullopt, "Partial", 400},
         {"400", false, "Sent", std::nullopt, "Partial", 400},
-        {"999.996", false, "Draft", std::nullopt, "Paid", 999.996},
-        {"1000.004", false, "Draft", std::nullopt, "Paid", 1000.004},
+        {"999.99", false, "Draft", std::nullopt, "Partial", 999.99},
+        {"1000", false, "Draft", std::nullopt, "Paid", 1000},
+        // The service takes amounts in whole paise only.
+        {"999.996", false, "Draft", QStringLiteral("Enter at most two decimals"), "", 0},
+        {"1000.004", false, "Draft", QStringLiteral("Enter at most two decimals"), "", 0},
         {"1000.01", false, "Draft", QStringLiteral("More than the bill total"), "", 0},
         {"-1", false, "Draft", QStringLiteral("Enter a valid amount"), "", 0},
     };
