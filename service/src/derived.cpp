@@ -12,19 +12,19 @@ namespace svc {
 namespace {
 
 // Raise when the derived tables change shape: a data file of an older version rebuilds them at start.
-constexpr std::int64_t kVersion = 1;
+constexpr std::int64_t kVersion = 2;
 
 const char* kTables = R"SQL(
 CREATE TABLE IF NOT EXISTS d_parties (
   id TEXT PRIMARY KEY, shop TEXT NOT NULL, kind TEXT NOT NULL, seq INTEGER NOT NULL, name TEXT NOT NULL,
-  phone TEXT NOT NULL, phone10 TEXT NOT NULL, aadhaar TEXT NOT NULL, opening REAL NOT NULL,
-  balance REAL NOT NULL);
+  phone TEXT NOT NULL, phone10 TEXT NOT NULL, aadhaar TEXT NOT NULL, opening INTEGER NOT NULL,
+  balance INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS d_parties_balance ON d_parties(shop, kind, balance);
 CREATE INDEX IF NOT EXISTS d_parties_phone ON d_parties(phone10, shop, kind);
 CREATE INDEX IF NOT EXISTS d_parties_aadhaar ON d_parties(aadhaar) WHERE aadhaar <> '';
 CREATE TABLE IF NOT EXISTS d_ledger (
   seq INTEGER PRIMARY KEY, shop TEXT NOT NULL, party TEXT NOT NULL, party_kind TEXT NOT NULL,
-  sign INTEGER NOT NULL, amount REAL NOT NULL, at INTEGER NOT NULL);
+  sign INTEGER NOT NULL, amount INTEGER NOT NULL, at INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS d_ledger_party ON d_ledger(shop, party, at, seq);
 CREATE INDEX IF NOT EXISTS d_ledger_figures ON d_ledger(shop, party_kind, sign, at, amount);
 CREATE TABLE IF NOT EXISTS d_search (
@@ -138,9 +138,9 @@ private:
 
 }  // namespace
 
-double signedOpening(const std::string& partyKind, const json& party)
+Money signedOpening(const std::string& partyKind, const json& party)
 {
-    double opening = numberOf(party, "openingBalance");
+    Money opening = moneyAt(party, "openingBalance");
     std::string type = textOf(party, "openingBalanceType");
     if (type.empty()) {
         type = partyKind == "customer" ? "credit" : "debit";
@@ -248,7 +248,7 @@ void Derived::savedParty(const std::string& shop, const std::string& kind, std::
             "phone = excluded.phone, phone10 = excluded.phone10, aadhaar = excluded.aadhaar, "
             "opening = excluded.opening",
             {id, shop, partyKindOf(kind), seq, name, phone, lastTen(phone), trim(textOf(body, "aadhaar")),
-             signedOpening(partyKindOf(kind), body)});
+             signedOpening(partyKindOf(kind), body).bounded().paise()});
     recomputeBalance(shop, id);
     if (old && (old->name != name || old->phone != phone)) {
         refreshReferences(shop, id);
@@ -270,7 +270,7 @@ void Derived::savedEntry(const std::string& shop, std::int64_t seq, const json& 
     }
     db_.run("INSERT INTO d_ledger (seq, shop, party, party_kind, sign, amount, at) VALUES (?, ?, ?, ?, ?, ?, ?)",
             {seq, shop, partyId, p ? p->kind : std::string(), static_cast<std::int64_t>(entrySign(body)),
-             numberOf(body, "totalAmount"), at});
+             moneyAt(body, "totalAmount").bounded().paise(), at});
     if (!old.empty() && Db::text(old[0][0]) != partyId) {
         recomputeBalance(shop, Db::text(old[0][0]));
     }
@@ -282,7 +282,7 @@ void Derived::recomputeBalance(const std::string& shop, const std::string& party
     if (party.empty()) {
         return;
     }
-    db_.run("UPDATE d_parties SET balance = opening + (SELECT TOTAL(sign * amount) FROM d_ledger "
+    db_.run("UPDATE d_parties SET balance = opening + (SELECT COALESCE(SUM(sign * amount), 0) FROM d_ledger "
             "WHERE shop = ?1 AND party = ?2) WHERE id = ?2 AND shop = ?1",
             {shop, party});
 }
@@ -470,7 +470,7 @@ std::optional<Derived::PartyRow> Derived::party(const std::string& shop, const s
     }
     const auto& r = rows[0];
     return PartyRow{Db::text(r[0]), Db::text(r[1]), Db::text(r[2]), Db::text(r[3]), Db::text(r[4]),
-                    std::get<double>(r[5]), std::get<double>(r[6])};
+                    Money::fromPaise(Db::integer(r[5])), Money::fromPaise(Db::integer(r[6]))};
 }
 
 namespace {
@@ -480,7 +480,7 @@ std::vector<Derived::PartyRow> partyRows(const std::vector<SqlRow>& rows)
     std::vector<Derived::PartyRow> out;
     for (const auto& r : rows) {
         out.push_back({Db::text(r[0]), Db::text(r[1]), Db::text(r[2]), Db::text(r[3]), Db::text(r[4]),
-                       std::get<double>(r[5]), std::get<double>(r[6])});
+                       Money::fromPaise(Db::integer(r[5])), Money::fromPaise(Db::integer(r[6]))});
     }
     return out;
 }
@@ -489,11 +489,11 @@ const char* kPartyColumns = "SELECT id, shop, kind, name, phone, opening, balanc
 
 }  // namespace
 
-double Derived::positiveBalances(const std::string& shop, const std::string& kind)
+Money Derived::positiveBalances(const std::string& shop, const std::string& kind)
 {
-    auto rows = db_.query("SELECT TOTAL(balance) FROM d_parties WHERE shop = ? AND kind = ? AND balance > 0",
+    auto rows = db_.query("SELECT COALESCE(SUM(balance), 0) FROM d_parties WHERE shop = ? AND kind = ? AND balance > 0",
                           {shop, kind});
-    return std::get<double>(rows[0][0]);
+    return Money::fromPaise(Db::integer(rows[0][0]));
 }
 
 std::vector<Derived::PartyRow> Derived::owing(const std::string& shop, const std::string& kind)
@@ -529,7 +529,7 @@ std::vector<Derived::Line> Derived::lines(const std::string& shop, const std::st
                                    "ORDER BY l.at, l.seq",
                                    {shop, party})) {
         out.push_back({Db::integer(r[0]), Db::integer(r[1]), static_cast<int>(Db::integer(r[2])),
-                       std::get<double>(r[3]), Db::text(r[4])});
+                       Money::fromPaise(Db::integer(r[3])), Db::text(r[4])});
     }
     return out;
 }
@@ -537,10 +537,10 @@ std::vector<Derived::Line> Derived::lines(const std::string& shop, const std::st
 Derived::Sum Derived::sumLines(const std::string& shop, const std::string& partyKind, int sign, std::int64_t from,
                                std::int64_t until)
 {
-    auto rows = db_.query("SELECT COUNT(*), TOTAL(amount) FROM d_ledger WHERE shop = ? AND party_kind = ? AND sign = ? AND "
+    auto rows = db_.query("SELECT COUNT(*), COALESCE(SUM(amount), 0) FROM d_ledger WHERE shop = ? AND party_kind = ? AND sign = ? AND "
                           "at >= ? AND at < ?",
                           {shop, partyKind, static_cast<std::int64_t>(sign), from, until});
-    return {Db::integer(rows[0][0]), std::get<double>(rows[0][1])};
+    return {Db::integer(rows[0][0]), Money::fromPaise(Db::integer(rows[0][1]))};
 }
 
 std::vector<std::string> Derived::search(const std::string& shop, SearchGroup group, const std::string& foldedQuery,

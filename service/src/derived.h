@@ -4,6 +4,7 @@
 // storage writes them inside each record's own transaction, so a refused request rolls them back
 // with the record; a data file written before they existed gets them built at start.
 #include "db.h"
+#include "money.h"
 #include "util.h"
 
 #include <cstdint>
@@ -14,7 +15,7 @@
 namespace svc {
 
 // The one ledger rule: a signed opening, debit raises the balance, credit lowers it.
-double signedOpening(const std::string& partyKind, const json& party);
+Money signedOpening(const std::string& partyKind, const json& party);
 int entrySign(const json& entry);
 
 // The groups of the search answer, in their answer order.
@@ -43,12 +44,12 @@ public:
         std::string kind;  // "customer" or "supplier"
         std::string name;
         std::string phone;
-        double opening = 0;
-        double balance = 0;
+        Money opening;
+        Money balance;
     };
     std::optional<PartyRow> party(const std::string& shop, const std::string& id);
     // Sum of the positive balances of a kind, and those parties largest first.
-    double positiveBalances(const std::string& shop, const std::string& kind);
+    Money positiveBalances(const std::string& shop, const std::string& kind);
     std::vector<PartyRow> owing(const std::string& shop, const std::string& kind);
     // Whether a party of the kind has this phone (last ten digits).
     bool phoneTaken(const std::string& shop, const std::string& kind, const std::string& phone10);
@@ -60,7 +61,7 @@ public:
         std::int64_t seq = 0;
         std::int64_t at = 0;
         int sign = 0;
-        double amount = 0;
+        Money amount;
         std::string body;  // the entry's stored JSON
     };
     // A party's entries, oldest first; equal times in saving order.
@@ -68,7 +69,7 @@ public:
     // Count and sum of the amounts of one kind's entries of one sign with `from` <= time < `until`.
     struct Sum {
         std::int64_t count = 0;
-        double total = 0;
+        Money total;
     };
     Sum sumLines(const std::string& shop, const std::string& partyKind, int sign, std::int64_t from,
                     std::int64_t until);

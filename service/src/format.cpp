@@ -123,45 +123,34 @@ bool guarded(const std::string& text)
 
 }  // namespace
 
-std::string money(double value, bool fixedPaise)
+namespace {
+
+// "1234567" and "50" of 12,34,567.50.
+std::pair<std::string, std::string> rupeesAndPaise(Money amount)
 {
-    if (!std::isfinite(value)) {
-        return "₹0";
-    }
-    std::string text = twoDecimals(value);
-    auto point = text.find('.');
-    std::string paise = text.substr(point + 1);
-    std::string out = value < 0 ? "-₹" : "₹";
-    out += indianGrouping(text.substr(0, point));
+    std::uint64_t paise = static_cast<std::uint64_t>(amount.paise() < 0 ? -amount.paise() : amount.paise());
+    char cents[3];
+    std::snprintf(cents, sizeof cents, "%02u", static_cast<unsigned>(paise % 100));
+    return {std::to_string(paise / 100), cents};
+}
+
+}  // namespace
+
+std::string money(Money amount, bool fixedPaise)
+{
+    auto [rupees, paise] = rupeesAndPaise(amount);
+    std::string out = amount.paise() < 0 ? "-₹" : "₹";
+    out += indianGrouping(rupees);
     if (fixedPaise || paise != "00") {
         out += "." + paise;
     }
     return out;
 }
 
-double roundMoney(double value)
+std::string amountInWords(Money amount)
 {
-    if (!std::isfinite(value)) {
-        return value;
-    }
-    double rounded = std::strtod(twoDecimals(value).c_str(), nullptr);
-    return value < 0 ? -rounded : rounded;
-}
-
-std::string amountInWords(double amount)
-{
-    if (!std::isfinite(amount)) {
-        return "Zero Rupees Only";
-    }
-    std::string text = twoDecimals(amount);
-    auto point = text.find('.');
-    std::string wholeDigits = text.substr(0, point);
-    // Past 2^53 paise a double no longer holds every paisa: the rupees go out as digits.
-    if (std::fabs(amount) * 100 >= 9007199254740992.0) {
-        return wholeDigits + " Rupees Only";
-    }
-    std::uint64_t rupees = std::stoull(wholeDigits);
-    std::uint64_t paise = std::stoull(text.substr(point + 1));
+    std::uint64_t all = static_cast<std::uint64_t>(amount.paise() < 0 ? -amount.paise() : amount.paise());
+    std::uint64_t rupees = all / 100, paise = all % 100;
     if (rupees == 0 && paise == 0) {
         return "Zero Rupees Only";
     }
@@ -241,14 +230,10 @@ CsvCell csvBare(const std::string& text)
     return {text, false};
 }
 
-CsvCell csvAmount(double amount)
+CsvCell csvAmount(Money amount)
 {
-    if (amount == std::floor(amount)) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.0f", amount);
-        return {buf, false};
-    }
-    return {(amount < 0 ? "-" : "") + twoDecimals(amount), false};
+    auto [rupees, paise] = rupeesAndPaise(amount);
+    return {(amount.paise() < 0 ? "-" : "") + rupees + (paise == "00" ? "" : "." + paise), false};
 }
 
 std::string csvLine(const std::vector<CsvCell>& cells)

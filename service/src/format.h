@@ -1,6 +1,7 @@
 #pragma once
 
 // Texts the service writes for people: money, amounts in words, dates, CSV cells.
+#include "money.h"
 #include "util.h"
 
 #include <cstdint>
@@ -10,11 +11,9 @@
 namespace svc::fmt {
 
 // "₹12,34,567.50", "-₹2,500", "₹0": Indian grouping, paise hidden when ".00" unless `fixedPaise`.
-std::string money(double value, bool fixedPaise = false);
-// The amount rounded to whole paise, in Indian English words ("One Hundred Five Rupees Only").
-std::string amountInWords(double amount);
-// A value rounded to two decimals, halves away from zero (as the client's roundMoney).
-double roundMoney(double value);
+std::string money(Money amount, bool fixedPaise = false);
+// In Indian English words, from the same paise ("One Hundred Five Rupees and Nine Paise Only").
+std::string amountInWords(Money amount);
 // "18" for 18, "2.50" for 2.5.
 std::string gstNumber(double value);
 // Shortest decimal form of a quantity: "3", "2.5", "0.125".
@@ -36,7 +35,7 @@ struct CsvCell {
 CsvCell csvText(const std::string& text);
 CsvCell csvBare(const std::string& text);
 // "1500" or "1500.50".
-CsvCell csvAmount(double amount);
+CsvCell csvAmount(Money amount);
 std::string csvLine(const std::vector<CsvCell>& cells);
 
 // Characters (code points) of a UTF-8 text.

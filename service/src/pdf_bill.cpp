@@ -12,57 +12,79 @@ namespace {
 
 struct Line {
     std::string name;
-    double quantity = 0, rate = 0, discount = 0, gstRate = 0;
-    double gross() const { return quantity * rate; }
-    // The discount as applied: never below 0 nor above the line's value.
-    double applied() const { return std::max(0.0, std::min(discount, gross())); }
-    double taxable() const { return gross() - applied(); }
+    double quantity = 0, rate = 0, gstRate = 0;
+    Money gross;     // quantity x rate, rounded once
+    Money applied;   // the discount as applied: never below 0 nor above the gross
+    Money cgst, sgst, igst;
+    Money taxable() const { return gross - applied; }
 };
 
-// The document's figures by the client's rules, never its stored "totalAmount".
+// The document's figures by the written rules: each line's tax rounded to the paisa, rows summed
+// over the lines, and a Total that is exactly the sum of the rows shown.
 struct Figures {
     std::vector<Line> lines;
     bool includeGst = false, interState = false;
-    double subtotal = 0, discountTotal = 0, gstTotal = 0, billDiscount = 0, roundOff = 0, total = 0;
-    double received = 0, balanceDue = 0;
+    Money subtotal, discountTotal, cgst, sgst, igst, billDiscount, roundOff, total;
+    Money received, balanceDue;
 };
 
 Figures figuresOf(const json& doc, bool estimate)
 {
     Figures f;
-    f.includeGst = numberOf(doc, "gstAmount") > 0;
+    f.includeGst = moneyAt(doc, "gstAmount") > Money();
     f.interState = doc.value("interState", json()) == true;
-    double storedDiscounts = 0;
+    Money storedDiscounts;
     for (const auto& item : doc.value("lineItems", json::array())) {
-        if (!item.is_object()) {
-            f.lines.push_back({});
-            continue;
+        Line l;
+        if (item.is_object()) {
+            l.name = textOf(item, "name");
+            l.quantity = numberOf(item, "quantity");
+            l.rate = numberOf(item, "rate");
+            l.gstRate = numberOf(item, "gstRate");
+            l.gross = Money::product(Decimal::of(l.quantity), Decimal::of(l.rate));
+            Money discount = moneyAt(item, "discount");
+            storedDiscounts += discount;
+            l.applied = std::max(Money(), std::min(discount, l.gross));
+            if (f.includeGst) {
+                Decimal rate = Decimal::of(l.gstRate);
+                if (f.interState) {
+                    l.igst = l.taxable().percent(rate);
+                } else {
+                    l.cgst = l.taxable().percent(rate, 2);
+                    l.sgst = l.taxable().percent(rate, 2);
+                }
+            }
         }
-        Line l{textOf(item, "name"), numberOf(item, "quantity"), numberOf(item, "rate"), numberOf(item, "discount"),
-               numberOf(item, "gstRate")};
-        storedDiscounts += numberOf(item, "discount");
+        f.subtotal += l.gross;
+        f.discountTotal += l.applied;
+        f.cgst += l.cgst;
+        f.sgst += l.sgst;
+        f.igst += l.igst;
         f.lines.push_back(l);
     }
-    for (const auto& l : f.lines) {
-        f.subtotal += l.gross();
-        f.discountTotal += l.applied();
-        if (f.includeGst) {
-            f.gstTotal += l.taxable() * l.gstRate / 100;
-        }
+    f.billDiscount = std::max(Money(), moneyAt(doc, "discountAmount") - storedDiscounts);
+    const Money beforeRounding = f.subtotal - f.discountTotal + f.cgst + f.sgst + f.igst - f.billDiscount;
+    f.roundOff = moneyAt(doc, "roundOff");
+    // A document keeps the total it was stored with (one saved before these rules may differ by a
+    // paisa); the round-off row then carries the difference, so the rows still add up to it.
+    auto stored = doc.find("totalAmount");
+    if (stored != doc.end() && stored->is_number()) {
+        f.roundOff = moneyAt(doc, "totalAmount") - beforeRounding;
     }
-    f.billDiscount = std::max(0.0, numberOf(doc, "discountAmount") - storedDiscounts);
-    f.roundOff = numberOf(doc, "roundOff");
-    f.total = f.subtotal - f.discountTotal + f.gstTotal - f.billDiscount + f.roundOff;
+    f.total = beforeRounding + f.roundOff;
     bool paid = !estimate && textOf(doc, "status") == "paid";
-    f.received = paid ? f.total : numberOf(doc, "paidAmount");
-    f.balanceDue = estimate ? 0 : std::max(0.0, f.total - f.received);
+    f.received = paid ? f.total : moneyAt(doc, "paidAmount");
+    f.balanceDue = estimate ? Money() : std::max(Money(), f.total - f.received);
     return f;
 }
 
 std::string rateText(double rate)
 {
-    return rate == static_cast<double>(static_cast<long long>(rate)) ? fmt::gstNumber(rate)
-                                                                       : fmt::quantity(fmt::roundMoney(rate * 10) / 10);
+    if (rate == static_cast<double>(static_cast<long long>(rate))) {
+        return fmt::gstNumber(rate);
+    }
+    // At most three decimals: ten times the rate to the paisa.
+    return fmt::quantity(static_cast<double>(Money::product(Decimal::of(rate), Decimal{10, 0}).paise()) / 1000);
 }
 
 struct Columns {
@@ -159,8 +181,8 @@ std::string billPdf(const json& document, bool estimate, const ShopProfile& shop
         }
         anyNamed = true;
         std::string detail;
-        if (l.applied() > 0) {
-            detail = "Disc " + fmt::money(l.applied());
+        if (l.applied > Money()) {
+            detail = "Disc " + fmt::money(l.applied);
         }
         if (f.includeGst && l.gstRate > 0) {
             detail += (detail.empty() ? "" : "  ·  ") + std::string("GST ") + rateText(l.gstRate) + "%";
@@ -176,7 +198,7 @@ std::string billPdf(const json& document, bool estimate, const ShopProfile& shop
             doc.text(c.item + 6, ny, c.itemWidth - 6, detail, {8.5, 400, kMuted});
         }
         doc.text(c.qty, rowTop, 44, fmt::quantity(l.quantity), {10, 400, kInk, Align::right});
-        doc.text(c.rate, rowTop, 70, fmt::money(l.rate), {10, 400, kInk, Align::right});
+        doc.text(c.rate, rowTop, 70, fmt::money(Money::of(l.rate)), {10, 400, kInk, Align::right});
         doc.text(c.amount, rowTop, 82 - 6, fmt::money(l.taxable()), {10, 600, kInk, Align::right});
         doc.y = rowTop + height;
         doc.rule(doc.y - 3, doc.left(), doc.right());
@@ -188,30 +210,31 @@ std::string billPdf(const json& document, bool estimate, const ShopProfile& shop
     // Totals, always with paise.
     doc.y += 8;
     const double tx = doc.right() - 250;
-    auto money = [](double v) { return fmt::money(v, true); };
+    auto money = [](Money v) { return fmt::money(v, true); };
+    const Money zero;
     keyValue(doc, tx, 250, "Subtotal", money(f.subtotal));
-    if (f.discountTotal > 0) {
+    if (f.discountTotal > zero) {
         keyValue(doc, tx, 250, "Item discounts", money(-f.discountTotal));
     }
     if (f.includeGst && f.interState) {
-        keyValue(doc, tx, 250, "IGST", money(f.gstTotal));
+        keyValue(doc, tx, 250, "IGST", money(f.igst));
     } else if (f.includeGst) {
-        keyValue(doc, tx, 250, "CGST", money(f.gstTotal / 2));
-        keyValue(doc, tx, 250, "SGST", money(f.gstTotal / 2));
+        keyValue(doc, tx, 250, "CGST", money(f.cgst));
+        keyValue(doc, tx, 250, "SGST", money(f.sgst));
     }
-    if (f.billDiscount > 0) {
+    if (f.billDiscount > zero) {
         keyValue(doc, tx, 250, "Discount", money(-f.billDiscount));
     }
-    if (f.roundOff != 0) {
-        keyValue(doc, tx, 250, "Round off", (f.roundOff > 0 ? "+" : "") + money(f.roundOff));
+    if (f.roundOff != zero) {
+        keyValue(doc, tx, 250, "Round off", (f.roundOff > zero ? "+" : "") + money(f.roundOff));
     }
     doc.ensure(24);
     doc.rule(doc.y + 2, tx, doc.right());
     doc.y += 6;
     keyValue(doc, tx, 250, "Total", money(f.total), {11, 700});
-    if (!estimate && f.received > 0) {
+    if (!estimate && f.received > zero) {
         keyValue(doc, tx, 250, "Received", money(-f.received), {10, 400, kSuccess});
-        keyValue(doc, tx, 250, "Balance due", money(f.balanceDue), {11, 700, f.balanceDue > 0 ? kDanger : kSuccess});
+        keyValue(doc, tx, 250, "Balance due", money(f.balanceDue), {11, 700, f.balanceDue > zero ? kDanger : kSuccess});
     }
 
     if (!trim(textOf(document, "notes")).empty()) {

@@ -18,39 +18,44 @@ const std::vector<std::pair<std::string, std::string>>& paymentModes()
     return modes;
 }
 
-// The details a transaction form records, as the entry's JSON carries them.
+// The details a transaction form records, as the entry's JSON carries them, with its figures by
+// the written rules: CGST and SGST each the half rate rounded to the paisa, per line for items.
 struct TxMeta {
     std::string category = "simple";  // simple, gst, itemized
     std::string paymentMode = "Cash";
     std::string referenceNo;
-    double gstRate = 0, discount = 0, subtotal = 0;
+    double gstRate = 0;
+    Money discount, subtotal;
     struct Line {
         std::string name, unit;
         double quantity = 0, rate = 0, gstRate = 0;
+        Money amount() const { return Money::product(Decimal::of(quantity), Decimal::of(rate)); }
+        Money half() const { return amount().percent(Decimal::of(gstRate), 2); }
     };
     std::vector<Line> lines;
 
-    double gstAmount() const
+    // CGST, equal to SGST.
+    Money half() const
     {
         if (category == "gst") {
-            return fmt::roundMoney(subtotal * gstRate / 100);
+            return subtotal.percent(Decimal::of(gstRate), 2);
         }
+        Money sum;
         if (category == "itemized") {
-            double sum = 0;
             for (const auto& l : lines) {
-                sum += fmt::roundMoney(fmt::roundMoney(l.quantity * l.rate) * l.gstRate / 100);
+                sum += l.half();
             }
-            return fmt::roundMoney(sum);
         }
-        return 0;
+        return sum;
     }
-    double total() const
+    Money gstAmount() const { return half() + half(); }
+    Money total() const
     {
         if (category == "gst") {
-            return fmt::roundMoney(subtotal + gstAmount());
+            return subtotal + gstAmount();
         }
         if (category == "itemized") {
-            return fmt::roundMoney(subtotal - discount + gstAmount());
+            return subtotal - discount + gstAmount();
         }
         return subtotal;
     }
@@ -72,8 +77,8 @@ TxMeta metaOf(const json& entry)
     }
     m.referenceNo = textOf(entry, "referenceNo");
     m.gstRate = numberOf(entry, "gstRate");
-    m.discount = numberOf(entry, "discountAmount");
-    m.subtotal = entry.value("subtotal", json()).is_null() ? numberOf(entry, "totalAmount") : numberOf(entry, "subtotal");
+    m.discount = moneyAt(entry, "discountAmount");
+    m.subtotal = entry.value("subtotal", json()).is_null() ? moneyAt(entry, "totalAmount") : moneyAt(entry, "subtotal");
     for (const auto& item : entry.value("lineItems", json::array())) {
         if (item.is_object()) {
             std::string unit = textOf(item, "unit");
@@ -121,7 +126,7 @@ void section(Document& doc, const std::string& title)
 std::string transactionPdf(const json& entry, const ShopProfile& shop, const std::optional<PartyInfo>& party)
 {
     const TxMeta meta = metaOf(entry);
-    const double amount = numberOf(entry, "totalAmount");
+    const Money amount = moneyAt(entry, "totalAmount");
     const bool increases = textOf(entry, "type") == "debit";
     const bool supplier = party && party->kind == "supplier";
     const std::string label = supplier ? (increases ? "Purchase" : "Payment") : (increases ? "You Gave" : "You Got");
@@ -131,7 +136,7 @@ std::string transactionPdf(const json& entry, const ShopProfile& shop, const std
                                       : meta.category == "itemized" ? "Itemized transaction"
                                                                     : "Simple transaction";
     const bool gst = meta.category == "gst";
-    const bool fixedPaise = meta.gstAmount() != 0;
+    const bool fixedPaise = meta.gstAmount() != Money();
 
     Document doc;
     letterhead(doc, shop, "RECEIPT", false);
@@ -164,25 +169,25 @@ std::string transactionPdf(const json& entry, const ShopProfile& shop, const std
         keyValue(doc, doc.left(), doc.width(), "Subtotal", fmt::money(meta.subtotal, fixedPaise));
         keyValue(doc, doc.left(), doc.width(), "CGST rate", half);
         keyValue(doc, doc.left(), doc.width(), "SGST rate", half);
-        keyValue(doc, doc.left(), doc.width(), "CGST", fmt::money(meta.gstAmount() / 2, fixedPaise));
-        keyValue(doc, doc.left(), doc.width(), "SGST", fmt::money(meta.gstAmount() / 2, fixedPaise));
+        keyValue(doc, doc.left(), doc.width(), "CGST", fmt::money(meta.half(), fixedPaise));
+        keyValue(doc, doc.left(), doc.width(), "SGST", fmt::money(meta.half(), fixedPaise));
         keyValue(doc, doc.left(), doc.width(), "Total", fmt::money(meta.total(), fixedPaise), {10, 700});
     }
     if (meta.category == "itemized" && !meta.lines.empty()) {
         section(doc, "Items");
         for (const auto& l : meta.lines) {
-            std::string detail = fmt::quantity(l.quantity) + " " + l.unit + " × " + fmt::money(l.rate);
+            std::string detail = fmt::quantity(l.quantity) + " " + l.unit + " × " + fmt::money(Money::of(l.rate));
             if (l.gstRate > 0) {
                 std::string half = fmt::gstNumber(l.gstRate / 2);
                 detail += " · GST " + half + "% CGST + " + half + "% SGST";
             }
-            keyValue(doc, doc.left(), doc.width(), l.name + "\n" + detail, fmt::money(fmt::roundMoney(l.quantity * l.rate)));
+            keyValue(doc, doc.left(), doc.width(), l.name + "\n" + detail, fmt::money(l.amount()));
         }
         keyValue(doc, doc.left(), doc.width(), "Subtotal", fmt::money(meta.subtotal));
-        if (meta.discount > 0) {
+        if (meta.discount > Money()) {
             keyValue(doc, doc.left(), doc.width(), "Discount", "-" + fmt::money(meta.discount), {10, 400, kSuccess});
         }
-        if (meta.gstAmount() > 0) {
+        if (meta.gstAmount() > Money()) {
             keyValue(doc, doc.left(), doc.width(), "GST", fmt::money(meta.gstAmount(), true));
         }
         keyValue(doc, doc.left(), doc.width(), "Total", fmt::money(meta.total(), fixedPaise), {10, 700});
@@ -209,7 +214,7 @@ std::string paymentPdf(const json& payment, const ShopProfile& shop, const std::
     const bool completed = status == "completed";
     status = status == "pending" && !payment.value("scheduledAt", json()).is_null() ? "Scheduled" : fmt::title(status);
     const bool received = textOf(payment, "type") == "received";
-    const double amount = numberOf(payment, "amount");
+    const Money amount = moneyAt(payment, "amount");
     const std::string name = party ? party->name : "Removed party";
     std::string mode = textOf(payment, "paymentMode");
     std::string modeLabel = fmt::title(mode);

@@ -80,7 +80,7 @@ void checkNotNegative(const json& rec, std::initializer_list<const char*> keys)
 
 std::string money(double amount)
 {
-    return fmt::money(amount);
+    return fmt::money(Money::of(amount));
 }
 
 json partyLinks(const Party& party)

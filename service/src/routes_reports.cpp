@@ -46,7 +46,7 @@ json statement(Ctx& ctx, const records::Kind& kind)
     auto [from, until] = periodParams(ctx, false);
     const bool customer = kind.path == "customers";
     const std::string name = textOf(party, "name");
-    double balance = signedOpening(customer ? "customer" : "supplier", party);
+    Money balance = signedOpening(customer ? "customer" : "supplier", party);
 
     std::vector<std::vector<fmt::CsvCell>> rows;
     rows.push_back({fmt::csvBare("Date"), fmt::csvBare("Party"), fmt::csvBare("Particulars"), fmt::csvBare("Type"),
@@ -58,7 +58,7 @@ json statement(Ctx& ctx, const records::Kind& kind)
     bool openingWritten = false;
     for (const auto& line : ctx.store.derived().lines(ctx.shop, ctx.match(1))) {
         if (line.at < from) {
-            balance += line.sign * line.amount;
+            balance += line.sign > 0 ? line.amount : -line.amount;
             continue;
         }
         if (line.at >= until) {
@@ -68,7 +68,7 @@ json statement(Ctx& ctx, const records::Kind& kind)
             edge(from, from != kAllTime, "Opening balance");
             openingWritten = true;
         }
-        balance += line.sign * line.amount;
+        balance += line.sign > 0 ? line.amount : -line.amount;
         json entry = json::parse(line.body);
         std::string type = customer ? (line.sign > 0 ? "You gave" : "You got") : (line.sign > 0 ? "Purchase" : "Payment");
         std::string particulars = remarkLine(entry);
@@ -84,10 +84,10 @@ json statement(Ctx& ctx, const records::Kind& kind)
     return nullptr;
 }
 
-json typeTotals(const std::string& type, double total, json id)
+json typeTotals(const std::string& type, Money total, json id)
 {
     id["type"] = type;
-    return {{"_id", id}, {"total", total}};
+    return {{"_id", id}, {"total", total.rupees()}};
 }
 
 }  // namespace
@@ -103,27 +103,27 @@ void registerReportRoutes(Service& service)
     service.route("GET", "/dashboard", Access::Token, [](Ctx& ctx) -> json {
         auto& derived = ctx.store.derived();
         return {{"summary",
-                 {{"youWillGet", {{"amount", derived.positiveBalances(ctx.shop, "customer")}}},
-                  {"youWillGive", {{"amount", derived.positiveBalances(ctx.shop, "supplier")}}}}}};
+                 {{"youWillGet", {{"amount", derived.positiveBalances(ctx.shop, "customer").rupees()}}},
+                  {"youWillGive", {{"amount", derived.positiveBalances(ctx.shop, "supplier").rupees()}}}}}};
     });
 
     service.route("GET", "/insights/outstanding", Access::Token, [](Ctx& ctx) -> json {
         auto& derived = ctx.store.derived();
-        return {{"totalReceivable", derived.positiveBalances(ctx.shop, "customer")},
-                {"totalPayable", derived.positiveBalances(ctx.shop, "supplier")}};
+        return {{"totalReceivable", derived.positiveBalances(ctx.shop, "customer").rupees()},
+                {"totalPayable", derived.positiveBalances(ctx.shop, "supplier").rupees()}};
     });
 
     service.route("GET", "/insights/profit-loss", Access::Token, [](Ctx& ctx) -> json {
         auto [from, until] = periodParams(ctx, true);
         auto& derived = ctx.store.derived();
         // Money collected from customers against money paid to suppliers.
-        double income = derived.sumLines(ctx.shop, "customer", -1, from, until).total;
-        double expenses = derived.sumLines(ctx.shop, "supplier", -1, from, until).total;
-        double net = income - expenses;
-        return {{"income", income},
-                {"expenses", expenses},
-                {"net", net},
-                {"profitMargin", income != 0 ? net / income * 100 : 0.0}};
+        Money income = derived.sumLines(ctx.shop, "customer", -1, from, until).total;
+        Money expenses = derived.sumLines(ctx.shop, "supplier", -1, from, until).total;
+        Money net = income - expenses;
+        return {{"income", income.rupees()},
+                {"expenses", expenses.rupees()},
+                {"net", net.rupees()},
+                {"profitMargin", income.paise() != 0 ? static_cast<double>(net.paise()) / income.paise() * 100 : 0.0}};
     });
 
     service.route("GET", "/insights/trends", Access::Token, [](Ctx& ctx) -> json {

@@ -1,6 +1,7 @@
 #include "seed.h"
 
 #include "domain.h"
+#include "money.h"
 
 #include <httplib.h>
 
@@ -229,23 +230,26 @@ void seedMainShop(Service& service, SeedClient& api)
     stock(9, 5, "add", "adjustment", "Stock count");
 
     // Bills and estimates.
+    // Each line's CGST and SGST are the half rate on its amount, rounded to the paisa, as the app works them out.
     auto line = [&](int product, double quantity) {
         double rate = products[product]["price"];
         double gst = products[product]["gstRate"];
-        double taxable = rate * quantity;
+        Money taxable = Money::product(Decimal::of(rate), Decimal::of(quantity));
+        Money half = taxable.percent(Decimal::of(gst), 2);
         return json{{"name", products[product]["name"]}, {"quantity", quantity}, {"rate", rate},
                     {"discount", 0}, {"product", products[product]["_id"]}, {"unit", products[product]["unit"]},
-                    {"description", ""}, {"gstRate", gst}, {"gstAmount", taxable * gst / 100},
-                    {"amount", taxable * (1 + gst / 100)}};
+                    {"description", ""}, {"gstRate", gst}, {"gstAmount", (half + half).rupees()},
+                    {"amount", (taxable + half + half).rupees()}};
     };
     auto document = [&](const json& customer, std::vector<json> lines, const char* status, int age, double paid,
                         const char* dateKey) {
-        double subtotal = 0, gst = 0;
+        Money subtotalMoney, gstMoney;
         for (const auto& l : lines) {
-            subtotal += l["rate"].get<double>() * l["quantity"].get<double>();
-            gst += l["gstAmount"].get<double>();
+            gstMoney += moneyAt(l, "gstAmount");
+            subtotalMoney += moneyAt(l, "amount") - moneyAt(l, "gstAmount");
         }
-        double total = subtotal + gst;
+        double subtotal = subtotalMoney.rupees(), gst = gstMoney.rupees();
+        double total = (subtotalMoney + gstMoney).rupees();
         json payments = json::array();
         if (paid > 0) {
             payments.push_back({{"amount", paid}, {"method", "upi"}, {"date", daysAgo(age - 1)}, {"note", ""}});
@@ -262,7 +266,7 @@ void seedMainShop(Service& service, SeedClient& api)
                     {"roundOff", 0},
                     {"totalAmount", total},
                     {"paidAmount", paid},
-                    {"dueAmount", std::max(0.0, total - paid)},
+                    {"dueAmount", std::max(Money(), subtotalMoney + gstMoney - Money::of(paid)).rupees()},
                     {"paymentMode", "upi"},
                     {dateKey, daysAgo(age)},
                     {"dueDate", std::string(dateKey) == "billDate" ? json(daysAgo(age - 15)) : json(nullptr)},

@@ -1,5 +1,7 @@
 #include "service.h"
 
+#include "money.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -478,6 +480,11 @@ void Service::dispatch(const httplib::Request& req, httplib::Response& res, Acce
         if (!ctx.body.is_object()) {
             sendEnvelope(res, 400, false, "The request body must be a JSON object.", nullptr, nullptr,
                          "INVALID_JSON");
+            return;
+        }
+        // Whole paise only, decided on the numbers' texts: the parsed doubles no longer tell 12.345 apart.
+        if (auto problem = moneyFieldProblem(req.body)) {
+            sendEnvelope(res, 400, false, *problem, nullptr, nullptr, "VALIDATION");
             return;
         }
     }

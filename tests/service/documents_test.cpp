@@ -141,6 +141,7 @@ TEST_F(Documents, ALongBillContinuesOnFurtherPagesWithoutLosingALine)
         std::snprintf(name, sizeof name, "Item %02d", i);
         body["lineItems"].push_back({{"name", name}, {"quantity", 1}, {"rate", 10}});
     }
+    body["subtotal"] = body["totalAmount"] = body["dueAmount"] = 600;
     json saved = create("/bills", "bill", body);
     std::string bytes;
     std::string text = pdfOf("/bills/" + saved["_id"].get<std::string>() + "/pdf", &bytes);
@@ -185,7 +186,7 @@ TEST_F(Documents, EntryAndPaymentReceiptsShowTheirSheetsDetails)
          {"PURCHASE", "-₹1,180", "incl.GST", "GSTbreakdown", "9%", "₹90.00", "₹1,180.00", "BankTransfer", "Supplier",
           "PurchasefromMetroWholesale:₹1,180"}},
         {entry(customer, "customer", {{"type", "debit"}, {"totalAmount", 95}, {"category", "itemized"},
-                                      {"subtotal", 99.999}, {"discountAmount", 10}, {"remark", "Weekly order"},
+                                      {"subtotal", 100}, {"discountAmount", 10}, {"remark", "Weekly order"},
                                       {"lineItems", json::array({{{"name", "Toor Dal"}, {"quantity", 3},
                                                                   {"rate", 33.333}, {"unit", "kg"}, {"gstRate", 5}}})}}),
          {"YOUGAVE", "Itemizedtransaction", "Items", "ToorDal", "3kg×₹33.33", "2.50%CGST", "₹100", "₹5.00", "₹95.00",

@@ -69,6 +69,11 @@ std::string pdfText(const std::string& pdf)
     return stripSpaces(runOnFile("pdftotext", {"-enc", "UTF-8"}, pdf));
 }
 
+std::string pdfRows(const std::string& pdf)
+{
+    return stripSpaces(runOnFile("pdftotext", {"-layout", "-enc", "UTF-8"}, pdf));
+}
+
 std::string pdfFonts(const std::string& pdf)
 {
     return runOnFile("pdffonts", {}, pdf);

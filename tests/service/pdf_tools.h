@@ -11,6 +11,8 @@ namespace svctest {
 std::string runOnFile(const std::string& program, const std::vector<std::string>& args, const std::string& bytes);
 // The PDF's text with all white space removed (extracted text has spaces inside words).
 std::string pdfText(const std::string& pdf);
+// The same, read row by row as laid out: a label and its amount on one row come out together.
+std::string pdfRows(const std::string& pdf);
 std::string pdfFonts(const std::string& pdf);
 std::string stripSpaces(const std::string& text);
 

@@ -1,0 +1,285 @@
+// Money in whole paise: the service's own type, the amounts it takes, and documents whose printed
+// rows add up to their Total. Every expected figure below is worked out by hand in decimal.
+#include "harness.h"
+#include "money.h"
+#include "pdf_tools.h"
+
+using namespace svctest;
+using svc::Decimal;
+using svc::Money;
+
+namespace {
+
+Decimal dec(const char* text)
+{
+    return Decimal::parse(text).value();
+}
+
+}  // namespace
+
+TEST(ServiceMoney, AmountsRoundTheirDecimalValueHalvesAwayFromZero)
+{
+    struct Case {
+        double rupees;
+        std::int64_t paise;
+    };
+    for (const auto& c : std::vector<Case>{{0.005, 1},
+                                           {-0.005, -1},
+                                           {0.004, 0},
+                                           {1.005, 101},
+                                           {2.675, 268},
+                                           {3.085, 309},
+                                           {-2.5, -250},
+                                           {0.29, 29},
+                                           {1.1, 110},
+                                           {463477.99, 46347799},
+                                           {999999999.99, 99999999999},
+                                           {1e12, 100000000000000},
+                                           {0.30000000000000004, 30}}) {
+        EXPECT_EQ(Money::of(c.rupees).paise(), c.paise) << c.rupees;
+    }
+}
+
+TEST(ServiceMoney, ProductsAndTaxesAreRoundedOnceToThePaisa)
+{
+    struct Product {
+        const char* a;
+        const char* b;
+        std::int64_t paise;
+    };
+    for (const auto& c : std::vector<Product>{{"0.25", "12.34", 309},
+                                              {"0.5", "2.01", 101},
+                                              {"1.5", "2.01", 302},
+                                              {"3", "33.333", 10000},
+                                              {"0.125", "1", 13},
+                                              {"-0.25", "12.34", -309},
+                                              {"2", "250", 50000},
+                                              {"1e3", "0.001", 100}}) {
+        EXPECT_EQ(Money::product(dec(c.a), dec(c.b)).paise(), c.paise) << c.a << " x " << c.b;
+    }
+    struct Tax {
+        std::int64_t base;
+        const char* rate;
+        int parts;
+        std::int64_t paise;
+    };
+    for (const auto& c : std::vector<Tax>{{1020, "5", 2, 26},       // 0.255
+                                          {1020, "5", 1, 51},       // 0.51
+                                          {25, "18", 2, 2},         // 0.0225
+                                          {9999, "18", 2, 900},     // 8.9991
+                                          {309, "5", 2, 8},         // 0.07725
+                                          {50000, "5", 2, 1250},    // 12.50
+                                          {-1020, "5", 2, -26},     // -0.255
+                                          {100000, "12.5", 1, 12500},
+                                          {1, "50", 1, 1}}) {      // 0.005
+        EXPECT_EQ(Money::fromPaise(c.base).percent(dec(c.rate), c.parts).paise(), c.paise)
+            << c.base << " at " << c.rate << "/" << c.parts;
+    }
+}
+
+TEST(ServiceMoney, ANumbersTextDecidesItsDecimals)
+{
+    struct Case {
+        const char* text;
+        bool taken;
+    };
+    for (const auto& c : std::vector<Case>{{"0.29", true},
+                                           {"1.10", true},
+                                           {"1.100", true},
+                                           {"1234e-2", true},
+                                           {"-0.01", true},
+                                           {"12.345", false},
+                                           {"0.001", false},
+                                           {"1.2345e2", true},
+                                           {"1.23456e2", false},
+                                           {"0.1000000000000000055511151231257827", false}}) {
+        auto d = Decimal::parse(c.text);
+        ASSERT_TRUE(d) << c.text;
+        EXPECT_EQ(!svc::moneyProblem("amount", c.text, std::stod(c.text)), c.taken) << c.text;
+    }
+}
+
+namespace {
+
+class MoneyService : public ::testing::Test {
+protected:
+    RunningService service;
+    Api api = signedIn(service, "9811111111");
+    json customer = makeCustomer(api, "Ravi Kumar");
+
+    Reply postRaw(const std::string& path, const std::string& body) { return api.raw("POST", path, body, "application/json"); }
+    std::string entryWith(const std::string& amountText) const
+    {
+        return R"({"party":{"partyId":")" + customer["_id"].get<std::string>() +
+               R"(","partyType":"customer"},"type":"debit","transactionDate":"2026-03-05T10:00:00.000","totalAmount":)" +
+               amountText + "}";
+    }
+    std::string pdfOfBill(const json& body)
+    {
+        json saved = created(api, "/bills", "bill", body);
+        auto r = api.get("/bills/" + saved.value("_id", "") + "/pdf");
+        EXPECT_EQ(r.status, 200) << r.raw.substr(0, 300);
+        return pdfRows(r.raw);
+    }
+    json bill(json lines, bool gst, const json& totals) const
+    {
+        json body = {{"customer", customer["_id"]}, {"status", "sent"}, {"billDate", "2026-03-05T10:00:00.000"},
+                     {"interState", false}, {"placeOfSupply", "Maharashtra"}, {"lineItems", lines},
+                     {"discountAmount", 0}, {"roundOff", 0}, {"paidAmount", 0}, {"payments", json::array()}};
+        body["gstAmount"] = gst ? totals.value("gstAmount", 0.0) : 0.0;
+        body.merge_patch(totals);
+        return body;
+    }
+};
+
+json item(double quantity, double rate, double gstRate = 0, double discount = 0)
+{
+    return {{"name", "Rice"}, {"quantity", quantity}, {"rate", rate}, {"gstRate", gstRate}, {"discount", discount}};
+}
+
+}  // namespace
+
+TEST_F(MoneyService, AmountsAreTakenInWholePaiseWithinTenLakhCrore)
+{
+    for (const char* text : {"0.29", "1.10", "463477.99", "1000000000000", "1000000000000.00", "1e2"}) {
+        auto r = postRaw("/transactions", entryWith(text));
+        EXPECT_EQ(r.status, 201) << text << " " << r.raw;
+    }
+    struct Refused {
+        std::string path;
+        std::string body;
+        std::string message;
+    };
+    const std::string party = customer["_id"];
+    for (const auto& c : std::vector<Refused>{
+             {"/transactions", entryWith("12.345"), "\"totalAmount\" must be an amount in rupees with at most two decimals."},
+             {"/transactions", entryWith("1000000000000.01"), "\"totalAmount\" must be at most 1000000000000 rupees."},
+             {"/transactions", entryWith("1e308"), "\"totalAmount\" must be at most 1000000000000 rupees."},
+             {"/transactions", entryWith("-1000000000000.01"), "\"totalAmount\" must be at most 1000000000000 rupees."},
+             {"/customers", R"({"name":"Asha","phone":"9000000009","openingBalance":0.001})",
+              "\"openingBalance\" must be an amount in rupees with at most two decimals."},
+             {"/bills", R"({"customer":")" + party + R"(","lineItems":[{"name":"A","quantity":1,"rate":1},)" +
+                            R"({"name":"B","quantity":1,"rate":1,"discount":0.005}]})",
+              "\"lineItems[1].discount\" must be an amount in rupees with at most two decimals."},
+             {"/bills", R"({"customer":")" + party + R"(","payments":[{"amount":10.5,"method":"cash"},{"amount":2.999}]})",
+              "\"payments[1].amount\" must be an amount in rupees with at most two decimals."},
+             {"/payments", R"({"party":{"partyId":")" + party + R"("},"amount":99.999,"type":"received"})",
+              "\"amount\" must be an amount in rupees with at most two decimals."},
+         }) {
+        auto r = postRaw(c.path, c.body);
+        EXPECT_EQ(r.status, 400) << c.body << " " << r.raw;
+        EXPECT_EQ(r.body.value("message", ""), c.message) << c.body;
+    }
+    // Only the transactions taken above were stored.
+    EXPECT_EQ(api.get("/transactions").data()["pagination"]["total"], 6);
+
+    // Rates, prices, quantities and GST rates keep their decimals.
+    json saved = created(api, "/bills", "bill",
+                         {{"customer", party}, {"lineItems", json::array({{{"name", "Nails"}, {"quantity", 0.333},
+                                                                          {"rate", 0.125}, {"gstRate", 2.5}}})}});
+    EXPECT_EQ(saved["lineItems"][0]["rate"], 0.125);
+}
+
+TEST_F(MoneyService, ABillsPrintedRowsAddUpToItsTotalAndTheWordsReadIt)
+{
+    struct Case {
+        const char* what;
+        json body;
+        std::vector<std::string> shown;  // in the order printed, white space removed
+    };
+    json manyLines = json::array();
+    for (int i = 0; i < 500; ++i) {
+        manyLines.push_back(item(0.25, 12.34, 5));
+    }
+    json interState = bill(json::array({item(1, 10.20, 5)}), true, {{"gstAmount", 0.51}, {"totalAmount", 10.71}});
+    interState["interState"] = true;
+    std::vector<Case> cases = {
+        {"a half paisa of a quantity", bill(json::array({item(0.25, 12.34)}), false, {{"totalAmount", 3.09}}),
+         {"Subtotal₹3.09", "Total₹3.09", "ThreeRupeesandNinePaiseOnly"}},
+        {"5 % on 10.20 within the state", bill(json::array({item(1, 10.20, 5)}), true, {{"gstAmount", 0.52}, {"totalAmount", 10.72}, {"paidAmount", 5}}),
+         {"Subtotal₹10.20", "CGST₹0.26", "SGST₹0.26", "Total₹10.72", "Received-₹5.00", "Balancedue₹5.72",
+          "TenRupeesandSeventyTwoPaiseOnly"}},
+        {"5 % on 10.20 between states", interState,
+         {"Subtotal₹10.20", "IGST₹0.51", "Total₹10.71", "TenRupeesandSeventyOnePaiseOnly"}},
+        {"18 % of 0.25 rounded off", bill(json::array({item(1, 0.25, 18)}), true, {{"gstAmount", 0.04}, {"roundOff", -0.29}, {"totalAmount", 0}}),
+         {"Subtotal₹0.25", "CGST₹0.02", "SGST₹0.02", "Roundoff-₹0.29", "Total₹0.00", "ZeroRupeesOnly"}},
+        {"3 x 33.33 at 18 % rounded up", bill(json::array({item(3, 33.33, 18)}), true, {{"gstAmount", 18}, {"roundOff", 0.01}, {"totalAmount", 118}}),
+         {"Subtotal₹99.99", "CGST₹9.00", "SGST₹9.00", "Roundoff+₹0.01", "Total₹118.00", "OneHundredEighteenRupeesOnly"}},
+        {"a total of exactly half a paisa", bill(json::array({item(1.5, 2.01)}), false, {{"totalAmount", 3.02}}),
+         {"Subtotal₹3.02", "Total₹3.02", "ThreeRupeesandTwoPaiseOnly"}},
+        {"a discount equal to the line", bill(json::array({item(2, 250, 0, 500)}), false, {{"discountAmount", 500}, {"totalAmount", 0}}),
+         {"Subtotal₹500.00", "Itemdiscounts-₹500.00", "Total₹0.00", "ZeroRupeesOnly"}},
+        {"500 lines", bill(manyLines, true, {{"gstAmount", 80}, {"totalAmount", 1625}}),
+         {"Subtotal₹1,545.00", "CGST₹40.00", "SGST₹40.00", "Total₹1,625.00", "OneThousandSixHundredTwentyFiveRupeesOnly"}},
+        // Saved before each line's halves were rounded: its total stays, and the rows still explain it.
+        {"a total stored by the earlier rule", bill(json::array({item(1, 10.20, 5)}), true, {{"gstAmount", 0.51}, {"totalAmount", 10.71}}),
+         {"Subtotal₹10.20", "CGST₹0.26", "SGST₹0.26", "Roundoff-₹0.01", "Total₹10.71", "TenRupeesandSeventyOnePaiseOnly"}},
+    };
+    for (const auto& c : cases) {
+        std::string text = pdfOfBill(c.body);
+        std::size_t at = 0;
+        for (const auto& part : c.shown) {
+            auto found = text.find(part, at);
+            ASSERT_NE(found, std::string::npos) << c.what << ": " << part << " not after the rows before it\n" << text;
+            at = found + part.size();
+        }
+    }
+}
+
+TEST_F(MoneyService, AGstEntrysReceiptSplitsItsTaxByTheSameRule)
+{
+    struct Case {
+        json body;
+        std::vector<std::string> shown;
+    };
+    json party = partyRef(customer);
+    for (const auto& c : std::vector<Case>{
+             {{{"category", "gst"}, {"subtotal", 10.20}, {"gstRate", 5}, {"totalAmount", 10.72}},
+              {"Subtotal₹10.20", "CGST₹0.26", "SGST₹0.26", "Total₹10.72"}},
+             {{{"category", "itemized"}, {"subtotal", 500}, {"discountAmount", 20}, {"totalAmount", 505},
+               {"lineItems", json::array({{{"name", "Atta"}, {"quantity", 2}, {"rate", 250}, {"gstRate", 5}}})}},
+              {"₹500", "Subtotal₹500", "Discount-₹20", "GST₹25.00", "Total₹505.00"}},
+         }) {
+        json body = c.body;
+        body["party"] = party;
+        body["type"] = "debit";
+        body["transactionDate"] = "2026-03-05T10:00:00.000";
+        json saved = created(api, "/transactions", "transaction", body);
+        auto r = api.get("/transactions/" + saved.value("_id", "") + "/pdf");
+        ASSERT_EQ(r.status, 200);
+        std::string text = pdfRows(r.raw);
+        std::size_t at = 0;
+        for (const auto& part : c.shown) {
+            auto found = text.find(part, at);
+            ASSERT_NE(found, std::string::npos) << part << "\n" << text;
+            at = found + part.size();
+        }
+    }
+}
+
+TEST_F(MoneyService, AStatementsBalancesFollowItsAmountsToThePaisa)
+{
+    json asha = created(api, "/customers", "customer",
+                        {{"name", "Asha"}, {"phone", "9000000005"}, {"openingBalance", 999999999999.9}});
+    for (const auto& [type, amount] : std::vector<std::pair<std::string, double>>{
+             {"debit", 0.1}, {"debit", 0.2}, {"credit", 0.29}, {"debit", 0.01}, {"credit", 1000000000000}}) {
+        created(api, "/transactions", "transaction",
+                {{"party", partyRef(asha)}, {"type", type}, {"totalAmount", amount},
+                 {"transactionDate", "2026-03-05T10:00:00.000"}});
+    }
+    auto r = api.get("/customers/" + asha["_id"].get<std::string>() + "/statement?format=csv");
+    ASSERT_EQ(r.status, 200) << r.raw;
+    EXPECT_EQ(r.raw,
+              "Date,Party,Particulars,Type,Amount,Balance\n"
+              ",\"Asha\",\"Opening balance\",\"\",,999999999999.90\n"
+              "2026-03-05,\"Asha\",\"You gave\",\"You gave\",0.10,1000000000000\n"
+              "2026-03-05,\"Asha\",\"You gave\",\"You gave\",0.20,1000000000000.20\n"
+              "2026-03-05,\"Asha\",\"You got\",\"You got\",0.29,999999999999.91\n"
+              "2026-03-05,\"Asha\",\"You gave\",\"You gave\",0.01,999999999999.92\n"
+              "2026-03-05,\"Asha\",\"You got\",\"You got\",1000000000000,-0.08\n"
+              ",\"Asha\",\"Closing balance\",\"\",,-0.08\n");
+    auto outstanding = api.get("/insights/outstanding");
+    ASSERT_EQ(outstanding.status, 200);
+    // Ravi owes nothing; Asha is in advance.
+    EXPECT_EQ(outstanding.data()["totalReceivable"], 0);
+}
