@@ -82,10 +82,9 @@ PartyOpeners partyOpeners(const WorkspaceContext& context)
     openers.editEntry = [](QWidget* from, std::shared_ptr<DemoStore> store, EntryPtr entry) {
         return entryForm(from, std::move(store), std::move(entry));
     };
-    openers.entryDetail = [context](QWidget* from, std::shared_ptr<DemoStore> store, EntryPtr entry) {
-        auto openParty = [context](const QString& partyId) { context.openParty(partyId); };
-        return showTransactionDetail(from, std::move(store), std::move(entry), std::move(openParty),
-                                     transactionFormOpeners());
+    // Opened from the party's own ledger: "View customer" would only reopen the same page.
+    openers.entryDetail = [](QWidget* from, std::shared_ptr<DemoStore> store, EntryPtr entry) {
+        return showTransactionDetail(from, std::move(store), std::move(entry), {}, transactionFormOpeners());
     };
     openers.paymentReceipt = [](QWidget* from, std::shared_ptr<DemoStore> store, PaymentPtr payment) {
         return showPaymentReceipt(from, std::move(store), *payment);

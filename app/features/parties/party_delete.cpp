@@ -7,6 +7,8 @@
 #include "ui/ui_action.h"
 #include "ui/ui_guard.h"
 
+#include <QPointer>
+
 namespace parties {
 
 QCoro::Task<bool> confirmAndDeleteParty(QWidget* screen, std::shared_ptr<DemoStore> store, PartyPtr party)
@@ -14,6 +16,9 @@ QCoro::Task<bool> confirmAndDeleteParty(QWidget* screen, std::shared_ptr<DemoSto
     if (!screen || !store || !party)
         co_return false;
     const UiGuard<QWidget> guard(screen);
+    // The reload that follows a delete can remove the screen itself (the ledger page of the
+    // party): the toast goes on the window, which outlives it.
+    const QPointer<QWidget> window(screen->window());
     const bool customer = party->kind == PartyKind::customer;
     // The dialog translates fixed texts itself; the message is a template filled in here.
     ConfirmDialogRequest request{
@@ -34,10 +39,9 @@ QCoro::Task<bool> confirmAndDeleteParty(QWidget* screen, std::shared_ptr<DemoSto
     // Named values: g++ 12 destroys temporaries inside a co_await expression twice.
     std::function<QCoro::Task<>()> work = [store, id] { return store->deleteParty(id); };
     co_await runUiAction(guard.get(), std::move(work), std::move(options));
-    if (!deleted || !guard)
-        co_return false;
-    AppToast::success(guard.get(), trText(QStringLiteral("%1 removed")).arg(party->name), trText(QStringLiteral("Deleted")));
-    co_return true;
+    if (deleted && window)
+        AppToast::success(window.get(), trText(QStringLiteral("%1 removed")).arg(party->name), trText(QStringLiteral("Deleted")));
+    co_return deleted && guard;
 }
 
 }  // namespace parties

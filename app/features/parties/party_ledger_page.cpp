@@ -159,21 +159,29 @@ void PartyLedgerPage::setPartyId(const QString& partyId)
     if (partyId == partyId_)
         return;
     partyId_ = partyId;
-    if (transactions_) {
-        // The tab's body belongs to another area; it is made for each party.
-        auto* body = openers_.transactionsTab(store_, partyId_, nullptr);
-        transactions_->parentWidget()->layout()->replaceWidget(transactions_, body);
-        transactions_->deleteLater();
-        transactions_ = body;
-    }
+    renewTransactionsTab();
     refresh();
     chooseTab(tab_);
+}
+
+void PartyLedgerPage::renewTransactionsTab()
+{
+    if (!transactions_)
+        return;
+    // The tab's body belongs to another area; it is made for each party, and again each time the
+    // tab is opened, so its filters start empty.
+    auto* body = openers_.transactionsTab(store_, partyId_, nullptr);
+    transactions_->parentWidget()->layout()->replaceWidget(transactions_, body);
+    transactions_->deleteLater();
+    transactions_ = body;
 }
 
 void PartyLedgerPage::chooseTab(Tab tab)
 {
     if (!offeredTabs().contains(tab))
         tab = Tab::bills;
+    if (tab == Tab::transactions && tab_ != Tab::transactions)
+        renewTransactionsTab();
     tab_ = tab;
     tabs_->setValue(tab);
     if (transactions_)

@@ -66,6 +66,7 @@ protected:
 
 private:
     void refresh();
+    void renewTransactionsTab();
     void buildKindParts(PartyKind kind);
     void placeCards();
     void openMenu();
