@@ -58,7 +58,8 @@ OpenedFormSheet openFormSheet(QWidget* context, FormSheetBuilder builder, FormSh
     SideSheetOptions sheet;
     sheet.subtitle = options.subtitle;
     sheet.owns = {handle};
-    sheet.actionsBuilder = [handle, label = options.submitLabel, icon = options.submitIcon](QWidget* sheet) {
+    sheet.actionsBuilder = [handle, label = options.submitLabel, busyLabel = options.busyLabel,
+                            icon = options.submitIcon](QWidget* sheet) {
         auto* cancel = new AppButton(trKey(QStringLiteral("Cancel")), AppButtonVariant::secondary, AppButtonSize::md);
         cancel->setObjectName(QStringLiteral("formSheetCancel"));
         cancel->setOnPressed([sheet = QPointer(sheet)] {
@@ -68,10 +69,11 @@ OpenedFormSheet openFormSheet(QWidget* context, FormSheetBuilder builder, FormSh
         auto* submit = new AppButton(label, AppButtonVariant::primary, AppButtonSize::md);
         submit->setObjectName(QStringLiteral("formSheetSubmit"));
         submit->setIcon(icon);
-        auto sync = [submit, handle = QPointer(handle)] {
+        auto sync = [submit, handle = QPointer(handle), label, busyLabel] {
             if (!handle)
                 return;
             submit->setLoading(handle->isBusy());
+            submit->setLabel(handle->isBusy() && busyLabel ? *busyLabel : label);
             if (!handle->hasOnSubmit()) {
                 submit->setOnPressed({});
                 return;

@@ -19,7 +19,7 @@ class QWidget;
 
 // What one form sheet's body and footer share: the body installs its submit action, the footer's
 // submit button follows `changed` (enabled while an action is installed and none runs, with its
-// spinner while one runs). Made by showFormSheet and owned by the sheet: it lives as long as the
+// spinner, and its busy label when one is given, while one runs). Made by showFormSheet and owned by the sheet: it lives as long as the
 // sheet and is disposed when the sheet closes, after which it notifies no one.
 class FormSheetHandle : public QObject {
     Q_OBJECT
@@ -58,6 +58,8 @@ struct FormSheetOptions {
     QString submitLabel;
     std::optional<AppIcon> submitIcon{};
     double width = AppSizes::sheet560;
+    // The submit button's label while the action runs (a translation key); none keeps the label.
+    std::optional<QString> busyLabel{};
 };
 
 // Builds the form's body inside `sheet` (closeOverlay(sheet, value) closes it with a value).

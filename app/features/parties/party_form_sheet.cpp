@@ -377,6 +377,7 @@ QCoro::Task<PartyPtr> showPartyFormSheet(QWidget* context, std::shared_ptr<DemoS
         options.submitLabel = options.title;
     }
     options.submitIcon = AppIcon("check");
+    options.busyLabel = trKey(QStringLiteral("Saving..."));
     options.width = AppSizes::sheet640;
     // Named values: g++ 12 destroys temporaries inside a co_await expression twice.
     FormSheetBuilder builder = [controller](QWidget* sheet, FormSheetHandle* handle) {

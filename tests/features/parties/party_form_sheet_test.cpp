@@ -4,6 +4,7 @@
 
 #include "screen_fixture.h"
 
+#include "ui/app_button.h"
 #include "ui/fields/app_text_field.h"
 #include "ui/fields/field_label.h"
 #include "ui/toggle_row.h"
@@ -128,6 +129,26 @@ TEST_F(PartyFormSheet, EditingASupplierShowsNoReminderPartsAndKeepsUnknownTerms)
     EXPECT_EQ(body->termsField()->currentIndex(), std::nullopt) << "Net 45 days is no option: the hint shows";
     EXPECT_EQ(body->controller()->fields().terms, QStringLiteral("Net 45 days"));
     EXPECT_NE(overlayButton(QStringLiteral("Save changes")), nullptr);
+}
+
+TEST_F(PartyFormSheet, TheSaveButtonReadsSavingWhileASaveWaits)
+{
+    serve("POST", "/customers", FakeResponse::ok(QJsonObject{{"customer", QJsonObject{{"_id", remoteId(6)}, {"name", "Slow"}}}})
+                                    .after(milliseconds(300)));
+    PartyFormBody* body = open(PartyKind::customer);
+    ASSERT_NE(body, nullptr);
+    type(body->nameField(), QStringLiteral("Slow"));
+    type(body->phoneField(), QStringLiteral("9123456780"));
+    body->controller()->update([](PartyFields& f) { f.autoReminder = false; });
+    QPointer<AppButton> button = overlayButton(submitLabel);
+    ASSERT_NE(button, nullptr);
+    submit();
+    ASSERT_TRUE(spinUntil([&] { return count("POST", "/customers") == 1; }));
+    EXPECT_EQ(button->label(), QStringLiteral("Saving..."));
+    EXPECT_FALSE(button->isActionable());
+    ASSERT_TRUE(spinUntil([&] { return done; }));
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->id, remoteId(6));
 }
 
 TEST_F(PartyFormSheet, ClosingWhileASaveRunsShowsNothingAndReturnsNothing)
