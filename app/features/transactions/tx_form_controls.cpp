@@ -1,6 +1,6 @@
 #include "features/transactions/tx_form_controls.h"
 
-#include "features/common/party_picker.h"
+#include "features/transactions/party_choice_list.h"
 #include "i18n/i18n.h"
 #include "state/demo_store.h"
 #include "ui/app_button.h"
@@ -122,12 +122,12 @@ QCoro::Task<> PartyPickerField::choose()
                                      std::move(options));
         co_return;
     }
-    const PartyPtr party = co_await showPartyPicker(this, store_);
-    if (!field || !party)
+    const std::optional<QString> chosen = co_await choosePartyFromList(this, store_, value_);
+    if (!field || !chosen)
         co_return;
     const auto report = field->onChanged_;
     if (report)
-        report(party->id);
+        report(*chosen);
 }
 
 // ---- DirectionToggle ----

@@ -1,6 +1,7 @@
 // The transaction form's controls, its item dialog and its sheet, shown in a window.
 #include "transactions_fixture.h"
 
+#include "features/transactions/party_choice_list.h"
 #include "features/transactions/transactions.h"
 #include "features/transactions/tx_form_controls.h"
 #include "features/transactions/tx_form_sheet.h"
@@ -13,6 +14,8 @@
 #include "support/typed_text.h"
 #include "ui/app_button.h"
 #include "ui/app_chip.h"
+#include "ui/empty_state.h"
+#include "ui/fields/app_search_field.h"
 #include "ui/fields/field_box.h"
 #include "ui/fields/app_text_field.h"
 #include "ui/fields/field_label.h"
@@ -20,6 +23,7 @@
 #include "ui/tr.h"
 
 #include <QLineEdit>
+#include <QListView>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -144,6 +148,62 @@ TEST_F(TxScreenTest, PickingAPartyWithNoneInTheShopExplains)
     EXPECT_EQ(named->shownName(), QStringLiteral("Mill Traders"));
     named->setError(QStringLiteral("No customer or supplier selected"));
     EXPECT_TRUE(named->box()->hasError());
+}
+
+// The heading or party name of each row of the choice list.
+QStringList choiceRows(const PartyChoiceModel* model)
+{
+    QStringList rows;
+    for (int i = 0; i < model->rowCount(); ++i)
+        rows << model->index(i).data().toString();
+    return rows;
+}
+
+TEST_F(TxScreenTest, ThePartyChoiceIsOneListGroupedByKind)
+{
+    std::optional<QString> chosen;
+    auto* field = place(new PartyPickerField(store, QStringLiteral("s1"), [&chosen](const QString& id) { chosen = id; },
+                                             "Customer or supplier"));
+    QTest::mouseClick(field->box(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return topRoute() && topRoute()->findChild<PartyChoiceList*>(); }));
+    auto* list = topRoute()->findChild<PartyChoiceList*>();
+    PartyChoiceModel* model = list->model();
+    EXPECT_EQ(choiceRows(model), QStringList({"CUSTOMERS", "Asha Stores", "Ravi Kumar", "SUPPLIERS", "Mill Traders"}));
+    EXPECT_FALSE(model->flags(model->index(0)) & Qt::ItemIsSelectable) << "a heading cannot be chosen";
+    EXPECT_TRUE(model->index(4).data(PartyChoiceModel::ChosenRole).toBool()) << "the present party is marked";
+    EXPECT_FALSE(model->index(1).data(PartyChoiceModel::ChosenRole).toBool());
+
+    auto search = [list](const QString& text) {
+        QLineEdit* edit = list->searchField()->editor();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, text);
+    };
+    struct Case {
+        const char* search;
+        QStringList rows;
+    };
+    for (const auto& c : std::vector<Case>{{"mill", {"SUPPLIERS", "Mill Traders"}},
+                                           {"  RAVI ", {"CUSTOMERS", "Ravi Kumar"}},
+                                           {"91 23", {"SUPPLIERS", "Mill Traders"}},
+                                           {"98765", {"CUSTOMERS", "Asha Stores"}}}) {
+        search(QString::fromUtf8(c.search));
+        EXPECT_EQ(choiceRows(model), c.rows) << c.search;
+        EXPECT_FALSE(list->emptyState()->isVisibleTo(list)) << c.search;
+    }
+    search(QStringLiteral("nobody"));
+    EXPECT_EQ(model->rowCount(), 0);
+    EXPECT_TRUE(list->emptyState()->isVisibleTo(list));
+    EXPECT_FALSE(list->view()->isVisibleTo(list));
+    EXPECT_EQ(list->emptyState()->titleLabel()->english(), QStringLiteral("No matches found"));
+
+    // Enter on a focused row chooses it.
+    search(QString());
+    list->view()->setFocus();
+    list->view()->setCurrentIndex(model->index(2));
+    QTest::keyClick(list->view(), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return topRoute() == nullptr; }));
+    EXPECT_EQ(chosen, std::optional<QString>(QStringLiteral("c2")));
 }
 
 TEST_F(TxScreenTest, ItemDialogFillsFromAProductAndWarnsAboutStock)
