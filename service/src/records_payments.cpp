@@ -86,7 +86,8 @@ void afterPayment(Ctx& ctx, const json& rec, const json* old)
             ctx.notify("payment_received", "Payment received",
                        money(numberOf(rec, "amount")) + " received from " + name + ".", partyLinks(*party));
         } else {
-            ctx.notify("payment_received", "Payment recorded",
+            // Money paid out is no payment received: the contract's general kind, without the green badge.
+            ctx.notify("system", "Payment recorded",
                        money(numberOf(rec, "amount")) + " paid to " + name + ".", partyLinks(*party));
         }
     } else if (status == "pending" && !old) {

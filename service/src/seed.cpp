@@ -164,7 +164,7 @@ void seedMainShop(Service& service, SeedClient& api)
                                    {"category", "simple"},
                                    {"paymentMode", gave ? "cash" : (i % 2 ? "upi" : "cash")},
                                    {"referenceNo", ""},
-                                   {"transactionDate", daysAgo(60 - i * 2, i % 9)},
+                                   {"transactionDate", daysAgo(62 - i * 2, i % 9)},
                                    {"remark", remarks[i % 8]},
                                    {"lineItems", json::array()},
                                    {"attachments", json::array()}});

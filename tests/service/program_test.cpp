@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <tuple>
 
 using namespace svctest;
 
@@ -76,6 +77,17 @@ TEST(ServiceSeed, DemoShopsHoldEveryKindOfRecord)
         EXPECT_GE(r.data()[key].size(), 2u) << path;
     }
     EXPECT_EQ(api.get("/customers").data()["customers"].size(), 9u);
+    // What has happened is dated up to now: an entry dated ahead could not even be edited.
+    const std::int64_t now = svc::nowSeconds() * 1000;
+    for (const auto& [path, key, date] : std::vector<std::tuple<std::string, std::string, std::string>>{
+             {"/transactions", "transactions", "transactionDate"}, {"/bills", "bills", "billDate"},
+             {"/estimates", "estimates", "estimateDate"}}) {
+        for (const auto& record : api.get(path + "?limit=1000").data()[key]) {
+            auto at = svc::parseIsoMillis(record.value(date, ""));
+            ASSERT_TRUE(at) << path << " " << record.dump();
+            EXPECT_LE(*at, now) << path << " " << record[date];
+        }
+    }
     json business = api.get("/profile").data()["business"];
     EXPECT_EQ(business["address"]["state"], "Maharashtra");
     EXPECT_EQ(business["gst"]["enabled"], true);

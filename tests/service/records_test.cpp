@@ -1,5 +1,7 @@
 #include "harness.h"
 
+#include <set>
+
 using namespace svctest;
 
 namespace {
@@ -430,13 +432,17 @@ TEST_F(Records, CompletedPaymentsOwnOneLinkedLedgerEntry)
     ASSERT_EQ(api.del("/payments/" + received["_id"].get<std::string>()).status, 200);
     EXPECT_EQ(count("/transactions", "transactions"), 2u);
 
-    // Each completion left a notice for the shop.
-    auto notices = api.get("/notifications").data()["notifications"];
-    int paymentNotices = 0;
-    for (const auto& n : notices) {
-        paymentNotices += n["type"] == "payment_received" ? 1 : 0;
+    // Each completion left a notice for the shop; money paid out is a general notice, not one of money received.
+    std::multiset<std::string> notices;
+    for (const auto& n : api.get("/notifications").data()["notifications"]) {
+        notices.insert(n["type"].get<std::string>() + " | " + n["title"].get<std::string>() + " | " +
+                       n["body"].get<std::string>());
     }
-    EXPECT_EQ(paymentNotices, 4);
+    EXPECT_EQ(notices, (std::multiset<std::string>{"payment_received | Payment received | ₹300 received from Ravi.",
+                                                   "payment_received | Payment received | ₹90 received from Ravi.",
+                                                   "system | Payment recorded | ₹20 paid to Ravi.",
+                                                   "system | Payment recorded | ₹70 paid to Metro.",
+                                                   "payment_due | Payment scheduled | ₹90 with Ravi is scheduled."}));
 }
 
 TEST_F(Records, StockChangesAppendMovementsAndBarcodesAreAssignedOnce)
