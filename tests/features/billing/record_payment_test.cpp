@@ -161,6 +161,7 @@ TEST_F(RecordPayment, AFailedSaveRestoresTheBillAndKeepsTheDialog)
 TEST_F(RecordPayment, ASecondPressWhileSavingIsRefusedByTheStore)
 {
     saveDelay = 300ms;
+    const qsizetype before = doc("MN-2026-001")->payments.size();
     RecordPaymentForm* f = open("MN-2026-001");
     ASSERT_NE(f, nullptr);
     f->amountField()->setText(QStringLiteral("50"));
@@ -169,6 +170,10 @@ TEST_F(RecordPayment, ASecondPressWhileSavingIsRefusedByTheStore)
     ASSERT_TRUE(spinUntil([&] { return form() == nullptr; }, 3000ms));
     EXPECT_EQ(toastMessages(ToastTone::error), QStringList{"Another change is still being saved."});
     EXPECT_EQ(count("PUT", "/bills/" + billId(1)), 1);
+    // The one save carries the one new payment, and so does the bill the store holds after it.
+    EXPECT_EQ(sentBill().value("payments").toArray().size(), before + 1);
+    ASSERT_TRUE(spinUntil([&] { return !store->saving() && !store->loading(); }, 3000ms));
+    EXPECT_EQ(doc("MN-2026-001")->payments.size(), before + 1);
 }
 
 TEST_F(RecordPayment, ABillThatLeavesTheStoreClosesTheDialog)

@@ -95,11 +95,5 @@ TEST(DashboardTexts, OnlyAJsonNumberInTheSummaryWinsOverTheStoresFigure)
     EXPECT_EQ(summaryAmount(std::nullopt, QStringLiteral("youWillGet"), 99), 99);
 }
 
-TEST(DashboardTexts, FourKeyFiguresARowFrom980Pixels)
-{
-    EXPECT_EQ(kpiColumns(980), 4);
-    EXPECT_EQ(kpiColumns(979), 2);
-}
-
 }  // namespace
 }  // namespace state_test

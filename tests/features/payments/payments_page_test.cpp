@@ -123,6 +123,42 @@ TEST_F(PaymentsPageTest, FiguresCountEveryPaymentWhateverTheFilters)
     EXPECT_EQ(page->searchField()->text(), "metro") << "the typed search survives the reload";
 }
 
+TEST_F(PaymentsPageTest, TheMethodColumnNamesEachModeAsSavedWithItsIcon)
+{
+    struct Case {
+        const char* sent;  // as the service stores it
+        const char* shown;
+        const char* icon;
+    };
+    const std::vector<Case> cases = {{"upi", "UPI", "account_balance_wallet"},
+                                     {"bank_transfer", "Bank Transfer", "account_balance"},
+                                     {"cheque", "Cheque", "edit_note"},
+                                     {"card", "Card", "credit_card"},
+                                     {"cash", "Cash", "payments"},
+                                     {"other", "Other", "more_horiz"}};
+    payments = QJsonArray();
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        payments.append(payment(remoteId(int(i) + 10), "c1", 100, "received", "completed", cases[i].sent,
+                                QStringLiteral("2026-03-%1T05:00:00.000Z").arg(10 + int(i))));
+    reload();
+    AppTable<PaymentPtr>* table = page->table();
+    int method = -1;
+    for (int c = 0; c < table->columnCount(); ++c)
+        method = table->columnSpec(c).label == QStringLiteral("Method") ? c : method;
+    ASSERT_GE(method, 0);
+    ASSERT_EQ(table->rows().size(), int(cases.size()));
+    for (int row = 0; row < table->rows().size(); ++row) {
+        const QString id = table->rows().at(row)->id;
+        std::size_t i = 0;
+        while (i < cases.size() && remoteId(int(i) + 10) != id)
+            ++i;
+        ASSERT_LT(i, cases.size()) << id.toStdString();
+        const TableCell cell = table->cellFor(row, method);
+        EXPECT_EQ(cell.text, QString::fromUtf8(cases[i].shown)) << cases[i].sent;
+        EXPECT_EQ(cell.icon, AppIcon::named(QString::fromLatin1(cases[i].icon))) << cases[i].sent;
+    }
+}
+
 TEST_F(PaymentsPageTest, AnEmptyShopShowsZerosAndTheCollectButton)
 {
     payments = {};

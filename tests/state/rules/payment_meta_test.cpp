@@ -11,20 +11,6 @@ namespace {
 
 using testing_support::obj;
 
-TEST(PaymentMode, LabelsAndIcons)
-{
-    EXPECT_EQ(payModeLabel(QStringLiteral("Bank transfer")), QStringLiteral("Bank Transfer"));
-    EXPECT_EQ(payModeLabel(QStringLiteral("Bank Transfer")), QStringLiteral("Bank Transfer"));
-    EXPECT_EQ(payModeLabel(QStringLiteral("UPI")), QStringLiteral("UPI"));
-
-    EXPECT_EQ(payModeIcon(QStringLiteral("UPI")), QStringLiteral("account_balance_wallet"));
-    EXPECT_EQ(payModeIcon(QStringLiteral("Bank transfer")), QStringLiteral("account_balance"));
-    EXPECT_EQ(payModeIcon(QStringLiteral("Cheque")), QStringLiteral("edit_note"));
-    EXPECT_EQ(payModeIcon(QStringLiteral("Card")), QStringLiteral("credit_card"));
-    EXPECT_EQ(payModeIcon(QStringLiteral("Cash")), QStringLiteral("payments"));
-    EXPECT_EQ(payModeIcon(QStringLiteral("Bank Transfer")), QStringLiteral("more_horiz"));
-}
-
 TEST(PaymentMeta, ReadFromTheSavedPayment)
 {
     const PaymentMeta meta = PaymentMeta::fromJson(
