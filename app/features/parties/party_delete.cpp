@@ -11,6 +11,18 @@
 
 namespace parties {
 
+namespace {
+
+// Notes the delete itself: the reload after it may take the screen away, and an action whose screen
+// is gone reports no success.
+QCoro::Task<> deleteAndNote(std::shared_ptr<DemoStore> store, QString id, bool* deleted)
+{
+    co_await store->deleteParty(id);
+    *deleted = true;
+}
+
+}  // namespace
+
 QCoro::Task<bool> confirmAndDeleteParty(QWidget* screen, std::shared_ptr<DemoStore> store, PartyPtr party)
 {
     if (!screen || !store || !party)
@@ -35,9 +47,9 @@ QCoro::Task<bool> confirmAndDeleteParty(QWidget* screen, std::shared_ptr<DemoSto
 
     bool deleted = false;
     const QString id = party->id;
-    UiActionOptions options{.key = QStringLiteral("delete-party"), .onSuccess = [&deleted] { deleted = true; }};
+    UiActionOptions options{.key = QStringLiteral("delete-party")};
     // Named values: g++ 12 destroys temporaries inside a co_await expression twice.
-    std::function<QCoro::Task<>()> work = [store, id] { return store->deleteParty(id); };
+    std::function<QCoro::Task<>()> work = [store, id, &deleted] { return deleteAndNote(store, id, &deleted); };
     co_await runUiAction(guard.get(), std::move(work), std::move(options));
     if (deleted && window)
         AppToast::success(window.get(), trText(QStringLiteral("%1 removed")).arg(party->name), trText(QStringLiteral("Deleted")));
