@@ -82,7 +82,8 @@ TEST(ServiceSeed, DemoShopsHoldEveryKindOfRecord)
     for (const auto& [path, key, date] : std::vector<std::tuple<std::string, std::string, std::string>>{
              {"/transactions", "transactions", "transactionDate"}, {"/bills", "bills", "billDate"},
              {"/estimates", "estimates", "estimateDate"}}) {
-        for (const auto& record : api.get(path + "?limit=1000").data()[key]) {
+        const Reply listed = api.get(path + "?limit=1000");
+        for (const auto& record : listed.data()[key]) {
             auto at = svc::parseIsoMillis(record.value(date, ""));
             ASSERT_TRUE(at) << path << " " << record.dump();
             EXPECT_LE(*at, now) << path << " " << record[date];

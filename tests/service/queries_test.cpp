@@ -165,7 +165,8 @@ TEST_F(Queries, ARenamedPartysRecordsAreFoundByTheNewNameAndCarryIt)
     for (const auto& [group, list] : theirs.data()["results"].items()) {
         EXPECT_TRUE(list.empty()) << group;
     }
-    for (const auto& hit : api.get("/search?q=new").data()["results"]["customers"]) {
+    const Reply found = api.get("/search?q=new");
+    for (const auto& hit : found.data()["results"]["customers"]) {
         EXPECT_FALSE(hit.contains("balance"));
     }
     // A deleted party's bill keeps no party reference.

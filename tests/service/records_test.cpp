@@ -434,7 +434,8 @@ TEST_F(Records, CompletedPaymentsOwnOneLinkedLedgerEntry)
 
     // Each completion left a notice for the shop; money paid out is a general notice, not one of money received.
     std::multiset<std::string> notices;
-    for (const auto& n : api.get("/notifications").data()["notifications"]) {
+    const Reply noticesReply = api.get("/notifications");
+    for (const auto& n : noticesReply.data()["notifications"]) {
         notices.insert(n["type"].get<std::string>() + " | " + n["title"].get<std::string>() + " | " +
                        n["body"].get<std::string>());
     }

@@ -161,6 +161,11 @@ QStringList choiceRows(const PartyChoiceModel* model)
 
 TEST_F(TxScreenTest, ThePartyChoiceIsOneListGroupedByKind)
 {
+    serveList("/customers", "customers",
+              {QJsonArray{obj(R"({"_id": "c1", "name": "Asha Stores", "phone": "98765 43210"})"),
+                          obj(R"({"_id": "c2", "name": "Ravi Kumar", "phone": "70000 11111"})")}});
+    serveList("/suppliers", "suppliers", {QJsonArray{obj(R"({"_id": "s1", "name": "Mill Traders", "phone": "91234 00001"})")}});
+    runSync(store->refresh());
     std::optional<QString> chosen;
     auto* field = place(new PartyPickerField(store, QStringLiteral("s1"), [&chosen](const QString& id) { chosen = id; },
                                              "Customer or supplier"));
@@ -202,7 +207,7 @@ TEST_F(TxScreenTest, ThePartyChoiceIsOneListGroupedByKind)
     list->view()->setFocus();
     list->view()->setCurrentIndex(model->index(2));
     QTest::keyClick(list->view(), Qt::Key_Return);
-    ASSERT_TRUE(spinUntil([&] { return topRoute() == nullptr; }));
+    ASSERT_TRUE(spinUntil([&] { return topRoute() == nullptr && chosen.has_value(); }));
     EXPECT_EQ(chosen, std::optional<QString>(QStringLiteral("c2")));
 }
 
