@@ -4,6 +4,7 @@
 // store, for the programs that measure screens' models over it; and the median of timed runs.
 #include "support/platform_doubles.h"
 #include "support/run_sync.h"
+#include "support/service_binary.h"
 
 #include "api/api_client.h"
 #include "state/account_store.h"
@@ -77,7 +78,7 @@ public:
         std::fflush(stdout);
         // The service prints its address only once the shop is seeded, which takes a while.
         service_.setStandardErrorFile(QProcess::nullDevice());
-        service_.start(QStringLiteral(MINTORA_SERVICE_BINARY),
+        service_.start(QString::fromUtf8(testing_support::serviceBinary()),
                        {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
                         dir_.filePath("bench.db"), QStringLiteral("--seed-large"), QString::number(customers),
                         QStringLiteral("--test-otp"), code()});

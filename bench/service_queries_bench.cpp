@@ -2,6 +2,8 @@
 // on a free port and a fresh data file, signs in, adds a customer with a Devanagari name, and prints
 // the median and the worst of 20 round trips of each path, the seed time and the data file's size.
 // A plain HTTP client, so the figures are the service's alone.
+#include "support/service_binary.h"
+
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
@@ -58,7 +60,7 @@ bool start(Program& program, const std::string& data)
         dup2(null, STDERR_FILENO);
         close(fds[0]);
         close(fds[1]);
-        execl(MINTORA_SERVICE_BINARY, MINTORA_SERVICE_BINARY, "--port", "0", "--data", data.c_str(), "--seed-large",
+        execl(testing_support::serviceBinary(), testing_support::serviceBinary(), "--port", "0", "--data", data.c_str(), "--seed-large",
               "10000", "--test-otp", kCode, static_cast<char*>(nullptr));
         _exit(127);
     }

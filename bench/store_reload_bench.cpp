@@ -7,6 +7,7 @@
 // file; a file seeded by an earlier run is used as it is, which saves the seeding).
 #include "api/api_client.h"
 #include "state/demo_store.h"
+#include "support/service_binary.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -128,7 +129,7 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     QElapsedTimer seeding;
     seeding.start();
-    service.start(QStringLiteral(MINTORA_SERVICE_BINARY),
+    service.start(QString::fromUtf8(testing_support::serviceBinary()),
                   {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
                    dataFile.isEmpty() ? dir.filePath("bench.db") : dataFile,
                    QStringLiteral("--seed-large"), QString::number(customers), QStringLiteral("--test-otp"), kCode,

@@ -129,3 +129,14 @@ function(mintora_layer target)
     mintora_precompile(${target})
   endif()
 endfunction()
+
+# mintora_add_service_binary(<target>): support/service_binary.h's serviceBinary() for a test or
+# bench: the service's path in one generated file, so no other object of the binary depends on
+# where the checkout lies (the compiler cache then serves every checkout).
+function(mintora_add_service_binary name)
+  set(binary_source ${CMAKE_CURRENT_BINARY_DIR}/${name}_service_binary.cpp)
+  file(GENERATE OUTPUT ${binary_source} CONTENT
+    "namespace testing_support {\nconst char* serviceBinary() { return \"$<TARGET_FILE:mintora_service>\"; }\n}\n")
+  target_sources(${name} PRIVATE ${binary_source})
+  target_compile_definitions(${name} PRIVATE MINTORA_HAS_SERVICE=1)
+endfunction()

@@ -1,5 +1,7 @@
 #include "process.h"
 
+#include "support/service_binary.h"
+
 #include <csignal>
 #include <fstream>
 #include <random>
@@ -57,7 +59,7 @@ bool ServiceProcess::start(std::vector<std::string> args, std::chrono::seconds w
         for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) {
             close(fd);
         }
-        std::string binary = MINTORA_SERVICE_BINARY;
+        std::string binary = testing_support::serviceBinary();
         std::vector<char*> argv{binary.data()};
         for (auto& a : all) {
             argv.push_back(a.data());

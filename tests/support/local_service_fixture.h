@@ -2,14 +2,15 @@
 
 // The local service program on a free port with a fresh database, a client installed on it and
 // the process-wide I18n of the test; everything installed is undone at teardown. The service's
-// path comes from the test binary's MINTORA_SERVICE_BINARY define (the SERVICE option of
-// mintora_add_test_binary in tests/CMakeLists.txt). Tests of the stores and screens use
+// path comes from support/service_binary.h (the SERVICE option of mintora_add_test_binary in
+// tests/CMakeLists.txt). Tests of the stores and screens use
 // LocalSessionTest (support/local_session_fixture.h), which installs a session as well.
 #include "api/api_client.h"
 #include "i18n/i18n.h"
 #include "support/local_service_process.h"
 #include "support/platform_doubles.h"
 #include "support/run_sync.h"
+#include "support/service_binary.h"
 
 #include <QStringList>
 
@@ -40,7 +41,7 @@ protected:
     // the service skips the test otherwise. Returns whether the service runs.
     bool startService(const QStringList& extraArgs)
     {
-#ifndef MINTORA_SERVICE_BINARY
+#ifndef MINTORA_HAS_SERVICE
         if (skipWithoutService)
             [] { GTEST_SKIP() << "the local service is not part of this build"; }();
         else
@@ -48,7 +49,7 @@ protected:
         return false;
 #else
         // Tests ask for codes for one phone faster than the service lets a person do.
-        origin = service.start(QStringLiteral(MINTORA_SERVICE_BINARY),
+        origin = service.start(QString::fromUtf8(testing_support::serviceBinary()),
                                QStringList{"--test-otp", testCode, "--otp-interval", "0"} + extraArgs);
         if (origin.isEmpty()) {
             [this] { FAIL() << "the service did not start: " << service.output().toStdString(); }();
