@@ -1,5 +1,6 @@
 #include "features/insights/insights_model.h"
 
+#include "core/money.h"
 #include "features/common/party_balances.h"
 #include "i18n/i18n.h"
 #include "state/demo_store.h"
@@ -43,7 +44,7 @@ double totalOf(const QJsonObject& item)
 
 double collectedByDay(const QJsonArray& items, const QDateTime& start, const QDateTime& end)
 {
-    double sum = 0;
+    Money sum;
     for (const QJsonValue& value : items) {
         const QJsonObject item = value.toObject();
         const QJsonObject id = item.value(QLatin1String("_id")).toObject();
@@ -51,14 +52,14 @@ double collectedByDay(const QJsonArray& items, const QDateTime& start, const QDa
             continue;
         const std::optional<QDateTime> at = json::parseDate(id.value(QLatin1String("date")));
         if (at && *at >= start && *at < end)
-            sum += totalOf(item);
+            sum += Money::fromRupees(totalOf(item));
     }
-    return sum;
+    return sum.rupees();
 }
 
 double collectedByMonth(const QJsonArray& items, const QDateTime& start, const QDateTime& end)
 {
-    double sum = 0;
+    Money sum;
     for (const QJsonValue& value : items) {
         const QJsonObject item = value.toObject();
         const QJsonObject id = item.value(QLatin1String("_id")).toObject();
@@ -71,9 +72,9 @@ double collectedByMonth(const QJsonArray& items, const QDateTime& start, const Q
             continue;
         const QDateTime at = midnight(first);
         if (at >= start && at < end)
-            sum += totalOf(item);
+            sum += Money::fromRupees(totalOf(item));
     }
-    return sum;
+    return sum.rupees();
 }
 
 QString collectedTooltip(const QString& head, double value)
