@@ -117,6 +117,12 @@ QWidget* InvoiceEditorPage::buildTotals()
     gstColumn->addWidget(cgstRows_);
     column->addWidget(gstRows_);
 
+    // A bill takes no discount of its own, but one it was loaded with stays in its total: the row
+    // says so, or the rows would not add up to the Total.
+    billDiscount_ = amountLabel("totalsBillDiscount");
+    billDiscountRow_ = totalRow(trKey(QStringLiteral("Discount")), {billDiscount_});
+    column->addWidget(billDiscountRow_);
+
     if (state_.isEstimate()) {
         overallDiscount_ = new AppTextField;
         overallDiscount_->setObjectName(QStringLiteral("overallDiscount"));
@@ -177,6 +183,8 @@ void InvoiceEditorPage::refreshTotals()
     igst_->setText(formatMoney(sums.igst, true));
     cgst_->setText(formatMoney(sums.cgst, true));
     sgst_->setText(formatMoney(sums.sgst, true));
+    billDiscountRow_->setVisible(!state_.isEstimate() && sums.billDiscount > Money());
+    billDiscount_->setText(formatMoney(-sums.billDiscount, true));
     const Money roundOff = sums.roundOff;
     roundOffSwitch_->setValue(state_.roundOffOn);
     roundOffText_->setVisible(state_.roundOffOn && !roundOff.isZero());

@@ -140,6 +140,8 @@ private:
     QLabel* subtotal_ = nullptr;
     QWidget* itemDiscountsRow_ = nullptr;
     QLabel* itemDiscounts_ = nullptr;
+    QWidget* billDiscountRow_ = nullptr;
+    QLabel* billDiscount_ = nullptr;
     AppSwitch* gstSwitch_ = nullptr;
     QWidget* gstRows_ = nullptr;
     AppDropdown<double>* defaultGst_ = nullptr;

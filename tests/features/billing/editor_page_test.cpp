@@ -299,6 +299,36 @@ TEST_F(EditorPage, DuplicateReplacesThePageWithACopyOfTheSavedDocument)
     EXPECT_TRUE(AppToast::items().isEmpty());
 }
 
+TEST_F(EditorPage, ABillLoadedWithADiscountShowsItAmongItsTotalsAndKeepsIt)
+{
+    setList("/bills", arr(R"([{"_id": "b00000000000000000000002", "customer": "c1", "billNumber": "MN-2026-002",
+                               "status": "sent", "billDate": "2026-01-10T09:30:00", "discountAmount": 12.5,
+                               "totalAmount": 237.5, "lineItems": [{"name": "Rice", "quantity": 2, "rate": 125}]}])"));
+    load();
+    InvoiceEditorOptions edit;
+    edit.existing = billWithNumber(QStringLiteral("MN-2026-002"));
+    InvoiceEditorPage* editor = open(edit);
+    ASSERT_NE(editor, nullptr);
+    const auto shown = [&](const char* name) {
+        auto* label = editor->findChild<QLabel*>(QString::fromLatin1(name));
+        return label && label->isVisibleTo(editor) ? label->text() : QString();
+    };
+    EXPECT_EQ(shown("totalsSubtotal"), QStringLiteral("₹250.00"));
+    EXPECT_EQ(shown("totalsBillDiscount"), QStringLiteral("-₹12.50"));
+    EXPECT_EQ(shown("totalsTotal"), QStringLiteral("₹237.50"));
+
+    // The same panel on a bill without one has no such row.
+    setList("/bills", arr(R"([{"_id": "b00000000000000000000001", "customer": "c1", "billNumber": "MN-2026-001",
+                               "status": "sent", "billDate": "2026-01-10T09:30:00",
+                               "lineItems": [{"name": "Rice", "quantity": 1, "rate": 100}]}])"));
+    load();
+    closeAllOverlays(*window);
+    editor = open({.estimate = false, .existing = billWithNumber(QStringLiteral("MN-2026-001"))});
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(shown("totalsBillDiscount"), QString());
+    EXPECT_EQ(shown("totalsTotal"), QStringLiteral("₹100.00"));
+}
+
 TEST_F(EditorPage, ANewDocumentIsSentOnlyOnceSavedAndASavedBillOpensItsDetail)
 {
     InvoiceEditorOptions estimate;
