@@ -239,13 +239,16 @@ AppTable<ProductPtr>* lowStockTable(OpenResult onOpen, QWidget* parent)
          2},
         {QStringLiteral("Price"),
          [](const ProductPtr& p) {
-             return TableCell::styled(formatMoney(p->price), AppText::bodyStrong().withTabularFigures());
+             const MoneyTextOptions money;
+             return TableCell::styled(MoneyText::textFor(p->price, money),
+                                      AppText::bodyStrong().withColor(MoneyText::colorFor(p->price, money)).withTabularFigures());
          },
          1, std::nullopt, Qt::AlignRight | Qt::AlignVCenter},
     };
     auto* table = new AppTable<ProductPtr>(std::move(columns), {}, parent);
     table->setObjectName(QStringLiteral("insightsLowStock"));
     table->setDense(true);
+    table->setHeaderShown(false);
     table->setEmptyTitle(QStringLiteral("All products are above their low-stock threshold."));
     table->setEmptyIcon(AppIcon("check_circle", IconStyle::outlined));
     table->setOnRowTap([onOpen = std::move(onOpen)](const ProductPtr& p) {

@@ -69,8 +69,8 @@ private:
     OpenResult onOpen_;
 };
 
-// The low-stock products, least stock first: name over category, what is left against the alert
-// level, the price. A table, not a widget per row: a catalogue may hold many of them.
+// The low-stock products, least stock first, as rows without headings: name over category, what is
+// left against the alert level, the price. A table, not a widget per row: a catalogue may hold many.
 AppTable<ProductPtr>* lowStockTable(OpenResult onOpen, QWidget* parent);
 
 }  // namespace insights

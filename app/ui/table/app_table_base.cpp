@@ -75,6 +75,12 @@ void AppTableBase::setBordered(bool bordered)
     update();
 }
 
+void AppTableBase::setHeaderShown(bool shown)
+{
+    view_->horizontalHeader()->setVisible(shown);
+    relayout();
+}
+
 void AppTableBase::setEmptyTitle(const QString& title) { empty_->setTitle(title); }
 void AppTableBase::setEmptyMessage(const QString& message) { empty_->setMessage(message); }
 void AppTableBase::setEmptyIcon(AppIcon icon) { empty_->setIcon(icon); }
@@ -313,7 +319,8 @@ void AppTableBase::relayout()
 
     const bool sideways = available < minimumTableWidth() && available > 0;
     const int scrollBar = sideways ? view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_) : 0;
-    const int height = TableHeader::heightFor() + rowsHeight_ + scrollBar;
+    const int heading = view_->horizontalHeader()->isHidden() ? 0 : TableHeader::heightFor();
+    const int height = heading + rowsHeight_ + scrollBar;
     view_->setFixedHeight(height);
     empty_->setVisible(rows == 0);
     updateGeometry();

@@ -43,6 +43,8 @@ public:
 
     void setDense(bool dense);
     void setBordered(bool bordered);
+    // A list of rows that explain themselves (a panel's) shows no headings.
+    void setHeaderShown(bool shown);
     void setEmptyTitle(const QString& title);
     void setEmptyMessage(const QString& message);
     void setEmptyIcon(AppIcon icon);

@@ -23,6 +23,7 @@
 #include "ui/status_badge.h"
 #include "ui/toast.h"
 #include "ui/tokens/app_colors.h"
+#include "ui/table/table_view.h"
 #include "ui/tr.h"
 
 #include <QDir>
@@ -271,7 +272,15 @@ TEST_F(InsightsPageTest, PanelsFollowTheStoreAndOpenWhatTheyShow)
     EXPECT_EQ(results.last(), "ledger:c1");
     EXPECT_EQ(page->supplierRankings()->shownBars().size(), 1);
 
-    EXPECT_EQ(page->lowStock()->rows().size(), 3);
+    // Rows without headings, least stock first: name over category, what is left, the price.
+    AppTable<ProductPtr>* lowStock = page->lowStock();
+    ASSERT_EQ(lowStock->rows().size(), 3);
+    EXPECT_FALSE(lowStock->view()->horizontalHeader()->isVisibleTo(page));
+    const int least = lowStock->displayOrder().first();
+    EXPECT_EQ(lowStock->cellFor(least, 0).text, "Salt");
+    EXPECT_EQ(lowStock->cellFor(least, 0).secondary, "Grocery");
+    EXPECT_EQ(lowStock->cellFor(least, 1).text, "0 left (alert at 3)");
+    EXPECT_EQ(lowStock->cellFor(least, 2).text, "₹20");
     EXPECT_EQ(page->lowStockBadge()->shownText(), "3 low stock");
     EXPECT_EQ(page->lowStockBadge()->tone(), BadgeTone::warning);
 
