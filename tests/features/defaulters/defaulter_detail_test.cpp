@@ -155,8 +155,20 @@ TEST_F(DefaulterDetailTest, EachStatusOffersItsActions)
     ASSERT_NE(body, nullptr);
     for (const auto& c : cases) {
         setReport(report(1, "c1", 100, QString::fromUtf8(c.status), "low"));
-        spinUntil([&] { return body->report() && body->report()->status == json::title(QString::fromUtf8(c.status)); });
-        spin(milliseconds(20));
+        // The actions follow the report a turn later: wait for them, not for a time.
+        spinUntil([&] {
+            if (!body->report() || body->report()->status != json::title(QString::fromUtf8(c.status)))
+                return false;
+            for (const QString& label : c.shown) {
+                if (!body->button(label))
+                    return false;
+            }
+            for (const QString& label : c.hidden) {
+                if (body->button(label))
+                    return false;
+            }
+            return body->content()->findChild<StatusBadge*>(QStringLiteral("defaulterStatus"))->shownText() == c.header;
+        });
         EXPECT_EQ(body->content()->findChild<StatusBadge*>(QStringLiteral("defaulterStatus"))->shownText(), c.header)
             << c.status;
         for (const QString& label : c.shown)

@@ -183,11 +183,29 @@ TEST_F(DefaultersPageTest, AnEmptyShopShowsZerosAndTheDeclareAction)
     EXPECT_EQ(declared, QList<std::optional<QString>>{std::nullopt});
 }
 
-TEST_F(DefaultersPageTest, WithoutSheetsTheDeclareAndEditControlsAreHidden)
+TEST_F(DefaultersPageTest, DeclareOpensAnEmptyDeclarationAndARowsEditOpensThatReport)
 {
-    makePage();
-    EXPECT_EQ(page->declareButton(), nullptr);
-    EXPECT_EQ(page->table()->actionSpecs().size(), 2) << "view and delete";
+    QList<std::optional<QString>> declared;
+    QStringList edited;
+    makePage({.declare = [&](QWidget*, std::shared_ptr<DemoStore>, std::optional<QString> partyId,
+                             std::function<void(DefaulterPtr)>) -> QCoro::Task<> {
+                  declared.append(partyId);
+                  co_return;
+              },
+              .edit = [&](QWidget*, std::shared_ptr<DemoStore>, DefaulterPtr report) -> QCoro::Task<> {
+                  edited.append(report->id);
+                  co_return;
+              }});
+    ASSERT_NE(page->declareButton(), nullptr);
+    QTest::mouseClick(page->declareButton(), Qt::LeftButton);
+    EXPECT_EQ(declared, QList<std::optional<QString>>{std::nullopt});
+
+    QStringList tooltips;
+    for (const auto& spec : page->table()->actionSpecs())
+        tooltips.append(spec.tooltip);
+    EXPECT_EQ(tooltips, (QStringList{"View report", "Edit", "Delete"}));
+    page->table()->pressAction(int(tooltips.indexOf("Edit")), 0);
+    EXPECT_EQ(edited, QStringList{rowIds().first()}) << "the first row's report, highest amount first";
 }
 
 TEST_F(DefaultersPageTest, DeletingTheLastShownAndTheLastStoredReportShowTheTwoEmptyStates)

@@ -27,23 +27,45 @@ using testing_support::FakeHttpServer;
 using testing_support::FakeResponse;
 using testing_support::spinUntil;
 
-TEST(StockBadge, EachStateHasItsTextAndTone)
+bool paints(const QImage& image, const QColor& colour)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y).rgb() == colour.rgb())
+                return true;
+        }
+    }
+    return false;
+}
+
+// What a product's stock looks like: its state's words, and the pill and dot of its tone.
+TEST(StockBadge, AProductsStockShowsTheWordsAndColoursOfItsState)
 {
     const struct {
-        StockState state;
+        qint64 stock;
+        qint64 lowStockAt;
+        bool tracked;
         const char* text;
         BadgeTone tone;
     } cases[] = {
-        {StockState::ok, "In stock", BadgeTone::success},
-        {StockState::low, "Low stock", BadgeTone::warning},
-        {StockState::out, "Out of stock", BadgeTone::danger},
-        {StockState::notTracked, "Not tracked", BadgeTone::neutral},
+        {20, 5, true, "In stock", BadgeTone::success},
+        {5, 5, true, "Low stock", BadgeTone::warning},
+        {1, 5, true, "Low stock", BadgeTone::warning},
+        {0, 5, true, "Out of stock", BadgeTone::danger},
+        {-2, 5, true, "Out of stock", BadgeTone::danger},
+        {0, 5, false, "Not tracked", BadgeTone::neutral},
     };
     for (const auto& c : cases) {
-        StockBadge badge(c.state);
-        EXPECT_EQ(badge.shownText(), QString::fromUtf8(c.text));
-        EXPECT_EQ(badge.tone(), c.tone) << c.text;
-        EXPECT_TRUE(badge.showsDot()) << c.text;
+        Product product;
+        product.stock = c.stock;
+        product.lowStockAt = c.lowStockAt;
+        StockBadge badge(stockState(product, ProductExtras{.trackStock = c.tracked}));
+        badge.resize(badge.sizeHint());
+        const QImage shown = badge.grab().toImage();
+        const BadgeToneColors colours = badgeToneColors(c.tone);
+        EXPECT_EQ(badge.shownText(), QString::fromUtf8(c.text)) << c.stock;
+        EXPECT_TRUE(paints(shown, colours.fill)) << c.text;
+        EXPECT_TRUE(paints(shown, colours.foreground)) << c.text << ": the dot";
     }
 }
 

@@ -5,6 +5,7 @@
 #include "features/reminders/bulk_reminders.h"
 #include "ui/app_card.h"
 #include "ui/app_panel.h"
+#include "ui/inline_banner.h"
 #include "ui/tr.h"
 #include "ui/dialog.h"
 
@@ -83,6 +84,10 @@ TEST_F(BulkRemindersTest, OnlyActiveReportsAreListedAndGroupsStartFullyTicked)
     EXPECT_EQ(ids(body->selection()), QStringList({remoteId(11), remoteId(12), remoteId(13), remoteId(14)}));
     EXPECT_EQ(body->checkBoxes().size(), 4);
     EXPECT_EQ(body->sendButton()->label(), "Send Reminders (4)");
+    // Every reminder is really sent, so the banner promises no demo.
+    const QList<InlineBanner*> banners = body->findChildren<InlineBanner*>();
+    ASSERT_EQ(banners.size(), 1);
+    EXPECT_EQ(banners.first()->messageLabel()->text(), "Each recipient gets the standard overdue-payment message.");
     // The removed party is listed in red without a phone.
     const QList<QLabel*> lines = body->findChildren<QLabel*>("bulkRecipientLine");
     ASSERT_EQ(lines.size(), 4);

@@ -241,6 +241,20 @@ TEST_F(Hub, RowsOpenShareAndDelete)
     EXPECT_EQ(toastMessages(ToastTone::success), (QStringList{"Transaction removed"}));
 }
 
+TEST_F(Hub, ThePartyHeadingSortsNamesWhateverTheirCase)
+{
+    customers = QJsonArray{obj(R"({"_id": "c1", "name": "bala stores", "phone": "9876543210"})"),
+                           obj(R"({"_id": "c2", "name": "Chetan Kirana", "phone": "9876543211"})")};
+    suppliers = QJsonArray{obj(R"({"_id": "s1", "name": "Asha Traders", "phone": "9123456780"})")};
+    entries = QJsonArray{entryJson("e1", "c1", "credit", 100, "2026-03-01T10:00:00"),
+                         entryJson("e2", "c2", "credit", 200, "2026-03-02T10:00:00"),
+                         entryJson("e3", "s1", "debit", 300, "2026-03-03T10:00:00")};
+    reload();
+    TransactionsHub* hub = build();
+    hub->table()->pressHeading(TransactionsHubTable::partyColumn);
+    EXPECT_EQ(rowIds(hub), (QStringList{"e3", "e1", "e2"})) << "Asha, bala, Chetan: a small letter does not sort last";
+}
+
 TEST_F(Hub, HeaderButtonsOpenBills)
 {
     TransactionsHub* hub = build();
