@@ -2,6 +2,7 @@
 
 #include "api/api_client.h"
 #include "core/detached_task.h"
+#include "core/stall_watch.h"
 #include "core/state_error.h"
 #include "features/account/account.h"
 #include "i18n/i18n.h"
@@ -149,6 +150,7 @@ QCoro::Task<> runStartup(UiGuard<QWidget> view)
 
 void startApplication(QWidget* view, QStringList)
 {
+    stall_watch::startFromEnvironment();
     // The host registers its plug-ins (secure storage, window manager, ...) right after the view
     // exists; the steps read them, so they start on the next turn of the event loop.
     QTimer::singleShot(0, view, [view] { runDetached(startOrExit(view), QStringLiteral("start-up")); });

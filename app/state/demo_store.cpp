@@ -1,6 +1,7 @@
 #include "state/demo_store.h"
 
 #include "api/api_exception.h"
+#include "core/stall_watch.h"
 #include "core/state_error.h"
 #include "state/defaulter_meta.h"
 #include "state/party_facts.h"
@@ -33,6 +34,7 @@ std::shared_ptr<DemoStore> DemoStore::create()
 
 void DemoStore::notifyListeners()
 {
+    const stall_watch::Scope watched("store change, every listener");
     if (!disposed_)
         emit changed();
 }
@@ -44,11 +46,10 @@ QString DemoStore::nextId()
 
 PartyPtr DemoStore::partyFor(const QString& id) const
 {
-    for (const PartyPtr& party : parties_) {
-        if (party->id == id)
-            return party;
-    }
-    return nullptr;
+    // Screens ask for a party per row of lists of a hundred thousand entries: the party facts,
+    // read with each reload off the window's thread, index the parties by id.
+    const qsizetype at = partyFacts().find(id);
+    return at < 0 ? nullptr : parties_.at(at);
 }
 
 ProductPtr DemoStore::productFor(const QString& id) const

@@ -6,9 +6,12 @@
 #include "ui/tokens/format.h"
 
 #include <QJsonObject>
+#include <QSet>
+#include <QStringView>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -69,15 +72,20 @@ QString firstLine(const QString& text)
 QList<EntryPtr> PartyStore::ledgerEntries(const DemoStore& store)
 {
     QList<EntryPtr> merged = store.entries();
-    const QList<EntryPtr>& stored = store.entries();
+    // The stored entries' ids, read once for all the payments (a search each would walk a large
+    // shop's hundred thousand entries per payment).
+    std::optional<QSet<QStringView>> storedIds;
     for (const PaymentPtr& payment : store.payments()) {
         if (payment->status != QLatin1String("Completed"))
             continue;
         if (payment->ledgerEntryId) {
-            const QString& linked = *payment->ledgerEntryId;
-            const bool hasOwnEntry = std::any_of(stored.begin(), stored.end(),
-                                                 [&](const EntryPtr& entry) { return entry->id == linked; });
-            if (hasOwnEntry)
+            if (!storedIds) {
+                storedIds.emplace();
+                storedIds->reserve(store.entries().size());
+                for (const EntryPtr& entry : store.entries())
+                    storedIds->insert(entry->id);
+            }
+            if (storedIds->contains(*payment->ledgerEntryId))
                 continue;
         }
         merged.append(paymentEntry(store, *payment));

@@ -215,16 +215,21 @@ double processAgeSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9 - startedAfterBoot;
 }
 
-long peakMemoryKb()
+long memoryKb(const QByteArray& field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLong();
     }
     return 0;
+}
+
+long peakMemoryKb()
+{
+    return memoryKb("VmHWM");
 }
 
 FirstFrameWatch::FirstFrameWatch(std::function<bool(QWidget*)> matches)

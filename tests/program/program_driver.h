@@ -2,6 +2,7 @@
 
 #include "support/local_service_process.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QWidget>
 
@@ -78,6 +79,8 @@ namespace program_driver {
 // Seconds since this process started (to the clock's 10 ms tick).
 double processAgeSeconds();
 
+// A memory figure of the process's status ("VmRSS", "VmHWM", ...) in kilobytes.
+long memoryKb(const QByteArray& field);
 // The process's peak resident memory (VmHWM) in kilobytes.
 long peakMemoryKb();
 

@@ -8,6 +8,7 @@
 #include "features/billing/documents_table.h"
 #include "features/billing/estimate_conversion.h"
 #include "features/billing/record_payment.h"
+#include "features/common/shown_refresh.h"
 #include "i18n/i18n.h"
 #include "i18n/plural.h"
 #include "state/billing_store.h"
@@ -188,7 +189,7 @@ DocumentsListView::DocumentsListView(std::shared_ptr<DemoStore> store, bool esti
     column->addWidget(note);
     column->addStretch(1);
 
-    connect(store_.get(), &DemoStore::changed, this, &DocumentsListView::refresh);
+    new ShownRefresh(this, store_, [this] { refresh(); });
     retranslate(this, [this] {
         search_->setHint(trText(QStringLiteral("Search number, customer, item or note")));
         from_->setHint(trText(QStringLiteral("From date")));

@@ -1,5 +1,6 @@
 #include "features/dashboard/dashboard_extras.h"
 
+#include "core/stall_watch.h"
 #include "features/dashboard/dashboard_rows.h"
 #include "features/dashboard/extras_model.h"
 #include "i18n/i18n.h"
@@ -201,6 +202,7 @@ int DashboardExtras::shownPayments() const
 
 void DashboardExtras::refresh()
 {
+    const stall_watch::Scope watched("dashboard extras");
     const QDateTime now = platform::clock().now();
     const ExtrasFigures figures = extrasFiguresOf(*store_, now);
 

@@ -1,6 +1,7 @@
 #include "features/dashboard/dashboard_model.h"
 
 #include "state/demo_store.h"
+#include "state/party_facts.h"
 
 #include <algorithm>
 
@@ -22,13 +23,22 @@ QString nameOr(const PartyPtr& party)
 
 QList<ActivityRow> recentOf(const DemoStore& store)
 {
-    QList<EntryPtr> entries = store.entries();
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const EntryPtr& a, const EntryPtr& b) { return a->date > b->date; });
+    // The newest few, equal dates in the store's order, picked in one pass: sorting a hundred
+    // thousand entries for five rows would hold up the window.
+    std::vector<std::pair<qint64, EntryPtr>> newest;
+    newest.reserve(kRecentRows + 1);
+    for (const EntryPtr& entry : store.entries()) {
+        const qint64 instant = instantOrder(entry->date);
+        if (newest.size() == size_t(kRecentRows) && instant <= newest.back().first)
+            continue;
+        auto at = std::upper_bound(newest.begin(), newest.end(), instant,
+                                   [](qint64 value, const auto& held) { return value > held.first; });
+        newest.insert(at, {instant, entry});
+        if (newest.size() > size_t(kRecentRows))
+            newest.pop_back();
+    }
     QList<ActivityRow> rows;
-    for (const EntryPtr& entry : entries) {
-        if (rows.size() == kRecentRows)
-            break;
+    for (const auto& [instant, entry] : newest) {
         const PartyPtr party = store.partyFor(entry->partyId);
         rows.append({entry->id, nameOr(party), activityKind(party.get(), entry->increases), entry->date,
                      entry->amount, entry->increases});

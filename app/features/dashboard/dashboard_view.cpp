@@ -1,5 +1,6 @@
 #include "features/dashboard/dashboard_view.h"
 
+#include "core/stall_watch.h"
 #include "features/dashboard/dashboard_extras.h"
 #include "features/dashboard/dashboard_loader.h"
 #include "features/dashboard/dashboard_model.h"
@@ -322,6 +323,7 @@ ActionRow* DashboardWorkspaceView::quickAction(const QString& label) const
 
 void DashboardWorkspaceView::refresh()
 {
+    const stall_watch::Scope watched("dashboard figures");
     const Figures figures = figuresOf(*store_, platform::clock().now());
     const DashboardLoader& loaded = *loader_;
 

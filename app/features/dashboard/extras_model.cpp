@@ -31,15 +31,22 @@ ExtrasFigures extrasFiguresOf(const DemoStore& store, const QDateTime& now)
     const MonthWindow thisMonth = monthOf(now);
     const MonthWindow lastMonth = monthOf(now, 1);
     figures.month = thisMonth.start.date();
+    // Compared as instants: turning each of a hundred thousand dates into local time would ask the
+    // zone database every time.
+    const qint64 thisStart = thisMonth.start.toMSecsSinceEpoch(), thisEnd = thisMonth.end.toMSecsSinceEpoch();
+    const qint64 lastStart = lastMonth.start.toMSecsSinceEpoch(), lastEnd = lastMonth.end.toMSecsSinceEpoch();
     for (const EntryPtr& entry : store.entries()) {
-        if (entry->increases)
+        if (entry->increases || !entry->date.isValid())
             continue;  // credit given and purchases on credit are no money moved
+        const qint64 instant = entry->date.toMSecsSinceEpoch();
+        const bool inThisMonth = instant >= thisStart && instant < thisEnd;
+        if (!inThisMonth && !(instant >= lastStart && instant < lastEnd))
+            continue;
         const PartyPtr party = store.partyFor(entry->partyId);
         const bool supplier = party && party->kind == PartyKind::supplier;
-        const QDateTime date = entry->date.toLocalTime();
-        if (thisMonth.holds(date))
+        if (inThisMonth)
             (supplier ? figures.paidOut : figures.collected) += Money::fromRupees(entry->amount);
-        else if (!supplier && lastMonth.holds(date))
+        else if (!supplier)
             figures.lastMonthCollected += Money::fromRupees(entry->amount);
     }
     figures.net = figures.collected - figures.paidOut;

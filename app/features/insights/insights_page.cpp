@@ -2,6 +2,7 @@
 
 #include "api/downloads.h"
 #include "core/detached_task.h"
+#include "features/common/shown_refresh.h"
 #include "features/insights/insights.h"
 #include "i18n/i18n.h"
 #include "i18n/plural.h"
@@ -78,10 +79,8 @@ InsightsPage::InsightsPage(std::shared_ptr<DemoStore> store, OpenSection onOpenS
     column->addWidget(note);
     column->addStretch(1);
 
-    connect(store_.get(), &DemoStore::changed, this, [this] {
-        refresh();
-        loader_->scheduleReload();
-    });
+    new ShownRefresh(this, store_, [this] { refresh(); });
+    connect(store_.get(), &DemoStore::changed, loader_, [this] { loader_->scheduleReload(); });
     connect(loader_, &InsightsLoader::changed, this, [this] { refresh(); });
     retranslate(this, [this] { refresh(); });
     loader_->load();

@@ -2,6 +2,7 @@
 
 #include "i18n/i18n.h"
 #include "state/demo_store.h"
+#include "state/party_facts.h"
 #include "state/party_store.h"
 #include "ui/tokens/format.h"
 
@@ -133,17 +134,25 @@ ReportResult buildReport(const DemoStore& store, const std::optional<QString>& p
         bool got;
     };
     QList<Kept> kept;
+    // contains() as instants, its ends read once: local times compared one by one would each ask
+    // the zone database.
+    const qint64 from = range.from.toMSecsSinceEpoch(), end = range.to.addSecs(1).toMSecsSinceEpoch();
+    const auto inRange = [&](const QDateTime& at) {
+        const qint64 instant = at.toMSecsSinceEpoch();
+        return at.isValid() && instant >= from && instant < end;
+    };
     for (const EntryPtr& entry : PartyStore::ledgerEntries(store)) {
         if (partyId && entry->partyId != *partyId)
             continue;
-        if (!range.contains(entry->date))
+        if (!inRange(entry->date))
             continue;
         const bool got = index.isGot(*entry);
         if ((type == ReportType::got && !got) || (type == ReportType::gave && got))
             continue;
         kept.append({entry, got});
     }
-    std::stable_sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.entry->date > b.entry->date; });
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const Kept& a, const Kept& b) { return instantOrder(a.entry->date) > instantOrder(b.entry->date); });
 
     ReportResult result;
     QHash<QString, qsizetype> activityOf;

@@ -2,6 +2,7 @@
 
 #include "api/downloads.h"
 #include "core/detached_task.h"
+#include "features/common/shown_refresh.h"
 #include "features/reports/reports.h"
 #include "i18n/i18n.h"
 #include "i18n/plural.h"
@@ -101,7 +102,7 @@ ReportsPage::ReportsPage(std::shared_ptr<DemoStore> store, QWidget* parent)
     column->addWidget(note);
     column->addStretch(1);
 
-    connect(store_.get(), &DemoStore::changed, this, [this] { refresh(); });
+    new ShownRefresh(this, store_, [this] { refresh(); });
     // Runs now, and again when the language changes: the composed texts are rebuilt.
     retranslate(this, [this] { refresh(); });
 }

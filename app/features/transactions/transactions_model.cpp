@@ -267,6 +267,7 @@ HubView hubView(const QList<HubRow>& index, const HubFilters& filters, QDate tod
     // One skip table for the whole list, not one search set up per row.
     const QStringMatcher matcher(needle);
     const QStringMatcher* search = needle.isEmpty() ? nullptr : &matcher;
+    view.rows.reserve(index.size());
     for (const HubRow& row : index) {
         if (!matchesNeedle(*row, filters, range, search, true))
             continue;

@@ -261,11 +261,15 @@ void AppTableBase::resort()
         for (int r = 0; r < rowCount_; ++r)
             keys[r] = sortKeyFor(r, column);
         const bool ascending = ascending_;
-        // Stable: rows with equal keys keep the owner's order across every rebuild.
-        std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
+        const auto before = [&](int a, int b) {
             const auto order = QVariant::compare(keys[a], keys[b]);
             return ascending ? order == QPartialOrdering::Less : order == QPartialOrdering::Greater;
-        });
+        };
+        // Stable: rows with equal keys keep the owner's order across every rebuild. Owners mostly
+        // give their rows in the heading's order already (a hundred thousand entries, newest
+        // first): one pass finds that, where a sort takes twenty.
+        if (!std::is_sorted(order_.begin(), order_.end(), before))
+            std::stable_sort(order_.begin(), order_.end(), before);
     }
     // The focused row stays where it was through the model's reset.
     const int current = view_->currentIndex().isValid() ? view_->currentIndex().row() : -1;

@@ -1,0 +1,52 @@
+#include "support/run_sync.h"
+#include "core/stall_watch.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace std::chrono_literals;
+
+// A thread held up by marked work gets one line naming the work, with the stall's length; work
+// on the thread that never holds it up past the threshold writes nothing of its own.
+TEST(StallWatch, NotesAStallWithTheMarkedWorkThatRanInIt)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("stalls.log"));
+    qputenv("MINTORA_STALL_LOG", log.toUtf8());
+    qputenv("MINTORA_STALL_MS", "100");
+    stall_watch::startFromEnvironment();
+    stall_watch::startFromEnvironment();  // once: a second start adds no second watch
+    testing_support::spinUntil([] { return false; }, 50ms);
+    {
+        const stall_watch::Scope quick("quick work");
+        std::this_thread::sleep_for(1ms);
+    }
+    {
+        const stall_watch::Scope held("held work");
+        std::this_thread::sleep_for(400ms);
+    }
+    testing_support::spinUntil([] { return false; }, 50ms);
+    qunsetenv("MINTORA_STALL_LOG");
+    qunsetenv("MINTORA_STALL_MS");
+
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    QList<QByteArray> held;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.contains("held work"))
+            held.append(line);
+        EXPECT_FALSE(line.contains("quick work")) << line.toStdString();
+    }
+    ASSERT_EQ(held.size(), 1);
+    const QList<QByteArray> words = held.first().split(' ');
+    ASSERT_GE(words.size(), 6);
+    EXPECT_EQ(words[0], "stall");
+    EXPECT_GE(words[1].toInt(), 300);  // the 400 ms held, less the tick it was due after
+    const QByteArray label = "held work ";
+    const QByteArray after = held.first().mid(held.first().indexOf(label) + label.size());
+    EXPECT_GE(after.left(after.indexOf(' ')).toInt(), 400);  // how long the work itself ran
+}
