@@ -43,7 +43,9 @@ void usage()
                  "  --otp-wrong-per-hour N  wrong codes for one phone an hour, across codes (default 10)\n"
                  "  --refresh-grace S    a just-replaced refresh token is taken once more within S seconds\n"
                  "                       (default 30; 0: never)\n"
-                 "  --party-limit N      customers (and suppliers) a shop may hold (default 100000)\n";
+                 "  --party-limit N      customers (and suppliers) a shop may hold (default 100000)\n"
+                 "  --hold-render TEXT   a PDF render that draws exactly TEXT waits there until its client\n"
+                 "                       goes or the service stops\n";
 }
 
 // Whether another socket holds the port (the service's own socket refuses to share it).
@@ -135,6 +137,8 @@ int main(int argc, char** argv)
             options.requestSeconds = std::max(1, number(i));
         } else if (arg == "--party-limit") {
             options.partyLimit = number(i);
+        } else if (arg == "--hold-render") {
+            options.holdRenderText = need(i);
         } else if (arg == "--help" || arg == "-h") {
             usage();
             return 0;

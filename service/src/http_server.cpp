@@ -23,6 +23,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 thread_local bool closeAfterThisAnswer = false;
+thread_local int currentClient = -1;
 
 bool sameName(std::string_view a, std::string_view b)
 {
@@ -87,6 +88,8 @@ struct HttpServer::Connection {
     std::size_t need = 0;
     bool started = false;  // the current request's first byte has arrived
     bool peerClosed = false;
+    // The status a request too large to read is answered with (414 or 431), before closing.
+    int refusal = 0;
     // Both ends' addresses, looked up once: the library asks for them with every request.
     bool addressed = false;
     std::string remoteIp, localIp;
@@ -118,19 +121,31 @@ Progress requestProgress(C& c, const ConnectionLimits& limits)
         if (lf != std::string_view::npos && lf + 2 < headerBytes) {
             headerBytes = lf + 2;
         }
-        if (headerBytes == std::string_view::npos) {
-            return data.size() > limits.maxHeaderBytes ? Progress::Refused : Progress::Partial;
+        if (headerBytes == std::string_view::npos && data.size() <= limits.maxHeaderBytes) {
+            return Progress::Partial;
         }
-        if (headerBytes > limits.maxHeaderBytes) {
+        if (headerBytes == std::string_view::npos || headerBytes > limits.maxHeaderBytes) {
+            // Which part is too long: the request line (414) or the headers after it (431).
+            const bool lineEnds = data.substr(0, limits.maxHeaderBytes).find('\n') != std::string_view::npos;
+            c.refusal = lineEnds ? 431 : 414;
             return Progress::Refused;
         }
         std::string_view headers = data.substr(0, headerBytes);
+        if (headers.find('\n') > limits.maxHeaderLineBytes) {
+            c.refusal = 414;
+            return Progress::Refused;
+        }
         std::size_t body = 0;
         bool bodyLater = false;
         for (std::size_t at = headers.find('\n'); at != std::string_view::npos && at + 1 < headers.size();) {
             std::size_t end = headers.find('\n', at + 1);
             std::string_view line = headers.substr(at + 1, end - at - 1);
             at = end;
+            // The library reads no longer header line (it would answer 400).
+            if (line.size() > limits.maxHeaderLineBytes) {
+                c.refusal = 431;
+                return Progress::Refused;
+            }
             std::size_t colon = line.find(':');
             if (colon == std::string_view::npos) {
                 continue;
@@ -156,6 +171,33 @@ Progress requestProgress(C& c, const ConnectionLimits& limits)
         c.need = headerBytes + (bodyLater ? 0 : body);
     }
     return data.size() >= c.need ? Progress::Complete : Progress::Partial;
+}
+
+// An encoded "/" stays inside its path segment: the library decodes the path before it routes it,
+// so each "%2F" becomes the byte 0xFF, which no UTF-8 text holds (an "%FF" sent as such becomes 0xFE,
+// equally no text), and the routes read 0xFF in a segment as "/" (see decodedSegment).
+void keepEncodedSlashes(std::string& buffer, std::size_t from)
+{
+    const std::size_t lineEnd = std::min(buffer.find('\n', from), buffer.size());
+    const std::size_t start = buffer.find(' ', from);
+    if (start == std::string::npos || start >= lineEnd) {
+        return;
+    }
+    std::size_t end = std::min(buffer.find_first_of(" ?", start + 1), lineEnd);
+    for (std::size_t i = start + 1; i < end; ++i) {
+        if (buffer[i] == '\xFF') {
+            buffer[i] = '\xFE';
+        } else if (buffer[i] == '%' && i + 2 < end) {
+            const char a = buffer[i + 1];
+            const char b = static_cast<char>(std::toupper(static_cast<unsigned char>(buffer[i + 2])));
+            if (a == '2' && b == 'F') {
+                buffer[i + 1] = 'F';
+                buffer[i + 2] = 'F';
+            } else if ((a == 'F' || a == 'f') && b == 'F') {
+                buffer[i + 2] = 'E';
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -319,6 +361,15 @@ void HttpServer::closeAfterAnswer()
     closeAfterThisAnswer = true;
 }
 
+bool HttpServer::clientGone()
+{
+    if (currentClient < 0) {
+        return false;
+    }
+    pollfd p{currentClient, POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
 bool HttpServer::process_and_close_socket(socket_t sock)
 {
     {
@@ -420,6 +471,9 @@ void HttpServer::receiveLoop()
             if (p == Progress::Complete) {
                 release(c);
                 workers_->enqueue([this, c] { serve(c); });
+            } else if (p == Progress::Refused && c->refusal != 0) {
+                release(c);
+                workers_->enqueue([this, c] { refuseOversized(c); });
             } else if (p == Progress::Refused || c->peerClosed) {
                 release(c);
                 close(c);
@@ -459,10 +513,13 @@ void HttpServer::serve(Connection* c)
     for (;;) {
         closeAfterThisAnswer = false;
         c->consumed = 0;
+        keepEncodedSlashes(c->buffer, c->offset);
         ConnectionStream stream(limits_, *c);
         bool last = ++c->served >= limits_.requestsPerConnection || stopping_ || c->peerClosed;
         bool clientCloses = false;
+        currentClient = c->fd;
         bool answered = process_request(stream, last, clientCloses, nullptr);
+        currentClient = -1;
         // A body the routes left unread must not be read as the next request.
         bool bodyLeft = c->consumed < c->need;
         if (!answered || last || clientCloses || closeAfterThisAnswer || bodyLeft || stopping_) {
@@ -483,7 +540,11 @@ void HttpServer::serve(Connection* c)
             }
         }
         if (p == Progress::Refused) {
-            close(c);
+            if (c->refusal != 0) {
+                refuseOversized(c);
+            } else {
+                close(c);
+            }
             return;
         }
         if (p == Progress::Partial) {
@@ -492,6 +553,45 @@ void HttpServer::serve(Connection* c)
             return;
         }
     }
+}
+
+void HttpServer::refuseOversized(Connection* c)
+{
+    const bool line = c->refusal == 414;
+    const std::string body = std::string(R"({"success":false,"message":")") +
+                             (line ? "The request's address is too long." : "The request's headers are too large.") +
+                             R"(","data":null,"code":"HTTP_)" + std::to_string(c->refusal) + R"(","pagination":null})";
+    const std::string answer = "HTTP/1.1 " + std::to_string(c->refusal) +
+                               (line ? " URI Too Long" : " Request Header Fields Too Large") +
+                               "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: " +
+                               std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    ConnectionStream stream(limits_, *c);
+    for (std::size_t at = 0; at < answer.size();) {
+        ssize_t n = stream.write(answer.data() + at, answer.size() - at);
+        if (n <= 0) {
+            break;
+        }
+        at += static_cast<std::size_t>(n);
+    }
+    // Closing with the rest of the request unread would reset the connection, and the client could
+    // lose the answer: read and drop what still comes, for a short while.
+    ::shutdown(c->fd, SHUT_WR);
+    const auto until = Clock::now() + std::chrono::seconds(2);
+    char chunk[16384];
+    while (!stopping_) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+        if (left.count() <= 0 || !waitFor(c->fd, POLLIN, std::min(left, std::chrono::milliseconds(100)))) {
+            if (left.count() <= 0) {
+                break;
+            }
+            continue;
+        }
+        ssize_t n = ::recv(c->fd, chunk, sizeof chunk, 0);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+            break;
+        }
+    }
+    close(c);
 }
 
 bool HttpServer::lingerForNext(Connection& c)

@@ -30,6 +30,9 @@ struct ConnectionLimits {
     // Connections held open at once; more are closed at once.
     std::size_t maxConnections = 768;
     std::size_t maxHeaderBytes = 64 * 1024;
+    // The request line, and one header line (the library's own limits): longer ones are answered 414
+    // and 431, and the connection closed.
+    std::size_t maxHeaderLineBytes = 8192;
     // A body with a larger stated length is not read: the routes refuse it from its headers.
     std::size_t maxBodyBytes = 40 * 1024 * 1024;
     std::size_t requestsPerConnection = 1000;
@@ -57,6 +60,8 @@ public:
     // From a handler: the connection closes after this answer (for example when the request's
     // body was left unread, so it cannot be read as the next request).
     static void closeAfterAnswer();
+    // From a handler: whether the client of the request has closed its connection.
+    static bool clientGone();
 
 private:
     struct Connection;
@@ -75,6 +80,8 @@ private:
     // ConnectionLimits::lingerTime); false at once while many workers are busy.
     bool lingerForNext(Connection& c);
     void park(Connection* c);
+    // Answers a request whose line (414) or headers (431) are too long to read, then closes.
+    void refuseOversized(Connection* c);
     void close(Connection* c);
     void shutdownConnections();
 

@@ -4,24 +4,80 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
-#include <stdexcept>
+#include <chrono>
+#include <condition_variable>
+#include <iostream>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace svc::pdf {
 
 namespace {
 
-// Rendering shares one font map and runs one document at a time: pango's font maps are not
-// meant for concurrent use from the service's worker threads.
-std::mutex& renderMutex()
+// Pango's font maps are not for use from two threads at once: each render takes a map of its own
+// from a small pool, so renders of different shops never wait for each other's (a ninth render at
+// once waits for a map to come back).
+class FontMaps {
+public:
+    PangoFontMap* take()
+    {
+        std::unique_lock lock(mutex_);
+        returned_.wait(lock, [&] { return !free_.empty() || made_ < kMaps; });
+        if (!free_.empty()) {
+            PangoFontMap* map = free_.back();
+            free_.pop_back();
+            return map;
+        }
+        ++made_;
+        return pango_cairo_font_map_new();
+    }
+    void give(PangoFontMap* map)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            free_.push_back(map);
+        }
+        returned_.notify_one();
+    }
+
+private:
+    static constexpr int kMaps = 8;
+    std::mutex mutex_;
+    std::condition_variable returned_;
+    std::vector<PangoFontMap*> free_;
+    int made_ = 0;
+};
+
+FontMaps& fontMaps()
 {
-    static std::mutex mutex;
-    return mutex;
+    static FontMaps* maps = new FontMaps;  // never destroyed: renders may run while the program ends
+    return *maps;
 }
 
-PangoFontMap* fontMap()
+thread_local std::function<bool()> abandonCheck;
+
+std::string& holdText()
 {
-    static PangoFontMap* map = pango_cairo_font_map_new();
-    return map;
+    static std::string text;
+    return text;
+}
+
+bool abandoned()
+{
+    return abandonCheck && abandonCheck();
+}
+
+// The text cut to the bound on one text's characters.
+std::string bounded(const std::string& text)
+{
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && characters++ == kMaxTextCharacters) {
+            return text.substr(0, i) + "\u2026";
+        }
+    }
+    return text;
 }
 
 cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length)
@@ -54,11 +110,21 @@ Layout makeLayout(PangoContext* context, double w, const std::string& text, cons
 
 }  // namespace
 
-Document::Document() : lock_(renderMutex())
+void setAbandonCheck(std::function<bool()> check)
+{
+    abandonCheck = std::move(check);
+}
+
+void setHoldText(std::string text)
+{
+    holdText() = std::move(text);
+}
+
+Document::Document() : fontMap_(fontMaps().take())
 {
     surface_ = cairo_pdf_surface_create_for_stream(appendBytes, &bytes_, kPageWidth, kPageHeight);
     cr_ = cairo_create(surface_);
-    context_ = pango_font_map_create_context(fontMap());
+    context_ = pango_font_map_create_context(fontMap_);
     pango_cairo_update_context(cr_, context_);
     if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) {
         throw std::runtime_error("cannot start a PDF");
@@ -76,11 +142,30 @@ Document::~Document()
     if (surface_) {
         cairo_surface_destroy(surface_);
     }
+    fontMaps().give(fontMap_);
+}
+
+void Document::checkpoint(int lines)
+{
+    lines_ += lines;
+    if (lines_ > kMaxLines) {
+        throw TooLong();
+    }
+    if (abandoned()) {
+        throw Abandoned();
+    }
 }
 
 double Document::text(double x, double top, double w, const std::string& text, const Style& style)
 {
-    Layout l = makeLayout(context_, w, text, style);
+    if (!holdText().empty() && text == holdText()) {
+        std::clog << "test switch: a render is held (--hold-render)" << std::endl;
+        while (!abandoned()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    Layout l = makeLayout(context_, w, bounded(text), style);
+    checkpoint(pango_layout_get_line_count(l.layout));
     cairo_set_source_rgb(cr_, style.colour.r, style.colour.g, style.colour.b);
     cairo_move_to(cr_, x, top);
     pango_cairo_show_layout(cr_, l.layout);
@@ -91,7 +176,8 @@ double Document::text(double x, double top, double w, const std::string& text, c
 
 double Document::measure(double w, const std::string& text, const Style& style)
 {
-    Layout l = makeLayout(context_, w, text, style);
+    Layout l = makeLayout(context_, w, bounded(text), style);
+    checkpoint(0);
     int width = 0, height = 0;
     pango_layout_get_size(l.layout, &width, &height);
     return static_cast<double>(height) / PANGO_SCALE;
@@ -132,6 +218,10 @@ bool Document::ensure(double height)
 
 void Document::newPage()
 {
+    if (++pages_ > kMaxPages) {
+        throw TooLong();
+    }
+    checkpoint(0);
     cairo_show_page(cr_);
     y = kMargin;
 }

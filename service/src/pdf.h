@@ -3,13 +3,14 @@
 // A small A4 PDF writer over cairo's PDF surface and pango's text layout: text is shaped (Devanagari
 // conjuncts and matras), wrapped and measured, and the fonts are embedded as subsets with Unicode
 // maps, so the PDF's text can be selected and extracted.
-#include <memory>
-#include <mutex>
+#include <functional>
+#include <stdexcept>
 #include <string>
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
 typedef struct _PangoContext PangoContext;
+typedef struct _PangoFontMap PangoFontMap;
 
 namespace svc::pdf {
 
@@ -23,6 +24,26 @@ inline constexpr Colour kSuccess{0.031, 0.49, 0.353};
 inline constexpr Colour kDanger{0.78, 0.278, 0.278};
 inline constexpr Colour kBorder{0.886, 0.91, 0.941};
 inline constexpr Colour kShade{0.949, 0.957, 0.965};
+
+// Bounds on one document's work, far above any document a shop makes: pages, lines of text, and
+// the characters of one text drawn (a longer one, stored before texts had limits, is cut).
+inline constexpr int kMaxPages = 250;
+inline constexpr int kMaxLines = 25000;
+inline constexpr std::size_t kMaxTextCharacters = 2000;
+
+// A document past the bounds above.
+struct TooLong : std::runtime_error {
+    TooLong() : std::runtime_error("the document is too long") {}
+};
+// A render given up on the way: its client went away, or the service is stopping.
+struct Abandoned : std::runtime_error {
+    Abandoned() : std::runtime_error("the render was abandoned") {}
+};
+
+// What renders on this thread ask as they go: whether to give up (see Abandoned).
+void setAbandonCheck(std::function<bool()> check);
+// Test switch: a render that draws exactly this text waits there until it is abandoned.
+void setHoldText(std::string text);
 
 enum class Align { left, right, center };
 
@@ -58,15 +79,21 @@ public:
     void rule(double top, double x1, double x2, const Colour& colour = kBorder, double thickness = 0.6);
     void fill(double x, double top, double w, double h, const Colour& colour);
     void frame(double x, double top, double w, double h, const Colour& colour);
-    // Starts a new page when `height` does not fit below `y`; answers whether it did.
+    // Starts a new page when `height` does not fit below `y`; answers whether it did. Past the
+    // bounds, these and the drawing calls throw TooLong, and Abandoned once the render is given up.
     bool ensure(double height);
     void newPage();
     // Ends the document; answers the PDF's bytes.
     std::string finish();
 
 private:
-    std::unique_lock<std::mutex> lock_;
+    // Counts the drawn lines against the bound and gives up when asked to.
+    void checkpoint(int lines);
+
     std::string bytes_;
+    PangoFontMap* fontMap_ = nullptr;
+    int pages_ = 1;
+    int lines_ = 0;
     cairo_surface_t* surface_ = nullptr;
     cairo_t* cr_ = nullptr;
     PangoContext* context_ = nullptr;

@@ -1,6 +1,7 @@
 // Products, their categories, stock movements and barcodes.
 #include "checks.h"
 #include "domain.h"
+#include "fields.h"
 #include "records.h"
 
 #include <cmath>
@@ -97,6 +98,7 @@ void registerProductRoutes(Service& service)
         expectOneOf(ctx.body, "operation", {"add", "subtract"}, true);
         expectOneOf(ctx.body, "reason", {"purchase", "sale", "return", "damage", "adjustment", "other"});
         expectText(ctx.body, "note");
+        checkField("note", ctx.body.value("note", json()));
         auto quantity = static_cast<std::int64_t>(q.get<double>());
         auto previous = static_cast<std::int64_t>(numberOf(product, "stock"));
         bool add = ctx.body["operation"] == "add";

@@ -1,5 +1,6 @@
 #include "checks.h"
 #include "domain.h"
+#include "fields.h"
 #include "service.h"
 
 namespace svc {
@@ -9,23 +10,31 @@ namespace {
 constexpr std::int64_t kOtpLifetimeSeconds = 5 * 60;
 constexpr std::int64_t kRefreshLifetimeSeconds = 30 * 24 * 3600;
 
-// Codes per phone are limited, so that nobody can try codes faster than a person requests them.
-void issueOtp(Ctx& ctx, const std::string& phone)
+// Requests for a phone's code are paced, so that nobody can try codes faster than a person requests
+// them, nor ask about numbers faster: `kind` counts codes sent ("sent") or asks for a number without
+// an account ("unknown"), each on its own, so a person told to register first is not kept waiting.
+void paceOtp(Ctx& ctx, const std::string& phone, const char* kind)
 {
     const Options& options = ctx.service.options();
     const std::int64_t now = nowSeconds();
-    auto last = ctx.store.lastOtpEvent(phone, "sent");
+    auto last = ctx.store.lastOtpEvent(phone, kind);
     if (last && now - *last < options.otpIntervalSeconds) {
         throw ApiError(429,
                        "Please wait " + std::to_string(options.otpIntervalSeconds - (now - *last)) +
                            " seconds before requesting another code.",
                        "OTP_TOO_SOON");
     }
-    if (ctx.store.otpEventsSince(phone, "sent", now - kOtpWindowSeconds) >= options.otpPerHour) {
+    if (ctx.store.otpEventsSince(phone, kind, now - kOtpWindowSeconds) >= options.otpPerHour) {
         throw ApiError(429, "Too many codes were requested for this number. Please try again in an hour.",
                        "OTP_LIMIT");
     }
-    ctx.store.logOtpEvent(phone, "sent");
+    ctx.store.logOtpEvent(phone, kind);
+}
+
+void issueOtp(Ctx& ctx, const std::string& phone)
+{
+    const Options& options = ctx.service.options();
+    paceOtp(ctx, phone, "sent");
     const auto& fixed = options.fixedOtp;
     std::string code = fixed.empty() ? randomDigits(6) : fixed;
     ctx.store.putOtp(phone, code, nowSeconds() + kOtpLifetimeSeconds);
@@ -75,6 +84,10 @@ void Service::registerAuthRoutes()
         std::string phone = requirePhone(ctx.body);
         expectOneOf(ctx.body, "purpose", {"login", "verify_phone"});
         if (!ctx.store.userByPhone(phone)) {
+            paceOtp(ctx, phone, "unknown");
+            // The ask is counted although the request is refused.
+            ctx.store.db().exec("COMMIT");
+            ctx.store.db().exec("BEGIN IMMEDIATE");
             throw ApiError(404, "No account is registered with this number. Please register first.",
                            "NO_ACCOUNT");
         }
@@ -87,6 +100,7 @@ void Service::registerAuthRoutes()
         std::string phone = requirePhone(ctx.body);
         std::string name = requireText(ctx.body, "name", "Enter your full name.");
         std::string business = requireText(ctx.body, "businessName", "Enter your business name.");
+        checkFields(ctx.body);
         auto existing = ctx.store.userByPhone(phone);
         if (existing && existing->verified) {
             throw ApiError(409, "An account with this number already exists. Please sign in.", "ACCOUNT_EXISTS");
@@ -114,6 +128,8 @@ void Service::registerAuthRoutes()
         }
         expectText(ctx.body, "deviceName");
         expectText(ctx.body, "platform");
+        checkField("deviceName", ctx.body.value("deviceName", json()));
+        checkField("platform", ctx.body.value("platform", json()));
         // Wrong codes count per phone across codes: a new code does not start the count again.
         if (ctx.store.otpEventsSince(phone, "wrong", nowSeconds() - kOtpWindowSeconds) >=
             options_.otpWrongPerHour) {
@@ -211,6 +227,7 @@ void Service::registerAuthRoutes()
         expectText(ctx.body, "name");
         expectText(ctx.body, "email");
         expectOneOf(ctx.body, "language", {"en", "hi", "mr"});
+        checkFields(ctx.body, &ctx.user.body);
         if (ctx.body.contains("name")) {
             ctx.user.body["name"] = requireText(ctx.body, "name", "Enter your name.");
         }
@@ -240,6 +257,7 @@ void Service::registerAuthRoutes()
         expectObject(ctx.body, "bankDetails");
         expectObject(ctx.body, "address");
         json business = ctx.store.shop(ctx.shop).value_or(json::object());
+        checkFields(ctx.body, &business);
         if (ctx.body.contains("name")) {
             business["name"] = requireText(ctx.body, "name", "Enter your business name.");
         }

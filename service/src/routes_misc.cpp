@@ -1,4 +1,5 @@
 #include "checks.h"
+#include "fields.h"
 #include "service.h"
 
 #include <thread>
@@ -277,6 +278,7 @@ void Service::registerMiscRoutes()
         expectOneOf(fields, "category", {"billing", "technical", "feature_request", "account", "other"}, true);
         std::string subject = requireText(fields, "subject", "Enter a subject.");
         std::string description = requireText(fields, "description", "Describe the problem.");
+        checkFields(fields);
         if (files.size() > 3) {
             throw ApiError(400, "A ticket can carry at most 3 attachments.", "TOO_MANY_FILES");
         }
@@ -301,6 +303,7 @@ void Service::registerMiscRoutes()
     route("POST", R"(/support/([^/]+)/reply)", Access::Token, [](Ctx& ctx) -> json {
         json ticket = loadTicket(ctx, ctx.match(1));
         std::string message = requireText(ctx.body, "message", "Write a reply.");
+        checkField("message", ctx.body["message"]);
         if (ticket.value("status", "") == "closed") {
             throw ApiError(409, "This ticket is closed.", "TICKET_CLOSED");
         }

@@ -1,5 +1,6 @@
 // The generic record routes: list, create, update and delete for every record kind.
 #include "checks.h"
+#include "fields.h"
 #include "records.h"
 
 namespace svc {
@@ -19,6 +20,8 @@ void merge(json& rec, const json& body, const std::set<std::string>& owned)
         if (kOwnedEverywhere.count(key) || owned.count(key)) {
             continue;
         }
+        auto before = rec.find(key);
+        checkField(key, value, before == rec.end() ? nullptr : &*before);
         rec[key] = value;
     }
 }

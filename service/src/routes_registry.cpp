@@ -6,6 +6,7 @@
 #include "records.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace svc::queries {
 
@@ -64,8 +65,13 @@ json nameSearch(Ctx& ctx)
     return {{"defaulters", list}};
 }
 
+// Whether another shop holds the number must not show in the answer's time either: every check
+// answers this long after it arrived (far above its own work), whatever it found.
+constexpr std::chrono::milliseconds kRegistryCheckTime{5};
+
 json registryCheck(Ctx& ctx)
 {
+    ctx.answerNotBefore = ctx.arrived + kRegistryCheckTime;
     bool byPhone = ctx.req.has_param("phone");
     bool byAadhaar = ctx.req.has_param("aadhaar");
     std::string value = byPhone ? ctx.req.get_param_value("phone") : byAadhaar ? ctx.req.get_param_value("aadhaar") : "";

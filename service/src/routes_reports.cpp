@@ -39,48 +39,89 @@ std::string remarkLine(const json& entry)
     return remark.substr(0, remark.find('\n'));
 }
 
+// A statement's rows, made as they are written: the party's name is held once, not once a row, and
+// the lines were read under the storage lock, which the rows' making does not hold.
+class StatementRows {
+public:
+    StatementRows(bool customer, std::string name, Money opening, std::int64_t from, std::int64_t until,
+                  std::vector<Derived::Line> lines)
+        : customer_(customer), name_(std::move(name)), balance_(opening), from_(from), until_(until),
+          lines_(std::move(lines))
+    {
+    }
+
+    // Appends the next rows (about 64 KB); answers whether more follow.
+    bool next(std::string& out)
+    {
+        if (!headed_) {
+            out += fmt::csvLine({fmt::csvBare("Date"), fmt::csvBare("Party"), fmt::csvBare("Particulars"),
+                                 fmt::csvBare("Type"), fmt::csvBare("Amount"), fmt::csvBare("Balance")});
+            headed_ = true;
+        }
+        while (at_ < lines_.size() && out.size() < 65536) {
+            const Derived::Line& line = lines_[at_++];
+            if (line.at < from_) {
+                balance_ += line.sign > 0 ? line.amount : -line.amount;
+                continue;
+            }
+            if (line.at >= until_) {
+                at_ = lines_.size();
+                break;
+            }
+            if (!openingWritten_) {
+                edge(out, from_, from_ != kAllTime, "Opening balance");
+                openingWritten_ = true;
+            }
+            balance_ += line.sign > 0 ? line.amount : -line.amount;
+            std::string type =
+                customer_ ? (line.sign > 0 ? "You gave" : "You got") : (line.sign > 0 ? "Purchase" : "Payment");
+            std::string particulars = remarkLine(json::parse(line.body, nullptr, false));
+            out += fmt::csvLine({fmt::csvBare(fmt::isoDate(line.at)), fmt::csvText(name_),
+                                 fmt::csvText(particulars.empty() ? type : particulars), fmt::csvText(type),
+                                 fmt::csvAmount(line.amount), fmt::csvAmount(balance_)});
+        }
+        if (at_ < lines_.size()) {
+            return true;
+        }
+        if (!openingWritten_) {
+            edge(out, from_, from_ != kAllTime, "Opening balance");
+            openingWritten_ = true;
+        }
+        edge(out, until_ == kForever ? 0 : until_ - 1, until_ != kForever, "Closing balance");
+        return false;
+    }
+
+private:
+    void edge(std::string& out, std::int64_t at, bool known, const char* label)
+    {
+        out += fmt::csvLine({fmt::csvBare(known ? fmt::isoDate(at) : ""), fmt::csvText(name_), fmt::csvText(label),
+                             fmt::csvText(""), fmt::csvBare(""), fmt::csvAmount(balance_)});
+    }
+
+    bool customer_;
+    std::string name_;
+    Money balance_;
+    std::int64_t from_, until_;
+    std::vector<Derived::Line> lines_;
+    std::size_t at_ = 0;
+    bool headed_ = false;
+    bool openingWritten_ = false;
+};
+
 json statement(Ctx& ctx, const records::Kind& kind)
 {
     requireCsv(ctx);
     json party = records::load(ctx, kind, ctx.match(1));
     auto [from, until] = periodParams(ctx, false);
     const bool customer = kind.path == "customers";
-    const std::string name = textOf(party, "name");
-    Money balance = signedOpening(customer ? "customer" : "supplier", party);
-
-    std::vector<std::vector<fmt::CsvCell>> rows;
-    rows.push_back({fmt::csvBare("Date"), fmt::csvBare("Party"), fmt::csvBare("Particulars"), fmt::csvBare("Type"),
-                    fmt::csvBare("Amount"), fmt::csvBare("Balance")});
-    auto edge = [&](std::int64_t at, bool known, const char* label) {
-        rows.push_back({fmt::csvBare(known ? fmt::isoDate(at) : ""), fmt::csvText(name), fmt::csvText(label),
-                        fmt::csvText(""), fmt::csvBare(""), fmt::csvAmount(balance)});
+    auto rows = std::make_shared<StatementRows>(customer, textOf(party, "name"),
+                                                signedOpening(customer ? "customer" : "supplier", party), from, until,
+                                                ctx.store.derived().lines(ctx.shop, ctx.match(1)));
+    ctx.render = [rows] {
+        Download download{"text/csv; charset=utf-8", {}, {}};
+        download.next = [rows](std::string& out) { return rows->next(out); };
+        return download;
     };
-    bool openingWritten = false;
-    for (const auto& line : ctx.store.derived().lines(ctx.shop, ctx.match(1))) {
-        if (line.at < from) {
-            balance += line.sign > 0 ? line.amount : -line.amount;
-            continue;
-        }
-        if (line.at >= until) {
-            break;
-        }
-        if (!openingWritten) {
-            edge(from, from != kAllTime, "Opening balance");
-            openingWritten = true;
-        }
-        balance += line.sign > 0 ? line.amount : -line.amount;
-        json entry = json::parse(line.body);
-        std::string type = customer ? (line.sign > 0 ? "You gave" : "You got") : (line.sign > 0 ? "Purchase" : "Payment");
-        std::string particulars = remarkLine(entry);
-        rows.push_back({fmt::csvBare(fmt::isoDate(line.at)), fmt::csvText(name),
-                        fmt::csvText(particulars.empty() ? type : particulars), fmt::csvText(type),
-                        fmt::csvAmount(line.amount), fmt::csvAmount(balance)});
-    }
-    if (!openingWritten) {
-        edge(from, from != kAllTime, "Opening balance");
-    }
-    edge(until == kForever ? 0 : until - 1, until != kForever, "Closing balance");
-    answerCsv(ctx, std::move(rows));
     return nullptr;
 }
 

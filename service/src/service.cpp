@@ -1,9 +1,11 @@
 #include "service.h"
 
 #include "money.h"
+#include "pdf.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <iostream>
 #include <thread>
@@ -140,13 +142,45 @@ std::string requestFingerprint(const httplib::Request& req, const json& body)
     return sha256Hex(text);
 }
 
-// A download's answer is raw bytes; only a failure to render it is an envelope.
+// A download's answer is raw bytes; only a failure to render it is an envelope. A render is given
+// up when its client has gone or the service is stopping: nobody would receive it.
 void sendDownload(httplib::Response& res, const Ctx& ctx)
 {
+    struct AbandonCheck {
+        explicit AbandonCheck(EventHub& hub)
+        {
+            pdf::setAbandonCheck([&hub] { return hub.stopped() || HttpServer::clientGone(); });
+        }
+        ~AbandonCheck() { pdf::setAbandonCheck(nullptr); }
+    } check(ctx.service.hub());
     try {
         Download download = ctx.render();
         res.status = 200;
-        res.set_content(std::move(download.body), download.contentType);
+        if (download.next) {
+            // Written as it is made: the answer is never whole in memory.
+            res.set_chunked_content_provider(download.contentType,
+                                             [next = std::move(download.next)](std::size_t, httplib::DataSink& sink) {
+                                                 std::string part;
+                                                 const bool more = next(part);
+                                                 if (!part.empty() && !sink.write(part.data(), part.size())) {
+                                                     return false;
+                                                 }
+                                                 if (!more) {
+                                                     sink.done();
+                                                 }
+                                                 return true;
+                                             });
+        } else {
+            res.set_content(std::move(download.body), download.contentType);
+        }
+    } catch (const pdf::TooLong&) {
+        sendEnvelope(res, 422, false,
+                     "This document is too long to print (more than " + std::to_string(pdf::kMaxPages) + " pages or " +
+                         std::to_string(pdf::kMaxLines) + " lines).",
+                     nullptr, nullptr, "DOCUMENT_TOO_LONG");
+    } catch (const pdf::Abandoned&) {
+        HttpServer::closeAfterAnswer();
+        sendEnvelope(res, 503, false, "The service is stopping.", nullptr, nullptr, "STOPPING");
     } catch (const std::exception& e) {
         std::clog << "error: rendering " << ctx.req.method << ' ' << ctx.req.path << ": " << e.what() << std::endl;
         sendEnvelope(res, 500, false, "Something went wrong on the service.", nullptr, nullptr, "INTERNAL");
@@ -271,6 +305,7 @@ Service::Service(Options options)
       server_(connectionLimits(options_))
 {
     console = [](const std::string& line) { std::cout << line << std::endl; };
+    pdf::setHoldText(options_.holdRenderText);
     if (options_.maxDbPages > 0) {
         store_.db().exec("PRAGMA max_page_count = " + std::to_string(options_.maxDbPages));
     }
@@ -489,6 +524,21 @@ void Service::dispatch(const httplib::Request& req, httplib::Response& res, Acce
         }
     }
 
+    // Every upload route alike: a file name with a control character is refused, and so is a part whose
+    // name the library could not read (a line break in a quoted name ends its header line early).
+    if (ctx.multipart()) {
+        for (const auto& [name, part] : req.files) {
+            const bool control = std::any_of(part.filename.begin(), part.filename.end(),
+                                             [](unsigned char c) { return c < 0x20 || c == 0x7F; });
+            if (name.empty() || control) {
+                sendEnvelope(res, 400, false,
+                             "A file name or part name of the upload holds a line break or another control character.",
+                             nullptr, nullptr, "INVALID_FILE_NAME");
+                return;
+            }
+        }
+    }
+
     std::unique_lock lock(store_.db().mutex());
     // A read takes a read transaction (with the disk full, reads still answer). A GET checks its
     // session in it too, so a list page costs one transaction where it cost three; an answer that
@@ -616,6 +666,9 @@ void Service::dispatch(const httplib::Request& req, httplib::Response& res, Acce
         keys_.keep(session->id, key, fingerprint, KeptAnswer{ctx.status, kJsonType, *text});
     }
     lock.unlock();
+    if (ctx.answerNotBefore > std::chrono::steady_clock::now()) {
+        std::this_thread::sleep_until(ctx.answerNotBefore);
+    }
 
     for (const auto& e : ctx.events) {
         hub_.publish(e.shop, e.name, e.data);

@@ -8,6 +8,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <set>
@@ -50,6 +51,8 @@ struct Options {
     int refreshGraceSeconds = 30;
     // Customers (and suppliers) a shop may hold.
     std::int64_t partyLimit = 100000;
+    // A PDF render that draws exactly this text waits there until its client goes or the service stops.
+    std::string holdRenderText;
 };
 
 // Event streams one session may hold open (windows on one keyring share a session, and a
@@ -78,6 +81,9 @@ class Service;
 struct Download {
     std::string contentType;
     std::string body;
+    // Set instead of `body` for a long answer: each call appends the next part of it and answers
+    // whether more follows; the parts are written as they come.
+    std::function<bool(std::string&)> next;
 };
 
 // One request as the route handlers see it.
@@ -105,9 +111,14 @@ struct Ctx {
     std::vector<std::string> rawList;
     // Set by download routes: reads are done under the lock, this renders the answer after it.
     std::function<Download()> render;
+    // When the request arrived, and the earliest time its answer may leave (a check whose time
+    // must not tell what it found; the wait is outside the storage lock).
+    std::chrono::steady_clock::time_point arrived = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point answerNotBefore{};
 
     bool multipart() const { return req.is_multipart_form_data(); }
-    std::string match(std::size_t i) const { return req.matches[i].str(); }
+    // A path segment the route matched, with an encoded "/" in it given back as "/".
+    std::string match(std::size_t i) const { return decodedSegment(req.matches[i].str()); }
     // Page and limit of a list request (page from 1, limit 1..1000, default 100).
     std::pair<std::int64_t, std::int64_t> paging() const;
     // Stores an uploaded file under a generated name; answers its served URL.

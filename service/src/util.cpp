@@ -121,38 +121,74 @@ std::string nowIso()
     return isoFromMillis(ms);
 }
 
+namespace {
+
+// Reads `count` digits at `pos`; false when any is missing.
+bool digitsAt(const std::string& text, std::size_t pos, std::size_t count, int& value)
+{
+    if (pos + count > text.size()) {
+        return false;
+    }
+    value = 0;
+    for (std::size_t i = pos; i < pos + count; ++i) {
+        if (text[i] < '0' || text[i] > '9') {
+            return false;
+        }
+        value = value * 10 + (text[i] - '0');
+    }
+    return true;
+}
+
+int daysInMonth(int year, int month)
+{
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : days[month - 1];
+}
+
+}  // namespace
+
 std::optional<std::int64_t> parseIsoMillis(const std::string& text)
 {
+    // Only a time that exists as written: nothing is carried into the next day, minute or month.
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-    int consumed = 0;
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2d%n", &y, &mo, &d, &consumed) != 3 || consumed != 10) {
+    if (!digitsAt(text, 0, 4, y) || text.size() < 10 || text[4] != '-' || !digitsAt(text, 5, 2, mo) ||
+        text[7] != '-' || !digitsAt(text, 8, 2, d)) {
+        return std::nullopt;
+    }
+    if (mo < 1 || mo > 12 || d < 1 || d > daysInMonth(y, mo)) {
         return std::nullopt;
     }
     std::size_t pos = 10;
-    double fraction = 0;
+    std::int64_t fractionMillis = 0;
     if (pos < text.size() && (text[pos] == 'T' || text[pos] == ' ')) {
-        int c2 = 0;
-        if (std::sscanf(text.c_str() + pos + 1, "%2d:%2d%n", &h, &mi, &c2) != 2) {
+        if (!digitsAt(text, pos + 1, 2, h) || pos + 3 >= text.size() || text[pos + 3] != ':' ||
+            !digitsAt(text, pos + 4, 2, mi)) {
             return std::nullopt;
         }
-        pos += 1 + c2;
+        pos += 6;
         if (pos < text.size() && text[pos] == ':') {
-            int c3 = 0;
-            if (std::sscanf(text.c_str() + pos + 1, "%2d%n", &s, &c3) != 1) {
+            if (!digitsAt(text, pos + 1, 2, s)) {
                 return std::nullopt;
             }
-            pos += 1 + c3;
+            pos += 3;
             if (pos < text.size() && text[pos] == '.') {
-                std::size_t start = pos;
-                ++pos;
-                while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos]))) {
+                std::size_t start = ++pos;
+                while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
                     ++pos;
                 }
-                fraction = std::stod("0" + text.substr(start, pos - start));
+                const std::size_t digits = pos - start;
+                if (digits < 1 || digits > 9) {
+                    return std::nullopt;
+                }
+                int scale = 100;
+                for (std::size_t i = start; i < start + std::min<std::size_t>(digits, 3); ++i, scale /= 10) {
+                    fractionMillis += (text[i] - '0') * scale;
+                }
             }
         }
     }
-    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 60) {
+    if (h > 23 || mi > 59 || s > 59) {
         return std::nullopt;
     }
     std::tm tm{};
@@ -166,23 +202,33 @@ std::optional<std::int64_t> parseIsoMillis(const std::string& text)
     if (pos >= text.size()) {
         tm.tm_isdst = -1;  // no zone: this machine's local time
         secs = std::mktime(&tm);
-    } else if (text[pos] == 'Z' || text[pos] == 'z') {
+    } else if ((text[pos] == 'Z' || text[pos] == 'z') && pos + 1 == text.size()) {
         secs = timegm(&tm);
     } else if (text[pos] == '+' || text[pos] == '-') {
+        // +HH, +HHMM or +HH:MM, at most 14 hours either way.
         int oh = 0, om = 0;
-        std::string zone = text.substr(pos + 1);
-        zone.erase(std::remove(zone.begin(), zone.end(), ':'), zone.end());
-        if (zone.size() < 2 || !isDigits(zone)) {
+        const std::size_t zone = pos + 1;
+        const std::size_t length = text.size() - zone;
+        bool read = length == 2   ? digitsAt(text, zone, 2, oh)
+                    : length == 4 ? digitsAt(text, zone, 2, oh) && digitsAt(text, zone + 2, 2, om)
+                    : length == 5 ? digitsAt(text, zone, 2, oh) && text[zone + 2] == ':' &&
+                                        digitsAt(text, zone + 3, 2, om)
+                                  : false;
+        if (!read || om > 59 || oh * 60 + om > 14 * 60) {
             return std::nullopt;
         }
-        oh = std::stoi(zone.substr(0, 2));
-        om = zone.size() >= 4 ? std::stoi(zone.substr(2, 2)) : 0;
         int offset = (oh * 60 + om) * 60;
         secs = timegm(&tm) - (text[pos] == '+' ? offset : -offset);
     } else {
         return std::nullopt;
     }
-    return secs * 1000 + static_cast<std::int64_t>(fraction * 1000);
+    return secs * 1000 + fractionMillis;
+}
+
+std::string decodedSegment(std::string text)
+{
+    std::replace(text.begin(), text.end(), '\xFF', '/');
+    return text;
 }
 
 bool isHexId(const std::string& id)

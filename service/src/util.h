@@ -31,6 +31,10 @@ std::string isoFromMillis(std::int64_t millis);
 // Local date-time without zone ("yyyy-MM-ddTHH:mm:ss.mmm") of an epoch time in milliseconds.
 std::string localIsoFromMillis(std::int64_t millis);
 
+// A routed path segment as sent: the byte that stands for an encoded "/" (which the server keeps
+// inside its segment) back as "/".
+std::string decodedSegment(std::string text);
+
 bool isHexId(const std::string& id);
 bool isDigits(const std::string& text);
 std::string toLower(std::string text);

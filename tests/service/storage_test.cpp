@@ -25,7 +25,12 @@ TEST(ServiceStorage, WithTheDiskFullReadsAnswerAndWritesSaySoWithoutWritingAnyth
     Reply refused;
     int saved = 0;
     for (int i = 0; i < 200; ++i) {
-        refused = api.post("/customers", {{"name", "Customer " + std::to_string(i)}, {"notes", std::string(20000, 'n')}});
+        // About 20 KB a customer, every text within its limit.
+        json customer = {{"name", "Customer " + std::to_string(i)}, {"notes", std::string(1000, 'n')}};
+        for (int k = 0; k < 10; ++k) {
+            customer["extra" + std::to_string(k)] = std::string(1900, 'x');
+        }
+        refused = api.post("/customers", customer);
         if (refused.status != 201) {
             break;
         }

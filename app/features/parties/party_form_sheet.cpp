@@ -111,6 +111,7 @@ PartyFormBody::PartyFormBody(std::shared_ptr<PartyFormController> controller, QW
 
     address_ = textField(&PartyFields::address, "partyAddress");
     address_->setLines(3);
+    address_->setMaxLength(300);
 
     name_ = textField(&PartyFields::name, "partyName");
     name_->setRequired(true);

@@ -124,6 +124,7 @@ QWidget* ProductFormBody::detailsSection()
     });
 
     sku_ = textField(QStringLiteral("SKU (optional)"), QStringLiteral("e.g. RIC-001"), &ProductFields::sku);
+    sku_->setMaxLength(kCodeLength);
     hsn_ = textField(QStringLiteral("HSN code (optional)"), QStringLiteral("e.g. 1006"), &ProductFields::hsn);
     hsn_->setInputFilters({InputFilters::digitsOnly()});
     hsn_->setKeyboardType(KeyboardType::number);

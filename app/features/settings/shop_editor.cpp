@@ -179,6 +179,7 @@ QWidget* ShopEditForm::buildAddress()
     AppTextField* address = addField(QStringLiteral("address"), trKey(QStringLiteral("Business Address")), &ShopDraft::address);
     translateHint(address, trKey(QStringLiteral("Street, Area, City, State")));
     address->setLines(3, 2);
+    address->setMaxLength(300);
     return new FormSection(QStringLiteral("Business Address"), address, this);
 }
 
@@ -237,7 +238,9 @@ QWidget* ShopEditForm::buildPayment()
     AppTextField* number = addField(QStringLiteral("accountNumber"), trKey(QStringLiteral("Account Number")), &ShopDraft::accountNumber);
     number->setKeyboardType(KeyboardType::number);
     number->setInputFilters({InputFilters::digitsOnly()});
+    number->setMaxLength(60);
     AppTextField* ifsc = addField(QStringLiteral("ifsc"), trKey(QStringLiteral("IFSC Code")), &ShopDraft::ifsc);
+    ifsc->setMaxLength(15);
     AppTextField* bank = addField(QStringLiteral("bankName"), trKey(QStringLiteral("Bank Name")), &ShopDraft::bankName);
     column->addWidget(new FormGrid({holder, number, ifsc, bank}, 2, body));
     column->addWidget(caption(trKey(QStringLiteral("Shown to customers on the Net Banking tab so they can transfer directly to your account.")), body));

@@ -88,6 +88,17 @@ void AppTextField::setValidator(Validator validator) { validator_ = std::move(va
 void AppTextField::setInputFilters(QList<InputFilter> filters) { filters_ = std::move(filters); }
 void AppTextField::setMaxLength(std::optional<int> maxLength) { maxLength_ = maxLength; }
 
+int AppTextField::effectiveMaxLength() const
+{
+    if (maxLength_)
+        return *maxLength_;
+    if (keyboard_ == KeyboardType::phone)
+        return 15;
+    if (keyboard_ == KeyboardType::email)
+        return 254;
+    return maxLines_ > 1 ? 1000 : 100;
+}
+
 void AppTextField::setHint(const QString& hint)
 {
     hint_ = hint;
@@ -186,9 +197,11 @@ void AppTextField::onEdited()
     QString kept = typed;
     for (const InputFilter& filter : filters_)
         kept = filter(kept);
-    if (maxLength_ && characterCount(kept) > *maxLength_) {
-        // A full field refuses more; a paste into a shorter one is cut at the limit.
-        kept = characterCount(lastText_) >= *maxLength_ ? lastText_ : firstCharacters(kept, *maxLength_);
+    const int limit = effectiveMaxLength();
+    if (characterCount(kept) > limit && characterCount(kept) > characterCount(lastText_)) {
+        // A full field refuses more; a paste into a shorter one is cut at the limit. A text stored
+        // longer than the limit may still be shortened.
+        kept = characterCount(lastText_) >= limit ? lastText_ : firstCharacters(kept, limit);
     }
     if (kept != typed) {
         settingText_ = true;

@@ -40,8 +40,13 @@ public:
     // 1 gives a one-line entry; more gives a multi-line entry that grows from `minLines`
     // (or `maxLines` when absent) up to `maxLines` lines.
     void setLines(int maxLines, std::optional<int> minLines = std::nullopt);
-    // A hard limit of characters (typing stops, pasted text is cut); no counter is shown.
+    // A hard limit of characters (typing stops, pasted text is cut); no counter is shown. Without
+    // one, the service's limit for such a text holds (see effectiveMaxLength); text set from code
+    // is never cut.
     void setMaxLength(std::optional<int> maxLength);
+    // The limit typing stops at: the one set, else by the kind of text (a phone 15, an e-mail
+    // address 254, a name or any other one-line text 100, several lines 1000).
+    int effectiveMaxLength() const;
     void setPrefixIcon(std::optional<AppIcon> icon);
     void setPrefixText(const QString& text);
     void setSuffix(QWidget* suffix);

@@ -183,6 +183,41 @@ TEST(AppTextField, MaxLengthRefusesTypingAndCutsAPasteAfterTheFilters)
     ASSERT_NE(qobject_cast<QPlainTextEdit*>(note->editor()), nullptr);
 }
 
+TEST(AppTextField, WithoutALimitOfItsOwnAFieldStopsAtTheServicesLimitForItsKindOfText)
+{
+    Page page;
+    auto* name = page.add(new AppTextField);
+    auto* email = page.add(new AppTextField);
+    email->setKeyboardType(KeyboardType::email);
+    auto* phone = page.add(new AppTextField);
+    phone->setKeyboardType(KeyboardType::phone);
+    auto* notes = page.add(new AppTextField);
+    notes->setLines(3);
+    page.show();
+    struct Case {
+        AppTextField* field;
+        int limit;
+    };
+    for (const auto& [field, limit] : {Case{name, 100}, Case{email, 254}, Case{phone, 15}, Case{notes, 1000}}) {
+        QApplication::clipboard()->setText(QString(limit + 50, QLatin1Char('a')));
+        field->editor()->setFocus();
+        QTest::keySequence(field->editor(), QKeySequence::Paste);
+        EXPECT_EQ(field->text().size(), limit);
+        QTest::keyClicks(field->editor(), "b");
+        EXPECT_EQ(field->text().size(), limit) << "a full field takes no more";
+    }
+
+    // A text stored longer, before there were limits, is shown whole and can be shortened.
+    const QString stored(150, QLatin1Char('s'));
+    name->setText(stored);
+    EXPECT_EQ(name->text(), stored);
+    lineOf(name)->setCursorPosition(150);
+    QTest::keyClick(name->editor(), Qt::Key_Backspace);
+    EXPECT_EQ(name->text().size(), 149);
+    QTest::keyClicks(name->editor(), "x");
+    EXPECT_EQ(name->text().size(), 149) << "but not lengthened";
+}
+
 TEST(AppTextField, DisabledFieldIsGreyAndTakesNoFocus)
 {
     Page page;
