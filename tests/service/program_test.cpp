@@ -78,15 +78,16 @@ TEST(ServiceSeed, DemoShopsHoldEveryKindOfRecord)
     }
     EXPECT_EQ(api.get("/customers").data()["customers"].size(), 9u);
     // What has happened is dated up to now: an entry dated ahead could not even be edited.
-    const std::int64_t now = svc::nowSeconds() * 1000;
+    // The seed may date a record within the current second, so the clock is read to the second.
+    const std::int64_t now = svc::nowSeconds();
     for (const auto& [path, key, date] : std::vector<std::tuple<std::string, std::string, std::string>>{
              {"/transactions", "transactions", "transactionDate"}, {"/bills", "bills", "billDate"},
              {"/estimates", "estimates", "estimateDate"}}) {
-        const Reply listed = api.get(path + "?limit=1000");
-        for (const auto& record : listed.data()[key]) {
+        const json records = api.get(path + "?limit=1000").data()[key];
+        for (const auto& record : records) {
             auto at = svc::parseIsoMillis(record.value(date, ""));
             ASSERT_TRUE(at) << path << " " << record.dump();
-            EXPECT_LE(*at, now) << path << " " << record[date];
+            EXPECT_LE(*at / 1000, now) << path << " " << record[date];
         }
     }
     json business = api.get("/profile").data()["business"];
