@@ -201,8 +201,8 @@ TEST_F(DefaultersPageTest, DeclareOpensAnEmptyDeclarationAndARowsEditOpensThatRe
     EXPECT_EQ(declared, QList<std::optional<QString>>{std::nullopt});
 
     QStringList tooltips;
-    for (const auto& spec : page->table()->actionSpecs())
-        tooltips.append(spec.tooltip);
+    for (const auto& action : page->table()->actionSpecs())
+        tooltips.append(action.tooltip);
     EXPECT_EQ(tooltips, (QStringList{"View report", "Edit", "Delete"}));
     page->table()->pressAction(int(tooltips.indexOf("Edit")), 0);
     EXPECT_EQ(edited, QStringList{rowIds().first()}) << "the first row's report, highest amount first";
