@@ -39,6 +39,12 @@ ApiClient* g_override = nullptr;
 
 QString invalidResponse() { return QStringLiteral("The server returned an invalid response."); }
 
+QString keyReusedText()
+{
+    return QStringLiteral(
+        "This change was sent before with other details, so it was not saved. Press again to save it as it is now.");
+}
+
 QString normalizedBaseUrl(QString origin)
 {
     while (origin.endsWith(u'/'))
@@ -120,8 +126,13 @@ QJsonObject decodeEnvelope(int status, const QByteArray& body)
     const QJsonValue success = envelope.value(QStringLiteral("success"));
     if (status < 400 && !(success.isBool() && !success.toBool()))
         return envelope;
+    const std::optional<QString> code = jsonText(envelope.value(QStringLiteral("code")));
+    // The service's own words name the header; the user only needs to know that pressing again
+    // sends the change afresh (the screen's next press makes a new key).
+    if (status == 422 && code == QLatin1String("IDEMPOTENCY_KEY_REUSED"))
+        throw ApiException(keyReusedText(), status, envelope.value(QStringLiteral("data")), code);
     throw ApiException(jsonText(envelope.value(QStringLiteral("message"))).value_or(QStringLiteral("Request failed.")),
-                       status, envelope.value(QStringLiteral("data")), jsonText(envelope.value(QStringLiteral("code"))));
+                       status, envelope.value(QStringLiteral("data")), code);
 }
 
 // A file answer that is really a refusal: a JSON envelope with "success" false.
@@ -205,6 +216,7 @@ struct ApiClient::Outgoing {
     QList<ApiUpload> files;
     ApiQuery fields;
     QString field;
+    ChangeTags tags;
 };
 
 namespace api_detail {
@@ -272,6 +284,10 @@ QCoro::Task<ApiClient::Answer> ApiClient::exchange(Outgoing outgoing, std::optio
     request.setRawHeader("X-Platform", "desktop");
     if (token)
         request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+    if (!outgoing.tags.idempotencyKey.isEmpty())
+        request.setRawHeader("Idempotency-Key", outgoing.tags.idempotencyKey.toLatin1());
+    if (!outgoing.tags.ifMatch.isEmpty())
+        request.setRawHeader("If-Match", outgoing.tags.ifMatch.toUtf8());
 
     std::optional<QByteArray> body = outgoing.json;
     if (outgoing.upload) {
@@ -495,9 +511,12 @@ QCoro::Task<ApiClient::RefreshOutcome> ApiClient::refreshForStream()
 }
 
 QCoro::Task<QJsonValue> ApiClient::request(QString method, QString path, std::optional<QJsonObject> body,
-                                           std::optional<ApiQuery> query)
+                                           std::optional<ApiQuery> query, ChangeTags tags)
 {
     Outgoing outgoing{method.toUpper().toLatin1(), path, std::move(query)};
+    if (tags.idempotencyKey.isEmpty() && (outgoing.verb == "POST" || outgoing.verb == "PATCH"))
+        tags.idempotencyKey = newIdempotencyKey();
+    outgoing.tags = std::move(tags);
     if (body)
         outgoing.json = QJsonDocument(*body).toJson(QJsonDocument::Compact);
     const Answer answer = co_await send(std::move(outgoing));
@@ -509,19 +528,19 @@ QCoro::Task<QJsonValue> ApiClient::get(QString path, ApiQuery query)
     return request(QStringLiteral("GET"), std::move(path), std::nullopt, std::move(query));
 }
 
-QCoro::Task<QJsonValue> ApiClient::post(QString path, std::optional<QJsonObject> body)
+QCoro::Task<QJsonValue> ApiClient::post(QString path, std::optional<QJsonObject> body, ChangeTags tags)
 {
-    return request(QStringLiteral("POST"), std::move(path), std::move(body));
+    return request(QStringLiteral("POST"), std::move(path), std::move(body), std::nullopt, std::move(tags));
 }
 
-QCoro::Task<QJsonValue> ApiClient::put(QString path, QJsonObject body)
+QCoro::Task<QJsonValue> ApiClient::put(QString path, QJsonObject body, ChangeTags tags)
 {
-    return request(QStringLiteral("PUT"), std::move(path), std::move(body));
+    return request(QStringLiteral("PUT"), std::move(path), std::move(body), std::nullopt, std::move(tags));
 }
 
-QCoro::Task<QJsonValue> ApiClient::patch(QString path, std::optional<QJsonObject> body)
+QCoro::Task<QJsonValue> ApiClient::patch(QString path, std::optional<QJsonObject> body, ChangeTags tags)
 {
-    return request(QStringLiteral("PATCH"), std::move(path), std::move(body));
+    return request(QStringLiteral("PATCH"), std::move(path), std::move(body), std::nullopt, std::move(tags));
 }
 
 QCoro::Task<QJsonValue> ApiClient::delete_(QString path, std::optional<QJsonObject> body)
@@ -571,6 +590,9 @@ QCoro::Task<QJsonValue> ApiClient::multipart(QString path, QList<ApiUpload> file
     outgoing.files = std::move(files);
     outgoing.fields = std::move(options.fields);
     outgoing.field = std::move(options.field);
+    outgoing.tags = std::move(options.tags);
+    if (outgoing.tags.idempotencyKey.isEmpty())
+        outgoing.tags.idempotencyKey = newIdempotencyKey();
     const Answer answer = co_await send(std::move(outgoing), options.retry);
     co_return decodeEnvelope(answer.status, answer.body).value(QStringLiteral("data"));
 }

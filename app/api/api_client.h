@@ -2,6 +2,7 @@
 
 #include "api/api_exception.h"
 #include "api/api_upload.h"
+#include "api/change_tags.h"
 #include "platform/secure_storage.h"
 
 #include <QByteArray>
@@ -33,6 +34,7 @@ struct MultipartOptions {
     ApiQuery fields;                                // text parts, sent first, in this order
     QString method = QStringLiteral("POST");
     bool retry = true;
+    ChangeTags tags;  // an upload without a key gets a new one
 };
 
 // The one client of the service: builds URLs and headers, unwraps the answer envelope, keeps the
@@ -67,12 +69,14 @@ public:
     const Limits& limits() const { return m_limits; }
 
     QCoro::Task<QJsonValue> get(QString path, ApiQuery query = {});
-    QCoro::Task<QJsonValue> post(QString path, std::optional<QJsonObject> body = std::nullopt);
-    QCoro::Task<QJsonValue> put(QString path, QJsonObject body);
-    QCoro::Task<QJsonValue> patch(QString path, std::optional<QJsonObject> body = std::nullopt);
+    // A POST or PATCH without an idempotency key in `tags` gets a new one: each call is then one
+    // change the service can recognise when the same request arrives twice.
+    QCoro::Task<QJsonValue> post(QString path, std::optional<QJsonObject> body = std::nullopt, ChangeTags tags = {});
+    QCoro::Task<QJsonValue> put(QString path, QJsonObject body, ChangeTags tags = {});
+    QCoro::Task<QJsonValue> patch(QString path, std::optional<QJsonObject> body = std::nullopt, ChangeTags tags = {});
     QCoro::Task<QJsonValue> delete_(QString path, std::optional<QJsonObject> body = std::nullopt);
     QCoro::Task<QJsonValue> request(QString method, QString path, std::optional<QJsonObject> body = std::nullopt,
-                                    std::optional<ApiQuery> query = std::nullopt);
+                                    std::optional<ApiQuery> query = std::nullopt, ChangeTags tags = {});
     // The whole envelope, for readers that need "pagination".
     QCoro::Task<QJsonObject> getEnvelope(QString path, ApiQuery query = {});
     // The body of a successful answer, its envelope unread: list pages are read off the UI thread

@@ -2,6 +2,7 @@
 
 #include "platform/services.h"
 #include "state/billing_bill.h"
+#include "state/change_intent.h"
 #include "state/demo_store.h"
 
 #include <QRegularExpression>
@@ -30,10 +31,11 @@ struct PaidState {
     }
 };
 
-QCoro::Task<> saveOrRestore(std::shared_ptr<DemoStore> store, BillPtr bill, PaidState before)
+QCoro::Task<> saveOrRestore(std::shared_ptr<DemoStore> store, BillPtr bill, PaidState before,
+                            std::shared_ptr<ChangeIntent> intent)
 {
     try {
-        auto save = store->saveBill(bill);
+        auto save = store->saveBill(bill, std::move(intent));
         co_await std::move(save);
     } catch (...) {
         before.restore(*bill);
@@ -161,44 +163,75 @@ BillPtr BillingStore::duplicateDocument(DemoStore& store, const DemoBill& source
     return copy;
 }
 
+QJsonObject BillingStore::paymentInput(const QString& billId, const QDateTime& date, const QString& method,
+                                       const QString& note, Money amount)
+{
+    return QJsonObject{{QStringLiteral("bill"), billId},
+                       {QStringLiteral("record"), QStringLiteral("payment")},
+                       {QStringLiteral("paise"), QString::number(amount.paise())},
+                       {QStringLiteral("date"), date.toString(Qt::ISODateWithMs)},
+                       {QStringLiteral("method"), method},
+                       {QStringLiteral("note"), note}};
+}
+
 QCoro::Task<> BillingStore::recordBillPayment(std::shared_ptr<DemoStore> store, BillPtr bill, QDateTime date,
-                                              QString method, QString note, Money amount)
+                                              QString method, QString note, Money amount,
+                                              std::shared_ptr<ChangeIntent> intent)
 {
+    if (!intent)
+        intent = std::make_shared<ChangeIntent>();
+    const QJsonObject input = paymentInput(bill->id, date, method, note, amount);
     const PaidState before = PaidState::of(*bill);
-    const Money received = BillingBill(*bill).received();
-    bill->payments.append(BillPayment{amount.rupees(), date, method, note});
-    bill->paidAmount = (received + amount).rupees();
-    bill->paymentMode = method;
-    syncBillStatus(*bill);
-    auto saving = saveOrRestore(std::move(store), std::move(bill), before);
-    co_await std::move(saving);
-}
-
-QCoro::Task<> BillingStore::markBillPaid(std::shared_ptr<DemoStore> store, BillPtr bill)
-{
-    const Money due = BillingBill(*bill).balanceDue();
-    if (due > Money()) {
-        auto recording = recordBillPayment(std::move(store), std::move(bill), platform::clock().now(),
-                                           QStringLiteral("Cash"), QStringLiteral("Marked as paid"), due);
-        co_await std::move(recording);
-        co_return;
+    // Sent again as first made: the reloaded bill may hold this payment already.
+    if (!intent->press(input)) {
+        const Money received = BillingBill(*bill).received();
+        bill->payments.append(BillPayment{amount.rupees(), date, method, note});
+        bill->paidAmount = (received + amount).rupees();
+        bill->paymentMode = method;
+        syncBillStatus(*bill);
     }
-    const PaidState before = PaidState::of(*bill);
-    // A cancelled bill stays cancelled; only its payments move.
-    if (bill->status != cancelled)
-        bill->status = QStringLiteral("Paid");
-    auto saving = saveOrRestore(std::move(store), std::move(bill), before);
+    auto saving = saveOrRestore(std::move(store), std::move(bill), before, std::move(intent));
     co_await std::move(saving);
 }
 
-QCoro::Task<> BillingStore::markBillUnpaid(std::shared_ptr<DemoStore> store, BillPtr bill)
+QCoro::Task<> BillingStore::markBillPaid(std::shared_ptr<DemoStore> store, BillPtr bill,
+                                         std::shared_ptr<ChangeIntent> intent)
 {
+    if (!intent)
+        intent = std::make_shared<ChangeIntent>();
+    const Money due = BillingBill(*bill).balanceDue();
+    const QJsonObject input{{QStringLiteral("bill"), bill->id}, {QStringLiteral("record"), QStringLiteral("paid")}};
+    const bool resumed = intent->press(input);
     const PaidState before = PaidState::of(*bill);
-    bill->paidAmount = 0;
-    bill->payments.clear();
-    if (bill->status != cancelled)
-        bill->status = QStringLiteral("Sent");
-    auto saving = saveOrRestore(std::move(store), std::move(bill), before);
+    if (due > Money() && !resumed) {
+        const Money received = BillingBill(*bill).received();
+        bill->payments.append(BillPayment{due.rupees(), platform::clock().now(), QStringLiteral("Cash"),
+                                          QStringLiteral("Marked as paid")});
+        bill->paidAmount = (received + due).rupees();
+        bill->paymentMode = QStringLiteral("Cash");
+        syncBillStatus(*bill);
+    }
+    // A cancelled bill stays cancelled; only its payments move.
+    if (due <= Money() && !resumed && bill->status != cancelled)
+        bill->status = QStringLiteral("Paid");
+    auto saving = saveOrRestore(std::move(store), std::move(bill), before, std::move(intent));
+    co_await std::move(saving);
+}
+
+QCoro::Task<> BillingStore::markBillUnpaid(std::shared_ptr<DemoStore> store, BillPtr bill,
+                                           std::shared_ptr<ChangeIntent> intent)
+{
+    if (!intent)
+        intent = std::make_shared<ChangeIntent>();
+    const QJsonObject input{{QStringLiteral("bill"), bill->id}, {QStringLiteral("record"), QStringLiteral("unpaid")}};
+    const PaidState before = PaidState::of(*bill);
+    if (!intent->press(input)) {
+        bill->paidAmount = 0;
+        bill->payments.clear();
+        if (bill->status != cancelled)
+            bill->status = QStringLiteral("Sent");
+    }
+    auto saving = saveOrRestore(std::move(store), std::move(bill), before, std::move(intent));
     co_await std::move(saving);
 }
 

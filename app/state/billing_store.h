@@ -4,11 +4,13 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QString>
 
 #include <memory>
 #include <optional>
 
+class ChangeIntent;
 class DemoStore;
 
 // The billing rules on the store's documents: numbering, duplicates, payments against a bill and
@@ -34,11 +36,19 @@ public:
     // A new unsaved draft copy with the next number of the source's series.
     static BillPtr duplicateDocument(DemoStore& store, const DemoBill& source);
 
+    // What a payment recorded against a bill is made from, as ChangeIntent compares it.
+    static QJsonObject paymentInput(const QString& billId, const QDateTime& date, const QString& method,
+                                    const QString& note, Money amount);
+    // Each is one change of the bill: `intent` (the dialog's or the confirmation's) sends it again
+    // as first made when the same press follows a lost answer, though the reload may already show it.
     static QCoro::Task<> recordBillPayment(std::shared_ptr<DemoStore> store, BillPtr bill, QDateTime date,
-                                           QString method, QString note, Money amount);
+                                           QString method, QString note, Money amount,
+                                           std::shared_ptr<ChangeIntent> intent = nullptr);
     // Settles the whole balance with a Cash payment noted "Marked as paid".
-    static QCoro::Task<> markBillPaid(std::shared_ptr<DemoStore> store, BillPtr bill);
+    static QCoro::Task<> markBillPaid(std::shared_ptr<DemoStore> store, BillPtr bill,
+                                      std::shared_ptr<ChangeIntent> intent = nullptr);
     // Removes every payment.
-    static QCoro::Task<> markBillUnpaid(std::shared_ptr<DemoStore> store, BillPtr bill);
+    static QCoro::Task<> markBillUnpaid(std::shared_ptr<DemoStore> store, BillPtr bill,
+                                        std::shared_ptr<ChangeIntent> intent = nullptr);
     static QCoro::Task<BillPtr> convertEstimateToBill(std::shared_ptr<DemoStore> store, BillPtr estimate);
 };

@@ -35,6 +35,7 @@ struct StockAdjustment {
 // ends, so closing the workspace (dispose) never destroys it under a coroutine.
 // The records of one list as a reload read them (defined with the reload).
 struct ReloadedList;
+class ChangeIntent;
 class EarlierRecords;
 class PartyFacts;
 
@@ -117,12 +118,19 @@ public:
     void dispose();
     void notifyListeners();
 
+    // The version ("updatedAt" text) of the record with this id, empty when the store has none.
+    QString versionOf(const QString& id) const;
+
     // ---- changes ----
-    QCoro::Task<> saveParty(PartyPtr party);
-    QCoro::Task<> saveEntry(EntryPtr entry);
-    QCoro::Task<> saveBill(BillPtr bill);
-    QCoro::Task<> saveProduct(ProductPtr product);
-    QCoro::Task<> saveReminder(ReminderPtr reminder);
+    // A save sends the record's own version with an update. `intent` is the screen's change (see
+    // ChangeIntent): a press after a lost answer sends that change again; without one, each call
+    // is a change of its own. An update refused because the record changed elsewhere reloads,
+    // gives the caller's record the reloaded version and fails with RecordChanged.
+    QCoro::Task<> saveParty(PartyPtr party, std::shared_ptr<ChangeIntent> intent = nullptr);
+    QCoro::Task<> saveEntry(EntryPtr entry, std::shared_ptr<ChangeIntent> intent = nullptr);
+    QCoro::Task<> saveBill(BillPtr bill, std::shared_ptr<ChangeIntent> intent = nullptr);
+    QCoro::Task<> saveProduct(ProductPtr product, std::shared_ptr<ChangeIntent> intent = nullptr);
+    QCoro::Task<> saveReminder(ReminderPtr reminder, std::shared_ptr<ChangeIntent> intent = nullptr);
     QCoro::Task<> saveDefaulter(DefaulterPtr defaulter);
 
     QCoro::Task<> deleteParty(QString id);
@@ -140,8 +148,9 @@ public:
     // Has the service give the product a code.
     QCoro::Task<ProductPtr> ensureProductBarcode(ProductPtr product);
     // False, with nothing sent, for an unknown product, a quantity of 0 or less, or taking out
-    // more than is in stock.
-    QCoro::Task<bool> adjustProductStock(StockAdjustment adjustment);
+    // more than is in stock (not checked when `intent` sends again a movement whose answer was
+    // lost: the reloaded stock may already hold it).
+    QCoro::Task<bool> adjustProductStock(StockAdjustment adjustment, std::shared_ptr<ChangeIntent> intent = nullptr);
 
 signals:
     void changed();
@@ -162,22 +171,23 @@ private:
     double outstanding(PartyKind kind) const;
 
     QCoro::Task<> mutate(std::function<QCoro::Task<>()> action);
-    QCoro::Task<QJsonObject> save(QString path, QString id, QJsonObject body);
+    QCoro::Task<QJsonObject> save(QString path, QString id, QJsonObject body, QString version,
+                                  std::shared_ptr<ChangeIntent> intent);
     void swapSaved(const QString& path, const QString& oldId, const QString& newId, const QJsonObject& record);
     QCoro::Task<QJsonValue> deleteRemote(QString path, QString id);
     void dropEverywhere(const QString& id);
     bool current(quint64 mutationGeneration) const;
 
-    QCoro::Task<> savePartyAction(PartyPtr party);
-    QCoro::Task<> saveEntryAction(EntryPtr entry);
-    QCoro::Task<> saveBillAction(BillPtr bill);
-    QCoro::Task<> saveProductAction(ProductPtr product);
-    QCoro::Task<> saveReminderAction(ReminderPtr reminder);
+    QCoro::Task<> savePartyAction(PartyPtr party, std::shared_ptr<ChangeIntent> intent);
+    QCoro::Task<> saveEntryAction(EntryPtr entry, std::shared_ptr<ChangeIntent> intent);
+    QCoro::Task<> saveBillAction(BillPtr bill, std::shared_ptr<ChangeIntent> intent);
+    QCoro::Task<> saveProductAction(ProductPtr product, std::shared_ptr<ChangeIntent> intent);
+    QCoro::Task<> saveReminderAction(ReminderPtr reminder, std::shared_ptr<ChangeIntent> intent);
     QCoro::Task<> saveDefaulterAction(DefaulterPtr defaulter);
     QCoro::Task<> deleteAction(QString collection, QString id);
     QCoro::Task<> convertAction(BillPtr estimate, quint64 generation, std::shared_ptr<BillPtr> converted);
     QCoro::Task<> barcodeAction(QString productId, quint64 generation, std::shared_ptr<ProductPtr> read);
-    QCoro::Task<> stockAction(QString productId, QJsonObject body);
+    QCoro::Task<> stockAction(QString productId, QJsonObject body, std::shared_ptr<ChangeIntent> intent);
 
     qint64 idCounter_ = 100;
     QString businessName_;

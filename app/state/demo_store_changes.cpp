@@ -6,10 +6,12 @@
 #include "api/api_paths.h"
 #include "core/state_error.h"
 #include "i18n/i18n.h"
+#include "state/change_intent.h"
 #include "state/defaulter_meta.h"
 #include "state/json_values.h"
 #include "state/product_meta.h"
 #include "state/quiet_reload.h"
+#include "state/record_version.h"
 
 #include <utility>
 
@@ -78,15 +80,34 @@ QCoro::Task<> DemoStore::mutate(std::function<QCoro::Task<>()> action)
         std::rethrow_exception(failure);
 }
 
-QCoro::Task<QJsonObject> DemoStore::save(QString path, QString id, QJsonObject body)
+QCoro::Task<QJsonObject> DemoStore::save(QString path, QString id, QJsonObject body, QString version,
+                                         std::shared_ptr<ChangeIntent> intent)
 {
     auto self = shared_from_this();
     const quint64 generation = mutationGeneration_;
     ApiClient& api = ApiClient::instance();
     const bool update = json::isRemoteId(id);
     const QString target = update ? recordPath(path, id) : path;
-    auto request = update ? api.put(target, body) : api.post(target, body);
-    const QJsonValue answer = co_await std::move(request);
+    if (!intent)
+        intent = std::make_shared<ChangeIntent>();
+    // An update is keyed too: sent again after a lost answer, it must not meet its own new version.
+    const ChangeIntent::Send send = intent->send(body, update ? version : QString());
+    auto request = update ? api.put(target, send.body, send.tags) : api.post(target, send.body, send.tags);
+    QJsonValue answer;
+    std::exception_ptr failure;
+    try {
+        answer = co_await std::move(request);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    intent->finish(failure);
+    if (failure && update && !send.tags.ifMatch.isEmpty() && versionConflict(failure)) {
+        auto reload = reloadStoreQuietly(self);
+        co_await std::move(reload);
+        throw RecordChanged(path, generation == mutationGeneration_ ? versionOf(id) : QString());
+    }
+    if (failure)
+        std::rethrow_exception(failure);
     const QJsonObject data = json::map(answer);
     if (generation != mutationGeneration_)
         co_return data;
@@ -140,6 +161,24 @@ void DemoStore::swapSaved(const QString& path, const QString& oldId, const QStri
     } else if (path == QLatin1String("/reminders")) {
         swap(reminders_, std::make_shared<DemoReminder>(readReminder(record)));
     }
+}
+
+QString DemoStore::versionOf(const QString& id) const
+{
+    std::optional<QString> found;
+    const auto find = [&](const auto& list) {
+        for (const auto& record : list) {
+            if (!found && record->id == id)
+                found = recordVersion(record->raw);
+        }
+    };
+    find(parties_);
+    find(entries_);
+    find(bills_);
+    find(products_);
+    find(payments_);
+    find(reminders_);
+    return found.value_or(QString());
 }
 
 QCoro::Task<QJsonValue> DemoStore::deleteRemote(QString path, QString id)

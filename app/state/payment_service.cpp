@@ -4,9 +4,11 @@
 #include "api/api_paths.h"
 #include "core/state_error.h"
 #include "platform/services.h"
+#include "state/change_intent.h"
 #include "state/demo_store.h"
 #include "state/json_values.h"
 #include "state/quiet_reload.h"
+#include "state/record_version.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -76,9 +78,21 @@ QCoro::Task<PaymentPtr> PaymentService::save(std::shared_ptr<DemoStore> store, P
         throw StateError(QStringLiteral("The selected account is no longer available."));
 
     const QJsonObject body = paymentBody(*payment, *party, options);
-    auto request = options.isNew ? api.post(QStringLiteral("/payments"), body)
-                                 : api.put(recordPath(QStringLiteral("/payments"), payment->id), body);
-    const QJsonValue answer = co_await awaitChange(store, std::move(request));
+    const std::shared_ptr<ChangeIntent> intent = options.intent ? options.intent : std::make_shared<ChangeIntent>();
+    const ChangeIntent::Send send = intent->send(body, options.isNew ? QString() : recordVersion(payment->raw));
+    const QString collection = QStringLiteral("/payments");
+    auto request = options.isNew ? api.post(collection, send.body, send.tags)
+                                 : api.put(recordPath(collection, payment->id), send.body, send.tags);
+    auto change = awaitIntentChange(store, intent, std::move(request), collection,
+                                    options.isNew ? QString() : payment->id);
+    QJsonValue answer;
+    try {
+        answer = co_await std::move(change);
+    } catch (const RecordChanged& changed) {
+        if (!changed.version().isEmpty())
+            payment->raw = withVersion(payment->raw, changed.version());
+        throw;
+    }
 
     if (api.sessionGeneration() != generation)
         throw StateError(QStringLiteral("The signed-in account changed."));
@@ -109,12 +123,20 @@ QCoro::Task<PaymentPtr> PaymentService::save(std::shared_ptr<DemoStore> store, P
     co_return result;
 }
 
-QCoro::Task<> PaymentService::complete(std::shared_ptr<DemoStore> store, PaymentPtr payment)
+QCoro::Task<> PaymentService::complete(std::shared_ptr<DemoStore> store, PaymentPtr payment,
+                                       std::shared_ptr<ChangeIntent> intent)
 {
+    if (!intent)
+        intent = std::make_shared<ChangeIntent>();
+    const QString collection = QStringLiteral("/payments");
+    // The time is the first press's: a press after a lost answer sends the same change.
+    intent->press(QJsonObject{{QStringLiteral("complete"), payment->id}});
     const QJsonObject body{{QStringLiteral("status"), QStringLiteral("completed")},
                            {QStringLiteral("paidAt"), utcText(platform::clock().now())}};
-    auto request = ApiClient::instance().put(recordPath(QStringLiteral("/payments"), payment->id), body);
-    co_await awaitChange(store, std::move(request));
+    const ChangeIntent::Send send = intent->send(body, recordVersion(payment->raw));
+    auto request = ApiClient::instance().put(recordPath(collection, payment->id), send.body, send.tags);
+    auto change = awaitIntentChange(store, intent, std::move(request), collection, payment->id);
+    co_await std::move(change);
     auto reload = reloadStoreQuietly(std::move(store));
     co_await std::move(reload);
 }

@@ -8,13 +8,16 @@
 
 #include <memory>
 
+class ChangeIntent;
 class DemoStore;
 
 // The named options of PaymentService::save.
 struct PaymentSaveOptions {
     QString upiId;
     QString bankName;
-    bool isNew = true;  // POST a new payment; false updates it with PUT
+    bool isNew = true;  // POST a new payment; false updates it with PUT, from the payment's version
+    // The screen's change (see ChangeIntent); none: the save is a change of its own.
+    std::shared_ptr<ChangeIntent> intent;
 };
 
 // Creates, updates, completes and cancels payments on the service, and keeps the per-payment
@@ -26,7 +29,8 @@ public:
     // The saved payment as the store now holds it.
     static QCoro::Task<PaymentPtr> save(std::shared_ptr<DemoStore> store, PaymentPtr payment,
                                         PaymentSaveOptions options = {});
-    static QCoro::Task<> complete(std::shared_ptr<DemoStore> store, PaymentPtr payment);
+    static QCoro::Task<> complete(std::shared_ptr<DemoStore> store, PaymentPtr payment,
+                                  std::shared_ptr<ChangeIntent> intent = nullptr);
     static QCoro::Task<> cancel(std::shared_ptr<DemoStore> store, PaymentPtr payment);
 
     // The id's details; empty ones are made and kept on first use.

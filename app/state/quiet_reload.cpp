@@ -1,7 +1,9 @@
 #include "state/quiet_reload.h"
 
 #include "api/api_exception.h"
+#include "state/change_intent.h"
 #include "state/demo_store.h"
+#include "state/record_version.h"
 
 QCoro::Task<bool> reloadStoreQuietly(std::shared_ptr<DemoStore> store)
 {
@@ -32,6 +34,32 @@ QCoro::Task<QJsonValue> awaitChange(std::shared_ptr<DemoStore> store, QCoro::Tas
         co_return co_await std::move(change);
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (answerLost(failure)) {
+        auto reload = reloadStoreQuietly(std::move(store));
+        co_await std::move(reload);
+    }
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<QJsonValue> awaitIntentChange(std::shared_ptr<DemoStore> store, std::shared_ptr<ChangeIntent> intent,
+                                          QCoro::Task<QJsonValue> change, QString collection, QString id)
+{
+    std::exception_ptr failure;
+    // Only an update that named its version can have been refused for it.
+    const bool versioned = !intent->sentVersion().isEmpty();
+    try {
+        QJsonValue answer = co_await std::move(change);
+        intent->finish(nullptr);
+        co_return answer;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    intent->finish(failure);
+    if (versioned && !id.isEmpty() && versionConflict(failure)) {
+        auto reload = reloadStoreQuietly(store);
+        co_await std::move(reload);
+        throw RecordChanged(collection, store->versionOf(id));
     }
     if (answerLost(failure)) {
         auto reload = reloadStoreQuietly(std::move(store));

@@ -3,9 +3,11 @@
 #include "api/api_client.h"
 #include "api/api_paths.h"
 #include "core/state_error.h"
+#include "state/change_intent.h"
 #include "state/demo_store.h"
 #include "state/json_values.h"
 #include "state/quiet_reload.h"
+#include "state/record_version.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -29,10 +31,24 @@ ReminderPtr storeReminder(const DemoStore& store, const QString& id)
     return nullptr;
 }
 
-QCoro::Task<> putStatus(std::shared_ptr<DemoStore> store, ReminderPtr reminder, QJsonObject body)
+// An update from the reminder's version; a conflict leaves the reloaded version in `reminder`.
+// A status change (`current`) is made on the reminder as the store holds it now: a send just
+// before it changed its version.
+QCoro::Task<> putStatus(std::shared_ptr<DemoStore> store, ReminderPtr reminder, QJsonObject body, bool current = false)
 {
-    auto request = ApiClient::instance().put(recordPath(collection, reminder->id), body);
-    co_await awaitChange(store, std::move(request));
+    auto intent = std::make_shared<ChangeIntent>();
+    const QString held = store->versionOf(reminder->id);
+    const ChangeIntent::Send send =
+        intent->send(body, current && !held.isEmpty() ? held : recordVersion(reminder->raw));
+    auto request = ApiClient::instance().put(recordPath(collection, reminder->id), send.body, send.tags);
+    auto change = awaitIntentChange(store, intent, std::move(request), collection, reminder->id);
+    try {
+        co_await std::move(change);
+    } catch (const RecordChanged& changed) {
+        if (!changed.version().isEmpty())
+            reminder->raw = withVersion(reminder->raw, changed.version());
+        throw;
+    }
     auto reload = reloadStoreQuietly(std::move(store));
     co_await std::move(reload);
 }
@@ -123,7 +139,7 @@ QCoro::Task<bool> ReminderService::send(std::shared_ptr<DemoStore> store, Remind
 QCoro::Task<> ReminderService::markDone(std::shared_ptr<DemoStore> store, ReminderPtr reminder)
 {
     auto saving = putStatus(std::move(store), std::move(reminder),
-                            QJsonObject{{QStringLiteral("status"), QStringLiteral("cancelled")}});
+                            QJsonObject{{QStringLiteral("status"), QStringLiteral("cancelled")}}, true);
     co_await std::move(saving);
 }
 
@@ -131,7 +147,8 @@ QCoro::Task<> ReminderService::reopen(std::shared_ptr<DemoStore> store, Reminder
 {
     auto saving = putStatus(std::move(store), std::move(reminder),
                             QJsonObject{{QStringLiteral("status"), QStringLiteral("pending")},
-                                        {QStringLiteral("sentAt"), QJsonValue::Null}});
+                                        {QStringLiteral("sentAt"), QJsonValue::Null}},
+                            true);
     co_await std::move(saving);
 }
 

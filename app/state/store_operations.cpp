@@ -4,8 +4,10 @@
 #include "api/api_client.h"
 #include "api/api_paths.h"
 #include "core/state_error.h"
+#include "state/change_intent.h"
 #include "state/json_values.h"
 #include "state/product_meta.h"
+#include "state/record_version.h"
 
 namespace {
 
@@ -37,52 +39,69 @@ bool adoptSaved(Record& record, const QJsonObject& saved)
     return true;
 }
 
+// The answer of a save; an update refused as a version conflict first gives the caller's record the
+// version the store reloaded, so that its next save is made from that one.
+template <typename Record>
+QCoro::Task<QJsonObject> savedOrRebased(QCoro::Task<QJsonObject> saving, std::shared_ptr<Record> record)
+{
+    try {
+        co_return co_await std::move(saving);
+    } catch (const RecordChanged& changed) {
+        if (!changed.version().isEmpty())
+            record->raw = withVersion(record->raw, changed.version());
+        throw;
+    }
+}
+
 }  // namespace
 
 // ---- saves ----
 // Each writes the answer back into the caller's record, which the reload then replaces in the
 // store's lists: screens look records up again by the id written back.
 
-QCoro::Task<> DemoStore::saveParty(PartyPtr party)
+QCoro::Task<> DemoStore::saveParty(PartyPtr party, std::shared_ptr<ChangeIntent> intent)
 {
     auto self = shared_from_this();
-    return mutate([self, party] { return self->savePartyAction(party); });
+    return mutate([self, party, intent] { return self->savePartyAction(party, intent); });
 }
 
-QCoro::Task<> DemoStore::savePartyAction(PartyPtr party)
+QCoro::Task<> DemoStore::savePartyAction(PartyPtr party, std::shared_ptr<ChangeIntent> intent)
 {
     const QString path = partyCollection(party->kind);
-    auto saving = save(path, party->id, partyBody(*party));
+    auto saving = savedOrRebased(save(path, party->id, partyBody(*party), recordVersion(party->raw), intent), party);
     const QJsonObject data = co_await std::move(saving);
     const QJsonObject saved = savedRecord(data, party->kind == PartyKind::customer ? "customer" : "supplier");
     adoptSaved(*party, saved);
 }
 
-QCoro::Task<> DemoStore::saveEntry(EntryPtr entry)
+QCoro::Task<> DemoStore::saveEntry(EntryPtr entry, std::shared_ptr<ChangeIntent> intent)
 {
     auto self = shared_from_this();
-    return mutate([self, entry] { return self->saveEntryAction(entry); });
+    return mutate([self, entry, intent] { return self->saveEntryAction(entry, intent); });
 }
 
-QCoro::Task<> DemoStore::saveEntryAction(EntryPtr entry)
+QCoro::Task<> DemoStore::saveEntryAction(EntryPtr entry, std::shared_ptr<ChangeIntent> intent)
 {
-    const QJsonObject body = entryBody(*entry, partyPayload(entry->partyId));
-    auto saving = save(QStringLiteral("/transactions"), entry->id, body);
+    QJsonObject body = entryBody(*entry, partyPayload(entry->partyId));
+    // The version travels in If-Match, not as a key the entry's body would write.
+    body.remove(QStringLiteral("updatedAt"));
+    auto saving = savedOrRebased(
+        save(QStringLiteral("/transactions"), entry->id, body, recordVersion(entry->raw), intent), entry);
     const QJsonObject data = co_await std::move(saving);
     const QJsonObject saved = savedRecord(data, "transaction");
     adoptSaved(*entry, saved);
 }
 
-QCoro::Task<> DemoStore::saveBill(BillPtr bill)
+QCoro::Task<> DemoStore::saveBill(BillPtr bill, std::shared_ptr<ChangeIntent> intent)
 {
     auto self = shared_from_this();
-    return mutate([self, bill] { return self->saveBillAction(bill); });
+    return mutate([self, bill, intent] { return self->saveBillAction(bill, intent); });
 }
 
-QCoro::Task<> DemoStore::saveBillAction(BillPtr bill)
+QCoro::Task<> DemoStore::saveBillAction(BillPtr bill, std::shared_ptr<ChangeIntent> intent)
 {
     const QString path = bill->isEstimate ? QStringLiteral("/estimates") : QStringLiteral("/bills");
-    auto saving = save(path, bill->id, billBody(*bill));
+    auto saving = savedOrRebased(save(path, bill->id, billBody(*bill), recordVersion(bill->raw), intent), bill);
     const QJsonObject data = co_await std::move(saving);
     const QJsonObject saved = savedRecord(data, bill->isEstimate ? "estimate" : "bill");
     if (!json::id(saved).isEmpty()) {
@@ -93,32 +112,35 @@ QCoro::Task<> DemoStore::saveBillAction(BillPtr bill)
     }
 }
 
-QCoro::Task<> DemoStore::saveProduct(ProductPtr product)
+QCoro::Task<> DemoStore::saveProduct(ProductPtr product, std::shared_ptr<ChangeIntent> intent)
 {
     auto self = shared_from_this();
-    return mutate([self, product] { return self->saveProductAction(product); });
+    return mutate([self, product, intent] { return self->saveProductAction(product, intent); });
 }
 
-QCoro::Task<> DemoStore::saveProductAction(ProductPtr product)
+QCoro::Task<> DemoStore::saveProductAction(ProductPtr product, std::shared_ptr<ChangeIntent> intent)
 {
-    const QJsonObject body = productBody(*product, ProductMeta::instance().body(product->id));
-    auto saving = save(QStringLiteral("/products"), product->id, body);
+    QJsonObject body = productBody(*product, ProductMeta::instance().body(product->id));
+    body.remove(QStringLiteral("updatedAt"));
+    auto saving = savedOrRebased(
+        save(QStringLiteral("/products"), product->id, body, recordVersion(product->raw), intent), product);
     const QJsonObject data = co_await std::move(saving);
     const QJsonObject saved = savedRecord(data, "product");
     if (adoptSaved(*product, saved))
         product->barcode = json::str(saved.value(QLatin1String("barcode")));
 }
 
-QCoro::Task<> DemoStore::saveReminder(ReminderPtr reminder)
+QCoro::Task<> DemoStore::saveReminder(ReminderPtr reminder, std::shared_ptr<ChangeIntent> intent)
 {
     auto self = shared_from_this();
-    return mutate([self, reminder] { return self->saveReminderAction(reminder); });
+    return mutate([self, reminder, intent] { return self->saveReminderAction(reminder, intent); });
 }
 
-QCoro::Task<> DemoStore::saveReminderAction(ReminderPtr reminder)
+QCoro::Task<> DemoStore::saveReminderAction(ReminderPtr reminder, std::shared_ptr<ChangeIntent> intent)
 {
     const QJsonObject body = reminderBody(*reminder, partyPayload(reminder->partyId));
-    auto saving = save(QStringLiteral("/reminders"), reminder->id, body);
+    auto saving = savedOrRebased(
+        save(QStringLiteral("/reminders"), reminder->id, body, recordVersion(reminder->raw), intent), reminder);
     const QJsonObject data = co_await std::move(saving);
     const QJsonObject saved = savedRecord(data, "reminder");
     adoptSaved(*reminder, saved);
@@ -132,7 +154,7 @@ QCoro::Task<> DemoStore::saveDefaulter(DefaulterPtr defaulter)
 
 QCoro::Task<> DemoStore::saveDefaulterAction(DefaulterPtr defaulter)
 {
-    auto saving = save(QStringLiteral("/defaulters"), defaulter->id, defaulterBody(*defaulter));
+    auto saving = save(QStringLiteral("/defaulters"), defaulter->id, defaulterBody(*defaulter), QString(), nullptr);
     const QJsonObject data = co_await std::move(saving);
     const QJsonObject saved = savedRecord(data, "defaulter");
     adoptSaved(*defaulter, saved);
@@ -300,11 +322,8 @@ QCoro::Task<> DemoStore::barcodeAction(QString productId, quint64 generation, st
     }
 }
 
-QCoro::Task<bool> DemoStore::adjustProductStock(StockAdjustment adjustment)
+QCoro::Task<bool> DemoStore::adjustProductStock(StockAdjustment adjustment, std::shared_ptr<ChangeIntent> intent)
 {
-    const ProductPtr product = productFor(adjustment.productId);
-    if (!product || adjustment.quantity <= 0 || (!adjustment.add && adjustment.quantity > product->stock))
-        co_return false;
     auto self = shared_from_this();
     static const QStringList reasons{QStringLiteral("purchase"), QStringLiteral("sale"), QStringLiteral("return"),
                                      QStringLiteral("damage"), QStringLiteral("adjustment"), QStringLiteral("other")};
@@ -316,14 +335,31 @@ QCoro::Task<bool> DemoStore::adjustProductStock(StockAdjustment adjustment)
         {QStringLiteral("note"), adjustment.note},
     };
     const QString id = adjustment.productId;
-    auto change = mutate([self, id, body] { return self->stockAction(id, body); });
+    if (!intent)
+        intent = std::make_shared<ChangeIntent>();
+    QJsonObject input = body;
+    input.insert(QStringLiteral("product"), id);
+    const bool resumed = intent->press(input);
+    const ProductPtr product = productFor(id);
+    if (!product || adjustment.quantity <= 0 || (!resumed && !adjustment.add && adjustment.quantity > product->stock))
+        co_return false;
+    auto change = mutate([self, id, body, intent] { return self->stockAction(id, body, intent); });
     co_await std::move(change);
     co_return true;
 }
 
-QCoro::Task<> DemoStore::stockAction(QString productId, QJsonObject body)
+QCoro::Task<> DemoStore::stockAction(QString productId, QJsonObject body, std::shared_ptr<ChangeIntent> intent)
 {
     const QString path = recordPath(QStringLiteral("/products"), productId, QStringLiteral("stock"));
-    auto request = ApiClient::instance().patch(path, body);
-    co_await std::move(request);
+    const ChangeIntent::Send send = intent->send(body);
+    auto request = ApiClient::instance().patch(path, send.body, send.tags);
+    std::exception_ptr failure;
+    try {
+        co_await std::move(request);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    intent->finish(failure);
+    if (failure)
+        std::rethrow_exception(failure);
 }

@@ -2,6 +2,8 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTcpServer>
 
 using namespace std::chrono_literals;
@@ -111,6 +113,51 @@ TEST_F(ApiFixture, HeadersCarryContentTypeOnlyWithABodyAndAuthorizationOnlyWithA
             EXPECT_EQ(request.header("Content-Length"), QByteArray("0"));
         }
     }
+}
+
+// A POST, a PATCH and an upload each carry a key of their own unless the caller gives one; an
+// update names its version only when given one.
+TEST_F(ApiFixture, ChangesCarryTheirIdempotencyKeyAndVersion)
+{
+    struct Case {
+        const char* name;
+        std::function<QCoro::Task<QJsonValue>(ApiClient&)> call;
+        QByteArray key;      // "new": a fresh one; empty: none
+        QByteArray ifMatch;  // empty: none
+    };
+    const ChangeTags given{QStringLiteral("0123456789abcdef0123456789abcdef"), QStringLiteral("2026-01-02T03:04:05.678Z")};
+    const std::vector<Case> cases{
+        {"post", [](ApiClient& c) { return c.post("/x", QJsonObject{}); }, "new", {}},
+        {"patch", [](ApiClient& c) { return c.patch("/x"); }, "new", {}},
+        {"upload", [](ApiClient& c) { return c.multipart("/x", {{"a.pdf", "%PDF"}}); }, "new", {}},
+        {"get", [](ApiClient& c) { return c.get("/x"); }, {}, {}},
+        {"put", [](ApiClient& c) { return c.put("/x", QJsonObject{}); }, {}, {}},
+        {"put with tags", [&](ApiClient& c) { return c.put("/x", QJsonObject{}, given); }, given.idempotencyKey.toLatin1(),
+         given.ifMatch.toLatin1()},
+        {"post with a key", [&](ApiClient& c) { return c.post("/x", QJsonObject{}, {given.idempotencyKey, {}}); },
+         given.idempotencyKey.toLatin1(), {}},
+    };
+    signIn(QStringLiteral("tok"));
+    QSet<QByteArray> fresh;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        for (const QByteArray method : {"GET", "POST", "PUT", "PATCH"})
+            server.on(method, api("/x"), FakeResponse::ok());
+        server.clearRequests();
+        runSync(test.call(*client));
+        ASSERT_EQ(server.requests().size(), 1);
+        const FakeRequest& request = server.requests().first();
+        if (test.key == "new") {
+            EXPECT_TRUE(QRegularExpression("^[0-9a-f]{32}$").match(QString::fromLatin1(request.header("Idempotency-Key"))).hasMatch())
+                << request.header("Idempotency-Key").toStdString();
+            fresh.insert(request.header("Idempotency-Key"));
+        } else {
+            EXPECT_EQ(request.header("Idempotency-Key"), test.key);
+        }
+        EXPECT_EQ(request.hasHeader("If-Match"), !test.ifMatch.isEmpty());
+        EXPECT_EQ(request.header("If-Match"), test.ifMatch);
+    }
+    EXPECT_EQ(fresh.size(), 3);
 }
 
 TEST_F(ApiFixture, EnvelopeCheck)

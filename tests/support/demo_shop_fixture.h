@@ -30,11 +30,11 @@ protected:
         LocalSessionTest::TearDown();
     }
 
-    // Starts the service with the demo shop, signs in as its owner and loads the store. Returns
-    // false (after a recorded failure) when any step failed.
-    bool openDemoShop()
+    // Starts the service with the demo shop (and `extraArgs`), signs in as its owner and loads the
+    // store. Returns false (after a recorded failure) when any step failed.
+    bool openDemoShop(const QStringList& extraArgs = {})
     {
-        if (!startService({QStringLiteral("--seed-demo")}))
+        if (!startService(QStringList{QStringLiteral("--seed-demo")} + extraArgs))
             return false;
         ProductMeta::instance().hydrate({});
         DefaulterMeta::instance().hydrate({});

@@ -13,6 +13,7 @@
 #include "features/billing/record_payment.h"
 #include "i18n/i18n.h"
 #include "state/billing_store.h"
+#include "state/change_intent.h"
 #include "state/demo_store.h"
 #include "ui/app_button.h"
 #include "ui/dialog.h"
@@ -214,7 +215,7 @@ private:
     {
         const QPointer<QWidget> sheet = sheet_;
         const QString number = document->number;
-        act([store = store_, document] { return BillingStore::markBillPaid(store, document); },
+        act([store = store_, document, change = paidChange_] { return BillingStore::markBillPaid(store, document, change); },
             [sheet, number] {
                 if (sheet)
                     AppToast::success(sheet, trText(QStringLiteral("%1 has been marked as paid")).arg(number),
@@ -236,7 +237,9 @@ private:
             co_return;
         const QPointer<QWidget> sheet = body->sheet_;
         const QString number = document->number;
-        body->act([store, document] { return BillingStore::markBillUnpaid(store, document); },
+        body->act([store, document, change = body->paidChange_] {
+            return BillingStore::markBillUnpaid(store, document, change);
+        },
                   [sheet, number] {
                       if (sheet && inOpenOverlay(sheet))
                           AppToast::success(sheet, trText(QStringLiteral("%1 has been marked as unpaid")).arg(number));
@@ -266,6 +269,8 @@ private:
     QString id_;
     QPointer<QWidget> opener_;
     QPointer<QWidget> sheet_;
+    // Marking paid or unpaid: confirming the same again after a lost answer sends it again.
+    std::shared_ptr<ChangeIntent> paidChange_ = std::make_shared<ChangeIntent>();
     QStackedLayout* stack_;
     EmptyState* notFound_;
     QWidget* content_ = nullptr;

@@ -13,6 +13,7 @@
 #include "shell/window_chrome.h"
 #include "state/billing_store.h"
 #include "state/demo_store.h"
+#include "state/record_version.h"
 #include "ui/app_button.h"
 #include "ui/app_icon_button.h"
 #include "ui/dialog.h"
@@ -286,7 +287,11 @@ QCoro::Task<> InvoiceEditorPage::runSave(bool asDraft)
     const BillPtr document = start.document;
     std::optional<QString> failure;
     try {
-        co_await store_->saveBill(document);
+        co_await store_->saveBill(document, state_.change());
+    } catch (const RecordChanged& changed) {
+        // What was typed stays; the store has reloaded, and the next save is made from that.
+        state_.adoptVersion(changed.version());
+        failure = failureText(changed);
     } catch (const std::exception& error) {
         failure = failureText(error);
     }

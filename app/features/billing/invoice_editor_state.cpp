@@ -136,7 +136,10 @@ std::optional<Message> InvoiceEditorPageState::numberError() const
     if (numberText.trimmed().isEmpty())
         return Message{trKey(QStringLiteral("Enter a number"))};
     const std::optional<QString> own = existing_ ? std::optional<QString>(existing_->id) : std::nullopt;
-    if (BillingStore::docNumberTaken(*store_, numberText, own))
+    // The document holding it may be this form's own save whose answer was lost (the service
+    // still refuses a number another document holds).
+    const bool ownLostSave = change_->lost() && numberText.trimmed() == sentNumber_;
+    if (!ownLostSave && BillingStore::docNumberTaken(*store_, numberText, own))
         return Message{trKey(QStringLiteral("Number already used"))};
     return std::nullopt;
 }
@@ -183,9 +186,16 @@ std::optional<Message> InvoiceEditorPageState::validUntilError() const
     return std::nullopt;
 }
 
+const DemoBill& InvoiceEditorPageState::stored() const
+{
+    if (const BillPtr now = BillingStore::billById(*store_, existing_->id))
+        return *now;
+    return *existing_;
+}
+
 Money InvoiceEditorPageState::existingReceived() const
 {
-    return existing_ && !existing_->isEstimate ? BillingBill(*existing_).received() : Money();
+    return existing_ && !existing_->isEstimate ? BillingBill(stored()).received() : Money();
 }
 
 bool InvoiceEditorPageState::paymentLocked() const

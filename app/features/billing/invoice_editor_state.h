@@ -2,6 +2,7 @@
 
 #include "features/billing/line_draft.h"
 #include "features/billing/pick_choices.h"
+#include "state/change_intent.h"
 #include "state/records.h"
 
 #include <QDate>
@@ -163,6 +164,10 @@ public:
     // Runs the checks in order; `ready` turns saving on and builds the document to save.
     SaveStart beginSave(bool asDraft);
     void saveFailed(const QString& message);
+    // The document changed elsewhere: the next save is made from `version`, the store's reloaded one.
+    void adoptVersion(const QString& version);
+    // The form's change: a press after a lost answer sends the same one again.
+    const std::shared_ptr<ChangeIntent>& change() const { return change_; }
 
     // Something worth asking about before the page closes.
     bool hasContent() const;
@@ -172,8 +177,15 @@ private:
     // The document of the form without its round-off, which is worked out from it.
     DemoBill unrounded() const;
 
+    // The saved document as the store holds it now: a payment recorded while the editor is open
+    // is in it, and a save sends it.
+    const DemoBill& stored() const;
+
     std::shared_ptr<DemoStore> store_;
     std::optional<DemoBill> existing_;
+    std::shared_ptr<ChangeIntent> change_ = std::make_shared<ChangeIntent>();
+    // The number of the last save sent.
+    QString sentNumber_;
     bool isEstimate_;
     QString series_;
     Money loadedBillDiscount_;

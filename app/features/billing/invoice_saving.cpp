@@ -5,6 +5,7 @@
 #include "platform/services.h"
 #include "state/billing_store.h"
 #include "state/demo_store.h"
+#include "state/record_version.h"
 
 #include "ui/fields/money_field.h"
 
@@ -59,7 +60,7 @@ DemoBill InvoiceEditorPageState::unrounded() const
     doc.customerGstin = gstinText.trimmed();
     doc.paymentMode = paymentMode;
     if (existing_ && !isEstimate_)
-        doc.payments = existing_->payments;
+        doc.payments = stored().payments;
     return doc;
 }
 
@@ -141,8 +142,15 @@ SaveStart InvoiceEditorPageState::beginSave(bool asDraft)
         }
         BillingStore::syncBillStatus(*doc);
     }
-    // The record keeps what the store's body builder reads of the party's side and the bill type.
+    // The record keeps what the store's body builder reads of the party's side and the bill type,
+    // and the version the editor's copy was made from.
     doc->raw = existing_ ? existing_->raw : RecordJson();
+    // A payment taken on creation is dated by the first press: the same form sent again after a
+    // lost answer is the same change.
+    QJsonObject input = billBody(*doc);
+    input.remove(QStringLiteral("payments"));
+    change_->press(input);
+    sentNumber_ = doc->number;
     return {SaveStart::Outcome::ready, std::nullopt, doc};
 }
 
@@ -150,6 +158,12 @@ void InvoiceEditorPageState::saveFailed(const QString& message)
 {
     saving = false;
     error = Message{message};
+}
+
+void InvoiceEditorPageState::adoptVersion(const QString& version)
+{
+    if (existing_ && !version.isEmpty())
+        existing_->raw = withVersion(existing_->raw, version);
 }
 
 }  // namespace billing

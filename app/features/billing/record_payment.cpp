@@ -6,6 +6,7 @@
 #include "platform/services.h"
 #include "state/billing_bill.h"
 #include "state/billing_store.h"
+#include "state/change_intent.h"
 #include "state/demo_store.h"
 #include "ui/app_button.h"
 #include "ui/dialog.h"
@@ -56,7 +57,8 @@ QStringList billPaymentModes()
 }
 
 RecordPaymentForm::RecordPaymentForm(std::shared_ptr<DemoStore> store, QString billId, QWidget* parent)
-    : QWidget(parent), store_(std::move(store)), billId_(std::move(billId)), date_(platform::clock().now())
+    : QWidget(parent), store_(std::move(store)), billId_(std::move(billId)), date_(platform::clock().now()),
+      change_(std::make_shared<ChangeIntent>())
 {
     setObjectName(QStringLiteral("recordPaymentForm"));
     form_ = new FormScope(this);
@@ -75,6 +77,8 @@ RecordPaymentForm::RecordPaymentForm(std::shared_ptr<DemoStore> store, QString b
     // The balance of the bill as the store holds it when the check runs.
     amount_->setValidator([this](const QString& text) -> std::optional<QString> {
         const BillPtr now = bill();
+        if (resending(text))
+            return paymentAmountError(text, Money::parse(text).value_or(Money()));
         return paymentAmountError(text, now ? BillingBill(*now).balanceDue() : Money());
     });
     full_ = new AppButton(trKey(QStringLiteral("Full amount")), AppButtonVariant::ghost, AppButtonSize::sm);
@@ -151,16 +155,24 @@ void RecordPaymentForm::save()
     // Not exclusive: a second press reaches the store, whose single pending change refuses it.
     runUiAction(
         this,
-        [self, store = store_, current, date = date_, mode = modeValue_, note = note_->text().trimmed(), amount] {
-            return saveWork(self, store, current, date, mode, note, amount);
-        },
+        [self, store = store_, current, date = date_, mode = modeValue_, note = note_->text().trimmed(), amount,
+         change = change_] { return saveWork(self, store, current, date, mode, note, amount, change); },
         {.exclusive = false});
 }
 
-QCoro::Task<> RecordPaymentForm::saveWork(QPointer<RecordPaymentForm> form, std::shared_ptr<DemoStore> store,
-                                          BillPtr bill, QDateTime date, QString mode, QString note, Money amount)
+bool RecordPaymentForm::resending(const QString& amountText) const
 {
-    auto recording = BillingStore::recordBillPayment(store, bill, date, mode, note, amount);
+    const std::optional<Money> amount = Money::parse(amountText);
+    if (!amount || !note_)
+        return false;
+    return change_->resends(BillingStore::paymentInput(billId_, date_, modeValue_, note_->text().trimmed(), *amount));
+}
+
+QCoro::Task<> RecordPaymentForm::saveWork(QPointer<RecordPaymentForm> form, std::shared_ptr<DemoStore> store,
+                                          BillPtr bill, QDateTime date, QString mode, QString note, Money amount,
+                                          std::shared_ptr<ChangeIntent> change)
+{
+    auto recording = BillingStore::recordBillPayment(store, bill, date, mode, note, amount, std::move(change));
     co_await std::move(recording);
     if (!form || !inOpenOverlay(form))
         co_return;

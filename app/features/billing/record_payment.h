@@ -13,6 +13,7 @@
 class AppButton;
 class AppDatePickerField;
 class AppTextField;
+class ChangeIntent;
 class DemoStore;
 class FormScope;
 template <typename T>
@@ -50,7 +51,10 @@ public:
 
 private:
     static QCoro::Task<> saveWork(QPointer<RecordPaymentForm> form, std::shared_ptr<DemoStore> store, BillPtr bill,
-                                  QDateTime date, QString mode, QString note, Money amount);
+                                  QDateTime date, QString mode, QString note, Money amount,
+                                  std::shared_ptr<ChangeIntent> change);
+    // Whether the typed payment is the one whose answer was lost (the reloaded bill may hold it).
+    bool resending(const QString& amountText) const;
     void follow();
 
     std::shared_ptr<DemoStore> store_;
@@ -62,7 +66,9 @@ private:
     AppButton* full_;
     AppDatePickerField* dateField_;
     AppDropdown<QString>* mode_;
-    AppTextField* note_;
+    AppTextField* note_ = nullptr;
+    // The payment of this dialog: a press after a lost answer sends the same one again.
+    std::shared_ptr<ChangeIntent> change_;
 };
 
 // Opens the dialog for a bill with a balance due; completes when it closes.

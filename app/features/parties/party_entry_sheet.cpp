@@ -168,7 +168,7 @@ QCoro::Task<bool> EntryBody::submit()
     auto entry = std::make_shared<LedgerEntry>(date_, store_->nextId(), increases_, remark_->text().trimmed(), party_->id,
                                                amount_->text().trimmed().toDouble());
     std::shared_ptr<DemoStore> store = store_;
-    co_await store->saveEntry(entry);
+    co_await store->saveEntry(entry, change_);
     co_return true;
 }
 

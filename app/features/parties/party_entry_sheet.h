@@ -1,5 +1,6 @@
 #pragma once
 
+#include "state/change_intent.h"
 #include "state/records.h"
 #include "ui/segmented_tabs.h"
 
@@ -60,6 +61,8 @@ private:
     AppDatePickerField* dateField_;
     AppTextField* remark_;
     MoneyText* balance_;
+    // This sheet's entry: a press after a lost answer sends the same one again.
+    std::shared_ptr<ChangeIntent> change_ = std::make_shared<ChangeIntent>();
 };
 
 }  // namespace parties

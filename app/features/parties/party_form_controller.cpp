@@ -1,13 +1,17 @@
 #include "features/parties/party_form_controller.h"
 
 #include "api/api_client.h"
+#include "api/api_paths.h"
 #include "core/state_error.h"
 #include "i18n/i18n.h"
 #include "platform/file_picker.h"
 #include "platform/services.h"
+#include "state/change_intent.h"
 #include "state/demo_store.h"
 #include "state/json_values.h"
 #include "state/party_rules.h"
+#include "state/quiet_reload.h"
+#include "state/record_version.h"
 #include "ui/fields/money_field.h"
 
 #include <QPointer>
@@ -104,7 +108,9 @@ QDateTime reminderDate(const QDateTime& now, int days)
 }
 
 PartyFormController::PartyFormController(std::shared_ptr<DemoStore> store, PartyKind kind, PartyPtr existing)
-    : store_(std::move(store)), kind_(kind), existing_(std::move(existing))
+    : store_(std::move(store)), kind_(kind), existing_(std::move(existing)),
+      partyChange_(std::make_shared<ChangeIntent>()), photoChange_(std::make_shared<ChangeIntent>()),
+      reminderChange_(std::make_shared<ChangeIntent>())
 {
     if (existing_) {
         const Party& p = *existing_;
@@ -295,7 +301,11 @@ QCoro::Task<PartyPtr> PartyFormController::runSubmit(std::shared_ptr<PartyFormCo
 {
     if (self->saving_)
         co_return PartyPtr();
-    if (!self->valid()) {
+    // The same fields as a new party whose answer was lost: the reload may hold it already, with
+    // the typed phone, so it is sent again as it was without the checks against the list.
+    const bool resending = !self->existing_ && self->saved_ && !json::isRemoteId(self->saved_->id)
+        && self->partyChange_->resends(partyBody(*self->buildParty()));
+    if (!resending && !self->valid()) {
         self->showErrors_ = true;
         self->notify();
         co_return PartyPtr();
@@ -306,17 +316,41 @@ QCoro::Task<PartyPtr> PartyFormController::runSubmit(std::shared_ptr<PartyFormCo
     self->notify();
     std::shared_ptr<DemoStore> store = self->store_;
     try {
-        co_await store->saveParty(party);
+        co_await store->saveParty(party, self->partyChange_);
         if (self->photo_) {
-            const QString path = (party->kind == PartyKind::supplier ? QStringLiteral("/suppliers/") : QStringLiteral("/customers/"))
-                + party->id;
+            const QString collection =
+                party->kind == PartyKind::supplier ? QStringLiteral("/suppliers") : QStringLiteral("/customers");
             MultipartOptions options;
             options.field = QStringLiteral("avatar");
             options.fields = {{QStringLiteral("name"), party->name}, {QStringLiteral("phone"), party->phone}};
             options.method = QStringLiteral("PUT");
+            self->photoChange_->press(QJsonObject{{QStringLiteral("party"), party->id},
+                                                  {QStringLiteral("file"), self->photo_->fileName},
+                                                  {QStringLiteral("bytes"), QString::number(self->photo_->bytes.size())}});
+            // Made from the version the party's save answered with: the two never conflict.
+            options.tags = self->photoChange_->send(QJsonObject(), recordVersion(party->raw)).tags;
             // Named values: g++ 12 destroys a braced temporary inside a co_await expression twice.
             QList<ApiUpload> files{*self->photo_};
-            co_await ApiClient::instance().multipart(path, std::move(files), std::move(options));
+            auto upload = ApiClient::instance().multipart(recordPath(collection, party->id), std::move(files),
+                                                          std::move(options));
+            auto change = awaitIntentChange(store, self->photoChange_, std::move(upload), collection, party->id);
+            QJsonValue answer;
+            std::exception_ptr failure;
+            try {
+                answer = co_await std::move(change);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            // The photo may have been stored: the retry's update is made from the version reloaded
+            // since, so that it does not meet the photo's own.
+            if (failure && answerLost(failure) && !store->versionOf(party->id).isEmpty())
+                party->raw = withVersion(party->raw, store->versionOf(party->id));
+            if (failure)
+                std::rethrow_exception(failure);
+            const QJsonObject saved = json::map(json::map(answer).value(
+                party->kind == PartyKind::supplier ? QStringLiteral("supplier") : QStringLiteral("customer")));
+            if (!recordVersion(saved).isEmpty())
+                party->raw = withVersion(party->raw, recordVersion(saved));
             self->photo_.reset();
             co_await store->refresh();
         }
@@ -325,7 +359,7 @@ QCoro::Task<PartyPtr> PartyFormController::runSubmit(std::shared_ptr<PartyFormCo
             auto reminder = std::make_shared<DemoReminder>(
                 reminderDate(platform::clock().now(), days), store->nextId(),
                 QStringLiteral("Payment reminder for ") + party->name, party->id, std::fabs(store->balanceFor(party->id)));
-            co_await store->saveReminder(reminder);
+            co_await store->saveReminder(reminder, self->reminderChange_);
         }
     } catch (...) {
         self->saving_ = false;

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+class ChangeIntent;
 class DemoStore;
 
 namespace parties {
@@ -131,6 +132,11 @@ private:
     bool completed_ = false;
     PartyPtr saved_;
     std::optional<ApiUpload> photo_;
+    // One change each for the party, its photo and its first reminder: a press after a lost
+    // answer sends the same one again.
+    std::shared_ptr<ChangeIntent> partyChange_;
+    std::shared_ptr<ChangeIntent> photoChange_;
+    std::shared_ptr<ChangeIntent> reminderChange_;
 };
 
 }  // namespace parties

@@ -14,6 +14,7 @@
 #include "platform/services.h"
 #include "state/demo_store.h"
 #include "state/payment_profile.h"
+#include "state/change_intent.h"
 #include "state/payment_service.h"
 #include "ui/app_button.h"
 #include "ui/app_icon_button.h"
@@ -47,7 +48,7 @@ constexpr int kConfirmWidth = 340;
 
 CollectBody::CollectBody(std::shared_ptr<DemoStore> store, QPointer<QWidget> opener, std::optional<QString> partyId,
                          std::optional<double> amount, QWidget* parent)
-    : QWidget(parent), store_(std::move(store)), opener_(std::move(opener))
+    : QWidget(parent), store_(std::move(store)), opener_(std::move(opener)), change_(std::make_shared<ChangeIntent>())
 {
     setObjectName(QStringLiteral("collectPayment"));
     party_ = store_->partyFor(partyId.value_or(QString()));
@@ -315,6 +316,14 @@ QCoro::Task<> CollectBody::markWork(UiGuard<CollectBody> body, std::shared_ptr<D
     PaymentSaveOptions options;
     options.upiId = upiId;
     options.bankName = bank;
+    // The time is the first confirmation's: confirming the same payment again sends it as it was.
+    options.intent = body->change_;
+    options.intent->press(QJsonObject{{QStringLiteral("party"), party->id},
+                                      {QStringLiteral("amount"), QString::number(payment->amount, 'f', 2)},
+                                      {QStringLiteral("mode"), mode},
+                                      {QStringLiteral("reference"), reference},
+                                      {QStringLiteral("upi"), upiId},
+                                      {QStringLiteral("bank"), bank}});
     PaymentPtr saved;
     try {
         auto saving = PaymentService::save(store, payment, std::move(options));

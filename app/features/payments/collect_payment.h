@@ -14,6 +14,7 @@
 #include <optional>
 
 class AppButton;
+class ChangeIntent;
 class AppIconButton;
 class AppTextField;
 class DemoStore;
@@ -104,6 +105,8 @@ private:
     QPointer<QWidget> opener_;
     PartyPtr party_;
     CollectTab tab_ = CollectTab::upi;
+    // The confirmed payment of this sheet: confirming again after a lost answer sends it again.
+    std::shared_ptr<ChangeIntent> change_;
     bool busy_ = false;
 
     PartyCard* partyCard_;

@@ -11,6 +11,7 @@
 #include "state/demo_store.h"
 #include "state/payment_meta.h"
 #include "state/payment_service.h"
+#include "state/record_version.h"
 #include "ui/fields/app_date_picker_field.h"
 #include "ui/fields/app_text_field.h"
 #include "ui/fields/field_style.h"
@@ -268,8 +269,24 @@ QCoro::Task<> PaymentFormBody::saveWork(UiGuard<PaymentFormBody> form, std::shar
     options.upiId = form->mode_ == QLatin1String("UPI") ? form->upi_->text().trimmed() : QString();
     options.bankName = form->mode_ == QLatin1String("Bank transfer") ? form->bank_->text().trimmed() : QString();
     options.isNew = !existing;
+    options.intent = form->change_;
     auto saving = PaymentService::save(store, payment, std::move(options));
-    co_await std::move(saving);
+    try {
+        co_await std::move(saving);
+    } catch (const RecordChanged&) {
+        // What was typed stays; the next save is made from the version the store reloaded.
+        if (form && existing) {
+            PaymentPtr reloaded;
+            for (const PaymentPtr& stored : store->payments()) {
+                if (stored->id == existing->id)
+                    reloaded = stored;
+            }
+            form->existing_ = reloaded ? reloaded : existing;
+            if (!reloaded)
+                form->existing_->raw = payment->raw;
+        }
+        throw;
+    }
 
     if (!form || !inOpenOverlay(form.get()))
         co_return;

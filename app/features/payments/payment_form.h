@@ -1,5 +1,6 @@
 #pragma once
 
+#include "state/change_intent.h"
 #include "state/records.h"
 #include "ui/dropdown.h"
 #include "ui/ui_guard.h"
@@ -67,6 +68,8 @@ private:
 
     std::shared_ptr<DemoStore> store_;
     PaymentPtr existing_;
+    // This form's change: a press after a lost answer sends the same one again.
+    std::shared_ptr<ChangeIntent> change_ = std::make_shared<ChangeIntent>();
     PartyPtr party_;
     QString direction_;
     QString status_;

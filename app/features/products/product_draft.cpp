@@ -6,7 +6,10 @@
 #include "i18n/i18n.h"
 #include "platform/file_picker.h"
 #include "state/demo_store.h"
+#include "state/json_values.h"
 #include "state/product_meta.h"
+#include "state/quiet_reload.h"
+#include "state/record_version.h"
 
 namespace products {
 namespace {
@@ -30,7 +33,8 @@ ProductExtras extrasFrom(const ProductFields& fields)
 }  // namespace
 
 ProductDraft::ProductDraft(std::shared_ptr<DemoStore> store, ProductPtr existing)
-    : store_(std::move(store)), existing_(std::move(existing)), fields_(initialFields(*store_, existing_.get()))
+    : store_(std::move(store)), existing_(std::move(existing)), fields_(initialFields(*store_, existing_.get())),
+      version_(existing_ ? recordVersion(existing_->raw) : QString())
 {
 }
 
@@ -72,9 +76,24 @@ QCoro::Task<> ProductDraft::save(std::shared_ptr<ProductDraft> draft)
     const ProductExtras before = meta.of(id);
     meta.save(id, extrasFrom(draft->fields_));
     auto product = std::make_shared<Product>(productFrom(draft->fields_, id));
+    // Only the version: the body is the form's fields, as before.
+    if (!adding && !draft->version_.isEmpty())
+        product->raw = withVersion(RecordJson(), draft->version_);
+    QJsonObject sent = productBody(*product, meta.body(id));
+    sent.remove(QStringLiteral("updatedAt"));
+    // A product this form saved whose fields did not change is not sent again: after the photo's
+    // lost answer its version may be one the upload made.
+    const bool unchanged = draft->saved_ && sent == draft->savedBody_;
     try {
-        auto saving = store->saveProduct(product);
-        co_await std::move(saving);
+        if (!unchanged) {
+            auto saving = store->saveProduct(product, draft->productChange_);
+            co_await std::move(saving);
+        }
+    } catch (const RecordChanged& changed) {
+        if (!changed.version().isEmpty())
+            draft->version_ = changed.version();
+        meta.save(id, before);
+        throw;
     } catch (...) {
         // Unsaved extras must not show as saved in the list or the detail.
         if (adding)
@@ -83,18 +102,33 @@ QCoro::Task<> ProductDraft::save(std::shared_ptr<ProductDraft> draft)
             meta.save(id, before);
         throw;
     }
-    draft->saved_ = product;
+    if (!unchanged) {
+        draft->saved_ = product;
+        draft->savedBody_ = sent;
+        draft->version_ = recordVersion(product->raw);
+    }
+    product = draft->saved_;
     if (!draft->photo_)
         co_return;
     try {
         MultipartOptions options;
         options.field = QStringLiteral("image");
         options.method = QStringLiteral("PUT");
+        draft->photoChange_->press(QJsonObject{{QStringLiteral("product"), product->id},
+                                               {QStringLiteral("file"), draft->photo_->fileName},
+                                               {QStringLiteral("bytes"), QString::number(draft->photo_->bytes.size())}});
+        // Made from the version the product's save answered with: the two never conflict.
+        options.tags = draft->photoChange_->send(QJsonObject(), draft->version_).tags;
         // Named values: g++ 12 destroys a braced temporary inside a co_await expression twice.
         QList<ApiUpload> files{*draft->photo_};
-        const QString path = recordPath(QStringLiteral("/products"), product->id);
-        auto uploading = ApiClient::instance().multipart(path, std::move(files), std::move(options));
-        co_await std::move(uploading);
+        const QString collection = QStringLiteral("/products");
+        auto uploading = ApiClient::instance().multipart(recordPath(collection, product->id), std::move(files),
+                                                         std::move(options));
+        auto change = awaitIntentChange(store, draft->photoChange_, std::move(uploading), collection, product->id);
+        const QJsonValue answer = co_await std::move(change);
+        const QString version = recordVersion(json::map(json::map(answer).value(QStringLiteral("product"))));
+        if (!version.isEmpty())
+            draft->version_ = version;
     } catch (const std::exception& failure) {
         throw StateError(
             trText(QStringLiteral("Product saved. Photo upload failed; retry to upload it. %1")).arg(failureText(failure)));

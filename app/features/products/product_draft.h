@@ -2,9 +2,11 @@
 
 #include "api/api_upload.h"
 #include "features/products/product_form_rules.h"
+#include "state/change_intent.h"
 #include "state/records.h"
 
 #include <QCoroTask>
+#include <QJsonObject>
 #include <QObject>
 
 #include <functional>
@@ -55,6 +57,14 @@ private:
     ProductPtr saved_;
     std::optional<ApiUpload> photo_;
     ProductFields fields_;
+    // The version the next update is made from: the opened product's, then each answer's.
+    QString version_;
+    // The body of the last successful save.
+    QJsonObject savedBody_;
+    // One change for the product and one for its photo: a press after a lost answer sends the
+    // same one again.
+    std::shared_ptr<ChangeIntent> productChange_ = std::make_shared<ChangeIntent>();
+    std::shared_ptr<ChangeIntent> photoChange_ = std::make_shared<ChangeIntent>();
 };
 
 }  // namespace products

@@ -3,6 +3,7 @@
 #include "features/products/product_form_rules.h"
 #include "features/products/products.h"
 #include "i18n/i18n.h"
+#include "state/change_intent.h"
 #include "state/demo_store.h"
 #include "state/product_meta.h"
 #include "ui/app_button.h"
@@ -103,7 +104,8 @@ StockAdjustBody::StockAdjustBody(std::shared_ptr<DemoStore> store, QString produ
       productId_(std::move(productId)),
       add_(add),
       opener_(std::move(opener)),
-      chosenReason_(stockReasons(add).first())
+      chosenReason_(stockReasons(add).first()),
+      change_(std::make_shared<ChangeIntent>())
 {
     setObjectName(QStringLiteral("stockAdjust"));
     new FormScope(this);
@@ -129,9 +131,13 @@ StockAdjustBody::StockAdjustBody(std::shared_ptr<DemoStore> store, QString produ
     unitSuffix->setTextFormat(Qt::PlainText);
     applyTextStyle(unitSuffix, AppText::hint().withColor(AppColors::muted));
     quantity_->setSuffix(unitSuffix);
-    quantity_->setValidator([store = store_, id = productId_, add](const QString& text) {
-        const ProductPtr now = store->productFor(id);
-        return checkStockQuantity(text, add, now ? now->stock : 0);
+    // Owned by the field, a child of this body.
+    quantity_->setValidator([this](const QString& text) -> std::optional<QString> {
+        const ProductPtr now = store_->productFor(productId_);
+        // The reloaded stock may already hold the movement whose answer was lost.
+        if (change_->lost() && text.trimmed() == sentQuantity_)
+            return checkStockQuantity(text, true, 0);
+        return checkStockQuantity(text, add_, now ? now->stock : 0);
     });
     connect(quantity_, &AppTextField::submitted, this, [this] { submit(); });
 
@@ -187,6 +193,7 @@ void StockAdjustBody::submit()
                                .quantity = quantity,
                                .reason = reasonForStore(chosenReason_)};
     auto answer = std::make_shared<bool>(false);
+    sentQuantity_ = quantity_->text().trimmed();
     QPointer<StockAdjustBody> self(this);
     UiActionOptions options;
     // Not exclusive: a second press reaches the store, which refuses it while the first runs.
@@ -214,8 +221,8 @@ void StockAdjustBody::submit()
                               trKey(QStringLiteral("Stock reduced")));
     };
     runUiAction(this,
-                [store = store_, adjustment, answer]() -> QCoro::Task<> {
-                    auto adjusting = store->adjustProductStock(adjustment);
+                [store = store_, adjustment, answer, change = change_]() -> QCoro::Task<> {
+                    auto adjusting = store->adjustProductStock(adjustment, change);
                     *answer = co_await std::move(adjusting);
                 },
                 std::move(options));

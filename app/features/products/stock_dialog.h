@@ -9,6 +9,7 @@
 #include <optional>
 
 class AppButton;
+class ChangeIntent;
 class AppTextField;
 class DemoStore;
 template <typename T>
@@ -52,6 +53,9 @@ private:
     AppTextField* note_;
     AppDropdown<QString>* reason_;
     AppButton* submit_;
+    // The movement of this dialog: a press after a lost answer sends the same one again.
+    std::shared_ptr<ChangeIntent> change_;
+    QString sentQuantity_;
 };
 
 }  // namespace products

@@ -7,8 +7,11 @@
 #include "platform/clock.h"
 #include "platform/file_picker.h"
 #include "platform/services.h"
+#include "api/api_paths.h"
 #include "state/demo_store.h"
 #include "state/json_values.h"
+#include "state/quiet_reload.h"
+#include "state/record_version.h"
 #include "state/tx_meta_store.h"
 #include "ui/fields/money_field.h"
 
@@ -328,19 +331,36 @@ QCoro::Task<bool> TxFormController::runSubmit(std::shared_ptr<TxFormController> 
     self->savedEntry_ = entry;
     std::shared_ptr<DemoStore> store = self->store_;
     try {
-        co_await store->saveEntry(entry);
+        // An entry this form saved and whose fields did not change since is not sent again: after
+        // a file's lost answer its version may be one the upload made.
+        const QJsonObject input = inputOf(*entry);
+        const bool unchanged =
+            json::isRemoteId(entry->id) && !self->savedInput_.isEmpty() && input == self->savedInput_;
+        if (!unchanged) {
+            co_await store->saveEntry(entry, self->entryChange_);
+            self->savedInput_ = input;
+        }
         // One file at a time: each answer is the entry's new stored JSON, so a retry after a
         // failure sends the attachments already stored and uploads only what is left.
         while (!self->pendingUploads_.isEmpty()) {
+            const ApiUpload& file = self->pendingUploads_.first();
             MultipartOptions options;
             options.field = QStringLiteral("attachment");
             options.method = QStringLiteral("PUT");
-            QList<ApiUpload> files{self->pendingUploads_.first()};
-            const QJsonValue data = co_await ApiClient::instance().multipart(QStringLiteral("/transactions/") + entry->id,
-                                                                             std::move(files), std::move(options));
+            self->uploadChange_->press(QJsonObject{{QStringLiteral("entry"), entry->id},
+                                                   {QStringLiteral("file"), file.fileName},
+                                                   {QStringLiteral("bytes"), QString::number(file.bytes.size())}});
+            options.tags = self->uploadChange_->send(QJsonObject(), recordVersion(entry->raw)).tags;
+            QList<ApiUpload> files{file};
+            const QString collection = QStringLiteral("/transactions");
+            auto upload = ApiClient::instance().multipart(recordPath(collection, entry->id), std::move(files),
+                                                          std::move(options));
+            auto change = awaitIntentChange(store, self->uploadChange_, std::move(upload), collection, entry->id);
+            const QJsonValue data = co_await std::move(change);
             const QJsonObject saved = data.toObject().value(QLatin1String("transaction")).toObject();
             entry->raw = saved;
             self->attachments_ = textsOf(saved.value(QLatin1String("attachments")));
+            self->savedInput_.insert(QStringLiteral("attachments"), QJsonArray::fromStringList(self->attachments_));
             self->pendingUploads_.removeFirst();
         }
         co_await store->refresh();
@@ -357,6 +377,20 @@ QCoro::Task<bool> TxFormController::runSubmit(std::shared_ptr<TxFormController> 
     self->saveError_.reset();
     self->notify();
     co_return true;
+}
+
+QJsonObject TxFormController::inputOf(const LedgerEntry& entry)
+{
+    QJsonObject input;
+    for (const char* key : {"category", "paymentMode", "referenceNo", "gstRate", "gstAmount", "discountAmount",
+                            "subtotal", "amount", "attachments", "lineItems"})
+        input.insert(QLatin1String(key), entry.raw.value(QLatin1String(key)));
+    input.insert(QStringLiteral("date"), json::writeDate(entry.date));
+    input.insert(QStringLiteral("party"), entry.partyId);
+    input.insert(QStringLiteral("increases"), entry.increases);
+    input.insert(QStringLiteral("total"), entry.amount);
+    input.insert(QStringLiteral("note"), entry.itemLines.isEmpty() ? entry.note : entry.itemizedNote);
+    return input;
 }
 
 EntryPtr TxFormController::buildEntry(const TxMeta& meta)
@@ -426,6 +460,7 @@ void TxFormController::resetForAnother()
     attachments_ = {};
     pendingUploads_.clear();
     savedEntry_.reset();
+    savedInput_ = QJsonObject();
     date_ = platform::clock().now();
     saved_ = false;
     saveError_.reset();

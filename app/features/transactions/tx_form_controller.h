@@ -1,11 +1,13 @@
 #pragma once
 
 #include "api/api_upload.h"
+#include "state/change_intent.h"
 #include "state/records.h"
 #include "state/tx_meta.h"
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -118,6 +120,8 @@ private:
     static QCoro::Task<bool> runSubmit(std::shared_ptr<TxFormController> self);
     bool fieldsValid() const;
     EntryPtr buildEntry(const TxMeta& meta);
+    // What the form writes into an entry, to tell whether the saved one is still what it holds.
+    static QJsonObject inputOf(const LedgerEntry& entry);
     void notify();
 
     std::shared_ptr<DemoStore> store_;
@@ -143,6 +147,12 @@ private:
     bool saving_ = false;
     bool disposed_ = false;
     EntryPtr savedEntry_;
+    // inputOf the entry as last saved, with the files stored since.
+    QJsonObject savedInput_;
+    // One change for the entry and one for the file being uploaded: a press after a lost answer
+    // sends the same one again.
+    std::shared_ptr<ChangeIntent> entryChange_ = std::make_shared<ChangeIntent>();
+    std::shared_ptr<ChangeIntent> uploadChange_ = std::make_shared<ChangeIntent>();
     std::function<bool()> fieldValidator_;
 };
 

@@ -8,12 +8,14 @@
 #include "features/billing/pickers.h"
 #include "state/account_store.h"
 #include "state/billing_bill.h"
+#include "state/billing_store.h"
 #include "state/defaulter_meta.h"
 #include "state/demo_store.h"
 #include "state/product_meta.h"
 #include "support/local_session_fixture.h"
 #include "support/run_sync.h"
 #include "support/shown_window.h"
+#include "support/toast_texts.h"
 #include "ui/app_button.h"
 #include "ui/dropdown.h"
 #include "ui/fields/app_search_field.h"
@@ -178,6 +180,59 @@ TEST_F(EditorOnLocalService, ABillWithTwoGstRatesAndAPaymentReadsBackFigureByFig
     EXPECT_EQ(document.findChild<QLabel*>(QStringLiteral("documentAmountInWords"))->text(),
               QStringLiteral("Five Hundred Four Rupees Only"));
     screenshot(&document, QStringLiteral("billing-printed-document"));
+}
+
+// Another device records a payment while the bill is open here: "Update bill" is refused as made
+// from an older copy, keeps what was typed, and the next press saves it with that payment kept.
+TEST_F(EditorOnLocalService, APaymentRecordedElsewhereWhileTheBillIsEditedSurvivesItsUpdate)
+{
+    BillPtr bill;
+    for (const BillPtr& candidate : store->bills()) {
+        if (!bill && !candidate->isEstimate && candidate->status != QLatin1String("Cancelled")
+            && BillingBill(*candidate).balanceDue() > Money::fromPaise(20000))
+            bill = candidate;
+    }
+    ASSERT_NE(bill, nullptr);
+    const QString id = bill->id;
+    const Money receivedBefore = BillingBill(*bill).received();
+    bool done = false;
+    InvoiceEditorOptions options{.existing = bill};
+    QCoro::connect(openInvoiceEditor(&window->widget, store, options), &window->widget, [&] { done = true; });
+    billing::InvoiceEditorPage* editor = window->layer->openRoutes().first()->findChild<billing::InvoiceEditorPage*>();
+    ASSERT_NE(editor, nullptr);
+    editor->state().notesText = QStringLiteral("Typed on this device");
+
+    // The other device, on a store of its own.
+    auto otherClient = newClient(storage);
+    runSync(otherClient->restoreTokens());
+    ApiClient::setInstance(otherClient.get());
+    auto other = DemoStore::create();
+    runSync(other->refresh());
+    runSync(BillingStore::recordBillPayment(other, BillingStore::billById(*other, id), QDateTime::currentDateTime(),
+                                            QStringLiteral("UPI"), QStringLiteral("Paid on the other device"),
+                                            Money::fromPaise(10000)));
+    other->dispose();
+    ApiClient::setInstance(client.get());
+
+    editor->primaryButton()->activate();
+    const QString changed = QStringLiteral(
+        "This bill was changed on another device. Your changes are kept here; check it and save again.");
+    ASSERT_TRUE(spinUntil([&] { return testing_support::toastMessages(ToastTone::error).contains(changed); }, 20s))
+        << testing_support::toastLines().join('|').toStdString();
+    EXPECT_FALSE(done);
+    EXPECT_EQ(editor->state().notesText, QStringLiteral("Typed on this device"));
+
+    editor->primaryButton()->activate();
+    ASSERT_TRUE(spinUntil([&] { return done; }, 20s)) << testing_support::toastLines().join('|').toStdString();
+    runSync(store->refresh());
+    const BillPtr saved = BillingStore::billById(*store, id);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->notes, QStringLiteral("Typed on this device"));
+    QStringList notes;
+    for (const BillPayment& payment : saved->payments)
+        notes.append(payment.note);
+    EXPECT_TRUE(notes.contains(QStringLiteral("Paid on the other device"))) << notes.join('|').toStdString();
+    EXPECT_EQ(BillingBill(*saved).received(), receivedBefore + Money::fromPaise(10000));
 }
 
 }  // namespace

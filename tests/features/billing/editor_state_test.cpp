@@ -608,8 +608,9 @@ TEST_F(EditorState, AnEditedBillKeepsWhatItReceivedItsStatusAndItsDiscount)
     InvoiceEditorPageState cancelledBill = edit(QStringLiteral("MN-2026-002"));
     EXPECT_EQ(cancelledBill.beginSave(false).document->status, QStringLiteral("Cancelled"));
 
-    // A bill converted from an estimate keeps its overall discount through an edit of its note.
-    auto converted = std::make_shared<DemoBill>(*billWithNumber(QStringLiteral("MN-2026-003")));
+    // A bill converted from an estimate keeps its overall discount through an edit of its note
+    // (the store's copy: what it received is read from the store at the save).
+    const BillPtr converted = billWithNumber(QStringLiteral("MN-2026-003"));
     converted->paidAmount = 950;
     converted->billDiscount = 50;
     converted->status = QStringLiteral("Paid");

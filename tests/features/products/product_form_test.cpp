@@ -130,11 +130,11 @@ TEST_F(ProductForm, APhotoIsPutAsImageAndAFailedUploadIsRetriedOnTheSameProduct)
     EXPECT_EQ(upload.parts[0].contentType, "image/png");
     EXPECT_EQ(upload.parts[0].bytes, "PNGDATA");
 
-    press("productFormSave");  // the retry updates the saved product and uploads again
+    press("productFormSave");  // the retry uploads again; the saved product did not change
     ASSERT_TRUE(spinUntil([&] { return !toasts(ToastTone::success).isEmpty(); }))
         << toasts(ToastTone::error).join(" | ").toStdString() << " puts " << puts;
     EXPECT_EQ(count("POST", "/products"), 1);
-    EXPECT_EQ(puts, 3);  // the failed upload, the update, the upload
+    EXPECT_EQ(puts, 2);  // the failed upload, the upload
     EXPECT_FALSE(lastRequest("PUT", "/products/" + id).parts.isEmpty());
 }
 

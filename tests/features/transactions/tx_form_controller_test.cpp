@@ -226,13 +226,14 @@ TEST_F(TxFormModelTest, AFailedSecondUploadIsFinishedByTheRetry)
 
     EXPECT_TRUE(runSync(model->submit()));
     EXPECT_EQ(count("POST", "/transactions"), 1);  // created once
+    // Upload, failed upload, the last upload: the entry itself did not change and is not sent again.
     QList<FakeRequest> puts = requestsTo("/transactions/" + id);
-    ASSERT_EQ(puts.size(), 4);  // upload, failed upload, the update, the last upload
-    EXPECT_TRUE(puts[2].parts.isEmpty());
-    EXPECT_EQ(puts[2].json()["attachments"].toArray(), QJsonArray{"/uploads/first.png"});
-    ASSERT_EQ(puts[3].parts.size(), 1);
-    EXPECT_EQ(puts[3].parts.first().fileName, QStringLiteral("second.pdf"));
-    EXPECT_EQ(puts[3].parts.first().name, QStringLiteral("attachment"));
+    ASSERT_EQ(puts.size(), 3);
+    ASSERT_EQ(puts[2].parts.size(), 1);
+    EXPECT_EQ(puts[2].parts.first().fileName, QStringLiteral("second.pdf"));
+    EXPECT_EQ(puts[2].parts.first().name, QStringLiteral("attachment"));
+    // Each file is a change of its own.
+    EXPECT_NE(puts[2].header("Idempotency-Key"), puts[1].header("Idempotency-Key"));
     EXPECT_TRUE(model->saved());
     EXPECT_FALSE(model->saveError());
 }

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "api/change_tags.h"
+
+#include <QJsonObject>
+#include <QString>
+
+#include <exception>
+#include <optional>
+
+// One user intent's change (one form submission, one dialog's save, one confirmation), kept by
+// the screen while it is open. A change whose answer was lost is sent again by the next press made
+// from the same input as it was first sent: the same body under the same idempotency key and the
+// same version, so the service carries it out at most once. Other input starts a new change under
+// a new key; any answer (success or refusal) ends the change, so the next press makes a new key.
+class ChangeIntent {
+public:
+    // What one send carries.
+    struct Send {
+        QJsonObject body;
+        ChangeTags tags;
+    };
+
+    // Starts a press made from `input` (what the user entered, as JSON). True when the change
+    // whose answer was lost was made from the same input: send() then gives it again as it was.
+    bool press(const QJsonObject& input);
+    // Whether the current press goes on with a change whose answer was lost.
+    bool resumed() const { return resumed_; }
+    // Whether a press made from `input` would: screens skip the checks against the reloaded
+    // records, which may already hold the change.
+    // A press while the change is still being sent counts too: it must not replace what it sent.
+    bool resends(const QJsonObject& input) const { return (lost_ || sending_) && kept_ && input == input_; }
+    // Whether a change was sent and its answer lost.
+    bool lost() const { return lost_; }
+    // The version the change being sent was made from; empty when it names none.
+    QString sentVersion() const { return kept_ ? kept_->tags.ifMatch : QString(); }
+
+    // The body and tags to send: the lost change's when resumed, else `body` and `version` kept
+    // under a new key. Without press() first, `body` is the input.
+    Send send(const QJsonObject& body, const QString& version = {});
+    // The answer of the send: `failure` is null for a success.
+    void finish(const std::exception_ptr& failure);
+
+private:
+    bool pressed_ = false;
+    bool resumed_ = false;
+    bool lost_ = false;
+    bool sending_ = false;
+    QJsonObject input_;
+    std::optional<Send> kept_;
+};
