@@ -40,6 +40,11 @@ bool BillingBill::isPaid() const
     return isPaidBill(bill_);
 }
 
+bool BillingBill::wasConverted() const
+{
+    return bill_.isEstimate && (bill_.status == QLatin1String("Converted") || bill_.convertedToId.has_value());
+}
+
 QString BillingBill::displayStatus() const
 {
     const QString& status = bill_.status;

@@ -19,6 +19,9 @@ public:
     // 0 for an estimate; never below 0.
     Money balanceDue() const;
     bool isPaid() const;
+    // An estimate that became a bill: its status says so, or it still names the bill after being
+    // saved again (as a draft, say). Such an estimate converts no second time.
+    bool wasConverted() const;
     // The stored status, or the derived "Overdue" / "Expired" by calendar day.
     QString displayStatus() const;
 

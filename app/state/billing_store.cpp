@@ -119,6 +119,13 @@ bool BillingStore::docNumberTaken(const DemoStore& store, const QString& number,
     return false;
 }
 
+DocumentSeller BillingStore::sellerOf(const DemoStore& store, const DemoBill& bill)
+{
+    if (bill.seller && bill.status != QLatin1String("Draft"))
+        return *bill.seller;
+    return {store.businessName(), store.phone(), store.address(), store.state(), store.gstin()};
+}
+
 BillPtr BillingStore::duplicateDocument(DemoStore& store, const DemoBill& source)
 {
     const qsizetype dash = source.number.indexOf(QLatin1Char('-'));

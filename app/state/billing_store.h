@@ -26,6 +26,9 @@ public:
     // The store's party name, else the document's own (trimmed), else "Customer".
     static QString billPartyName(const DemoStore& store, const DemoBill& bill);
     static std::optional<QString> billPartyPhone(const DemoStore& store, const DemoBill& bill);
+    // The seller a document names: the one kept with it once issued; for a draft, or a document
+    // without one, the shop as the store holds it now.
+    static DocumentSeller sellerOf(const DemoStore& store, const DemoBill& bill);
 
     // "<prefix>-<year>-<nnn>": one past the highest number of that prefix and year among bills
     // and estimates alike; each prefix starts again at 001 every calendar year.

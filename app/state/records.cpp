@@ -80,6 +80,11 @@ double Party::signedOpening() const
     return usual ? opening : -opening;
 }
 
+bool paymentRaisesBalance(const DemoPayment& payment, const Party* party)
+{
+    return party && party->kind == PartyKind::customer && payment.direction == QLatin1String("Paid");
+}
+
 double ItemizedLine::total() const
 {
     return Money::times(quantity, rate).rupees();
@@ -203,6 +208,12 @@ DemoBill readBill(const RecordView& o, bool isEstimate)
     for (const RecordView& p : o.list("payments", true))
         b.payments.append({paisa(p.number("amount")), p.date("date"), json::paymentMode(p.text("method")), p.text("note")});
     b.convertedToId = optionalId(at(o, "convertedBill"));
+    if (o.isObject("seller")) {
+        const RecordView seller = o.object(QLatin1StringView("seller"));
+        const QJsonValue address = seller.value(QLatin1StringView("address"));
+        b.seller = DocumentSeller{seller.text("name"), seller.text("phone"), json::address(address),
+                                  json::str(json::map(address).value(QLatin1String("state"))), seller.text("gstin")};
+    }
     return b;
 }
 

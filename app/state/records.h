@@ -99,6 +99,16 @@ struct BillPayment {
     QString note;
 };
 
+// The shop as an issued document names it: kept by the service from the document's first save
+// that was not a draft, and never changed after.
+struct DocumentSeller {
+    QString name;
+    QString phone;
+    QString address;
+    QString state;
+    QString gstin;
+};
+
 struct DemoBill {
     RecordJson raw;
     QString id;
@@ -123,6 +133,8 @@ struct DemoBill {
     QString paymentMode = QStringLiteral("Cash");
     QList<BillPayment> payments;
     std::optional<QString> convertedToId;
+    // Only for a document read from a service that keeps it.
+    std::optional<DocumentSeller> seller;
     // The "totalAmount" the service holds for a document read from it. A document saved under an
     // earlier rule keeps it through payments and status changes; the editor drops it when lines,
     // discount or round-off change.
@@ -206,6 +218,10 @@ struct DemoPayment {
     QString notes;
     std::optional<QString> ledgerEntryId;
 };
+
+// Whether a completed payment raises its party's balance: only money paid out to a customer
+// does (every supplier payment, and a payment of a party not known, lowers it).
+bool paymentRaisesBalance(const DemoPayment& payment, const Party* party);
 
 using PartyPtr = std::shared_ptr<Party>;
 using EntryPtr = std::shared_ptr<LedgerEntry>;

@@ -97,7 +97,7 @@ QList<DetailAction> detailActions(const DemoBill& document)
 DetailFooter detailFooter(const DemoBill& document)
 {
     DetailFooter footer;
-    footer.convert = document.isEstimate && !is(document.status, "Converted");
+    footer.convert = document.isEstimate && !BillingBill(document).wasConverted();
     footer.recordPayment =
         !document.isEstimate && BillingBill(document).balanceDue() > Money() && !is(document.status, "Cancelled");
     return footer;

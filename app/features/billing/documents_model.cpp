@@ -175,7 +175,7 @@ std::optional<QString> recordPaymentRefusal(const DemoBill& bill)
 
 std::optional<QString> convertRefusal(const DemoBill& estimate)
 {
-    if (!isStatus(estimate.status, "Converted"))
+    if (!BillingBill(estimate).wasConverted())
         return std::nullopt;
     return trText(QStringLiteral("%1 is already converted to a bill.")).arg(estimate.number);
 }

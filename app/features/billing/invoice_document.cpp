@@ -206,24 +206,26 @@ void InvoiceDocument::rebuild()
     col->setSpacing(AppSpacing::s14);
     const DemoBill& doc = document_;
     const DemoStore& store = *store_;
+    // An issued document keeps the seller it was issued by; e-mail and terms are the shop's now.
+    const DocumentSeller seller = BillingStore::sellerOf(store, doc);
     const TextStyle small = AppText::caption().withColor(AppColors::inkSoft);
 
     // Letterhead.
     auto* letterhead = new QHBoxLayout;
     auto* shop = new QVBoxLayout;
     shop->setSpacing(AppSpacing::s2);
-    auto* shopName = dataLabel(store.businessName(), AppText::panelTitle());
+    auto* shopName = dataLabel(seller.name, AppText::panelTitle());
     shopName->setObjectName(QStringLiteral("documentShopName"));
     shop->addWidget(shopName);
-    shop->addWidget(labelled(trKey(QStringLiteral("Phone: %1")), store.phone(), small));
-    if (!store.address().isEmpty())
-        shop->addWidget(dataLabel(store.address(), small));
+    shop->addWidget(labelled(trKey(QStringLiteral("Phone: %1")), seller.phone, small));
+    if (!seller.address.isEmpty())
+        shop->addWidget(dataLabel(seller.address, small));
     if (!store.email().isEmpty())
         shop->addWidget(labelled(trKey(QStringLiteral("Email: %1")), store.email(), small));
-    if (!store.gstin().isEmpty())
-        shop->addWidget(labelled(trKey(QStringLiteral("GSTIN: %1")), store.gstin(), small));
+    if (!seller.gstin.isEmpty())
+        shop->addWidget(labelled(trKey(QStringLiteral("GSTIN: %1")), seller.gstin, small));
     if (doc.includeGst)
-        shop->addWidget(labelled(trKey(QStringLiteral("State: %1")), store.state(), small));
+        shop->addWidget(labelled(trKey(QStringLiteral("State: %1")), seller.state, small));
     letterhead->addLayout(shop, 1);
     auto* titleColumn = new QVBoxLayout;
     titleColumn->setSpacing(AppSpacing::s6);
@@ -385,7 +387,7 @@ void InvoiceDocument::rebuild()
     footer->addLayout(brand, 1);
     auto* sign = new QVBoxLayout;
     sign->setSpacing(0);
-    sign->addWidget(labelled(trKey(QStringLiteral("For %1")), store.businessName(), AppText::bodyStrong()), 0, Qt::AlignRight);
+    sign->addWidget(labelled(trKey(QStringLiteral("For %1")), seller.name, AppText::bodyStrong()), 0, Qt::AlignRight);
     sign->addSpacing(kSignatureSpace);
     sign->addWidget(caption(trKey(QStringLiteral("Authorized Signatory")), AppText::caption(), Qt::AlignRight), 0,
                     Qt::AlignRight);

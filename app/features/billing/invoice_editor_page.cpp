@@ -236,7 +236,8 @@ void InvoiceEditorPage::touch()
     refreshPayment();
     errorBanner_->setVisible(state_.error.has_value());
     if (state_.error)
-        errorBanner_->setMessage(state_.error->text);
+        // A message with a figure is shown as a whole; one without follows the language.
+        errorBanner_->setMessage(state_.error->arg.isEmpty() ? state_.error->text : state_.error->shown());
     preview_->setDocument(state_.snapshot());
 }
 
@@ -280,7 +281,7 @@ QCoro::Task<> InvoiceEditorPage::runSave(bool asDraft)
     const SaveStart start = state_.beginSave(asDraft);
     touch();
     if (start.toast)
-        AppToast::error(this, start.toast->text);
+        AppToast::error(this, start.toast->shown());
     if (start.outcome != SaveStart::Outcome::ready)
         co_return;
 

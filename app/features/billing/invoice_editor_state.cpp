@@ -198,6 +198,13 @@ Money InvoiceEditorPageState::existingReceived() const
     return existing_ && !existing_->isEstimate ? BillingBill(stored()).received() : Money();
 }
 
+Money InvoiceEditorPageState::storedPaid() const
+{
+    if (!existing_ || existing_->isEstimate)
+        return {};
+    return Money::fromRupees(stored().paidAmount);
+}
+
 bool InvoiceEditorPageState::paymentLocked() const
 {
     return existingReceived() > Money();

@@ -144,6 +144,9 @@ public:
     QString receivedText;
     // What an existing bill had received when it was opened (its total when stored as Paid).
     Money existingReceived() const;
+    // What an existing bill's payments add up to as the store holds it now (a payment recorded
+    // meanwhile included); a bill marked Paid without payments has 0 here.
+    Money storedPaid() const;
     bool paymentLocked() const;
     bool statusLocked() const;
     QStringList statusChoices() const;

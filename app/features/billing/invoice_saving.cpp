@@ -6,6 +6,7 @@
 #include "state/billing_store.h"
 #include "state/demo_store.h"
 #include "state/record_version.h"
+#include "ui/tokens/format.h"
 
 #include "ui/fields/money_field.h"
 
@@ -61,6 +62,8 @@ DemoBill InvoiceEditorPageState::unrounded() const
     doc.paymentMode = paymentMode;
     if (existing_ && !isEstimate_)
         doc.payments = stored().payments;
+    // The preview of an issued document names the seller it keeps.
+    doc.seller = existing_ ? existing_->seller : std::nullopt;
     return doc;
 }
 
@@ -126,6 +129,12 @@ SaveStart InvoiceEditorPageState::beginSave(bool asDraft)
     }
     if (!form.total().inServiceRange())
         return {SaveStart::Outcome::refused, Message{trKey(QStringLiteral("Document amount is too large"))}, nullptr};
+    // Money received stays received: a lower total would hide the payments above it.
+    if (const Money paid = storedPaid(); form.total() < paid) {
+        error = Message{trKey(QStringLiteral("This bill has received %1. Its total cannot be less than that.")),
+                        formatMoney(paid)};
+        return {SaveStart::Outcome::refused, error, nullptr};
+    }
 
     saving = true;
     auto doc = std::make_shared<DemoBill>(snapshot());
@@ -140,6 +149,10 @@ SaveStart InvoiceEditorPageState::beginSave(bool asDraft)
             doc->payments.append(BillPayment{doc->paidAmount, platform::clock().now(), paymentMode,
                                              QStringLiteral("Received while creating the bill")});
         }
+        // A bill marked Paid without payments reports its old total as received: a lower total
+        // lowers that (what it was paid is at most the total, checked above).
+        if (existing_ && Money::fromRupees(doc->paidAmount) > doc->total())
+            doc->paidAmount = doc->total().rupees();
         BillingStore::syncBillStatus(*doc);
     }
     // The record keeps what the store's body builder reads of the party's side and the bill type,

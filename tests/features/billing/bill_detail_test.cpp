@@ -44,6 +44,12 @@ DemoBill document(bool estimate, const QString& status, double rate, double paid
     return d;
 }
 
+DemoBill linked(DemoBill estimate)
+{
+    estimate.convertedToId = QStringLiteral("b00000000000000000000009");
+    return estimate;
+}
+
 TEST(DetailRules, TheButtonsFollowTheKindAndTheStoredStatus)
 {
     const QList<DetailAction> common{DetailAction::edit,    DetailAction::share,       DetailAction::printPreview,
@@ -64,6 +70,9 @@ TEST(DetailRules, TheButtonsFollowTheKindAndTheStoredStatus)
         {"accepted estimate", document(true, "Accepted", 100), with({DetailAction::markSent, DetailAction::markRejected}),
          true, false},
         {"converted estimate", document(true, "Converted", 100), with({}), false, false},
+        // Saved again as a draft it still names its bill: no second conversion.
+        {"draft estimate that names its bill", linked(document(true, "Draft", 100)),
+         with({DetailAction::markSent, DetailAction::markAccepted, DetailAction::markRejected}), false, false},
         {"zero-total bill", document(false, "Sent", 0), with({}), false, false},
         {"draft bill", document(false, "Draft", 100), with({DetailAction::markSent, DetailAction::markPaid}), false, true},
         {"partial bill", document(false, "Partial", 100, 40), with({DetailAction::markUnpaid, DetailAction::markPaid}),

@@ -121,6 +121,10 @@ TEST_F(DocumentsModelTest, RefusalsAndQuestionsNameTheDocument)
 
     EXPECT_EQ(billing::convertRefusal(*doc("EST-2026-003")), QStringLiteral("EST-2026-003 is already converted to a bill."));
     EXPECT_EQ(billing::convertRefusal(*doc("EST-2026-002")), std::nullopt);
+    DemoBill relinked = *doc("EST-2026-002");
+    relinked.status = QStringLiteral("Draft");
+    relinked.convertedToId = doc("MN-2026-001")->id;
+    EXPECT_EQ(billing::convertRefusal(relinked), QStringLiteral("EST-2026-002 is already converted to a bill."));
 
     const ConfirmDialogRequest bill = billing::deleteConfirmation(*doc("MN-2026-004"));
     EXPECT_EQ(bill.title, QStringLiteral("Delete bill"));

@@ -40,6 +40,7 @@ protected:
         ])"));
         setList("/estimates", arr(R"([
             {"_id": "e00000000000000000000001", "customer": "c1", "estimateNumber": "QUO-2026-007", "status": "converted",
+             "convertedBill": "b00000000000000000000003",
              "estimateDate": "2026-03-10T09:30:00", "validUntil": "2026-03-25T00:00:00", "discountAmount": 50,
              "lineItems": [{"name": "Desk", "quantity": 1, "rate": 1000}]}
         ])"));
@@ -633,6 +634,35 @@ TEST_F(EditorState, AnEstimateSavedAsDraftIsDraftWhateverItsStatus)
     EXPECT_EQ(start.document->status, QStringLiteral("Draft"));
     EXPECT_DOUBLE_EQ(start.document->billDiscount, 50);
     EXPECT_DOUBLE_EQ(start.document->paidAmount, 0);
+    EXPECT_EQ(start.document->convertedToId, QStringLiteral("b00000000000000000000003")) << "the link stays";
+}
+
+TEST_F(EditorState, ABillsTotalCannotGoBelowWhatItWasPaid)
+{
+    // 400 paid of 1000: 399.99 is refused with a banner and a toast; 400 is taken.
+    InvoiceEditorPageState below = edit(QStringLiteral("MN-2026-003"));
+    below.lines[0].rateText = QStringLiteral("399.99");
+    SaveStart start = below.beginSave(false);
+    EXPECT_EQ(start.outcome, SaveStart::Outcome::refused);
+    EXPECT_EQ(english(start.toast), QStringLiteral("This bill has received ₹400. Its total cannot be less than that."));
+    EXPECT_EQ(english(below.error), english(start.toast));
+    EXPECT_FALSE(below.saving);
+
+    // A payment recorded after the editor opened counts: 650 paid now.
+    InvoiceEditorPageState meanwhile = edit(QStringLiteral("MN-2026-003"));
+    billWithNumber(QStringLiteral("MN-2026-003"))->paidAmount = 650.5;
+    meanwhile.lines[0].rateText = QStringLiteral("600");
+    EXPECT_EQ(english(meanwhile.beginSave(false).toast),
+              QStringLiteral("This bill has received ₹650.50. Its total cannot be less than that."));
+
+    // Marked Paid without payments (700 shown as received, 0 paid): a lower total is taken, and
+    // what it reports as received follows the total down.
+    InvoiceEditorPageState paid = edit(QStringLiteral("MN-2026-001"));
+    paid.lines[0].rateText = QStringLiteral("500");
+    start = paid.beginSave(false);
+    ASSERT_EQ(start.outcome, SaveStart::Outcome::ready);
+    EXPECT_EQ(start.document->status, QStringLiteral("Paid"));
+    EXPECT_DOUBLE_EQ(start.document->paidAmount, 500);
 }
 
 TEST_F(EditorState, NumbersReadAsTyped)
