@@ -100,7 +100,7 @@ const PartyFacts& DemoStore::partyFacts() const
 std::shared_ptr<const PartyFacts> DemoStore::partyFactsShared() const
 {
     if (!partyFacts_)
-        partyFacts_ = PartyFacts::of(parties_, entries_);
+        partyFacts_ = PartyFacts::of(parties_, entries_, payments_);
     return partyFacts_;
 }
 

@@ -89,7 +89,11 @@ public:
     const QList<DefaulterPtr>& defaulters() const { return defaulters_; }
     const QList<PaymentPtr>& payments() const { return payments_; }
     // For the payment and reminder services: a saved record the reload did not bring.
-    void appendPayment(PaymentPtr payment) { payments_.append(std::move(payment)); }
+    void appendPayment(PaymentPtr payment)
+    {
+        partyFacts_.reset();  // a payment without a stored entry counts in the balances
+        payments_.append(std::move(payment));
+    }
     void appendReminder(ReminderPtr reminder) { reminders_.append(std::move(reminder)); }
 
     // ---- reading ----

@@ -613,7 +613,7 @@ DemoStore::Snapshot DemoStore::readSnapshot(Fetched fetched)
     }
     shareIds(s);
     // Here, off the window's thread: the party lists read it at their first build.
-    s.partyFacts = PartyFacts::of(s.parties, s.entries);
+    s.partyFacts = PartyFacts::of(s.parties, s.entries, s.payments);
     // After shareIds, which changes only records nothing else holds: these hold them all.
     s.earlierRecords.resize(kLists.size());
     s.earlierRecords[customers] = std::make_shared<const EarlierRecords>(s.parties.first(customerCount), QList<EntryPtr>());

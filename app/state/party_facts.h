@@ -19,8 +19,9 @@ class PartyFacts {
 public:
     struct Facts {
         qsizetype first = -1;  // the first party with this one's id: the store finds that one
-        // The signed opening plus the party's entries in the store's order, as
-        // DemoStore::balanceFor adds them; only on the first party of an id.
+        // The signed opening plus the party's entries in the store's order, then its completed
+        // payments that have no stored entry of their own, as DemoStore::balanceFor adds them;
+        // only on the first party of an id.
         Money ledgerBalance;
         const QDateTime* newestEntry = nullptr;  // null without entries; on the first party of an id
         qint64 createdOrder = 0;                 // orders as its createdAt does (invalid first)
@@ -29,7 +30,8 @@ public:
         QString phoneDigits;                     // the ASCII digits of the phone
     };
 
-    static std::shared_ptr<const PartyFacts> of(const QList<PartyPtr>& parties, const QList<EntryPtr>& entries);
+    static std::shared_ptr<const PartyFacts> of(const QList<PartyPtr>& parties, const QList<EntryPtr>& entries,
+                                                const QList<PaymentPtr>& payments);
 
     // The position of the first party with `id`, or -1.
     qsizetype find(const QString& id) const { return index_.find(id); }

@@ -18,9 +18,7 @@ namespace {
 EntryPtr paymentEntry(const DemoStore& store, const DemoPayment& payment)
 {
     const PartyPtr party = store.partyFor(payment.partyId);
-    // Only money paid out to a customer raises the balance; every supplier payment lowers it.
-    const bool increases =
-        party && party->kind == PartyKind::customer && payment.direction == QLatin1String("Paid");
+    const bool increases = paymentRaisesBalance(payment, party.get());
     auto entry = std::make_shared<LedgerEntry>(payment.date, QStringLiteral("payment:") + payment.id, increases,
                                                payment.notes, payment.partyId, payment.amount);
     entry->raw = QJsonObject{
@@ -91,6 +89,25 @@ QList<EntryPtr> PartyStore::ledgerEntries(const DemoStore& store)
         merged.append(paymentEntry(store, *payment));
     }
     return merged;
+}
+
+PaymentPtr PartyStore::paymentOfEntry(const DemoStore& store, const QString& entryId)
+{
+    for (const PaymentPtr& payment : store.payments()) {
+        if (payment->ledgerEntryId == entryId)
+            return payment;
+    }
+    return nullptr;
+}
+
+QHash<QString, PaymentPtr> PartyStore::paymentsByEntry(const DemoStore& store)
+{
+    QHash<QString, PaymentPtr> byEntry;
+    for (const PaymentPtr& payment : store.payments()) {
+        if (payment->ledgerEntryId && !byEntry.contains(*payment->ledgerEntryId))
+            byEntry.insert(*payment->ledgerEntryId, payment);
+    }
+    return byEntry;
 }
 
 QList<EntryPtr> PartyStore::entriesOf(const DemoStore& store, const QString& partyId)

@@ -17,6 +17,11 @@ public:
     // The stored entries, then one entry for each completed payment that has no stored entry of
     // its own (id "payment:<payment id>", raw "source" = "payment"). Those are never stored.
     static QList<EntryPtr> ledgerEntries(const DemoStore& store);
+    // The payment that names a stored entry as its own (the service made the entry for it, and
+    // deletes it only with the payment); null for any other entry.
+    static PaymentPtr paymentOfEntry(const DemoStore& store, const QString& entryId);
+    // The same for every entry at once: entry id -> its payment.
+    static QHash<QString, PaymentPtr> paymentsByEntry(const DemoStore& store);
     // Newest first; entries of the same date in merged-ledger order.
     static QList<EntryPtr> entriesOf(const DemoStore& store, const QString& partyId);
     // Entry id -> the balance after that entry. Same-date entries apply in the reverse of the

@@ -1,6 +1,7 @@
 #include "derived.h"
 
 #include "checks.h"
+#include "domain.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,7 +13,7 @@ namespace svc {
 namespace {
 
 // Raise when the derived tables change shape: a data file of an older version rebuilds them at start.
-constexpr std::int64_t kVersion = 2;
+constexpr std::int64_t kVersion = 3;
 
 const char* kTables = R"SQL(
 CREATE TABLE IF NOT EXISTS d_parties (
@@ -233,6 +234,8 @@ void Derived::saved(const std::string& shop, const std::string& kind, const std:
         savedParty(shop, kind, *seq, body);
     } else if (kind == "transactions") {
         savedEntry(shop, *seq, body);
+    } else if (kind == "payments") {
+        savedPayment(shop, *seq, body, {});
     }
     indexSearch(shop, kind, *seq, body);
 }
@@ -275,6 +278,39 @@ void Derived::savedEntry(const std::string& shop, std::int64_t seq, const json& 
         recomputeBalance(shop, Db::text(old[0][0]));
     }
     recomputeBalance(shop, partyId);
+}
+
+void Derived::savedPayment(const std::string& shop, std::int64_t seq, const json& body, const std::string& goneEntry)
+{
+    auto old = db_.query("SELECT party FROM d_ledger WHERE seq = ?", {seq});
+    db_.run("DELETE FROM d_ledger WHERE seq = ?", {seq});
+    const std::string partyId = partyRefOf("payments", body);
+    const std::string entry = refId(body.value("transaction", json()));
+    // A completed payment counts through the entry it made; one whose entry is not stored (deleted
+    // alone, before that was refused) counts as itself, once, as that entry would have.
+    const bool counted = textOf(body, "status") == "completed"
+        && (entry.empty() || entry == goneEntry || !seqOf(shop, "transactions", entry));
+    if (counted) {
+        auto p = party(shop, partyId);
+        std::int64_t at = 0;
+        for (const char* key : {"paidAt", "createdAt"}) {
+            if (auto ms = parseIsoMillis(textOf(body, key))) {
+                at = *ms;
+                break;
+            }
+        }
+        const std::string kind = p ? p->kind : std::string();
+        const int sign = linkedEntryType(kind, textOf(body, "type")) == "debit" ? 1 : -1;
+        db_.run("INSERT INTO d_ledger (seq, shop, party, party_kind, sign, amount, at) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                {seq, shop, partyId, kind, static_cast<std::int64_t>(sign), moneyAt(body, "amount").bounded().paise(),
+                 at});
+    }
+    if (!old.empty() && Db::text(old[0][0]) != partyId) {
+        recomputeBalance(shop, Db::text(old[0][0]));
+    }
+    if (counted || !old.empty()) {
+        recomputeBalance(shop, partyId);
+    }
 }
 
 void Derived::recomputeBalance(const std::string& shop, const std::string& party)
@@ -400,11 +436,19 @@ void Derived::removing(const std::string& shop, const std::string& kind, const s
     db_.run("DELETE FROM d_search WHERE seq = ?", {*seq});
     if (isPartyKind(kind)) {
         db_.run("DELETE FROM d_parties WHERE id = ? AND shop = ?", {id, shop});
-    } else if (kind == "transactions") {
+    } else if (kind == "transactions" || kind == "payments") {
         auto old = db_.query("SELECT party FROM d_ledger WHERE seq = ?", {*seq});
         db_.run("DELETE FROM d_ledger WHERE seq = ?", {*seq});
         if (!old.empty()) {
             recomputeBalance(shop, Db::text(old[0][0]));
+        }
+    }
+    if (kind == "transactions") {
+        // A payment that named this entry now counts as itself.
+        for (const auto& r : db_.query("SELECT seq, body FROM records WHERE shop = ? AND kind = 'payments' AND "
+                                       "json_extract(body, '$.transaction') = ?",
+                                       {shop, id})) {
+            savedPayment(shop, Db::integer(r[0]), json::parse(Db::text(r[1])), id);
         }
     }
 }

@@ -83,6 +83,8 @@ private:
     void createTables();
     void savedParty(const std::string& shop, const std::string& kind, std::int64_t seq, const json& body);
     void savedEntry(const std::string& shop, std::int64_t seq, const json& body);
+    // `goneEntry`: an entry being deleted, counted as not stored.
+    void savedPayment(const std::string& shop, std::int64_t seq, const json& body, const std::string& goneEntry);
     void recomputeBalance(const std::string& shop, const std::string& party);
     void indexSearch(const std::string& shop, const std::string& kind, std::int64_t seq, const json& body);
     // Search rows of every record that shows this party's name or phone.

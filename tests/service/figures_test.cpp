@@ -179,3 +179,38 @@ TEST_F(Figures, ADataFileWithoutTheTablesGainsThemAtStart)
     EXPECT_EQ(reopened.derived().search(shop(), svc::SearchGroup::customers, "ravi", 5).size(), 1u);
     EXPECT_EQ(reopened.derived().search(shop(), svc::SearchGroup::transactions, "kumar", 5).size(), 1u);
 }
+
+// A payment whose entry was deleted alone (stored before that was refused) counts once, as itself:
+// in balances, the dashboard, the insights and the statement alike.
+TEST_F(Figures, ACompletedPaymentWhoseEntryIsGoneCountsOnceAsItself)
+{
+    json ravi = create("/customers", "customer", {{"name", "Ravi"}, {"phone", "9000000001"}});
+    entry(ravi, "customer", "debit", 1000, localAt(0, 9, 0));
+    json payment = create("/payments", "payment", {{"party", partyRef(ravi)}, {"amount", 400}, {"type", "received"},
+                                                   {"status", "completed"}, {"paidAt", localAt(0, 10, 0)}});
+    {
+        auto& store = service.service().store();
+        std::lock_guard lock(store.db().mutex());
+        ASSERT_TRUE(store.deleteRecord(shop(), "transactions", payment["transaction"].get<std::string>()));
+    }
+
+    // 1000 given, 400 got: 600 due, 400 collected.
+    EXPECT_EQ(api.get("/dashboard").data()["summary"]["youWillGet"]["amount"], 600.0);
+    EXPECT_EQ(api.get("/insights/outstanding").data()["totalReceivable"], 600.0);
+    EXPECT_EQ(api.get("/insights/profit-loss").data()["income"], 400.0);
+    const std::string statement = api.get(path("/customers", ravi) + "/statement").raw;
+    EXPECT_NE(statement.find("\"You got\",400,600\n"), std::string::npos) << statement;
+    auto& derived = service.service().store().derived();
+    std::string kept = derived.snapshot(shop());
+    derived.rebuild(shop());
+    EXPECT_EQ(derived.snapshot(shop()), kept);
+
+    // Cancelled, it counts no more; deleted, neither.
+    ASSERT_EQ(api.patch(path("/payments", payment) + "/cancel").status, 200);
+    EXPECT_EQ(api.get("/dashboard").data()["summary"]["youWillGet"]["amount"], 1000.0);
+    ASSERT_EQ(api.del(path("/payments", payment)).status, 200);
+    EXPECT_EQ(api.get("/insights/profit-loss").data()["income"], 0.0);
+    kept = derived.snapshot(shop());
+    derived.rebuild(shop());
+    EXPECT_EQ(derived.snapshot(shop()), kept);
+}

@@ -115,13 +115,26 @@ TEST(AppTableKeyboard, TheMenuKeyOpensTheRowsActionsAndRunsTheChosenOneOnThatRow
     ASSERT_TRUE(QTest::qWaitFor([&] { return page.view()->hasFocus(); }, 2000));
     EXPECT_TRUE(page.view()->showsFocusBar(5));
 
+    // A row that does not offer Delete lists only Edit.
+    page.table->setRowActions(QList<AppRowAction<Row>>{
+        {AppIcon("edit"), "Edit", [&](const Row& r) { page.log << QStringLiteral("edit %1").arg(r.id); }},
+        {AppIcon("delete"), "Delete", [&](const Row& r) { page.log << QStringLiteral("delete %1").arg(r.id); }, true,
+         [last](const Row& r) { return r.id != last; }}});
+    page.key(Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_NE(page.menu(), nullptr);
+    EXPECT_EQ(page.menu()->shownLabels(), QStringList{QStringLiteral("Edit")});
+    page.key(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.log.size() == 2; }, 2000));
+    EXPECT_EQ(page.log.last(), QStringLiteral("edit %1").arg(last));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.view()->hasFocus(); }, 2000));
+
     // The menu key itself, and Escape closes the menu without running anything.
     page.key(Qt::Key_Up);
     page.key(Qt::Key_Menu);
     ASSERT_NE(page.menu(), nullptr);
     page.key(Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return page.menu() == nullptr && !page.view()->actionMenuOpen(); }, 2000));
-    EXPECT_EQ(page.log.size(), 1);
+    EXPECT_EQ(page.log.size(), 2);
 }
 
 TEST(AppTableKeyboard, MovingDownAlongALongTableScrollsThePageToTheRow)

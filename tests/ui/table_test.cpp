@@ -164,6 +164,31 @@ TEST(AppTable, RowActionsDoNotRunTheRowTap)
     EXPECT_EQ(tapped, (QList<int>{3, 4}));
 }
 
+// A row that does not offer an action: its place is empty, a click there taps the row, a press
+// by code does nothing, and the row's menu lists only what it offers.
+TEST(AppTable, ARowOffersOnlyItsOwnActions)
+{
+    Host host;
+    auto* table = host.add(new AppTable<Row>(columns(), rows()));
+    QList<int> tapped, deleted;
+    table->setOnRowTap([&](const Row& r) { tapped << r.id; });
+    table->setRowActions(QList<AppRowAction<Row>>{
+        {AppIcon("edit"), "Edit", nullptr},
+        {AppIcon("delete"), "Delete", [&](const Row& r) { deleted << r.id; }, true, [](const Row& r) { return r.id != 2; }}});
+    table->setInitialSort(0, true);  // Arjun (2), Bela (4), Meena (1), Ravi (3)
+    host.show();
+    EXPECT_FALSE(table->actionOfferedAt(1, 0));
+    EXPECT_TRUE(table->actionOfferedAt(1, 1));
+    EXPECT_TRUE(table->actionOfferedAt(0, 0));
+    auto* viewport = table->view()->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, table->actionRect(0, 1).center());
+    table->pressAction(1, 0);
+    EXPECT_TRUE(deleted.isEmpty());
+    EXPECT_EQ(tapped, QList<int>{2});
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, table->actionRect(1, 1).center());
+    EXPECT_EQ(deleted, QList<int>{4});
+}
+
 TEST(AppTable, RowsWithoutARowTapAreInert)
 {
     Host host;

@@ -1,29 +1,19 @@
 #include "features/common/party_balances.h"
 
 #include "state/demo_store.h"
+#include "state/party_facts.h"
 
 QHash<QString, double> partyBalances(const DemoStore& store)
 {
-    // The same sums as balanceFor, in whole paise: the opening, then each entry.
-    QHash<QString, Money> running;
-    QHash<QString, double> own;
-    running.reserve(store.parties().size());
+    // The store's facts hold balanceFor's sums, worked out once per store change.
+    const PartyFacts& facts = store.partyFacts();
+    QHash<QString, double> balances;
+    balances.reserve(store.parties().size());
     for (const PartyPtr& party : store.parties()) {
-        if (running.contains(party->id) || own.contains(party->id))
+        if (balances.contains(party->id))
             continue;  // the first party with an id is the one partyFor finds
-        if (party->serviceBalance)
-            own.insert(party->id, *party->serviceBalance);
-        else
-            running.insert(party->id, Money::fromRupees(party->signedOpening()));
+        balances.insert(party->id, party->serviceBalance ? *party->serviceBalance
+                                                          : facts.at(facts.find(party->id)).ledgerBalance.rupees());
     }
-    for (const EntryPtr& entry : store.entries()) {
-        const auto it = running.find(entry->partyId);
-        if (it != running.end()) {
-            const Money amount = Money::fromRupees(entry->amount);
-            *it += entry->increases ? amount : -amount;
-        }
-    }
-    for (auto it = running.cbegin(); it != running.cend(); ++it)
-        own.insert(it.key(), it.value().rupees());
-    return own;
+    return balances;
 }

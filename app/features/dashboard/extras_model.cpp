@@ -3,6 +3,7 @@
 #include "i18n/i18n.h"
 #include "i18n/plural.h"
 #include "state/demo_store.h"
+#include "state/party_store.h"
 #include "ui/calendar_names.h"
 #include "ui/compact_money.h"
 
@@ -35,7 +36,8 @@ ExtrasFigures extrasFiguresOf(const DemoStore& store, const QDateTime& now)
     // zone database every time.
     const qint64 thisStart = thisMonth.start.toMSecsSinceEpoch(), thisEnd = thisMonth.end.toMSecsSinceEpoch();
     const qint64 lastStart = lastMonth.start.toMSecsSinceEpoch(), lastEnd = lastMonth.end.toMSecsSinceEpoch();
-    for (const EntryPtr& entry : store.entries()) {
+    // The merged ledger: a completed payment without a stored entry is money moved too.
+    for (const EntryPtr& entry : PartyStore::ledgerEntries(store)) {
         if (entry->increases || !entry->date.isValid())
             continue;  // credit given and purchases on credit are no money moved
         const qint64 instant = entry->date.toMSecsSinceEpoch();

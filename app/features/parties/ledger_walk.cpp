@@ -49,8 +49,7 @@ LedgerFigures ledgerFigures(const DemoStore& store, const Party& party)
             continue;
         if (payment->ledgerEntryId && found.contains(*payment->ledgerEntryId))
             continue;
-        // Only money paid out to a customer raises the balance.
-        add(payment->amount, party.kind == PartyKind::customer && payment->direction == QLatin1String("Paid"));
+        add(payment->amount, paymentRaisesBalance(*payment, &party));
     }
     return figures;
 }

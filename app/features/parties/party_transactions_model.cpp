@@ -51,6 +51,7 @@ EntryRows entryRows(const DemoStore& store, const Party& party, const EntryFilte
     const QList<EntryPtr> entries = PartyStore::entriesOf(store, party.id);
     const QHash<QString, double> balances = PartyStore::runningBalances(store, party);
     const QString query = filters.search.trimmed().toLower();
+    const QHash<QString, PaymentPtr> payments = PartyStore::paymentsByEntry(store);
     result.all = int(entries.size());
     for (const EntryPtr& entry : entries) {
         if (entry->increases)
@@ -62,7 +63,7 @@ EntryRows entryRows(const DemoStore& store, const Party& party, const EntryFilte
         // The search looks at what the row shows: a caption of ours in English and as translated.
         const QString particulars = entryParticulars(party.kind, *entry);
         const bool caption = isItemizedTransaction(*entry) || entry->note.trimmed().isEmpty();
-        const EntryRow row{entry, balances.value(entry->id, 0), particulars, caption};
+        const EntryRow row{entry, balances.value(entry->id, 0), particulars, caption, payments.contains(entry->id)};
         if (!query.isEmpty() && !particulars.toLower().contains(query) && !shownParticulars(row).toLower().contains(query))
             continue;
         const QDate day = entry->date.date();

@@ -29,6 +29,7 @@ struct EntryRow {
     double balance = 0;
     QString particulars;
     bool captionText = false;  // a caption of ours (translated when shown), not the user's note
+    bool paymentsOwn = false;  // the entry the service made for a payment: it goes only with it
 };
 
 // The tab's rows and the counts of its direction tabs (which ignore the other filters).

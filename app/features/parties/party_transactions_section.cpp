@@ -119,7 +119,7 @@ PartyTransactionsSection::PartyTransactionsSection(std::shared_ptr<DemoStore> st
                      co_await guard->delete_(row);
              });
          }),
-         true},
+         true, [](const EntryRow& row) { return !row.paymentsOwn; }},
     });
 
     auto* column = new QVBoxLayout(this);

@@ -3,6 +3,7 @@
 #include "core/detached_task.h"
 #include "i18n/i18n.h"
 #include "state/demo_store.h"
+#include "state/party_store.h"
 #include "state/tx_meta_store.h"
 #include "ui/app_button.h"
 #include "ui/app_card.h"
@@ -150,8 +151,11 @@ void TransactionDetailBody::refresh()
     amount_ = nullptr;
     viewParty_ = nullptr;
     notFound_->setVisible(!found);
-    for (AppButton* button : {footer_.remove.data(), footer_.share.data(), footer_.edit.data()})
+    for (AppButton* button : {footer_.share.data(), footer_.edit.data()})
         showButton(button, found != nullptr);
+    const bool paymentsOwn = found && PartyStore::paymentOfEntry(*store_, found->id);
+    showButton(footer_.remove, found && !paymentsOwn);
+    showButton(footer_.receipt, paymentsOwn);
     showButton(footer_.close, !found);
     if (found)
         showEntry(*found);
@@ -354,6 +358,14 @@ QCoro::Task<> showTransactionDetail(QWidget* context, std::shared_ptr<DemoStore>
                 }(UiGuard<TransactionDetailBody>(&detail), store, current),
                             QStringLiteral("delete transaction"));
         }));
+        footer.receipt = new AppButton(trKey(QStringLiteral("View receipt")), AppButtonVariant::secondary, AppButtonSize::md);
+        footer.receipt->setObjectName(QStringLiteral("detailPaymentReceipt"));
+        footer.receipt->setIcon(AppIcon("receipt_long"));
+        footer.receipt->setOnPressed(self.bind([store](TransactionDetailBody& detail) {
+            const EntryPtr current = detail.entry();
+            if (const PaymentPtr payment = current ? PartyStore::paymentOfEntry(*store, current->id) : nullptr)
+                runDetached(showPaymentReceipt(&detail, store, *payment), QStringLiteral("payment receipt"));
+        }));
         footer.share = new AppButton(trKey(QStringLiteral("Share receipt")), AppButtonVariant::secondary, AppButtonSize::md);
         footer.share->setObjectName(QStringLiteral("detailShare"));
         footer.share->setIcon(AppIcon("share"));
@@ -361,7 +373,7 @@ QCoro::Task<> showTransactionDetail(QWidget* context, std::shared_ptr<DemoStore>
             if (const EntryPtr current = detail.entry())
                 runDetached(showTransactionShare(&detail, store, current), QStringLiteral("share transaction"));
         }));
-        QList<QWidget*> buttons{footer.remove, footer.share};
+        QList<QWidget*> buttons{footer.remove, footer.receipt, footer.share};
         if (edit) {
             footer.edit = new AppButton(trKey(QStringLiteral("Edit")), AppButtonVariant::primary, AppButtonSize::md);
             footer.edit->setObjectName(QStringLiteral("detailEdit"));

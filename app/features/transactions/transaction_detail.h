@@ -33,6 +33,8 @@ QCoro::Task<bool> askAndDeleteEntry(QWidget* screen, std::shared_ptr<DemoStore> 
 // The footer's buttons, made by the sheet after its body.
 struct DetailFooter {
     QPointer<AppButton> remove;
+    // In place of Delete for the entry the service made for a payment: that payment's receipt.
+    QPointer<AppButton> receipt;
     QPointer<AppButton> share;
     QPointer<AppButton> edit;
     QPointer<AppButton> close;

@@ -7,6 +7,7 @@
 #include "i18n/plural.h"
 #include "platform/services.h"
 #include "state/demo_store.h"
+#include "state/party_store.h"
 #include "ui/app_button.h"
 #include "ui/fields/app_search_field.h"
 #include "ui/filter_bar.h"
@@ -170,6 +171,8 @@ TransactionsHub::TransactionsHub(std::shared_ptr<DemoStore> store, std::function
         .remove = self.bind([](TransactionsHub& hub, const HubRow& row) {
             runDetached(deleteTask(&hub, row->entry), QStringLiteral("delete transaction"));
         }),
+        // The table is the hub's own child: it never outlives the hub.
+        .removable = [this](const HubRow& row) { return !entryPayments_.contains(row->entry->id); },
     };
     if (forms_.editEntry)
         rowActions.edit = self.bind([](TransactionsHub& hub, const HubRow& row) {
@@ -183,6 +186,7 @@ TransactionsHub::TransactionsHub(std::shared_ptr<DemoStore> store, std::function
 
     connect(store_.get(), &DemoStore::changed, this, &TransactionsHub::reindex);
     index_ = indexEntries(*store_);
+    entryPayments_ = PartyStore::paymentsByEntry(*store_);
     retranslate(this, [this] { retranslateTexts(); });
 }
 
@@ -214,6 +218,7 @@ void TransactionsHub::retranslateTexts()
 void TransactionsHub::reindex()
 {
     index_ = indexEntries(*store_);
+    entryPayments_ = PartyStore::paymentsByEntry(*store_);
     refresh();
 }
 

@@ -7,6 +7,7 @@
 #include "ui/ui_guard.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QWidget>
 
 #include <array>
@@ -74,6 +75,8 @@ private:
     TransactionFormOpeners forms_;
     HubFilters filters_;
     QList<HubRow> index_;
+    // Entries the service made for payments: deleted only with their payment.
+    QHash<QString, PaymentPtr> entryPayments_;
     HubView view_;
     std::optional<bool> emptyShowsFiltered_;
     std::array<int, 2> segmentCounts_{-1, -1};  // got and gave, as the segments show them

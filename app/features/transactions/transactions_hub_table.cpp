@@ -73,7 +73,7 @@ TransactionsHubTable::TransactionsHubTable(HubRowActions actions, QWidget* paren
     if (actions.edit)
         rowActions.append({AppIcon("edit"), trKey(QStringLiteral("Edit")), actions.edit});
     rowActions.append({AppIcon("share"), trKey(QStringLiteral("Share receipt")), actions.share});
-    rowActions.append({AppIcon("delete_outline"), trKey(QStringLiteral("Delete")), actions.remove, true});
+    rowActions.append({AppIcon("delete_outline"), trKey(QStringLiteral("Delete")), actions.remove, true, actions.removable});
     setRowActions(rowActions);
     setOnRowTap(actions.open);
     setInitialSort(dateColumn, false);

@@ -13,6 +13,8 @@ struct HubRowActions {
     std::function<void(const HubRow&)> edit;
     std::function<void(const HubRow&)> share;
     std::function<void(const HubRow&)> remove;
+    // Rows that offer Delete; none: every row.
+    std::function<bool(const HubRow&)> removable;
 };
 
 // The hub's entries table: party and note, date, type and method, direction and amount. Rows

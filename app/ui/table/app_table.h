@@ -27,6 +27,8 @@ struct AppRowAction {
     QString tooltip;
     std::function<void(const T&)> onTap;
     bool danger = false;
+    // Rows that do not offer the action (its place stays empty); none: every row offers it.
+    std::function<bool(const T&)> offeredFor{};
 };
 
 // The one table of the application: headings, rows with optional actions, sorting by headings with
@@ -95,9 +97,16 @@ public:
             tap(record);
         }
     }
+    bool actionOffered(int action, int row) const override
+    {
+        if (action < 0 || action >= actions_.size() || row < 0 || row >= rows_.size())
+            return false;
+        const auto& offered = actions_[action].offeredFor;
+        return !offered || offered(rows_[row]);
+    }
     void actionPressed(int action, int row) override
     {
-        if (action >= 0 && action < actions_.size() && row >= 0 && row < rows_.size() && actions_[action].onTap) {
+        if (actionOffered(action, row) && actions_[action].onTap) {
             auto tap = actions_[action].onTap;
             const T record = rows_[row];
             tap(record);

@@ -225,9 +225,14 @@ QRect AppTableBase::checkRect(int displayRow, int column) const
                                   cellFor(order_[displayRow], column));
 }
 
+bool AppTableBase::actionOfferedAt(int action, int displayRow) const
+{
+    return displayRow >= 0 && displayRow < order_.size() && actionOffered(action, order_[displayRow]);
+}
+
 void AppTableBase::pressAction(int action, int displayRow)
 {
-    if (displayRow >= 0 && displayRow < order_.size())
+    if (actionOfferedAt(action, displayRow))
         actionPressed(action, order_[displayRow]);
 }
 

@@ -101,6 +101,10 @@ public:
     virtual TableCell cellFor(int row, int column) const = 0;
     virtual void rowPressed(int row) = 0;
     virtual void actionPressed(int action, int row) = 0;
+    // Whether the row (by position in the owner's list) offers the action.
+    virtual bool actionOffered(int, int) const { return true; }
+    // The same by display position.
+    bool actionOfferedAt(int action, int displayRow) const;
 
 protected:
     void setColumnSpecs(QList<ColumnSpec> columns);

@@ -124,7 +124,7 @@ std::pair<int, int> TableView::actionAt(const QPoint& point) const
         return {-1, -1};
     const QRect cell = visualRect(index);
     for (int a = 0; a < table_->actionSpecs().size(); ++a)
-        if (actionRectIn(cell, a).contains(point))
+        if (actionRectIn(cell, a).contains(point) && table_->actionOfferedAt(a, index.row()))
             return {index.row(), a};
     return {-1, -1};
 }
@@ -383,8 +383,15 @@ QCoro::Task<> TableView::runActionMenu(int row)
         co_return;
     QPointer<TableView> self(this);
     QStringList labels;
-    for (const auto& action : table_->actionSpecs())
-        labels << kit::tr(action.tooltip);
+    QList<int> offered;  // the action of each menu entry
+    for (int a = 0; a < table_->actionSpecs().size(); ++a) {
+        if (table_->actionOfferedAt(a, row)) {
+            labels << kit::tr(table_->actionSpecs()[a].tooltip);
+            offered.append(a);
+        }
+    }
+    if (labels.isEmpty())
+        co_return;
     // Under the row, at its right end where the action buttons sit.
     const QRect rowRect = visualRect(model()->index(row, 0)).united(visualRect(model()->index(row, model()->columnCount() - 1)));
     const int width = qMin(kMenuWidth, rowRect.width());
@@ -404,9 +411,9 @@ QCoro::Task<> TableView::runActionMenu(int row)
     updateRow(row);
     const std::optional<int> chosen = overlayValue<int>(result);
     // Rows handed over while the menu was open may put another record at this place.
-    if (!chosen || table_->rowsGeneration() != generation)
+    if (!chosen || *chosen < 0 || *chosen >= offered.size() || table_->rowsGeneration() != generation)
         co_return;
-    table_->pressAction(*chosen, row);
+    table_->pressAction(offered[*chosen], row);
 }
 
 void TableView::focusInEvent(QFocusEvent* event)
@@ -499,6 +506,8 @@ void TableDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const
         // Row actions, as icon buttons of 28.
         const auto& actions = table_->actionSpecs();
         for (int a = 0; a < actions.size(); ++a) {
+            if (!table_->actionOfferedAt(a, row))
+                continue;
             const QRect box = view_->actionRectIn(rect, a);
             const bool hovered = view_->hoveredRow() == row && view_->hoveredAction() == a;
             if (hovered) {

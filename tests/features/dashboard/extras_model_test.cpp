@@ -27,6 +27,19 @@ TEST_F(ExtrasModelTest, CollectionsCountMoneyReceivedInTheMonthOnly)
     EXPECT_EQ(f.month, QDate(2026, 3, 1));
 }
 
+TEST_F(ExtrasModelTest, ACompletedPaymentIsCollectedOnceThroughItsEntryOrAsItself)
+{
+    // y7 made e1, which is stored: e1 counts, y7 not again. y8's entry is gone: y8 counts.
+    serveList("/payments", "payments",
+              {QJsonArray{obj(R"({"_id": "y7", "party": {"partyId": "c1"}, "amount": 1000, "type": "received",
+                                  "status": "completed", "paidAt": "2026-03-01T00:00:00", "transaction": "e1"})"),
+                          obj(R"({"_id": "y8", "party": {"partyId": "c2"}, "amount": 250, "type": "received",
+                                  "status": "completed", "paidAt": "2026-03-05T10:00:00", "transaction": "gone"})")}});
+    runSync(store->refresh());
+    const ExtrasFigures f = extrasFiguresOf(*store, at(2026, 3, 15, 10, 0));
+    EXPECT_DOUBLE_EQ(f.collected.rupees(), 1000 + 200 + 250);
+}
+
 TEST_F(ExtrasModelTest, InJanuaryLastMonthIsDecemberOfTheYearBefore)
 {
     // On 5 February, January's e7 is last month's only collection and nothing is collected yet.

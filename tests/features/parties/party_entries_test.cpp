@@ -326,6 +326,26 @@ TEST_F(TransactionsTab, RowsOpenThroughTheirPaymentOrTheirEntry)
     EXPECT_EQ(opened.size(), 4);
 }
 
+// The entry the service made for a payment goes only with its payment: its row offers no Delete.
+TEST_F(TransactionsTab, AnEntryAPaymentMadeOffersNoDelete)
+{
+    serveList("/payments", "payments", {QJsonArray{
+        obj(R"({"_id": "p8", "party": {"partyId": "c1"}, "amount": 100, "type": "received",
+                "status": "completed", "paidAt": "2026-03-01T09:00:00", "transaction": "e2"})"),
+    }});
+    runSync(store->refresh());
+    PartyTransactionsSection* tab = open("c1");
+    auto* table = tab->table();
+    const int deleteAction = int(table->actionSpecs().size()) - 1;
+    QStringList offered;
+    for (int i = 0; i < table->rows().size(); ++i) {
+        if (table->actionOfferedAt(deleteAction, i))
+            offered.append(table->rowAt(i).entry->id);
+    }
+    offered.sort();
+    EXPECT_EQ(offered, (QStringList{"e1", "e3", "e4"}));
+}
+
 TEST_F(TransactionsTab, DeletingAPaymentRowDeletesItsPayment)
 {
     serve("DELETE", "/payments/p9", FakeResponse::ok());

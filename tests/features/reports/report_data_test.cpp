@@ -83,6 +83,24 @@ TEST_F(ReportsShopTest, WhatCountsAsGot)
     }
 }
 
+// As on the dashboard, in the insights and in the balances: p4 made t2, which is stored, and counts
+// through it; p5's entry is gone, and p5 counts as itself, once.
+TEST_F(ReportsShopTest, ACompletedPaymentCountsOnceThroughItsEntryOrAsItself)
+{
+    serveList("/payments", "payments",
+              {QJsonArray{obj(R"({"_id": "p4", "party": {"partyId": "c1"}, "amount": 99.5, "type": "received",
+                                  "status": "completed", "paidAt": "2026-06-12T09:30:00", "transaction": "t2"})"),
+                          obj(R"({"_id": "p5", "party": {"partyId": "c1"}, "amount": 40, "type": "received",
+                                  "status": "completed", "paidAt": "2026-06-16T09:30:00", "transaction": "gone"})")}});
+    runSync(store->refresh());
+    const ReportResult ravi = buildReport(*store, QStringLiteral("c1"),
+                                          ReportRange::of(ReportPeriod::monthly, at(2026, 6, 20)), ReportType::got);
+    EXPECT_EQ(ids(ravi.entries), (QStringList{"payment:p5", "t2"}));
+    EXPECT_DOUBLE_EQ(ravi.gotTotal.rupees(), 139.5);
+    // 2500 given, then 99.5 and 40 got, and July's 70 given.
+    EXPECT_DOUBLE_EQ(store->balanceFor("c1"), 2430.5);
+}
+
 TEST_F(ReportsShopTest, AMonthsReportWithTotalsPerParty)
 {
     const ReportRange june = ReportRange::of(ReportPeriod::monthly, at(2026, 6, 20));

@@ -114,9 +114,21 @@ TEST_F(Ledger, EntriesAndRunningBalancesAgreeOnTheTopRow)
     EXPECT_DOUBLE_EQ(PartyStore::totalReducing(*store, "s1"), 70);
 }
 
+// The balance is the merged ledger's: a completed payment counts once, through its stored entry
+// (p2 through e3) or, when that is not stored, as itself (p1 without one, p3 naming one gone).
+TEST_F(Ledger, TheBalanceCountsEachCompletedPaymentOnce)
+{
+    // 100 + 500 - 200 + 50 (e3, p2's) - 100 (p1) - 30 (p3) + 20 (p6).
+    EXPECT_DOUBLE_EQ(store->balanceFor("c1"), 340);
+    EXPECT_DOUBLE_EQ(store->balanceFor("s1"), -70);
+    EXPECT_DOUBLE_EQ(store->balanceFor("c5"), 0);
+    // Equal to the running balance beside the party's newest entry.
+    EXPECT_DOUBLE_EQ(PartyStore::runningBalances(*store, party("c1")).value("e1"), store->balanceFor("c1"));
+}
+
 TEST_F(Ledger, StatusFollowsTheBalance)
 {
-    EXPECT_EQ(PartyStore::statusOf(*store, party("c1")), PartyStatus::owed);     // 100 + 50 - 200 + 500
+    EXPECT_EQ(PartyStore::statusOf(*store, party("c1")), PartyStatus::owed);     // 340, as the top row says
     EXPECT_EQ(PartyStore::statusOf(*store, party("c2")), PartyStatus::fresh);    // nothing at all
     EXPECT_EQ(PartyStore::statusOf(*store, party("c4")), PartyStatus::advance);  // opening the other way
     // The service's balance of 0; its payments are failed or refunded, so nothing was ever recorded.
@@ -142,7 +154,7 @@ TEST_F(Ledger, StatementTextListsEntriesNewestFirst)
                              "11/01/2026  You got  \u20B930  ->  \u20B9120\n"
                              "05/01/2026  You gave  \u20B950  ->  \u20B9150\n"
                              "\n"
-                             "Balance owed: \u20B9450\n"));
+                             "Balance owed: \u20B9340\n"));
 
     // No entries: three header lines, two empty lines, the balance line.
     EXPECT_EQ(buildStatementText(*store, party("c4")),
@@ -161,7 +173,7 @@ TEST_F(Ledger, ReminderMessageUsesTheBalanceInWholeRupees)
     EXPECT_EQ(reminderMessageFor(*store, party("c4")),
               QStringLiteral("Dear Dev ji, this is a payment reminder from Sharma Stores. Your outstanding amount of "
                              "\u20B9500 is overdue. Kindly arrange the payment at your earliest convenience. Thank you."));
-    EXPECT_TRUE(reminderMessageFor(*store, party("c1")).contains(QStringLiteral("amount of \u20B9450 is overdue")));
+    EXPECT_TRUE(reminderMessageFor(*store, party("c1")).contains(QStringLiteral("amount of \u20B9340 is overdue")));
 }
 
 class PartyDocuments : public StoreFixture {};
