@@ -76,7 +76,8 @@ protected:
                   {QJsonArray{payment("y1", "c1", "received", "pending", "2026-03-22T23:00:00"),
                               payment("y2", "s1", "paid", "pending", "2026-03-23T00:00:00"),
                               payment("y3", "c2", "received", "pending"),
-                              payment("y4", "c1", "received", "completed"),
+                              // Completed without an entry of its own: money got long before.
+                              payment("y4", "c1", "received", "completed", "2025-10-10T10:00:00"),
                               payment("y5", "gone", "received", "pending", "2026-03-08T10:00:00"),
                               payment("y6", "c1", "received", "pending", "2026-04-30T10:00:00")}});
         runSync(store->refresh());

@@ -225,10 +225,10 @@ TEST_F(LedgerPage, TheBalanceCardsFiguresAndItsUnpaidBillsLine)
     EXPECT_EQ(c3->balanceCard()->badge()->shownText(), QStringLiteral("Settled"));
     EXPECT_EQ(c3->balanceCard()->lines().size(), 3) << "nothing due, no unpaid line";
 
-    // An advance of a paisa, and a derived payment entry among the totals.
+    // An advance of a paisa, and a derived payment entry among the totals and in the balance.
     PartyLedgerPage* c2 = open("c2");
     EXPECT_EQ(c2->balanceCard()->headline()->english(), QStringLiteral("You owe this customer"));
-    EXPECT_EQ(c2->balanceCard()->amount()->text(), QString::fromUtf8("₹0.01"));
+    EXPECT_EQ(c2->balanceCard()->amount()->text(), QString::fromUtf8("₹50.01"));
     EXPECT_EQ(c2->balanceCard()->lines()[0].second, QString::fromUtf8("₹0.01 (You got)"));
     EXPECT_EQ(c2->balanceCard()->lines()[2].second, QString::fromUtf8("₹50"));
 }

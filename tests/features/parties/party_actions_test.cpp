@@ -75,7 +75,7 @@ TEST_F(PartyActionsTest, StatementTilesNameTheBalanceByItsDirection)
     };
     const QList<Case> cases{
         {"c1", QStringLiteral("Balance owed to you"), 1200},  // a customer who owes
-        {"c2", QStringLiteral("Balance"), 0.01},              // a customer's advance shows positive
+        {"c2", QStringLiteral("Balance"), 50.01},             // an advance (a paisa and a payment) shows positive
         {"s2", QStringLiteral("Balance you owe"), 250},       // a supplier the shop owes
         {"s1", QStringLiteral("Balance"), 500},
         {"c3", QStringLiteral("Balance"), 0},                 // settled: zero, never minus zero

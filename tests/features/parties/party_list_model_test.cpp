@@ -202,7 +202,8 @@ TEST_F(PartyListModel, KeyFiguresCountEveryPartyOfTheKindWhateverTheQuery)
     const PartyKpis customers = partyKpis(rows, PartyKind::customer);
     EXPECT_EQ(customers.total, 6);
     EXPECT_DOUBLE_EQ(customers.positive.rupees(), 1775);
-    EXPECT_DOUBLE_EQ(customers.negative.rupees(), 0.01);
+    // c2's advance of a paisa and its payment of 50 without an entry of its own.
+    EXPECT_DOUBLE_EQ(customers.negative.rupees(), 50.01);
     EXPECT_EQ(customers.settled, 2) << "a new party counts as settled";
     const PartyKpis suppliers = partyKpis(rows, PartyKind::supplier);
     EXPECT_EQ(suppliers.total, 2);

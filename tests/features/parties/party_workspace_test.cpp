@@ -94,7 +94,7 @@ protected:
 TEST_F(PartyScreens, AStoreChangeKeepsTheSearchFilterSortAndFocus)
 {
     PartyListView* list = customers()->listView();
-    EXPECT_EQ(kpiValues(list), QStringList({"6", QString::fromUtf8("₹1,775"), QString::fromUtf8("₹0.01"), "2"}));
+    EXPECT_EQ(kpiValues(list), QStringList({"6", QString::fromUtf8("₹1,775"), QString::fromUtf8("₹50.01"), "2"}));
     EXPECT_EQ(rowIds(list->table()), QStringList({"c6", "c3", "c1", "c2", "c5", "c4"}));
     EXPECT_EQ(list->filterBar()->clearButton(), nullptr);
 
@@ -106,7 +106,7 @@ TEST_F(PartyScreens, AStoreChangeKeepsTheSearchFilterSortAndFocus)
     const QStringList shown = rowIds(list->table());
     EXPECT_EQ(shown, QStringList({"c4", "c5", "c1"}));
     EXPECT_EQ(list->countLabel()->text(), QStringLiteral("3 of 6 customers"));
-    EXPECT_EQ(kpiValues(list), QStringList({"6", QString::fromUtf8("₹1,775"), QString::fromUtf8("₹0.01"), "2"}))
+    EXPECT_EQ(kpiValues(list), QStringList({"6", QString::fromUtf8("₹1,775"), QString::fromUtf8("₹50.01"), "2"}))
         << "the key figures ignore the search and the filter";
     ASSERT_NE(list->filterBar()->clearButton(), nullptr);
 
