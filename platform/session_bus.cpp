@@ -2,13 +2,16 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QFileInfo>
 #include <QString>
 
 #include <unistd.h>
 
 namespace platform {
 namespace {
+
+// Set once the program found no bus address of its own: the address in the environment is then
+// ours, and names no bus the keyring may be asked on.
+bool g_addressIsOurs = false;
 
 QString userBusSocket()
 {
@@ -21,13 +24,14 @@ QString userBusSocket()
 
 bool sessionBusReachable()
 {
-    return !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") || QFileInfo::exists(userBusSocket());
+    return !g_addressIsOurs && !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS");
 }
 
 void avoidSessionBusAutolaunch()
 {
-    if (sessionBusReachable())
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
         return;
+    g_addressIsOurs = true;
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(userBusSocket()));
 }
 

@@ -3,13 +3,15 @@
 // The user's D-Bus session bus, where the keyring (Secret Service) answers.
 namespace platform {
 
-// True when a session bus can be found without starting one: its address is in the environment,
-// or the user's bus socket exists in the runtime folder.
+// True when the environment names the session bus. Without its address D-Bus clients look for a
+// bus by themselves and, finding none, start one through X11 autolaunch that stays running after
+// the program ends: the program then treats the machine as one without a bus (the session lives
+// in memory) and never asks D-Bus.
 bool sessionBusReachable();
 
-// Without a session bus, D-Bus clients (the keyring's, and Qt's own for accessibility) would
-// start one through X11 autolaunch, and that bus stays running after the program ends. Pointing
-// the address at the user's bus socket, which does not exist, makes them fail at once instead.
+// Without a bus address, points the clients that would still ask D-Bus (Qt's own, for
+// accessibility) at the user's bus socket, where they find the user's bus or fail at once
+// instead of starting one; the keyring is not asked (sessionBusReachable stays false).
 // Call before the QApplication is created.
 void avoidSessionBusAutolaunch();
 

@@ -175,3 +175,29 @@ TEST(Program, SignsInVisitsEverySectionAndSignsOut)
     EXPECT_NE(waitForWidget("account::LoginStep"), nullptr);
     EXPECT_EQ(visibleWidget("Workspace"), nullptr);
 }
+
+// A desktop with a display and no bus address (run by tests/support/without-session-bus.sh, ctest:
+// program_without_session_bus): the sign-in lives in memory and the workspace says so. The script
+// fails the run when a bus was started for the program and left behind.
+TEST(ProgramWithoutBus, SignsInWithTheSessionInMemory)
+{
+    if (qEnvironmentVariableIsEmpty("MINTORA_NO_SESSION_BUS"))
+        GTEST_SKIP() << "runs under tests/support/without-session-bus.sh (ctest: program_without_session_bus)";
+    DemoService service;
+    ASSERT_TRUE(service.start()) << service.output().toStdString();
+    Program program;
+    ASSERT_TRUE(program.open());
+    ASSERT_NE(waitForWidget("account::LoginStep"), nullptr);
+    const QString phone = service.phone();
+    const QString failure = program.signIn(phone, [&] { return service.waitForCode(phone); });
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    ASSERT_NE(waitForWidget("AppSidebar"), nullptr);
+    const QString notice = QStringLiteral("This computer has no keyring to keep your sign-in safe");
+    EXPECT_TRUE(waitUntil([&] {
+        for (QWidget* widget : QApplication::allWidgets()) {
+            if (widget->isVisible() && widget->property("text").toString().startsWith(notice))
+                return true;
+        }
+        return false;
+    }));
+}
