@@ -130,6 +130,21 @@ void Service::registerAuthRoutes()
         expectText(ctx.body, "platform");
         checkField("deviceName", ctx.body.value("deviceName", json()));
         checkField("platform", ctx.body.value("platform", json()));
+        // Sent again under its key after the answer was lost: the code is spent, but the session
+        // it made is answered once more, with a new pair (the lost one is void).
+        const std::string key =
+            ctx.req.has_header("Idempotency-Key") ? ctx.req.get_header_value("Idempotency-Key") : std::string();
+        const bool keyed = validIdempotencyKey(key);
+        if (keyed && !options_.blockedPhones.count(phone)) {
+            auto made = signInRepeats_.sessionOf(phone, key, otp, nowSeconds());
+            auto user = made && ctx.store.sessionLive(*made) ? ctx.store.userByPhone(phone) : std::nullopt;
+            if (user) {
+                json data = tokensFor(ctx, *made, false, nullptr, {}, {});
+                data["user"] = userJson(*user);
+                ctx.message = "Signed in.";
+                return data;
+            }
+        }
         // Wrong codes count per phone across codes: a new code does not start the count again.
         if (ctx.store.otpEventsSince(phone, "wrong", nowSeconds() - kOtpWindowSeconds) >=
             options_.otpWrongPerHour) {
@@ -170,6 +185,9 @@ void Service::registerAuthRoutes()
         std::string device = textOf(ctx.body, "deviceName");
         std::string platform = textOf(ctx.body, "platform");
         json data = tokensFor(ctx, {}, true, &*user, device.empty() ? platform : device, platform);
+        if (keyed) {
+            signInRepeats_.remember(phone, key, otp, data["sessionId"].get<std::string>(), nowSeconds());
+        }
         data["user"] = userJson(*user);
         ctx.message = "Signed in.";
         return data;

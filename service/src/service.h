@@ -3,6 +3,7 @@
 #include "events.h"
 #include "http_server.h"
 #include "idempotency.h"
+#include "sign_in_repeats.h"
 #include "storage.h"
 #include "util.h"
 
@@ -179,6 +180,8 @@ private:
     Storage store_;
     EventHub hub_;
     IdempotencyKeys keys_;
+    // Used under the storage lock, by the sign-in route.
+    SignInRepeats signInRepeats_;
     StreamSlots streams_;
     HttpServer server_;
     int port_ = 0;

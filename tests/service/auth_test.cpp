@@ -311,6 +311,60 @@ TEST(ServiceAuth, TheJustReplacedRefreshTokenIsTakenOnceMoreWithinTheGracePeriod
     EXPECT_EQ(renew(next.data()["refreshToken"]).status, 200);
 }
 
+// A sign-in whose answer was lost is sent again with the same phone, code and key: the session it
+// made is answered once more with a new pair (the lost pair void). Any other repeat meets a spent
+// code, and nothing of the key or the tokens is written down.
+TEST(ServiceAuth, AVerifySentAgainUnderItsKeyAnswersTheSessionItMade)
+{
+    svc::Options options;
+    options.fixedOtp = "246810";
+    RunningService service(options);
+    Api api(service.port());
+    api.post("/auth/register", {{"phone", "9811111111"}, {"name", "A"}, {"businessName", "B"}});
+    const std::string key = "sign-in-0123456789abcdef";
+    Api keyed = api.withHeader("Idempotency-Key", key);
+    const json body = verifyBody("9811111111", "246810");
+
+    auto lost = keyed.post("/auth/verify-otp", body);
+    ASSERT_EQ(lost.status, 200) << lost.raw;
+    EXPECT_EQ(api.post("/auth/verify-otp", body).status, 400);
+    EXPECT_EQ(api.withHeader("Idempotency-Key", "another-0123456789abcdef").post("/auth/verify-otp", body).status, 400);
+
+    auto again = keyed.post("/auth/verify-otp", body);
+    ASSERT_EQ(again.status, 200) << again.raw;
+    EXPECT_EQ(again.data()["sessionId"], lost.data()["sessionId"]);
+    EXPECT_NE(again.data()["refreshToken"], lost.data()["refreshToken"]);
+    EXPECT_EQ(again.data()["user"]["phone"], "9811111111");
+    EXPECT_EQ(api.call("GET", "/profile", nullptr, lost.data()["accessToken"]).status, 401);
+    EXPECT_EQ(api.post("/auth/refresh-token", {{"refreshToken", lost.data()["refreshToken"]}}).status, 401);
+    Api me(service.port(), again.data()["accessToken"]);
+    EXPECT_EQ(me.get("/auth/sessions").data().size(), 1u);
+
+    const std::string disk = service.storedBytes();
+    for (const json& text : {json(key), lost.data()["refreshToken"], again.data()["refreshToken"], again.data()["accessToken"]}) {
+        EXPECT_EQ(disk.find(text.get<std::string>()), std::string::npos);
+    }
+    // A session signed out since is not answered again.
+    EXPECT_EQ(me.post("/auth/logout").status, 200);
+    EXPECT_EQ(keyed.post("/auth/verify-otp", body).status, 400);
+}
+
+// The window and what must match, by the clock the caller gives.
+TEST(ServiceAuth, ASignInRepeatMatchesItsPhoneCodeAndKeyForTwoMinutes)
+{
+    svc::SignInRepeats repeats;
+    repeats.remember("9811111111", "key-0123456789abcdef", "246810", "s1", 1000);
+    EXPECT_EQ(repeats.sessionOf("9811111111", "key-0123456789abcdef", "246810", 1119), std::optional<std::string>("s1"));
+    EXPECT_EQ(repeats.sessionOf("9811111111", "key-0123456789abcdef", "246810", 1120), std::nullopt);
+    EXPECT_EQ(repeats.sessionOf("9811111111", "key-0123456789abcdeX", "246810", 1001), std::nullopt);
+    EXPECT_EQ(repeats.sessionOf("9811111111", "key-0123456789abcdef", "246811", 1001), std::nullopt);
+    EXPECT_EQ(repeats.sessionOf("9822222222", "key-0123456789abcdef", "246810", 1001), std::nullopt);
+    // The phone's later sign-in takes its place.
+    repeats.remember("9811111111", "key-fedcba9876543210", "135790", "s2", 1010);
+    EXPECT_EQ(repeats.sessionOf("9811111111", "key-0123456789abcdef", "246810", 1011), std::nullopt);
+    EXPECT_EQ(repeats.sessionOf("9811111111", "key-fedcba9876543210", "135790", 1011), std::optional<std::string>("s2"));
+}
+
 TEST(ServiceAuth, AnEventStreamEndsWithItsSession)
 {
     ServiceProcess service;
