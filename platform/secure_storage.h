@@ -5,6 +5,7 @@
 #include <QCoroTask>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -46,11 +47,21 @@ public:
     // for the next read of its key, once and for a short while, unless a write or removal of the
     // key comes first. A store whose reads cost nothing may ignore it.
     virtual QCoro::Task<> prefetch(QStringList keys);
+    // Takes the turn named `name` among the processes of this user that share the store, waiting
+    // while another holds it, and keeps it until the answer is dropped: a read, change and write
+    // of several keys then sees no other process's write half done. Without the turn in
+    // `patience` (or where the store is one process's own) it goes on without: nullptr.
+    virtual QCoro::Task<std::shared_ptr<void>> takeTurn(QString name, std::chrono::milliseconds patience);
 };
 
 inline QCoro::Task<> SecureStorage::prefetch(QStringList)
 {
     co_return;
+}
+
+inline QCoro::Task<std::shared_ptr<void>> SecureStorage::takeTurn(QString, std::chrono::milliseconds)
+{
+    co_return std::shared_ptr<void>();
 }
 
 }  // namespace platform

@@ -228,6 +228,7 @@ public:
     explicit RefreshFlight(int generation) : generation(generation) {}
     const int generation;
     bool done = false;
+    bool adopted = false;
     std::exception_ptr failure;
 signals:
     void finished();
@@ -373,8 +374,27 @@ QCoro::Task<ApiClient::Answer> ApiClient::send(Outgoing outgoing, bool retry)
     try {
         if (m_generation != generation)
             throw ApiException(QStringLiteral("Session changed. Please retry."), 401);
+        bool adopted = false;
         if (m_accessToken == token)  // else another request has renewed it already
-            co_await refresh();
+            adopted = co_await refresh();
+        const std::optional<QString> held = m_accessToken;
+        Answer again = co_await exchange(outgoing, held);
+        if (again.status != 401)
+            co_return again;
+        if (m_generation != generation)
+            throw ApiException(QStringLiteral("Session changed. Please retry."), 401);
+        if (m_accessToken == held) {
+            // Refused again. A pair taken from the keyring may have outlived its access token: it
+            // is renewed. A pair renewed here may have been voided by another process renewing
+            // with the token it replaced (the service takes that once more for a while): that
+            // process's pair is in the keyring. Only then is the session refused.
+            if (adopted) {
+                co_await refresh();
+            } else if (!co_await takeNewerStoredPair(generation)) {
+                co_await endRefusedSession();
+                co_return again;
+            }
+        }
         co_return co_await send(outgoing, false);
     } catch (const ApiException& refused) {
         failure = std::current_exception();
@@ -391,8 +411,21 @@ QCoro::Task<> ApiClient::endRefusedSession()
     // no session left to end.
     if (!m_accessToken && !m_refreshToken)
         co_return;
+    const std::optional<QString> refused = m_refreshToken;
+    const bool stored = !m_keyringTrouble;
+    forgetSession();
     try {
-        co_await clearSession();
+        // Only the refused pair is deleted: the keyring may hold a newer one that another process
+        // stored since (a renewal of its own, or a new sign-in), which is not this process's to
+        // end. A session in memory has nothing in the keyring.
+        if (stored) {
+            const std::shared_ptr<void> turn = co_await takeKeyringTurn();
+            const std::optional<QString> inKeyring = co_await m_storage->read(kRefreshKey);
+            if (!inKeyring || inKeyring == refused)
+                co_await deleteStoredSession();
+            else
+                qCInfo(lcApi) << "the keyring holds another process's pair: kept";
+        }
     } catch (const platform::SecureStorageError& failure) {
         // The caller is told why the session ended (the service's refusal), not that a keyring
         // which may never have held it could not delete it.
@@ -408,7 +441,7 @@ void ApiClient::signedOut()
         onSignedOut();
 }
 
-QCoro::Task<> ApiClient::refresh()
+QCoro::Task<bool> ApiClient::refresh()
 {
     if (m_refreshInFlight && m_refreshInFlight->generation == m_generation) {
         const std::shared_ptr<RefreshFlight> flight = m_refreshInFlight;
@@ -416,7 +449,7 @@ QCoro::Task<> ApiClient::refresh()
             co_await qCoro(flight.get(), &RefreshFlight::finished);
         if (flight->failure)
             std::rethrow_exception(flight->failure);
-        co_return;
+        co_return flight->adopted;
     }
     if (!m_refreshToken)
         throw ApiException(QStringLiteral("Please log in again."), 401);
@@ -424,7 +457,7 @@ QCoro::Task<> ApiClient::refresh()
     const auto flight = std::make_shared<RefreshFlight>(m_generation);
     m_refreshInFlight = flight;
     try {
-        co_await runRefresh(flight->generation);
+        flight->adopted = co_await runRefresh(flight->generation);
     } catch (...) {
         flight->failure = std::current_exception();
     }
@@ -434,14 +467,33 @@ QCoro::Task<> ApiClient::refresh()
     emit flight->finished();
     if (flight->failure)
         std::rethrow_exception(flight->failure);
+    co_return flight->adopted;
 }
 
-QCoro::Task<> ApiClient::runRefresh(int generation)
+QCoro::Task<bool> ApiClient::takeNewerStoredPair(int generation)
 {
-    // Another window on this keyring may have renewed the session already: the service has then
-    // replaced the refresh token this one holds.
+    if (m_keyringTrouble)
+        co_return false;
+    const std::shared_ptr<void> turn = co_await takeKeyringTurn();
+    co_return co_await adoptStoredSession(generation);
+}
+
+QCoro::Task<std::shared_ptr<void>> ApiClient::takeKeyringTurn()
+{
+    // Long enough for another process's renewal (its exchange and its keyring writes).
+    co_return co_await m_storage->takeTurn(QStringLiteral("session"), m_limits.json + std::chrono::seconds(10));
+}
+
+QCoro::Task<bool> ApiClient::runRefresh(int generation)
+{
+    // Renewals of the processes on one keyring take turns. The one that comes second finds the
+    // pair the first stored and takes it: renewing with the token the service has just replaced
+    // would be taken within its grace, and would void the pair the first has stored.
+    std::shared_ptr<void> turn;
+    if (!m_keyringTrouble)
+        turn = co_await takeKeyringTurn();
     if (co_await adoptStoredSession(generation))
-        co_return;
+        co_return true;
     if (m_generation != generation || !m_refreshToken)
         throw ApiException(QStringLiteral("Session ended."), 401);
     QJsonObject body;
@@ -464,7 +516,7 @@ QCoro::Task<> ApiClient::runRefresh(int generation)
     if (refusal) {
         // Both windows renewed at once and the other one won: its pair is in the keyring.
         if ((refusalStatus == 401 || refusalStatus == 403) && co_await adoptStoredSession(generation))
-            co_return;
+            co_return true;
         std::rethrow_exception(refusal);
     }
     if (m_generation != generation)
@@ -472,6 +524,7 @@ QCoro::Task<> ApiClient::runRefresh(int generation)
     if (!data.isObject())
         throw ApiException(QStringLiteral("The server returned an incomplete session."), 0);
     co_await saveTokens(data.toObject(), true);
+    co_return false;
 }
 
 QCoro::Task<bool> ApiClient::adoptStoredSession(int generation)
@@ -613,7 +666,9 @@ QCoro::Task<> ApiClient::saveTokens(QJsonObject tokens, bool fromRefresh)
         ++m_generation;
         m_sessionMark = QUuid::createUuid().toString(QUuid::WithoutBraces);
         m_demo = false;
-        m_keyringTrouble.reset();  // a new sign-in tries the keyring again
+        // A new sign-in tries the keyring again, unless the person has let its prompt pass once
+        // in this run already: one wait, not two.
+        m_keyringTrouble = m_keyringGaveUp;
     }
     m_accessToken = access;
     m_refreshToken = refreshToken;
@@ -622,6 +677,11 @@ QCoro::Task<> ApiClient::saveTokens(QJsonObject tokens, bool fromRefresh)
     // Without a usable keyring the session goes on in memory, for this run only: the one-time
     // code is spent already, and a session nobody can use would be left behind on the service.
     try {
+        // A renewal holds the turn already; a new sign-in takes it, so that its pair and another
+        // process's renewed pair are not written into each other.
+        std::shared_ptr<void> turn;
+        if (!fromRefresh)
+            turn = co_await takeKeyringTurn();
         if (wasDemo && !fromRefresh)
             co_await m_storage->remove(kDemoKey);
         // The mark before the pair, so that a window reading a new pair finds the mark it belongs
@@ -638,12 +698,22 @@ QCoro::Task<> ApiClient::saveTokens(QJsonObject tokens, bool fromRefresh)
 
 QCoro::Task<> ApiClient::clearSession()
 {
+    forgetSession();
+    co_await deleteStoredSession();
+}
+
+void ApiClient::forgetSession()
+{
     ++m_generation;
     m_accessToken.reset();
     m_refreshToken.reset();
     m_sessionMark.reset();
     m_keyringTrouble.reset();
     m_demo = false;
+}
+
+QCoro::Task<> ApiClient::deleteStoredSession()
+{
     // Every key is tried: one refused delete must not leave the refresh token to be restored at
     // the next start. The first failure is passed on.
     std::exception_ptr firstFailure;
@@ -661,10 +731,17 @@ QCoro::Task<> ApiClient::clearSession()
 
 QCoro::Task<> ApiClient::restoreTokens()
 {
-    std::optional<QString> access = co_await m_storage->read(kAccessKey);
-    std::optional<QString> refreshToken = co_await m_storage->read(kRefreshKey);
-    const std::optional<QString> demo = co_await m_storage->read(kDemoKey);
-    std::optional<QString> mark = co_await m_storage->read(kSessionKey);
+    std::optional<QString> access, refreshToken, demo, mark;
+    try {
+        access = co_await m_storage->read(kAccessKey);
+        refreshToken = co_await m_storage->read(kRefreshKey);
+        demo = co_await m_storage->read(kDemoKey);
+        mark = co_await m_storage->read(kSessionKey);
+    } catch (const platform::SecureStorageError& failure) {
+        if (failure.trouble() != platform::SecureStorageTrouble::unavailable)
+            m_keyringGaveUp = failure.trouble();
+        throw;
+    }
     m_accessToken = std::move(access);
     m_refreshToken = std::move(refreshToken);
     m_sessionMark = std::move(mark);

@@ -123,10 +123,19 @@ private:
 
     QCoro::Task<Answer> send(Outgoing outgoing, bool retry = true);
     QCoro::Task<Answer> exchange(Outgoing outgoing, std::optional<QString> token);
-    QCoro::Task<> refresh();
-    QCoro::Task<> runRefresh(int generation);
+    // True when the pair was taken from the keyring (another process renewed it) instead of renewed.
+    QCoro::Task<bool> refresh();
+    QCoro::Task<bool> runRefresh(int generation);
+    // The keyring's turn for the session's keys among this user's processes.
+    QCoro::Task<std::shared_ptr<void>> takeKeyringTurn();
+    // Forgets the session in memory; raises the generation.
+    void forgetSession();
+    // Deletes every key of a stored session; the first failure passes on after all were tried.
+    QCoro::Task<> deleteStoredSession();
     // Takes the pair in the keyring when another client stored a newer one; true when it did.
     QCoro::Task<bool> adoptStoredSession(int generation);
+    // The same in the keyring's turn, outside a renewal.
+    QCoro::Task<bool> takeNewerStoredPair(int generation);
     QCoro::Task<> endRefusedSession();
     // For the event stream: the shared refresh, its failure returned instead of thrown.
     QCoro::Task<RefreshOutcome> refreshForStream();
@@ -147,4 +156,7 @@ private:
     // Stored as "mintora_session" with the pair; see adoptStoredSession.
     std::optional<QString> m_sessionMark;
     std::optional<platform::SecureStorageTrouble> m_keyringTrouble;
+    // Set when the start-up read gave up on a keyring that asked the person (locked, or no
+    // answer): a sign-in in this run then lives in memory instead of prompting once more.
+    std::optional<platform::SecureStorageTrouble> m_keyringGaveUp;
 };

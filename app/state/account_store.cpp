@@ -195,17 +195,10 @@ QCoro::Task<> AccountStore::restoreSession()
     ApiClient& client = ApiClient::instance();
     try {
         bool readable = true;
-        // A keyring that takes longer than it normally does is waiting for its password: the
-        // page says so instead of staying blank.
-        QTimer waiting;
-        waiting.setSingleShot(true);
-        connect(&waiting, &QTimer::timeout, this, [this] {
-            m_keyringWaiting = true;
-            emit changed();
-        });
-        waiting.start(platform::keyringPromptAfter);
         try {
-            co_await client.restoreTokens();
+            // A keyring that takes longer than it normally does is waiting for its password: the
+            // page says so instead of staying blank.
+            co_await whileKeyringWaits(client.restoreTokens(), &AccountStore::m_keyringWaiting);
         } catch (const platform::SecureStorageError& failure) {
             // A locked or silent keyring: start as if nothing were stored, delete nothing, and say
             // why the saved sign-in is not used.
@@ -213,8 +206,6 @@ QCoro::Task<> AccountStore::restoreSession()
             readable = false;
             m_keyringNotice = unreadableText(failure.trouble());
         }
-        waiting.stop();
-        m_keyringWaiting = false;
         if (readable && client.hasSession() && client.isDemo())
             co_await signOutCleanup();
         if (readable && client.hasSession()) {
@@ -247,17 +238,51 @@ QCoro::Task<> AccountStore::verify(QString phone, QString code, bool registratio
 {
     const auto self = shared_from_this();
     ApiClient& client = ApiClient::instance();
-    const QJsonValue data =
-        co_await codeStep(client.post(QStringLiteral("/auth/verify-otp"), verifyBody(phone, code, registration)), true);
+    // A verify whose answer was lost is sent again under the same key: the service then answers
+    // with the session the first one made, instead of refusing the spent code.
+    if (!m_verifyKey || m_verifyKey->phone != phone || m_verifyKey->code != code)
+        m_verifyKey = VerifyKey{phone, code, newIdempotencyKey()};
+    // Named, not a temporary of the co_await expression: g++ 12 destroys such a temporary twice.
+    ChangeTags tags{m_verifyKey->key, {}};
+    QCoro::Task<QJsonValue> sent =
+        client.post(QStringLiteral("/auth/verify-otp"), verifyBody(phone, code, registration), std::move(tags));
+    const QJsonValue data = co_await codeStep(std::move(sent), true);
+    m_verifyKey.reset();
     ++m_epoch;
-    // A non-object answer has no tokens: saveTokens refuses it as an incomplete session.
-    co_await client.saveTokens(data.toObject());
+    // A non-object answer has no tokens: saveTokens refuses it as an incomplete session. The
+    // keyring may open a prompt to create or unlock a keyring: the page says what it waits for.
+    co_await whileKeyringWaits(client.saveTokens(data.toObject()), &AccountStore::m_keyringSaving);
     if (const auto trouble = client.keyringTrouble())
         m_keyringNotice = notRememberedText(*trouble);
     else
         m_keyringNotice.reset();
     co_await loadProfile();
     runDetached(loadAccount(), QStringLiteral("Loading the account"));
+}
+
+QCoro::Task<> AccountStore::whileKeyringWaits(QCoro::Task<> work, bool AccountStore::*flag)
+{
+    const auto self = shared_from_this();
+    QTimer waiting;
+    waiting.setSingleShot(true);
+    connect(&waiting, &QTimer::timeout, this, [this, flag] {
+        this->*flag = true;
+        emit changed();
+    });
+    waiting.start(platform::keyringPromptAfter);
+    std::exception_ptr failure;
+    try {
+        co_await std::move(work);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    waiting.stop();
+    if (this->*flag) {
+        this->*flag = false;
+        emit changed();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 std::unique_ptr<QTimer> AccountStore::countdown(std::function<void(int)> onTick, std::chrono::milliseconds tick)

@@ -41,6 +41,9 @@ public:
     // True while the start-up read of the saved session waits for the keyring (its password
     // prompt), longer than a keyring normally takes.
     bool keyringWaiting() const { return m_keyringWaiting; }
+    // True while a sign-in's tokens wait for the keyring to be stored (its prompt to create or
+    // unlock a keyring is open), longer than a keyring normally takes.
+    bool keyringSaving() const { return m_keyringSaving; }
     // What the page says about the keyring, once: the saved sign-in could not be read, or this
     // sign-in will not be remembered. Set by the restore and by a sign-in, cleared by the next.
     const std::optional<QString>& keyringNotice() const { return m_keyringNotice; }
@@ -102,6 +105,9 @@ private:
     AccountStore() = default;
 
     void copyIntoStore();
+    // Runs `work` on the keyring; once it takes longer than a keyring answering by itself, sets
+    // `flag` and notifies until it ends.
+    QCoro::Task<> whileKeyringWaits(QCoro::Task<> work, bool AccountStore::*flag);
     QCoro::Task<> loadTickets();
     QString serviceIdOf(const SupportTicket& ticket) const;
     void rememberTicket(const SupportTicket& ticket);
@@ -121,5 +127,13 @@ private:
     QHash<QString, QString> m_ticketIds;  // display id -> the service's "_id"
     bool m_signingOut = false;
     bool m_keyringWaiting = false;
+    bool m_keyringSaving = false;
+    // The key the last verify was sent under, kept for a repeat of the same phone and code.
+    struct VerifyKey {
+        QString phone;
+        QString code;
+        QString key;
+    };
+    std::optional<VerifyKey> m_verifyKey;
     std::optional<QString> m_keyringNotice;
 };

@@ -4,8 +4,11 @@
 #include "platform/signal_wait.h"
 
 #include <QCoroSignal>
+#include <QCoroTimer>
 #include <QElapsedTimer>
+#include <QLockFile>
 #include <QLoggingCategory>
+#include <QStandardPaths>
 #include <qt6keychain/keychain.h>
 
 Q_LOGGING_CATEGORY(lcKeychain, "mintora.platform.keychain")
@@ -139,6 +142,31 @@ QCoro::Task<> KeychainStorage::prefetch(QStringList keys)
     }
     for (auto& read : reads)
         co_await std::move(read);
+}
+
+QCoro::Task<std::shared_ptr<void>> KeychainStorage::takeTurn(QString name, std::chrono::milliseconds patience)
+{
+    if (!sessionBusReachable())
+        co_return std::shared_ptr<void>();  // no keyring to share
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        co_return std::shared_ptr<void>();
+    QString file = m_service + u'-' + name;
+    file.replace(u'/', u'_');
+    auto lock = std::make_shared<QLockFile>(folder + u'/' + file + QStringLiteral(".lock"));
+    // Longer than any turn (a renewal, a keyring prompt): only a lock its process left behind is
+    // stale before that.
+    lock->setStaleLockTime(std::chrono::minutes(5));
+    QElapsedTimer waited;
+    waited.start();
+    while (!lock->tryLock(0)) {
+        if (lock->error() != QLockFile::LockFailedError || waited.elapsed() >= patience.count()) {
+            qCWarning(lcKeychain) << "going on without the turn" << name << "error" << int(lock->error());
+            co_return std::shared_ptr<void>();
+        }
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    }
+    co_return lock;  // let go when the last holder drops it
 }
 
 QCoro::Task<> KeychainStorage::write(QString key, QString value)

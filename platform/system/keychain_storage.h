@@ -25,6 +25,9 @@ public:
     // thread's event loop: reads sent together, before the window's first paints, are not queued
     // behind them. An answer older than `earlyAnswerLife` is not used: the key is read again.
     QCoro::Task<> prefetch(QStringList keys) override;
+    // A lock file in the user's runtime folder: a process that ends without letting go leaves a
+    // lock that the next taker finds stale.
+    QCoro::Task<std::shared_ptr<void>> takeTurn(QString name, std::chrono::milliseconds patience) override;
 
 private:
     class EarlyRead;

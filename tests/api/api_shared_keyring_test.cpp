@@ -2,6 +2,7 @@
 #include "api_fixture.h"
 #include "rotating_tokens.h"
 
+using testing_support::FakeResponse;
 using testing_support::runSync;
 
 class SharedKeyring : public ApiFixture {
@@ -64,6 +65,43 @@ TEST_F(SharedKeyring, TheWindowThatLosesARenewalRaceTakesTheWinnersPair)
     EXPECT_EQ(runSync(second->get("/a")), QJsonValue("A"));
     EXPECT_EQ(runSync(client->get("/a")), QJsonValue("A"));
     EXPECT_EQ(signOuts, 0);
+}
+
+// Both renew at once with the same token and the service takes the later one within its grace,
+// voiding the pair it gave the earlier one: that window, refused with its new pair, takes the
+// later pair from the keyring instead of signing out.
+TEST_F(SharedKeyring, AWindowWhoseRenewedPairIsVoidedTakesTheNewerPair)
+{
+    service.answerDelay = std::chrono::milliseconds(100);  // both renewals are on their way at once
+    service.graceAnswerLater = std::chrono::milliseconds(40);  // answered in the order carried out
+    service.refusalDelay = std::chrono::milliseconds(100);     // the later pair is stored by then
+    service.expireAccess();
+    EXPECT_EQ(runSync(textsOf(client->get("/a"), second->get("/a"))), (QStringList{"A", "A"}));
+    EXPECT_EQ(service.renewals, 2);
+    EXPECT_EQ(storage->values.value("mintora_refresh"), service.refresh());
+    EXPECT_TRUE(client->hasSession());
+    EXPECT_TRUE(second->hasSession());
+    EXPECT_EQ(signOuts, 0);
+}
+
+// A window whose session the service refuses deletes only the pair it holds: a pair another
+// window stored since (here a new sign-in) stays in the keyring.
+TEST_F(SharedKeyring, ARefusedWindowLeavesAnotherWindowsPairInTheKeyring)
+{
+    auto third = makeClient(server.origin());
+    runSync(third->saveTokens(tokens("other-access", "other-refresh")));
+    server.on("POST", RotatingTokens::refreshPath, FakeResponse::refuse(401, "Session expired"));
+    service.expireAccess();
+
+    EXPECT_EQ(testing_support::apiFailureOf(second->get("/a")).status(), 401);
+    EXPECT_EQ(signOuts, 1);
+    EXPECT_FALSE(second->hasSession());
+    EXPECT_EQ(storage->values.value("mintora_refresh"), QStringLiteral("other-refresh"));
+    EXPECT_EQ(storage->values.value("mintora_access"), QStringLiteral("other-access"));
+
+    // The window that holds the stored pair deletes it when refused.
+    EXPECT_EQ(testing_support::apiFailureOf(third->get("/a")).status(), 401);
+    EXPECT_TRUE(storage->values.isEmpty());
 }
 
 // A pair another window stored for a new sign-in (perhaps another account) is not this session's.

@@ -27,7 +27,7 @@ public:
         m_server.on(method, path, [this, data](const testing_support::FakeRequest& request) {
             return !m_expired && request.header("Authorization") == "Bearer " + access().toUtf8()
                 ? testing_support::FakeResponse::ok(data)
-                : testing_support::FakeResponse::refuse(401, QStringLiteral("Token expired"));
+                : testing_support::FakeResponse::refuse(401, QStringLiteral("Token expired")).after(refusalDelay);
         });
     }
 
@@ -45,17 +45,23 @@ public:
     bool loseAnswers = false;
     bool grace = true;
     std::chrono::milliseconds answerDelay{0};
+    // Added to the answer of a renewal with the token just replaced (within the grace).
+    std::chrono::milliseconds graceAnswerLater{0};
+    // How long a refused access token waits for its answer.
+    std::chrono::milliseconds refusalDelay{0};
     int renewals = 0;  // carried out
 
 private:
     testing_support::FakeResponse renew(const testing_support::FakeRequest& request)
     {
         const QString sent = request.json().value(QStringLiteral("refreshToken")).toString();
+        std::chrono::milliseconds delay = answerDelay;
         if (sent == refresh()) {
             m_replaced = sent;
             m_graceLeft = true;
         } else if (sent == m_replaced && m_graceLeft && grace) {
             m_graceLeft = false;
+            delay += graceAnswerLater;
         } else {
             return testing_support::FakeResponse::refuse(401, QStringLiteral("Session expired"))
                 .after(answerDelay + std::chrono::milliseconds(50));
@@ -65,7 +71,7 @@ private:
         ++renewals;
         if (loseAnswers)
             return testing_support::FakeResponse::drop();
-        return testing_support::FakeResponse::ok(pair()).after(answerDelay);
+        return testing_support::FakeResponse::ok(pair()).after(delay);
     }
 
     testing_support::FakeHttpServer& m_server;

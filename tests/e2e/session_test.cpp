@@ -52,6 +52,19 @@ protected:
 
 class RefusedLists : public e2e::ServiceTest {};
 
+// Verify's answer comes after the client has given up on it.
+class LostVerify : public e2e::ServiceTest {
+protected:
+    void SetUp() override
+    {
+        limits.json = 1s;
+        ASSERT_TRUE(startService({"--slow", "POST /auth/verify-otp", "--slow-seconds", "3"}));
+        account = AccountStore::create();
+    }
+
+    std::unique_ptr<ApiClient> patient;  // outlives the loads it started
+};
+
 QCoro::Task<std::vector<QJsonValue>> both(QCoro::Task<QJsonValue> a, QCoro::Task<QJsonValue> b)
 {
     std::vector<QCoro::Task<QJsonValue>> tasks;
@@ -143,6 +156,26 @@ TEST_F(Sessions, ABlockedPhoneIsRefusedAtVerifyWithNothingStored)
     // Any other phone still signs in.
     signUp(kPhone);
     EXPECT_EQ(account->phone(), std::optional<QString>(kPhone));
+}
+
+// The code is spent by the verify whose answer was lost: pressing Verify again with the same code
+// signs in all the same, and the service holds one session, the one the person has.
+TEST_F(LostVerify, AVerifyRepeatedAfterItsAnswerWasLostSignsInWithOneSession)
+{
+    runSync(account->register_(QStringLiteral("Asha Stores"), QStringLiteral("Asha"), kPhone));
+    const ApiException lost = apiFailureOf(account->verify(kPhone, e2e::kTestCode, true));
+    EXPECT_EQ(lost.message(), QStringLiteral("No answer came for this code. If it is not accepted now, request a new OTP."));
+    EXPECT_FALSE(client->hasSession());
+
+    // Pressed again, by a client that waits long enough for this slow service.
+    limits.json = 20s;
+    patient = newClient(storage);
+    ApiClient::setInstance(patient.get());
+    runSync(account->verify(kPhone, e2e::kTestCode, true));
+    EXPECT_TRUE(patient->hasSession());
+    EXPECT_EQ(account->phone(), kPhone);
+    EXPECT_EQ(runSync(patient->get(QStringLiteral("/auth/sessions"))).toArray().size(), 1);
+    EXPECT_EQ(signOuts, 0);
 }
 
 TEST_F(RefusedLists, AListRefusedOnItsSecondPageKeepsTheFirstAndTheReloadSucceeds)

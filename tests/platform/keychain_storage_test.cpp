@@ -1,6 +1,8 @@
 #include "platform/system/keychain_storage.h"
 #include "support/run_sync.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -61,6 +63,27 @@ TEST(KeychainStorage, ReadsSentAheadAnswerTheNextReadOnce)
 
     for (const QString& key : {kept, written, removed, absent})
         runSync(storage.remove(key));
+}
+
+// Processes that share the keyring take turns: a second taker waits while the first holds its
+// turn, gives up after its patience, and gets the turn once the first lets go.
+TEST(KeychainStorage, ASecondTakerWaitsForTheTurn)
+{
+    if (qEnvironmentVariableIsEmpty("MINTORA_PRIVATE_KEYRING"))
+        GTEST_SKIP() << "runs under tests/support/with-private-keyring.sh (ctest: keychain_roundtrip)";
+
+    using namespace std::chrono_literals;
+    platform::KeychainStorage one(QStringLiteral("Mintora test")), other(QStringLiteral("Mintora test"));
+    std::shared_ptr<void> first = runSync(one.takeTurn(QStringLiteral("turn"), 5s));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(runSync(other.takeTurn(QStringLiteral("turn"), 200ms)), nullptr);
+    EXPECT_NE(runSync(other.takeTurn(QStringLiteral("another turn"), 200ms)), nullptr);
+
+    QTimer::singleShot(300ms, [&first] { first.reset(); });
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_NE(runSync(other.takeTurn(QStringLiteral("turn"), 5s)), nullptr);
+    EXPECT_GE(waited.elapsed(), 250);
 }
 
 // Without a session bus (tests/support/without-session-bus.sh) a read sent ahead fails at once,

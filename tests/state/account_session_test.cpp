@@ -165,6 +165,40 @@ TEST_F(AccountFixture, ARestoreTheKeyringGivesUpOnSaysSo)
     }
 }
 
+// A keyring prompt nobody answered at start-up is not opened again by the sign-in: the person
+// meets one wait, not two, and the sign-in lives in memory.
+TEST_F(AccountFixture, ASignInAfterAStartUpReadThatGaveUpDoesNotWaitForTheKeyringAgain)
+{
+    storeTokens();
+    storage->holdReads = true;
+    storage->failReads = true;
+    storage->trouble = platform::SecureStorageTrouble::noAnswer;
+    auto restoring = store->restoreSession();
+    ASSERT_TRUE(spinUntil([&] { return store->keyringWaiting(); }));
+    storage->open();  // the read's time limit passes: it gives up
+    runSync(std::move(restoring));
+    EXPECT_EQ(storage->waitsStarted, 1);
+
+    storage->failReads = false;
+    storage->holdWrites = true;  // a write would wait for the prompt again
+    server.on("POST", api("/auth/verify-otp"),
+              FakeResponse::ok(QJsonObject{{"accessToken", "a9"}, {"refreshToken", "r9"}}));
+    answerProfile();
+    bool verified = false;
+    QObject context;
+    QCoro::connect(store->verify(QStringLiteral("9876543210"), QStringLiteral("123456"), false), &context,
+                   [&] { verified = true; });
+    EXPECT_TRUE(spinUntil([&] { return verified; }, 3s));
+    EXPECT_EQ(storage->waitsStarted, 1);
+    EXPECT_FALSE(store->keyringSaving());
+    EXPECT_TRUE(client->hasSession());
+    EXPECT_EQ(store->keyringNotice(),
+              "The keyring did not answer, so this sign-in will not be remembered. You will need to sign in again "
+              "the next time you open Mintora.");
+    EXPECT_EQ(storage->values.value(QStringLiteral("mintora_refresh")), QStringLiteral("r1"));  // as it was
+    storage->open();
+}
+
 // The code is spent once the service answers: a keyring that cannot keep the session must not
 // turn a good sign-in into a failure. The page is told the session will not be remembered.
 TEST_F(AccountFixture, ASignInTheKeyringCannotKeepSucceedsAndSaysItWillNotBeRemembered)

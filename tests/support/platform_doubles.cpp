@@ -14,14 +14,17 @@ void MemorySecureStorage::fail() const
 void MemorySecureStorage::open()
 {
     holdReads = false;
+    holdWrites = false;
     emit m_latch.opened();
 }
 
 QCoro::Task<std::optional<QString>> MemorySecureStorage::read(QString key)
 {
     log.append(QStringLiteral("read ") + key);
-    if (holdReads)
+    if (holdReads) {
+        ++waitsStarted;
         co_await qCoro(&m_latch, &KeyringLatch::opened);
+    }
     if (failReads)
         fail();
     if (auto it = values.constFind(key); it != values.constEnd())
@@ -38,6 +41,10 @@ QCoro::Task<> MemorySecureStorage::prefetch(QStringList keys)
 QCoro::Task<> MemorySecureStorage::write(QString key, QString value)
 {
     log.append(QStringLiteral("write ") + key);
+    if (holdWrites) {
+        ++waitsStarted;
+        co_await qCoro(&m_latch, &KeyringLatch::opened);
+    }
     if (failWrites)
         fail();
     values.insert(key, value);
@@ -47,6 +54,10 @@ QCoro::Task<> MemorySecureStorage::write(QString key, QString value)
 QCoro::Task<> MemorySecureStorage::remove(QString key)
 {
     log.append(QStringLiteral("delete ") + key);
+    if (holdWrites) {
+        ++waitsStarted;
+        co_await qCoro(&m_latch, &KeyringLatch::opened);
+    }
     if (failWrites)
         fail();
     values.remove(key);

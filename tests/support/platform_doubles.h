@@ -22,8 +22,8 @@ signals:
 };
 
 // Secure storage in memory. `failReads`/`failWrites` make the next calls fail like a keyring in
-// the state `trouble` names; while `holdReads` is set, reads wait for `open()`, like a keyring
-// waiting for its password.
+// the state `trouble` names; while `holdReads` (`holdWrites`) is set, reads (writes and deletes)
+// wait for `open()`, like a keyring waiting for its password; `waitsStarted` counts those waits.
 class MemorySecureStorage final : public platform::SecureStorage {
 public:
     QCoro::Task<std::optional<QString>> read(QString key) override;
@@ -31,7 +31,7 @@ public:
     QCoro::Task<> remove(QString key) override;
     // Only noted: reads here cost nothing.
     QCoro::Task<> prefetch(QStringList keys) override;
-    // Lets held reads go on.
+    // Lets held calls go on.
     void open();
 
     QMap<QString, QString> values;
@@ -40,6 +40,8 @@ public:
     bool failWrites = false;
     platform::SecureStorageTrouble trouble = platform::SecureStorageTrouble::unavailable;
     bool holdReads = false;
+    bool holdWrites = false;
+    int waitsStarted = 0;
 
 private:
     [[noreturn]] void fail() const;

@@ -170,6 +170,14 @@ QWidget* OtpStep::buildBody()
     notices_ = new QVBoxLayout;
     notices_->setSpacing(AppSpacing::s8);
     column->addLayout(notices_);
+    // The keyring's own prompt may sit behind the window: the page says what the sign-in waits for.
+    keyringWait_ = new InlineNotice(QStringLiteral("Waiting for the keyring: answer the system's prompt to save your sign-in."),
+                                   BadgeTone::info, body);
+    keyringWait_->setObjectName(QStringLiteral("otpKeyringWait"));
+    keyringWait_->hide();
+    column->addWidget(keyringWait_);
+    connect(&AccountStore::instance(), &AccountStore::changed, keyringWait_,
+            [this] { keyringWait_->setVisible(verifying_ && AccountStore::instance().keyringSaving()); });
 
     auto* boxRow = new QHBoxLayout;
     boxRow->setSpacing(AppSpacing::s8);

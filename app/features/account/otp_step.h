@@ -67,6 +67,8 @@ public:
     bool verifying() const { return verifying_; }
     std::optional<QString> errorText() const { return error_; }
     std::optional<QString> infoText() const { return info_; }
+    // Shown while the sign-in waits for the keyring's prompt.
+    InlineNotice* keyringWaitNotice() const { return keyringWait_; }
 
     void verify();
     void resend();
@@ -100,6 +102,7 @@ private:
     QVBoxLayout* notices_ = nullptr;
     InlineNotice* errorNotice_ = nullptr;
     InlineNotice* infoNotice_ = nullptr;
+    InlineNotice* keyringWait_ = nullptr;
     AppButton* verify_ = nullptr;
     AppButton* resend_ = nullptr;
     AppButton* back_ = nullptr;

@@ -169,6 +169,30 @@ TEST_F(OtpStepTest, ForbiddenLeadsToBlockedAndOtherErrorsStay)
     EXPECT_EQ(verified, 0);
 }
 
+// The keyring may ask the person to create or unlock a keyring before the sign-in is kept: the
+// page says what it waits for until the keyring answers.
+TEST_F(OtpStepTest, WhileTheKeyringHoldsTheSignInThePageSaysWhatItWaitsFor)
+{
+    server.on("POST", api("/auth/verify-otp"),
+              FakeResponse::ok(QJsonObject{{"accessToken", "a9"}, {"refreshToken", "r9"}}));
+    answerProfile();
+    storage->holdWrites = true;
+    open();
+    paste(1, QStringLiteral("123456"));
+    InlineNotice* notice = step->keyringWaitNotice();
+    EXPECT_FALSE(notice->isVisible());
+    step->verifyButton()->activate();
+    ASSERT_TRUE(waitFor([&] { return notice->isVisible(); }));
+    EXPECT_EQ(notice->message(), QStringLiteral("Waiting for the keyring: answer the system's prompt to save your sign-in."));
+    EXPECT_EQ(storage->waitsStarted, 1);
+    EXPECT_EQ(verified, 0);
+
+    storage->open();
+    ASSERT_TRUE(waitFor([&] { return verified == 1; }));
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_EQ(storage->values.value(QStringLiteral("mintora_refresh")), QStringLiteral("r9"));
+}
+
 TEST_F(OtpStepTest, BackAndChangeAreOffWhileVerifying)
 {
     server.on("POST", api("/auth/verify-otp"), FakeResponse::hang());
