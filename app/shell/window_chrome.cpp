@@ -124,6 +124,7 @@ private:
             piece->show();
             layer->addChrome(piece);
         }
+        layer->setCaptionInset(kWindowControlsInset);
         connect(layer, &OverlayLayer::windowResized, this, [this] { place(); });
         place();
     }
@@ -154,11 +155,16 @@ void setUseCustomChrome(bool on)
     customChrome = on;
 }
 
+QSize minimumWindowSize(const QRect& available)
+{
+    return available.isEmpty() ? kMinimumWindowSize : kMinimumWindowSize.boundedTo(available.size());
+}
+
 QRect firstWindowFrame(const QRect& available)
 {
     if (available.isEmpty())
         return QRect(QPoint(), kFirstWindowSize);
-    const QSize size = kFirstWindowSize.boundedTo(available.size()).expandedTo(kMinimumWindowSize);
+    const QSize size = kFirstWindowSize.boundedTo(available.size()).expandedTo(minimumWindowSize(available));
     const QPoint offset((available.width() - size.width()) / 2, (available.height() - size.height()) / 2);
     return QRect(available.topLeft() + QPoint(std::max(0, offset.x()), std::max(0, offset.y())), size);
 }
@@ -172,11 +178,11 @@ QCoro::Task<> initWindowChrome()
     platform::WindowOptions options;
     options.titleBarStyle = platform::TitleBarStyle::hidden;
     options.windowButtonVisibility = true;
-    options.minimumSize = kMinimumWindowSize;
     options.backgroundColor = AppColors::white;
     options.title = QStringLiteral("Mintora");
     const QRect bounds = manager->bounds();
     const platform::Display display = platform::screenInfo().displayNearest(bounds.center());
+    options.minimumSize = minimumWindowSize(display.availableGeometry);
     if (display.availableGeometry.isEmpty()) {
         options.size = kFirstWindowSize;
         options.center = true;

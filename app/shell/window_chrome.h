@@ -33,9 +33,13 @@ void showWindowWithContent(QWidget* content);
 
 // The first frame of the window inside a screen's available area: the preferred size centred,
 // but never larger than the area (a 1366 by 768 screen would push the top bar and the caption
-// buttons off the screen) and never below the minimum size; a screen smaller than the minimum
-// gets the minimum at the area's top left, so the top bar stays reachable.
+// buttons off the screen); a screen smaller than the minimum size is filled.
 QRect firstWindowFrame(const QRect& available);
+
+// The window's minimum size on a screen whose available area (logical pixels, whatever the
+// scale) is `available`: 1100 by 700, but never more than that area, so the caption buttons
+// and the right edge stay on the screen. Without a known area, 1100 by 700.
+QSize minimumWindowSize(const QRect& available);
 
 // Wraps everything the application shows: the child, the top drag strip and the caption buttons
 // above it (and above every dialog and side sheet). With the flag off, the child unchanged.

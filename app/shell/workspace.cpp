@@ -14,12 +14,14 @@
 #include "state/quiet_reload.h"
 #include "state/tx_meta.h"
 #include "ui/app_button.h"
+#include "ui/overlay_layer.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_spacing.h"
 #include "ui/tokens/app_text.h"
 #include "ui/tr.h"
 #include "ui/ui_guard.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QJsonObject>
 #include <QProgressBar>
@@ -110,6 +112,9 @@ Workspace::Workspace(Section section, Options options, QWidget* parent)
     sideways_->setWidgetResizable(true);
     sideways_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     sideways_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The scroll areas draw no focus look, so they take no Tab stop (Tab still scrolls the focused
+    // control into view).
+    sideways_->setFocusPolicy(Qt::NoFocus);
     outer->addWidget(sideways_);
 
     frame_ = new QWidget;
@@ -180,6 +185,7 @@ Workspace::Workspace(Section section, Options options, QWidget* parent)
     sectionScroll_->setFrameShape(QFrame::NoFrame);
     sectionScroll_->setWidgetResizable(true);
     sectionScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sectionScroll_->setFocusPolicy(Qt::NoFocus);
     page_ = new QWidget;
     page_->setObjectName(QStringLiteral("workspacePage"));
     pageLayout_ = new QVBoxLayout(page_);
@@ -203,10 +209,12 @@ Workspace::Workspace(Section section, Options options, QWidget* parent)
     shortcuts_ = new WorkspaceShortcuts(
         this,
         [this](Section target) {
-            if (target == Section::search)
+            if (target == Section::search) {
                 openSearch();
-            else
+            } else {
                 go(target);
+                focusPage();
+            }
         },
         [this] { toggleSidebar(); });
 
@@ -286,6 +294,7 @@ void Workspace::openSearchResult(const QString& kind, const QString& id)
     if (!section)
         return;
     go(*section);
+    focusPage();
     switch (*section) {
     case Section::ledger:
         if (const PartyPtr party = store_->partyFor(id))
@@ -345,6 +354,12 @@ void Workspace::openRecord(Section section, const QString& id)
     }
 }
 
+void Workspace::focusPage()
+{
+    if (view_ && viewSection_ != Section::search)
+        view_->setFocus(Qt::OtherFocusReason);
+}
+
 void Workspace::showBill(BillPtr bill)
 {
     if (bill && options_.sheets.billDetail)
@@ -384,6 +399,8 @@ void Workspace::showEvent(QShowEvent* event)
         tookFocus_ = true;
         setFocus(Qt::OtherFocusReason);
     }
+    if (OverlayLayer* layer = OverlayLayer::install(window()))
+        layer->setHome(view_);
 }
 
 void Workspace::relayout()
@@ -416,6 +433,8 @@ void Workspace::placeSectionView()
             updateView_(context());
         return;
     }
+    QWidget* focus = QApplication::focusWidget();
+    const bool focusInOldView = view_ && focus && (focus == view_ || view_->isAncestorOf(focus));
     if (view_) {
         // Later: the old view may be the one whose button switched the section.
         pageLayout_->itemAt(0)->widget()->layout()->removeWidget(view_);
@@ -431,6 +450,11 @@ void Workspace::placeSectionView()
         // Stretched when the view grows, at the top when it keeps to its own height.
         static_cast<QVBoxLayout*>(column->layout())->insertWidget(0, view_, 1);
         view_->show();
+        // The keys stay alive: the focus that was in the old view moves to the new one.
+        if (focusInOldView)
+            view_->setFocus(Qt::OtherFocusReason);
     }
+    if (OverlayLayer* layer = OverlayLayer::of(this))
+        layer->setHome(view_);
     sectionScroll_->verticalScrollBar()->setValue(0);
 }

@@ -92,6 +92,9 @@ public:
     // record's sheet. An unknown kind or id does nothing more.
     void openSearchResult(const QString& kind, const QString& id);
     void showBill(BillPtr bill);
+    // The section view takes the keyboard focus (after a section shortcut or a search result),
+    // so the keys work at once and Tab starts at the page's first control.
+    void focusPage();
 
     QString sectionSlugShown() const;
 

@@ -14,6 +14,7 @@ namespace {
 
 constexpr qreal kIconGap = 7;
 constexpr qreal kSpinnerGap = 8;
+constexpr qreal kRingGap = 2;  // between a filled button's focus outline and its fill
 
 }  // namespace
 
@@ -227,8 +228,20 @@ void AppButton::paintEvent(QPaintEvent*)
     const QRectF box = QRectF(rect());
     const qreal bw = l.borderWidth;
     p.setPen(Qt::NoPen);
-    p.setBrush(fill_.current());
-    p.drawRoundedRect(box, AppRadius::br, AppRadius::br);
+    const bool filled = variant_ == AppButtonVariant::primary || variant_ == AppButtonVariant::danger;
+    if (filled && focused()) {
+        // A brand outline on a brand fill would not show: the outline sits at the edge, a ring of
+        // the surface colour parts it from the fill.
+        p.setBrush(AppColors::surface);
+        p.drawRoundedRect(box, AppRadius::br, AppRadius::br);
+        const qreal inset = bw + kRingGap;
+        p.setBrush(fill_.current());
+        p.drawRoundedRect(box.adjusted(inset, inset, -inset, -inset), AppRadius::br - inset / 2,
+                          AppRadius::br - inset / 2);
+    } else {
+        p.setBrush(fill_.current());
+        p.drawRoundedRect(box, AppRadius::br, AppRadius::br);
+    }
     if (border_.current().alpha() > 0) {
         p.setPen(QPen(border_.current(), bw));
         p.setBrush(Qt::NoBrush);

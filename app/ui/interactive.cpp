@@ -87,7 +87,9 @@ void Interactive::onStateChanged()
 void Interactive::applyEnabled()
 {
     setFocusPolicy(isInteractive() ? Qt::TabFocus : Qt::NoFocus);
-    if (!isInteractive() && hasFocus())
+    // As a disabled Qt widget does: the focus moves on rather than vanishing, so the keys keep
+    // working (inside a sheet it stays inside the sheet).
+    if (!isInteractive() && hasFocus() && !focusNextChild())
         clearFocus();
     setCursor(cursor_ ? *cursor_ : (isInteractive() ? Qt::PointingHandCursor : Qt::ArrowCursor));
 }

@@ -1,8 +1,10 @@
 #include "ui/overlay_layer.h"
 
+#include "ui/focus_rule.h"
 #include "ui/overlay_outcome.h"
 #include "ui/overlay_route.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
@@ -25,6 +27,11 @@ void OverlayOutcome::complete(std::any value)
 OverlayLayer::OverlayLayer(QWidget* window) : QObject(window), window_(window)
 {
     window->installEventFilter(this);
+    focus_rule::trackInput();
+    connect(qApp, &QApplication::focusChanged, this, [this] {
+        if (hasOpenRoute())
+            scheduleFocusCheck();
+    });
 }
 
 OverlayLayer* OverlayLayer::install(QWidget* window)
@@ -119,6 +126,34 @@ void OverlayLayer::scheduleRestack()
         if (restackPending_)
             restack();
     });
+}
+
+void OverlayLayer::scheduleFocusCheck()
+{
+    if (focusCheckPending_)
+        return;
+    focusCheckPending_ = true;
+    // Later: a focused control that is being deleted or hidden hands the focus on first.
+    QTimer::singleShot(0, this, [this] {
+        focusCheckPending_ = false;
+        checkFocus();
+    });
+}
+
+void OverlayLayer::checkFocus()
+{
+    const QList<OverlayRoute*> open = openRoutes();
+    if (open.isEmpty() || !window_->isActiveWindow())
+        return;
+    OverlayRoute* top = open.last();
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && (focus == top || top->isAncestorOf(focus) || focus->window() != window_))
+        return;
+    for (const auto& entry : topEntries_) {
+        if (focus && entry && entry->isAncestorOf(focus))
+            return;
+    }
+    focus_rule::enter(top);
 }
 
 bool OverlayLayer::eventFilter(QObject* watched, QEvent* event)

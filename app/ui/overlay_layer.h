@@ -33,6 +33,16 @@ public:
     void addChrome(QWidget* chrome);
     bool contains(const QWidget* entry) const;
 
+    // The room the window's caption buttons take at the window's top right (none without the
+    // custom chrome): what reaches that corner keeps it free.
+    void setCaptionInset(int inset) { captionInset_ = inset; }
+    int captionInset() const { return captionInset_; }
+
+    // Where the focus goes when a closing overlay's opener is gone and no overlay is left: the
+    // page's content, which the shell names.
+    void setHome(QWidget* home) { home_ = home; }
+    QWidget* home() const { return home_; }
+
 signals:
     // The window's area changed; entries lay themselves out again.
     void windowResized(const QRect& area);
@@ -44,10 +54,16 @@ private:
     explicit OverlayLayer(QWidget* window);
     void restack();
     void scheduleRestack();
+    // Keeps the focus inside the topmost open overlay: nothing behind a modal one takes it.
+    void scheduleFocusCheck();
+    void checkFocus();
 
     QWidget* window_;
     QList<QPointer<OverlayRoute>> routes_;
     QList<QPointer<QWidget>> topEntries_;
     QList<QPointer<QWidget>> chrome_;
     bool restackPending_ = false;
+    bool focusCheckPending_ = false;
+    QPointer<QWidget> home_;
+    int captionInset_ = 0;
 };

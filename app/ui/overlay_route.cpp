@@ -1,6 +1,7 @@
 #include "ui/overlay_route.h"
 
 #include "i18n/i18n.h"
+#include "ui/focus_rule.h"
 #include "ui/overlay_layer.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QVariantAnimation>
 
 Q_LOGGING_CATEGORY(lcOverlay, "mintora.ui.overlay")
@@ -50,9 +52,9 @@ void OverlayRoute::open()
     show();
     layoutContent(0);
     if (QWidget* target = initialFocus())
-        target->setFocus(Qt::OtherFocusReason);
+        focus_rule::give(target);
     else
-        setFocus(Qt::OtherFocusReason);
+        focus_rule::enter(this);
     animation_->setDirection(QAbstractAnimation::Forward);
     animation_->start();
 }
@@ -65,10 +67,7 @@ void OverlayRoute::close(std::any value)
     outcome_->complete(std::move(value));
     // The page underneath takes input again while the route slides or fades away.
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    if (previousFocus_ && previousFocus_->isVisible())
-        previousFocus_->setFocus(Qt::OtherFocusReason);
-    else if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
-        focus->clearFocus();
+    returnFocus();
     if (progress_ <= 0 && animation_->state() != QAbstractAnimation::Running) {
         finishExit();
         return;
@@ -77,6 +76,27 @@ void OverlayRoute::close(std::any value)
     animation_->setDirection(QAbstractAnimation::Backward);
     if (animation_->state() != QAbstractAnimation::Running)
         animation_->start();
+}
+
+void OverlayRoute::returnFocus()
+{
+    QWidget* focus = QApplication::focusWidget();
+    const bool focusHere = !focus || focus == this || isAncestorOf(focus);
+    if (!focusHere || !layer_)
+        return;  // the focus has moved on already (a route opened from this one)
+    QWidget* back = previousFocus_;
+    if (back && back->isVisible() && back->isEnabled() && !isAncestorOf(back) && !inClosingOverlay(back)) {
+        focus_rule::give(back);
+        return;
+    }
+    // The opener is gone: the route underneath, else the page's content.
+    const QList<OverlayRoute*> open = layer_->openRoutes();
+    if (!open.isEmpty())
+        focus_rule::enter(open.last());
+    else if (QWidget* home = layer_->home(); home && home->isVisible())
+        focus_rule::give(home);
+    else if (focus)
+        focus->clearFocus();
 }
 
 void OverlayRoute::setOwned(const QList<QObject*>& owned)
@@ -150,14 +170,16 @@ void OverlayRoute::keyPressEvent(QKeyEvent* event)
 bool OverlayRoute::focusNextPrevChild(bool next)
 {
     // Tab cycles inside the route; the page underneath never takes the focus.
-    QList<QWidget*> chain;
-    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
-        if (isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
-            chain.append(w);
-    }
+    const QList<QWidget*> chain = focus_rule::tabStops(this);
     if (chain.isEmpty())
         return true;
     QWidget* current = QApplication::focusWidget();
+    if (current && isAncestorOf(current) && !chain.contains(current)) {
+        // The focused control is going away (hidden with its panel, or no longer a Tab stop while
+        // it is busy): the rule picks anew rather than the first stop, the close button.
+        focus_rule::enter(this);
+        return true;
+    }
     qsizetype at = chain.indexOf(current);
     if (at < 0)
         at = next ? -1 : 0;
@@ -176,6 +198,30 @@ bool closeOverlay(QWidget* from, std::any value)
             route->close(std::move(value));
             return true;
         }
+    }
+    return false;
+}
+
+void refocusOverlay(QWidget* from)
+{
+    const QPointer<QWidget> guard(from);
+    // After the swap has run its course (footers follow the same change later).
+    QTimer::singleShot(0, from, [guard] {
+        for (QWidget* w = guard; w; w = w->parentWidget()) {
+            if (auto* route = qobject_cast<OverlayRoute*>(w)) {
+                if (!route->isClosing())
+                    focus_rule::enter(route);
+                return;
+            }
+        }
+    });
+}
+
+bool inClosingOverlay(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (const auto* route = qobject_cast<const OverlayRoute*>(w))
+            return route->isClosing();
     }
     return false;
 }

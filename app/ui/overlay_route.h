@@ -56,7 +56,7 @@ protected:
     virtual void layoutContent(qreal progress) = 0;
     // The content's rectangle (clicks outside it fall on the barrier).
     virtual QRect contentRect() const = 0;
-    // Where the focus goes when the route opens; the route itself when null.
+    // Where the focus goes when the route opens; the focus rule's choice when null.
     virtual QWidget* initialFocus() { return nullptr; }
     // Paints what lies between the barrier and the content (shadows).
     virtual void paintUnderContent(QPainter& painter) {}
@@ -71,6 +71,8 @@ protected:
 private:
     void finishExit();
     void releaseOwned();
+    // Back to the opener; when it is gone, to the route underneath or the page's content.
+    void returnFocus();
 
     QPointer<OverlayLayer> layer_;
     Look look_;
@@ -88,6 +90,13 @@ private:
 // Closes the sheet or dialog that holds `from` with `value` (empty: no value); what a body or
 // a footer button calls to finish. False when `from` is not inside an open overlay.
 bool closeOverlay(QWidget* from, std::any value = {});
+
+// Focuses the overlay that holds `from` by the focus rule again, once the current change is
+// done: what a sheet calls when it swaps its content (a saved or result panel).
+void refocusOverlay(QWidget* from);
+
+// Whether `widget` lies in a sheet or dialog that is closing.
+bool inClosingOverlay(const QWidget* widget);
 
 // Whether `widget` lies in a sheet or dialog that is open and not closing: a result that arrives
 // after its overlay was closed tells nobody.

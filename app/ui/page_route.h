@@ -27,7 +27,6 @@ public:
 protected:
     void layoutContent(qreal progress) override;
     QRect contentRect() const override { return rect(); }
-    QWidget* initialFocus() override { return page_; }
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

@@ -8,6 +8,7 @@
 #include "ui/tokens/app_durations.h"
 #include "ui/tokens/app_elevation.h"
 
+#include <QLayout>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QScrollArea>
@@ -72,7 +73,14 @@ SideSheet::SideSheet(const QString& title, int width, SideSheetOptions& options,
     close->setTooltip(QStringLiteral("Close (Esc)"));
     close->setOnPressed([this] { closeOverlay(this); });
     closeButton_ = close;
-    column->addWidget(overlay_chrome::header(title, options.subtitle, 2, close));
+    QWidget* header = overlay_chrome::header(title, options.subtitle, 2, close);
+    // The sheet reaches the window's top right corner: its close button stays clear of the
+    // window's own caption buttons there.
+    if (const OverlayLayer* layer = OverlayLayer::of(parent); layer && layer->captionInset() > 0) {
+        const QMargins m = header->layout()->contentsMargins();
+        header->layout()->setContentsMargins(m.left(), m.top(), m.right() + layer->captionInset(), m.bottom());
+    }
+    column->addWidget(header);
     column->addWidget(overlay_chrome::divider());
 
     auto* padded = new QWidget;

@@ -166,6 +166,24 @@ TEST(Program, SignsInVisitsEverySectionAndSignsOut)
     if (!language.isEmpty() || !qEnvironmentVariableIsEmpty("MINTORA_SCREENSHOT_DIR"))
         chooseLanguage(QStringLiteral("en"));
 
+    // From the keyboard: the customers' "Add customer" button with its focus ring, the party form
+    // it opens (its first field focused) beside the window's caption buttons, and Esc closing it.
+    click(visibleNamed(QStringLiteral("navTile.customers")));
+    ASSERT_TRUE(waitUntil([] { return shownSection() == QStringLiteral("customers"); }));
+    QWidget* add = waitForNamed(QStringLiteral("partyAdd"));
+    ASSERT_NE(add, nullptr);
+    add->setFocus(Qt::TabFocusReason);
+    screenshot(program.window(), QStringLiteral("%1-focused-primary-button").arg(shot++, 2, 10, QLatin1Char('0')));
+    QTest::keyClick(add, Qt::Key_Space);
+    ASSERT_NE(waitForNamed(QStringLiteral("partyFormBody")), nullptr);
+    EXPECT_TRUE(waitUntil([] {
+        QWidget* body = visibleNamed(QStringLiteral("partyFormBody"));
+        return body && body->isAncestorOf(QApplication::focusWidget());
+    })) << "the form opens with its first field focused";
+    screenshot(program.window(), QStringLiteral("%1-sheet-beside-caption-buttons").arg(shot++, 2, 10, QLatin1Char('0')));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("partyFormBody")) == nullptr; }));
+
     QWidget* account = waitForNamed(QStringLiteral("profileMenu"));
     ASSERT_NE(account, nullptr);
     click(account);

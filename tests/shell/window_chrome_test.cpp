@@ -4,6 +4,7 @@
 #include "shell/window_chrome_controls.h"
 #include "support/run_sync.h"
 #include "ui/overlay_layer.h"
+#include "ui/side_sheet.h"
 #include "ui/tokens/app_colors.h"
 
 #include <QLabel>
@@ -214,7 +215,7 @@ TEST_F(WindowChrome, FirstWindowFitsAndIsCentredOnTheScreenItStartsOn)
         {"1600 by 900 with a top bar", QRect(0, 27, 1600, 873), QRect(80, 27, 1440, 873)},
         {"large", QRect(0, 0, 2560, 1400), QRect(560, 250, 1440, 900)},
         {"second screen", QRect(1920, 0, 1920, 1080), QRect(1920 + 240, 90, 1440, 900)},
-        {"smaller than the minimum", QRect(0, 0, 1024, 600), QRect(0, 0, 1100, 700)},
+        {"smaller than the minimum: filled", QRect(0, 0, 1024, 600), QRect(0, 0, 1024, 600)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,6 +229,59 @@ TEST_F(WindowChrome, FirstWindowFitsAndIsCentredOnTheScreenItStartsOn)
     runSync(initWindowChrome());
     EXPECT_EQ(manager->options.size, QSize(1366, 728));
     EXPECT_EQ(manager->options.position, QPoint(1920, 0));
+}
+
+TEST_F(WindowChrome, TheWindowFitsTheScreenAtEveryScale)
+{
+    // The screen's area in logical pixels: a 1920 by 1080 screen at scale 2 is 960 by 540.
+    struct Case {
+        const char* name;
+        platform::Display display;
+        QSize minimum;
+        QRect frame;
+    };
+    const Case cases[] = {
+        {"1920 by 1080 at scale 1", {"main", QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040), 1.0},
+         QSize(1100, 700), QRect(240, 70, 1440, 900)},
+        {"1920 by 1080 at scale 1.5", {"main", QRect(0, 0, 1280, 720), QRect(0, 0, 1280, 693), 1.5},
+         QSize(1100, 693), QRect(0, 0, 1280, 693)},
+        {"1920 by 1080 at scale 2", {"main", QRect(0, 0, 960, 540), QRect(0, 0, 960, 540), 2.0}, QSize(960, 540),
+         QRect(0, 0, 960, 540)},
+        {"unknown screen", {}, QSize(1100, 700), QRect()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        screens->all = {c.display};
+        runSync(initWindowChrome());
+        EXPECT_EQ(manager->options.minimumSize, c.minimum);
+        if (c.frame.isNull()) {
+            EXPECT_EQ(manager->options.size, QSize(1440, 900));
+            EXPECT_TRUE(manager->options.center);
+        } else {
+            EXPECT_EQ(manager->options.size, c.frame.size());
+            EXPECT_EQ(manager->options.position, c.frame.topLeft());
+        }
+    }
+}
+
+TEST_F(WindowChrome, ASideSheetKeepsTheCaptionButtonsCornerFreeAsTheTopBarDoes)
+{
+    QWidget window;
+    window.resize(1200, 800);
+    QWidget* root = windowChromeBuilder(new QWidget);
+    root->setParent(&window);
+    root->setGeometry(window.rect());
+    window.show();
+    openSideSheet(root, [](QWidget*) { return new QLabel(QStringLiteral("Body")); }, QStringLiteral("Bill"), 620, {});
+    auto* sheet = window.findChild<SideSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(testing_support::spinUntil([&] { return sheet->x() == 1200 - 620; }));
+    auto* controls = window.findChild<WindowControls*>();
+    ASSERT_NE(controls, nullptr);
+    const QRect close(sheet->closeButton()->mapTo(&window, QPoint()), sheet->closeButton()->size());
+    const QRect captions(controls->mapTo(&window, QPoint()), controls->size());
+    EXPECT_LE(close.right(), 1200 - kWindowControlsInset) << "clear of the caption buttons' column";
+    EXPECT_FALSE(close.intersects(captions));
 }
 
 }  // namespace

@@ -38,6 +38,8 @@ QScrollArea* pickerScroll(QWidget* list, QWidget* parent)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // No Tab stop of its own (it draws no focus look): Tab goes from the search box to the rows.
+    scroll->setFocusPolicy(Qt::NoFocus);
     return scroll;
 }
 

@@ -11,6 +11,7 @@
 #include "ui/dropdown.h"
 #include "ui/fields/app_text_field.h"
 #include "ui/fields/field_style.h"
+#include "ui/focus_rule.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_spacing.h"
 #include "ui/tokens/app_text.h"
@@ -181,7 +182,7 @@ QWidget* InvoiceEditorPage::buildItems()
         const int key = state_.addLine();
         touch();
         if (LineRow* row = lineRows_.value(key))
-            row->nameField()->setFocus();
+            focus_rule::give(row->nameField()->editor());
     });
     itemsPanel_->setTrailing(add);
     return itemsPanel_;
@@ -207,10 +208,13 @@ void InvoiceEditorPage::refreshItems()
             ++it;
         }
     }
+    bool rowsMoved = false;
+    QList<QWidget*> rowsInOrder;
     for (int i = 0; i < state_.lines.size(); ++i) {
         const LineDraft& line = state_.lines[i];
         LineRow* row = lineRows_.value(line.key);
         if (!row) {
+            rowsMoved = true;
             LineRow::Actions actions;
             actions.typedName = [this](int key, const QString& text) {
                 state_.typeName(key, text);
@@ -239,11 +243,23 @@ void InvoiceEditorPage::refreshItems()
             lineRows_.insert(line.key, row);
         }
         if (linesColumn_->indexOf(row) != i) {
+            rowsMoved = true;
             linesColumn_->removeWidget(row);
             linesColumn_->insertWidget(i, row);
         }
         row->show();
         row->sync(line, state_);
+        rowsInOrder.append(row);
+    }
+    if (rowsMoved) {
+        // Tab follows the page from top to bottom: the details, "Add item", the rows, then
+        // notes, totals and the payment or status panel (rows are built after all of those).
+        QList<QWidget*> groups{findChild<QWidget*>(QStringLiteral("detailsPanel")),
+                               findChild<QWidget*>(QStringLiteral("addItem"))};
+        groups += rowsInOrder;
+        for (const char* panel : {"notesPanel", "totalsPanel", "paymentPanel", "statusPanel"})
+            groups.append(findChild<QWidget*>(QLatin1String(panel)));
+        focus_rule::chainInOrder(groups);
     }
 }
 

@@ -77,6 +77,8 @@ QScrollArea* scrolling(QWidget* content)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // No Tab stop of its own: it draws no focus look (Tab still scrolls the focused field into view).
+    scroll->setFocusPolicy(Qt::NoFocus);
     return scroll;
 }
 
@@ -92,7 +94,8 @@ InvoiceEditorPage::InvoiceEditorPage(std::shared_ptr<DemoStore> store, std::opti
     : QWidget(parent), store_(store), state_(std::move(store), std::move(existing), std::move(prefill), isEstimate)
 {
     setObjectName(QStringLiteral("invoiceEditor"));
-    setFocusPolicy(Qt::StrongFocus);
+    // A click on the page's background keeps the focus (and Ctrl+S) on the page; no Tab stop.
+    setFocusPolicy(Qt::ClickFocus);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, AppColors::canvas);

@@ -72,7 +72,8 @@ void PickRow::paintEvent(QPaintEvent*)
     if (!hovered() && !pressed() && !focused())
         return;
     QPainter painter(this);
-    paintBorderedBox(painter, rect(), AppColors::hover, focused() ? AppColors::borderStrong : AppColors::hover,
+    // The keyboard focus shows in brand, as a focused table row's bar does.
+    paintBorderedBox(painter, rect(), AppColors::hover, focused() ? AppColors::brand : AppColors::hover,
                      AppRadius::br);
 }
 

@@ -105,7 +105,11 @@ void TxFormBody::refresh()
 {
     if (model_->saved()) {
         saved_->show(*model_);
-        stack_->setCurrentWidget(saved_);
+        if (stack_->currentWidget() != saved_) {
+            stack_->setCurrentWidget(saved_);
+            // The saved panel's primary button ("Done") takes the focus, so Enter and Esc work.
+            refocusOverlay(this);
+        }
     } else {
         fields_->refresh();
         stack_->setCurrentWidget(fields_);

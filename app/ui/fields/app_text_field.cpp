@@ -187,6 +187,8 @@ void AppTextField::buildEditor()
     styleEditor(e);
     e->setInputMethodHints(hintsFor(keyboard_));
     frame_->setContent(e);
+    // Focusing the field focuses its editor (the field itself takes no focus).
+    setFocusProxy(e);
     setText(current);
     refreshDecoration();
 }

@@ -17,7 +17,10 @@
 #include "ui/side_sheet.h"
 #include "ui/tr.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QTest>
+#include <QWindow>
 
 namespace billing_test {
 namespace {
@@ -233,6 +236,35 @@ TEST_F(DetailSheet, MarkPaidSettlesTheBalanceAndMarkUnpaidClearsItAfterAsking)
     const QJsonObject unpaid = lastBody("PUT", "/bills/" + billId(1));
     EXPECT_EQ(unpaid.value("status").toString(), QStringLiteral("sent"));
     EXPECT_DOUBLE_EQ(unpaid.value("paidAmount").toDouble(), 0);
+}
+
+TEST_F(DetailSheet, TheFirstClickAfterAToastAndEscCounts)
+{
+    serve("PUT", "/bills/" + billId(1), [](const FakeRequest& request) {
+        QJsonObject saved = request.json();
+        saved.insert("_id", billId(1));
+        return FakeResponse::ok(QJsonObject{{"bill", saved}});
+    });
+    int pagePresses = 0;
+    auto* pageButton = new AppButton(QStringLiteral("Customers"), AppButtonVariant::ghost, AppButtonSize::md, &window->widget);
+    pageButton->setGeometry(10, 300, 120, 34);
+    pageButton->setOnPressed([&] { ++pagePresses; });
+    pageButton->show();
+    ASSERT_NE(open("MN-2026-001"), nullptr);
+    ASSERT_TRUE(spinUntil([&] { return window->layer->openRoutes().last()->progress() >= 1.0; }));
+    // As the pointer does it: through the window, which picks the widget under the pointer.
+    QWindow* handle = window->widget.windowHandle();
+    const auto clickAt = [handle, this](QWidget* w) {
+        const QPoint at = w->mapTo(&window->widget, w->rect().center());
+        QTest::mouseMove(handle, at);
+        QTest::mouseClick(handle, Qt::LeftButton, {}, at);
+    };
+    clickAt(button("detailMarkPaid"));
+    ASSERT_TRUE(spinUntil([&] { return !toastMessages(ToastTone::success).isEmpty(); }, 3000ms));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([&] { return window->widget.findChildren<OverlayRoute*>().isEmpty(); }));
+    clickAt(pageButton);
+    EXPECT_EQ(pagePresses, 1);
 }
 
 TEST_F(DetailSheet, DeletingClosesTheSheetAndTellsTheOpener)

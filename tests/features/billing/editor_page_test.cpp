@@ -6,6 +6,7 @@
 #include "features/billing/invoice_document.h"
 #include "features/billing/invoice_editor_page.h"
 #include "features/billing/line_row.h"
+#include "support/focus_look.h"
 #include "support/overlay_teardown.h"
 #include "support/shown_window.h"
 #include "ui/app_button.h"
@@ -18,6 +19,7 @@
 #include "ui/toast.h"
 #include "ui/tr.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -248,6 +250,46 @@ TEST_F(EditorPage, LineRowsKeepTheirTextAndFocusWhenAnotherLineGoes)
 }
 
 // The line total and the remove button sit on the middle of the fields of their row.
+TEST_F(EditorPage, OpensOnTheCustomerAndTabFollowsThePageDownToThePayment)
+{
+    InvoiceEditorPage* editor = open();
+    ASSERT_NE(editor, nullptr);
+    auto* customer = editor->findChild<QWidget*>(QStringLiteral("customerBox"));
+    ASSERT_TRUE(spinUntil([&] { return customer->hasFocus(); }))
+        << "the first field has the focus, not "
+        << (QApplication::focusWidget() ? testing_support::describeStop(QApplication::focusWidget()).toStdString() : "none");
+    // A second line, added after the page was built, still comes in its place.
+    editor->findChild<AppButton*>(QStringLiteral("addItem"))->activate();
+    QWidget* form = editor->findChild<QWidget*>(QStringLiteral("editorForm"));
+    QStringList order;
+    for (QWidget* stop : testing_support::tabWalk(customer)) {
+        if (form->isAncestorOf(stop))
+            order << testing_support::describeStop(stop);
+    }
+    const QString line = QStringLiteral("QLineEdit in %1");
+    const QStringList row{line.arg("lineName"), "linePick", line.arg("lineQty"), line.arg("lineRate"),
+                          line.arg("lineDiscount"), "lineRemove"};
+    QStringList expected{"customerBox", "series", line.arg("customerGstin"), line.arg("number"),
+                         "FieldBox in date", "FieldBox in dueDate", "addItem"};
+    expected << row << row;
+    expected << "QPlainTextEdit in notes" << "QPlainTextEdit in terms" << "gstSwitch" << "roundOffEdit"
+             << "roundOffSwitch" << "status" << line.arg("received") << "paymentMode";
+    EXPECT_EQ(order, expected);
+}
+
+TEST_F(EditorPage, AddItemFocusesTheNewRowsFirstField)
+{
+    InvoiceEditorPage* editor = open();
+    auto* add = editor->findChild<AppButton*>(QStringLiteral("addItem"));
+    add->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(add, Qt::Key_Space);
+    ASSERT_EQ(editor->state().lines.size(), 2);
+    LineRow* added = editor->lineRow(editor->state().lines.last().key);
+    EXPECT_TRUE(added->nameField()->editor()->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), "Sugar");
+    EXPECT_EQ(editor->state().lines.last().name, QStringLiteral("Sugar")) << "typed text lands in the new row";
+}
+
 TEST_F(EditorPage, TheLineTotalIsCentredOnItsRow)
 {
     InvoiceEditorPage* editor = open();

@@ -15,6 +15,7 @@
 #include "ui/table/table_view.h"
 #include "ui/toast.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 
@@ -184,6 +185,37 @@ TEST_F(Pickers, TheCustomerPickerShowsNamesAsTypedAndReturnsTheChoice)
     ASSERT_TRUE(customer);
     EXPECT_EQ(customer->partyId, QStringLiteral("c2"));
     EXPECT_EQ(customer->name, QStringLiteral("Other"));
+}
+
+TEST_F(Pickers, TabFromTheSearchReachesTheFirstRowAndEnterOrSpacePicksIt)
+{
+    for (int key : {Qt::Key_Return, Qt::Key_Space}) {
+        SCOPED_TRACE(key == Qt::Key_Return ? "Enter" : "Space");
+        auto* picker = openCustomers();
+        ASSERT_NE(picker, nullptr);
+        ASSERT_TRUE(spinUntil([&] { return picker->searchField()->editor()->hasFocus(); }));
+        // A party's own name: no one-off row above the list.
+        type(picker->searchField(), QStringLiteral("Other"));
+        ASSERT_FALSE(picker->oneOffRow()->isVisibleTo(picker));
+        QTest::keyClick(picker->searchField()->editor(), Qt::Key_Tab);
+        QWidget* view = picker->table()->view();
+        ASSERT_TRUE(view->hasFocus()) << "one Tab, no stop in between: "
+                                      << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+        QTest::keyClick(view, Qt::Key(key));
+        ASSERT_TRUE(spinUntil([&] { return done; }));
+        ASSERT_TRUE(customer);
+        EXPECT_EQ(customer->partyId, QStringLiteral("c2"));
+    }
+    // A typed new name: Tab reaches the one-off row first.
+    auto* picker = openCustomers();
+    type(picker->searchField(), QStringLiteral("walk-in"));
+    QTest::keyClick(picker->searchField()->editor(), Qt::Key_Tab);
+    EXPECT_TRUE(picker->oneOffRow()->hasFocus());
+    EXPECT_TRUE(picker->oneOffRow()->focused());
+    QTest::keyClick(picker->oneOffRow(), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return done; }));
+    ASSERT_TRUE(customer);
+    EXPECT_EQ(customer->name, QStringLiteral("walk-in"));
 }
 
 TEST_F(Pickers, AnOutOfStockProductCanBeChosenWithItsPrice)

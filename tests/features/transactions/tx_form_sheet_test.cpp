@@ -24,6 +24,7 @@
 
 #include <QLineEdit>
 #include <QListView>
+#include <QApplication>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -318,6 +319,33 @@ TEST_F(TxSheetTest, ASimpleSaveShowsItsAmountWithoutPaise)
     ASSERT_TRUE(spinUntil([&] { return body->showsSavedPanel(); }));
     EXPECT_EQ(body->savedPanel()->total()->text(), QStringLiteral("₹1,000"));
     EXPECT_FALSE(body->savedPanel()->inclGst()->isVisibleTo(body->savedPanel()));
+}
+
+TEST_F(TxSheetTest, SavedFromTheKeyboardThePanelsDoneButtonHasTheFocusAndEscCloses)
+{
+    TxFormBody* body = openForm(TxCategory::simple, nullptr, QStringLiteral("c1"));
+    ASSERT_NE(body, nullptr);
+    ASSERT_TRUE(topRoute()->isAncestorOf(QApplication::focusWidget())) << "the form opens with a field focused";
+    type(body->fields()->amountField(), "1000");
+    AppButton* save = overlayButton("Save transaction");
+    save->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(save, Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return body->showsSavedPanel(); }));
+    // The offscreen platform drops this window's activation while the saved panel comes in
+    // (nothing else is shown); a window manager gives it back, and so does the test.
+    w.widget.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.widget));
+    AppButton* done = overlayButton("Done");
+    ASSERT_NE(done, nullptr);
+    EXPECT_TRUE(spinUntil([&] { return done->hasFocus(); }));
+    // Tab stays inside the sheet.
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_TRUE(topRoute()->isAncestorOf(QApplication::focusWidget())) << "Tab " << i + 1;
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(spinUntil([&] { return topRoute() == nullptr; }));
 }
 
 TEST_F(TxSheetTest, AnEditKeepsItsWordingAfterAddAnother)

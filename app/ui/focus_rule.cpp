@@ -1,0 +1,134 @@
+#include "ui/focus_rule.h"
+
+#include "ui/app_button.h"
+#include "ui/interactive.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QScrollArea>
+#include <QWidget>
+
+namespace focus_rule {
+namespace {
+
+bool lastInputWasKey = false;
+
+class InputWatch final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            lastInputWasKey = true;
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::TouchBegin:
+            lastInputWasKey = false;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+// A place to type or choose a value: neither a button, a list of rows nor a scrolling frame.
+bool isField(const QWidget* w)
+{
+    return !qobject_cast<const Interactive*>(w) && !qobject_cast<const QAbstractButton*>(w)
+        && !qobject_cast<const QAbstractItemView*>(w) && !qobject_cast<const QScrollArea*>(w);
+}
+
+bool isPrimaryAction(const QWidget* w)
+{
+    const auto* button = qobject_cast<const AppButton*>(w);
+    return button && button->variant() == AppButtonVariant::primary;
+}
+
+}  // namespace
+
+QList<QWidget*> tabStops(const QWidget* root)
+{
+    QList<QWidget*> stops;
+    if (!root)
+        return stops;
+    for (QWidget* w = root->nextInFocusChain(); w && w != root; w = w->nextInFocusChain()) {
+        if (root->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            stops.append(w);
+    }
+    return stops;
+}
+
+QWidget* entryTarget(const QWidget* root)
+{
+    const QList<QWidget*> stops = tabStops(root);
+    for (QWidget* w : stops) {
+        if (isField(w))
+            return w;
+    }
+    for (QWidget* w : stops) {
+        if (isPrimaryAction(w))
+            return w;
+    }
+    // Not the close button: Enter there would close what just opened.
+    return nullptr;
+}
+
+void chainInOrder(const QList<QWidget*>& groups)
+{
+    QList<QWidget*> stops;
+    for (QWidget* group : groups) {
+        if (!group)
+            continue;
+        if ((group->focusPolicy() & Qt::TabFocus) && !group->focusProxy())
+            stops.append(group);
+        for (QWidget* w = group->nextInFocusChain(); w && w != group; w = w->nextInFocusChain()) {
+            if (group->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+                stops.append(w);
+        }
+    }
+    for (qsizetype i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(stops.at(i - 1), stops.at(i));
+}
+
+void enter(QWidget* root)
+{
+    if (!root)
+        return;
+    if (QWidget* target = entryTarget(root))
+        give(target);
+    else
+        root->setFocus(Qt::OtherFocusReason);
+}
+
+void give(QWidget* target)
+{
+    if (!target)
+        return;
+    // A field shows its focus whatever the reason (a keyboard reason would select its text); a
+    // control shows its ring only to someone using the keys. Not the Tab reason: that one says
+    // where Tab came in (a table takes it at its headings).
+    const bool ring = lastInputWasKey && !isField(target);
+    target->setFocus(ring ? Qt::ShortcutFocusReason : Qt::OtherFocusReason);
+}
+
+void trackInput()
+{
+    static InputWatch* watch = nullptr;
+    if (watch || !QCoreApplication::instance())
+        return;
+    watch = new InputWatch(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(watch);
+}
+
+bool keyboardLast()
+{
+    return lastInputWasKey;
+}
+
+}  // namespace focus_rule

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QList>
+
+class QWidget;
+
+// The one rule for the keyboard focus as sheets, dialogs and pages come and go: an opened one
+// focuses its first field, else its primary action, else itself; a closed one hands the focus
+// back to what opened it, else to the content underneath (OverlayRoute and OverlayLayer apply it).
+namespace focus_rule {
+
+// The Tab stops inside `root` (not `root` itself), in Tab order: shown, enabled, taking Tab focus.
+QList<QWidget*> tabStops(const QWidget* root);
+
+// What an opened sheet, dialog or page focuses: its first field, else its primary action; null
+// when it has neither.
+QWidget* entryTarget(const QWidget* root);
+
+// Puts the Tab stops inside `groups` (each group's own stops in their present order, shown or
+// not) one group after another, so that Tab follows a form's layout where its parts were built
+// in another order (rows added later, a panel's header button set after its body).
+void chainInOrder(const QList<QWidget*>& groups);
+
+// Focuses entryTarget(root), or `root` itself when there is none (Tab then starts at its first
+// stop).
+void enter(QWidget* root);
+
+// Focuses `target`; a control shows its keyboard focus look when the last input was a key.
+void give(QWidget* target);
+
+// Follows whether the user last pressed a key or a pointer button (installed once per process).
+void trackInput();
+bool keyboardLast();
+
+}  // namespace focus_rule

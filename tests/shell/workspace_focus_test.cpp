@@ -1,0 +1,148 @@
+// The keyboard focus in the real workspace: a section shortcut or a search result hands the page
+// the focus (the keys stay alive), a sheet hands it back when it closes, the pointer works at once
+// after a toast and Esc, and every Tab stop of the frame shows that it has the focus.
+#include "workspace_fixture.h"
+
+#include "features/search/search_recents.h"
+#include "features/search/search_results.h"
+#include "shell/app_sidebar.h"
+#include "support/focus_look.h"
+#include "ui/app_button.h"
+#include "ui/overlay_layer.h"
+#include "ui/overlay_route.h"
+#include "ui/side_sheet.h"
+#include "ui/toast.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QWindow>
+
+using namespace workspace_test;
+
+namespace {
+
+class WorkspaceFocus : public WorkspaceTest {
+protected:
+    void SetUp() override
+    {
+        WorkspaceTest::SetUp();
+        SearchRecents::setInstance(&recents);
+    }
+
+    void TearDown() override
+    {
+        WorkspaceTest::TearDown();
+        SearchRecents::setInstance(nullptr);
+    }
+
+    static bool focusInPage(Workspace& ws)
+    {
+        QWidget* focus = QApplication::focusWidget();
+        QWidget* view = ws.sectionView();
+        return focus && view && (focus == view || view->isAncestorOf(focus));
+    }
+
+    static QLineEdit* searchEntry(Workspace& ws)
+    {
+        QWidget* box = ws.sectionView() ? ws.sectionView()->findChild<QWidget*>("searchBox") : nullptr;
+        return box ? box->findChild<QLineEdit*>() : nullptr;
+    }
+
+    static void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << "no widget has the focus: the keys go nowhere";
+        QTest::keyClick(focus, Qt::Key(key), modifiers);
+    }
+
+    SearchRecents recents;
+};
+
+}  // namespace
+
+TEST_F(WorkspaceFocus, AShortcutOrASearchResultHandsTheOpenedPageTheFocus)
+{
+    lists["/customers"] = QJsonArray{QJsonObject{{"_id", remoteId(1)}, {"name", "Ravi Kumar"}}};
+    serve("GET", "/search",
+          FakeResponse::ok(QJsonObject{{"results", QJsonObject{{"customers", QJsonArray{QJsonObject{
+                                                                      {"_id", remoteId(1)}, {"name", "Ravi Kumar"}}}}}}}));
+    Workspace& ws = openShown(Section::dashboard);
+    // The keyboard is on the sidebar.
+    auto* tile = ws.sidebar()->findChild<QWidget*>(QStringLiteral("navTile.ledger"));
+    ASSERT_NE(tile, nullptr);
+    tile->setFocus(Qt::TabFocusReason);
+
+    key(Qt::Key_4, Qt::ControlModifier);
+    ASSERT_EQ(ws.state().section(), Section::bills);
+    EXPECT_TRUE(focusInPage(ws));
+    key(Qt::Key_Tab);
+    EXPECT_TRUE(focusInPage(ws)) << "the first Tab reaches the page's first control";
+
+    key(Qt::Key_K, Qt::ControlModifier);
+    ASSERT_EQ(ws.state().section(), Section::search);
+    ASSERT_TRUE(spinUntil([&] { return searchEntry(ws) && searchEntry(ws)->hasFocus(); }));
+    QTest::keyClicks(searchEntry(ws), "ravi");
+    ASSERT_TRUE(spinUntil([&] {
+        auto* list = ws.sectionView()->findChild<search::ResultList*>();
+        return list && list->isVisible() && list->hitCount() == 1;
+    }, 3s));
+    key(Qt::Key_Return);
+    ASSERT_EQ(ws.state().section(), Section::ledger);
+    EXPECT_TRUE(spinUntil([&] { return focusInPage(ws); })) << "the opened ledger takes the focus";
+    // The keys work at once: Ctrl+K opens the search again.
+    key(Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(ws.state().section(), Section::search);
+}
+
+TEST_F(WorkspaceFocus, ASheetClosedByEscHandsTheFocusBackAndTheFirstClickAfterAToastCounts)
+{
+    Workspace& ws = openShown(Section::dashboard);
+    QWindow* window = ws.windowHandle();
+    ASSERT_NE(window, nullptr);
+    // A sheet whose button shows a toast, as a bill's sheet does after an action.
+    auto* opener = new AppButton(QStringLiteral("Open"), AppButtonVariant::secondary, AppButtonSize::md, ws.sectionView());
+    opener->setOnPressed([] {});
+    opener->show();
+    opener->setFocus(Qt::TabFocusReason);
+    AppButton* action = nullptr;
+    openSideSheet(opener,
+                  [&](QWidget* sheet) {
+                      action = new AppButton(QStringLiteral("Mark paid"), AppButtonVariant::secondary, AppButtonSize::md);
+                      action->setOnPressed([sheet] { AppToast::success(sheet, QStringLiteral("Marked paid")); });
+                      return action;
+                  },
+                  QStringLiteral("Bill"), 620, {});
+    OverlayLayer* layer = OverlayLayer::of(&ws);
+    ASSERT_TRUE(spinUntil([&] { return layer->openRoutes().value(0) && layer->openRoutes()[0]->progress() >= 1.0; }));
+
+    const auto clickAt = [window](QWidget* w) {
+        const QPoint at = w->mapTo(w->window(), w->rect().center());
+        QTest::mouseMove(window, at);
+        QTest::mouseClick(window, Qt::LeftButton, {}, at);
+    };
+    clickAt(action);
+    ASSERT_EQ(AppToast::items().size(), 1);
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(opener->hasFocus()) << "back to the button that opened the sheet";
+    ASSERT_TRUE(spinUntil([&] { return ws.findChildren<OverlayRoute*>().isEmpty(); }));
+
+    auto* tile = ws.sidebar()->findChild<QWidget*>(QStringLiteral("navTile.customers"));
+    ASSERT_NE(tile, nullptr);
+    clickAt(tile);
+    EXPECT_EQ(ws.state().section(), Section::customers) << "the first click after the toast and Esc";
+    AppToast::dismiss(AppToast::items().value(0).id);
+}
+
+TEST_F(WorkspaceFocus, EveryTabStopOfTheFrameShowsItsFocus)
+{
+    Workspace& ws = openShown(Section::dashboard);
+    QList<QWidget*> frame;
+    for (QWidget* stop : testing_support::tabWalk(ws.sidebar()->findChild<QWidget*>(QStringLiteral("navTile.dashboard")))) {
+        if (!ws.sectionView()->isAncestorOf(stop))
+            frame.append(stop);
+    }
+    ASSERT_GE(frame.size(), 19);
+    EXPECT_EQ(testing_support::stopsWithoutFocusLook(frame, &ws).join(", ").toStdString(), "");
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "support/run_sync.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QScrollArea>
+#include <QStringList>
+#include <QTest>
+#include <QWidget>
+
+#include <chrono>
+
+namespace testing_support {
+
+// How a Tab stop is named in a failure: its object name, else its nearest named ancestor's
+// (with its class), so that "QLineEdit in mobileField" says where it is.
+inline QString describeStop(const QWidget* w)
+{
+    if (!w->objectName().isEmpty())
+        return w->objectName();
+    for (const QWidget* up = w->parentWidget(); up; up = up->parentWidget()) {
+        if (!up->objectName().isEmpty() && !up->objectName().startsWith(QLatin1String("qt_")))
+            return QStringLiteral("%1 in %2").arg(QString::fromLatin1(w->metaObject()->className()), up->objectName());
+    }
+    return QString::fromLatin1(w->metaObject()->className());
+}
+
+// The Tab stops reached by pressing Tab from `start` (focused first) until the focus comes back
+// to a stop already seen, at most `limit` presses.
+inline QList<QWidget*> tabWalk(QWidget* start, int limit = 80)
+{
+    QList<QWidget*> seen;
+    start->setFocus(Qt::TabFocusReason);
+    spinUntil([start] { return start->hasFocus(); }, std::chrono::seconds(2));
+    for (int i = 0; i < limit; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || seen.contains(focus))
+            break;
+        seen.append(focus);
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    return seen;
+}
+
+// The Tab stops among `stops` that look the same with the keyboard focus as without it: the
+// window around each stop is compared with the stop focused by Tab and with the focus elsewhere.
+inline QStringList stopsWithoutFocusLook(const QList<QWidget*>& stops, QWidget* elsewhere)
+{
+    using namespace std::chrono_literals;
+    QStringList blank;
+    for (QWidget* stop : stops) {
+        // In sight first: a stop scrolled out of its list shows nothing either way.
+        for (QWidget* up = stop->parentWidget(); up; up = up->parentWidget()) {
+            if (auto* scroll = qobject_cast<QScrollArea*>(up))
+                scroll->ensureWidgetVisible(stop, 0, 0);
+        }
+        QWidget* window = stop->window();
+        const QRect area = QRect(stop->mapTo(window, QPoint()), stop->size()).adjusted(-6, -6, 6, 6);
+        elsewhere->setFocus(Qt::OtherFocusReason);
+        spin(150ms);  // the kit's focus changes animate over 90 ms
+        const QImage without = window->grab(area).toImage();
+        stop->setFocus(Qt::TabFocusReason);
+        spin(150ms);
+        const QImage with = window->grab(area).toImage();
+        if (with == without)
+            blank << describeStop(stop);
+    }
+    return blank;
+}
+
+}  // namespace testing_support

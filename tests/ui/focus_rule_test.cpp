@@ -1,0 +1,284 @@
+// Where the keyboard focus goes as sheets, dialogs and pages open and close, and that nothing
+// behind a modal overlay takes it.
+#include "support/run_sync.h"
+#include "support/shown_window.h"
+
+#include "ui/app_button.h"
+#include "ui/dialog.h"
+#include "ui/focus_rule.h"
+#include "ui/overlay_route.h"
+#include "ui/page_route.h"
+#include "ui/side_sheet.h"
+#include "ui/tokens/app_colors.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+using testing_support::spin;
+using testing_support::spinUntil;
+using namespace std::chrono_literals;
+
+namespace {
+
+AppButton* button(const QString& name, AppButtonVariant variant, std::function<void()> action = [] {})
+{
+    auto* b = new AppButton(name, variant, AppButtonSize::md);
+    b->setObjectName(name);
+    b->setOnPressed(std::move(action));
+    return b;
+}
+
+// A body with a label above one text field named "field".
+QWidget* formBody()
+{
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->addWidget(new QLabel(QStringLiteral("Name")));
+    auto* field = new QLineEdit;
+    field->setObjectName(QStringLiteral("field"));
+    column->addWidget(field);
+    return body;
+}
+
+SideSheetOptions footer(QList<std::pair<QString, AppButtonVariant>> buttons)
+{
+    SideSheetOptions options;
+    options.actionsBuilder = [buttons](QWidget*) {
+        QList<QWidget*> made;
+        for (const auto& [name, variant] : buttons)
+            made << button(name, variant);
+        return made;
+    };
+    return options;
+}
+
+OverlayRoute* topRoute(const MainWindow& w)
+{
+    const auto open = w.layer->openRoutes();
+    return open.isEmpty() ? nullptr : open.last();
+}
+
+QString focusName()
+{
+    QWidget* focus = QApplication::focusWidget();
+    return focus ? focus->objectName() : QStringLiteral("<none>");
+}
+
+bool routesGone(const MainWindow& w)
+{
+    return w.widget.findChildren<OverlayRoute*>().isEmpty();
+}
+
+// The main window with a button of the page that opens things and holds the focus.
+struct Page : MainWindow {
+    Page()
+    {
+        opener = button(QStringLiteral("opener"), AppButtonVariant::secondary);
+        opener->setParent(&widget);
+        opener->setGeometry(20, 20, 120, 34);
+        opener->show();
+        opener->setFocus(Qt::TabFocusReason);
+    }
+    AppButton* opener;
+};
+
+}  // namespace
+
+TEST(FocusRule, AnOpenedOverlayFocusesItsFirstFieldElseItsPrimaryActionAndHandsTheFocusBackOnClose)
+{
+    struct Case {
+        const char* kind;
+        std::function<void(QWidget* context)> open;
+        QString focused;
+    };
+    const Case cases[] = {
+        {"sheet with a field",
+         [](QWidget* c) { openSideSheet(c, [](QWidget*) { return formBody(); }, "Sheet", 480,
+                                        footer({{"cancel", AppButtonVariant::secondary}, {"save", AppButtonVariant::primary}})); },
+         "field"},
+        {"sheet without a field",
+         [](QWidget* c) { openSideSheet(c, [](QWidget*) { return new QLabel("Saved"); }, "Sheet", 480,
+                                        footer({{"cancel", AppButtonVariant::secondary}, {"save", AppButtonVariant::primary}})); },
+         "save"},
+        {"dialog with a field",
+         [](QWidget* c) {
+             AppDialogOptions options;
+             options.actions = {button("ok", AppButtonVariant::primary)};
+             openAppDialog(c, formBody(), "Dialog", 420, options);
+         },
+         "field"},
+        {"confirmation (its confirming button)",
+         [](QWidget* c) { (void)showConfirmDialog(c, {"Delete?", "Gone for good.", "Delete", true}); }, ""},
+        {"page", [](QWidget* c) { openPageRoute(c, formBody()); }, "field"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Page w;
+        ASSERT_TRUE(w.opener->hasFocus());
+        c.open(w.opener);
+        OverlayRoute* route = topRoute(w);
+        ASSERT_NE(route, nullptr);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_TRUE(route->isAncestorOf(focus));
+        if (c.focused.isEmpty()) {
+            auto* confirm = qobject_cast<AppButton*>(focus);
+            ASSERT_NE(confirm, nullptr);
+            EXPECT_EQ(confirm->label(), "Delete");
+        } else {
+            EXPECT_EQ(focusName(), c.focused);
+        }
+        route->close();
+        EXPECT_TRUE(w.opener->hasFocus()) << "back to what opened it, at once";
+        ASSERT_TRUE(spinUntil([&] { return routesGone(w); }));
+        EXPECT_TRUE(w.opener->hasFocus());
+    }
+}
+
+TEST(FocusRule, AButtonFocusedByTheRuleShowsItsRingOnlyAfterAKey)
+{
+    Page w;
+    for (bool key : {true, false}) {
+        SCOPED_TRACE(key ? "after a key" : "after a click");
+        if (key)
+            QTest::keyClick(w.opener, Qt::Key_Shift);
+        else
+            QTest::mouseClick(w.opener, Qt::LeftButton);
+        openSideSheet(w.opener, [](QWidget*) { return new QLabel("Saved"); }, "Sheet", 480,
+                      footer({{"done", AppButtonVariant::primary}}));
+        auto* done = qobject_cast<AppButton*>(QApplication::focusWidget());
+        ASSERT_NE(done, nullptr);
+        EXPECT_EQ(done->focused(), key);
+        topRoute(w)->close();
+        ASSERT_TRUE(spinUntil([&] { return routesGone(w); }));
+    }
+}
+
+TEST(FocusRule, WhenTheOpenerIsGoneTheFocusGoesToTheOverlayUnderneathElseToThePageContent)
+{
+    Page w;
+    auto* home = new QLineEdit(&w.widget);
+    home->setObjectName(QStringLiteral("home"));
+    home->setGeometry(20, 80, 200, 24);
+    home->show();
+    w.layer->setHome(home);
+
+    openSideSheet(w.opener, [](QWidget*) { return formBody(); }, "Lower", 480, {});
+    OverlayRoute* lower = topRoute(w);
+    // A dialog opened from a button of the sheet that then goes away.
+    auto* inner = button(QStringLiteral("inner"), AppButtonVariant::secondary);
+    inner->setParent(lower->findChild<SideSheet*>()->body());
+    inner->show();
+    inner->setFocus();
+    openAppDialog(inner, formBody(), "Upper", 420, {});
+    ASSERT_EQ(w.layer->openRoutes().size(), 2);
+    delete inner;
+    topRoute(w)->close();
+    EXPECT_EQ(focusName(), "field");
+    EXPECT_TRUE(lower->isAncestorOf(QApplication::focusWidget())) << "the sheet's own first field";
+
+    delete w.opener;
+    lower->close();
+    EXPECT_EQ(focusName(), "home");
+}
+
+TEST(FocusRule, NothingBehindAModalSheetTakesTheFocus)
+{
+    Page w;
+    AppButton* save = nullptr;
+    SideSheetOptions options;
+    options.actionsBuilder = [&save](QWidget*) {
+        save = button(QStringLiteral("save"), AppButtonVariant::primary);
+        return QList<QWidget*>{save};
+    };
+    bool closed = false;
+    QCoro::connect(showSideSheet<int>(w.opener, [](QWidget*) { return formBody(); }, "Sheet", 480, options),
+                   &w.widget, [&](auto) { closed = true; });
+    OverlayRoute* sheet = topRoute(w);
+    for (int i = 0; i < 7; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_TRUE(sheet->isAncestorOf(QApplication::focusWidget())) << "Tab " << i + 1;
+    }
+    // The focused button loses its action while it saves (it drops the focus): the focus comes
+    // back into the sheet, never to the page, and Esc still closes the sheet.
+    save->setFocus(Qt::TabFocusReason);
+    save->setOnPressed({});
+    ASSERT_TRUE(spinUntil([&] { return QApplication::focusWidget() != nullptr; }));
+    EXPECT_EQ(focusName(), "field");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(spinUntil([&] { return closed; }));
+}
+
+TEST(FocusRule, ASheetThatSwapsToItsSavedPanelFocusesThePanelsPrimaryButton)
+{
+    Page w;
+    QStackedWidget* pages = nullptr;
+    AppButton* save = nullptr;
+    AppButton* done = nullptr;
+    SideSheetOptions options;
+    options.actionsBuilder = [&](QWidget*) {
+        save = button(QStringLiteral("save"), AppButtonVariant::primary);
+        done = button(QStringLiteral("done"), AppButtonVariant::primary);
+        done->hide();
+        return QList<QWidget*>{button(QStringLiteral("another"), AppButtonVariant::secondary), save, done};
+    };
+    bool closed = false;
+    QCoro::connect(showSideSheet<int>(
+                       w.opener,
+                       [&](QWidget*) {
+                           pages = new QStackedWidget;
+                           pages->addWidget(formBody());
+                           pages->addWidget(new QLabel(QStringLiteral("Saved")));
+                           return pages;
+                       },
+                       "Sheet", 480, options),
+                   &w.widget, [&](auto) { closed = true; });
+    save->setFocus(Qt::TabFocusReason);
+    // Saved: the form gives way to the panel, "Save" to "Done".
+    pages->setCurrentIndex(1);
+    refocusOverlay(pages);
+    save->hide();
+    done->show();
+    EXPECT_TRUE(spinUntil([&] { return done->hasFocus(); })) << focusName().toStdString();
+    QTest::keyClick(done, Qt::Key_Escape);
+    EXPECT_TRUE(spinUntil([&] { return closed; }));
+}
+
+TEST(FocusRule, AFocusedControlThatIsHiddenHandsTheFocusOnByTheRuleNotToTheCloseButton)
+{
+    Page w;
+    openSideSheet(w.opener, [](QWidget*) { return formBody(); }, "Sheet", 480,
+                  footer({{"another", AppButtonVariant::secondary}}));
+    auto* another = topRoute(w)->findChild<AppButton*>(QStringLiteral("another"));
+    another->setFocus(Qt::TabFocusReason);
+    another->hide();
+    EXPECT_EQ(focusName(), "field");
+}
+
+TEST(AppButton, APrimaryButtonsFocusOutlineShowsAgainstItsFill)
+{
+    Host host;
+    auto* other = host.add(button(QStringLiteral("other"), AppButtonVariant::secondary));
+    auto* primary = host.add(button(QStringLiteral("Save"), AppButtonVariant::primary));
+    host.show();
+    other->setFocus(Qt::TabFocusReason);
+    spin(150ms);
+    const QImage rest = primary->grab().toImage();
+    QTest::keyClick(other, Qt::Key_Tab);
+    ASSERT_TRUE(primary->focused());
+    spin(150ms);  // the 90 ms change
+    const QImage ring = primary->grab().toImage();
+    const int y = rest.height() / 2;
+    const qreal dpr = ring.devicePixelRatio();
+    const auto at = [&](const QImage& image, int x) { return image.pixelColor(int(x * dpr), int(y * dpr)); };
+    // At rest the edge is the fill; focused, the 2 px outline is brand, then a surface ring parts
+    // it from the brand fill.
+    EXPECT_EQ(at(rest, 1), AppColors::brand);
+    EXPECT_EQ(at(rest, 3), AppColors::brand);
+    EXPECT_EQ(at(ring, 1), AppColors::brand);
+    EXPECT_EQ(at(ring, 3), AppColors::surface);
+    EXPECT_EQ(at(ring, 6), AppColors::brand);
+}
