@@ -34,6 +34,12 @@ std::shared_ptr<DemoStore> DemoStore::create()
 
 void DemoStore::notifyListeners()
 {
+    ++contentGeneration_;
+    notifyBusy();
+}
+
+void DemoStore::notifyBusy()
+{
     const stall_watch::Scope watched("store change, every listener");
     if (!disposed_)
         emit changed();
@@ -46,10 +52,21 @@ QString DemoStore::nextId()
 
 PartyPtr DemoStore::partyFor(const QString& id) const
 {
-    // Screens ask for a party per row of lists of a hundred thousand entries: the party facts,
-    // read with each reload off the window's thread, index the parties by id.
-    const qsizetype at = partyFacts().find(id);
+    // Screens ask for a party per row of lists of a hundred thousand entries.
+    if (!partyIndex_)
+        partyIndex_ = indexParties(parties_);
+    const qsizetype at = partyIndex_->value(id, -1);
     return at < 0 ? nullptr : parties_.at(at);
+}
+
+std::shared_ptr<const QHash<QString, qsizetype>> DemoStore::indexParties(const QList<PartyPtr>& parties)
+{
+    auto index = std::make_shared<QHash<QString, qsizetype>>();
+    index->reserve(parties.size());
+    // Backwards, so that an id held twice keeps its first position, as a search from the front finds.
+    for (qsizetype at = parties.size() - 1; at >= 0; --at)
+        index->insert(parties.at(at)->id, at);
+    return index;
 }
 
 ProductPtr DemoStore::productFor(const QString& id) const
@@ -155,6 +172,7 @@ void DemoStore::clear()
     parties_.clear();
     entries_.clear();
     partyFacts_.reset();
+    partyIndex_.reset();
     bills_.clear();
     products_.clear();
     categories_.clear();

@@ -72,6 +72,9 @@ public:
     QStringList forbiddenMessagesInOrder() const;
     quint64 refreshGeneration() const { return refreshGeneration_; }
     quint64 mutationGeneration() const { return mutationGeneration_; }
+    // Counts the changes of the records' content: a view built at the same count need not rebuild
+    // what it read from them when the store notifies only that a save or load started or ended.
+    quint64 contentGeneration() const { return contentGeneration_; }
     bool disposed() const { return disposed_; }
     // A list of more pages than this fails the reload: beyond what the client can hold (five
     // times the largest shop seen), whatever the service says its page count is.
@@ -120,6 +123,7 @@ public:
     void clear();
     // The workspace closed: final. Nothing notifies any more; changes are refused.
     void dispose();
+    // Notifies that the records may have changed (they count as changed).
     void notifyListeners();
 
     // The version ("updatedAt" text) of the record with this id, empty when the store has none.
@@ -160,6 +164,8 @@ signals:
     void changed();
 
 private:
+    // Notifies that only `loading`, `saving` or `error` changed: the records are as they were.
+    void notifyBusy();
     struct Fetched;
     struct Snapshot;
     struct SnapshotRead;
@@ -170,6 +176,7 @@ private:
     QCoro::Task<ReloadedList> all(int list, quint64 generation, std::shared_ptr<const EarlierRecords> earlier);
     static Snapshot readSnapshot(Fetched fetched);
     static void shareIds(Snapshot& snapshot);
+    static std::shared_ptr<const QHash<QString, qsizetype>> indexParties(const QList<PartyPtr>& parties);
     void apply(Snapshot snapshot);
     // The sum of the positive balances of the parties of `kind`.
     double outstanding(PartyKind kind) const;
@@ -209,6 +216,7 @@ private:
     QStringList forbiddenPathsInOrder_;
     quint64 refreshGeneration_ = 0;
     quint64 mutationGeneration_ = 0;
+    quint64 contentGeneration_ = 0;
     bool disposed_ = false;
     int maxListPages_ = defaultMaxListPages;
     QList<PartyPtr> parties_;
@@ -224,6 +232,8 @@ private:
     std::vector<std::shared_ptr<const EarlierRecords>> earlierRecords_;
     // Of the lists as they are; dropped by any change to the parties or entries.
     mutable std::shared_ptr<const PartyFacts> partyFacts_;
+    // Each party id's first position in parties_; dropped by any change to the parties.
+    mutable std::shared_ptr<const QHash<QString, qsizetype>> partyIndex_;
 };
 
 // The text a failure shows as the store's error: the message of a service or state error, any

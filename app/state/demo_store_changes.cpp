@@ -40,7 +40,7 @@ QCoro::Task<> DemoStore::mutate(std::function<QCoro::Task<>()> action)
     const quint64 generation = mutationGeneration_;
     saving_ = true;
     error_.reset();
-    notifyListeners();
+    notifyBusy();
 
     std::exception_ptr failure;
     try {
@@ -49,6 +49,8 @@ QCoro::Task<> DemoStore::mutate(std::function<QCoro::Task<>()> action)
     } catch (...) {
         failure = std::current_exception();
     }
+    // The action may have put its record in place, or changed one: the next notice says so.
+    ++contentGeneration_;
     if (failure) {
         if (current(generation))
             error_ = storeErrorText(failure);
@@ -74,7 +76,7 @@ QCoro::Task<> DemoStore::mutate(std::function<QCoro::Task<>()> action)
     }
     if (current(generation)) {
         saving_ = false;
-        notifyListeners();
+        notifyBusy();
     }
     if (failure)
         std::rethrow_exception(failure);
@@ -136,6 +138,7 @@ void DemoStore::swapSaved(const QString& path, const QString& oldId, const QStri
     // Read first: a record that cannot be read leaves the lists as they were.
     const auto swap = [&](auto& list, auto saved) {
         partyFacts_.reset();
+        partyIndex_.reset();
         removeId(list, oldId);
         removeId(list, newId);
         list.append(std::move(saved));
@@ -195,6 +198,7 @@ QCoro::Task<QJsonValue> DemoStore::deleteRemote(QString path, QString id)
 void DemoStore::dropEverywhere(const QString& id)
 {
     partyFacts_.reset();
+    partyIndex_.reset();
     removeId(parties_, id);
     removeId(entries_, id);
     removeId(bills_, id);

@@ -3,6 +3,7 @@
 #include "state/demo_store.h"
 
 #include "api/api_client.h"
+#include "core/stall_watch.h"
 #include "core/state_error.h"
 #include "core/when_all.h"
 #include "i18n/i18n.h"
@@ -347,6 +348,7 @@ struct DemoStore::Snapshot {
     I18n::DynamicNames dynamicNames;
     std::vector<std::shared_ptr<const EarlierRecords>> earlierRecords;
     std::shared_ptr<const PartyFacts> partyFacts;
+    std::shared_ptr<const QHash<QString, qsizetype>> partyIndex;
     QString businessName, ownerName, phone, state, email, gstin, address, termsAndConditions;
 };
 
@@ -365,7 +367,7 @@ QCoro::Task<> DemoStore::refresh()
     forbiddenPathsInOrder_.clear();
     loading_ = true;
     error_.reset();
-    notifyListeners();
+    notifyBusy();
 
     std::exception_ptr failure;
     std::optional<Snapshot> snapshot;
@@ -395,7 +397,7 @@ QCoro::Task<> DemoStore::refresh()
         if (generation == refreshGeneration_) {
             error_ = storeErrorText(failure);
             loading_ = false;
-            notifyListeners();
+            notifyBusy();
         }
         std::rethrow_exception(failure);
     }
@@ -614,6 +616,7 @@ DemoStore::Snapshot DemoStore::readSnapshot(Fetched fetched)
     shareIds(s);
     // Here, off the window's thread: the party lists read it at their first build.
     s.partyFacts = PartyFacts::of(s.parties, s.entries, s.payments);
+    s.partyIndex = indexParties(s.parties);
     // After shareIds, which changes only records nothing else holds: these hold them all.
     s.earlierRecords.resize(kLists.size());
     s.earlierRecords[customers] = std::make_shared<const EarlierRecords>(s.parties.first(customerCount), QList<EntryPtr>());
@@ -659,6 +662,8 @@ DemoStore::Snapshot DemoStore::readSnapshot(Fetched fetched)
 
 void DemoStore::apply(Snapshot s)
 {
+    const stall_watch::Scope watched("store apply");
+    ++contentGeneration_;
     // One step with no wait and nothing that can fail: no listener ever sees half the lists.
     // The lists are refilled in place, so references that screens hold stay valid.
     auto retired = std::make_shared<Snapshot>();
@@ -673,6 +678,7 @@ void DemoStore::apply(Snapshot s)
     retired->payments = std::exchange(payments_, std::move(s.payments));
     retired->earlierRecords = std::exchange(earlierRecords_, std::move(s.earlierRecords));
     retired->partyFacts = std::exchange(partyFacts_, std::move(s.partyFacts));
+    retired->partyIndex = std::exchange(partyIndex_, std::move(s.partyIndex));
     // Letting go of a large shop's records takes a while: a worker does it, off the window's
     // thread. Records a screen still holds stay alive; the lists' last references go there.
     recordThread().start([retired = std::move(retired)]() mutable { retired.reset(); });

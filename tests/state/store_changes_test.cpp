@@ -178,6 +178,8 @@ TEST_F(StoreChanges, ASaveWhoseReloadFailsStillSucceeds)
     EXPECT_EQ(store->error(), "Saved on the server. Refresh failed: Profile store down.");
     ASSERT_EQ(store->parties().size(), 1);  // the local swap stays
     EXPECT_EQ(store->parties()[0]->id, remoteId(4));
+    EXPECT_EQ(store->partyFor(remoteId(4)), store->parties()[0]);
+    EXPECT_EQ(store->partyFor("100"), nullptr);
     EXPECT_FALSE(store->saving());
     EXPECT_FALSE(store->loading());
 }

@@ -1,5 +1,6 @@
 #include "features/parties/party_list_view.h"
 
+#include "core/stall_watch.h"
 #include "features/parties/open_from.h"
 #include "features/parties/party_delete.h"
 #include "i18n/i18n.h"
@@ -245,6 +246,10 @@ void PartyListView::stateChanged()
 void PartyListView::reindex()
 {
     stale_ = false;
+    if (indexedGeneration_ == store_->contentGeneration())
+        return;  // only a save or load started or ended: the parties are the ones read
+    const stall_watch::Scope watched("party rows");
+    indexedGeneration_ = store_->contentGeneration();
     rows_ = partyRows(*store_);
 }
 

@@ -72,6 +72,7 @@ private:
     QList<PartyRow> rows_;
     QList<PartyRow> visible_;
     bool stale_ = false;
+    std::optional<quint64> indexedGeneration_;  // of the store's content rows_ were read from
     std::optional<PartyKind> builtKind_;
     std::pair<int, int> shownCounts_{-1, -1};
     int emptyMode_ = -1;
