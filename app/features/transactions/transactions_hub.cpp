@@ -1,6 +1,7 @@
 #include "features/transactions/transactions_hub.h"
 
 #include "core/detached_task.h"
+#include "core/stall_watch.h"
 #include "features/transactions/transaction_detail.h"
 #include "features/transactions/transactions_hub_table.h"
 #include "i18n/i18n.h"
@@ -19,8 +20,13 @@
 #include "ui/tokens/app_spacing.h"
 #include "ui/tokens/format.h"
 
+#include <QCoroFuture>
 #include <QHBoxLayout>
+#include <QThreadPool>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <utility>
 
 namespace transactions {
 namespace {
@@ -29,6 +35,9 @@ constexpr int kSearchWidth = 320;
 constexpr int kTypeWidth = 150;
 constexpr int kMethodWidth = 160;
 constexpr int kDateWidth = 150;
+// From this many entries the index is built on a worker: the window's thread would wait a
+// noticeable part of a second for a large shop's.
+constexpr qsizetype kIndexAsideFrom = 5000;
 
 }  // namespace
 
@@ -185,8 +194,7 @@ TransactionsHub::TransactionsHub(std::shared_ptr<DemoStore> store, std::function
     column->addStretch(1);
 
     connect(store_.get(), &DemoStore::changed, this, &TransactionsHub::reindex);
-    index_ = indexEntries(*store_);
-    entryPayments_ = PartyStore::paymentsByEntry(*store_);
+    reindex();
     retranslate(this, [this] { retranslateTexts(); });
 }
 
@@ -217,9 +225,38 @@ void TransactionsHub::retranslateTexts()
 
 void TransactionsHub::reindex()
 {
-    index_ = indexEntries(*store_);
+    if (indexedGeneration_ && store_->contentGeneration() == *indexedGeneration_)
+        return;  // only a save or load started or ended: the entries are the ones indexed
+    indexedGeneration_ = store_->contentGeneration();
     entryPayments_ = PartyStore::paymentsByEntry(*store_);
+    if (store_->entries().size() >= kIndexAsideFrom) {
+        runDetached(indexAside(this, *indexedGeneration_), QStringLiteral("transactions index"));
+        return;
+    }
+    const stall_watch::Scope watched("hub index");
+    index_ = indexEntries(*store_);
+    indexPending_ = false;
     refresh();
+}
+
+QCoro::Task<> TransactionsHub::indexAside(UiGuard<TransactionsHub> hub, quint64 generation)
+{
+    hub->indexPending_ = true;
+    EntryIndexSource source{hub->store_->parties(), hub->store_->entries(), hub->store_->payments()};
+    QFuture<QList<HubRow>> building = QtConcurrent::run([source = std::move(source)] { return indexEntries(source); });
+    QList<HubRow> built = co_await building;
+    // A large index takes a while to let go of too: a worker does it.
+    const auto release = [](QList<HubRow> rows) {
+        QThreadPool::globalInstance()->start([rows = std::move(rows)]() mutable { rows.clear(); });
+    };
+    if (!hub || hub->indexedGeneration_ != generation) {
+        release(std::move(built));  // a newer index is on its way, or the hub is gone
+        co_return;
+    }
+    QList<HubRow> old = std::exchange(hub->index_, std::move(built));
+    hub->indexPending_ = false;
+    hub->refresh();
+    release(std::move(old));
 }
 
 void TransactionsHub::syncControls()
@@ -246,6 +283,7 @@ void TransactionsHub::clearFilters()
 
 void TransactionsHub::refresh()
 {
+    const stall_watch::Scope watched("hub view");
     // Today is read anew at every rebuild: a hub left open past midnight moves its presets along.
     view_ = hubView(index_, filters_, platform::clock().today());
     header_->setSubtitle(trCount(store_->entries().size(), QStringLiteral("%1 entry in your ledger"),
@@ -279,6 +317,8 @@ void TransactionsHub::refresh()
     range_->setVisible(showsRange);
 
     table_->setRows(view_.rows);
+    // Not "No transactions" while the first index of a large shop is being built.
+    table_->setVisible(!(indexPending_ && index_.isEmpty()));
     if (emptyShowsFiltered_ != filtered) {
         emptyShowsFiltered_ = filtered;
         const UiGuard<TransactionsHub> self(this);

@@ -61,6 +61,7 @@ public:
 
 private:
     void reindex();
+    static QCoro::Task<> indexAside(UiGuard<TransactionsHub> hub, quint64 generation);
     void refresh();
     void syncControls();
     void retranslateTexts();
@@ -77,6 +78,8 @@ private:
     QList<HubRow> index_;
     // Entries the service made for payments: deleted only with their payment.
     QHash<QString, PaymentPtr> entryPayments_;
+    std::optional<quint64> indexedGeneration_;  // of the index built or being built
+    bool indexPending_ = false;
     HubView view_;
     std::optional<bool> emptyShowsFiltered_;
     std::array<int, 2> segmentCounts_{-1, -1};  // got and gave, as the segments show them

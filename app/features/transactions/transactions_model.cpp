@@ -121,8 +121,13 @@ quint64 prefixKey(const QString& id)
 
 QList<HubRow> indexEntries(const DemoStore& store)
 {
+    return indexEntries(EntryIndexSource{store.parties(), store.entries(), store.payments()});
+}
+
+QList<HubRow> indexEntries(const EntryIndexSource& store)
+{
     const QChar blank(QLatin1Char(' '));
-    const QList<PartyPtr>& storeParties = store.parties();
+    const QList<PartyPtr>& storeParties = store.parties;
     // The first party with an id is the one the store finds.
     IdIndex partyAt(storeParties.size());
     std::vector<PartyFacts> parties;
@@ -141,7 +146,7 @@ QList<HubRow> indexEntries(const DemoStore& store)
     const auto linkedTo = [&](const QString& entryId) -> const DemoPayment* {
         if (!linkedPayments) {
             linkedPayments.emplace();
-            for (const PaymentPtr& payment : store.payments()) {
+            for (const PaymentPtr& payment : store.payments) {
                 if (payment->ledgerEntryId && !linkedPayments->contains(*payment->ledgerEntryId))
                     linkedPayments->insert(*payment->ledgerEntryId, payment.get());
             }
@@ -149,7 +154,7 @@ QList<HubRow> indexEntries(const DemoStore& store)
         return linkedPayments->value(entryId);
     };
 
-    const QList<EntryPtr>& entries = store.entries();
+    const QList<EntryPtr>& entries = store.entries;
     std::vector<SortKey> order;
     order.reserve(size_t(entries.size()));
     for (qsizetype i = 0; i < entries.size(); ++i)

@@ -66,9 +66,19 @@ struct IndexedEntry {
 };
 using HubRow = std::shared_ptr<const IndexedEntry>;
 
+// What an index reads of the store: its lists as they were at one moment (copies share the
+// store's, and keep them while the store moves on), so that it can be built on a worker.
+struct EntryIndexSource {
+    QList<PartyPtr> parties;
+    QList<EntryPtr> entries;
+    QList<PaymentPtr> payments;
+};
+
 // The store's entries, newest first (equal times: the greater id first), with their details.
-// Every row of one index lives in one shared block: no allocation per row.
+// Every row of one index lives in one shared block: no allocation per row. It reads only the
+// records, never the store, so it may run off the window's thread.
 QList<HubRow> indexEntries(const DemoStore& store);
+QList<HubRow> indexEntries(const EntryIndexSource& store);
 
 // Whether the entry passes the filters; the direction is skipped with `ignoreDir`.
 bool matchesFilters(const IndexedEntry& row, const HubFilters& filters, const std::optional<DateRange>& range,

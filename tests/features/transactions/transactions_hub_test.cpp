@@ -110,6 +110,30 @@ TEST_F(Hub, AnEmptyShop)
     EXPECT_FALSE(hub->addOptions()->isVisibleTo(hub));
 }
 
+// A large shop's entries are indexed off the window's thread: the hub shows them once the index
+// comes, says "No transactions" at no point meanwhile, and an index overtaken by a newer change
+// never replaces the newer one.
+TEST_F(Hub, ALargeShopIsIndexedAsideAndKeepsUpWithEveryChange)
+{
+    for (int i = 0; i < 6000; ++i)
+        entries.append(entryJson(QStringLiteral("b%1").arg(i), "c1", "debit", 1, "2026-01-01T10:00:00"));
+    reload();
+    TransactionsHub* hub = build();
+    EXPECT_FALSE(hub->table()->emptyState()->isVisible());
+    ASSERT_TRUE(spinUntil([&] { return hub->table()->rows().size() == 6004; }));
+    EXPECT_EQ(rowIds(hub).mid(0, 4), (QStringList{"e4", "e3", "e2", "e1"}));
+    EXPECT_EQ(hub->entriesCard()->valueLabel()->text(), "6004");
+
+    removeEntry("e4");
+    reload();
+    removeEntry("e3");
+    reload();
+    ASSERT_TRUE(spinUntil([&] { return hub->table()->rows().size() == 6002; }));
+    spin(milliseconds(200));  // an overtaken index, were it applied, would come by now
+    EXPECT_EQ(hub->table()->rows().size(), 6002);
+    EXPECT_EQ(rowIds(hub).mid(0, 2), (QStringList{"e2", "e1"}));
+}
+
 TEST_F(Hub, AddOptionsOpenTheFormOfTheirKind)
 {
     QList<std::optional<TxCategory>> opened;
