@@ -66,6 +66,8 @@ public:
     bool loading() const { return loading_; }
     bool saving() const { return saving_; }
     const std::optional<QString>& error() const { return error_; }
+    // How the reload after the last change failed, when the change itself succeeded; null otherwise.
+    std::exception_ptr reloadAfterChangeFailure() const { return reloadAfterChangeFailure_; }
     // List path -> the service's message, for each list refused with 403 in the last reload.
     const QMap<QString, QString>& forbiddenMessages() const { return forbiddenMessages_; }
     // The same messages in the order the refusals arrived (the lists are read side by side).
@@ -212,6 +214,7 @@ private:
     bool loading_ = false;
     bool saving_ = false;
     std::optional<QString> error_;
+    std::exception_ptr reloadAfterChangeFailure_;
     QMap<QString, QString> forbiddenMessages_;
     QStringList forbiddenPathsInOrder_;
     quint64 refreshGeneration_ = 0;

@@ -40,6 +40,7 @@ QCoro::Task<> DemoStore::mutate(std::function<QCoro::Task<>()> action)
     const quint64 generation = mutationGeneration_;
     saving_ = true;
     error_.reset();
+    reloadAfterChangeFailure_ = nullptr;
     notifyBusy();
 
     std::exception_ptr failure;
@@ -63,6 +64,8 @@ QCoro::Task<> DemoStore::mutate(std::function<QCoro::Task<>()> action)
                 error_ = storeErrorText(failure);
         }
     } else if (current(generation)) {
+        // The reload notifies as it starts, with the saved record already in its list: the
+        // screens show it then, not only once the whole shop is read again.
         std::exception_ptr reloadFailure;
         try {
             auto reload = refresh();
@@ -70,9 +73,11 @@ QCoro::Task<> DemoStore::mutate(std::function<QCoro::Task<>()> action)
         } catch (...) {
             reloadFailure = std::current_exception();
         }
-        if (reloadFailure && current(generation))
+        if (reloadFailure && current(generation)) {
             // One sentence with the reason in its place, so it reads right in every language.
             error_ = trText(QStringLiteral("Saved on the server. Refresh failed: %1")).arg(trText(storeErrorText(reloadFailure)));
+            reloadAfterChangeFailure_ = reloadFailure;
+        }
     }
     if (current(generation)) {
         saving_ = false;

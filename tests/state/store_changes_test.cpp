@@ -165,6 +165,31 @@ TEST_F(StoreChanges, AnEntryOrReminderForAnUnknownPartySendsNothing)
     EXPECT_EQ(server.requests().size(), 0);
 }
 
+// The list shows a saved record as soon as the service's answer comes: the reload after it reads
+// the whole shop, which takes seconds for a large one.
+TEST_F(StoreChanges, ASavedEntryIsShownBeforeTheReloadEnds)
+{
+    serveList("/customers", "customers", {QJsonArray{obj(R"({"_id": "c1", "name": "Asha"})")}});
+    runSync(store->refresh());
+    const QString id = remoteId(5);
+    serve("POST", "/transactions", FakeResponse::ok(QJsonObject{{"transaction", QJsonObject{{"_id", id},
+        {"party", obj(R"({"partyId": "c1"})")}, {"type", "debit"}, {"totalAmount", 40}}}}));
+    serve("GET", "/profile", FakeResponse::ok(obj(R"({"business": {}, "user": {}})")).after(milliseconds(300)));
+    bool shownWhileReloading = false;
+    QObject::connect(store.get(), &DemoStore::changed, store.get(), [&] {
+        if (store->loading() && !store->entries().isEmpty() && store->entries().constLast()->id == id)
+            shownWhileReloading = true;
+    });
+    const quint64 before = store->contentGeneration();
+
+    auto entry = std::make_shared<LedgerEntry>(QDateTime(QDate(2026, 1, 5), QTime(9, 0)), "100", true, "", "c1", 40);
+    runSync(store->saveEntry(entry));
+    EXPECT_TRUE(shownWhileReloading);
+    EXPECT_GT(store->contentGeneration(), before);
+    EXPECT_EQ(store->reloadAfterChangeFailure(), nullptr);
+    EXPECT_EQ(count("GET", "/profile"), 2);  // the first load, then one reload
+}
+
 TEST_F(StoreChanges, ASaveWhoseReloadFailsStillSucceeds)
 {
     serve("POST", "/customers", FakeResponse::ok(savedCustomer(remoteId(4), "Asha")));
@@ -176,6 +201,7 @@ TEST_F(StoreChanges, ASaveWhoseReloadFailsStillSucceeds)
 
     EXPECT_EQ(party->id, remoteId(4));
     EXPECT_EQ(store->error(), "Saved on the server. Refresh failed: Profile store down.");
+    EXPECT_EQ(storeErrorText(store->reloadAfterChangeFailure()), "Profile store down.");
     ASSERT_EQ(store->parties().size(), 1);  // the local swap stays
     EXPECT_EQ(store->parties()[0]->id, remoteId(4));
     EXPECT_EQ(store->partyFor(remoteId(4)), store->parties()[0]);

@@ -336,9 +336,17 @@ QCoro::Task<bool> TxFormController::runSubmit(std::shared_ptr<TxFormController> 
         const QJsonObject input = inputOf(*entry);
         const bool unchanged =
             json::isRemoteId(entry->id) && !self->savedInput_.isEmpty() && input == self->savedInput_;
+        // Without files the store's reload after the save is the final one: a second would read
+        // the whole shop again for nothing.
+        const bool filesToUpload = !self->pendingUploads_.isEmpty();
+        bool reloaded = false;
         if (!unchanged) {
             co_await store->saveEntry(entry, self->entryChange_);
             self->savedInput_ = input;
+            const std::exception_ptr reloadFailure = store->reloadAfterChangeFailure();
+            if (reloadFailure && !filesToUpload)
+                std::rethrow_exception(reloadFailure);
+            reloaded = !reloadFailure;
         }
         // One file at a time: each answer is the entry's new stored JSON, so a retry after a
         // failure sends the attachments already stored and uploads only what is left.
@@ -363,7 +371,9 @@ QCoro::Task<bool> TxFormController::runSubmit(std::shared_ptr<TxFormController> 
             self->savedInput_.insert(QStringLiteral("attachments"), QJsonArray::fromStringList(self->attachments_));
             self->pendingUploads_.removeFirst();
         }
-        co_await store->refresh();
+        // A retry after a failed reload has nothing left to send but the reload.
+        if (filesToUpload || !reloaded)
+            co_await store->refresh();
     } catch (const std::exception& failure) {
         self->saveError_ = trText(QStringLiteral("Transaction could not be fully saved: %1. Retry to finish saving."))
                                .arg(failureText(failure));

@@ -188,6 +188,40 @@ TEST_F(TxFormModelTest, AnEditKeepsTheKeysTheFormDoesNotSet)
     EXPECT_EQ(body["referenceNo"], "UPI-9");
 }
 
+// Without files the store's reload after the save is the last step: one reload, and its failure
+// ends the save as any failed step does, with the saved entry still listed.
+TEST_F(TxFormModelTest, ASaveWithoutFilesReloadsOnceAndItsFailedReloadIsTold)
+{
+    const int profileReads = count("GET", "/profile");
+    auto model = form(store, TxCategory::simple);
+    model->setAmountText("500");
+    ASSERT_TRUE(runSync(model->submit()));
+    EXPECT_EQ(count("GET", "/profile") - profileReads, 1);
+
+    serve("GET", "/profile", FakeResponse::refuse(500, QStringLiteral("Profile store down")));
+    model->resetForAnother();
+    model->setAmountText("700");
+    EXPECT_FALSE(runSync(model->submit()));
+    EXPECT_EQ(model->saveError(),
+              QStringLiteral("Transaction could not be fully saved: Profile store down. Retry to finish saving."));
+    EXPECT_FALSE(model->saving());
+    EXPECT_FALSE(model->saved());
+    EXPECT_EQ(count("GET", "/profile") - profileReads, 2);
+    const QString second = remoteId(2);
+    EXPECT_TRUE(std::any_of(store->entries().cbegin(), store->entries().cend(),
+                            [&](const EntryPtr& e) { return e->id == second; }));
+
+    // The retry has only the reload left to do: the entry the service holds is not sent again.
+    serve("GET", "/profile", FakeResponse::ok(obj(R"({"business": {}, "user": {}})")));
+    EXPECT_TRUE(runSync(model->submit()));
+    EXPECT_EQ(count("GET", "/profile") - profileReads, 3);
+    EXPECT_EQ(count("POST", "/transactions"), 2);
+    EXPECT_EQ(requestsTo("/transactions/" + second).size(), 0);
+    EXPECT_TRUE(model->saved());
+    EXPECT_FALSE(model->saveError());
+    EXPECT_FALSE(store->error());
+}
+
 TEST_F(TxFormModelTest, AFailedSecondUploadIsFinishedByTheRetry)
 {
     const QString id = remoteId(1);
