@@ -82,11 +82,13 @@ bool Win32Window::handleMessage(QEvent* event)
             QCoreApplication::exit(0);
         return false;
     case QEvent::WindowActivate:
-        // Qt gives the focus back to the widget that had it when the window was left; the
-        // content takes it only when nothing inside holds it (the first activation).
+        // Qt gives the focus back to the widget that had it when the window was left, or to the
+        // one the activating click chose, in the content or in an overlay the application keeps
+        // above it in this window; the content takes it only when nothing in the window holds
+        // it (the first activation).
         if (content_ && window_) {
             QWidget* focused = window_->focusWidget();
-            if (!focused || (focused != content_ && !content_->isAncestorOf(focused)))
+            if (!focused || focused == window_)
                 content_->setFocus();
         }
         return false;

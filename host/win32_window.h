@@ -32,7 +32,7 @@ public:
     QWidget* contentView() const { return content_; }
 
     // Returns true when the event was handled. On activation the content view gets the keyboard
-    // focus unless a widget inside it already has it.
+    // focus unless a widget in the window (the content or an overlay above it) already has it.
     virtual bool handleMessage(QEvent* event);
 
 protected:

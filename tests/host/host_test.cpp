@@ -142,6 +142,45 @@ TEST(HostWindow, AWindowSwitchKeepsTheFocusedFieldInsideTheContent)
     EXPECT_EQ(QApplication::focusWidget(), field);
 }
 
+// The application keeps its sheets and dialogs in the window itself, above the content view. A
+// field there keeps the focus across a window switch (a file dialog, another program), and the
+// field a click chose while the window was inactive (the click that activates it) takes it.
+TEST(HostWindow, AWindowSwitchKeepsTheFocusedFieldOfAnOverlayAboveTheContent)
+{
+    host::HostWindow window(embedding::EngineProject(QStringLiteral(FAKE_APP_DATA)));
+    ASSERT_TRUE(window.createWindow(QStringLiteral("Mintora"), QPoint(10, 10), QSize(800, 600)));
+    ASSERT_TRUE(testing_support::spinUntil([&] { return window.window()->isVisible(); }));
+    window.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.window()));
+
+    auto* sheet = new QWidget(window.window());
+    sheet->setGeometry(400, 0, 400, 600);
+    auto* first = new QLineEdit(sheet);
+    auto* second = new QLineEdit(sheet);
+    second->move(0, 60);
+    sheet->show();
+    sheet->raise();
+    first->setFocus();
+    ASSERT_TRUE(first->hasFocus());
+
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    window.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.window()));
+    EXPECT_EQ(QApplication::focusWidget(), first) << "back from another window";
+
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    // What a press on the inactive window does before the window system activates it.
+    second->setFocus(Qt::MouseFocusReason);
+    window.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.window()));
+    EXPECT_EQ(QApplication::focusWidget(), second) << "the field the activating click chose";
+}
+
 TEST(HostWindow, AMissingLibraryFailsCreation)
 {
     QTemporaryDir empty;
