@@ -22,8 +22,8 @@ TEST(StallWatch, NotesAStallWithTheMarkedWorkThatRanInIt)
     stall_watch::startFromEnvironment();  // once: a second start adds no second watch
     testing_support::spinUntil([] { return false; }, 50ms);
     {
+        // In the same turn as the held work: it would be named beside it if every piece counted.
         const stall_watch::Scope quick("quick work");
-        std::this_thread::sleep_for(1ms);
     }
     {
         const stall_watch::Scope held("held work");
