@@ -14,6 +14,7 @@
 #include "ui/flow_layout.h"
 #include "ui/icon_bubble.h"
 #include "ui/inline_notice.h"
+#include "ui/overlay_route.h"
 #include "ui/side_sheet.h"
 #include "ui/status_badge.h"
 #include "ui/toast.h"
@@ -278,6 +279,8 @@ void TicketForm::showSuccess(TicketPtr ticket)
                                   success_));
     column->addStretch(1);
     layout()->addWidget(success_);
+    // The result's primary button ("View ticket") takes the focus, so Enter and Esc work.
+    refocusOverlay(this);
 }
 
 }  // namespace help

@@ -216,6 +216,24 @@ TEST_F(TicketFormTest, SubmitSendsTheTrimmedTextsAndTheFilesInOrder)
     EXPECT_EQ(store->tickets().first()->displayId, QStringLiteral("TKT-1"));
 }
 
+TEST_F(TicketFormTest, TheSubmittedPanelFocusesViewTicketAndEscClosesTheSheet)
+{
+    window->widget.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window->widget));
+    help::TicketForm* form = openForm();
+    fill(form, QStringLiteral("Wrong balance"), QStringLiteral("Ravi's balance shows zero."));
+    form->submitButton()->activate();
+    ASSERT_TRUE(spinUntil([&] { return form->successView() != nullptr; }));
+    // As on the saved panel of an entry: the offscreen platform may drop the activation meanwhile.
+    window->widget.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window->widget));
+    auto* view = form->successView()->findChild<AppButton*>(QStringLiteral("ticketView"));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return view->hasFocus(); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(spinUntil([&] { return topmost<help::TicketForm>() == nullptr; }));
+}
+
 TEST_F(TicketFormTest, ARefusedSubmissionKeepsEverythingAndShowsTheMessage)
 {
     server.on("POST", api("/support"), FakeResponse::refuse(413, QStringLiteral("The file is larger than 5 MB.")));
