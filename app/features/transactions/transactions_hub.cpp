@@ -229,12 +229,26 @@ void TransactionsHub::reindex()
         return;  // only a save or load started or ended: the entries are the ones indexed
     indexedGeneration_ = store_->contentGeneration();
     entryPayments_ = PartyStore::paymentsByEntry(*store_);
-    if (store_->entries().size() >= kIndexAsideFrom) {
+    EntryIndexSource source{store_->parties(), store_->entries(), store_->payments()};
+    // A few entries changed (a save, the reload after it): the rows of the others stay.
+    std::optional<QList<HubRow>> updated;
+    if (!indexPending_ && indexedSource_) {
+        const stall_watch::Scope watched("hub index update");
+        updated = updatedIndex(index_, *indexedSource_, source);
+    }
+    if (updated) {
+        index_ = std::move(*updated);
+        indexedSource_ = std::move(source);
+        refresh();
+        return;
+    }
+    if (source.entries.size() >= kIndexAsideFrom) {
         runDetached(indexAside(this, *indexedGeneration_), QStringLiteral("transactions index"));
         return;
     }
     const stall_watch::Scope watched("hub index");
-    index_ = indexEntries(*store_);
+    index_ = indexEntries(source);
+    indexedSource_ = std::move(source);
     indexPending_ = false;
     refresh();
 }
@@ -243,7 +257,7 @@ QCoro::Task<> TransactionsHub::indexAside(UiGuard<TransactionsHub> hub, quint64 
 {
     hub->indexPending_ = true;
     EntryIndexSource source{hub->store_->parties(), hub->store_->entries(), hub->store_->payments()};
-    QFuture<QList<HubRow>> building = QtConcurrent::run([source = std::move(source)] { return indexEntries(source); });
+    QFuture<QList<HubRow>> building = QtConcurrent::run([source] { return indexEntries(source); });
     QList<HubRow> built = co_await building;
     // A large index takes a while to let go of too: a worker does it.
     const auto release = [](QList<HubRow> rows) {
@@ -254,6 +268,7 @@ QCoro::Task<> TransactionsHub::indexAside(UiGuard<TransactionsHub> hub, quint64 
         co_return;
     }
     QList<HubRow> old = std::exchange(hub->index_, std::move(built));
+    hub->indexedSource_ = std::move(source);
     hub->indexPending_ = false;
     hub->refresh();
     release(std::move(old));

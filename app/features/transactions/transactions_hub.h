@@ -79,6 +79,7 @@ private:
     // Entries the service made for payments: deleted only with their payment.
     QHash<QString, PaymentPtr> entryPayments_;
     std::optional<quint64> indexedGeneration_;  // of the index built or being built
+    std::optional<EntryIndexSource> indexedSource_;  // the lists index_ was built from
     bool indexPending_ = false;
     HubView view_;
     std::optional<bool> emptyShowsFiltered_;

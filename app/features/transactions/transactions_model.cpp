@@ -7,6 +7,7 @@
 #include "state/tx_meta_store.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringMatcher>
 
 #include <algorithm>
@@ -231,6 +232,136 @@ QList<HubRow> indexEntries(const EntryIndexSource& store)
         index.append(HubRow(block, &row));
     }
     return index;
+}
+
+namespace {
+
+// More changed entries than this are read again in full, off the window's thread for a large shop.
+constexpr size_t kMostUpdated = 64;
+
+// The rows read each party's name, phone and kind, and find the first party with an id.
+bool sameForRows(const QList<PartyPtr>& before, const QList<PartyPtr>& now)
+{
+    if (before.size() != now.size())
+        return false;
+    for (qsizetype i = 0; i < now.size(); ++i) {
+        const Party& a = *before[i];
+        const Party& b = *now[i];
+        if (&a != &b && (a.id != b.id || a.name != b.name || a.phone != b.phone || a.kind != b.kind))
+            return false;
+    }
+    return true;
+}
+
+bool samePayments(const QList<PaymentPtr>& before, const QList<PaymentPtr>& now)
+{
+    if (before.size() != now.size())
+        return false;
+    for (qsizetype i = 0; i < now.size(); ++i) {
+        if (before[i] != now[i] && before[i]->ledgerEntryId != now[i]->ledgerEntryId)
+            return false;
+    }
+    return true;
+}
+
+// The records of `before` that `now` no longer holds and those it holds anew, found in one pass
+// over both lists (the reload keeps the records the service sent unchanged, in its order); false
+// past kMostUpdated. A record that moved counts as gone and come again, which updates it alike.
+bool differences(const QList<EntryPtr>& before, const QList<EntryPtr>& now, std::vector<const LedgerEntry*>& gone,
+                 std::vector<const LedgerEntry*>& came)
+{
+    const auto within = [](const QList<EntryPtr>& list, qsizetype from, const LedgerEntry* record) -> qsizetype {
+        const qsizetype end = std::min(list.size(), from + qsizetype(kMostUpdated));
+        for (qsizetype at = from; at < end; ++at) {
+            if (list[at].get() == record)
+                return at;
+        }
+        return -1;
+    };
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < before.size() && j < now.size()) {
+        if (gone.size() + came.size() > kMostUpdated)
+            return false;
+        if (before[i] == now[j]) {
+            ++i;
+            ++j;
+        } else if (const qsizetype found = within(before, i + 1, now[j].get()); found >= 0) {
+            for (; i < found; ++i)
+                gone.push_back(before[i].get());
+        } else if (const qsizetype foundNow = within(now, j + 1, before[i].get()); foundNow >= 0) {
+            for (; j < foundNow; ++j)
+                came.push_back(now[j].get());
+        } else {
+            gone.push_back(before[i++].get());
+            came.push_back(now[j++].get());
+        }
+    }
+    for (; i < before.size(); ++i)
+        gone.push_back(before[i].get());
+    for (; j < now.size(); ++j)
+        came.push_back(now[j].get());
+    if (gone.size() + came.size() > kMostUpdated)
+        return false;
+    std::sort(gone.begin(), gone.end());
+    std::sort(came.begin(), came.end());
+    return true;
+}
+
+// The index's order without the store's position, which only entries with one id share.
+bool listedBefore(const LedgerEntry& a, const LedgerEntry& b)
+{
+    const qint64 at = timeKey(a.date);
+    const qint64 bt = timeKey(b.date);
+    return at != bt ? at > bt : a.id.compare(b.id) > 0;
+}
+
+}  // namespace
+
+std::optional<QList<HubRow>> updatedIndex(const QList<HubRow>& index, const EntryIndexSource& indexed,
+                                          const EntryIndexSource& now)
+{
+    if (!sameForRows(indexed.parties, now.parties))
+        return std::nullopt;
+    // Payments name the mode of entries without stored JSON only: the service's entries have it.
+    if (!samePayments(indexed.payments, now.payments)
+        && std::any_of(now.entries.cbegin(), now.entries.cend(), [](const EntryPtr& e) { return e->raw.isEmpty(); }))
+        return std::nullopt;
+    std::vector<const LedgerEntry*> gone;
+    std::vector<const LedgerEntry*> came;
+    if (!differences(indexed.entries, now.entries, gone, came))
+        return std::nullopt;
+    if (gone.empty() && came.empty())
+        return index;
+
+    EntryIndexSource cameSource;
+    QSet<QString> cameParties;
+    for (const EntryPtr& entry : now.entries) {
+        if (std::binary_search(came.begin(), came.end(), entry.get())) {
+            cameSource.entries.append(entry);
+            cameParties.insert(entry->partyId);
+        }
+    }
+    // Only their parties, in the store's order: the first with an id stays the one found.
+    for (const PartyPtr& party : now.parties) {
+        if (cameParties.contains(party->id))
+            cameSource.parties.append(party);
+    }
+    cameSource.payments = now.payments;
+    const QList<HubRow> cameRows = indexEntries(cameSource);
+    QList<HubRow> updated;
+    updated.reserve(index.size() + cameRows.size());
+    qsizetype next = 0;
+    for (const HubRow& row : index) {
+        if (std::binary_search(gone.begin(), gone.end(), row->entry.get()))
+            continue;
+        while (next < cameRows.size() && listedBefore(*cameRows[next]->entry, *row->entry))
+            updated.append(cameRows[next++]);
+        updated.append(row);
+    }
+    while (next < cameRows.size())
+        updated.append(cameRows[next++]);
+    return updated;
 }
 
 namespace {

@@ -80,6 +80,13 @@ struct EntryIndexSource {
 QList<HubRow> indexEntries(const DemoStore& store);
 QList<HubRow> indexEntries(const EntryIndexSource& store);
 
+// `index`, built from `indexed`, brought up to `now` when only a few entries came or went (a save,
+// and the reload after it, which keeps the records the service sent unchanged): the same rows as
+// indexEntries(now) without reading every entry again. None when more changed, or anything the
+// rows read of the parties (name, phone, kind) or, for entries without stored JSON, the payments.
+std::optional<QList<HubRow>> updatedIndex(const QList<HubRow>& index, const EntryIndexSource& indexed,
+                                          const EntryIndexSource& now);
+
 // Whether the entry passes the filters; the direction is skipped with `ignoreDir`.
 bool matchesFilters(const IndexedEntry& row, const HubFilters& filters, const std::optional<DateRange>& range,
                     bool ignoreDir = false);

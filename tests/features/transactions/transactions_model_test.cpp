@@ -4,6 +4,8 @@
 
 #include "features/transactions/transactions_model.h"
 
+#include <functional>
+
 namespace transactions_test {
 namespace {
 
@@ -223,6 +225,78 @@ TEST_F(HubModel, PartyCellCaptions)
     for (const HubRow& row : indexEntries(*store))
         captions.append(partyCellCaption(*row));
     EXPECT_EQ(captions, (QStringList{"1 item · Diwali", "3 items", "Paid in cash", "No note"}));
+}
+
+// What a row shows and is found by, to compare an updated index with one built in full.
+QStringList rowsRead(const QList<HubRow>& rows)
+{
+    QStringList read;
+    for (const HubRow& row : rows)
+        read.append(QStringList{row->entry->id, row->partyName.value_or("-"), row->mode, row->note, row->directionLabel,
+                                row->haystack.toString(), QString::number(row->amount), row->day.toString(Qt::ISODate)}
+                        .join('|'));
+    return read;
+}
+
+// A save and the reload after it change a few entries: the index is brought up to date without
+// reading the rest again, with the rows a full build gives. A renamed party, or many changed
+// entries, leave it to a full build.
+TEST_F(HubModel, AnIndexUpdatedForAFewEntriesIsTheOneBuiltInFull)
+{
+    const QJsonArray start{
+        entryJson("e3", "c1", "debit", 30, "2026-03-09T10:00:00", {{"remark", "Rice"}}),
+        entryJson("e2", "c2", "credit", 20, "2026-03-08T10:00:00", {{"paymentMode", "upi"}}),
+        entryJson("e1", "s1", "debit", 10, "2026-03-07T10:00:00"),
+    };
+    struct Case {
+        const char* name;
+        std::function<void(QJsonArray& customers, QJsonArray& entries)> change;
+        bool updated;
+    };
+    const QList<Case> cases{
+        {"a new entry between two", [](QJsonArray&, QJsonArray& e) {
+             e.append(entryJson("e9", "c2", "debit", 90, "2026-03-08T12:00:00", {{"remark", "Oil"}}));
+         }, true},
+        {"a new entry at the same time as another, with a greater id", [](QJsonArray&, QJsonArray& e) {
+             e.append(entryJson("e4", "c1", "credit", 40, "2026-03-09T10:00:00"));
+         }, true},
+        {"an entry gone and one edited", [](QJsonArray&, QJsonArray& e) {
+             e.removeAt(2);
+             e.replace(0, entryJson("e3", "c1", "debit", 35, "2026-03-06T10:00:00", {{"remark", "Dal"}}));
+         }, true},
+        {"a party's balance changed", [](QJsonArray& c, QJsonArray&) {
+             QJsonObject asha = c[0].toObject();
+             asha.insert("balance", 500);
+             c.replace(0, asha);
+         }, true},
+        {"a party renamed", [](QJsonArray& c, QJsonArray&) {
+             QJsonObject asha = c[0].toObject();
+             asha.insert("name", "Asha General Stores");
+             c.replace(0, asha);
+         }, false},
+        {"many entries", [](QJsonArray&, QJsonArray& e) {
+             for (int i = 0; i < 70; ++i)
+                 e.append(entryJson(QStringLiteral("m%1").arg(i), "c1", "debit", 1, "2026-03-01T10:00:00"));
+         }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        entries = start;
+        customers = QJsonArray{obj(R"({"_id": "c1", "name": "Asha Stores", "phone": "9876543210"})"),
+                               obj(R"({"_id": "c2", "name": "Ravi Kumar", "phone": "9000000002"})")};
+        reload();
+        const EntryIndexSource before{store->parties(), store->entries(), store->payments()};
+        const QList<HubRow> index = indexEntries(before);
+        c.change(customers, entries);
+        reload();
+        const EntryIndexSource now{store->parties(), store->entries(), store->payments()};
+
+        const std::optional<QList<HubRow>> updated = updatedIndex(index, before, now);
+        ASSERT_EQ(updated.has_value(), c.updated);
+        if (updated) {
+            EXPECT_EQ(rowsRead(*updated), rowsRead(indexEntries(now)));
+        }
+    }
 }
 
 TEST(HubCustomRange, PickingAndDismissing)
