@@ -4,6 +4,9 @@
 #include "support/run_sync.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QEvent>
+#include <QThread>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTest>
@@ -57,7 +60,17 @@ QString shownSection()
 
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
 {
-    return spinUntil(done, limit);
+    QDeadlineTimer deadline(limit);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        // As the program's own event loop does, a view given up with deleteLater goes: turns of
+        // processEvents alone keep every section shown so far, each at work for every store notice.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QThread::msleep(1);
+    }
+    return true;
 }
 
 void click(QWidget* widget)
