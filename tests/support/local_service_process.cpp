@@ -4,6 +4,9 @@
 
 #include <QRegularExpression>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 using namespace std::chrono_literals;
 
 namespace testing_support {
@@ -17,6 +20,9 @@ QString LocalServiceProcess::start(const QString& binary, const QStringList& ext
 {
     if (!m_dir.isValid())
         return {};
+    // A test that crashes or is killed takes its service with it: a service left running keeps
+    // the end-to-end test's fixed port taken for every later run.
+    m_process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process.start(binary, QStringList{"--port", QString::number(port), "--data", m_dir.filePath("service.db")} + extraArgs);
     if (!m_process.waitForStarted(10000))
         return {};
