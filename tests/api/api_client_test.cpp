@@ -288,7 +288,8 @@ TEST_F(ApiFixture, BearerTokenNeverFollowsARedirectToAnotherOrigin)
 
 TEST_F(ApiFixture, DownloadReturnsTheBytesUnlessTheAnswerIsARefusal)
 {
-    const QByteArray pdf("%PDF-1.4\n\x00\x01\x02 binary", 22);
+    static constexpr char pdfBytes[] = "%PDF-1.4\n\x00\x01\x02 binary";
+    const QByteArray pdf(pdfBytes, sizeof pdfBytes - 1);  // its nulls included
     const QByteArray jsonFile = R"({"success":true,"rows":[1,2]})";
     struct Case {
         const char* name;
