@@ -1,4 +1,5 @@
 #include "api/api_client.h"
+#include "core/detached_task.h"
 #include "state/notification_center.h"
 #include "support/api_failure.h"
 #include "support/fake_http_server.h"
@@ -54,7 +55,8 @@ protected:
     void TearDown() override
     {
         center->stop();
-        spin(30ms);
+        // A refresh a test left running ends against this client before the client goes.
+        EXPECT_TRUE(spinUntil([] { return detachedTasksRunning() == 0; }, 10s)) << "a refresh did not end";
         ApiClient::setInstance(nullptr);
     }
 
