@@ -663,6 +663,9 @@ DemoStore::Snapshot DemoStore::readSnapshot(Fetched fetched)
 void DemoStore::apply(Snapshot s)
 {
     const stall_watch::Scope watched("store apply");
+    // First: new category names translate every screen again, over the lists as they were (at
+    // the first load, none); the notice after the lists changed rebuilds the screens once more.
+    I18n::instance().setDynamicNames(std::move(s.dynamicNames));
     ++contentGeneration_;
     // One step with no wait and nothing that can fail: no listener ever sees half the lists.
     // The lists are refilled in place, so references that screens hold stay valid.
@@ -692,5 +695,4 @@ void DemoStore::apply(Snapshot s)
     gstin_ = s.gstin;
     address_ = s.address;
     termsAndConditions_ = s.termsAndConditions;
-    I18n::instance().setDynamicNames(std::move(s.dynamicNames));
 }
