@@ -1,7 +1,8 @@
 // How quickly the transactions hub follows a large shop: the local service with 10,000 customers
 // and 100,000 ledger entries (--seed-large), loaded by the application's own client and store;
 // then the hub's index is built as on every store change, and one keystroke of the search is
-// re-filtered, by the model alone and by the hub on screen (figures, counts and table). Prints the
+// re-filtered, by the model alone and by the hub on screen (figures, counts and table), and the hub
+// follows a store notice with the search typed and with every entry shown. Prints the
 // median of several runs of each, in milliseconds. Not a test: a person runs it and reads the
 // figures.
 //   cmake --build build --target mintora_bench_transactions_hub && build/bench/mintora_bench_transactions_hub
@@ -58,6 +59,9 @@ int main(int argc, char** argv)
         hub->setFilters(typed);
     });
     const double reload = bench::medianMs(std::min(runs, 3), [&] { shop.store->notifyListeners(); });
+    // Every entry in the table, as the hub first shows: each store notice rebuilds it all.
+    hub->clearFilters();
+    const double reloadAll = bench::medianMs(std::min(runs, 3), [&] { shop.store->notifyListeners(); });
 
     std::printf("Index of every entry on a store change:              %.1f ms\n", build);
     std::printf("All entries, figures and counts:                      %.1f ms\n", all);
@@ -66,5 +70,6 @@ int main(int argc, char** argv)
     std::printf("You got, last 30 days:                                %.1f ms\n", narrowed);
     std::printf("One keystroke on the hub (model, figures and table):  %.1f ms\n", onScreen);
     std::printf("The hub after a store change (index and refresh):     %.1f ms\n", reload);
+    std::printf("The same with every entry in the table:               %.1f ms\n", reloadAll);
     return 0;
 }
