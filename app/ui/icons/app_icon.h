@@ -8,6 +8,8 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -18,13 +20,23 @@ enum class IconStyle { regular, outlined };
 
 namespace icon_detail {
 
-constexpr const MaterialIconEntry* lookup(std::string_view name)
+inline constexpr std::size_t kNoEntry = std::size(kMaterialIconTable);
+
+// An index rather than a pointer: g++ 12 under -fsanitize=null cannot compare a pointer into the
+// table with null while compiling, and the literal names are checked while compiling.
+constexpr std::size_t indexOf(std::string_view name)
 {
     const auto* first = std::begin(kMaterialIconTable);
-    const auto* last = std::end(kMaterialIconTable);
-    const auto* it = std::lower_bound(first, last, name,
+    const auto* it = std::lower_bound(first, std::end(kMaterialIconTable), name,
         [](const MaterialIconEntry& e, std::string_view n) { return e.name < n; });
-    return it != last && it->name == name ? it : nullptr;
+    const auto index = static_cast<std::size_t>(it - first);
+    return index < kNoEntry && kMaterialIconTable[index].name == name ? index : kNoEntry;
+}
+
+constexpr const MaterialIconEntry* lookup(std::string_view name)
+{
+    const std::size_t index = indexOf(name);
+    return index < kNoEntry ? &kMaterialIconTable[index] : nullptr;
 }
 
 constexpr bool drawable(const MaterialIconEntry& entry, IconStyle style)
@@ -61,12 +73,14 @@ private:
 
     static consteval char16_t checked(const char* name, IconStyle style)
     {
-        const MaterialIconEntry* entry = icon_detail::lookup(name);
-        if (!entry)
+        const std::size_t index = icon_detail::indexOf(name);
+        if (index == icon_detail::kNoEntry) {
             icon_detail::noGlyphWithThisName();
-        else if (!icon_detail::drawable(*entry, style))
+            return 0;
+        }
+        if (!icon_detail::drawable(kMaterialIconTable[index], style))
             icon_detail::fontOfThisStyleLacksTheGlyph();
-        return entry ? entry->codepoint : 0;
+        return kMaterialIconTable[index].codepoint;
     }
 
     char16_t codepoint_;
