@@ -99,6 +99,17 @@ public:
         partyFacts_.reset();  // a payment without a stored entry counts in the balances
         payments_.append(std::move(payment));
     }
+    // For the payment service: a saved record in place of the stored one with its id. A new
+    // pointer, never a write into the old record: an index built off the window's thread may be
+    // reading it.
+    void replacePayment(const PaymentPtr& payment)
+    {
+        partyFacts_.reset();
+        for (PaymentPtr& stored : payments_) {
+            if (stored->id == payment->id)
+                stored = payment;
+        }
+    }
     void appendReminder(ReminderPtr reminder) { reminders_.append(std::move(reminder)); }
 
     // ---- reading ----

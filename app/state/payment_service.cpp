@@ -113,9 +113,11 @@ QCoro::Task<PaymentPtr> PaymentService::save(std::shared_ptr<DemoStore> store, P
         store->appendPayment(payment);
         store->notifyListeners();
     } else if (!reloaded) {
-        // The store still holds the record from before this save: bring it up to the saved one.
-        if (result != payment)
-            *result = *payment;
+        // The store still holds the record from before this save: the saved one takes its place.
+        if (result != payment) {
+            store->replacePayment(payment);
+            result = payment;
+        }
         store->notifyListeners();
     }
     metaCache().insert(savedId, PaymentMeta{options.upiId, options.bankName,

@@ -132,6 +132,9 @@ TEST_F(PaymentServiceTest, UpdateWithFailedReloadReplacesTheStaleRecord)
     EXPECT_EQ(result->notes, QStringLiteral("corrected"));
     EXPECT_EQ(result->raw.value("notes"), QStringLiteral("corrected"));
     EXPECT_GT(notifications, before);
+    // Replaced, not written over: a reader that still holds the old record sees it whole.
+    EXPECT_EQ(stale->amount, 100);
+    EXPECT_EQ(stale->notes, QStringLiteral("old"));
 }
 
 TEST_F(PaymentServiceTest, RefusalsChangeNothing)
