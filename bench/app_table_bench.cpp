@@ -79,7 +79,7 @@ QList<AppColumn<Entry>> makeColumns(bool shaped)
          [](const Entry& e) {
              static const BadgeTone tones[] = {BadgeTone::success, BadgeTone::warning, BadgeTone::danger};
              static const char* labels[] = {"Paid", "Partial", "Overdue"};
-             return TableCell::badge(labels[e.status], tones[e.status], true);
+             return TableCell::badge(UiText(QString::fromLatin1(labels[e.status])), tones[e.status], true);
          },
          1, 96.0, Qt::AlignLeft | Qt::AlignVCenter, nullptr, shape({.badge = true})},
         {"Amount", [](const Entry& e) { return TableCell::styled(formatMoney(e.amount), AppText::bodyStrong()); }, 1,

@@ -203,16 +203,16 @@ int main(int argc, char** argv)
     auto* search = new QLineEdit;
     search->setPlaceholderText("Search by name or phone");
     search->setFixedWidth(260);
-    auto* chip = new AppChip("This month");
+    auto* chip = new AppChip(u"This month");
     chip->setSelected(true);
     chip->setOnTapped([] {});
     chip->setOnRemove([] {});
-    auto* chip2 = new AppChip("Has GST");
+    auto* chip2 = new AppChip(u"Has GST");
     chip2->setIcon(AppIcon("receipt_long"));
     chip2->setOnTapped([] {});
     auto* filters = new FilterBar({tabs, search, chip, chip2});
     filters->setOnClear([] {});
-    filters->setTrailing(new StatusBadge("17 due", BadgeTone::warning));
+    filters->setTrailing(new StatusBadge(u"17 due", BadgeTone::warning));
     v->addWidget(filters);
 
     const QList<DemoParty> parties{
@@ -232,17 +232,17 @@ int main(int argc, char** argv)
              if (p.defaulter) {
                  c.trailingIcon = AppIcon("shield");
                  c.trailingIconColor = AppColors::danger;
-                 c.tertiary = "Reported as a defaulter";
+                 c.tertiary = u"Reported as a defaulter";
              }
              return c;
          },
          3, std::nullopt, Qt::AlignLeft | Qt::AlignVCenter, [](const DemoParty& p) { return QVariant(p.name); }},
         {"Last entry", [](const DemoParty& p) {
              TableCell c = TableCell::plain(formatDate(p.last));
-             c.badgeBelow = TableBadge{p.status, p.tone, true};
+             c.badgeBelow = TableBadge{UiText(p.status), p.tone, true};
              return c;
          }, 1, 110.0, Qt::AlignLeft | Qt::AlignVCenter, [](const DemoParty& p) { return QVariant(p.last); }},
-        {"Status", [](const DemoParty& p) { return TableCell::badge(p.status, p.tone, true); }, 1, 110.0},
+        {"Status", [](const DemoParty& p) { return TableCell::badge(UiText(p.status), p.tone, true); }, 1, 110.0},
         {"Balance", [](const DemoParty& p) {
              TableCell c = TableCell::styled(formatMoney(p.balance), AppText::bodyStrong().withColor(
                  p.balance > 0 ? AppColors::danger : p.balance < 0 ? AppColors::success : AppColors::ink));
@@ -287,11 +287,11 @@ int main(int argc, char** argv)
                                                        {"Due soon", BadgeTone::warning}, {"Overdue", BadgeTone::danger},
                                                        {"Sent", BadgeTone::info}, {"GST", BadgeTone::brand}};
     for (const auto& [label, tone] : tones) {
-        auto* b = new StatusBadge(label, tone);
+        auto* b = new StatusBadge(UiText(QString::fromLatin1(label)), tone);
         b->setDot(tone != BadgeTone::neutral);
         badges << b;
     }
-    auto* withIcon = new StatusBadge("Verified", BadgeTone::success);
+    auto* withIcon = new StatusBadge(u"Verified", BadgeTone::success);
     withIcon->setIcon(AppIcon("verified"));
     badges << withIcon;
     kv->addWidget(row(badges, 8));
@@ -301,7 +301,7 @@ int main(int argc, char** argv)
     kv->addWidget(row({avatar1, avatar2, avatar3, new StatTile("Parties", "42"), new StatTile("Bills this week", "18")}));
     kv->addWidget(new AppStepper({"Customer", "Report details", "Evidence & confirm"}, 1, [](int) {}));
     auto* kitPanel = new AppPanel("Kit", kit);
-    kitPanel->setTrailing(new StatusBadge("Preview", BadgeTone::info));
+    kitPanel->setTrailing(new StatusBadge(u"Preview", BadgeTone::info));
     lh->addWidget(kitPanel, 1);
     v->addWidget(lower);
     v->addWidget(paymentControls());

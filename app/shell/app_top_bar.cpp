@@ -70,7 +70,7 @@ AppTopBar::AppTopBar(QWidget* parent)
     row_->addWidget(help_, 0, Qt::AlignVCenter);
     row_->addSpacing(AppSpacing::s10);
 
-    auto* status = new StatusBadge(QStringLiteral("Connected"), BadgeTone::brand);
+    auto* status = new StatusBadge(u"Connected", BadgeTone::brand);
     status->setObjectName(QStringLiteral("topBarStatus"));
     status->setDot(false);
     row_->addWidget(status, 0, Qt::AlignVCenter);

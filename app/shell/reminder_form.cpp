@@ -247,7 +247,7 @@ void ReminderForm::fillParties()
     QHash<QString, QString> names;
     for (const PartyPtr& party : store_->parties()) {
         ids.emplace_back(party->id);
-        names.insert(party->id, trText(party->name));
+        names.insert(party->id, party->name);
     }
     parties_->setItems(std::move(ids), [names](const std::optional<QString>& id) {
         return id ? names.value(*id) : QString();

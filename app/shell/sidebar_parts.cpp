@@ -116,7 +116,7 @@ NavTile::NavTile(const NavItem& item, std::function<void()> onTap)
     label_->setElideMode(Qt::ElideRight);
     label_->setAttribute(Qt::WA_TransparentForMouseEvents);
     if (item.section == Section::notifications) {
-        badge_ = new StatusBadge(QString(), BadgeTone::danger, this);
+        badge_ = new StatusBadge(UiText(), BadgeTone::danger, this);
         badge_->setObjectName(QStringLiteral("navTileBadge"));
         badge_->setDot(false);
         badge_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -213,7 +213,7 @@ void NavTile::refreshBadge()
     if (!badge_)
         return;
     const int count = NotificationCenter::instance().unreadCount();
-    badge_->setLabel(QString::number(count));
+    badge_->setLabel(UiText::asIs(QString::number(count)));
     badge_->setVisible(!collapsed_ && count > 0);
     place();
 }

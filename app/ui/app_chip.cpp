@@ -39,7 +39,7 @@ protected:
 
 }  // namespace
 
-AppChip::AppChip(const QString& label, QWidget* parent)
+AppChip::AppChip(const UiText& label, QWidget* parent)
     : Interactive(parent),
       label_(label),
       cross_(new RemoveCross(this)),
@@ -56,7 +56,7 @@ AppChip::AppChip(const QString& label, QWidget* parent)
     refresh();
 }
 
-void AppChip::setLabel(const QString& label)
+void AppChip::setLabel(const UiText& label)
 {
     label_ = label;
     refresh();
@@ -85,7 +85,7 @@ void AppChip::setOnRemove(std::function<void()> onRemove)
 
 void AppChip::refresh()
 {
-    shown_ = kit::tr(label_);
+    shown_ = label_.shown();
     setSemanticLabel(shown_);
     updateGeometry();
     update();

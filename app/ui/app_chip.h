@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "ui/animated_color.h"
 #include "ui/icons/app_icon.h"
 #include "ui/interactive.h"
@@ -7,13 +8,14 @@
 #include <functional>
 #include <optional>
 
-// A pill that can be selected, pressed and, with a remove action, removed by its own cross.
+// A pill that can be selected, pressed and, with a remove action, removed by its own cross. Its
+// label is a text to translate or data (a file name, a search typed earlier) shown as it is.
 class AppChip : public Interactive {
     Q_OBJECT
 public:
-    explicit AppChip(const QString& label, QWidget* parent = nullptr);
+    explicit AppChip(const UiText& label, QWidget* parent = nullptr);
 
-    void setLabel(const QString& label);
+    void setLabel(const UiText& label);
     void setSelected(bool selected);
     bool isSelected() const { return selected_; }
     void setIcon(std::optional<AppIcon> icon);
@@ -37,7 +39,7 @@ private:
     void refresh();
     QFont labelFont() const;
 
-    QString label_;
+    UiText label_;
     QString shown_;
     bool selected_ = false;
     std::optional<AppIcon> icon_;

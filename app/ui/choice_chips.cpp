@@ -28,7 +28,7 @@ void ChoiceChipsBase::setChips(const QList<Chip>& chips, int selected)
     qDeleteAll(chips_);
     chips_.clear();
     for (int i = 0; i < chips.size(); ++i) {
-        auto* chip = new AppChip(chips[i].label, wrap_);
+        auto* chip = new AppChip(UiText(chips[i].label), wrap_);
         chip->setObjectName(QStringLiteral("choiceChip%1").arg(i));
         chip->setIcon(chips[i].icon);
         chip->setOnTapped([this, i] { chipTapped(i); });

@@ -18,7 +18,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-AppDialog::AppDialog(const QString& title, QWidget* body, AppDialogOptions options, QWidget* parent)
+AppDialog::AppDialog(const UiText& title, QWidget* body, AppDialogOptions options, QWidget* parent)
     : QWidget(parent), body_(body), bodyFrame_(new QWidget)
 {
     auto* column = new QVBoxLayout(this);
@@ -85,7 +85,7 @@ void AppDialog::paintEvent(QPaintEvent*)
     }
 }
 
-std::shared_ptr<OverlayOutcome> openAppDialog(QWidget* context, QWidget* body, const QString& title,
+std::shared_ptr<OverlayOutcome> openAppDialog(QWidget* context, QWidget* body, const UiText& title,
                                               double width, AppDialogOptions options)
 {
     OverlayLayer* layer = context ? OverlayLayer::install(context->window()) : nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "ui/overlay_outcome.h"
 #include "ui/overlay_route.h"
 
@@ -12,8 +13,9 @@
 
 class QScrollArea;
 
+// A dialog's title and subtitle are texts to translate or data (a party's name) shown as it is.
 struct AppDialogOptions {
-    QString subtitle;
+    UiText subtitle;
     QList<QWidget*> actions;  // footer buttons, right-aligned in this order; none: no footer
     bool scrollable = true;   // false: the body scrolls its own content
 };
@@ -25,7 +27,7 @@ class AppDialog : public QWidget {
 public:
     static constexpr int maxHeight = 720;
 
-    AppDialog(const QString& title, QWidget* body, AppDialogOptions options, QWidget* parent = nullptr);
+    AppDialog(const UiText& title, QWidget* body, AppDialogOptions options, QWidget* parent = nullptr);
 
     QWidget* body() const { return body_; }
     QWidget* footer() const { return footer_; }
@@ -49,13 +51,13 @@ private:
 
 // Opens a centred dialog of `width` over the window of `context`; the body and the actions
 // belong to it from now on. The outcome is null when `context` is in no window.
-std::shared_ptr<OverlayOutcome> openAppDialog(QWidget* context, QWidget* body, const QString& title,
+std::shared_ptr<OverlayOutcome> openAppDialog(QWidget* context, QWidget* body, const UiText& title,
                                               double width, AppDialogOptions options);
 
 // Completes with the value the dialog was closed with (see closeOverlay); none after its close
 // button, Esc or a click outside it.
 template <typename T>
-QCoro::Task<std::optional<T>> showAppDialog(QWidget* context, QWidget* body, QString title, double width,
+QCoro::Task<std::optional<T>> showAppDialog(QWidget* context, QWidget* body, UiText title, double width,
                                             AppDialogOptions options = {})
 {
     auto outcome = openAppDialog(context, body, title, width, std::move(options));
@@ -66,8 +68,8 @@ QCoro::Task<std::optional<T>> showAppDialog(QWidget* context, QWidget* body, QSt
 
 // Named fields, so that title, message and button label cannot be passed in the wrong order.
 struct ConfirmDialogRequest {
-    QString title;
-    QString message;
+    UiText title;
+    UiText message;
     QString confirmLabel;
     bool danger = false;
 };

@@ -22,7 +22,7 @@ QWidget* filled(QWidget* widget, const QColor& color)
 
 }  // namespace
 
-QWidget* header(const QString& title, const QString& subtitle, int subtitleGap, QWidget* closeButton)
+QWidget* header(const UiText& title, const UiText& subtitle, int subtitleGap, QWidget* closeButton)
 {
     auto* header = new QWidget;
     header->setObjectName(QStringLiteral("overlayHeader"));

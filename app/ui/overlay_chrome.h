@@ -1,5 +1,7 @@
 #pragma once
 
+#include "i18n/ui_text.h"
+
 #include <QList>
 #include <QString>
 
@@ -11,7 +13,7 @@ namespace overlay_chrome {
 
 // Title (panel title style) with the optional subtitle `subtitleGap` px below, and the close
 // button at the right.
-QWidget* header(const QString& title, const QString& subtitle, int subtitleGap, QWidget* closeButton);
+QWidget* header(const UiText& title, const UiText& subtitle, int subtitleGap, QWidget* closeButton);
 // A 1 px line in the border colour.
 QWidget* divider();
 // A frameless vertical scroll view around `content`, which follows its width.

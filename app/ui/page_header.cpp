@@ -54,6 +54,11 @@ PageHeader::PageHeader(const QString& title, QWidget* parent)
 
 void PageHeader::setSubtitle(const QString& subtitle)
 {
+    setSubtitle(UiText(subtitle));
+}
+
+void PageHeader::setSubtitle(const UiText& subtitle)
+{
     subtitle_->setText(subtitle);
     subtitle_->setVisible(!subtitle.isEmpty());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "i18n/ui_text.h"
+
 #include <QList>
 #include <QStringList>
 #include <QWidget>
@@ -15,6 +17,8 @@ public:
     PageHeader(const QString& title, QWidget* parent = nullptr);
 
     void setSubtitle(const QString& subtitle);
+    // A subtitle that is data, or a text filled with data ("Customer ledger · %1").
+    void setSubtitle(const UiText& subtitle);
     // The header takes the widgets over.
     void setActions(const QList<QWidget*>& actions);
     void setLeading(QWidget* leading);

@@ -60,7 +60,7 @@ private:
 
 }  // namespace
 
-SideSheet::SideSheet(const QString& title, int width, SideSheetOptions& options, const SheetBodyBuilder& body,
+SideSheet::SideSheet(const UiText& title, int width, SideSheetOptions& options, const SheetBodyBuilder& body,
                      QWidget* parent)
     : QWidget(parent)
 {
@@ -107,7 +107,7 @@ void SideSheet::paintEvent(QPaintEvent*)
     painter.fillRect(QRect(0, 0, 1, height()), AppColors::border);
 }
 
-std::shared_ptr<OverlayOutcome> openSideSheet(QWidget* context, SheetBodyBuilder body, const QString& title,
+std::shared_ptr<OverlayOutcome> openSideSheet(QWidget* context, SheetBodyBuilder body, const UiText& title,
                                               double width, SideSheetOptions options)
 {
     OverlayLayer* layer = context ? OverlayLayer::install(context->window()) : nullptr;

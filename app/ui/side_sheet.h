@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "ui/overlay_outcome.h"
 #include "ui/overlay_route.h"
 
@@ -17,8 +18,9 @@ class QScrollArea;
 using SheetBodyBuilder = std::function<QWidget*(QWidget* sheet)>;
 using SheetActionsBuilder = std::function<QList<QWidget*>(QWidget* sheet)>;
 
+// A sheet's title and subtitle are texts to translate or data (a party's name) shown as it is.
 struct SideSheetOptions {
-    QString subtitle;
+    UiText subtitle;
     SheetActionsBuilder actionsBuilder;  // none: no footer
     // Released (deleted, in list order) once the closed sheet has left the screen, whichever
     // way it closed. They belong to the sheet from the call on.
@@ -29,7 +31,7 @@ struct SideSheetOptions {
 class SideSheet : public QWidget {
     Q_OBJECT
 public:
-    SideSheet(const QString& title, int width, SideSheetOptions& options, const SheetBodyBuilder& body,
+    SideSheet(const UiText& title, int width, SideSheetOptions& options, const SheetBodyBuilder& body,
               QWidget* parent = nullptr);
 
     QWidget* body() const { return body_; }
@@ -49,13 +51,13 @@ private:
 
 // Slides the sheet in from the right edge of the window of `context` over 220 ms. The outcome
 // is null when `context` is in no window (the owned objects are then released at once).
-std::shared_ptr<OverlayOutcome> openSideSheet(QWidget* context, SheetBodyBuilder body, const QString& title,
+std::shared_ptr<OverlayOutcome> openSideSheet(QWidget* context, SheetBodyBuilder body, const UiText& title,
                                               double width, SideSheetOptions options);
 
 // Completes with the value the sheet was closed with; none after its close button, Esc or a
 // click on the barrier.
 template <typename T>
-QCoro::Task<std::optional<T>> showSideSheet(QWidget* context, SheetBodyBuilder body, QString title, double width,
+QCoro::Task<std::optional<T>> showSideSheet(QWidget* context, SheetBodyBuilder body, UiText title, double width,
                                             SideSheetOptions options = {})
 {
     auto outcome = openSideSheet(context, std::move(body), title, width, std::move(options));

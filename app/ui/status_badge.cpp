@@ -22,7 +22,7 @@ QFont badgeFont()
 
 }  // namespace
 
-StatusBadge::StatusBadge(const QString& label, BadgeTone tone, QWidget* parent)
+StatusBadge::StatusBadge(const UiText& label, BadgeTone tone, QWidget* parent)
     : QWidget(parent), label_(label), tone_(tone)
 {
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
@@ -30,7 +30,7 @@ StatusBadge::StatusBadge(const QString& label, BadgeTone tone, QWidget* parent)
     refresh();
 }
 
-void StatusBadge::setLabel(const QString& label)
+void StatusBadge::setLabel(const UiText& label)
 {
     label_ = label;
     refresh();
@@ -58,7 +58,7 @@ void StatusBadge::setDot(bool dot)
 
 void StatusBadge::refresh()
 {
-    shown_ = kit::tr(label_);
+    shown_ = label_.shown();
     updateGeometry();
     update();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "ui/icons/app_icon.h"
 #include "ui/tokens/badge_tone.h"
 
@@ -7,13 +8,14 @@
 
 #include <optional>
 
-// A coloured pill that shows a state in one of the six tones, with an optional icon or dot.
+// A coloured pill that shows a state in one of the six tones, with an optional icon or dot. Its
+// label is a text to translate or data (a category, a status the service sent) shown as it is.
 class StatusBadge : public QWidget {
     Q_OBJECT
 public:
-    StatusBadge(const QString& label, BadgeTone tone, QWidget* parent = nullptr);
+    StatusBadge(const UiText& label, BadgeTone tone, QWidget* parent = nullptr);
 
-    void setLabel(const QString& label);
+    void setLabel(const UiText& label);
     void setTone(BadgeTone tone);
     void setIcon(std::optional<AppIcon> icon);
     void setDot(bool dot);
@@ -34,7 +36,7 @@ private:
     void refresh();
     qreal leadWidth() const;
 
-    QString label_;
+    UiText label_;
     QString shown_;
     BadgeTone tone_;
     std::optional<AppIcon> icon_;

@@ -8,27 +8,36 @@
 
 #include <limits>
 
-Tr::Tr(const QString& english, QWidget* parent) : QLabel(parent), m_english(english)
+Tr::Tr(const QString& english, QWidget* parent) : Tr(UiText(english), parent) {}
+
+Tr::Tr(const QString& english, const TextStyle& style, QWidget* parent) : Tr(UiText(english), style, parent) {}
+
+Tr::Tr(const UiText& text, QWidget* parent) : QLabel(parent), m_text(text)
 {
     setTextFormat(Qt::PlainText);  // texts may hold names typed by users
     connect(&I18n::instance(), &I18n::textsChanged, this, &Tr::refresh);
     refresh();
 }
 
-Tr::Tr(const QString& english, const TextStyle& style, QWidget* parent) : Tr(english, parent)
+Tr::Tr(const UiText& text, const TextStyle& style, QWidget* parent) : Tr(text, parent)
 {
     setTextStyle(style);
 }
 
 void Tr::setText(const QString& english)
 {
-    m_english = english;
+    setText(UiText(english));
+}
+
+void Tr::setText(const UiText& text)
+{
+    m_text = text;
     refresh();
 }
 
 void Tr::refresh()
 {
-    const QString shown = I18n::instance().tr(m_english);
+    const QString shown = m_text.shown();
     if (shown != QLabel::text())
         QLabel::setText(shown);
 }

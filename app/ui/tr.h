@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "ui/tokens/app_text.h"
 
 #include <QLabel>
@@ -7,15 +8,21 @@
 #include <optional>
 
 // A label that shows the translation of its English text and follows every language change in
-// place. Always plain text. setText() takes the English text; text() is what is shown.
+// place. Always plain text. setText() takes the English text (or a UiText, which may be data shown
+// as it is); text() is what is shown.
 class Tr : public QLabel {
     Q_OBJECT
 public:
     explicit Tr(const QString& english = {}, QWidget* parent = nullptr);
     Tr(const QString& english, const TextStyle& style, QWidget* parent = nullptr);
+    explicit Tr(const UiText& text, QWidget* parent = nullptr);
+    Tr(const UiText& text, const TextStyle& style, QWidget* parent = nullptr);
 
-    QString english() const { return m_english; }
+    // The English text, or the data.
+    QString english() const { return m_text.source(); }
+    UiText uiText() const { return m_text; }
     void setText(const QString& english);
+    void setText(const UiText& text);
 
     // Font and colour from a style of the type scale.
     void setTextStyle(const TextStyle& style);
@@ -44,7 +51,7 @@ private:
     int lineLimitHeight() const;
     QRect textArea() const;
 
-    QString m_english;
+    UiText m_text;
     std::optional<TextStyle> m_style;
     Qt::TextElideMode m_elide = Qt::ElideNone;
     int m_maxLines = 0;

@@ -272,7 +272,7 @@ TEST_F(WindowChrome, ASideSheetKeepsTheCaptionButtonsCornerFreeAsTheTopBarDoes)
     root->setParent(&window);
     root->setGeometry(window.rect());
     window.show();
-    openSideSheet(root, [](QWidget*) { return new QLabel(QStringLiteral("Body")); }, QStringLiteral("Bill"), 620, {});
+    openSideSheet(root, [](QWidget*) { return new QLabel(QStringLiteral("Body")); }, u"Bill", 620, {});
     auto* sheet = window.findChild<SideSheet*>();
     ASSERT_NE(sheet, nullptr);
     ASSERT_TRUE(testing_support::spinUntil([&] { return sheet->x() == 1200 - 620; }));

@@ -113,7 +113,7 @@ TEST_F(WorkspaceFocus, ASheetClosedByEscHandsTheFocusBackAndTheFirstClickAfterAT
                       action->setOnPressed([sheet] { AppToast::success(sheet, QStringLiteral("Marked paid")); });
                       return action;
                   },
-                  QStringLiteral("Bill"), 620, {});
+                  u"Bill", 620, {});
     OverlayLayer* layer = OverlayLayer::of(&ws);
     ASSERT_TRUE(spinUntil([&] { return layer->openRoutes().value(0) && layer->openRoutes()[0]->progress() >= 1.0; }));
 

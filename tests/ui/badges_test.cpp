@@ -76,7 +76,7 @@ TEST(AvatarInitials, APictureThatFailsFallsBackToInitials)
 
 TEST(StatusBadge, IconWinsOverDot)
 {
-    StatusBadge badge("Paid", BadgeTone::success);
+    StatusBadge badge(u"Paid", BadgeTone::success);
     badge.setDot(true);
     EXPECT_TRUE(badge.showsDot());
     badge.setIcon(AppIcon("check_circle"));
@@ -90,7 +90,7 @@ TEST(StatusBadge, IconWinsOverDot)
 TEST(StatusBadge, ALongMarathiLabelIsWholeOrElidedWithItsTooltip)
 {
     const QString label = QStringLiteral("आंशिक पेमेंट मिळाले, बाकी थकीत");
-    StatusBadge badge(label, BadgeTone::warning);
+    StatusBadge badge(UiText(label), BadgeTone::warning);
     badge.setDot(true);
     badge.resize(badge.sizeHint());
     (void)badge.grab();
@@ -109,7 +109,7 @@ TEST(AppChip, TheCrossRunsOnlyTheRemoveAction)
 {
     Host host;
     int taps = 0, removes = 0;
-    auto* chip = host.add(new AppChip("Overdue"));
+    auto* chip = host.add(new AppChip(u"Overdue"));
     chip->setOnTapped([&] { ++taps; });
     chip->setOnRemove([&] { ++removes; });
     host.show();
@@ -124,7 +124,7 @@ TEST(AppChip, TheCrossRunsOnlyTheRemoveAction)
 TEST(AppChip, SelectedKeepsItsFillUnderThePointerAndFocusDrawsTheBrandBorder)
 {
     Host host;
-    auto* chip = host.add(new AppChip("Today"));
+    auto* chip = host.add(new AppChip(u"Today"));
     chip->setOnTapped([] {});
     chip->setSelected(true);
     host.show();
@@ -140,7 +140,7 @@ TEST(AppChip, SelectedKeepsItsFillUnderThePointerAndFocusDrawsTheBrandBorder)
 TEST(AppChip, AChipNeverSelectedOrTappedPaintsItsPlainColours)
 {
     Host host;
-    auto* chip = host.add(new AppChip("receipt.png"));
+    auto* chip = host.add(new AppChip(UiText::asIs(QStringLiteral("receipt.png"))));
     chip->setOnRemove([] {});
     host.show();
     // Left of the caption, inside the pill: the surface, not an unset (black) fill.

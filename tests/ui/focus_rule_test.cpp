@@ -96,22 +96,22 @@ TEST(FocusRule, AnOpenedOverlayFocusesItsFirstFieldElseItsPrimaryActionAndHandsT
     };
     const Case cases[] = {
         {"sheet with a field",
-         [](QWidget* c) { openSideSheet(c, [](QWidget*) { return formBody(); }, "Sheet", 480,
+         [](QWidget* c) { openSideSheet(c, [](QWidget*) { return formBody(); }, u"Sheet", 480,
                                         footer({{"cancel", AppButtonVariant::secondary}, {"save", AppButtonVariant::primary}})); },
          "field"},
         {"sheet without a field",
-         [](QWidget* c) { openSideSheet(c, [](QWidget*) { return new QLabel("Saved"); }, "Sheet", 480,
+         [](QWidget* c) { openSideSheet(c, [](QWidget*) { return new QLabel("Saved"); }, u"Sheet", 480,
                                         footer({{"cancel", AppButtonVariant::secondary}, {"save", AppButtonVariant::primary}})); },
          "save"},
         {"dialog with a field",
          [](QWidget* c) {
              AppDialogOptions options;
              options.actions = {button("ok", AppButtonVariant::primary)};
-             openAppDialog(c, formBody(), "Dialog", 420, options);
+             openAppDialog(c, formBody(), u"Dialog", 420, options);
          },
          "field"},
         {"confirmation (its confirming button)",
-         [](QWidget* c) { (void)showConfirmDialog(c, {"Delete?", "Gone for good.", "Delete", true}); }, ""},
+         [](QWidget* c) { (void)showConfirmDialog(c, {u"Delete?", u"Gone for good.", "Delete", true}); }, ""},
         {"page", [](QWidget* c) { openPageRoute(c, formBody()); }, "field"},
     };
     for (const Case& c : cases) {
@@ -147,7 +147,7 @@ TEST(FocusRule, AButtonFocusedByTheRuleShowsItsRingOnlyAfterAKey)
             QTest::keyClick(w.opener, Qt::Key_Shift);
         else
             QTest::mouseClick(w.opener, Qt::LeftButton);
-        openSideSheet(w.opener, [](QWidget*) { return new QLabel("Saved"); }, "Sheet", 480,
+        openSideSheet(w.opener, [](QWidget*) { return new QLabel("Saved"); }, u"Sheet", 480,
                       footer({{"done", AppButtonVariant::primary}}));
         auto* done = qobject_cast<AppButton*>(QApplication::focusWidget());
         ASSERT_NE(done, nullptr);
@@ -166,14 +166,14 @@ TEST(FocusRule, WhenTheOpenerIsGoneTheFocusGoesToTheOverlayUnderneathElseToThePa
     home->show();
     w.layer->setHome(home);
 
-    openSideSheet(w.opener, [](QWidget*) { return formBody(); }, "Lower", 480, {});
+    openSideSheet(w.opener, [](QWidget*) { return formBody(); }, u"Lower", 480, {});
     OverlayRoute* lower = topRoute(w);
     // A dialog opened from a button of the sheet that then goes away.
     auto* inner = button(QStringLiteral("inner"), AppButtonVariant::secondary);
     inner->setParent(lower->findChild<SideSheet*>()->body());
     inner->show();
     inner->setFocus();
-    openAppDialog(inner, formBody(), "Upper", 420, {});
+    openAppDialog(inner, formBody(), u"Upper", 420, {});
     ASSERT_EQ(w.layer->openRoutes().size(), 2);
     delete inner;
     topRoute(w)->close();
@@ -195,7 +195,7 @@ TEST(FocusRule, NothingBehindAModalSheetTakesTheFocus)
         return QList<QWidget*>{save};
     };
     bool closed = false;
-    QCoro::connect(showSideSheet<int>(w.opener, [](QWidget*) { return formBody(); }, "Sheet", 480, options),
+    QCoro::connect(showSideSheet<int>(w.opener, [](QWidget*) { return formBody(); }, u"Sheet", 480, options),
                    &w.widget, [&](auto) { closed = true; });
     OverlayRoute* sheet = topRoute(w);
     for (int i = 0; i < 7; ++i) {
@@ -234,7 +234,7 @@ TEST(FocusRule, ASheetThatSwapsToItsSavedPanelFocusesThePanelsPrimaryButton)
                            pages->addWidget(new QLabel(QStringLiteral("Saved")));
                            return pages;
                        },
-                       "Sheet", 480, options),
+                       u"Sheet", 480, options),
                    &w.widget, [&](auto) { closed = true; });
     save->setFocus(Qt::TabFocusReason);
     // Saved: the form gives way to the panel, "Save" to "Done".
@@ -250,7 +250,7 @@ TEST(FocusRule, ASheetThatSwapsToItsSavedPanelFocusesThePanelsPrimaryButton)
 TEST(FocusRule, AFocusedControlThatIsHiddenHandsTheFocusOnByTheRuleNotToTheCloseButton)
 {
     Page w;
-    openSideSheet(w.opener, [](QWidget*) { return formBody(); }, "Sheet", 480,
+    openSideSheet(w.opener, [](QWidget*) { return formBody(); }, u"Sheet", 480,
                   footer({{"another", AppButtonVariant::secondary}}));
     auto* another = topRoute(w)->findChild<AppButton*>(QStringLiteral("another"));
     another->setFocus(Qt::TabFocusReason);

@@ -45,7 +45,7 @@ TEST(PageRoute, CoversTheWindowAndClosesOnlyByItself)
     EXPECT_EQ(page->geometry(), w.widget.rect()) << "it follows the window";
 
     // A dialog opened from the page lies above it.
-    auto outcome = openAppDialog(edit, new QWidget, QStringLiteral("Above"), 300, {});
+    auto outcome = openAppDialog(edit, new QWidget, u"Above", 300, {});
     ASSERT_TRUE(outcome);
     ASSERT_EQ(w.layer->openRoutes().size(), 2);
     OverlayRoute* dialog = w.layer->openRoutes().last();

@@ -46,7 +46,7 @@ TEST(SideSheet, BarrierEscAndCloseButtonCompleteWithoutValueAndReleaseOwnsOnceAf
         QPointer<QLabel> body;
         auto task = showSideSheet<QString>(
             &w.widget, [&](QWidget*) { return body = new QLabel(QStringLiteral("Party form")); },
-            QStringLiteral("Add customer"), 520, ownedBy({model}));
+            u"Add customer", 520, ownedBy({model}));
         auto* sheet = w.widget.findChild<SideSheet*>();
         ASSERT_NE(sheet, nullptr);
         ASSERT_TRUE(spinUntil([&] { return topRoute(w)->progress() >= 1.0; }));
@@ -72,7 +72,7 @@ TEST(SideSheet, BodyAndFooterCloseWithTheirOwnValue)
 {
     MainWindow w;
     SideSheetOptions options;
-    options.subtitle = QStringLiteral("Walk-in customer");
+    options.subtitle = UiText::asIs(QStringLiteral("Walk-in customer"));
     options.actionsBuilder = [](QWidget* sheet) {
         auto* save = new AppButton(QStringLiteral("Save"), AppButtonVariant::primary, AppButtonSize::md);
         save->setOnPressed([sheet] { closeOverlay(sheet, QStringLiteral("saved")); });
@@ -80,7 +80,7 @@ TEST(SideSheet, BodyAndFooterCloseWithTheirOwnValue)
                                save};
     };
     auto task = showSideSheet<QString>(&w.widget, [](QWidget*) { return new QLabel(QStringLiteral("Body")); },
-                                       QStringLiteral("Edit party"), 480, std::move(options));
+                                       u"Edit party", 480, std::move(options));
     auto* sheet = w.widget.findChild<SideSheet*>();
     ASSERT_NE(sheet->footer(), nullptr);
     const auto buttons = sheet->footer()->findChildren<AppButton*>();
@@ -97,7 +97,7 @@ TEST(SideSheet, BodyAndFooterCloseWithTheirOwnValue)
 TEST(SideSheet, KeepsItsExactWidthInANarrowWindowAndSlidesIn)
 {
     MainWindow w(QSize(800, 600));
-    auto task = showSideSheet<int>(&w.widget, [](QWidget*) { return new QLabel; }, QStringLiteral("Statement"), 940);
+    auto task = showSideSheet<int>(&w.widget, [](QWidget*) { return new QLabel; }, u"Statement", 940);
     auto* sheet = w.widget.findChild<SideSheet*>();
     QElapsedTimer clock;
     clock.start();
@@ -122,7 +122,7 @@ TEST(SideSheet, WithoutAWindowNothingOpensAndOwnsAreReleased)
     int released = 0;
     auto* model = new QObject;
     QObject::connect(model, &QObject::destroyed, [&] { ++released; });
-    EXPECT_EQ(runSync(showSideSheet<int>(nullptr, [](QWidget*) { return new QLabel; }, "x", 400, ownedBy({model}))),
+    EXPECT_EQ(runSync(showSideSheet<int>(nullptr, [](QWidget*) { return new QLabel; }, u"x", 400, ownedBy({model}))),
               std::nullopt);
     EXPECT_EQ(released, 1);
 }
@@ -134,8 +134,8 @@ TEST(ConfirmDialog, EnterConfirmsAndEveryOtherCloseIsFalse)
         {Way::enter, true}, {Way::confirmClick, true}, {Way::cancel, false}, {Way::escape, false}, {Way::barrier, false}};
     for (auto [way, expected] : cases) {
         MainWindow w;
-        auto task = showConfirmDialog(&w.widget, {.title = QStringLiteral("Delete party?"),
-                                                  .message = QStringLiteral("Entries stay in the ledger."),
+        auto task = showConfirmDialog(&w.widget, {.title = u"Delete party?",
+                                                  .message = u"Entries stay in the ledger.",
                                                   .confirmLabel = QStringLiteral("Delete"),
                                                   .danger = true});
         const auto buttons = topRoute(w)->findChildren<AppButton*>();
@@ -160,8 +160,8 @@ TEST(ConfirmDialog, EnterConfirmsAndEveryOtherCloseIsFalse)
 TEST(ConfirmDialog, PlainConfirmationIsPrimaryAnd420Wide)
 {
     MainWindow w;
-    auto task = showConfirmDialog(&w.widget, {.title = QStringLiteral("Mark as paid?"),
-                                              .message = QStringLiteral("The bill will be closed."),
+    auto task = showConfirmDialog(&w.widget, {.title = u"Mark as paid?",
+                                              .message = u"The bill will be closed.",
                                               .confirmLabel = QStringLiteral("Mark paid")});
     OverlayRoute* route = topRoute(w);
     const auto buttons = route->findChildren<AppButton*>();
@@ -177,7 +177,7 @@ TEST(ConfirmDialog, PlainConfirmationIsPrimaryAnd420Wide)
 TEST(AppDialog, WithoutActionsHasNoFooterAndOneDivider)
 {
     MainWindow w;
-    auto task = showAppDialog<int>(&w.widget, new QLabel(QStringLiteral("Preview")), QStringLiteral("Receipt"), 480);
+    auto task = showAppDialog<int>(&w.widget, new QLabel(QStringLiteral("Preview")), u"Receipt", 480);
     auto* dialog = w.widget.findChild<AppDialog*>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->footer(), nullptr);
@@ -194,9 +194,9 @@ TEST(AppDialog, ActionsMakeAFooterAndTheBodyClosesWithAValue)
     auto* choose = new AppButton(QStringLiteral("Use kg"), AppButtonVariant::primary, AppButtonSize::md);
     choose->setOnPressed([choose] { closeOverlay(choose, QStringLiteral("kg")); });
     AppDialogOptions options;
-    options.subtitle = QStringLiteral("Units");
+    options.subtitle = u"Units";
     options.actions = {choose};
-    auto task = showAppDialog<QString>(&w.widget, body, QStringLiteral("Unit"), 400, std::move(options));
+    auto task = showAppDialog<QString>(&w.widget, body, u"Unit", 400, std::move(options));
     auto* dialog = w.widget.findChild<AppDialog*>();
     ASSERT_NE(dialog->footer(), nullptr);
     EXPECT_EQ(dialog->findChildren<QWidget*>(QStringLiteral("overlayDivider")).size(), 2);
@@ -209,7 +209,7 @@ TEST(AppDialog, TallBodyScrollsInsideAFrameOfAtMost720)
     MainWindow w(QSize(1400, 1000));
     auto* body = new QWidget;
     body->setMinimumHeight(1500);
-    auto task = showAppDialog<int>(&w.widget, body, QStringLiteral("Terms"), 600);
+    auto task = showAppDialog<int>(&w.widget, body, u"Terms", 600);
     auto* dialog = w.widget.findChild<AppDialog*>();
     ASSERT_NE(dialog->scrollArea(), nullptr);
     EXPECT_EQ(dialog->height(), 720);
@@ -225,7 +225,7 @@ TEST(AppDialog, TallBodyScrollsInsideAFrameOfAtMost720)
 TEST(AppDialog, ShortBodyMakesAShortDialog)
 {
     MainWindow w;
-    auto task = showAppDialog<int>(&w.widget, new QLabel(QStringLiteral("One line")), QStringLiteral("Note"), 400);
+    auto task = showAppDialog<int>(&w.widget, new QLabel(QStringLiteral("One line")), u"Note", 400);
     auto* dialog = w.widget.findChild<AppDialog*>();
     EXPECT_LT(dialog->height(), 250);
     topRoute(w)->close();
@@ -241,7 +241,7 @@ TEST(AppDialog, AllFourCornersAreRoundWithTheBorderRunningAroundThem)
         if (withActions)
             options.actions = {new AppButton(QStringLiteral("Done"), AppButtonVariant::primary, AppButtonSize::md)};
         // The default: the body in a scroll area, which reaches down to the bottom corners.
-        auto task = showAppDialog<int>(&w.widget, new QLabel(QStringLiteral("English")), QStringLiteral("Language"),
+        auto task = showAppDialog<int>(&w.widget, new QLabel(QStringLiteral("English")), u"Language",
                                        440, std::move(options));
         ASSERT_TRUE(spinUntil([&] { return topRoute(w) && topRoute(w)->progress() >= 1.0; }));
         auto* dialog = w.widget.findChild<AppDialog*>();

@@ -95,7 +95,7 @@ TEST(AppTableRows, ColumnShapesFixOneHeightThatFitsEveryKindTheyHold)
         {"Stock",
          [](const Item&) {
              TableCell c = TableCell::plain(QStringLiteral("4 pcs"));
-             c.badgeBelow = TableBadge{QStringLiteral("Low stock"), BadgeTone::warning, true};
+             c.badgeBelow = TableBadge{UiText(QStringLiteral("Low stock")), BadgeTone::warning, true};
              return c;
          },
          1, 120.0, Qt::AlignLeft | Qt::AlignVCenter, nullptr, TableCellShape{.badgeBelow = true}},
@@ -223,7 +223,7 @@ TEST(AppTableCells, AMarkFollowsTheTextAndABadgeSitsUnderIt)
               TableCell c = TableCell::styled(i.name, AppText::body().withColor(Qt::black));
               c.trailingIcon = AppIcon("shield");
               c.trailingIconColor = AppColors::danger;
-              c.badgeBelow = TableBadge{QStringLiteral("Defaulter"), BadgeTone::info};
+              c.badgeBelow = TableBadge{UiText(QStringLiteral("Defaulter")), BadgeTone::info};
               return c;
           }}},
         {{1, QStringLiteral("Ravi"), QString()}, {2, QStringLiteral("Ravi Kumar Shah"), QString()}}));

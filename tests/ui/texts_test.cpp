@@ -15,7 +15,7 @@ TEST(KitTexts, FollowTheLanguage)
     I18n::setInstance(&i18n);
     {
         AppButton save("Save", AppButtonVariant::primary, AppButtonSize::md);
-        StatusBadge badge("Cancel", BadgeTone::neutral);
+        StatusBadge badge(u"Cancel", BadgeTone::neutral);
         FilterBar bar({new QLineEdit});
         bar.setOnClear([] {});
         EXPECT_EQ(save.accessibleName(), "Save");

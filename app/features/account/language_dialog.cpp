@@ -132,7 +132,7 @@ QCoro::Task<> showLanguageDialog(QWidget* context)
 {
     auto* body = new account::LanguageList(context);
     AppDialogOptions options;
-    options.subtitle = QStringLiteral("Choose your preferred language");
-    auto shown = showAppDialog<int>(context, body, QStringLiteral("Language"), 440, options);
+    options.subtitle = u"Choose your preferred language";
+    auto shown = showAppDialog<int>(context, body, u"Language", 440, options);
     co_await std::move(shown);
 }

@@ -14,7 +14,7 @@ QCoro::Task<> showLegalDialog(QWidget* context, bool privacyPolicy)
     close->setOnPressed(UiGuard<AppButton>(close).bind([](AppButton& closer) { closeOverlay(&closer); }));
     AppDialogOptions options;
     options.actions = {close};
-    const QString title = privacyPolicy ? QStringLiteral("Privacy Policy") : QStringLiteral("Terms of Service");
+    const UiText title = privacyPolicy ? UiText(u"Privacy Policy") : UiText(u"Terms of Service");
     auto shown = showAppDialog<int>(context, body, title, 720, options);
     co_await std::move(shown);
 }

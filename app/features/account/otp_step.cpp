@@ -162,7 +162,7 @@ QWidget* OtpStep::buildBody()
     change_ = change;
     numberRow->addWidget(change);
     numberRow->addStretch(1);
-    auto* badge = new StatusBadge(QStringLiteral("Sent on WhatsApp"), BadgeTone::success, body);
+    auto* badge = new StatusBadge(u"Sent on WhatsApp", BadgeTone::success, body);
     badge->setIcon(AppIcon("chat_bubble_outline"));
     numberRow->addWidget(badge);
     column->addLayout(numberRow);

@@ -226,9 +226,9 @@ private:
     static QCoro::Task<> markUnpaid(UiGuard<DetailBody> body, std::shared_ptr<DemoStore> store, BillPtr document)
     {
         ConfirmDialogRequest request{
-            .title = trKey(QStringLiteral("Mark as unpaid?")),
-            .message = trText(QStringLiteral("%1 will be marked unpaid again, its payment history is cleared and the full "
-                                             "amount shows as due."))
+            .title = UiText(u"Mark as unpaid?"),
+            .message = UiText(u"%1 will be marked unpaid again, its payment history is cleared and the full "
+                              u"amount shows as due.")
                            .arg(document->number),
             .confirmLabel = trKey(QStringLiteral("Confirm"))};
         auto asking = showConfirmDialog(body->sheet_, std::move(request));
@@ -310,7 +310,9 @@ QCoro::Task<> showBillDetail(QWidget* context, std::shared_ptr<DemoStore> store,
     const DetailFooter footer = detailFooter(shown);
 
     SideSheetOptions options;
-    options.subtitle = BillingStore::billPartyName(*store, shown);
+    // The party's name as it is; a bill without one says "Customer" in the user's language.
+    const bool named = store->partyFor(shown.partyId) || !shown.partyName.trimmed().isEmpty();
+    options.subtitle = named ? UiText::asIs(BillingStore::billPartyName(*store, shown)) : UiText(u"Customer");
     options.actionsBuilder = [store, id, opener, footer](QWidget* sheet) {
         QList<QWidget*> actions;
         auto* close = new AppButton(trKey(QStringLiteral("Close")), AppButtonVariant::secondary, AppButtonSize::md);
@@ -347,8 +349,7 @@ QCoro::Task<> showBillDetail(QWidget* context, std::shared_ptr<DemoStore> store,
     auto body = [store, document, opener](QWidget* sheet) -> QWidget* {
         return new DetailBody(store, document, opener, sheet);
     };
-    const QString title = (shown.isEstimate ? trText(QStringLiteral("Estimate %1")) : trText(QStringLiteral("Bill %1")))
-                              .arg(shown.number);
+    const UiText title = (shown.isEstimate ? UiText(u"Estimate %1") : UiText(u"Bill %1")).arg(shown.number);
     co_await showSideSheet<bool>(context, std::move(body), title, AppSizes::sheet640, std::move(options));
 }
 

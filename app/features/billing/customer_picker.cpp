@@ -122,10 +122,10 @@ void CustomerPicker::refresh()
 QCoro::Task<std::optional<CustomerChoice>> pickCustomer(QWidget* context, std::shared_ptr<DemoStore> store)
 {
     AppDialogOptions options;
-    options.subtitle = trKey(QStringLiteral("Search your ledger or type a name for a one-off sale"));
+    options.subtitle = UiText(u"Search your ledger or type a name for a one-off sale");
     options.scrollable = false;
     co_return co_await showAppDialog<CustomerChoice>(context, new CustomerPicker(std::move(store)),
-                                                     trKey(QStringLiteral("Select customer")), AppSizes::dialog480,
+                                                     UiText(u"Select customer"), AppSizes::dialog480,
                                                      std::move(options));
 }
 

@@ -105,7 +105,7 @@ StatusBannerBox::StatusBannerBox(const DemoBill& document, QWidget* parent) : QW
     text_ = plainLabel(banner.text, AppText::body().withWeight(600).withColor(colors.foreground), "detailBannerText");
     row->addWidget(text_, 1);
     const QString shown = BillingBill(document).displayStatus();
-    auto* badge = new StatusBadge(shown, banner.tone);
+    auto* badge = new StatusBadge(UiText(shown), banner.tone);
     badge->setObjectName(QStringLiteral("detailBannerBadge"));
     row->addWidget(badge);
 }

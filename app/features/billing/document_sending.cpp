@@ -116,8 +116,8 @@ QCoro::Task<> viewDocument(QWidget* context, DemoBill document)
 
 QCoro::Task<> showShareDialog(QWidget* context, DocumentShare share)
 {
-    ShareRequest request{.title = share.title,
-                         .subtitle = trKey(QStringLiteral("Send to customer")),
+    ShareRequest request{.title = UiText::asIs(share.title),
+                         .subtitle = UiText(u"Send to customer"),
                          .text = share.message,
                          .fileName = share.fileName,
                          .hasPdf = static_cast<bool>(share.onDownload),
@@ -221,9 +221,8 @@ QCoro::Task<> showPrintPreview(QWidget* context, std::shared_ptr<DemoStore> stor
     print->setIcon(AppIcon("print"));
     print->setOnPressed([print, document] { QCoro::connect(downloadDocument(print, document), print, [] {}); });
 
-    const QString title = (document.isEstimate ? trText(QStringLiteral("Estimate %1")) : trText(QStringLiteral("Bill %1")))
-                              .arg(document.number);
-    AppDialogOptions options{.subtitle = trKey(QStringLiteral("Print preview")), .actions = {view, download, print}};
+    const UiText title = (document.isEstimate ? UiText(u"Estimate %1") : UiText(u"Bill %1")).arg(document.number);
+    AppDialogOptions options{.subtitle = UiText(u"Print preview"), .actions = {view, download, print}};
     co_await showAppDialog<bool>(context, body, title, kPreviewWidth, std::move(options));
 }
 

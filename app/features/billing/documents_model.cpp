@@ -182,19 +182,19 @@ std::optional<QString> convertRefusal(const DemoBill& estimate)
 
 ConfirmDialogRequest deleteConfirmation(const DemoBill& document)
 {
-    return {.title = document.isEstimate ? trText(QStringLiteral("Delete estimate")) : trText(QStringLiteral("Delete bill")),
-            .message = trText(QStringLiteral("Delete %1? This cannot be undone.")).arg(document.number),
+    return {.title = document.isEstimate ? UiText(u"Delete estimate") : UiText(u"Delete bill"),
+            .message = UiText(u"Delete %1? This cannot be undone.").arg(document.number),
             .confirmLabel = trKey(QStringLiteral("Delete")),
             .danger = true};
 }
 
 ConfirmDialogRequest convertConfirmation(const DemoBill& estimate, bool editHint)
 {
-    const QString message =
-        editHint ? trText(QStringLiteral("%1 will be marked Converted and a new draft bill with the same items is created. "
-                                         "You can edit it before sending."))
-                 : trText(QStringLiteral("%1 will be marked Converted and a new draft bill with the same items is created."));
-    return {.title = trKey(QStringLiteral("Convert to bill?")),
+    const UiText message =
+        editHint ? UiText(u"%1 will be marked Converted and a new draft bill with the same items is created. "
+                          u"You can edit it before sending.")
+                 : UiText(u"%1 will be marked Converted and a new draft bill with the same items is created.");
+    return {.title = UiText(u"Convert to bill?"),
             .message = message.arg(estimate.number),
             .confirmLabel = trKey(QStringLiteral("Convert")),
             .danger = false};

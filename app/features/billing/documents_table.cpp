@@ -88,7 +88,7 @@ QList<AppColumn<DocumentRow>> DocumentsTable::columns(bool estimates) const
                         },
                     .shape = TableCellShape{}});
     columns.append({.label = trKey(QStringLiteral("Status")),
-                    .cell = [](const DocumentRow& r) { return TableCell::badge(r.shownStatus, toneForStatus(r.shownStatus)); },
+                    .cell = [](const DocumentRow& r) { return TableCell::badge(UiText(r.shownStatus), toneForStatus(r.shownStatus)); },
                     .width = kStatusWidth,
                     .sortKey = [](const DocumentRow& r) { return QVariant(r.shownStatus); },
                     .shape = TableCellShape{.badge = true}});

@@ -322,7 +322,7 @@ QWidget* InvoiceEditorPage::buildPayment()
     balance_->setObjectName(QStringLiteral("balanceAfterSaving"));
     balance_->setTextFormat(Qt::PlainText);
     applyTextStyle(balance_, AppText::bodyStrong());
-    balanceBadge_ = new StatusBadge(QString(), BadgeTone::success, balanceRow);
+    balanceBadge_ = new StatusBadge(UiText(), BadgeTone::success, balanceRow);
     balanceBadge_->setObjectName(QStringLiteral("balanceBadge"));
     row->addWidget(balance_);
     row->addWidget(balanceBadge_);
@@ -379,7 +379,7 @@ void InvoiceEditorPage::refreshPayment()
     balanceBadge_->setVisible(received > Money());
     if (received > Money()) {
         const bool paid = received >= total;
-        balanceBadge_->setLabel(paid ? trKey(QStringLiteral("Paid")) : trKey(QStringLiteral("Partial")));
+        balanceBadge_->setLabel(paid ? UiText(u"Paid") : UiText(u"Partial"));
         balanceBadge_->setTone(paid ? BadgeTone::success : BadgeTone::warning);
     }
 }

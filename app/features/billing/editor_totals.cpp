@@ -200,7 +200,7 @@ QCoro::Task<> InvoiceEditorPage::editRoundOff()
     AppDialogOptions options;
     options.actions = body->takeActions();
     const std::optional<RoundOffResult> result = co_await showAppDialog<RoundOffResult>(
-        this, body, trKey(QStringLiteral("Round off")), AppSizes::dialog420, std::move(options));
+        this, body, UiText(u"Round off"), AppSizes::dialog420, std::move(options));
     if (!self || !result)
         co_return;
     self->state_.applyRoundOff(*result);

@@ -237,7 +237,7 @@ void InvoiceDocument::rebuild()
     titleColumn->addWidget(titleLabel, 0, Qt::AlignRight);
     if (showStatus_) {
         const QString shown = BillingBill(doc).displayStatus();
-        auto* badge = new StatusBadge(shown, toneForStatus(shown));
+        auto* badge = new StatusBadge(UiText(shown), toneForStatus(shown));
         badge->setObjectName(QStringLiteral("documentStatus"));
         titleColumn->addWidget(badge, 0, Qt::AlignRight);
     }

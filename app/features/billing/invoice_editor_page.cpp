@@ -315,10 +315,9 @@ QCoro::Task<> InvoiceEditorPage::runClose()
     const UiGuard<InvoiceEditorPage> self(this);
     if (state_.hasContent() && !state_.saving) {
         ConfirmDialogRequest request{
-            .title = trText(state_.isEstimate() ? trKey(QStringLiteral("Discard this estimate?"))
-                                                : trKey(QStringLiteral("Discard this bill?"))),
-            .message = trText(state_.isEdit() ? trKey(QStringLiteral("Your unsaved changes will be lost."))
-                                              : trKey(QStringLiteral("Nothing has been saved yet. The draft will be lost."))),
+            .title = state_.isEstimate() ? UiText(u"Discard this estimate?") : UiText(u"Discard this bill?"),
+            .message = state_.isEdit() ? UiText(u"Your unsaved changes will be lost.")
+                                       : UiText(u"Nothing has been saved yet. The draft will be lost."),
             .confirmLabel = trKey(QStringLiteral("Discard")),
             .danger = true,
         };

@@ -71,7 +71,7 @@ ProductPicker::ProductPicker(std::shared_ptr<DemoStore> store, QWidget* parent)
         {trKey(QStringLiteral("Price")),
          [](const ProductPtr& product) {
              if (product->stock <= 0)
-                 return TableCell::badge(QStringLiteral("Out of stock"), BadgeTone::danger, true);
+                 return TableCell::badge(UiText(QStringLiteral("Out of stock")), BadgeTone::danger, true);
              return TableCell::styled(formatMoney(product->price), AppText::bodyStrong());
          },
          2, std::nullopt, Qt::AlignRight | Qt::AlignVCenter},
@@ -149,7 +149,7 @@ QCoro::Task<> ProductPicker::quickAdd()
     AppDialogOptions options;
     options.actions = {cancel, add};
     const std::optional<ProductPtr> made = co_await showAppDialog<ProductPtr>(
-        this, form, trKey(QStringLiteral("Add product to catalog")), AppSizes::dialog440, std::move(options));
+        this, form, UiText(u"Add product to catalog"), AppSizes::dialog440, std::move(options));
     if (!self || !made || !*made)
         co_return;
     const ProductPtr product = *made;
@@ -165,10 +165,10 @@ QCoro::Task<> ProductPicker::quickAdd()
 QCoro::Task<std::optional<ProductChoice>> pickProduct(QWidget* context, std::shared_ptr<DemoStore> store)
 {
     AppDialogOptions options;
-    options.subtitle = trKey(QStringLiteral("Search your catalog or add a custom item"));
+    options.subtitle = UiText(u"Search your catalog or add a custom item");
     options.scrollable = false;
     co_return co_await showAppDialog<ProductChoice>(context, new ProductPicker(std::move(store)),
-                                                    trKey(QStringLiteral("Select product")), AppSizes::dialog520,
+                                                    UiText(u"Select product"), AppSizes::dialog520,
                                                     std::move(options));
 }
 

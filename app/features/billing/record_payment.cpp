@@ -202,10 +202,10 @@ QCoro::Task<> showRecordPayment(QWidget* context, std::shared_ptr<DemoStore> sto
         if (form)
             form->save();
     });
-    const QString subtitle =
-        trText(QStringLiteral("%1  ·  Due %2")).arg(bill->number, formatMoney(BillingBill(*bill).balanceDue(), true));
+    const UiText subtitle =
+        UiText(u"%1  ·  Due %2").arg(bill->number).arg(formatMoney(BillingBill(*bill).balanceDue(), true));
     AppDialogOptions options{.subtitle = subtitle, .actions = {cancel, save}};
-    co_await showAppDialog<bool>(context, form, trKey(QStringLiteral("Record payment")), AppSizes::dialog460,
+    co_await showAppDialog<bool>(context, form, UiText(u"Record payment"), AppSizes::dialog460,
                                  std::move(options));
 }
 

@@ -56,7 +56,7 @@ OpenedFormSheet openFormSheet(QWidget* context, FormSheetBuilder builder, FormSh
     auto* handle = new FormSheetHandle;
     QPointer<FormSheetHandle> guard(handle);
     SideSheetOptions sheet;
-    sheet.subtitle = options.subtitle;
+    sheet.subtitle = UiText(options.subtitle);
     sheet.owns = {handle};
     sheet.actionsBuilder = [handle, label = options.submitLabel, busyLabel = options.busyLabel,
                             icon = options.submitIcon](QWidget* sheet) {
@@ -89,6 +89,6 @@ OpenedFormSheet openFormSheet(QWidget* context, FormSheetBuilder builder, FormSh
     };
     auto outcome = openSideSheet(
         context, [handle, builder = std::move(builder)](QWidget* sheet) { return builder ? builder(sheet, handle) : nullptr; },
-        options.title, options.width, std::move(sheet));
+        UiText(options.title), options.width, std::move(sheet));
     return {outcome, outcome ? guard : QPointer<FormSheetHandle>()};
 }

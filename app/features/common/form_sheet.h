@@ -52,6 +52,7 @@ private:
     bool disposed_ = false;
 };
 
+// The title, subtitle and labels are English texts, translated where they are shown.
 struct FormSheetOptions {
     QString title;
     QString subtitle{};

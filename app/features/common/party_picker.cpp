@@ -166,6 +166,6 @@ QCoro::Task<PartyPtr> showPartyPicker(QWidget* context, std::shared_ptr<DemoStor
     // Named, not a braced temporary inside the co_await (g++ 12 destroys those twice).
     AppDialogOptions options{.scrollable = false};
     const std::optional<PartyPtr> chosen = co_await showAppDialog<PartyPtr>(
-        context, body, trKey(QStringLiteral("Select customer or supplier")), AppSizes::dialog520, std::move(options));
+        context, body, UiText(u"Select customer or supplier"), AppSizes::dialog520, std::move(options));
     co_return chosen.value_or(PartyPtr());
 }

@@ -179,7 +179,7 @@ void ShareBody::download()
 
 QCoro::Task<> showShareDialog(QWidget* context, ShareRequest request)
 {
-    const QString title = request.title;
+    const UiText title = request.title;
     // A named value, not a braced temporary inside the co_await: g++ 12 destroys such a
     // temporary twice.
     AppDialogOptions options{.subtitle = request.subtitle, .scrollable = true};

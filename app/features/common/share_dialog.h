@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "ui/icons/app_icon.h"
 
 #include <QCoroTask>
@@ -14,8 +15,8 @@ class Tr;
 
 // What the share dialog sends. Named fields, so title, subtitle and message cannot swap places.
 struct ShareRequest {
-    QString title;     // e.g. "Share receipt" (translated where shown)
-    QString subtitle;  // e.g. "Payment confirmation" (translated where shown)
+    UiText title;     // e.g. u"Share receipt"
+    UiText subtitle;  // e.g. u"Payment confirmation", or data: a bill's number and its party's name
     QString text;      // the message, shown and sent exactly as given (English, not translated)
     // The mail's subject and the stem of the downloaded text file; none: "Mintora" and "receipt".
     std::optional<QString> fileName{};

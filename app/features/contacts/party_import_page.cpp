@@ -149,11 +149,11 @@ QWidget* PartyImportPage::buildPreviewPanel()
     connect(search_, &AppSearchField::changed, this, [this] { refresh(); });
     selectAll_ = new AppButton(QStringLiteral("Select all"), AppButtonVariant::secondary, AppButtonSize::sm);
     selectAll_->setObjectName(QStringLiteral("importSelectAll"));
-    readyBadge_ = new StatusBadge(QString(), BadgeTone::success);
+    readyBadge_ = new StatusBadge(UiText(), BadgeTone::success);
     readyBadge_->setObjectName(QStringLiteral("importReadyCount"));
-    duplicateBadge_ = new StatusBadge(QString(), BadgeTone::warning);
+    duplicateBadge_ = new StatusBadge(UiText(), BadgeTone::warning);
     duplicateBadge_->setObjectName(QStringLiteral("importDuplicateCount"));
-    fixBadge_ = new StatusBadge(QString(), BadgeTone::danger);
+    fixBadge_ = new StatusBadge(UiText(), BadgeTone::danger);
     fixBadge_->setObjectName(QStringLiteral("importFixCount"));
     import_ = new AppButton(QString(), AppButtonVariant::primary, AppButtonSize::md);
     import_->setObjectName(QStringLiteral("importRun"));
@@ -197,8 +197,7 @@ QList<AppColumn<int>> PartyImportPage::columns()
     name.flex = 3;
     name.cell = [at](const int& p) {
         const ImportCandidate& c = at(p);
-        TableCell cell = TableCell::styled(c.name.isEmpty() ? QStringLiteral("(no name)") : c.name, AppText::bodyStrong());
-        cell.translate = c.name.isEmpty();
+        TableCell cell = TableCell::styled(c.name.isEmpty() ? CellText(u"(no name)") : CellText(c.name), AppText::bodyStrong());
         return cell;
     };
     name.shape = TableCellShape{.style = AppText::bodyStrong()};
@@ -230,8 +229,8 @@ QList<AppColumn<int>> PartyImportPage::columns()
     status.cell = [at](const int& p) {
         const ImportCandidate& c = at(p);
         if (c.ready())
-            return TableCell::badge(QStringLiteral("Ready to import"), BadgeTone::success, true);
-        return TableCell::badge(*c.error, c.duplicate() ? BadgeTone::warning : BadgeTone::danger, true);
+            return TableCell::badge(UiText(QStringLiteral("Ready to import")), BadgeTone::success, true);
+        return TableCell::badge(UiText(*c.error), c.duplicate() ? BadgeTone::warning : BadgeTone::danger, true);
     };
     status.shape = TableCellShape{.badge = true};
     columns.append(status);
@@ -356,11 +355,11 @@ void PartyImportPage::refresh()
     setAction(selectAll_, model_.anyReady(visible) && !importing, [this] { toggleVisible(); });
 
     const ImportCounts counts = model_.counts();
-    readyBadge_->setLabel(trText(QStringLiteral("%1 ready")).arg(counts.ready));
+    readyBadge_->setLabel(UiText(u"%1 ready").arg(qint64(counts.ready)));
     readyBadge_->setVisible(model_.previewed());
-    duplicateBadge_->setLabel(trText(QStringLiteral("%1 already added")).arg(counts.duplicates));
+    duplicateBadge_->setLabel(UiText(u"%1 already added").arg(qint64(counts.duplicates)));
     duplicateBadge_->setVisible(model_.previewed() && counts.duplicates > 0);
-    fixBadge_->setLabel(trText(QStringLiteral("%1 need fixing")).arg(counts.needFixing));
+    fixBadge_->setLabel(UiText(u"%1 need fixing").arg(qint64(counts.needFixing)));
     fixBadge_->setVisible(model_.previewed() && counts.needFixing > 0);
 
     import_->setLabel(importing ? trText(QStringLiteral("Importing %1/%2...")).arg(model_.done()).arg(model_.total())

@@ -87,7 +87,7 @@ ListRow::ListRow(QWidget* parent)
       tile_(new IconTile(kListTile, kListIcon)),
       title_(new ElidedText),
       subtitle_(new Tr(QString(), AppText::caption())),
-      badge_(new StatusBadge(QString(), BadgeTone::danger)),
+      badge_(new StatusBadge(UiText(), BadgeTone::danger)),
       value_(new Tr(QString(), AppText::bodyStrong().withTabularFigures()))
 {
     title_->setStyleAndText(AppText::bodyStrong(), QString());
@@ -114,7 +114,7 @@ void ListRow::setLook(const Look& look)
     subtitle_->setText(look.subtitle);
     value_->setText(look.value);
     badge_->setVisible(look.badge.has_value());
-    badge_->setLabel(look.badge.value_or(QString()));
+    badge_->setLabel(look.badge.value_or(UiText()));
 }
 
 ActionRow::ActionRow(AppIcon icon, const QString& title, bool tiled, std::function<void()> onTap, QWidget* parent)

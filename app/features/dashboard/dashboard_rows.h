@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "ui/animated_color.h"
 #include "ui/icons/app_icon.h"
 #include "ui/interactive.h"
@@ -64,9 +65,9 @@ public:
         AppIcon icon;
         QColor color;
         QString title;
-        QString subtitle;
-        QString value;
-        std::optional<QString> badge;  // shown with the danger tone and a dot
+        UiText subtitle;
+        UiText value;
+        std::optional<UiText> badge;  // shown with the danger tone and a dot
     };
     explicit ListRow(QWidget* parent = nullptr);
     void setLook(const Look& look);

@@ -91,20 +91,20 @@ ListRow::Look activityLook(const ActivityRow& row)
     return {row.increases ? AppIcon("arrow_upward") : AppIcon("arrow_downward"),
             row.increases ? AppColors::warning : AppColors::success,
             partyTitle(row.title),
-            trText(QStringLiteral("%1 · %2")).arg(trText(row.kindLabel), formatDate(row.date)),
-            formatMoney(row.amount),
+            UiText(u"%1 · %2").arg(UiText(row.kindLabel)).arg(formatDate(row.date)),
+            UiText::asIs(formatMoney(row.amount)),
             std::nullopt};
 }
 
 ListRow::Look followUpLook(const FollowUpRow& row)
 {
-    const QString when = row.overdue ? trText(QStringLiteral("Overdue")) : trText(QStringLiteral("Due"));
+    const UiText when = row.overdue ? UiText(u"Overdue") : UiText(u"Due");
     return {row.overdue ? AppIcon("priority_high") : AppIcon("schedule"),
             row.overdue ? AppColors::danger : AppColors::success,
             partyTitle(row.title),
-            trText(QStringLiteral("%1 · %2")).arg(when, formatDate(row.scheduledAt)),
-            formatMoney(row.amount),
-            row.overdue ? std::optional<QString>(QStringLiteral("Overdue")) : std::nullopt};
+            UiText(u"%1 · %2").arg(when).arg(formatDate(row.scheduledAt)),
+            UiText::asIs(formatMoney(row.amount)),
+            row.overdue ? std::optional<UiText>(u"Overdue") : std::nullopt};
 }
 
 ListRow::Look stockLook(const StockRow& row)
@@ -112,8 +112,8 @@ ListRow::Look stockLook(const StockRow& row)
     return {AppIcon("inventory_2", IconStyle::outlined),
             AppColors::danger,
             row.name,
-            trText(QStringLiteral("%1 · Alert at %2")).arg(row.category).arg(row.lowStockAt),
-            trText(QStringLiteral("%1 left")).arg(row.stock),
+            UiText(u"%1 · Alert at %2").arg(UiText(row.category)).arg(row.lowStockAt),
+            UiText(u"%1 left").arg(row.stock),
             std::nullopt};
 }
 
@@ -330,7 +330,7 @@ void DashboardWorkspaceView::refresh()
     errorRow_->setVisible(loaded.error().has_value());
     if (loaded.error())
         errorNotice_->setMessage(trText(QStringLiteral("Could not refresh dashboard: %1")).arg(trText(*loaded.error())));
-    header_->titleLabel()->setText(trText(QStringLiteral("Good day, %1")).arg(firstName(store_->ownerName())));
+    header_->titleLabel()->setText(UiText(u"Good day, %1").arg(firstName(store_->ownerName())));
 
     kpis_[0]->setValue(formatMoney(summaryAmount(loaded.summary(), QStringLiteral("youWillGet"), store_->receivable())));
     kpis_[1]->setValue(formatMoney(summaryAmount(loaded.summary(), QStringLiteral("youWillGive"), store_->payable())));

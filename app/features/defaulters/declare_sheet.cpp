@@ -127,7 +127,7 @@ QCoro::Task<> showDeclareDefaulterSheet(QWidget* context, std::shared_ptr<DemoSt
     const QPointer<QWidget> opener(context);
     auto body = std::make_shared<QPointer<DeclareSheetBody>>();
     SideSheetOptions options{
-        .subtitle = trKey(QStringLiteral("Record overdue dues and supporting evidence")),
+        .subtitle = UiText(u"Record overdue dues and supporting evidence"),
         .actionsBuilder =
             [draft, body](QWidget* sheet) {
                 AppButton* cancel = common::closingButton(sheet, trKey(QStringLiteral("Cancel")), QStringLiteral("declareCancel"));
@@ -172,7 +172,7 @@ QCoro::Task<> showDeclareDefaulterSheet(QWidget* context, std::shared_ptr<DemoSt
             *body = form;
             return form;
         },
-        trKey(QStringLiteral("Declare defaulter")), AppSizes::sheet640, std::move(options));
+        UiText(u"Declare defaulter"), AppSizes::sheet640, std::move(options));
     co_await std::move(shown);
     // Nothing of the input survives the sheet; a declaration still running keeps its draft.
     draft->dispose();

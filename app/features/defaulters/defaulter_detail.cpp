@@ -63,7 +63,7 @@ QCoro::Task<> showDefaulterDetail(QWidget* context, std::shared_ptr<DemoStore> s
     SheetBodyBuilder body = [store, reportId, onOpenLedger, openers](QWidget* sheet) -> QWidget* {
         return new DefaulterDetailBody(store, reportId, sheet, onOpenLedger, openers);
     };
-    auto showing = showSideSheet<bool>(context, std::move(body), trText(QStringLiteral("Defaulter report")), kSheetWidth);
+    auto showing = showSideSheet<bool>(context, std::move(body), UiText(u"Defaulter report"), kSheetWidth);
     co_await std::move(showing);
 }
 
@@ -158,7 +158,7 @@ void DefaulterDetailBody::call()
     auto* close = new AppButton(trKey(QStringLiteral("Close")), AppButtonVariant::primary, AppButtonSize::md);
     close->setOnPressed([close] { closeOverlay(close); });
     actions.append(close);
-    runDetached(untilClosed(showAppDialog<bool>(this, body, trText(QStringLiteral("Call %1")).arg(customerName()), kCallWidth,
+    runDetached(untilClosed(showAppDialog<bool>(this, body, UiText(u"Call %1").arg(customerName()), kCallWidth,
                                                 AppDialogOptions{.actions = actions})),
                 QStringLiteral("call defaulter"));
 }
@@ -199,9 +199,10 @@ void DefaulterDetailBody::resolve()
         return;
     const QString name = customerName();
     ConfirmDialogRequest request{
-        .title = trText(QStringLiteral("Mark as resolved")),
-        .message = trText(QStringLiteral("Confirm that %1 has cleared the outstanding amount of %2?"))
-                       .arg(name, formatMoney(found->dueAmount)),
+        .title = UiText(u"Mark as resolved"),
+        .message = UiText(u"Confirm that %1 has cleared the outstanding amount of %2?")
+                       .arg(name)
+                       .arg(formatMoney(found->dueAmount)),
         .confirmLabel = trText(QStringLiteral("Confirm"))};
     const UiGuard<DefaulterDetailBody> self(this);
     runDetached(askThen(self, std::move(request),
@@ -227,8 +228,8 @@ void DefaulterDetailBody::moveToLegal()
     if (!found)
         return;
     ConfirmDialogRequest request{
-        .title = trText(QStringLiteral("Move to legal action")),
-        .message = trText(QStringLiteral("Mark %1's report as legal action? You can reopen it later.")).arg(customerName()),
+        .title = UiText(u"Move to legal action"),
+        .message = UiText(u"Mark %1's report as legal action? You can reopen it later.").arg(customerName()),
         .confirmLabel = trText(QStringLiteral("Move"))};
     const UiGuard<DefaulterDetailBody> self(this);
     runDetached(askThen(self, std::move(request),
@@ -246,8 +247,8 @@ void DefaulterDetailBody::remove()
     if (!found)
         return;
     ConfirmDialogRequest request{
-        .title = trText(QStringLiteral("Delete report")),
-        .message = trText(QStringLiteral("This will permanently remove the defaulter report. This action cannot be undone.")),
+        .title = UiText(u"Delete report"),
+        .message = UiText(u"This will permanently remove the defaulter report. This action cannot be undone."),
         .confirmLabel = trText(QStringLiteral("Delete")),
         .danger = true};
     const UiGuard<DefaulterDetailBody> self(this);

@@ -294,7 +294,7 @@ QWidget* DefaulterSearchPanel::resultsTable()
                         [store, check](const DefaulterPtr& r) {
                             const PartyPtr party = store->partyFor(r->partyId);
                             TableCell cell;
-                            cell.text = trText(resultCustomerName(*r, party));
+                            cell.text = resultCustomerName(*r, party);
                             cell.style = AppText::bodyStrong();
                             if (check) {
                                 const QJsonValue by = r->raw.value(QStringLiteral("reportedBy"));
@@ -308,13 +308,13 @@ QWidget* DefaulterSearchPanel::resultsTable()
                         },
                     .flex = 3});
     columns.append({.label = trKey(QStringLiteral("Severity")),
-                    .cell = [](const DefaulterPtr& r) { return TableCell::badge(r->severity, searchSeverityTone(r->severity)); },
+                    .cell = [](const DefaulterPtr& r) { return TableCell::badge(UiText(r->severity), searchSeverityTone(r->severity)); },
                     .width = kSeverityWidth});
     columns.append({.label = trKey(QStringLiteral("Overdue")),
                     .cell = [](const DefaulterPtr& r) { return TableCell::plain(trText(QStringLiteral("%1 days")).arg(r->daysOverdue)); },
                     .width = kOverdueWidth});
     columns.append({.label = trKey(QStringLiteral("Status")),
-                    .cell = [](const DefaulterPtr& r) { return TableCell::badge(statusLabel(r->status), searchStatusTone(r->status)); },
+                    .cell = [](const DefaulterPtr& r) { return TableCell::badge(UiText(statusLabel(r->status)), searchStatusTone(r->status)); },
                     .width = kStatusWidth});
     columns.append({.label = trKey(QStringLiteral("Amount due")),
                     .cell = [](const DefaulterPtr& r) { return TableCell::styled(formatMoney(r->dueAmount), AppText::bodyStrong()); },
@@ -331,7 +331,7 @@ QWidget* DefaulterSearchPanel::resultsTable()
     auto* panel = new AppPanel(check ? trKey(QStringLiteral("Defaulter reports found")) : trKey(QStringLiteral("Search results")),
                                table);
     panel->setBodyPadding(QMargins());
-    auto* count = new StatusBadge(trText(QStringLiteral("%1 found")).arg(results_.size()),
+    auto* count = new StatusBadge(UiText(u"%1 found").arg(qint64(results_.size())),
                                   check ? BadgeTone::danger : BadgeTone::info);
     panel->setTrailing(count);
     return panel;

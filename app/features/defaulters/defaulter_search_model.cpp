@@ -113,12 +113,12 @@ QList<DefaulterPtr> readSearchResults(const QJsonValue& data, const QString& lis
     return results;
 }
 
-QString resultCustomerName(const DemoDefaulter& result, const PartyPtr& party)
+UiText resultCustomerName(const DemoDefaulter& result, const PartyPtr& party)
 {
     const QJsonValue named = result.raw.object().value(QStringLiteral("customerName"));
     if (!named.isUndefined() && !named.isNull())
-        return json::str(named);
-    return party ? party->name : trKey(QStringLiteral("Unknown customer"));
+        return UiText::asIs(json::str(named));
+    return party ? UiText::asIs(party->name) : UiText(u"Unknown customer");
 }
 
 BadgeTone searchSeverityTone(const QString& severity)

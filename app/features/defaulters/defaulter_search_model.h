@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/api_client.h"
+#include "i18n/ui_text.h"
 #include "state/records.h"
 #include "ui/tokens/badge_tone.h"
 
@@ -43,8 +44,8 @@ SearchRequest searchRequest(SearchMode mode, const QString& text);
 QList<DefaulterPtr> readSearchResults(const QJsonValue& data, const QString& listKey);
 
 // The name a result shows: its "customerName", else the name of the shop's party of its party
-// id, else "Unknown customer" (English).
-QString resultCustomerName(const DemoDefaulter& result, const PartyPtr& party);
+// id (both as they are), else the text "Unknown customer".
+UiText resultCustomerName(const DemoDefaulter& result, const PartyPtr& party);
 
 // The search's own tones of a severity and of a status.
 BadgeTone searchSeverityTone(const QString& severity);

@@ -96,10 +96,10 @@ ReportParties indexReportParties(const QList<PartyPtr>& parties)
     return index;
 }
 
-QString reportCustomerName(const ReportParties& parties, const DemoDefaulter& report)
+UiText reportCustomerName(const ReportParties& parties, const DemoDefaulter& report)
 {
     const PartyPtr party = report.partyId.isEmpty() ? nullptr : parties.value(report.partyId);
-    return party ? party->name : trKey(QStringLiteral("Removed customer"));
+    return party ? UiText::asIs(party->name) : UiText(u"Removed customer");
 }
 
 QList<DefaulterPtr> filterReports(const QList<DefaulterPtr>& reports, const ReportParties& parties,
@@ -114,7 +114,7 @@ QList<DefaulterPtr> filterReports(const QList<DefaulterPtr>& reports, const Repo
             continue;
         if (!needle.isEmpty()) {
             const PartyPtr party = report->partyId.isEmpty() ? nullptr : parties.value(report->partyId);
-            const QString haystack = reportCustomerName(parties, *report) + QLatin1Char(' ') + report->notes +
+            const QString haystack = reportCustomerName(parties, *report).source() + QLatin1Char(' ') + report->notes +
                                      QLatin1Char(' ') + (party ? party->phone : QString());
             if (!haystack.toLower().contains(needle))
                 continue;

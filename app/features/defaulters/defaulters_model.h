@@ -1,6 +1,7 @@
 #pragma once
 
 #include "i18n/i18n.h"
+#include "i18n/ui_text.h"
 #include "state/records.h"
 #include "ui/tokens/badge_tone.h"
 
@@ -59,8 +60,8 @@ int severityRank(const QString& severity);
 using ReportParties = QHash<QString, PartyPtr>;
 ReportParties indexReportParties(const QList<PartyPtr>& parties);
 
-// The customer's name, or "Removed customer" (English) when the party is gone.
-QString reportCustomerName(const ReportParties& parties, const DemoDefaulter& report);
+// The customer's name as it is, or the text "Removed customer" when the party is gone.
+UiText reportCustomerName(const ReportParties& parties, const DemoDefaulter& report);
 
 // The reports that pass every filter, in the store's order.
 QList<DefaulterPtr> filterReports(const QList<DefaulterPtr>& reports, const ReportParties& parties,

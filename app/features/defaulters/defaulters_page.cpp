@@ -177,7 +177,7 @@ QWidget* DefaultersWorkspaceView::buildSeverityStrip()
         auto* content = new QWidget;
         auto* line = new QHBoxLayout(content);
         line->setContentsMargins(0, 0, 0, 0);
-        auto* badge = new StatusBadge(figure.severity, pageSeverityTone(figure.severity));
+        auto* badge = new StatusBadge(UiText(figure.severity), pageSeverityTone(figure.severity));
         badge->setDot(true);
         line->addWidget(badge, 0, Qt::AlignTop);
         line->addStretch(1);
@@ -341,16 +341,16 @@ void DefaultersWorkspaceView::open(const QString& reportId)
 
 void DefaultersWorkspaceView::remove(const DefaulterPtr& report)
 {
-    const QString name = reportCustomerName(indexReportParties(store_->parties()), *report);
+    const UiText name = reportCustomerName(indexReportParties(store_->parties()), *report);
     runDetached(confirmDelete(this, report, name), QStringLiteral("delete defaulter report"));
 }
 
 QCoro::Task<> DefaultersWorkspaceView::confirmDelete(QPointer<DefaultersWorkspaceView> page, DefaulterPtr report,
-                                                     QString name)
+                                                     UiText name)
 {
     ConfirmDialogRequest request{
-        .title = trText(QStringLiteral("Delete report")),
-        .message = trText(QStringLiteral("Delete the defaulter report for %1? This action cannot be undone.")).arg(trText(name)),
+        .title = UiText(u"Delete report"),
+        .message = UiText(u"Delete the defaulter report for %1? This action cannot be undone.").arg(name),
         .confirmLabel = trText(QStringLiteral("Delete")),
         .danger = true};
     auto asking = showConfirmDialog(page, std::move(request));

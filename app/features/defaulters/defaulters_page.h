@@ -89,7 +89,7 @@ private:
     void refreshTabs();
     void refreshEmptyState(bool storeEmpty);
     void declare(std::optional<QString> partyId);
-    static QCoro::Task<> confirmDelete(QPointer<DefaultersWorkspaceView> page, DefaulterPtr report, QString name);
+    static QCoro::Task<> confirmDelete(QPointer<DefaultersWorkspaceView> page, DefaulterPtr report, UiText name);
 
     std::shared_ptr<DemoStore> store_;
     OpenLedger onOpenLedger_;

@@ -63,20 +63,20 @@ QList<AppColumn<DefaulterPtr>> DefaultersTable::columns()
                         [parties](const DefaulterPtr& r) {
                             const PartyPtr party = r->partyId.isEmpty() ? nullptr : parties->value(r->partyId);
                             TableCell cell;
-                            cell.text = party ? party->name : trText(reportCustomerName(*parties, *r));
+                            cell.text = reportCustomerName(*parties, *r);
                             cell.style = AppText::bodyStrong();
                             cell.secondary = party ? party->phone : QString();
-                            cell.picture = TablePicture::avatar(cell.text, kAvatar);
+                            cell.picture = TablePicture::avatar(cell.text.shown(), kAvatar);
                             return cell;
                         },
                     .flex = 4,
                     .sortKey =
                         [parties](const DefaulterPtr& r) {
-                            return QVariant(reportCustomerName(*parties, *r).toLower());
+                            return QVariant(reportCustomerName(*parties, *r).source().toLower());
                         },
                     .shape = TableCellShape{.lines = 2, .style = AppText::bodyStrong(), .picture = kAvatar}});
     columns.append({.label = trKey(QStringLiteral("Severity")),
-                    .cell = [](const DefaulterPtr& r) { return TableCell::badge(r->severity, pageSeverityTone(r->severity), true); },
+                    .cell = [](const DefaulterPtr& r) { return TableCell::badge(UiText(r->severity), pageSeverityTone(r->severity), true); },
                     .width = kSeverityWidth,
                     .sortKey = [](const DefaulterPtr& r) { return QVariant(severityRank(r->severity)); },
                     .shape = TableCellShape{.badge = true}});
@@ -95,7 +95,7 @@ QList<AppColumn<DefaulterPtr>> DefaultersTable::columns()
                     .sortKey = [](const DefaulterPtr& r) { return QVariant(r->dueAmount); },
                     .shape = TableCellShape{.style = AppText::bodyStrong()}});
     columns.append({.label = trKey(QStringLiteral("Status")),
-                    .cell = [](const DefaulterPtr& r) { return TableCell::badge(statusLabel(r->status), pageStatusTone(r->status), true); },
+                    .cell = [](const DefaulterPtr& r) { return TableCell::badge(UiText(statusLabel(r->status)), pageStatusTone(r->status), true); },
                     .width = kStatusWidth,
                     .sortKey = [](const DefaulterPtr& r) { return QVariant(r->status); },
                     .shape = TableCellShape{.badge = true}});

@@ -152,7 +152,7 @@ QCoro::Task<> showEditDefaulterSheet(QWidget* context, std::shared_ptr<DemoStore
     const QPointer<QWidget> opener(context);
     auto body = std::make_shared<QPointer<EditDefaulterBody>>();
     SideSheetOptions options{
-        .subtitle = party ? party->name : trKey(QStringLiteral("Removed customer")),
+        .subtitle = party ? UiText::asIs(party->name) : UiText(u"Removed customer"),
         .actionsBuilder =
             [body, opener](QWidget* sheet) {
                 AppButton* cancel = common::closingButton(sheet, trKey(QStringLiteral("Cancel")), QStringLiteral("editCancel"));
@@ -185,7 +185,7 @@ QCoro::Task<> showEditDefaulterSheet(QWidget* context, std::shared_ptr<DemoStore
             *body = form;
             return form;
         },
-        trKey(QStringLiteral("Edit report")), AppSizes::sheet520, std::move(options));
+        UiText(u"Edit report"), AppSizes::sheet520, std::move(options));
     co_await std::move(shown);
 }
 

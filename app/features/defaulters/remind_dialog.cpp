@@ -78,9 +78,9 @@ QCoro::Task<> showRemindDialog(QWidget* context, std::shared_ptr<DemoStore> stor
     send->setObjectName(QStringLiteral("defaulterRemindSend"));
     send->setIcon(AppIcon("send"));
     send->setOnPressed(guard.bind([](RemindBody& b) { b.send(); }));
-    AppDialogOptions options{.subtitle = trText(QStringLiteral("Send the reminder through your configured WhatsApp channel.")),
+    AppDialogOptions options{.subtitle = UiText(u"Send the reminder through your configured WhatsApp channel."),
                              .actions = {cancel, send}};
-    auto shown = showAppDialog<bool>(context, body, trKey(QStringLiteral("Send WhatsApp reminder")), kDialogWidth,
+    auto shown = showAppDialog<bool>(context, body, UiText(u"Send WhatsApp reminder"), kDialogWidth,
                                      std::move(options));
     co_await std::move(shown);
 }

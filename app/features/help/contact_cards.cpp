@@ -120,7 +120,7 @@ QCoro::Task<> showContactDialog(QWidget* page, ContactRequest request)
 
     AppDialogOptions options;
     options.actions = {close, copy};
-    return untilClosed(showAppDialog<bool>(page, body, request.title, AppSizes::dialog440, std::move(options)));
+    return untilClosed(showAppDialog<bool>(page, body, UiText(request.title), AppSizes::dialog440, std::move(options)));
 }
 
 }  // namespace help

@@ -68,8 +68,8 @@ QWidget* replyBubble(const TicketReply& reply, QWidget* parent)
 ConfirmDialogRequest closeRequest()
 {
     ConfirmDialogRequest request;
-    request.title = QStringLiteral("Close this ticket?");
-    request.message = QStringLiteral("You will not be able to reply after closing it.");
+    request.title = u"Close this ticket?";
+    request.message = u"You will not be able to reply after closing it.";
     request.confirmLabel = QStringLiteral("Close ticket");
     request.danger = true;
     return request;
@@ -107,7 +107,7 @@ TicketDetail::TicketDetail(TicketPtr ticket, QWidget* parent) : QWidget(parent),
 
     auto* top = new QHBoxLayout;
     top->setSpacing(AppSpacing::s10);
-    status_ = new StatusBadge(QString(), BadgeTone::neutral, this);
+    status_ = new StatusBadge(UiText(), BadgeTone::neutral, this);
     status_->setObjectName(QStringLiteral("ticketStatus"));
     status_->setDot(true);
     top->addWidget(status_);
@@ -205,7 +205,7 @@ void TicketDetail::refresh()
         }
     }
     const SupportTicket& t = *ticket_;
-    status_->setLabel(ticketStatusLabel(t.status));
+    status_->setLabel(UiText(ticketStatusLabel(t.status)));
     status_->setTone(ticketStatusTone(t.status));
     category_->setText(t.category);
     created_->setText(formatDate(t.created));
@@ -283,8 +283,8 @@ void TicketDetail::openAttachment(const QString& url)
 QCoro::Task<> showTicketDetail(QWidget* context, std::shared_ptr<SupportTicket> ticket)
 {
     SideSheetOptions options;
-    options.subtitle = ticket->subject;
-    const QString title = ticket->displayId;
+    options.subtitle = UiText::asIs(ticket->subject);
+    const UiText title = UiText::asIs(ticket->displayId);
     SheetBodyBuilder body = [ticket](QWidget* sheet) -> QWidget* { return new help::TicketDetail(ticket, sheet); };
     return help::untilClosed(showSideSheet<bool>(context, std::move(body), title, AppSizes::sheet520, std::move(options)));
 }

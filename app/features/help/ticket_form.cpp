@@ -145,7 +145,7 @@ void TicketForm::refreshFiles()
     QLayout* layout = chips_->layout();
     clearLayout(layout);
     for (int i = 0; i < files_.size(); ++i) {
-        auto* chip = new AppChip(files_[i].fileName, chips_);
+        auto* chip = new AppChip(UiText::asIs(files_[i].fileName), chips_);
         chip->setObjectName(QStringLiteral("ticketFile"));
         chip->setIcon(AppIcon("image"));
         // Settles the chip's colours: it is never selected or tapped, only removed.
@@ -249,11 +249,9 @@ void TicketForm::showSuccess(TicketPtr ticket)
     column->addWidget(centredLine(QStringLiteral("Our team will respond within 24 hours."), AppText::body(), success_));
     column->addWidget(centredLine(QStringLiteral("You’ll receive an update on your registered mobile number."),
                                   AppText::body(), success_));
-    auto* badge = new StatusBadge(QString(), BadgeTone::brand, success_);
+    auto* badge = new StatusBadge(UiText(), BadgeTone::brand, success_);
     badge->setObjectName(QStringLiteral("ticketNumber"));
-    retranslate(badge, [badge, id = created_->displayId] {
-        badge->setLabel(trText(QStringLiteral("Ticket #%1")).arg(id));
-    });
+    badge->setLabel(UiText(u"Ticket #%1").arg(created_->displayId));
     column->addWidget(badge, 0, Qt::AlignHCenter);
 
     auto* buttons = new QHBoxLayout;
@@ -288,11 +286,11 @@ void TicketForm::showSuccess(TicketPtr ticket)
 QCoro::Task<> showTicketSheet(QWidget* context)
 {
     SideSheetOptions options;
-    options.subtitle = QStringLiteral("We respond within 24 hours");
+    options.subtitle = u"We respond within 24 hours";
     SheetBodyBuilder body = [page = QPointer<QWidget>(context)](QWidget* sheet) -> QWidget* {
         return new help::TicketForm(page, sheet);
     };
-    return help::untilClosed(showSideSheet<bool>(context, std::move(body), QStringLiteral("Raise a Ticket"),
+    return help::untilClosed(showSideSheet<bool>(context, std::move(body), u"Raise a Ticket",
                                                  AppSizes::sheet520, std::move(options)));
 }
 

@@ -26,7 +26,7 @@ QList<AppColumn<TicketPtr>> ticketColumns()
          .width = 110},
         {.label = QStringLiteral("Status"),
          .cell = [](const TicketPtr& t) {
-             return TableCell::badge(ticketStatusLabel(t->status), ticketStatusTone(t->status), true);
+             return TableCell::badge(UiText(ticketStatusLabel(t->status)), ticketStatusTone(t->status), true);
          },
          .width = 120},
     };

@@ -215,7 +215,7 @@ QWidget* InsightsPage::buildInventory()
     lowStock_ = insights::lowStockTable(onOpenResult_, nullptr);
     auto* panel = new AppPanel(QStringLiteral("Inventory health"), lowStock_);
     panel->setSubtitle(QStringLiteral("Thresholds are set on each product in your catalog."));
-    lowStockBadge_ = new StatusBadge(QString(), BadgeTone::success);
+    lowStockBadge_ = new StatusBadge(UiText(), BadgeTone::success);
     lowStockBadge_->setObjectName(QStringLiteral("insightsLowStockBadge"));
     lowStockBadge_->setDot(true);
     panel->setTrailing(lowStockBadge_);
@@ -269,7 +269,7 @@ void InsightsPage::refresh()
 
     lowStock_->setRows(figures.lowStock);
     const int low = int(figures.lowStock.size());
-    lowStockBadge_->setLabel(trText(QStringLiteral("%1 low stock")).arg(low));
+    lowStockBadge_->setLabel(UiText(u"%1 low stock").arg(qint64(low)));
     lowStockBadge_->setTone(low > 0 ? BadgeTone::warning : BadgeTone::success);
 }
 

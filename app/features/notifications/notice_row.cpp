@@ -51,7 +51,7 @@ AppIcon noticeIcon(NoticeType type)
 NoticeRow::NoticeRow(QWidget* parent)
     : Interactive(parent),
       title_(new Tr(QString(), AppText::bodyStrong())),
-      badge_(new StatusBadge(QString(), BadgeTone::neutral)),
+      badge_(new StatusBadge(UiText(), BadgeTone::neutral)),
       dot_(new UnreadDot),
       body_(new Tr(QString(), AppText::body())),
       age_(new Tr(QString(), AppText::caption())),
@@ -115,7 +115,7 @@ void NoticeRow::setNotice(const AppNotice& notice, Actions actions)
     }
     title_->setText(notice.title);
     title_->setTextStyle(AppText::bodyStrong().withWeight(unread_ ? 600 : 500));
-    badge_->setLabel(noticeTypeLabel(notice.type));
+    badge_->setLabel(UiText(noticeTypeLabel(notice.type)));
     badge_->setTone(noticeTypeTone(notice.type));
     dot_->setVisible(unread_);
     body_->setText(notice.body);

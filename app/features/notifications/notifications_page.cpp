@@ -256,8 +256,8 @@ void NotificationsPage::confirmClear()
 {
     UiGuard<NotificationsPage> page(this);
     ConfirmDialogRequest request;
-    request.title = QStringLiteral("Clear all notifications?");
-    request.message = QStringLiteral("This will permanently delete all your notifications.");
+    request.title = u"Clear all notifications?";
+    request.message = u"This will permanently delete all your notifications.";
     request.confirmLabel = QStringLiteral("Clear");
     request.danger = true;
     run([page, center = center_, request]() -> QCoro::Task<> {

@@ -61,7 +61,7 @@ void wrap(QWidget* card, AppPanel* panel)
 BalanceCard::BalanceCard(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ledgerBalanceCard"));
-    badge_ = new StatusBadge(QString(), BadgeTone::neutral);
+    badge_ = new StatusBadge(UiText(), BadgeTone::neutral);
     badge_->setDot(true);
 
     auto* body = new QWidget;
@@ -94,7 +94,7 @@ BalanceCard::BalanceCard(QWidget* parent) : QWidget(parent)
 void BalanceCard::showParty(const DemoStore& store, const Party& party)
 {
     const BalanceSummary summary = balanceSummary(store, party);
-    badge_->setLabel(statusLabel(party.kind, summary.status));
+    badge_->setLabel(UiText(statusLabel(party.kind, summary.status)));
     badge_->setTone(statusTone(summary.status));
     headline_->setText(summary.headline);
     MoneyTextOptions options = amount_->options();

@@ -41,14 +41,13 @@ PartyBillsSection::PartyBillsSection(std::shared_ptr<DemoStore> store, PartyPtr 
          kDateWidth},
         {trKey(QStringLiteral("Type")),
          [](const BillPtr& bill) {
-             TableCell cell = TableCell::plain(bill->isEstimate ? trKey(QStringLiteral("Estimate")) : trKey(QStringLiteral("Bill")));
-             cell.translate = true;
+             TableCell cell = TableCell::plain(bill->isEstimate ? UiText(u"Estimate") : UiText(u"Bill"));
              return cell;
          },
          1, kTypeWidth},
         // The stored status, not the shown one: an overdue bill still reads "Sent" here.
         {trKey(QStringLiteral("Status")),
-         [](const BillPtr& bill) { return TableCell::badge(bill->status, ledgerBillTone(bill->status), true); }, 1,
+         [](const BillPtr& bill) { return TableCell::badge(UiText(bill->status), ledgerBillTone(bill->status), true); }, 1,
          kStatusWidth},
         {trKey(QStringLiteral("Total")),
          [](const BillPtr& bill) { return TableCell::styled(formatMoney(bill->total()), AppText::bodyStrong()); }, 1,

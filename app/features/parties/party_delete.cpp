@@ -32,11 +32,10 @@ QCoro::Task<bool> confirmAndDeleteParty(QWidget* screen, std::shared_ptr<DemoSto
     // party): the toast goes on the window, which outlives it.
     const QPointer<QWidget> window(screen->window());
     const bool customer = party->kind == PartyKind::customer;
-    // The dialog translates fixed texts itself; the message is a template filled in here.
     ConfirmDialogRequest request{
-        .title = customer ? trKey(QStringLiteral("Delete customer?")) : trKey(QStringLiteral("Delete supplier?")),
-        .message = trText(QStringLiteral("Remove %1 from your ledger? This permanently removes the party from your "
-                                         "active customer or supplier list."))
+        .title = customer ? UiText(u"Delete customer?") : UiText(u"Delete supplier?"),
+        .message = UiText(u"Remove %1 from your ledger? This permanently removes the party from your "
+                          u"active customer or supplier list.")
                        .arg(party->name),
         .confirmLabel = trKey(QStringLiteral("Delete")),
         .danger = true,

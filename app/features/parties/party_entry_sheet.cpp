@@ -150,7 +150,7 @@ EntryBody::EntryBody(std::shared_ptr<DemoStore> store, PartyPtr party, bool incr
         dateField_->setHint(trText(QStringLiteral("dd/mm/yyyy")));
         remark_->setLabel(trText(QStringLiteral("Remark")));
         remark_->setHint(trText(QStringLiteral("Optional note")));
-        caption->setText(trText(QStringLiteral("Current balance of %1")).arg(party_->name));
+        caption->setText(UiText(u"Current balance of %1").arg(party_->name));
     });
 }
 
@@ -183,7 +183,7 @@ QCoro::Task<> showPartyEntrySheet(QWidget* context, std::shared_ptr<DemoStore> s
     auto body = std::make_shared<QPointer<parties::EntryBody>>();
     const QPointer<QWidget> opener(context);
     SideSheetOptions options;
-    options.subtitle = party->name;
+    options.subtitle = UiText::asIs(party->name);
     options.actionsBuilder = [body, opener](QWidget*) -> QList<QWidget*> {
         auto* cancel = new AppButton(trKey(QStringLiteral("Cancel")), AppButtonVariant::secondary, AppButtonSize::md);
         cancel->setObjectName(QStringLiteral("entryCancel"));
@@ -210,6 +210,6 @@ QCoro::Task<> showPartyEntrySheet(QWidget* context, std::shared_ptr<DemoStore> s
         *body = new parties::EntryBody(store, party, increasesBalance);
         return body->data();
     };
-    co_await showSideSheet<bool>(context, std::move(builder), trKey(QStringLiteral("Add transaction")),
+    co_await showSideSheet<bool>(context, std::move(builder), UiText(u"Add transaction"),
                                  AppSizes::sheet460, std::move(options));
 }

@@ -220,9 +220,8 @@ void PartyLedgerPage::refresh()
     const bool customer = party_->kind == PartyKind::customer;
     buildKindParts(party_->kind);
 
-    header_->titleLabel()->setText(party_->name);
-    header_->setSubtitle((customer ? trText(QStringLiteral("Customer ledger · %1")) : trText(QStringLiteral("Supplier ledger · %1")))
-                             .arg(party_->phone));
+    header_->titleLabel()->setText(UiText::asIs(party_->name));
+    header_->setSubtitle((customer ? UiText(u"Customer ledger · %1") : UiText(u"Supplier ledger · %1")).arg(party_->phone));
     avatar_->setName(party_->name);
     avatar_->setImageUrl(party_->raw.value(QLatin1String("avatar")).toString());
 
@@ -394,8 +393,8 @@ QCoro::Task<> PartyLedgerPage::removeDefaulterFlag()
     if (!report)
         co_return;
     ConfirmDialogRequest request{
-        .title = trKey(QStringLiteral("Remove defaulter flag?")),
-        .message = trText(QStringLiteral("%1 will be removed from your defaulter list.")).arg(party->name),
+        .title = UiText(u"Remove defaulter flag?"),
+        .message = UiText(u"%1 will be removed from your defaulter list.").arg(party->name),
         .confirmLabel = trKey(QStringLiteral("Remove")),
     };
     const bool confirmed = co_await showConfirmDialog(this, std::move(request));

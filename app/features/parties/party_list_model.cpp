@@ -264,10 +264,9 @@ int countOf(const QList<PartyRow>& rows, PartyKind kind)
     return int(std::count_if(rows.begin(), rows.end(), [kind](const PartyRow& row) { return row.party->kind == kind; }));
 }
 
-QString lastActivityText(const PartyRow& row)
+UiText lastActivityText(const PartyRow& row)
 {
-    // English: the table translates it where it is shown.
-    return row.lastActivity.isValid() ? formatDate(row.lastActivity) : trKey(QStringLiteral("No activity"));
+    return row.lastActivity.isValid() ? UiText::asIs(formatDate(row.lastActivity)) : UiText(u"No activity");
 }
 
 PartyListState PartyListState::start(std::optional<PartyKind> kind, const std::optional<QString>& selectedPartyId,

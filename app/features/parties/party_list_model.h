@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "state/party_facts.h"
 #include "state/party_store.h"
 #include "state/records.h"
@@ -84,7 +85,7 @@ PartyKpis partyKpis(const QList<PartyRow>& rows, PartyKind kind);
 int countOf(const QList<PartyRow>& rows, PartyKind kind);
 
 // formatDate of the newest entry, or "No activity".
-QString lastActivityText(const PartyRow& row);
+UiText lastActivityText(const PartyRow& row);
 
 // The screen's choices: kind, filter, sort, search and the party whose ledger is open. The
 // widgets show it; every rule about how it changes lives here.

@@ -88,14 +88,12 @@ QList<AppColumn<PartyRow>> partyColumns()
          2, std::nullopt, Qt::AlignLeft | Qt::AlignVCenter, {}, oneLine},
         {trKey(QStringLiteral("Status")),
          [](const PartyRow& row) {
-             return TableCell::badge(statusLabel(row.party->kind, row.status), statusTone(row.status), true);
+             return TableCell::badge(UiText(statusLabel(row.party->kind, row.status)), statusTone(row.status), true);
          },
          1, kStatusWidth, Qt::AlignLeft | Qt::AlignVCenter, {}, badgeShape},
         {trKey(QStringLiteral("Last activity")),
          [](const PartyRow& row) {
-             TableCell cell = TableCell::plain(lastActivityText(row));
-             cell.translate = !row.lastActivity.isValid();
-             return cell;
+             return TableCell::plain(lastActivityText(row));
          },
          1, kActivityWidth, Qt::AlignLeft | Qt::AlignVCenter, {}, oneLine},
         {trKey(QStringLiteral("Balance")),

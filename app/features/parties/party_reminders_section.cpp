@@ -35,8 +35,8 @@ PartyRemindersSection::PartyRemindersSection(std::shared_ptr<DemoStore> store, P
          1, kAmountWidth, Qt::AlignRight | Qt::AlignVCenter},
         {trKey(QStringLiteral("Status")),
          [](const ReminderPtr& reminder) {
-             return reminder->done ? TableCell::badge(trKey(QStringLiteral("Done")), BadgeTone::success, true)
-                                   : TableCell::badge(trKey(QStringLiteral("Pending")), BadgeTone::warning, true);
+             return reminder->done ? TableCell::badge(UiText(u"Done"), BadgeTone::success, true)
+                                   : TableCell::badge(UiText(u"Pending"), BadgeTone::warning, true);
          },
          1, kStatusWidth},
     };

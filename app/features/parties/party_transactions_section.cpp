@@ -89,7 +89,7 @@ PartyTransactionsSection::PartyTransactionsSection(std::shared_ptr<DemoStore> st
         {trKey(QStringLiteral("Type")),
          [this](const EntryRow& row) {
              const PartyKind kind = party_ ? party_->kind : PartyKind::customer;
-             return TableCell::badge(typeCaption(kind, row.entry->increases),
+             return TableCell::badge(UiText(typeCaption(kind, row.entry->increases)),
                                      row.entry->increases ? BadgeTone::danger : BadgeTone::success, true);
          },
          1, kTypeWidth},
@@ -249,9 +249,11 @@ QCoro::Task<> PartyTransactionsSection::delete_(EntryRow row)
     const UiGuard<PartyTransactionsSection> tab(this);
     const QString name = party_ ? party_->name : QString();
     ConfirmDialogRequest request{
-        .title = trKey(QStringLiteral("Delete transaction?")),
-        .message = trText(QStringLiteral("%1 on %2 will be removed from %3's ledger and the balance will update."))
-                       .arg(formatMoney(row.entry->amount), formatDate(row.entry->date), name),
+        .title = UiText(u"Delete transaction?"),
+        .message = UiText(u"%1 on %2 will be removed from %3's ledger and the balance will update.")
+                       .arg(formatMoney(row.entry->amount))
+                       .arg(formatDate(row.entry->date))
+                       .arg(name),
         .confirmLabel = trKey(QStringLiteral("Delete")),
         .danger = true,
     };

@@ -117,7 +117,7 @@ QCoro::Task<> showScheduleReminderSheet(QWidget* context, std::shared_ptr<DemoSt
     const QString name = party->name;
     auto body = std::make_shared<QPointer<parties::ScheduleReminderBody>>();
     SideSheetOptions options{
-        .subtitle = name,
+        .subtitle = UiText::asIs(name),
         .actionsBuilder =
             [body, opener, name](QWidget* sheet) {
                 AppButton* cancel = common::closingButton(sheet, trKey(QStringLiteral("Cancel")), QStringLiteral("scheduleReminderCancel"));
@@ -145,8 +145,8 @@ QCoro::Task<> showScheduleReminderSheet(QWidget* context, std::shared_ptr<DemoSt
                 return QList<QWidget*>{cancel, schedule};
             },
     };
-    const QString title = party->kind == PartyKind::customer ? trKey(QStringLiteral("Schedule reminder"))
-                                                              : trKey(QStringLiteral("Schedule payment reminder"));
+    const UiText title =
+        party->kind == PartyKind::customer ? UiText(u"Schedule reminder") : UiText(u"Schedule payment reminder");
     auto shown = showSideSheet<bool>(
         context,
         [store, party, body](QWidget*) {

@@ -97,9 +97,9 @@ QCoro::Task<> showSendReminderDialog(QWidget* context, std::shared_ptr<DemoStore
     send->setObjectName(QStringLiteral("sendReminderSend"));
     send->setIcon(AppIcon("send"));
     send->setOnPressed(guard.bind([](parties::SendReminderBody& b) { b.send(); }));
-    AppDialogOptions options{.subtitle = party->name + QStringLiteral(" · ") + party->phone,
+    AppDialogOptions options{.subtitle = UiText::asIs(party->name + QStringLiteral(" · ") + party->phone),
                              .actions = {cancel, copy, send}};
-    auto shown = showAppDialog<bool>(context, body, trKey(QStringLiteral("Send payment reminder")), AppSizes::dialog560,
+    auto shown = showAppDialog<bool>(context, body, UiText(u"Send payment reminder"), AppSizes::dialog560,
                                      std::move(options));
     co_await std::move(shown);
 }

@@ -106,8 +106,7 @@ QWidget* statementBody(const StatementSnapshot& snapshot, PartyKind kind)
          [kind](const EntryPtr& e) { return TableCell::plain(statementParticulars(*e, kind)); }, 3},
         {trKey(QStringLiteral("Type")),
          [kind](const EntryPtr& e) {
-             TableCell cell = TableCell::styled(entryTypeLabel(kind, e->increases), AppText::caption());
-             cell.translate = true;
+             TableCell cell = TableCell::styled(UiText(entryTypeLabel(kind, e->increases)), AppText::caption());
              return cell;
          },
          1, 90},
@@ -177,7 +176,7 @@ QCoro::Task<> showStatementSheet(QWidget* context, std::shared_ptr<DemoStore> st
     const parties::StatementSnapshot snapshot = parties::takeStatement(*store, *party);
     const Party copy = *party;
     SideSheetOptions options{
-        .subtitle = party->name + QStringLiteral(" · ") + party->phone,
+        .subtitle = UiText::asIs(party->name + QStringLiteral(" · ") + party->phone),
         .actionsBuilder =
             [store, copy](QWidget* sheet) {
                 AppButton* close = common::closingButton(sheet, trKey(QStringLiteral("Close")), QStringLiteral("statementClose"));
@@ -195,6 +194,6 @@ QCoro::Task<> showStatementSheet(QWidget* context, std::shared_ptr<DemoStore> st
     const PartyKind kind = party->kind;
     auto shown = showSideSheet<bool>(
         context, [snapshot, kind](QWidget*) { return parties::statementBody(snapshot, kind); },
-        trKey(QStringLiteral("Statement")), AppSizes::sheet760, std::move(options));
+        UiText(u"Statement"), AppSizes::sheet760, std::move(options));
     co_await std::move(shown);
 }

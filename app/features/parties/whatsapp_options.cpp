@@ -99,8 +99,8 @@ std::optional<ShareRequest> latestBillShare(const DemoStore& store, const Party&
                                     QStringLiteral("pdf"));
     const QString fileName = latest->number + QStringLiteral(".pdf");
     return ShareRequest{
-        .title = trKey(QStringLiteral("Share latest bill")),
-        .subtitle = latest->number + QStringLiteral(" — ") + party.name,
+        .title = UiText(u"Share latest bill"),
+        .subtitle = UiText::asIs(latest->number + QStringLiteral(" — ") + party.name),
         .text = latest->number + QStringLiteral(" — ") + party.name + QStringLiteral("\nTotal: ") + formatMoney(latest->total()),
         .fileName = latest->number,
         .hasPdf = true,
@@ -140,8 +140,8 @@ QCoro::Task<> showWhatsAppOptions(QWidget* context, std::shared_ptr<DemoStore> s
            trKey(QStringLiteral("Account summary")), Choice::statement);
 
     const QPointer<QWidget> opener(context);
-    AppDialogOptions options{.subtitle = party->name};
-    auto shown = showAppDialog<Choice>(context, body, trKey(QStringLiteral("WhatsApp options")), AppSizes::dialog460,
+    AppDialogOptions options{.subtitle = UiText::asIs(party->name)};
+    auto shown = showAppDialog<Choice>(context, body, UiText(u"WhatsApp options"), AppSizes::dialog460,
                                        std::move(options));
     const std::optional<Choice> choice = co_await std::move(shown);
     if (!choice || !opener)

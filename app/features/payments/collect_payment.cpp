@@ -228,8 +228,8 @@ void CollectBody::copyLink()
 
 void CollectBody::shareQr()
 {
-    ShareRequest share{.title = trKey(QStringLiteral("Share QR Code")),
-                       .subtitle = trKey(QStringLiteral("UPI payment QR")),
+    ShareRequest share{.title = UiText(u"Share QR Code"),
+                       .subtitle = UiText(u"UPI payment QR"),
                        .text = shareQrText(PaymentProfile::instance().upiId(), value(), upiLink())};
     runDetached(showShareDialog(this, std::move(share)), QStringLiteral("share UPI QR"));
 }
@@ -243,8 +243,8 @@ void CollectBody::copyDetails()
 
 void CollectBody::shareBank()
 {
-    ShareRequest share{.title = trKey(QStringLiteral("Share Bank Details")),
-                       .subtitle = trKey(QStringLiteral("Bank transfer details")),
+    ShareRequest share{.title = UiText(u"Share Bank Details"),
+                       .subtitle = UiText(u"Bank transfer details"),
                        .text = bankDetailsText(PaymentProfile::instance(), value())};
     runDetached(showShareDialog(this, std::move(share)), QStringLiteral("share bank details"));
 }
@@ -293,8 +293,8 @@ QCoro::Task<> CollectBody::markWork(UiGuard<CollectBody> body, std::shared_ptr<D
                         trKey(QStringLiteral("Invalid amount")));
         co_return;
     }
-    ConfirmDialogRequest request{.title = trKey(QStringLiteral("Record Payment")),
-                                 .message = confirmMessage(body->value(), body->isSupplier(), party->name, mode),
+    ConfirmDialogRequest request{.title = UiText(u"Record Payment"),
+                                 .message = UiText::asIs(confirmMessage(body->value(), body->isSupplier(), party->name, mode)),
                                  .confirmLabel = trKey(QStringLiteral("Confirm"))};
     auto asking = showConfirmDialog(body.get(), std::move(request));
     const bool confirmed = co_await std::move(asking);
@@ -353,10 +353,10 @@ QCoro::Task<> showCollectPayment(QWidget* context, std::shared_ptr<DemoStore> st
         co_return;
     const QPointer<QWidget> opener(context);
     SideSheetOptions options;
-    options.subtitle = trKey(QStringLiteral("Share a UPI QR or bank details, then mark it as received"));
+    options.subtitle = UiText(u"Share a UPI QR or bank details, then mark it as received");
     auto body = [store, opener, partyId, amount](QWidget*) -> QWidget* {
         return new payments::CollectBody(store, opener, partyId, amount);
     };
-    co_await showSideSheet<bool>(context, std::move(body), trKey(QStringLiteral("Collect payment")), AppSizes::sheet940,
+    co_await showSideSheet<bool>(context, std::move(body), UiText(u"Collect payment"), AppSizes::sheet940,
                                  std::move(options));
 }

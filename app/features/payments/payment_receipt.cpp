@@ -171,7 +171,7 @@ PaymentReceiptBody::PaymentReceiptBody(std::shared_ptr<DemoStore> store, QString
     number_ = new ElidedText;
     number_->setObjectName(QStringLiteral("receiptNumber"));
     strip->addWidget(number_, 1);
-    badge_ = new StatusBadge(QString(), BadgeTone::neutral);
+    badge_ = new StatusBadge(UiText(), BadgeTone::neutral);
     badge_->setObjectName(QStringLiteral("receiptStatus"));
     badge_->setDot(true);
     strip->addWidget(badge_);
@@ -292,7 +292,7 @@ void PaymentReceiptBody::refresh()
 
     number_->setStyleAndText(AppText::label().withWeight(600),
                              trText(QStringLiteral("PAYMENT #%1")).arg(receiptShortId(p.id)));
-    badge_->setLabel(p.status);
+    badge_->setLabel(UiText(p.status));
     badge_->setTone(statusTone(p.status));
 
     const QString dateText = meta.paidAt ? fmtDay(*meta.paidAt) + QStringLiteral(", ") + fmtTime(*meta.paidAt)
@@ -329,8 +329,8 @@ void shareReceipt(QPointer<QWidget> opener, const std::shared_ptr<DemoStore>& st
     }
     if (!found || !opener)
         return;
-    ShareRequest share{.title = trKey(QStringLiteral("Share receipt")),
-                       .subtitle = trKey(QStringLiteral("Payment confirmation")),
+    ShareRequest share{.title = UiText(u"Share receipt"),
+                       .subtitle = UiText(u"Payment confirmation"),
                        .text = payments::receiptText(*store, *found),
                        .fileName = QStringLiteral("Receipt_") + id,
                        .hasPdf = true,
@@ -350,7 +350,7 @@ QCoro::Task<> showPaymentReceiptDialog(QWidget* context, std::shared_ptr<DemoSto
     const QString id = payment->id;
     const QPointer<QWidget> opener(context);
     SideSheetOptions options;
-    options.subtitle = trKey(QStringLiteral("Payment recorded in your account"));
+    options.subtitle = UiText(u"Payment recorded in your account");
     options.actionsBuilder = [store, id, opener](QWidget* sheet) {
         auto* share = new AppButton(trKey(QStringLiteral("Share receipt")), AppButtonVariant::secondary, AppButtonSize::md);
         share->setObjectName(QStringLiteral("receiptShare"));
@@ -365,6 +365,6 @@ QCoro::Task<> showPaymentReceiptDialog(QWidget* context, std::shared_ptr<DemoSto
         return QList<QWidget*>{share, done};
     };
     auto body = [store, id](QWidget*) -> QWidget* { return new payments::PaymentReceiptBody(store, id); };
-    co_await showSideSheet<bool>(context, std::move(body), payments::receiptSheetTitle(payment->status),
+    co_await showSideSheet<bool>(context, std::move(body), UiText(payments::receiptSheetTitle(payment->status)),
                                  AppSizes::sheet520, std::move(options));
 }

@@ -257,8 +257,8 @@ void PaymentsPage::complete(const PaymentPtr& payment)
 void PaymentsPage::cancel(const PaymentPtr& payment)
 {
     ConfirmDialogRequest request{
-        .title = trKey(QStringLiteral("Cancel this payment?")),
-        .message = trKey(QStringLiteral("The payment is marked as cancelled and will not affect balances.")),
+        .title = UiText(u"Cancel this payment?"),
+        .message = UiText(u"The payment is marked as cancelled and will not affect balances."),
         .confirmLabel = trKey(QStringLiteral("Cancel payment")),
         .danger = true};
     runDetached(confirmThen(this, std::move(request),
@@ -272,10 +272,10 @@ void PaymentsPage::remove(const PaymentPtr& payment)
     // A completed payment owns a ledger entry: deleting it moves the balance back.
     const bool completed = payment->status == QLatin1String("Completed");
     ConfirmDialogRequest request{
-        .title = trKey(QStringLiteral("Delete payment record?")),
-        .message = completed ? trKey(QStringLiteral("This removes the record and its linked ledger entry, so the party "
-                                                    "balance changes back."))
-                             : trKey(QStringLiteral("This removes the payment record from your account.")),
+        .title = UiText(u"Delete payment record?"),
+        .message = completed ? UiText(u"This removes the record and its linked ledger entry, so the party "
+                                      u"balance changes back.")
+                             : UiText(u"This removes the payment record from your account."),
         .confirmLabel = trKey(QStringLiteral("Delete")),
         .danger = true};
     runDetached(confirmThen(this, std::move(request),

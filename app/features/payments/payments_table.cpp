@@ -114,10 +114,9 @@ QList<AppColumn<PaymentPtr>> PaymentsTable::columns()
     columns.append({.label = trKey(QStringLiteral("Method")),
                     .cell =
                         [](const PaymentPtr& p) {
-                            TableCell cell{payModeLabel(p->mode)};
+                            TableCell cell{UiText(payModeLabel(p->mode))};
                             cell.icon = modeIcon(p->mode);
                             cell.iconColor = AppColors::muted;
-                            cell.translate = true;
                             return cell;
                         },
                     .flex = 2,
@@ -136,7 +135,7 @@ QList<AppColumn<PaymentPtr>> PaymentsTable::columns()
                         },
                     .flex = 2});
     columns.append({.label = trKey(QStringLiteral("Status")),
-                    .cell = [](const PaymentPtr& p) { return TableCell::badge(p->status, statusTone(p->status), true); },
+                    .cell = [](const PaymentPtr& p) { return TableCell::badge(UiText(p->status), statusTone(p->status), true); },
                     .width = kStatusWidth,
                     .sortKey = [](const PaymentPtr& p) { return QVariant(p->status); }});
     columns.append({.label = trKey(QStringLiteral("Amount")),

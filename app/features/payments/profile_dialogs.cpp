@@ -151,9 +151,9 @@ void BankDetailsForm::save()
 QCoro::Task<bool> editUpiId(QWidget* context)
 {
     auto* form = new UpiIdForm;
-    AppDialogOptions options{.subtitle = trKey(QStringLiteral("The payment QR code is generated from this ID.")),
+    AppDialogOptions options{.subtitle = UiText(u"The payment QR code is generated from this ID."),
                              .actions = form->actions()};
-    auto dialog = showAppDialog<bool>(context, form, trKey(QStringLiteral("Your UPI ID")), AppSizes::dialog460,
+    auto dialog = showAppDialog<bool>(context, form, UiText(u"Your UPI ID"), AppSizes::dialog460,
                                       std::move(options));
     const std::optional<bool> saved = co_await std::move(dialog);
     co_return saved.value_or(false);
@@ -162,9 +162,9 @@ QCoro::Task<bool> editUpiId(QWidget* context)
 QCoro::Task<bool> editBankDetails(QWidget* context)
 {
     auto* form = new BankDetailsForm;
-    AppDialogOptions options{.subtitle = trKey(QStringLiteral("Shown to customers so they can transfer to you directly.")),
+    AppDialogOptions options{.subtitle = UiText(u"Shown to customers so they can transfer to you directly."),
                              .actions = {form->cancelButton(), form->saveButton()}};
-    auto dialog = showAppDialog<bool>(context, form, trKey(QStringLiteral("Your bank details")), kBankDialogWidth,
+    auto dialog = showAppDialog<bool>(context, form, UiText(u"Your bank details"), kBankDialogWidth,
                                       std::move(options));
     const std::optional<bool> saved = co_await std::move(dialog);
     co_return saved.value_or(false);

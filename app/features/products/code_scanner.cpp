@@ -92,9 +92,9 @@ void ProductScanner::submit()
 QCoro::Task<std::optional<QString>> scanProductCode(QWidget* context)
 {
     AppDialogOptions options;
-    options.subtitle = trKey(QStringLiteral("Scan a label, use a USB scanner, or enter its exact code or SKU."));
+    options.subtitle = UiText(u"Scan a label, use a USB scanner, or enter its exact code or SKU.");
     co_return co_await showAppDialog<QString>(context, new products::ProductScanner,
-                                              trKey(QStringLiteral("Scan product QR / barcode")), AppSizes::dialog520,
+                                              UiText(u"Scan product QR / barcode"), AppSizes::dialog520,
                                               std::move(options));
 }
 

@@ -13,8 +13,8 @@ QCoro::Task<bool> deleteProductAsked(QPointer<QWidget> screen, QPointer<QWidget>
                                      std::shared_ptr<DemoStore> store, ProductPtr product)
 {
     ConfirmDialogRequest request{
-        .title = trKey(QStringLiteral("Delete product")),
-        .message = trText(QStringLiteral("Delete \"%1\"? Its stock history is removed too. This cannot be undone."))
+        .title = UiText(u"Delete product"),
+        .message = UiText(u"Delete \"%1\"? Its stock history is removed too. This cannot be undone.")
                        .arg(product->name),
         .confirmLabel = trKey(QStringLiteral("Delete")),
         .danger = true};

@@ -165,7 +165,7 @@ QWidget* ProductDetailBody::header(const ProductPtr& product)
     auto* badges = new QWidget;
     auto* flow = new FlowLayout(AppSpacing::s8, AppSpacing::s6, badges);
     flow->setContentsMargins(0, 0, 0, 0);
-    flow->addWidget(new StatusBadge(product->category, BadgeTone::info));
+    flow->addWidget(new StatusBadge(UiText(product->category), BadgeTone::info));
     flow->addWidget(new StockBadge(stockState(*product, extras)));
     text->addWidget(badges);
     row->addLayout(text, 1);
@@ -378,7 +378,7 @@ QCoro::Task<> showProductDetail(QWidget* context, std::shared_ptr<DemoStore> sto
     auto outcome = openSideSheet(
         context,
         [store, productId](QWidget* sheet) { return new products::ProductDetailBody(store, productId, sheet); },
-        trKey(QStringLiteral("Product")), products::kSheetWidth, std::move(options));
+        UiText(u"Product"), products::kSheetWidth, std::move(options));
     if (!outcome)
         co_return;
     co_await waitFor(outcome);

@@ -205,8 +205,8 @@ QCoro::Task<> showProductLabels(QWidget* context, std::shared_ptr<DemoStore> sto
         co_return;
     auto* body = new products::ProductLabelsBody(withCode);
     AppDialogOptions options;
-    options.subtitle = trKey(QStringLiteral("The saved product code stays the same when you generate labels again."));
-    auto showing = showAppDialog<bool>(screen.data(), body, trKey(QStringLiteral("Product QR labels")),
+    options.subtitle = UiText(u"The saved product code stays the same when you generate labels again.");
+    auto showing = showAppDialog<bool>(screen.data(), body, UiText(u"Product QR labels"),
                                        products::kDialogWidth, std::move(options));
     co_await std::move(showing);
 }

@@ -84,7 +84,7 @@ QCoro::Task<> showProductSheet(QWidget* context, std::shared_ptr<DemoStore> stor
     auto draft = std::make_shared<ProductDraft>(store, existing);
     QPointer<QWidget> opener(context);
     SideSheetOptions sheet;
-    sheet.subtitle = adding ? trKey(QStringLiteral("Create an item for bills and stock tracking")) : existing->name;
+    sheet.subtitle = adding ? UiText(u"Create an item for bills and stock tracking") : UiText::asIs(existing->name);
     sheet.actionsBuilder = [store, existing, opener, adding, onDeleted = options.onDeleted](QWidget* sheet) {
         QList<QWidget*> actions;
         if (existing) {
@@ -116,7 +116,7 @@ QCoro::Task<> showProductSheet(QWidget* context, std::shared_ptr<DemoStore> stor
     };
     auto outcome = openSideSheet(
         context, [draft](QWidget*) { return new ProductFormBody(draft); },
-        adding ? trKey(QStringLiteral("Add product")) : trKey(QStringLiteral("Edit product")), kSheetWidth,
+        adding ? UiText(u"Add product") : UiText(u"Edit product"), kSheetWidth,
         std::move(sheet));
     if (!outcome)
         co_return;

@@ -100,7 +100,7 @@ QList<AppColumn<ProductPtr>> catalogColumns(const std::shared_ptr<DemoStore>& st
                 const ProductExtras extras = extrasOf(p);
                 TableCell cell = TableCell::styled(stockText(*p, extras), AppText::bodyStrong());
                 const StockState state = stockState(*p, extras);
-                cell.badgeBelow = TableBadge{stockStateLabel(state), stockStateTone(state), true};
+                cell.badgeBelow = TableBadge{UiText(stockStateLabel(state)), stockStateTone(state), true};
                 return cell;
             },
         .width = 120,

@@ -33,7 +33,7 @@ BadgeTone stockStateTone(StockState state)
 }
 
 StockBadge::StockBadge(StockState state, QWidget* parent)
-    : StatusBadge(stockStateLabel(state), stockStateTone(state), parent), state_(state)
+    : StatusBadge(UiText(stockStateLabel(state)), stockStateTone(state), parent), state_(state)
 {
     setDot(true);
 }
@@ -41,7 +41,7 @@ StockBadge::StockBadge(StockState state, QWidget* parent)
 void StockBadge::setState(StockState state)
 {
     state_ = state;
-    setLabel(stockStateLabel(state));
+    setLabel(UiText(stockStateLabel(state)));
     setTone(stockStateTone(state));
 }
 

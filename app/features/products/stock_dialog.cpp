@@ -236,7 +236,7 @@ QCoro::Task<> showStockAdjustDialog(QWidget* context, std::shared_ptr<DemoStore>
         co_return;
     auto* body = new products::StockAdjustBody(store, product->id, add, context);
     AppDialogOptions options;
-    const QString title = add ? trKey(QStringLiteral("Add stock (purchase)")) : trKey(QStringLiteral("Reduce stock (sold)"));
+    const UiText title = add ? UiText(u"Add stock (purchase)") : UiText(u"Reduce stock (sold)");
     auto showing = showAppDialog<bool>(context, body, title, AppSizes::dialog460, std::move(options));
     co_await std::move(showing);
 }

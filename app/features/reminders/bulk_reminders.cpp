@@ -96,7 +96,7 @@ QWidget* recipientRow(const DefaulterPtr& report, const PartyPtr& party, bool ti
     detail->setObjectName(QStringLiteral("bulkRecipientLine"));
     texts->addWidget(detail);
     line->addLayout(texts, 1);
-    line->addWidget(new StatusBadge(report->severity, severityTone(report->severity)));
+    line->addWidget(new StatusBadge(UiText(report->severity), severityTone(report->severity)));
     line->addSpacing(AppSpacing::s12 - AppSpacing::s10);
     line->addWidget(new MoneyText(report->dueAmount));
     return row;
@@ -202,7 +202,7 @@ BulkReminderBody::BulkReminderBody(std::shared_ptr<DemoStore> store, QPointer<QW
         texts->addWidget(new Tr(groupTitle(group), AppText::bodyStrong()));
         texts->addWidget(new Tr(groupSubtitle(group), AppText::caption()));
         line->addLayout(texts, 1);
-        line->addWidget(new StatusBadge(QString(), BadgeTone::neutral));
+        line->addWidget(new StatusBadge(UiText(), BadgeTone::neutral));
         auto* card = new AppCard(inner, QMargins(AppSpacing::s14, AppSpacing::s12, AppSpacing::s14, AppSpacing::s12));
         card->setObjectName(QStringLiteral("bulkGroup%1").arg(int(group)));
         card->setOnTap([self, group] {
@@ -294,7 +294,7 @@ void BulkReminderBody::refresh()
             mark->setColor(current ? AppColors::brand : AppColors::faint);
         }
         if (auto* count = card->findChild<StatusBadge*>())
-            count->setLabel(QString::number(groupMembers(reports, group).size()));
+            count->setLabel(UiText::asIs(QString::number(groupMembers(reports, group).size())));
     }
 
     const QList<DefaulterPtr> inGroup = members();
@@ -388,7 +388,7 @@ QCoro::Task<> BulkReminderBody::sendWork(QPointer<BulkReminderBody> body, std::s
             closeOverlay(summary, true);
     });
     AppDialogOptions options{.actions = {done, viewAll}};
-    auto shown = showAppDialog<bool>(opener, summary, bulkSummaryTitle(outcome), AppSizes::dialog460, std::move(options));
+    auto shown = showAppDialog<bool>(opener, summary, UiText::asIs(bulkSummaryTitle(outcome)), AppSizes::dialog460, std::move(options));
     const std::optional<bool> viewReminders = co_await std::move(shown);
     if (viewReminders.value_or(false) && openSectionSlug)
         openSectionSlug(QStringLiteral("reminders"));
@@ -405,11 +405,11 @@ QCoro::Task<> showBulkReminderSheet(QWidget* context, std::shared_ptr<DemoStore>
     }
     const QPointer<QWidget> opener(context);
     SideSheetOptions options;
-    options.subtitle = trKey(QStringLiteral("Choose who to send a payment reminder to"));
+    options.subtitle = UiText(u"Choose who to send a payment reminder to");
     auto body = [store, opener, openSectionSlug](QWidget*) -> QWidget* {
         return new BulkReminderBody(store, opener, openSectionSlug);
     };
-    co_await showSideSheet<bool>(context, std::move(body), trKey(QStringLiteral("Send WhatsApp reminders")),
+    co_await showSideSheet<bool>(context, std::move(body), UiText(u"Send WhatsApp reminders"),
                                  AppSizes::sheet560, std::move(options));
 }
 

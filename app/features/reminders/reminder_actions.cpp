@@ -112,9 +112,9 @@ QCoro::Task<> sendReminderFlow(QWidget* context, std::shared_ptr<DemoStore> stor
     const QString recipient = recipientName(party, meta);
     auto* body = new SendReminderBody(previewMessage(meta, recipient), party, meta.status, meta.channel);
     AppDialogOptions options{
-        .subtitle = trText(QStringLiteral("To %1 via %2")).arg(recipient, trText(reminderChannelLabel(meta.channel))),
+        .subtitle = UiText(u"To %1 via %2").arg(recipient).arg(UiText(reminderChannelLabel(meta.channel))),
         .actions = body->actions()};
-    auto asking = showAppDialog<bool>(context, body, trKey(sendDialogTitle(meta.status)), AppSizes::dialog520,
+    auto asking = showAppDialog<bool>(context, body, UiText(sendDialogTitle(meta.status)), AppSizes::dialog520,
                                       std::move(options));
     const std::optional<bool> answer = co_await std::move(asking);
     if (!answer.value_or(false) || !from)
@@ -139,8 +139,8 @@ QCoro::Task<> markReminderDoneFlow(QWidget* context, std::shared_ptr<DemoStore> 
     const QPointer<QWidget> from(context);
     const PartyPtr party = store->partyFor(reminder->partyId);
     ConfirmDialogRequest request{
-        .title = trKey(QStringLiteral("Mark as Done")),
-        .message = trText(QStringLiteral("Mark reminder for %1 as completed?")).arg(partyNameOrThisParty(party)),
+        .title = UiText(u"Mark as Done"),
+        .message = UiText(u"Mark reminder for %1 as completed?").arg(partyNameOrThisParty(party)),
         .confirmLabel = trKey(QStringLiteral("Mark Done")),
         .danger = false};
     auto asking = showConfirmDialog(context, std::move(request));
@@ -164,8 +164,8 @@ QCoro::Task<bool> deleteReminderFlow(QWidget* context, std::shared_ptr<DemoStore
     const QPointer<QWidget> from(context);
     const PartyPtr party = store->partyFor(reminder->partyId);
     ConfirmDialogRequest request{
-        .title = trKey(QStringLiteral("Delete Reminder")),
-        .message = trText(QStringLiteral("Delete reminder for %1? This cannot be undone.")).arg(partyNameOrThisParty(party)),
+        .title = UiText(u"Delete Reminder"),
+        .message = UiText(u"Delete reminder for %1? This cannot be undone.").arg(partyNameOrThisParty(party)),
         .confirmLabel = trKey(QStringLiteral("Delete")),
         .danger = true};
     auto asking = showConfirmDialog(context, std::move(request));

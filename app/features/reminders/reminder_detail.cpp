@@ -89,7 +89,7 @@ QWidget* badgeWrap(const QList<QWidget*>& badges)
     return wrap;
 }
 
-StatusBadge* badge(const QString& label, BadgeTone tone, const QString& name)
+StatusBadge* badge(const UiText& label, BadgeTone tone, const QString& name)
 {
     auto* b = new StatusBadge(label, tone);
     b->setObjectName(name);
@@ -104,8 +104,8 @@ QString kindLabel(const PartyPtr& party)
 void shareReminder(QWidget* from, const QString& recipient, const ReminderMeta& meta)
 {
     const QString message = meta.message.isEmpty() ? meta.title : meta.message;
-    ShareRequest share{.title = trKey(QStringLiteral("Share Reminder")),
-                       .subtitle = recipient,
+    ShareRequest share{.title = UiText(u"Share Reminder"),
+                       .subtitle = UiText::asIs(recipient),
                        .text = QStringLiteral("Reminder for ") + recipient + QStringLiteral(": ") + message};
     runDetached(showShareDialog(from, std::move(share)), QStringLiteral("share reminder"));
 }
@@ -193,13 +193,13 @@ QWidget* ReminderDetailBody::buildContent(const ReminderPtr& reminder)
     QLabel* nameLabel = wrappedTextLabel(name, AppText::pageTitle());
     nameLabel->setObjectName(QStringLiteral("reminderDetailName"));
     heading->addWidget(nameLabel);
-    StatusBadge* status = badge(reminderStatusLabel(meta), reminderStatusTone(meta), QStringLiteral("reminderDetailStatus"));
+    StatusBadge* status = badge(UiText(reminderStatusLabel(meta)), reminderStatusTone(meta), QStringLiteral("reminderDetailStatus"));
     status->setDot(true);
-    StatusBadge* type = badge(reminderTypeLabel(meta.type), BadgeTone::neutral, QStringLiteral("reminderDetailType"));
+    StatusBadge* type = badge(UiText(reminderTypeLabel(meta.type)), BadgeTone::neutral, QStringLiteral("reminderDetailType"));
     type->setIcon(AppIcon::named(reminderTypeIcon(meta.type)));
     QList<QWidget*> badges{status, type};
     if (party)
-        badges.append(badge(kindLabel(party), BadgeTone::neutral, QStringLiteral("reminderDetailKind")));
+        badges.append(badge(UiText(kindLabel(party)), BadgeTone::neutral, QStringLiteral("reminderDetailKind")));
     heading->addWidget(badgeWrap(badges));
     header->addLayout(heading, 1);
     column->addLayout(header);
@@ -227,7 +227,7 @@ QWidget* ReminderDetailBody::buildContent(const ReminderPtr& reminder)
     message->addWidget(text);
     if (meta.status == ReminderStatus::pending) {
         message->addSpacing(AppSpacing::s10 - message->spacing());
-        StatusBadge* due = badge(dueBadgeText(meta.scheduledAt), reminderStatusTone(meta), QStringLiteral("reminderDetailDue"));
+        StatusBadge* due = badge(UiText::asIs(dueBadgeText(meta.scheduledAt)), reminderStatusTone(meta), QStringLiteral("reminderDetailDue"));
         auto* dueRow = new QHBoxLayout;
         dueRow->addWidget(due);
         dueRow->addStretch(1);
@@ -440,7 +440,7 @@ QCoro::Task<> showReminderDetail(QWidget* context, std::shared_ptr<DemoStore> st
         co_return;
     }
     SideSheetOptions options;
-    options.subtitle = trKey(QStringLiteral("Details and activity"));
+    options.subtitle = UiText(u"Details and activity");
     options.actionsBuilder = [store, reminderId](QWidget*) {
         return QList<QWidget*>{new ReminderDetailBar(store, reminderId)};
     };
@@ -454,7 +454,7 @@ QCoro::Task<> showReminderDetail(QWidget* context, std::shared_ptr<DemoStore> st
         };
         return new ReminderDetailBody(store, reminderId, std::move(openLedger));
     };
-    co_await showSideSheet<bool>(context, std::move(body), trKey(QStringLiteral("Reminder")), AppSizes::sheet560,
+    co_await showSideSheet<bool>(context, std::move(body), UiText(u"Reminder"), AppSizes::sheet560,
                                  std::move(options));
 }
 

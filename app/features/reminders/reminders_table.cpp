@@ -120,10 +120,9 @@ QList<AppColumn<ReminderRow>> RemindersTable::columns()
     columns.append({.label = trKey(QStringLiteral("Channel")),
                     .cell =
                         [](const ReminderRow& row) {
-                            TableCell cell{reminderChannelLabel(row.meta.channel)};
+                            TableCell cell{UiText(reminderChannelLabel(row.meta.channel))};
                             cell.icon = AppIcon::named(reminderChannelIcon(row.meta.channel));
                             cell.iconColor = AppColors::muted;
-                            cell.translate = true;
                             return cell;
                         },
                     .flex = 2,
@@ -149,7 +148,7 @@ QList<AppColumn<ReminderRow>> RemindersTable::columns()
     columns.append({.label = trKey(QStringLiteral("Status")),
                     .cell =
                         [](const ReminderRow& row) {
-                            return TableCell::badge(reminderStatusLabel(row.meta), reminderStatusTone(row.meta), true);
+                            return TableCell::badge(UiText(reminderStatusLabel(row.meta)), reminderStatusTone(row.meta), true);
                         },
                     .flex = 2,
                     .sortKey = [](const ReminderRow& row) { return QVariant(statusPosition(row.meta.status)); },

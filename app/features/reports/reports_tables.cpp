@@ -13,8 +13,7 @@ const QString kDeletedParty = QStringLiteral("Deleted party");
 // A name from the store as it is; the deleted party's placeholder in the user's language.
 TableCell partyCell(const QString& name, TextStyle style)
 {
-    TableCell cell = TableCell::styled(name.isEmpty() ? kDeletedParty : name, style);
-    cell.translate = name.isEmpty();
+    TableCell cell = TableCell::styled(name.isEmpty() ? CellText(UiText(kDeletedParty)) : CellText(name), style);
     return cell;
 }
 
@@ -93,8 +92,8 @@ AppTable<EntryRow>* transactionsTable(QWidget* parent)
          3, std::nullopt, Qt::AlignLeft | Qt::AlignVCenter, [](const EntryRow& r) { return QVariant(r.name.toLower()); }},
         {QStringLiteral("Type"),
          [](const EntryRow& r) {
-             return r.got ? TableCell::badge(QStringLiteral("You got"), BadgeTone::success, true)
-                          : TableCell::badge(QStringLiteral("You gave"), BadgeTone::danger, true);
+             return r.got ? TableCell::badge(UiText(QStringLiteral("You got")), BadgeTone::success, true)
+                          : TableCell::badge(UiText(QStringLiteral("You gave")), BadgeTone::danger, true);
          },
          1, 96, Qt::AlignLeft | Qt::AlignVCenter, {}},
         {QStringLiteral("Amount"),

@@ -160,7 +160,7 @@ ResultDetailsBody::ResultDetailsBody(const ResultDetails& details, QWidget* pare
     heading->setObjectName(QStringLiteral("searchDetailsHeading"));
     heading->setWordWrap(true);
     header->addWidget(heading, 1);
-    auto* badge = new StatusBadge(details.badge, details.tone, this);
+    auto* badge = new StatusBadge(UiText(details.badge), details.tone, this);
     badge->setObjectName(QStringLiteral("searchDetailsBadge"));
     badge->setDot(true);
     header->addWidget(badge, 0, Qt::AlignVCenter);
@@ -198,7 +198,7 @@ QCoro::Task<> showSearchResultDetails(QWidget* context, std::shared_ptr<DemoStor
     if (!details)
         co_return;
     SideSheetOptions options;
-    options.subtitle = QStringLiteral("Account record");
+    options.subtitle = u"Account record";
     options.actionsBuilder = [](QWidget* sheet) {
         auto* close = new AppButton(QStringLiteral("Close"), AppButtonVariant::secondary, AppButtonSize::md);
         close->setObjectName(QStringLiteral("searchDetailsClose"));
@@ -209,7 +209,7 @@ QCoro::Task<> showSearchResultDetails(QWidget* context, std::shared_ptr<DemoStor
         return QList<QWidget*>{close};
     };
     // Named values, not temporaries inside the co_await (g++ 12 may destroy those twice).
-    const QString title = details->title;
+    const UiText title(details->title);
     SheetBodyBuilder body = [shown = *details](QWidget*) -> QWidget* { return new search::ResultDetailsBody(shown); };
     co_await showSideSheet<bool>(context, std::move(body), title, AppSizes::sheet460, std::move(options));
 }

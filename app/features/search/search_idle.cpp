@@ -157,11 +157,11 @@ void IdleView::rebuildChips()
     qDeleteAll(chips_);
     chips_.clear();
     for (const QString& text : items) {
-        auto* chip = new AppChip(QString(), chipWrap_);
+        auto* chip = new AppChip(UiText(), chipWrap_);
         chip->setObjectName(QStringLiteral("searchRecentChip"));
         chip->setProperty("recent", text);
         chip->setIcon(AppIcon("history"));
-        chip->setLabel(text);
+        chip->setLabel(UiText::asIs(text));
         chip->setOnTapped([this, text] {
             if (onRecent)
                 onRecent(text);

@@ -38,7 +38,7 @@ const QString kAppVersion = QStringLiteral("1.0.1");
 QCoro::Task<> manageDevices(QWidget* tab)
 {
     auto shown = showSideSheet<int>(
-        tab, [](QWidget* sheet) { return new SessionsPanel(sheet); }, trKey(QStringLiteral("Active sessions")),
+        tab, [](QWidget* sheet) { return new SessionsPanel(sheet); }, UiText(u"Active sessions"),
         AppSizes::sheet560);
     co_await std::move(shown);
 }
@@ -173,8 +173,8 @@ QCoro::Task<> AccountTab::logout(QWidget* tab)
 {
     UiGuard<QWidget> guard(tab);
     ConfirmDialogRequest request;
-    request.title = trKey(QStringLiteral("Logout"));
-    request.message = trKey(QStringLiteral("Are you sure you want to logout?"));
+    request.title = UiText(u"Logout");
+    request.message = UiText(u"Are you sure you want to logout?");
     request.confirmLabel = trKey(QStringLiteral("Logout"));
     const bool confirmed = co_await showConfirmDialog(tab, request);
     if (confirmed && guard)

@@ -144,7 +144,7 @@ void DeleteAccountBody::confirm()
 QCoro::Task<> showDeleteDialog(QWidget* context)
 {
     auto* body = new DeleteAccountBody;
-    auto shown = showAppDialog<int>(context, body, trKey(QStringLiteral("Delete Account")), AppSizes::dialog480);
+    auto shown = showAppDialog<int>(context, body, UiText(u"Delete Account"), AppSizes::dialog480);
     co_await std::move(shown);
 }
 

@@ -48,12 +48,12 @@ ConfirmDialogRequest confirmationFor(bool all)
 {
     ConfirmDialogRequest request;
     if (all) {
-        request.title = trKey(QStringLiteral("Log out all devices?"));
-        request.message = trKey(QStringLiteral("Every device including this one will need to log in again."));
+        request.title = UiText(u"Log out all devices?");
+        request.message = UiText(u"Every device including this one will need to log in again.");
         request.confirmLabel = trKey(QStringLiteral("Log out all"));
     } else {
-        request.title = trKey(QStringLiteral("Revoke session?"));
-        request.message = trKey(QStringLiteral("This device will need to log in again."));
+        request.title = UiText(u"Revoke session?");
+        request.message = UiText(u"This device will need to log in again.");
         request.confirmLabel = trKey(QStringLiteral("Revoke"));
     }
     return request;

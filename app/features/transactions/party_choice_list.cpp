@@ -259,7 +259,7 @@ QCoro::Task<std::optional<QString>> choosePartyFromList(QWidget* context, std::s
     auto* body = new PartyChoiceList(std::move(store), std::move(chosen));
     // Named, not a braced temporary inside the co_await (g++ 12 destroys those twice).
     AppDialogOptions options{.scrollable = false};
-    co_return co_await showAppDialog<QString>(context, body, trKey(QStringLiteral("Select customer or supplier")),
+    co_return co_await showAppDialog<QString>(context, body, UiText(u"Select customer or supplier"),
                                              AppSizes::dialog480, std::move(options));
 }
 

@@ -62,7 +62,7 @@ void share(QWidget* context, const std::shared_ptr<DemoStore>& store, const Demo
 {
     runDetached(showShareReceiptDialog(context, QStringLiteral("Receipt_") + payment.id,
                                        recordPath(QStringLiteral("/payments"), payment.id, QStringLiteral("pdf")),
-                                       trKey(QStringLiteral("Payment confirmation")), paymentShareText(*store, payment)),
+                                       UiText(u"Payment confirmation"), paymentShareText(*store, payment)),
                 QStringLiteral("share payment receipt"));
 }
 
@@ -182,7 +182,7 @@ PaymentReceiptSheetBody::PaymentReceiptSheetBody(std::shared_ptr<DemoStore> stor
         auto* label = new Tr(trKey(QStringLiteral("Status")), AppText::body().withColor(AppColors::muted));
         label->setFixedWidth(int(kLabelWidth));
         row->addWidget(label);
-        status_ = new StatusBadge(p.status.toUpper(), done ? BadgeTone::success : BadgeTone::warning);
+        status_ = new StatusBadge(UiText(p.status.toUpper()), done ? BadgeTone::success : BadgeTone::warning);
         status_->setObjectName(QStringLiteral("paymentReceiptStatus"));
         status_->setDot(true);
         row->addWidget(status_);
@@ -258,10 +258,10 @@ QCoro::Task<> showPaymentReceipt(QWidget* context, std::shared_ptr<DemoStore> st
     if (!store)
         co_return;
     using transactions::PaymentReceiptSheetBody;
-    const QString title = transactions::paymentReceiptTitle(payment);
+    const UiText title(transactions::paymentReceiptTitle(payment));
     const QPointer<QWidget> opener(context);
     SideSheetOptions options;
-    options.subtitle = trKey(QStringLiteral("Account record"));
+    options.subtitle = UiText(u"Account record");
     options.actionsBuilder = [store, payment, opener](QWidget* sheet) {
         auto* shareButton = new AppButton(trKey(QStringLiteral("Share receipt")), AppButtonVariant::secondary, AppButtonSize::md);
         shareButton->setObjectName(QStringLiteral("paymentReceiptShare"));

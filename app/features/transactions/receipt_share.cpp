@@ -123,11 +123,11 @@ void ReceiptShareBody::download()
 
 }  // namespace transactions
 
-QCoro::Task<> showShareReceiptDialog(QWidget* context, QString fileStem, QString pdfPath, QString subtitle,
+QCoro::Task<> showShareReceiptDialog(QWidget* context, QString fileStem, QString pdfPath, UiText subtitle,
                                      QString message)
 {
     auto* body = new transactions::ReceiptShareBody(std::move(fileStem), std::move(pdfPath), std::move(message));
     AppDialogOptions options{.subtitle = std::move(subtitle), .scrollable = true};
-    co_await showAppDialog<bool>(context, body, trKey(QStringLiteral("Share receipt")), AppSizes::dialog500,
+    co_await showAppDialog<bool>(context, body, UiText(u"Share receipt"), AppSizes::dialog500,
                                  std::move(options));
 }

@@ -74,8 +74,8 @@ QString deleteEntryQuestion(const DemoStore& store, const LedgerEntry& entry)
 QCoro::Task<bool> askAndDeleteEntry(QWidget* screen, std::shared_ptr<DemoStore> store, EntryPtr entry)
 {
     const UiGuard<QWidget> guard(screen);
-    ConfirmDialogRequest request{.title = trKey(QStringLiteral("Delete transaction")),
-                                 .message = deleteEntryQuestion(*store, *entry),
+    ConfirmDialogRequest request{.title = UiText(u"Delete transaction"),
+                                 .message = UiText::asIs(deleteEntryQuestion(*store, *entry)),
                                  .confirmLabel = trKey(QStringLiteral("Delete")),
                                  .danger = true};
     auto asking = showConfirmDialog(screen, std::move(request));
@@ -220,7 +220,7 @@ void TransactionDetailBody::showEntry(const LedgerEntry& entry)
         who->addWidget(partyName_);
         who->addWidget(wrappedTextLabel(formatDate(entry.date), AppText::caption()));
         top->addLayout(who, 1);
-        direction_ = new StatusBadge(trText(directionLabel(*store_, entry)).toUpper(), directionTone(entry));
+        direction_ = new StatusBadge(UiText::asIs(trText(directionLabel(*store_, entry)).toUpper()), directionTone(entry));
         direction_->setObjectName(QStringLiteral("detailDirection"));
         direction_->setIcon(AppIcon::named(directionIcon(entry)));
         top->addWidget(direction_, 0, Qt::AlignTop);
@@ -305,7 +305,7 @@ void TransactionDetailBody::showEntry(const LedgerEntry& entry)
         auto* flow = new FlowLayout(AppSpacing::s8, AppSpacing::s8, chips);
         flow->setContentsMargins(0, 0, 0, 0);
         for (const QString& attachment : meta.attachments) {
-            auto* chip = new AppChip(attachment);
+            auto* chip = new AppChip(UiText::asIs(attachment));
             chip->setIcon(AppIcon("image"));
             chip->setSelected(true);
             flow->addWidget(chip);
@@ -340,7 +340,7 @@ QCoro::Task<> showTransactionDetail(QWidget* context, std::shared_ptr<DemoStore>
     const QString id = entry->id;
     SideSheetOptions options;
     // The kind as the sheet opened; the "Type" row follows the store.
-    options.subtitle = txCategoryTitle(TxMetaStore::of(*store, *entry).category);
+    options.subtitle = UiText(txCategoryTitle(TxMetaStore::of(*store, *entry).category));
     options.actionsBuilder = [store, id, edit = forms.editEntry](QWidget* sheet) {
         auto* body = sheet->findChild<TransactionDetailBody*>();
         const UiGuard<TransactionDetailBody> self(body);
@@ -399,6 +399,6 @@ QCoro::Task<> showTransactionDetail(QWidget* context, std::shared_ptr<DemoStore>
     auto body = [store, id, onViewParty](QWidget*) -> QWidget* {
         return new TransactionDetailBody(store, id, onViewParty);
     };
-    co_await showSideSheet<bool>(context, std::move(body), trKey(QStringLiteral("Transaction details")),
+    co_await showSideSheet<bool>(context, std::move(body), UiText(u"Transaction details"),
                                  AppSizes::sheet560, std::move(options));
 }

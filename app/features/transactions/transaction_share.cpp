@@ -24,5 +24,5 @@ QCoro::Task<> showTransactionShare(QWidget* context, std::shared_ptr<DemoStore> 
     const QString id = entry->id;
     co_await showShareReceiptDialog(context, QStringLiteral("Transaction_") + id,
                                     recordPath(QStringLiteral("/transactions"), id, QStringLiteral("pdf")),
-                                    transactions::transactionShareSubtitle(*store, *entry), receiptText(*store, *entry));
+                                    UiText::asIs(transactions::transactionShareSubtitle(*store, *entry)), receiptText(*store, *entry));
 }

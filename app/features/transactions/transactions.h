@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "state/records.h"
 #include "state/tx_meta.h"
 
@@ -51,7 +52,7 @@ QCoro::Task<> showTransactionShare(QWidget* context, std::shared_ptr<DemoStore> 
 
 // The receipt share dialog: the message, "Copy text", "WhatsApp" and "Download PDF" (the service's
 // PDF at `pdfPath`, saved as `fileStem` + ".pdf").
-QCoro::Task<> showShareReceiptDialog(QWidget* context, QString fileStem, QString pdfPath, QString subtitle,
+QCoro::Task<> showShareReceiptDialog(QWidget* context, QString fileStem, QString pdfPath, UiText subtitle,
                                      QString message);
 
 // A receipt of the payment as given (a copy: a reload of the store does not change it), with

@@ -101,9 +101,8 @@ QList<AppColumn<HubRow>> TransactionsHubTable::columns()
     columns.append({.label = trKey(QStringLiteral("Type / method")),
                     .cell =
                         [](const HubRow& row) {
-                            TableCell cell = TableCell::styled(txCategoryLabel(row->category), AppText::bodyStrong());
-                            cell.secondary = trText(row->mode);
-                            cell.translate = true;
+                            TableCell cell = TableCell::styled(UiText(txCategoryLabel(row->category)), AppText::bodyStrong());
+                            cell.secondary = UiText(row->mode);
                             return cell;
                         },
                     .width = kTypeWidth,
@@ -112,7 +111,7 @@ QList<AppColumn<HubRow>> TransactionsHubTable::columns()
     columns.append({.label = trKey(QStringLiteral("Direction")),
                     .cell =
                         [](const HubRow& row) {
-                            return TableCell::badge(row->directionLabel, directionTone(*row->entry), true);
+                            return TableCell::badge(UiText(row->directionLabel), directionTone(*row->entry), true);
                         },
                     .width = kDirectionWidth,
                     .sortKey = [](const HubRow& row) { return QVariant(row->got ? 0 : 1); },

@@ -50,7 +50,7 @@ PartyPickerField::PartyPickerField(std::shared_ptr<DemoStore> store, std::option
     avatar_ = new AvatarInitials(QString(), kAvatar);
     name_ = new Tr(QString(), AppText::body());
     name_->setElideMode(Qt::ElideRight);
-    badge_ = new StatusBadge(QString(), BadgeTone::brand);
+    badge_ = new StatusBadge(UiText(), BadgeTone::brand);
     box_->row()->addWidget(avatar_);
     box_->row()->addWidget(name_, 1);
     box_->row()->addWidget(badge_);
@@ -95,9 +95,9 @@ void PartyPickerField::refresh()
     if (party) {
         avatar_->setName(party->name);
         name_->setTextStyle(AppText::body().withColor(AppColors::ink));
-        name_->setText(party->name);
+        name_->setText(UiText::asIs(party->name));
         const bool customer = party->kind == PartyKind::customer;
-        badge_->setLabel(customer ? trText(QStringLiteral("Customer")) : trText(QStringLiteral("Supplier")));
+        badge_->setLabel(customer ? UiText(u"Customer") : UiText(u"Supplier"));
         badge_->setTone(customer ? BadgeTone::brand : BadgeTone::info);
     } else {
         name_->setTextStyle(AppText::body().withColor(AppColors::muted));
@@ -118,7 +118,7 @@ QCoro::Task<> PartyPickerField::choose()
         gotIt->setObjectName(QStringLiteral("noPartiesGotIt"));
         gotIt->setOnPressed([gotIt] { closeOverlay(gotIt); });
         AppDialogOptions options{.actions = {gotIt}};
-        co_await showAppDialog<bool>(this, body, trKey(QStringLiteral("No customers or suppliers yet")), AppSizes::dialog420,
+        co_await showAppDialog<bool>(this, body, UiText(u"No customers or suppliers yet"), AppSizes::dialog420,
                                      std::move(options));
         co_return;
     }

@@ -121,12 +121,12 @@ void ItemsPanel::refresh()
         auto* icon = new AppIconButton(AppIcon("inventory_2", IconStyle::outlined), kIconButton);
         layout->addWidget(icon);
         auto* texts = new QVBoxLayout;
-        auto* name = new Tr(line.name, AppText::bodyStrong());
+        auto* name = new Tr(UiText::asIs(line.name), AppText::bodyStrong());
         name->setElideMode(Qt::ElideRight);
         texts->addWidget(name);
-        texts->addWidget(new Tr(detail, AppText::caption().withColor(AppColors::muted)));
+        texts->addWidget(new Tr(UiText::asIs(detail), AppText::caption().withColor(AppColors::muted)));
         layout->addLayout(texts, 1);
-        layout->addWidget(new Tr(amount, AppText::bodyStrong()));
+        layout->addWidget(new Tr(UiText::asIs(amount), AppText::bodyStrong()));
         auto* edit = new AppIconButton(AppIcon("edit"), kIconButton);
         edit->setTooltip(trKey(QStringLiteral("Edit item")));
         edit->setOnPressed(self.bind([i](ItemsPanel& panel) { QCoro::connect(panel.editLine(i), &panel, [] {}); }));
@@ -197,7 +197,7 @@ TxFormFields::TxFormFields(std::shared_ptr<TxFormController> model, QWidget* par
         kind_->setObjectName(QStringLiteral("txKind"));
         column->addWidget(kind_, 0, Qt::AlignLeft);
     } else {
-        kindBadge_ = new StatusBadge(txCategoryTitle(m->category()), BadgeTone::neutral);
+        kindBadge_ = new StatusBadge(UiText(txCategoryTitle(m->category())), BadgeTone::neutral);
         kindBadge_->setObjectName(QStringLiteral("txKindBadge"));
         kindBadge_->setIcon(AppIcon("lock"));
         column->addWidget(kindBadge_, 0, Qt::AlignLeft);
@@ -375,7 +375,7 @@ void TxFormFields::refreshAttachments()
     const std::shared_ptr<TxFormController> model = model_;
     for (int i = 0; i < texts.size(); ++i) {
         const bool stored = i < m.attachments().size();
-        auto* chip = new AppChip(texts[i]);
+        auto* chip = new AppChip(UiText::asIs(texts[i]));
         chip->setIcon(stored ? AppIcon("image", IconStyle::outlined) : AppIcon("upload"));
         const int index = stored ? i : i - int(m.attachments().size());
         chip->setOnRemove([model, stored, index] {

@@ -134,7 +134,7 @@ QCoro::Task<> showTransactionForm(QWidget* context, std::shared_ptr<DemoStore> s
     auto model = std::make_shared<transactions::TxFormController>(store, category, existing, partyId);
     const bool editing = static_cast<bool>(existing);
     SideSheetOptions options;
-    options.subtitle = trKey(QStringLiteral("Saved securely to your account"));
+    options.subtitle = UiText(u"Saved securely to your account");
     options.actionsBuilder = [model, editing](QWidget* sheet) -> QList<QWidget*> {
         auto* cancel = new AppButton(trKey(QStringLiteral("Cancel")), AppButtonVariant::secondary, AppButtonSize::md);
         cancel->setObjectName(QStringLiteral("txCancel"));
@@ -173,7 +173,7 @@ QCoro::Task<> showTransactionForm(QWidget* context, std::shared_ptr<DemoStore> s
         return {cancel, another, save, done};
     };
     auto builder = [model](QWidget*) -> QWidget* { return new transactions::TxFormBody(model); };
-    const QString title = editing ? trKey(QStringLiteral("Edit transaction")) : trKey(QStringLiteral("Add transaction"));
+    const UiText title = editing ? UiText(u"Edit transaction") : UiText(u"Add transaction");
     co_await showSideSheet<bool>(context, std::move(builder), title, AppSizes::sheet620, std::move(options));
     // Closed: a save still running ends quietly on the dead model.
     model->dispose();

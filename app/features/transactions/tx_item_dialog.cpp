@@ -249,6 +249,7 @@ QCoro::Task<std::optional<TxLine>> showTxItemDialog(QWidget* context, std::share
             closeOverlay(editor.data(), *result);
     });
     AppDialogOptions options{.actions = {cancel, submit}};
-    co_return co_await showAppDialog<TxLine>(context, body, line ? trKey(QStringLiteral("Edit item")) : trKey(QStringLiteral("Add item")),
-                                             AppSizes::dialog480, std::move(options));
+    // A named value: g++ 12 destroys a temporary of a conditional inside a co_await twice.
+    const UiText title = line ? UiText(u"Edit item") : UiText(u"Add item");
+    co_return co_await showAppDialog<TxLine>(context, body, title, AppSizes::dialog480, std::move(options));
 }

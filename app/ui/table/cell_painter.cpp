@@ -1,7 +1,6 @@
 #include "ui/table/cell_painter.h"
 
 #include "ui/avatar_initials.h"
-#include "ui/kit_tr.h"
 #include "ui/table/table_pictures.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_radius.h"
@@ -33,11 +32,6 @@ TextStyle thirdStyle(const TableCell& cell) { return cell.tertiaryStyle.value_or
 
 qreal badgeHeight() { return std::ceil(AppText::caption().lineHeightPixels()) + 6; }
 
-QString shown(const TableCell& cell, const QString& text)
-{
-    return cell.translate ? kit::tr(text) : text;
-}
-
 // The lines of text a cell shows, top to bottom, with their styles.
 struct Line {
     QString text;
@@ -46,11 +40,11 @@ struct Line {
 
 QList<Line> linesOf(const TableCell& cell)
 {
-    QList<Line> lines{{shown(cell, cell.text), firstStyle(cell)}};
+    QList<Line> lines{{cell.text.shown(), firstStyle(cell)}};
     if (!cell.secondary.isEmpty())
-        lines.append({shown(cell, cell.secondary), secondStyle(cell)});
+        lines.append({cell.secondary.shown(), secondStyle(cell)});
     if (!cell.tertiary.isEmpty())
-        lines.append({shown(cell, cell.tertiary), thirdStyle(cell)});
+        lines.append({cell.tertiary.shown(), thirdStyle(cell)});
     return lines;
 }
 
@@ -79,7 +73,7 @@ void paintPill(QPainter& p, const QRect& box, Qt::Alignment align, qreal top, co
     const BadgeToneColors colors = badgeToneColors(badge.tone);
     const QFont font = AppText::caption().withWeight(600).font();
     const QFontMetricsF fm(font);
-    const QString text = kit::tr(badge.label);
+    const QString text = badge.label.shown();
     const qreal lead = badge.dot ? 12 : 0;
     const qreal h = badgeHeight();
     const qreal w = qMin<qreal>(box.width(), 16 + lead + fm.horizontalAdvance(text));

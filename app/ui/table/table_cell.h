@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "ui/icons/app_icon.h"
 #include "ui/tokens/app_text.h"
 #include "ui/tokens/badge_tone.h"
@@ -13,9 +14,26 @@
 
 class QPainter;
 
+// A line of a cell: data shown as it is when given a QString (a name, a figure, a note), one of
+// the program's texts when given a UiText (u"Estimate", UiText(label)).
+class CellText : public UiText {
+public:
+    CellText() = default;
+    CellText(QString data) : UiText(asIs(std::move(data))) {}
+    CellText(UiText text) : UiText(std::move(text)) {}
+    template <qsizetype N>
+    CellText(const char16_t (&english)[N]) : UiText(english)
+    {
+    }
+
+    // What the line shows in the current language.
+    operator QString() const { return shown(); }
+    friend bool operator==(const CellText& cell, const QString& shown) { return cell.shown() == shown; }
+};
+
 // A status pill: a label in the colours of its tone, with an optional dot before it.
 struct TableBadge {
-    QString label;
+    UiText label;
     BadgeTone tone = BadgeTone::neutral;
     bool dot = false;
 };
@@ -51,17 +69,17 @@ struct TableCheck {
 };
 
 // What one cell of an AppTable shows, painted by the table's delegate (no widget per cell). Every
-// text is plain text. From left to right: the checkbox, the picture, the icon, then a column of
+// text is plain text; each line is data or a text to translate by its type (CellText). From left to right: the checkbox, the picture, the icon, then a column of
 // up to three lines (the text, `secondary`, `tertiary`) with the trailing icon after the text
 // and the badge under the lines; or, with `badgeTone`, a pill in place of the text.
 struct TableCell {
-    QString text;
+    CellText text;
     // Default: body text recoloured ink.
     std::optional<TextStyle> style;
     // A second and third line under the text; default: the small muted caption style.
-    QString secondary;
+    CellText secondary;
     std::optional<TextStyle> secondaryStyle;
-    QString tertiary;
+    CellText tertiary;
     std::optional<TextStyle> tertiaryStyle;
     // An icon before the text.
     std::optional<AppIcon> icon;
@@ -76,25 +94,21 @@ struct TableCell {
     std::optional<TableBadge> badgeBelow;
     std::optional<TablePicture> picture;
     std::optional<TableCheck> check;
-    // Pass the text through the translations (captions the screen wrote, not names from users);
-    // badges' labels always are.
-    bool translate = false;
     // Paints anything else into the cell box; wins over the fields above.
     std::function<void(QPainter&, const QRect&)> paint;
 
-    static TableCell plain(QString text) { return TableCell{std::move(text)}; }
-    static TableCell styled(QString text, TextStyle style)
+    static TableCell plain(CellText text) { return TableCell{std::move(text)}; }
+    static TableCell styled(CellText text, TextStyle style)
     {
         TableCell c{std::move(text)};
         c.style = style;
         return c;
     }
-    static TableCell badge(QString label, BadgeTone tone, bool dot = false)
+    static TableCell badge(UiText label, BadgeTone tone, bool dot = false)
     {
-        TableCell c{std::move(label)};
+        TableCell c{CellText(std::move(label))};
         c.badgeTone = tone;
         c.badgeDot = dot;
-        c.translate = true;
         return c;
     }
     static TableCell checkbox(bool ticked, bool enabled, std::function<void(bool)> onToggle)

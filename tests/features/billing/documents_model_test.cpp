@@ -127,11 +127,11 @@ TEST_F(DocumentsModelTest, RefusalsAndQuestionsNameTheDocument)
     EXPECT_EQ(billing::convertRefusal(relinked), QStringLiteral("EST-2026-002 is already converted to a bill."));
 
     const ConfirmDialogRequest bill = billing::deleteConfirmation(*doc("MN-2026-004"));
-    EXPECT_EQ(bill.title, QStringLiteral("Delete bill"));
-    EXPECT_EQ(bill.message, QStringLiteral("Delete MN-2026-004? This cannot be undone."));
+    EXPECT_EQ(bill.title.shown(), QStringLiteral("Delete bill"));
+    EXPECT_EQ(bill.message.shown(), QStringLiteral("Delete MN-2026-004? This cannot be undone."));
     EXPECT_EQ(bill.confirmLabel, QStringLiteral("Delete"));
     EXPECT_TRUE(bill.danger);
-    EXPECT_EQ(billing::deleteConfirmation(*doc("EST-2026-004")).title, QStringLiteral("Delete estimate"));
+    EXPECT_EQ(billing::deleteConfirmation(*doc("EST-2026-004")).title.shown(), QStringLiteral("Delete estimate"));
 }
 
 }  // namespace

@@ -164,7 +164,7 @@ TEST_F(Pickers, TheCustomerPickerShowsNamesAsTypedAndReturnsTheChoice)
     ASSERT_EQ(picker->table()->rows().size(), 3);
     // A customer named like a fixed text is shown as typed, not translated.
     EXPECT_EQ(picker->table()->cellFor(1, 0).text, QStringLiteral("Other"));
-    EXPECT_FALSE(picker->table()->cellFor(1, 0).translate);
+    EXPECT_FALSE(picker->table()->cellFor(1, 0).text.translates());
     EXPECT_EQ(picker->table()->cellFor(0, 1).text, QStringLiteral("₹1,200"));
 
     type(picker->searchField(), QStringLiteral(" walk-in "));
@@ -227,7 +227,7 @@ TEST_F(Pickers, AnOutOfStockProductCanBeChosenWithItsPrice)
     EXPECT_EQ(badge.text, QStringLiteral("Out of stock"));
     EXPECT_EQ(badge.badgeTone, BadgeTone::danger);
     EXPECT_EQ(picker->table()->cellFor(1, 0).text, QStringLiteral("Draft")) << "a product name is never translated";
-    EXPECT_FALSE(picker->table()->cellFor(1, 0).translate);
+    EXPECT_FALSE(picker->table()->cellFor(1, 0).text.translates());
     EXPECT_EQ(picker->table()->cellFor(0, 0).secondary, QStringLiteral("Grocery  ·  12 in stock"));
     EXPECT_EQ(picker->table()->cellFor(0, 1).text, QStringLiteral("₹320"));
     clickRow(picker->table(), 1);

@@ -106,7 +106,7 @@ TEST_F(ShareDialogTest, TilesFollowHasPdfAndTheViewAction)
          "Download the PDF first, then attach it in WhatsApp or Email."},
     };
     for (const Case& c : cases) {
-        ShareRequest request{.title = "Share receipt", .subtitle = "Payment confirmation", .text = kMessage, .hasPdf = c.hasPdf};
+        ShareRequest request{.title = u"Share receipt", .subtitle = u"Payment confirmation", .text = kMessage, .hasPdf = c.hasPdf};
         if (c.view)
             request.onViewPdf = nothing;
         auto* body = open(std::move(request));
@@ -125,7 +125,7 @@ TEST_F(ShareDialogTest, TilesFollowHasPdfAndTheViewAction)
 
 TEST_F(ShareDialogTest, WhatsAppAndMailOpenTheExactlyEncodedLinks)
 {
-    auto* body = open({.title = "Share receipt", .subtitle = "Payment confirmation", .text = kMessage,
+    auto* body = open({.title = u"Share receipt", .subtitle = u"Payment confirmation", .text = kMessage,
                        .fileName = QStringLiteral("Receipt_64ab01")});
     tap(body, "shareWhatsApp");
     ASSERT_TRUE(spinUntil([&] { return !uiActionRunning(body); }));
@@ -143,7 +143,7 @@ TEST_F(ShareDialogTest, WhatsAppAndMailOpenTheExactlyEncodedLinks)
 TEST_F(ShareDialogTest, ALinkNoAppOpensIsAnErrorToastAndAnEmptyMessageStillOpens)
 {
     doubles.launcher->opens = false;
-    auto* body = open({.title = "Share QR Code", .subtitle = "UPI payment QR", .text = QString()});
+    auto* body = open({.title = u"Share QR Code", .subtitle = u"UPI payment QR", .text = QString()});
     tap(body, "shareEmail");
     ASSERT_TRUE(spinUntil([&] { return !toastTexts(ToastTone::error).isEmpty(); }));
     EXPECT_EQ(toastTexts(ToastTone::error), QStringList{"Could not open the sharing app. Copy the text instead."});
@@ -154,7 +154,7 @@ TEST_F(ShareDialogTest, ALinkNoAppOpensIsAnErrorToastAndAnEmptyMessageStillOpens
 TEST_F(ShareDialogTest, CopyNeedsNoLauncherAndConfirms)
 {
     platform::setUrlLauncher(nullptr);
-    auto* body = open({.title = "Share Bank Details", .subtitle = "Bank transfer details", .text = kMessage});
+    auto* body = open({.title = u"Share Bank Details", .subtitle = u"Bank transfer details", .text = kMessage});
     tap(body, "shareCopy");
     EXPECT_EQ(doubles.clipboard->texts, QStringList{kMessage});
     EXPECT_EQ(toastTexts(ToastTone::success), QStringList{"Copied to clipboard."});
@@ -163,7 +163,7 @@ TEST_F(ShareDialogTest, CopyNeedsNoLauncherAndConfirms)
 
 TEST_F(ShareDialogTest, DownloadSavesTheTextAsReceiptAndASecondBesideTheFirst)
 {
-    auto* body = open({.title = "Share Reminder", .subtitle = "Ravi", .text = kMessage});
+    auto* body = open({.title = u"Share Reminder", .subtitle = UiText::asIs("Ravi"), .text = kMessage});
     tap(body, "shareDownload");
     ASSERT_TRUE(spinUntil([&] { return toastTexts(ToastTone::success).size() == 1; }));
     EXPECT_EQ(toastTexts(ToastTone::success), QStringList{"Download ready."});
@@ -185,7 +185,7 @@ TEST_F(ShareDialogTest, AGivenDownloadRunsOnceAtATimeAndItsFailureIsOnlyAnErrorT
 {
     int runs = 0;
     bool release = false;
-    auto* body = open({.title = "Share receipt", .subtitle = "Payment confirmation", .text = kMessage,
+    auto* body = open({.title = u"Share receipt", .subtitle = u"Payment confirmation", .text = kMessage,
                        .fileName = QStringLiteral("Receipt_1"), .hasPdf = true,
                        .onDownload = [&]() -> QCoro::Task<> {
                            ++runs;
@@ -208,7 +208,7 @@ TEST_F(ShareDialogTest, AGivenDownloadRunsOnceAtATimeAndItsFailureIsOnlyAnErrorT
 TEST_F(ShareDialogTest, ADownloadThatEndsAfterTheDialogClosedShowsNoToast)
 {
     bool release = false;
-    auto* body = open({.title = "Share receipt", .subtitle = "Payment confirmation", .text = kMessage, .hasPdf = true,
+    auto* body = open({.title = u"Share receipt", .subtitle = u"Payment confirmation", .text = kMessage, .hasPdf = true,
                        .onDownload = [&]() -> QCoro::Task<> {
                            while (!release)
                                co_await QCoro::sleepFor(milliseconds(5));

@@ -117,17 +117,17 @@ TEST(DefaulterSearchRules, AnswersAreReadWithTheirFallbacks)
     EXPECT_EQ(read[0]->severity, "Medium");
     EXPECT_EQ(read[0]->dueAmount, 250.5);
     EXPECT_EQ(read[0]->daysOverdue, 12) << "fractions dropped";
-    EXPECT_EQ(defaulters::resultCustomerName(*read[0], nullptr), "Object Name");
+    EXPECT_EQ(defaulters::resultCustomerName(*read[0], nullptr), UiText::asIs("Object Name"));
     EXPECT_EQ(read[1]->partyId, "c1");
     EXPECT_EQ(read[1]->status, "Active") << "only the lower-case word counts";
     EXPECT_EQ(read[1]->severity, "Low");
-    EXPECT_EQ(defaulters::resultCustomerName(*read[1], nullptr), "Given Name");
+    EXPECT_EQ(defaulters::resultCustomerName(*read[1], nullptr), UiText::asIs("Given Name"));
     EXPECT_EQ(read[2]->id, "");
     EXPECT_EQ(read[2]->status, "Settled");
-    EXPECT_EQ(defaulters::resultCustomerName(*read[2], nullptr), "Unknown customer");
+    EXPECT_EQ(defaulters::resultCustomerName(*read[2], nullptr), UiText(u"Unknown customer"));
     auto party = std::make_shared<Party>();
     party->name = QStringLiteral("Shop Party");
-    EXPECT_EQ(defaulters::resultCustomerName(*read[2], party), "Shop Party");
+    EXPECT_EQ(defaulters::resultCustomerName(*read[2], party), UiText::asIs("Shop Party")) << "a name is data";
 
     // A list key that is absent reads as no results; a bad amount or item fails the answer.
     EXPECT_TRUE(defaulters::readSearchResults(QJsonObject(), "reports").isEmpty());

@@ -100,7 +100,7 @@ TEST_F(ProductsWorkspace, FiguresCountTrackedStockAndTheirTapsSetOnlyTheStockLev
     const TableCell stock = view->table()->cellFor(0, 4);
     EXPECT_EQ(stock.text, "—");
     ASSERT_TRUE(stock.badgeBelow);
-    EXPECT_EQ(stock.badgeBelow->label, "Not tracked");
+    EXPECT_EQ(stock.badgeBelow->label.shown(), "Not tracked");
 
     QTest::mouseClick(view->lowCard(), Qt::LeftButton);
     EXPECT_EQ(view->filters().stock, StockFilter::low);

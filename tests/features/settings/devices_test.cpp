@@ -44,7 +44,7 @@ protected:
     {
         sheetClosed = false;
         QCoro::connect(showSideSheet<int>(&w.widget, [](QWidget* sheet) { return new SessionsPanel(sheet); },
-                                          QStringLiteral("Active sessions"), 560),
+                                          u"Active sessions", 560),
                        &w.widget, [this](std::optional<int>) { sheetClosed = true; });
         auto* panel = topRoute() ? topRoute()->findChild<SessionsPanel*>() : nullptr;
         if (panel)

@@ -125,7 +125,7 @@ TEST_F(SettingsOnLocalService, RevokingAnotherDeviceEndsThatSession)
     runSync(phone->get(QStringLiteral("/profile")));
 
     QCoro::connect(showSideSheet<int>(&w.widget, [](QWidget* sheet) { return new settings::SessionsPanel(sheet); },
-                                      QStringLiteral("Active sessions"), 560),
+                                      u"Active sessions", 560),
                    &w.widget, [](std::optional<int>) {});
     auto* panel = topRoute()->findChild<settings::SessionsPanel*>();
     ASSERT_NE(panel, nullptr);

@@ -23,7 +23,7 @@ protected:
     {
         closed = false;
         QCoro::connect(showShareReceiptDialog(&w.widget, "Transaction_" + remoteId(1),
-                                              "/transactions/" + remoteId(1) + "/pdf", "Asha Stores — ₹1,200", kMessage),
+                                              "/transactions/" + remoteId(1) + "/pdf", UiText::asIs("Asha Stores — ₹1,200"), kMessage),
                        &w.widget, [this] { closed = true; });
         return openBody<ReceiptShareBody>();
     }

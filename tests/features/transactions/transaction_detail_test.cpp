@@ -231,7 +231,7 @@ TEST_F(Detail, EditOpensTheFormOverTheSheet)
     TransactionFormOpeners forms;
     forms.editEntry = [&edited](QWidget* context, std::shared_ptr<DemoStore>, EntryPtr existing) -> QCoro::Task<> {
         edited = existing;
-        co_await showSideSheet<bool>(context, [](QWidget*) { return new QLabel("the form"); }, "Edit transaction", 560);
+        co_await showSideSheet<bool>(context, [](QWidget*) { return new QLabel("the form"); }, u"Edit transaction", 560);
     };
     TransactionDetailBody* body = open(remoteId(1), {}, forms);
     ASSERT_NE(body, nullptr);

@@ -1,0 +1,133 @@
+// Data and texts kept apart by type: shop data shows as it is even where a table row matches it,
+// a text is always translated.
+#include "support/run_sync.h"
+#include "support/shown_window.h"
+
+#include "i18n/i18n.h"
+#include "ui/app_chip.h"
+#include "ui/dialog.h"
+#include "ui/side_sheet.h"
+#include "ui/status_badge.h"
+#include "ui/table/table_cell.h"
+#include "ui/tr.h"
+
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+using testing_support::spinUntil;
+
+namespace {
+
+// Hindi from the built-in tables, which hold "Cash" (नकद) and "Customer" (ग्राहक).
+class HindiTexts : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        I18n::setInstance(&i18n);
+        i18n.setCode(QStringLiteral("hi"));
+    }
+    void TearDown() override { I18n::setInstance(nullptr); }
+    I18n i18n;
+};
+
+struct ShownCase {
+    const char* what;
+    UiText text;
+    QString hi;
+    QString mr;
+};
+
+}  // namespace
+
+TEST_F(HindiTexts, ATextIsTranslatedAndDataIsShownAsItIs)
+{
+    const QList<ShownCase> cases{
+        {"a literal is a text", UiText(u"Cash"), QStringLiteral("नकद"), QStringLiteral("रोख")},
+        {"a key in a variable is a text", UiText(QStringLiteral("Customer")), QStringLiteral("ग्राहक"),
+         QStringLiteral("ग्राहक")},
+        {"a party called Cash is data", UiText::asIs(QStringLiteral("Cash")), QStringLiteral("Cash"),
+         QStringLiteral("Cash")},
+        {"data fills a translated template where the language puts it",
+         UiText(u"For %1").arg(QStringLiteral("Cash")), QStringLiteral("Cash के लिए"),
+         QStringLiteral("Cash यांच्यासाठी")},
+        {"a text as an argument is translated", UiText(u"For %1").arg(UiText(u"Cash")), QStringLiteral("नकद के लिए"),
+         QStringLiteral("रोख यांच्यासाठी")},
+        {"a name holding a placeholder is not filled again",
+         UiText(u"Delete %1 entry for %2? This cannot be undone.").arg(QStringLiteral("%2")).arg(QStringLiteral("Cash")),
+         QStringLiteral("Cash की %2 की एंट्री हटाएँ? यह वापस नहीं होगा।"),
+         QStringLiteral("Cash ची %2 ची नोंद हटवायची? हे परत करता येणार नाही.")},
+        {"a count takes its form", UiText::counted(1, QStringLiteral("%1 bill"), QStringLiteral("%1 bills")),
+         QStringLiteral("1 बिल"), QStringLiteral("1 बिल")},
+        {"a count of many", UiText::counted(3, QStringLiteral("%1 bill"), QStringLiteral("%1 bills")),
+         QStringLiteral("3 बिल"), QStringLiteral("3 बिले")},
+    };
+    for (const ShownCase& c : cases) {
+        i18n.setCode(QStringLiteral("hi"));
+        EXPECT_EQ(c.text.shown(), c.hi) << c.what;
+        i18n.setCode(QStringLiteral("mr"));
+        EXPECT_EQ(c.text.shown(), c.mr) << c.what;
+    }
+}
+
+TEST_F(HindiTexts, ChipsBadgesAndLabelsShowDataUnchangedAndTranslateTexts)
+{
+    Host host;
+    auto* dataChip = host.add(new AppChip(UiText::asIs(QStringLiteral("Cash"))));
+    auto* textChip = host.add(new AppChip(u"Cash"));
+    auto* dataBadge = host.add(new StatusBadge(UiText::asIs(QStringLiteral("Customer")), BadgeTone::brand));
+    auto* textBadge = host.add(new StatusBadge(u"Customer", BadgeTone::brand));
+    auto* dataLabel = host.add(new Tr(UiText::asIs(QStringLiteral("Cash"))));
+    host.show();
+
+    EXPECT_EQ(dataChip->accessibleName(), QStringLiteral("Cash"));
+    EXPECT_EQ(textChip->accessibleName(), QStringLiteral("नकद"));
+    EXPECT_EQ(dataBadge->shownText(), QStringLiteral("Customer"));
+    EXPECT_EQ(textBadge->shownText(), QStringLiteral("ग्राहक"));
+    EXPECT_EQ(dataLabel->text(), QStringLiteral("Cash"));
+
+    // A language change re-reads the texts in place and leaves the data as it is.
+    i18n.setCode(QStringLiteral("mr"));
+    EXPECT_EQ(dataChip->accessibleName(), QStringLiteral("Cash"));
+    EXPECT_EQ(textChip->accessibleName(), QStringLiteral("रोख"));
+    EXPECT_EQ(textBadge->shownText(), QStringLiteral("ग्राहक"));
+    EXPECT_EQ(dataLabel->text(), QStringLiteral("Cash"));
+    dataChip->setLabel(UiText(u"Cash"));
+    EXPECT_EQ(dataChip->accessibleName(), QStringLiteral("रोख"));
+}
+
+TEST_F(HindiTexts, TableCellLinesAreDataUnlessGivenAsTexts)
+{
+    TableCell name = TableCell::plain(QStringLiteral("Cash"));
+    name.secondary = UiText(u"Customer");
+    EXPECT_EQ(name.text.shown(), QStringLiteral("Cash"));
+    EXPECT_FALSE(name.text.translates());
+    EXPECT_EQ(name.secondary.shown(), QStringLiteral("ग्राहक"));
+    EXPECT_EQ(TableCell::badge(UiText(u"Cash"), BadgeTone::success).text.shown(), QStringLiteral("नकद"));
+    EXPECT_EQ(TableCell::badge(UiText::asIs(QStringLiteral("Cash")), BadgeTone::success).text.shown(),
+              QStringLiteral("Cash"));
+}
+
+TEST_F(HindiTexts, SheetAndDialogTitlesShowANameAsItIs)
+{
+    MainWindow w;
+    SideSheetOptions options;
+    options.subtitle = UiText(u"Customer");
+    auto sheet = showSideSheet<bool>(
+        &w.widget, [](QWidget*) { return new QLabel; }, UiText::asIs(QStringLiteral("Cash")), 480, std::move(options));
+    auto* panel = w.widget.findChild<SideSheet*>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->findChild<QLabel*>(QStringLiteral("overlayTitle"))->text(), QStringLiteral("Cash"));
+    EXPECT_EQ(panel->findChild<QLabel*>(QStringLiteral("overlaySubtitle"))->text(), QStringLiteral("ग्राहक"));
+    closeOverlay(panel->body(), false);
+    EXPECT_EQ(testing_support::runSync(std::move(sheet)), std::optional<bool>(false));
+
+    auto dialog = showAppDialog<bool>(&w.widget, new QLabel, UiText(u"Call %1").arg(QStringLiteral("Cash")), 420,
+                                      AppDialogOptions{.subtitle = UiText::asIs(QStringLiteral("Customer"))});
+    auto* frame = w.widget.findChild<AppDialog*>();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->findChild<QLabel*>(QStringLiteral("overlayTitle"))->text(), QStringLiteral("Cash को कॉल करें"));
+    EXPECT_EQ(frame->findChild<QLabel*>(QStringLiteral("overlaySubtitle"))->text(), QStringLiteral("Customer"));
+    closeOverlay(frame->body(), true);
+    EXPECT_EQ(testing_support::runSync(std::move(dialog)), std::optional<bool>(true));
+}
