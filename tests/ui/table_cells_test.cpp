@@ -8,6 +8,9 @@
 #include "ui/table/table_view.h"
 #include "ui/tokens/app_colors.h"
 
+#include <QHelpEvent>
+#include <QToolTip>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -257,4 +260,58 @@ TEST(AppTableCells, AMarkFollowsTheTextAndABadgeSitsUnderIt)
         EXPECT_LT(markLeft, textRight + 20) << row;
         EXPECT_LT(markTop, infoTop - 2) << row;
     }
+}
+
+// A cell or heading that its column's width cuts with an ellipsis shows its whole text as its
+// tooltip (a long Marathi badge in an 84-wide column, a name over its note); one that fits shows
+// none.
+TEST(AppTableCells, ACutCellOrHeadingShowsItsWholeTextAsItsTooltip)
+{
+    const QString longBadge = QStringLiteral("सुरुवातीची शिल्लक शून्य किंवा जास्त असावी");
+    Host host(QSize(600, 300));
+    auto* table = host.add(new AppTable<Item>(
+        {{.label = QStringLiteral("Name"),
+          .cell = [](const Item& i) {
+              TableCell c = TableCell::plain(i.name);
+              c.secondary = i.note;
+              return c;
+          },
+          .width = 120},
+         {.label = QStringLiteral("Days overdue by the due date"),
+          .cell = [](const Item& i) { return TableCell::badge(UiText::asIs(i.note), BadgeTone::danger, true); },
+          .width = 84},
+         {.label = QStringLiteral("Due"), .cell = [](const Item&) { return TableCell::plain(QStringLiteral("-")); }}},
+        {{1, QStringLiteral("Shree Ganesh Packaging and Wholesale Traders"), longBadge},
+         {2, QStringLiteral("Ravi"), QStringLiteral("नवीन")}}));
+    host.show();
+
+    // The tooltip the pointer gets at `pos` of `widget` (empty when none shows).
+    const auto tipAt = [](QWidget* widget, QPoint pos) {
+        QToolTip::hideText();
+        testing_support::spinUntil([] { return !QToolTip::isVisible(); }, std::chrono::milliseconds(1000));
+        QHelpEvent help(QEvent::ToolTip, pos, widget->mapToGlobal(pos));
+        QApplication::sendEvent(widget, &help);
+        testing_support::spin(std::chrono::milliseconds(50));
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    TableView* view = table->view();
+    const auto cellCenter = [&](int row, int column) {
+        return view->visualRect(view->model()->index(row, column)).center();
+    };
+    const QString cutBadge = tipAt(view->viewport(), cellCenter(0, 1));
+    EXPECT_TRUE(cutBadge.contains(longBadge)) << cutBadge.toStdString();
+    EXPECT_EQ(tipAt(view->viewport(), cellCenter(1, 1)), QString());
+    const QString cutName = tipAt(view->viewport(), cellCenter(0, 0));
+    EXPECT_TRUE(cutName.contains(QStringLiteral("Shree Ganesh Packaging and Wholesale Traders"))) << cutName.toStdString();
+    EXPECT_TRUE(cutName.contains(longBadge)) << "the note under the name";
+    EXPECT_EQ(tipAt(view->viewport(), cellCenter(1, 0)), QString());
+
+    QHeaderView* header = view->horizontalHeader();
+    const auto headingCenter = [&](int section) {
+        return QPoint(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2);
+    };
+    const QString cutHeading = tipAt(header->viewport(), headingCenter(1));
+    EXPECT_TRUE(cutHeading.contains(QStringLiteral("Days overdue by the due date"))) << cutHeading.toStdString();
+    EXPECT_EQ(tipAt(header->viewport(), headingCenter(0)), QString());
+    QToolTip::hideText();
 }

@@ -67,16 +67,31 @@ bool onlyACheck(const TableCell& cell)
     return cell.check && cell.text.isEmpty() && !cell.picture && !cell.icon && !cell.badgeTone && !cell.badgeBelow;
 }
 
+QFont pillFont() { return AppText::caption().withWeight(600).font(); }
+
+// The width a pill of `text` takes in a box `room` wide, and the room its text has inside it.
+struct PillFit {
+    qreal width = 0;
+    qreal textRoom = 0;
+};
+
+PillFit pillFit(qreal room, const QString& text, bool dot)
+{
+    const QFontMetricsF fm(pillFont());
+    const qreal lead = dot ? 12 : 0;
+    const qreal w = qMin<qreal>(room, 16 + lead + fm.horizontalAdvance(text));
+    return {w, w - 16 - lead};
+}
+
 // A pill of `badge` starting at `x` (or ending there, for right alignment) with its top at `top`.
 void paintPill(QPainter& p, const QRect& box, Qt::Alignment align, qreal top, const TableBadge& badge)
 {
     const BadgeToneColors colors = badgeToneColors(badge.tone);
-    const QFont font = AppText::caption().withWeight(600).font();
+    const QFont font = pillFont();
     const QFontMetricsF fm(font);
     const QString text = badge.label.shown();
-    const qreal lead = badge.dot ? 12 : 0;
     const qreal h = badgeHeight();
-    const qreal w = qMin<qreal>(box.width(), 16 + lead + fm.horizontalAdvance(text));
+    const qreal w = pillFit(box.width(), text, badge.dot).width;
     qreal x = box.left();
     if (align & Qt::AlignRight)
         x = box.right() + 1 - w;
@@ -96,6 +111,33 @@ void paintPill(QPainter& p, const QRect& box, Qt::Alignment align, qreal top, co
     p.setPen(colors.foreground);
     p.drawText(QRectF(tx, pill.top(), pill.right() - 8 - tx, h), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                fm.elidedText(text, Qt::ElideRight, pill.right() - 8 - tx));
+}
+
+// The box left for a cell's lines or pill once its checkbox, picture and icon took their places.
+QRect textBoxOf(const QRect& box, const TableCell& cell)
+{
+    QRect textBox = box;
+    if (cell.check)
+        textBox.setLeft(textBox.left() + kCheckBox + kCheckGap);
+    if (cell.picture)
+        textBox.setLeft(textBox.left() + cell.picture->size + kPictureGap);
+    if (cell.icon)
+        textBox.setLeft(textBox.left() + kIcon + kIconGap);
+    return textBox;
+}
+
+// The width a line has: the first gives room to its trailing mark.
+qreal lineRoom(const QRect& textBox, const TableCell& cell, bool first)
+{
+    qreal room = textBox.width();
+    if (first && cell.trailingIcon)
+        room = qMax<qreal>(0, room - kTrailingGap - kTrailingIcon);
+    return room;
+}
+
+bool cutAt(const QFont& font, const QString& text, qreal room)
+{
+    return QFontMetricsF(font).elidedText(text, Qt::ElideRight, room) != text;
 }
 
 void paintCheck(QPainter& p, const QRect& area, const TableCheck& check, const PaintContext& context)
@@ -196,24 +238,24 @@ void paint(QPainter& p, const QRect& box, Qt::Alignment align, const TableCell& 
         p.restore();
         return;
     }
-    QRect textBox = box;
+    int left = box.left();
     if (cell.check) {
         paintCheck(p, checkRect(box, align, cell), *cell.check, context);
         if (onlyACheck(cell))
             return;
-        textBox.setLeft(textBox.left() + kCheckBox + kCheckGap);
+        left += kCheckBox + kCheckGap;
     }
     if (cell.picture) {
         const int side = cell.picture->size;
-        const QRectF pictureBox(textBox.left(), box.top() + (box.height() - side) / 2.0, side, side);
+        const QRectF pictureBox(left, box.top() + (box.height() - side) / 2.0, side, side);
         paintPicture(p, pictureBox, *cell.picture, context);
-        textBox.setLeft(textBox.left() + side + kPictureGap);
+        left += side + kPictureGap;
     }
     if (cell.icon) {
-        const QRectF iconBox(textBox.left(), box.top() + (box.height() - kIcon) / 2.0, kIcon, kIcon);
+        const QRectF iconBox(left, box.top() + (box.height() - kIcon) / 2.0, kIcon, kIcon);
         icons::paint(p, iconBox, *cell.icon, kIcon, cell.iconColor.isValid() ? cell.iconColor : AppColors::muted);
-        textBox.setLeft(textBox.left() + kIcon + kIconGap);
     }
+    const QRect textBox = textBoxOf(box, cell);
     if (textBox.width() <= 0)
         return;
     const qreal blockHeight = textBlockHeight(cell);
@@ -229,10 +271,8 @@ void paint(QPainter& p, const QRect& box, Qt::Alignment align, const TableCell& 
         const QFont font = line.style.font();
         const QFontMetricsF fm(font);
         const qreal h = std::ceil(line.style.lineHeightPixels());
-        qreal room = textBox.width();
+        const qreal room = lineRoom(textBox, cell, first);
         const bool mark = first && cell.trailingIcon;
-        if (mark)
-            room = qMax<qreal>(0, room - kTrailingGap - kTrailingIcon);
         const QString text = fm.elidedText(line.text, Qt::ElideRight, room);
         const qreal width = qMin(room, fm.horizontalAdvance(text));
         // The mark follows the text, so the pair is placed together by the alignment.
@@ -255,6 +295,37 @@ void paint(QPainter& p, const QRect& box, Qt::Alignment align, const TableCell& 
     }
     if (cell.badgeBelow)
         paintPill(p, textBox, align, y + kBadgeGap, *cell.badgeBelow);
+}
+
+QString cutText(const QRect& box, const TableCell& cell)
+{
+    if (cell.paint || onlyACheck(cell))
+        return {};
+    const QRect textBox = textBoxOf(box, cell);
+    if (textBox.width() <= 0)
+        return {};
+    const auto pillCut = [&](const QString& text, bool dot) {
+        return cutAt(pillFont(), text, pillFit(textBox.width(), text, dot).textRoom);
+    };
+    if (cell.badgeTone) {
+        const QString text = cell.text.shown();
+        return pillCut(text, cell.badgeDot) ? text : QString();
+    }
+    QStringList whole;
+    bool cut = false;
+    bool first = true;
+    for (const Line& line : linesOf(cell)) {
+        whole.append(line.text);
+        cut = cut || cutAt(line.style.font(), line.text, lineRoom(textBox, cell, first));
+        first = false;
+    }
+    if (cell.badgeBelow) {
+        const QString text = cell.badgeBelow->label.shown();
+        whole.append(text);
+        cut = cut || pillCut(text, cell.badgeBelow->dot);
+    }
+    whole.removeAll(QString());
+    return cut ? whole.join(QLatin1Char('\n')) : QString();
 }
 
 }  // namespace table_cells

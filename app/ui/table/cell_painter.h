@@ -26,6 +26,10 @@ struct PaintContext {
 
 void paint(QPainter& p, const QRect& box, Qt::Alignment align, const TableCell& cell, const PaintContext& context);
 
+// A cell's whole text, one line for each of its lines and pills, when the box cuts any of them
+// with an ellipsis; empty when everything fits (or the cell paints itself).
+QString cutText(const QRect& box, const TableCell& cell);
+
 // Where a cell's checkbox takes clicks (empty without one).
 QRect checkRect(const QRect& box, Qt::Alignment align, const TableCell& cell);
 

@@ -1,6 +1,7 @@
 #include "ui/table/table_view.h"
 
 #include "ui/kit_tr.h"
+#include "ui/plain_text.h"
 #include "ui/table/app_table_base.h"
 #include "ui/table/table_metrics.h"
 #include "ui/tokens/app_colors.h"
@@ -12,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -61,9 +63,8 @@ void TableHeader::paintSection(QPainter* p, const QRect& rect, int section) cons
     QFont font = style.font();
     p->setFont(font);
     const QFontMetricsF fm(font);
-    const QString label = kit::tr(column.label).toUpper();
     const qreal iconRoom = column.sortable ? 3 + sortIcon : 0;
-    const QString text = fm.elidedText(label, Qt::ElideRight, qMax<qreal>(0, box.width() - iconRoom));
+    const QString text = headingShown(section, box);
     const qreal contentWidth = fm.horizontalAdvance(text) + iconRoom;
     qreal x = box.left();
     if (column.alignment & Qt::AlignRight)
@@ -94,6 +95,34 @@ void TableHeader::paintSection(QPainter* p, const QRect& rect, int section) cons
         p->drawRoundedRect(ring.adjusted(1, 1, -1, -1), AppRadius::brSm, AppRadius::brSm);
         p->restore();
     }
+}
+
+QString TableHeader::headingShown(int section, const QRect& box) const
+{
+    const auto& column = table_->columnSpec(section);
+    const QFontMetricsF fm(AppText::overline().font());
+    const qreal iconRoom = column.sortable ? 3 + sortIcon : 0;
+    return fm.elidedText(kit::tr(column.label).toUpper(), Qt::ElideRight, qMax<qreal>(0, box.width() - iconRoom));
+}
+
+bool TableHeader::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QHeaderView::viewportEvent(event);
+    // A heading cut with an ellipsis shows its whole text.
+    auto* help = static_cast<QHelpEvent*>(event);
+    const int section = logicalIndexAt(help->pos());
+    if (section >= 0 && section < table_->columnCount()) {
+        const QRect area(sectionViewportPosition(section), 0, sectionSize(section), viewport()->height() - 1);
+        const QRect box = innerBox(table_, section, area).adjusted(cellInset, 0, -cellInset, 0);
+        const QString whole = kit::tr(table_->columnSpec(section).label);
+        if (headingShown(section, box) != whole.toUpper()) {
+            QToolTip::showText(help->globalPos(), kit::plainToolTip(whole), viewport(), area);
+            return true;
+        }
+    }
+    QToolTip::hideText();
+    return true;
 }
 
 void TableHeader::mouseMoveEvent(QMouseEvent* event)

@@ -455,12 +455,24 @@ bool TableView::viewportEvent(QEvent* event)
             const QString tip = kit::tr(table_->actionSpecs()[action].tooltip);
             QToolTip::showText(help->globalPos(), kit::plainToolTip(tip), viewport(),
                                actionRectIn(visualRect(model()->index(row, table_->columnCount())), action));
+        } else if (const QString whole = cutTextAt(help->pos()); !whole.isEmpty()) {
+            // A cell cut with an ellipsis shows its whole text.
+            QToolTip::showText(help->globalPos(), kit::plainToolTip(whole), viewport(), visualRect(indexAt(help->pos())));
         } else {
             QToolTip::hideText();
         }
         return true;
     }
     return QTableView::viewportEvent(event);
+}
+
+QString TableView::cutTextAt(const QPoint& pos) const
+{
+    const QModelIndex index = indexAt(pos);
+    const QList<int>& order = table_->displayOrder();
+    if (!index.isValid() || index.column() >= table_->columnCount() || index.row() >= order.size())
+        return {};
+    return table_cells::cutText(cellBox(index), table_->cellFor(order[index.row()], index.column()));
 }
 
 void TableView::wheelEvent(QWheelEvent* event)

@@ -45,9 +45,13 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     QSize sizeHint() const override;
 
 private:
+    // The heading's text as drawn in `box`, cut with an ellipsis where it does not fit.
+    QString headingShown(int section, const QRect& box) const;
+
     AppTableBase* table_;
     int hovered_ = -1;
     int pressed_ = -1;
@@ -75,6 +79,8 @@ public:
     QRect actionRectIn(const QRect& rowActionsCell, int action) const;
     // The box a cell's content is drawn in, in viewport coordinates.
     QRect cellBox(const QModelIndex& index) const;
+    // The whole text of the cell at `pos` when it is cut with an ellipsis, else empty.
+    QString cutTextAt(const QPoint& pos) const;
     // Follows the table: focusable when it has a sortable heading, or rows that can be pressed
     // or have actions.
     void updateFocusPolicy();
