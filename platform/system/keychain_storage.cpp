@@ -47,10 +47,17 @@ SecureStorageTrouble troubleOf(QKeychain::Error error)
     }
 }
 
+// What a job ended with.
+struct JobEnd {
+    QKeychain::Error error = QKeychain::NoError;
+    QString errorString;
+    QString text;  // a read's answer
+};
+
 // Starts the job and waits for it; fails when it does not end in time or ends with an error
 // other than the ones `accepted` lets through.
-QCoro::Task<> run(QKeychain::Job* job, const char* what, std::chrono::milliseconds patience,
-                  QKeychain::Error accepted = QKeychain::NoError)
+QCoro::Task<JobEnd> run(QKeychain::Job* job, const char* what, std::chrono::milliseconds patience,
+                        QKeychain::Error accepted = QKeychain::NoError)
 {
     const QString key = job->key();
     if (!sessionBusReachable()) {
@@ -58,20 +65,30 @@ QCoro::Task<> run(QKeychain::Job* job, const char* what, std::chrono::millisecon
         delete job;
         fail(what, key, QStringLiteral("no session bus"), SecureStorageTrouble::unavailable);
     }
+    // The job deletes itself once it has told its end, which can be before the wait below
+    // resumes: its outcome is taken while it tells it.
+    auto end = std::make_shared<JobEnd>();
+    QObject::connect(job, &QKeychain::Job::finished, job, [end](QKeychain::Job* done) {
+        end->error = done->error();
+        end->errorString = done->errorString();
+        if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(done))
+            end->text = read->textData();
+    });
     job->start();
     if (!co_await signalWithin(job, &QKeychain::Job::finished, patience))
         fail(what, key, QStringLiteral("no answer in time"), SecureStorageTrouble::noAnswer);
-    if (job->error() != QKeychain::NoError && job->error() != accepted)
-        fail(what, key, job->errorString(), troubleOf(job->error()));
+    if (end->error != QKeychain::NoError && end->error != accepted)
+        fail(what, key, end->errorString, troubleOf(end->error));
+    co_return *end;
 }
 
 QCoro::Task<std::optional<QString>> readNow(QString service, QString key, std::chrono::milliseconds patience)
 {
-    auto* job = makeJob<QKeychain::ReadPasswordJob>(service, key);
-    co_await run(job, "read", patience, QKeychain::EntryNotFound);
-    if (job->error() == QKeychain::EntryNotFound)
+    const JobEnd end = co_await run(makeJob<QKeychain::ReadPasswordJob>(service, key), "read", patience,
+                                    QKeychain::EntryNotFound);
+    if (end.error == QKeychain::EntryNotFound)
         co_return std::nullopt;
-    co_return job->textData();
+    co_return end.text;
 }
 
 }  // namespace
