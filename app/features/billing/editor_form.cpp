@@ -234,7 +234,9 @@ void InvoiceEditorPage::refreshDetails()
     dueOrValid_->setValue(second ? std::optional<QDate>(second->date()) : std::nullopt);
     placeOfSupply_->setVisible(state_.includeGst);
     placeOfSupply_->setValue(state_.placeOfSupply);
-    placeOfSupply_->setHelper(state_.placeOfSupplyHelp().shown());
+    // The shop's state is one of the choices above: named as the list names it.
+    const Message supplyHelp = state_.placeOfSupplyHelp();
+    placeOfSupply_->setHelper(trText(supplyHelp.text).arg(translatedChoice(supplyHelp.arg)));
 }
 
 QWidget* InvoiceEditorPage::buildNotes()
