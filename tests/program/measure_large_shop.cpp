@@ -137,7 +137,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (!atMs && event->type() == QEvent::MouseButtonRelease && watched->isWidgetType()
-            && static_cast<QWidget*>(watched)->accessibleName() == QStringLiteral("Verify and Continue")) {
+            && watched->objectName() == QStringLiteral("otpVerify")) {
             atMs = nowMs();
             if (onVerify)
                 onVerify();

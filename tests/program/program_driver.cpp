@@ -193,12 +193,9 @@ QString Program::signIn(const QString& phone, const std::function<QString()>& co
         typed += box->text();
     if (typed != digits)
         return QStringLiteral("the code boxes hold %1 for the code %2").arg(typed, digits);
-    QWidget* verify = nullptr;
-    for (QWidget* child : codeStep->findChildren<QWidget*>()) {
-        if (child->accessibleName() == QStringLiteral("Verify and Continue") && child->isVisible())
-            verify = child;
-    }
-    if (!verify)
+    // By its name: the button's text follows the language chosen on the sign-in page.
+    QWidget* verify = codeStep->findChild<QWidget*>(QStringLiteral("otpVerify"));
+    if (!verify || !verify->isVisible())
         return QStringLiteral("no \"Verify and Continue\" button");
     click(verify);
     return waitForWidget("Workspace") ? QString() : QStringLiteral("no workspace after the code");

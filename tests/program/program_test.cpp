@@ -75,8 +75,16 @@ TEST(Program, SignsInVisitsEverySectionAndSignsOut)
         click(language);
         ASSERT_NE(waitForWidget("account::LanguageList"), nullptr);
         screenshot(program.window(), QStringLiteral("01-sign-in-language"));
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : program.window(), Qt::Key_Escape);
+        // With --language the sign-in pages are pictured in it (the account's own language
+        // replaces it at sign-in, until the settings choose it again below).
+        const QString signInLanguage = qEnvironmentVariable("MINTORA_SCREENSHOT_LANGUAGE");
+        if (QWidget* option = signInLanguage.isEmpty() ? nullptr : visibleNamed(QStringLiteral("language-") + signInLanguage))
+            click(option);
+        else
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : program.window(), Qt::Key_Escape);
         EXPECT_TRUE(waitUntil([] { return visibleWidget("account::LanguageList") == nullptr; }));
+        if (!signInLanguage.isEmpty())
+            screenshot(program.window(), QStringLiteral("01-sign-in-") + signInLanguage);
     }
 
     const QString phone = service.phone();
@@ -111,10 +119,27 @@ TEST(Program, SignsInVisitsEverySectionAndSignsOut)
         EXPECT_TRUE(waitUntil([] { return visibleWidget("account::LanguageList") == nullptr; }));
     };
     // MINTORA_SCREENSHOT_LANGUAGE (tools/screenshot --language hi) shows every section in that
-    // language.
+    // language, once the toast that confirms the choice has left the headers it covers.
     const QString language = qEnvironmentVariable("MINTORA_SCREENSHOT_LANGUAGE");
-    if (!language.isEmpty())
+    if (!language.isEmpty()) {
         chooseLanguage(language);
+        if (!qEnvironmentVariableIsEmpty("MINTORA_SCREENSHOT_DIR"))
+            waitUntil([] { return visibleWidget("ToastView") == nullptr; }, std::chrono::seconds(10));
+    }
+
+    // Scrolls the page of the section `slug` to its end (or back to its top); whether it scrolls.
+    const auto scrollSection = [](const QString& slug, bool toEnd) {
+        for (QWidget* at = visibleNamed(QStringLiteral("section-") + slug); at; at = at->parentWidget()) {
+            if (auto* scroll = qobject_cast<QAbstractScrollArea*>(at); scroll && scroll->verticalScrollBar()) {
+                QScrollBar* bar = scroll->verticalScrollBar();
+                if (toEnd)
+                    waitUntil([bar] { return bar->maximum() > 0; }, std::chrono::milliseconds(800));  // laid out
+                bar->setValue(toEnd ? bar->maximum() : 0);
+                return bar->maximum() > 0;
+            }
+        }
+        return false;
+    };
 
     // Every entry of the sidebar, top to bottom.
     QList<QWidget*> tiles;
@@ -133,6 +158,11 @@ TEST(Program, SignsInVisitsEverySectionAndSignsOut)
         click(tile);
         EXPECT_TRUE(waitUntil([&] { return shownSection() == slug; })) << slug.toStdString();
         screenshot(program.window(), QStringLiteral("%1-%2").arg(shot++, 2, 10, QLatin1Char('0')).arg(slug));
+        if (!qEnvironmentVariableIsEmpty("MINTORA_SCREENSHOT_DIR") && scrollSection(slug, true)) {
+            // The rest of a long page.
+            screenshot(program.window(), QStringLiteral("%1-%2-lower").arg(shot - 1, 2, 10, QLatin1Char('0')).arg(slug));
+            scrollSection(slug, false);
+        }
         if (slug == QLatin1String("importContacts") && !qEnvironmentVariableIsEmpty("MINTORA_SCREENSHOT_DIR")) {
             // The import page once the sample contacts are previewed.
             QWidget* sample = waitForNamed(QStringLiteral("importSample"));
@@ -143,19 +173,7 @@ TEST(Program, SignsInVisitsEverySectionAndSignsOut)
     }
 
     if (!qEnvironmentVariableIsEmpty("MINTORA_SCREENSHOT_DIR")) {
-        // The dashboard's lower half (the follow-ups, the extra panels and the counts), then the
-        // dashboard in Hindi; English again at the end.
-        click(visibleNamed(QStringLiteral("navTile.dashboard")));
-        EXPECT_TRUE(waitUntil([] { return shownSection() == QStringLiteral("dashboard"); }));
-        for (QWidget* at = visibleNamed(QStringLiteral("section-dashboard")); at; at = at->parentWidget()) {
-            if (auto* scroll = qobject_cast<QAbstractScrollArea*>(at); scroll && scroll->verticalScrollBar()) {
-                QScrollBar* bar = scroll->verticalScrollBar();
-                waitUntil([bar] { return bar->maximum() > 0; }, std::chrono::milliseconds(2000));  // laid out
-                bar->setValue(bar->maximum());
-            }
-        }
-        screenshot(program.window(), QStringLiteral("%1-dashboard-lower").arg(shot++, 2, 10, QLatin1Char('0')));
-
+        // The dashboard in Hindi; English again at the end.
         if (language.isEmpty())
             chooseLanguage(QStringLiteral("hi"));
         click(visibleNamed(QStringLiteral("navTile.dashboard")));

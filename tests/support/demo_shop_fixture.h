@@ -49,6 +49,10 @@ protected:
         store = DemoStore::create();
         account->seed(store);
         runSync(store->refresh());
+        // tools/screenshot --language: the screens of its pictures in that language, chosen as
+        // the owner chooses it.
+        if (const QString code = qEnvironmentVariable("MINTORA_SCREENSHOT_LANGUAGE"); !code.isEmpty())
+            runSync(account->setPrefs({.languageCode = code}));
         return true;
     }
 

@@ -192,6 +192,7 @@ QWidget* OtpStep::buildBody()
     column->addLayout(boxRow);
 
     verify_ = new AppButton(QStringLiteral("Verify and Continue"), AppButtonVariant::primary, AppButtonSize::lg, body);
+    verify_->setObjectName(QStringLiteral("otpVerify"));
     verify_->setFullWidth(true);
     verify_->setOnPressed([this] { verify(); });
     column->addWidget(verify_);

@@ -6,13 +6,10 @@
 #include "features/billing/invoice_editor_page.h"
 #include "features/billing/line_row.h"
 #include "features/billing/pickers.h"
-#include "state/account_store.h"
 #include "state/billing_bill.h"
 #include "state/billing_store.h"
-#include "state/defaulter_meta.h"
 #include "state/demo_store.h"
-#include "state/product_meta.h"
-#include "support/local_session_fixture.h"
+#include "support/demo_shop_fixture.h"
 #include "support/run_sync.h"
 #include "support/shown_window.h"
 #include "support/toast_texts.h"
@@ -38,8 +35,6 @@ using testing_support::spinUntil;
 
 namespace {
 
-const QString kCode = QStringLiteral("135790");
-
 void screenshot(QWidget* widget, const QString& name)
 {
     const QString folder = qEnvironmentVariable("MINTORA_SCREENSHOT_DIR");
@@ -49,25 +44,11 @@ void screenshot(QWidget* widget, const QString& name)
     widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
-class EditorOnLocalService : public testing_support::LocalSessionTest {
+class EditorOnLocalService : public testing_support::DemoShopTest {
 protected:
     void SetUp() override
     {
-        testCode = kCode;
-        skipWithoutService = false;
-        limits.json = std::chrono::seconds(20);
-        if (!startService({"--seed-demo"}))
-            return;
-        ProductMeta::instance().hydrate({});
-        DefaulterMeta::instance().hydrate({});
-        const QString phone = service.waitForOutput(QStringLiteral("Demo shop: sign in with (\\d{10})"));
-        ASSERT_FALSE(phone.isEmpty()) << service.output().toStdString();
-        account = AccountStore::create();
-        runSync(account->sendOtp(phone));
-        runSync(account->verify(phone, kCode, false));
-        store = DemoStore::create();
-        account->seed(store);
-        runSync(store->refresh());
+        ASSERT_TRUE(openDemoShop());
         window = std::make_unique<MainWindow>(QSize(1440, 900));
     }
 
@@ -79,9 +60,7 @@ protected:
             spinUntil([&] { return window->layer->openRoutes().isEmpty(); }, 1000ms);
         }
         window.reset();
-        if (store)
-            store->dispose();
-        LocalSessionTest::TearDown();
+        DemoShopTest::TearDown();
     }
 
     static void type(AppTextField* field, const QString& text)
@@ -92,8 +71,6 @@ protected:
         QTest::keyClicks(edit, text);
     }
 
-    std::shared_ptr<AccountStore> account;
-    std::shared_ptr<DemoStore> store;
     std::unique_ptr<MainWindow> window;
 };
 
