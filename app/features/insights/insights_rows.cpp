@@ -227,7 +227,7 @@ AppTable<ProductPtr>* lowStockTable(OpenResult onOpen, QWidget* parent)
         {QStringLiteral("Product"),
          [](const ProductPtr& p) {
              TableCell cell = TableCell::styled(p->name, AppText::bodyStrong());
-             cell.secondary = p->category;
+             cell.secondary = UiText(p->category);  // a catalogue category, shown translated as the catalogue shows it
              return cell;
          },
          3},

@@ -279,6 +279,11 @@ TEST_F(InsightsPageTest, PanelsFollowTheStoreAndOpenWhatTheyShow)
     const int least = lowStock->displayOrder().first();
     EXPECT_EQ(lowStock->cellFor(least, 0).text, "Salt");
     EXPECT_EQ(lowStock->cellFor(least, 0).secondary, "Grocery");
+    // The category in the shop's language, as the catalogue shows it; the name as typed.
+    i18n->setCode(QStringLiteral("hi"));
+    EXPECT_EQ(lowStock->cellFor(least, 0).secondary, QStringLiteral("किराना"));
+    EXPECT_EQ(lowStock->cellFor(least, 0).text, "Salt");
+    i18n->setCode(QStringLiteral("en"));
     EXPECT_EQ(lowStock->cellFor(least, 1).text, "0 left (alert at 3)");
     EXPECT_EQ(lowStock->cellFor(least, 2).text, "₹20");
     EXPECT_EQ(page->lowStockBadge()->shownText(), "3 low stock");
