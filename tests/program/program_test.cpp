@@ -173,6 +173,32 @@ TEST(Program, SignsInVisitsEverySectionAndSignsOut)
     }
 
     if (!qEnvironmentVariableIsEmpty("MINTORA_SCREENSHOT_DIR")) {
+        // The forms the sections open with their main actions (the bill editor and the product
+        // form have pictures of their own: --billing, --products).
+        const QList<std::pair<QString, QString>> forms{
+            {QStringLiteral("customers"), QStringLiteral("partyAdd")},
+            {QStringLiteral("transactions"), QStringLiteral("transactionsAdd")},
+            {QStringLiteral("payments"), QStringLiteral("paymentsCollect")},
+            {QStringLiteral("payments"), QStringLiteral("paymentsRecord")},
+            {QStringLiteral("payments"), QStringLiteral("paymentsSchedule")},
+            {QStringLiteral("reminders"), QStringLiteral("remindersNew")},
+            {QStringLiteral("defaulters"), QStringLiteral("defaultersDeclare")},
+        };
+        for (const auto& [slug, action] : forms) {
+            click(visibleNamed(QStringLiteral("navTile.") + slug));
+            EXPECT_TRUE(waitUntil([&] { return shownSection() == slug; })) << slug.toStdString();
+            QWidget* button = waitForNamed(action, std::chrono::seconds(5));
+            EXPECT_NE(button, nullptr) << action.toStdString();
+            if (!button)
+                continue;
+            click(button);
+            EXPECT_NE(waitForWidget("OverlayRoute", std::chrono::seconds(5)), nullptr) << action.toStdString();
+            screenshot(program.window(), QStringLiteral("%1-%2").arg(shot++, 2, 10, QLatin1Char('0')).arg(action));
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : program.window(), Qt::Key_Escape);
+            EXPECT_TRUE(waitUntil([] { return visibleWidget("OverlayRoute") == nullptr; }, std::chrono::seconds(5)))
+                << action.toStdString();
+        }
+
         // The dashboard in Hindi; English again at the end.
         if (language.isEmpty())
             chooseLanguage(QStringLiteral("hi"));
