@@ -7,6 +7,9 @@
 #include <QTest>
 #include <QAbstractScrollArea>
 #include <QDir>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTableView>
 #include <QScrollBar>
 #include <QWidget>
 
@@ -129,7 +132,9 @@ TEST(Program, SignsInVisitsEverySectionAndSignsOut)
 
     // Scrolls the page of the section `slug` to its end (or back to its top); whether it scrolls.
     const auto scrollSection = [](const QString& slug, bool toEnd) {
-        for (QWidget* at = visibleNamed(QStringLiteral("section-") + slug); at; at = at->parentWidget()) {
+        // Sections without a name of their own sit in the workspace's page, under the same scroll.
+        QWidget* section = visibleNamed(QStringLiteral("section-") + slug);
+        for (QWidget* at = section ? section : visibleNamed(QStringLiteral("workspacePage")); at; at = at->parentWidget()) {
             if (auto* scroll = qobject_cast<QAbstractScrollArea*>(at); scroll && scroll->verticalScrollBar()) {
                 QScrollBar* bar = scroll->verticalScrollBar();
                 if (toEnd)
@@ -197,6 +202,57 @@ TEST(Program, SignsInVisitsEverySectionAndSignsOut)
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : program.window(), Qt::Key_Escape);
             EXPECT_TRUE(waitUntil([] { return visibleWidget("OverlayRoute") == nullptr; }, std::chrono::seconds(5)))
                 << action.toStdString();
+        }
+
+        // A customer's ledger page, opened from its row, and the search with results. (The page
+        // holds the views of sections left a moment ago until they are deleted: the shown one is
+        // the visible one.)
+        const auto shownInPage = []<typename W>(W*) -> W* {
+            QWidget* page = visibleNamed(QStringLiteral("workspacePage"));
+            for (W* widget : page ? page->findChildren<W*>() : QList<W*>())
+                if (widget->isVisible())
+                    return widget;
+            return nullptr;
+        };
+        click(visibleNamed(QStringLiteral("navTile.customers")));
+        EXPECT_TRUE(waitUntil([] { return shownSection() == QStringLiteral("customers"); }));
+        QPointer<QTableView> customers;
+        waitUntil([&] {
+            customers = shownInPage(static_cast<QTableView*>(nullptr));
+            return customers && customers->model() && customers->model()->rowCount() > 2;
+        });
+        if (customers && customers->model() && customers->model()->rowCount() > 2) {
+            QTest::mouseClick(customers->viewport(), Qt::LeftButton, {},
+                              customers->visualRect(customers->model()->index(2, 0)).center());
+            EXPECT_NE(waitForNamed(QStringLiteral("partyLedgerPage"), std::chrono::seconds(5)), nullptr);
+            screenshot(program.window(), QStringLiteral("%1-party-ledger").arg(shot++, 2, 10, QLatin1Char('0')));
+        }
+        click(visibleNamed(QStringLiteral("navTile.search")));
+        EXPECT_TRUE(waitUntil([] { return shownSection() == QStringLiteral("search"); }));
+        QPointer<QLineEdit> query;
+        waitUntil([&] { return (query = shownInPage(static_cast<QLineEdit*>(nullptr))) != nullptr; },
+                  std::chrono::seconds(5));
+        if (query) {
+            query->setFocus();
+            QTest::keyClicks(query, QStringLiteral("ra"));
+            waitUntil([] { return false; }, std::chrono::milliseconds(800));  // the search answers
+            screenshot(program.window(), QStringLiteral("%1-search-results").arg(shot++, 2, 10, QLatin1Char('0')));
+            if (query)
+                query->clear();
+        }
+
+        // The settings' other tabs: the preferences and the account.
+        click(visibleNamed(QStringLiteral("navTile.settings")));
+        if (QWidget* tabs = waitForNamed(QStringLiteral("settingsTabs"), std::chrono::seconds(5))) {
+            QList<QWidget*> segments;
+            for (QWidget* child : tabs->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (child->inherits("Interactive"))
+                    segments.append(child);
+            std::sort(segments.begin(), segments.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
+            for (int tab = 1; tab < segments.size(); ++tab) {
+                click(segments[tab]);
+                screenshot(program.window(), QStringLiteral("%1-settings-tab-%2").arg(shot++, 2, 10, QLatin1Char('0')).arg(tab + 1));
+            }
         }
 
         // The dashboard in Hindi; English again at the end.
