@@ -12,6 +12,8 @@
 #include "ui/app_button.h"
 #include "ui/app_icon_button.h"
 #include "ui/dialog.h"
+#include "ui/dropdown.h"
+#include "ui/fields/field_label.h"
 #include "ui/fields/app_text_field.h"
 #include "ui/inline_banner.h"
 #include "ui/overlay_route.h"
@@ -157,6 +159,19 @@ TEST_F(EditorPage, CtrlSInAFieldSavesWithTheChosenStatusAndTheStoresBody)
     expected.termsAndConditions = QStringLiteral("Goods once sold will not be taken back.");
     EXPECT_EQ(body, billBody(expected));
     EXPECT_TRUE(toasts(ToastTone::error).isEmpty());
+}
+
+// The place of supply's help names the shop's state as the list of states names it, so in Hindi
+// both say "महाराष्ट्र".
+TEST_F(EditorPage, ThePlaceOfSupplysHelpNamesTheShopsStateAsTheListDoes)
+{
+    i18n->setCode(QStringLiteral("hi"));
+    InvoiceEditorPage* editor = open();
+    ASSERT_NE(editor, nullptr);
+    auto* place = editor->findChild<AppDropdown<QString>*>(QStringLiteral("placeOfSupply"));
+    ASSERT_NE(place, nullptr);
+    EXPECT_EQ(place->fieldLabel()->helper(), QStringLiteral("महाराष्ट्र वाला ही राज्य: CGST + SGST"));
+    i18n->setCode(QStringLiteral("en"));
 }
 
 TEST_F(EditorPage, AFailedSaveKeepsTheFormWithBannerAndToast)
