@@ -25,6 +25,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -111,6 +113,15 @@ TEST_F(EditorOnLocalService, ABillWithTwoGstRatesAndAPaymentReadsBackFigureByFig
     type(editor->findChild<AppTextField*>(QStringLiteral("received")), QStringLiteral("200"));
     const QString number = editor->state().numberText;
     screenshot(window->layer->window(), QStringLiteral("billing-editor"));
+    if (!qEnvironmentVariableIsEmpty("MINTORA_SCREENSHOT_DIR")) {
+        // The form's lower half: notes, terms and the totals.
+        QList<QScrollArea*> scrolls = editor->findChildren<QScrollArea*>();
+        for (QScrollArea* scroll : scrolls)
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        screenshot(window->layer->window(), QStringLiteral("billing-editor-lower"));
+        for (QScrollArea* scroll : scrolls)
+            scroll->verticalScrollBar()->setValue(0);
+    }
 
     editor->primaryButton()->activate();
     ASSERT_TRUE(spinUntil([&] { return done; }, 20s));
