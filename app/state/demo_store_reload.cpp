@@ -122,7 +122,7 @@ std::shared_ptr<Record> readOrTaken(const RecordView& o, const QString& id, cons
         if constexpr (std::is_same_v<Record, Party>)
             record = earlier->sameParty(id, o.json().text());
         else
-            record = earlier->sameEntry(id, o.json().text());
+            record = earlier->sameEntry(id, o);
     }
     return record ? record : std::make_shared<Record>(read());
 }
@@ -259,8 +259,7 @@ PageRead readPage(const QByteArray& body, const std::vector<RecordPlace>& places
         PageRecords page;
         if (readListRecords(body, places,
                             [&](const RecordView& record) { readInto(list, record, firstTimes, page, earlier); })) {
-            ownTextsWhenFew(page.parties, places.size());
-            ownTextsWhenFew(page.entries, places.size());
+            ownTextsWhenFew(page.parties, places.size());  // entries hold texts of their own
             read.info = info;
             build->append(list, std::move(page), info.pages);
         } else {

@@ -43,8 +43,8 @@ PartyPtr EarlierRecords::sameParty(const QString& id, const QByteArray& text) co
     return i >= 0 && i < parties_.size() && parties_[i]->raw.text() == text ? parties_[i] : nullptr;
 }
 
-EntryPtr EarlierRecords::sameEntry(const QString& id, const QByteArray& text) const
+EntryPtr EarlierRecords::sameEntry(const QString& id, const RecordView& record) const
 {
     const qsizetype i = indexOf(id);
-    return i >= 0 && i < entries_.size() && entries_[i]->raw.text() == text ? entries_[i] : nullptr;
+    return i >= 0 && i < entries_.size() && readsAs(record, *entries_[i]) ? entries_[i] : nullptr;
 }

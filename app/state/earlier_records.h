@@ -13,7 +13,7 @@
 #include <string>
 
 // The records the last reload read of one list (parties or entries), for the next reload: a record
-// the service sends again byte for byte is the record read then, so it is neither read again nor
+// the service sends again as it was (a party byte for byte) is the record read then, so it is neither read again nor
 // held twice over until the swap. A record read from a list page is never changed afterwards
 // (a save builds a new one), which is what lets two reloads' shops hold the same object.
 //
@@ -29,9 +29,10 @@ public:
     // time under the zone setting (TZ) they were read under.
     bool datesHold() const;
 
-    // The earlier record with this id when `text` is its JSON text byte for byte, else null.
+    // The earlier party with this id when `text` is its JSON text byte for byte, else null.
     PartyPtr sameParty(const QString& id, const QByteArray& text) const;
-    EntryPtr sameEntry(const QString& id, const QByteArray& text) const;
+    // The earlier entry with this id when reading `record` would give it as it is, else null.
+    EntryPtr sameEntry(const QString& id, const RecordView& record) const;
 
 private:
     qsizetype indexOf(const QString& id) const;

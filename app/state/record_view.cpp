@@ -1,5 +1,6 @@
 #include "state/record_view.h"
 
+#include "state/json_members.h"
 #include "state/json_values.h"
 #include "state/page_record_access.h"
 #include "state/shared_values.h"
@@ -401,4 +402,47 @@ QString RecordView::id() const
 RecordJson RecordView::json() const
 {
     return fromPage_ ? RecordJson::fromText(text_) : RecordJson(qt_);
+}
+
+namespace {
+
+// What a page record's text is without `keys`, in a buffer of the thread's; empty when no other
+// member would remain.
+std::string_view pageTextWithout(const QByteArray& text, std::span<const std::string_view> keys)
+{
+    thread_local std::string kept;
+    if (objectWithout(std::string_view(text.constData(), size_t(text.size())), keys, kept) == 0)
+        return {};
+    return kept;
+}
+
+QJsonObject objectWithout(QJsonObject object, std::span<const std::string_view> keys)
+{
+    for (const std::string_view key : keys)
+        object.remove(QLatin1StringView(key.data(), qsizetype(key.size())));
+    return object;
+}
+
+}  // namespace
+
+RecordJson RecordView::jsonWithout(std::span<const std::string_view> keys) const
+{
+    if (!fromPage_) {
+        const QJsonObject kept = objectWithout(qt_, keys);
+        return kept.isEmpty() ? RecordJson(qt_) : RecordJson(kept);
+    }
+    const std::string_view kept = pageTextWithout(text_, keys);
+    if (kept.empty())
+        return json();
+    return RecordJson::fromText(QByteArray(kept.data(), qsizetype(kept.size())));
+}
+
+bool RecordView::jsonWithoutIs(std::span<const std::string_view> keys, const RecordJson& kept) const
+{
+    if (!fromPage_)
+        return jsonWithout(keys).text() == kept.text();
+    const std::string_view text = pageTextWithout(text_, keys);
+    if (text.empty())
+        return json().text() == kept.text();
+    return std::string_view(kept.text().constData(), size_t(kept.text().size())) == text;
 }

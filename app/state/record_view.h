@@ -95,6 +95,11 @@ public:
     QString id() const;
     // The record's JSON to keep with it.
     RecordJson json() const;
+    // json() less the members whose key is written as one of `keys`; json() itself when no other
+    // member would remain, so that a record read from the service never holds an empty one.
+    RecordJson jsonWithout(std::span<const std::string_view> keys) const;
+    // Whether jsonWithout(keys) is `kept`, without making it.
+    bool jsonWithoutIs(std::span<const std::string_view> keys, const RecordJson& kept) const;
 
 private:
     friend class PageRecordAccess;

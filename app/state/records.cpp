@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace {
 
@@ -137,13 +138,21 @@ Party readParty(const RecordView& o, PartyKind kind)
     return p;
 }
 
+namespace {
+
+// The keys of a transaction that its body writes anew from the entry's own fields at every save:
+// an entry's `raw` goes without them, for a large shop holds a hundred thousand entries.
+constexpr std::string_view kRewrittenEntryKeys[] = {"party", "type", "totalAmount", "transactionDate", "remark"};
+
+}  // namespace
+
 LedgerEntry readEntry(const RecordView& o)
 {
     // The party's id is a shared text, far away in memory: it is found while the rest is read.
     const RecordView party = o.object(QLatin1StringView("party"));
     party.warmIdAt("partyId", true);
     LedgerEntry e;
-    e.raw = EntryJson(o.json(), TxFields::read(o));
+    e.raw = EntryJson(o.jsonWithout(kRewrittenEntryKeys), TxFields::read(o));
     party.warmIdAt("partyId");
     e.id = o.id();
     e.amount = paisa(o.number("totalAmount"));
@@ -161,6 +170,16 @@ LedgerEntry readEntry(const RecordView& o)
     }
     e.itemizedNote = e.note;
     return e;
+}
+
+bool readsAs(const RecordView& o, const LedgerEntry& entry)
+{
+    // The item lines and the details come from the members `raw` keeps.
+    return o.jsonWithoutIs(kRewrittenEntryKeys, entry.raw) && entry.id == o.id()
+        && entry.amount == paisa(o.number("totalAmount")) && entry.increases == o.textIs("type", QLatin1String("debit"))
+        && entry.date == o.date("transactionDate") && entry.note == o.commonText("remark")
+        && entry.itemizedNote == entry.note
+        && entry.partyId == o.object(QLatin1StringView("party")).idAt("partyId");
 }
 
 DemoBill readBill(const RecordView& o, bool isEstimate)

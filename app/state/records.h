@@ -65,7 +65,7 @@ struct LedgerEntry {
     LedgerEntry(QDateTime date, QString id, bool increases, QString note, QString partyId, double amount,
                 QList<ItemizedLine> itemLines = {}, QString itemizedNote = {});
 
-    EntryJson raw;  // with the details the lists read from it
+    EntryJson raw;  // with the details the lists read from it; read, less the keys a save writes anew
     QString id;
     QString partyId;
     double amount = 0;
@@ -242,6 +242,8 @@ StockMovement readMovement(const RecordView& object);
 DemoReminder readReminder(const RecordView& object);
 DemoDefaulter readDefaulter(const RecordView& object);
 DemoPayment readPayment(const RecordView& object);
+// Whether readEntry(object) would give an entry equal to `entry`.
+bool readsAs(const RecordView& object, const LedgerEntry& entry);
 
 // Bodies of saves. `partyRef` is the store's party reference object of the record's party;
 // `attributes` the product's attribute object from the product side store.

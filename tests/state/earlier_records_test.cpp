@@ -2,6 +2,8 @@
 
 #include "support/zone_scope.h"
 
+#include <QJsonDocument>
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -24,13 +26,20 @@ PartyPtr party(const char* json)
     return p;
 }
 
-TEST(EarlierRecords, ARecordSentByteForByteAsBeforeIsTheEarlierRecord)
+TEST(EarlierRecords, ARecordSentAsBeforeIsTheEarlierRecord)
 {
-    const EntryPtr before = entry(R"({"_id":"t1","totalAmount":5})");
-    const EarlierRecords entries({}, {entry(R"({"_id":"t2","totalAmount":6})"), before});
+    const char* const sent = R"({"_id":"t1","party":{"partyId":"c1","name":"Asha"},"type":"debit","totalAmount":5,)"
+                             R"("transactionDate":"2026-03-01T10:00:00","remark":"tea","paymentMode":"upi"})";
+    const auto read = [](const char* json) {
+        return std::make_shared<LedgerEntry>(readEntry(QJsonDocument::fromJson(json).object()));
+    };
+    const EntryPtr before = read(sent);
+    const EarlierRecords entries({}, {read(R"({"_id":"t2","totalAmount":6})"), before});
     const PartyPtr asha = party(R"({"_id":"c1","name":"Asha"})");
     const EarlierRecords parties({asha}, {});
 
+    // An entry keeps no party name, type, amount, date or remark in its JSON: those it reads into
+    // its fields count through them.
     struct Case {
         const char* name;
         const char* id;
@@ -38,24 +47,51 @@ TEST(EarlierRecords, ARecordSentByteForByteAsBeforeIsTheEarlierRecord)
         bool same;
     };
     const Case cases[] = {
-        {"the same bytes", "t1", R"({"_id":"t1","totalAmount":5})", true},
-        {"a changed amount", "t1", R"({"_id":"t1","totalAmount":7})", false},
-        {"the same keys in another order", "t1", R"({"totalAmount":5,"_id":"t1"})", false},
-        {"other spacing", "t1", R"({"_id": "t1", "totalAmount": 5})", false},
+        {"the same", "t1", sent, true},
+        {"the party renamed",
+         "t1",
+         R"({"_id":"t1","party":{"partyId":"c1","name":"Asha P"},"type":"debit","totalAmount":5,)"
+         R"("transactionDate":"2026-03-01T10:00:00","remark":"tea","paymentMode":"upi"})",
+         true},
+        {"another party", "t1",
+         R"({"_id":"t1","party":{"partyId":"c2"},"type":"debit","totalAmount":5,"transactionDate":"2026-03-01T10:00:00",)"
+         R"("remark":"tea","paymentMode":"upi"})",
+         false},
+        {"a changed amount", "t1",
+         R"({"_id":"t1","party":{"partyId":"c1"},"type":"debit","totalAmount":7,"transactionDate":"2026-03-01T10:00:00",)"
+         R"("remark":"tea","paymentMode":"upi"})",
+         false},
+        {"the other direction", "t1",
+         R"({"_id":"t1","party":{"partyId":"c1"},"type":"credit","totalAmount":5,"transactionDate":"2026-03-01T10:00:00",)"
+         R"("remark":"tea","paymentMode":"upi"})",
+         false},
+        {"another date", "t1",
+         R"({"_id":"t1","party":{"partyId":"c1"},"type":"debit","totalAmount":5,"transactionDate":"2026-03-02T10:00:00",)"
+         R"("remark":"tea","paymentMode":"upi"})",
+         false},
+        {"another remark", "t1",
+         R"({"_id":"t1","party":{"partyId":"c1"},"type":"debit","totalAmount":5,"transactionDate":"2026-03-01T10:00:00",)"
+         R"("remark":"chai","paymentMode":"upi"})",
+         false},
+        {"a changed detail", "t1",
+         R"({"_id":"t1","party":{"partyId":"c1"},"type":"debit","totalAmount":5,"transactionDate":"2026-03-01T10:00:00",)"
+         R"("remark":"tea","paymentMode":"cash"})",
+         false},
         {"an id the earlier records lack", "t9", R"({"_id":"t9","totalAmount":5})", false},
         {"no id", "", R"({"totalAmount":5})", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const EntryPtr found = entries.sameEntry(QString::fromLatin1(c.id), QByteArray(c.json));
+        const QJsonObject object = QJsonDocument::fromJson(c.json).object();
+        const EntryPtr found = entries.sameEntry(QString::fromLatin1(c.id), RecordView(object));
         EXPECT_EQ(found, c.same ? before : nullptr);
     }
 
     EXPECT_EQ(parties.sameParty(QStringLiteral("c1"), R"({"_id":"c1","name":"Asha"})"), asha);
     EXPECT_EQ(parties.sameParty(QStringLiteral("c1"), R"({"_id":"c1","name":"Asha P"})"), nullptr);
     // Each list answers for its own kind only.
-    EXPECT_EQ(parties.sameEntry(QStringLiteral("c1"), R"({"_id":"c1","name":"Asha"})"), nullptr);
-    EXPECT_EQ(entries.sameParty(QStringLiteral("t1"), R"({"_id":"t1","totalAmount":5})"), nullptr);
+    EXPECT_EQ(parties.sameEntry(QStringLiteral("c1"), RecordView(QJsonDocument::fromJson(sent).object())), nullptr);
+    EXPECT_EQ(entries.sameParty(QStringLiteral("t1"), sent), nullptr);
 }
 
 // The records hold local times: read under another zone setting, their dates would differ.

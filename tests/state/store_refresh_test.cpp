@@ -444,7 +444,7 @@ TEST_F(StoreRefresh, AReloadHoldsEveryRecordAsSentThisTime)
     EXPECT_EQ(store->parties()[2]->raw, sameId);
     EXPECT_EQ(store->parties()[2]->name, "Ravi Traders");
     ASSERT_EQ(store->entries().size(), 1);
-    EXPECT_EQ(store->entries()[0]->raw, entry);
+    EXPECT_EQ(store->entries()[0]->raw, obj(R"({"_id": "t1"})"));  // less what a save writes anew
     EXPECT_EQ(store->entries()[0]->partyId, "c2");
     ASSERT_EQ(store->products().size(), 1);
     EXPECT_EQ(store->products()[0]->raw, product);
@@ -474,7 +474,6 @@ TEST_F(StoreRefresh, ARecordSentAsBeforeIsTheRecordReadThen)
     ASSERT_EQ(store->entries().size(), 2);
     EXPECT_EQ(store->entries()[0], keptBefore);
     EXPECT_NE(store->entries()[1], editedBefore);
-    EXPECT_EQ(store->entries()[1]->raw, editedNow);
     EXPECT_EQ(store->entries()[1]->amount, 60);
     ASSERT_EQ(store->parties().size(), 1);
     EXPECT_EQ(store->parties()[0]->name, "Asha Patil");
@@ -490,18 +489,14 @@ TEST_F(StoreRefresh, ARecordSentAsBeforeIsTheRecordReadThen)
         EXPECT_EQ(store->entries()[0]->date.offsetFromUtc(), readEntry(RecordView(kept)).date.offsetFromUtc());
     }
 
-    // A page mostly taken over does not stay for the record read now: its text has a block of its own.
-    const QJsonObject third = obj(R"({"_id": "t3", "party": {"partyId": "c1"}, "type": "debit", "totalAmount": 7})");
+    // An entry's text is a block of its own, not its page's: the page does not stay for it.
+    const QJsonObject third = obj(R"({"_id": "t3", "party": {"partyId": "c1"}, "type": "debit", "totalAmount": 7,
+                                      "paymentMode": "upi"})");
     serveList("/transactions", "transactions", {QJsonArray{kept, editedNow, third}});
     runSync(store->refresh());
     ASSERT_EQ(store->entries().size(), 3);
-    const QByteArray& sharing = store->entries()[2]->raw.text();  // the page's new records are most of it
-    EXPECT_GT(sharing.capacity(), sharing.size());
-    const QJsonObject thirdNow = obj(R"({"_id": "t3", "party": {"partyId": "c1"}, "type": "debit", "totalAmount": 8})");
-    serveList("/transactions", "transactions", {QJsonArray{kept, editedNow, thirdNow}});
-    runSync(store->refresh());
     const QByteArray& own = store->entries()[2]->raw.text();
-    EXPECT_EQ(store->entries()[2]->raw, thirdNow);
+    EXPECT_EQ(store->entries()[2]->raw, obj(R"({"_id": "t3", "paymentMode": "upi"})"));
     EXPECT_EQ(own.capacity(), own.size());
 
     // A cleared store (the session ended) keeps nothing of the shop it held.
