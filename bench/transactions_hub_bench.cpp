@@ -10,6 +10,7 @@
 #include "large_shop.h"
 
 #include "features/transactions/transactions_hub.h"
+#include "features/transactions/transactions_hub_table.h"
 #include "features/transactions/transactions_model.h"
 #include "platform/services.h"
 
@@ -51,6 +52,11 @@ int main(int argc, char** argv)
     screen.show();
     QApplication::processEvents();
     TransactionsHub* hub = screen.hub();
+    // A large shop's index is built aside: the table fills once it comes.
+    QElapsedTimer waited;
+    waited.start();
+    while (hub->table()->rows().size() < shop.store->entries().size() && waited.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
     HubFilters typed;
     int turn = 0;
     const double onScreen = bench::medianMs(runs, [&] {
@@ -62,6 +68,8 @@ int main(int argc, char** argv)
     // Every entry in the table, as the hub first shows: each store notice rebuilds it all.
     hub->clearFilters();
     const double reloadAll = bench::medianMs(std::min(runs, 3), [&] { shop.store->notifyListeners(); });
+    // What a save's notice costs the hub once its index is up to date: the figures and the table.
+    const double refreshAll = bench::medianMs(runs, [&] { hub->clearFilters(); });
 
     std::printf("Index of every entry on a store change:              %.1f ms\n", build);
     std::printf("All entries, figures and counts:                      %.1f ms\n", all);
@@ -71,5 +79,6 @@ int main(int argc, char** argv)
     std::printf("One keystroke on the hub (model, figures and table):  %.1f ms\n", onScreen);
     std::printf("The hub after a store change (index and refresh):     %.1f ms\n", reload);
     std::printf("The same with every entry in the table:               %.1f ms\n", reloadAll);
+    std::printf("The hub's figures and table with every entry:         %.1f ms\n", refreshAll);
     return 0;
 }

@@ -96,7 +96,7 @@ QList<AppColumn<HubRow>> TransactionsHubTable::columns()
     columns.append({.label = trKey(QStringLiteral("Date")),
                     .cell = [](const HubRow& row) { return TableCell::plain(formatDate(row->entry->date)); },
                     .width = kDateWidth,
-                    .sortKey = [](const HubRow& row) { return QVariant(row->entry->date.toMSecsSinceEpoch()); },
+                    .sortKey = [](const HubRow& row) { return QVariant(row->time); },
                     .shape = TableCellShape{}});
     columns.append({.label = trKey(QStringLiteral("Type / method")),
                     .cell =

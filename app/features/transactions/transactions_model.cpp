@@ -202,6 +202,7 @@ QList<HubRow> indexEntries(const EntryIndexSource& store)
         else
             row.directionLabel = entry->increases ? QStringLiteral("You Gave") : QStringLiteral("You Got");
         row.day = entry->date.date();
+        row.time = entry->date.toMSecsSinceEpoch();
         row.got = isGotEntry(*entry);
 
         QString& text = block->text;

@@ -62,6 +62,9 @@ struct IndexedEntry {
     // that made the row (rows share the index's one block of storage).
     QStringView haystack;
     QDate day;
+    // The entry's date in milliseconds since the epoch, as its heading sorts by it: worked out
+    // once here, as a local time's conversion costs a zone lookup each time.
+    qint64 time = 0;
     bool got = false;
 };
 using HubRow = std::shared_ptr<const IndexedEntry>;
