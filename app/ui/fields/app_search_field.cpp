@@ -10,8 +10,9 @@
 #include <QVBoxLayout>
 
 AppSearchField::AppSearchField(QWidget* parent)
-    : QWidget(parent), frame_(new FieldFrame(this)), edit_(new QLineEdit), clear_(new ClearButton)
+    : QWidget(parent), frame_(new FieldFrame(this)), edit_(new QLineEdit), clear_(new ClearButton(this))
 {
+    // The field owns its clear button while no text shows it; the frame takes it in when it shows.
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(frame_);
