@@ -69,6 +69,11 @@ void OverlayLayer::addRoute(OverlayRoute* route)
     restack();
 }
 
+void OverlayLayer::removeRoute(OverlayRoute* route)
+{
+    routes_.removeIf([route](const QPointer<OverlayRoute>& r) { return r.isNull() || r.data() == route; });
+}
+
 void OverlayLayer::addTopEntry(QWidget* entry)
 {
     topEntries_.removeAll(nullptr);

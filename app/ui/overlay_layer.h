@@ -27,6 +27,9 @@ public:
 
     // Adds a route on top of the other routes (below the top tier and the chrome).
     void addRoute(OverlayRoute* route);
+    // Takes a route out of the stack: what a route does as its destruction begins, so that the
+    // focus changes its children cause on the way out never find it here half destroyed.
+    void removeRoute(OverlayRoute* route);
     // Adds a widget to the top tier; it stays above every route.
     void addTopEntry(QWidget* entry);
     // Window chrome (caption buttons, drag area) stays above everything.

@@ -38,6 +38,8 @@ OverlayRoute::OverlayRoute(OverlayLayer* layer, Look look)
 
 OverlayRoute::~OverlayRoute()
 {
+    if (layer_)
+        layer_->removeRoute(this);
     // Destroyed without a close (its window went away): the awaiting task still finishes.
     outcome_->complete({});
     releaseOwned();
