@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QLayout>
 #include <QLibrary>
+#include <QList>
 #include <QTimer>
 #include <QWidget>
 
@@ -26,8 +27,10 @@ QString EngineProject::applicationLibraryPath() const
 
 std::unique_ptr<ViewController> ViewController::create(int width, int height, const EngineProject& project)
 {
-    // Kept loaded for the life of the process: the library's code outlives any one engine.
-    auto* library = new QLibrary(project.applicationLibraryPath());
+    // Kept loaded for the life of the process: the library's code outlives any one engine. Held
+    // in a list the process can reach to its end, so it is kept, not lost.
+    static auto* const keptLibraries = new QList<QLibrary*>;
+    auto* library = keptLibraries->emplace_back(new QLibrary(project.applicationLibraryPath()));
     library->setLoadHints(QLibrary::ResolveAllSymbolsHint);
     std::unique_ptr<Engine> engine;
     if (library->load()) {
