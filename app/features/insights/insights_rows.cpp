@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QtAlgorithms>
 #include <QVBoxLayout>
 
 namespace insights {
@@ -133,6 +134,12 @@ TopDefaulters::TopDefaulters(OpenResult onOpen, QWidget* parent)
     }
     empty_->setCompact(true);
     column->addWidget(empty_);
+}
+
+// The rows' widgets belong to the page; the records that name them belong here.
+TopDefaulters::~TopDefaulters()
+{
+    qDeleteAll(rows_);
 }
 
 void TopDefaulters::setDefaulters(const QList<DefaulterPtr>& ranked, const DemoStore& store)

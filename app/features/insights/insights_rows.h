@@ -34,6 +34,7 @@ class TopDefaulters : public QWidget {
     Q_OBJECT
 public:
     explicit TopDefaulters(OpenResult onOpen, QWidget* parent = nullptr);
+    ~TopDefaulters() override;
     void setDefaulters(const QList<DefaulterPtr>& ranked, const DemoStore& store);
 
     int shownRows() const;
