@@ -5,6 +5,7 @@
 #include "state/app_session.h"
 #include "state/demo_store.h"
 #include "state/notification_center.h"
+#include "support/detached_tasks.h"
 #include "support/fake_service_fixture.h"
 
 #include <QCoreApplication>
@@ -98,7 +99,9 @@ protected:
     {
         workspace.reset();
         notifications->stop();
-        spin(20ms);
+        // The loads the workspace left running (store reloads, the notifications' refresh) end
+        // against this server and these stores before they go.
+        EXPECT_TRUE(testing_support::detachedTasksEnd()) << "a load did not end";
         NotificationCenter::setInstance(nullptr);
         AccountStore::setInstance(nullptr);
         AppSession::setInstance(nullptr);

@@ -14,6 +14,7 @@ QCoro::Task<QImage> FakeImageLoader::load(QUrl url)
     tick.setSingleShot(true);
     tick.start(0);
     co_await tick;
+    ++answered;
     co_return image;
 }
 

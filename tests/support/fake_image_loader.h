@@ -9,13 +9,15 @@
 
 namespace testing_support {
 
-// Pictures by URL; any other URL fails as a real load would. Records every URL asked for.
+// Pictures by URL; any other URL fails as a real load would. Records every URL asked for and
+// counts the answers given.
 class FakeImageLoader final : public platform::ImageLoader {
 public:
     QCoro::Task<QImage> load(QUrl url) override;
 
     QHash<QUrl, QImage> images;
     QList<QUrl> requested;
+    int answered = 0;
 };
 
 // Installs a fresh fake as the process-wide loader and returns it.

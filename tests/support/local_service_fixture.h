@@ -7,11 +7,14 @@
 // LocalSessionTest (support/local_session_fixture.h), which installs a session as well.
 #include "api/api_client.h"
 #include "i18n/i18n.h"
+#include "support/detached_tasks.h"
 #include "support/local_service_process.h"
 #include "support/platform_doubles.h"
 #include "support/run_sync.h"
 #include "support/service_binary.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -26,8 +29,10 @@ class LocalServiceTest : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        // Lets replies and deferred deletions still queued finish while the instances are in place.
-        spin(std::chrono::milliseconds(50));
+        // The loads a test left running end while the instances are in place; then the deferred
+        // deletions still queued.
+        EXPECT_TRUE(detachedTasksEnd()) << "a load did not end";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         while (!m_undo.empty()) {
             m_undo.back()();
             m_undo.pop_back();

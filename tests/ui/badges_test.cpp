@@ -61,8 +61,8 @@ TEST(AvatarInitials, APictureThatFailsFallsBackToInitials)
     host.show();
     ok->setImageUrl("https://cdn.example.com/ok.png");
     broken->setImageUrl("https://cdn.example.com/missing.png");
-    ASSERT_TRUE(testing_support::spinUntil([&] { return loader->requested.size() == 2 && ok->showsPicture(); }));
-    testing_support::spin(std::chrono::milliseconds(20));
+    ASSERT_TRUE(testing_support::spinUntil([&] { return loader->answered == 2; }));
+    EXPECT_TRUE(ok->showsPicture());
     EXPECT_FALSE(broken->showsPicture());
     EXPECT_EQ(broken->initials(), "RS");
     EXPECT_EQ(pixelAt(ok, QPoint(20, 20)), QColor(Qt::red));
@@ -70,6 +70,8 @@ TEST(AvatarInitials, APictureThatFailsFallsBackToInitials)
 
     // A later address wins over an answer still on its way.
     ok->setImageUrl("https://cdn.example.com/missing.png");
+    EXPECT_FALSE(ok->showsPicture());
+    EXPECT_TRUE(testing_support::spinUntil([&] { return loader->answered == 3; }));
     EXPECT_FALSE(ok->showsPicture());
     platform::setImageLoader(nullptr);
 }

@@ -277,7 +277,7 @@ TEST_F(DetailSheet, DeletingClosesTheSheetAndTellsTheOpener)
     press(button("detailDelete"));
     AppButton* confirm = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (confirm = topOverlayButton(window->layer, "Delete")) != nullptr
-                                       && confirm->window() && !body()->isAncestorOf(confirm); }));
+                                       && confirm->window() && body() && !body()->isAncestorOf(confirm); }));
     confirm->activate();
     ASSERT_TRUE(spinUntil([&] { return window->layer->openRoutes().isEmpty(); }, 3000ms));
     EXPECT_EQ(toastMessages(ToastTone::success), QStringList{"MN-2026-004 removed"});
