@@ -105,7 +105,7 @@ void NoticeRow::setNotice(const AppNotice& notice, Actions actions)
     if (!bubble_ || bubble_->icon() != noticeIcon(notice.type) || bubble_->color() != noticeTypeColor(notice.type)) {
         auto* bubble = new IconBubble(noticeIcon(notice.type), noticeTypeColor(notice.type), kBubble);
         if (bubble_) {
-            row_->replaceWidget(bubble_, bubble);
+            delete row_->replaceWidget(bubble_, bubble);  // the item it held the old bubble in
             delete bubble_;
         } else {
             delete row_->takeAt(0);

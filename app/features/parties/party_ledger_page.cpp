@@ -171,7 +171,8 @@ void PartyLedgerPage::renewTransactionsTab()
     // The tab's body belongs to another area; it is made for each party, and again each time the
     // tab is opened, so its filters start empty.
     auto* body = openers_.transactionsTab(store_, partyId_, nullptr);
-    transactions_->parentWidget()->layout()->replaceWidget(transactions_, body);
+    // The layout hands back the item it held the old body in.
+    delete transactions_->parentWidget()->layout()->replaceWidget(transactions_, body);
     transactions_->deleteLater();
     transactions_ = body;
 }
