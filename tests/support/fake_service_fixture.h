@@ -8,6 +8,7 @@
 #include "state/defaulter_meta.h"
 #include "state/demo_store.h"
 #include "state/product_meta.h"
+#include "support/detached_tasks.h"
 #include "support/fake_http_server.h"
 #include "support/platform_doubles.h"
 #include "support/run_sync.h"
@@ -70,6 +71,8 @@ protected:
 
     void TearDown() override
     {
+        // The loads a test left running end against this server and client before they go.
+        EXPECT_TRUE(detachedTasksEnd()) << "a load did not end";
         ApiClient::setInstance(nullptr);
         I18n::setInstance(nullptr);
     }

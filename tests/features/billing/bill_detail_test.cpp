@@ -276,8 +276,9 @@ TEST_F(DetailSheet, DeletingClosesTheSheetAndTellsTheOpener)
     ASSERT_NE(open("MN-2026-004"), nullptr);
     press(button("detailDelete"));
     AppButton* confirm = nullptr;
-    ASSERT_TRUE(spinUntil([&] { return (confirm = topOverlayButton(window->layer, "Delete")) != nullptr
-                                       && confirm->window() && body() && !body()->isAncestorOf(confirm); }));
+    // The confirmation's Delete, over the sheet, not the sheet's own.
+    ASSERT_TRUE(spinUntil([&] { return window->layer->openRoutes().size() == 2
+                                       && (confirm = topOverlayButton(window->layer, "Delete")) != nullptr; }));
     confirm->activate();
     ASSERT_TRUE(spinUntil([&] { return window->layer->openRoutes().isEmpty(); }, 3000ms));
     EXPECT_EQ(toastMessages(ToastTone::success), QStringList{"MN-2026-004 removed"});
