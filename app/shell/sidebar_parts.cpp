@@ -4,6 +4,7 @@
 #include "state/notification_center.h"
 #include "ui/bordered_box.h"
 #include "ui/icons/app_icon.h"
+#include "ui/logo_mark.h"
 #include "ui/plain_text.h"
 #include "ui/status_badge.h"
 #include "ui/tokens/app_colors.h"
@@ -33,7 +34,7 @@ constexpr int kBadgeInset = AppSpacing::s8;
 
 }  // namespace
 
-LogoMark::LogoMark(QWidget* parent) : QWidget(parent), mark_(QStringLiteral(":/assets/img/logo_mark.png"))
+LogoMark::LogoMark(QWidget* parent) : QWidget(parent), mark_(logoMarkPixmap())
 {
     setFixedSize(kLogoSide, kLogoSide);
 }

@@ -3,6 +3,7 @@
 #include "ui/fields/field_style.h"
 #include "ui/fields/glyph.h"
 #include "ui/icons/app_icon.h"
+#include "ui/logo_mark.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_radius.h"
 #include "ui/tokens/app_spacing.h"
@@ -34,7 +35,7 @@ protected:
 // The logo mark on its white tile.
 class LogoTile : public QWidget {
 public:
-    explicit LogoTile(QWidget* parent) : QWidget(parent), mark_(QStringLiteral(":/assets/img/logo_mark.png"))
+    explicit LogoTile(QWidget* parent) : QWidget(parent), mark_(logoMarkPixmap())
     {
         setFixedSize(38, 38);
     }

@@ -3,6 +3,7 @@
 #include "features/account/auth_scaffold.h"
 #include "features/account/info_row.h"
 #include "ui/inline_notice.h"
+#include "ui/logo_mark.h"
 #include "ui/tr.h"
 
 #include <QLabel>
@@ -93,8 +94,7 @@ TEST(AuthScaffoldTest, TallFormScrollsInItsColumn)
     EXPECT_LE(scaffold.brandPanel()->height(), 600);
 }
 
-TEST(LogoMarkTest, TheAssetIsShipped)
+TEST(LogoMarkTest, TheAssetIsShippedAndReadAsPng)
 {
-    QPixmap mark(QStringLiteral(":/assets/img/logo_mark.png"));
-    EXPECT_FALSE(mark.isNull());
+    EXPECT_FALSE(logoMarkPixmap().isNull());
 }
