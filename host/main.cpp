@@ -1,6 +1,7 @@
 // mintora_desktop_web: the desktop program. Opens the main window, starts the application library
 // from the data folder beside the program, and runs the event loop until the window closes.
 #include "host_window.h"
+#include "program_end.h"
 #include "platform/session_bus.h"
 
 #include <QApplication>
@@ -20,5 +21,6 @@ int main(int argc, char** argv)
     window.setQuitWhenClosed(true);
     QApplication::setQuitOnLastWindowClosed(false);
     app.exec();
+    host::endProgramWindow(window);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "program_driver.h"
 
 #include "host_window.h"
+#include "program_end.h"
 #include "support/run_sync.h"
 
 #include <QApplication>
@@ -104,7 +105,12 @@ QString DemoService::waitForCode(const QString& phone, std::chrono::milliseconds
 }
 
 Program::Program() = default;
-Program::~Program() = default;
+
+Program::~Program()
+{
+    if (window_)
+        host::endProgramWindow(*window_);
+}
 
 bool Program::open()
 {

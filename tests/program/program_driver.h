@@ -57,6 +57,7 @@ private:
 class Program {
 public:
     Program();
+    // Ends as the program does after its event loop (host/program_end.h).
     ~Program();
 
     bool open();

@@ -292,6 +292,14 @@ TEST(Program, SignsInVisitsEverySectionAndSignsOut)
     click(signOut);
     EXPECT_NE(waitForWidget("account::LoginStep"), nullptr);
     EXPECT_EQ(visibleWidget("Workspace"), nullptr);
+
+    // The program ends with a dialog open: the task awaiting it ends as the window goes, touching
+    // nothing of it (under the sanitizers, a task left suspended or one that reads a freed widget
+    // fails the run).
+    QWidget* languageButton = waitForNamed(QStringLiteral("languageButton"));
+    ASSERT_NE(languageButton, nullptr);
+    click(languageButton);
+    EXPECT_NE(waitForWidget("account::LanguageList"), nullptr);
 }
 
 // A desktop with a display and no bus address (run by tests/support/without-session-bus.sh, ctest:

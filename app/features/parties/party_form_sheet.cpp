@@ -26,10 +26,10 @@
 #include "ui/ui_action.h"
 #include "ui/ui_guard.h"
 
-#include <QCoroTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace parties {
@@ -391,8 +391,8 @@ QCoro::Task<PartyPtr> showPartyFormSheet(QWidget* context, std::shared_ptr<DemoS
     };
     const std::optional<PartyPtr> saved = co_await showFormSheet<PartyPtr>(context, std::move(builder), std::move(options));
     // Released a little after the sheet closed, however it closed; a save still running keeps it
-    // alive and finishes without touching the sheet.
-    co_await QCoro::sleepFor(parties::partyFormReleaseDelay());
-    controller->dispose();
+    // alive and finishes without touching the sheet. A timer holds it rather than this task: a
+    // task paused here would stay suspended in a program that ends meanwhile.
+    QTimer::singleShot(parties::partyFormReleaseDelay(), controller.get(), [controller] { controller->dispose(); });
     co_return saved.value_or(PartyPtr());
 }
