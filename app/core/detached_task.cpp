@@ -12,6 +12,7 @@ int running = 0;
 
 QCoro::Task<> watch(QCoro::Task<> task, QString what)
 {
+    const DetachedTaskCount counted;
     try {
         co_await std::move(task);
     } catch (const std::exception& error) {
@@ -20,15 +21,17 @@ QCoro::Task<> watch(QCoro::Task<> task, QString what)
     } catch (...) {
         qCWarning(lcDetached).noquote() << what << "failed";
     }
-    --running;
 }
 
 }  // namespace
 
 void runDetached(QCoro::Task<> task, QString what)
 {
-    ++running;
     watch(std::move(task), std::move(what));
 }
+
+DetachedTaskCount::DetachedTaskCount() { ++running; }
+
+DetachedTaskCount::~DetachedTaskCount() { --running; }
 
 int detachedTasksRunning() { return running; }

@@ -8,6 +8,16 @@
 // further; a task left unwatched would otherwise lose it silently.
 void runDetached(QCoro::Task<> task, QString what);
 
-// How many tasks started through runDetached have not ended yet: tests wait for none before the
-// fakes those tasks use go away.
+// Held in the frame of a task that runs on by itself without runDetached (a user action, whose
+// task its caller may drop): counts it among the running tasks until the frame goes.
+class DetachedTaskCount {
+public:
+    DetachedTaskCount();
+    ~DetachedTaskCount();
+    DetachedTaskCount(const DetachedTaskCount&) = delete;
+    DetachedTaskCount& operator=(const DetachedTaskCount&) = delete;
+};
+
+// How many tasks started through runDetached, or counted by a DetachedTaskCount, have not ended
+// yet: tests wait for none before the fakes those tasks use go away.
 int detachedTasksRunning();

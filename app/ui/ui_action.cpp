@@ -1,5 +1,6 @@
 #include "ui/ui_action.h"
 
+#include "core/detached_task.h"
 #include "core/state_error.h"
 #include "ui/app_button.h"
 #include "ui/inline_notice.h"
@@ -53,6 +54,8 @@ QCoro::Task<> runUiAction(QWidget* screen, std::function<QCoro::Task<>()> work, 
     if (!screen || (options.exclusive && runningActions().contains(key)))
         co_return;
 
+    // Tests wait for it as for a detached task: nobody may await it, and it runs on past its screen.
+    const DetachedTaskCount counted;
     const quint64 run = ++lastRun;
     QPointer<QWidget> guard(screen);
     QMetaObject::Connection forget;

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <utility>
+
 namespace testing_support {
 namespace {
 
@@ -241,6 +243,13 @@ bool FakeHttpServer::waitForRequests(int count, std::chrono::milliseconds limit)
     return spinUntil([&] { return m_requests.size() >= count; }, limit);
 }
 
+void FakeHttpServer::dropHeld()
+{
+    for (const QPointer<QTcpSocket>& socket : std::exchange(m_held, {}))
+        if (socket)
+            socket->disconnectFromHost();
+}
+
 void FakeHttpServer::onConnection()
 {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
@@ -326,8 +335,10 @@ void FakeHttpServer::respond(QTcpSocket* socket, const FakeRequest& request)
 void FakeHttpServer::send(QTcpSocket* socket, const FakeResponse& response)
 {
     using Kind = FakeResponse::Kind;
-    if (response.kind == Kind::hang)
+    if (response.kind == Kind::hang) {
+        m_held.append(socket);
         return;
+    }
     if (response.kind == Kind::drop) {
         socket->disconnectFromHost();
         return;

@@ -6,6 +6,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QPair>
 #include <QString>
 #include <QTcpServer>
@@ -105,6 +106,9 @@ public:
     // (only the client closes it then).
     void setKeepAlive(bool on) { m_keepAlive = on; }
     bool waitForRequests(int count, std::chrono::milliseconds limit = std::chrono::seconds(5));
+    // Closes the connections that hang() held so far, unanswered: their clients see the connection
+    // dropped, so a test ends the requests it held before it goes.
+    void dropHeld();
     void clearRequests() { m_requests.clear(); }
 
 private:
@@ -123,6 +127,7 @@ private:
     QHash<QString, Route> m_routes;  // "METHOD path"
     QList<FakeRequest> m_requests;
     QList<QTcpSocket*> m_sockets;
+    QList<QPointer<QTcpSocket>> m_held;
     QHash<QTcpSocket*, QByteArray> m_buffers;
     bool m_keepAlive = false;
 };

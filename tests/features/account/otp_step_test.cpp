@@ -209,6 +209,12 @@ TEST_F(OtpStepTest, BackAndChangeAreOffWhileVerifying)
     ASSERT_TRUE(server.waitForRequests(1));
     testing_support::spin(30ms);
     EXPECT_EQ(server.countOf("POST", api("/auth/verify-otp")), 1);
+
+    // The verify ends without an answer: Back works again.
+    server.dropHeld();
+    ASSERT_TRUE(waitFor([&] { return !step->verifying(); }));
+    step->backButton()->activate();
+    EXPECT_EQ(backs, 1);
 }
 
 TEST_F(OtpStepTest, ChangeAndBackRaiseTheBackEvent)

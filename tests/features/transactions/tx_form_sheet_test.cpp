@@ -367,7 +367,8 @@ TEST_F(TxSheetTest, AnEditKeepsItsWordingAfterAddAnother)
     EXPECT_NE(overlayButton("Update transaction"), nullptr);
     type(body->fields()->amountField(), "300");
     QTest::mouseClick(overlayButton("Update transaction"), Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return count("PUT", "/transactions/" + kStoredId) == 2; }));
+    ASSERT_TRUE(spinUntil([&] { return body->showsSavedPanel(); })) << "the second update saves";
+    EXPECT_EQ(count("PUT", "/transactions/" + kStoredId), 2);
     EXPECT_EQ(count("POST", "/transactions"), 0);
 }
 
