@@ -4,6 +4,7 @@
 #include "core/stall_watch.h"
 #include "core/state_error.h"
 #include "state/defaulter_meta.h"
+#include "state/ledger_source.h"
 #include "state/party_facts.h"
 #include "state/product_meta.h"
 
@@ -54,19 +55,16 @@ PartyPtr DemoStore::partyFor(const QString& id) const
 {
     // Screens ask for a party per row of lists of a hundred thousand entries.
     if (!partyIndex_)
-        partyIndex_ = indexParties(parties_);
+        partyIndex_ = indexPartyIds(parties_);
     const qsizetype at = partyIndex_->value(id, -1);
     return at < 0 ? nullptr : parties_.at(at);
 }
 
-std::shared_ptr<const QHash<QString, qsizetype>> DemoStore::indexParties(const QList<PartyPtr>& parties)
+LedgerSource DemoStore::ledgerSource() const
 {
-    auto index = std::make_shared<QHash<QString, qsizetype>>();
-    index->reserve(parties.size());
-    // Backwards, so that an id held twice keeps its first position, as a search from the front finds.
-    for (qsizetype at = parties.size() - 1; at >= 0; --at)
-        index->insert(parties.at(at)->id, at);
-    return index;
+    if (!partyIndex_)
+        partyIndex_ = indexPartyIds(parties_);
+    return {parties_, entries_, payments_, partyIndex_};
 }
 
 ProductPtr DemoStore::productFor(const QString& id) const

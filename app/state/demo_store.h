@@ -37,6 +37,7 @@ struct StockAdjustment {
 struct ReloadedList;
 class ChangeIntent;
 class EarlierRecords;
+struct LedgerSource;
 class PartyFacts;
 
 class DemoStore : public QObject, public std::enable_shared_from_this<DemoStore> {
@@ -119,6 +120,8 @@ public:
     // {"partyId", "partyType", "name", "phone"}; StateError "Select an existing party." otherwise.
     QJsonObject partyPayload(const QString& partyId) const;
     double balanceFor(const QString& partyId) const;
+    // The parties, entries and payments as they are now, to be read off the window's thread.
+    LedgerSource ledgerSource() const;
     // Each party's balance, newest entry and search keys, read once per content of the lists.
     const PartyFacts& partyFacts() const;
     // The same, for holding past a change of the lists: then only its texts may still be read.
@@ -189,7 +192,6 @@ private:
     QCoro::Task<ReloadedList> all(int list, quint64 generation, std::shared_ptr<const EarlierRecords> earlier);
     static Snapshot readSnapshot(Fetched fetched);
     static void shareIds(Snapshot& snapshot);
-    static std::shared_ptr<const QHash<QString, qsizetype>> indexParties(const QList<PartyPtr>& parties);
     void apply(Snapshot snapshot);
     // The sum of the positive balances of the parties of `kind`.
     double outstanding(PartyKind kind) const;

@@ -9,6 +9,7 @@
 #include "i18n/i18n.h"
 #include "state/defaulter_meta.h"
 #include "state/earlier_records.h"
+#include "state/ledger_source.h"
 #include "state/json_values.h"
 #include "state/list_page.h"
 #include "state/party_facts.h"
@@ -615,7 +616,7 @@ DemoStore::Snapshot DemoStore::readSnapshot(Fetched fetched)
     shareIds(s);
     // Here, off the window's thread: the party lists read it at their first build.
     s.partyFacts = PartyFacts::of(s.parties, s.entries, s.payments);
-    s.partyIndex = indexParties(s.parties);
+    s.partyIndex = indexPartyIds(s.parties);
     // After shareIds, which changes only records nothing else holds: these hold them all.
     s.earlierRecords.resize(kLists.size());
     s.earlierRecords[customers] = std::make_shared<const EarlierRecords>(s.parties.first(customerCount), QList<EntryPtr>());

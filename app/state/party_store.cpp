@@ -2,6 +2,7 @@
 
 #include "state/demo_store.h"
 #include "state/json_values.h"
+#include "state/ledger_source.h"
 #include "state/party_rules.h"
 #include "ui/tokens/format.h"
 
@@ -15,9 +16,9 @@
 
 namespace {
 
-EntryPtr paymentEntry(const DemoStore& store, const DemoPayment& payment)
+EntryPtr paymentEntry(const LedgerSource& ledger, const DemoPayment& payment)
 {
-    const PartyPtr party = store.partyFor(payment.partyId);
+    const PartyPtr party = ledger.partyFor(payment.partyId);
     const bool increases = paymentRaisesBalance(payment, party.get());
     auto entry = std::make_shared<LedgerEntry>(payment.date, QStringLiteral("payment:") + payment.id, increases,
                                                payment.notes, payment.partyId, payment.amount);
@@ -69,24 +70,29 @@ QString firstLine(const QString& text)
 
 QList<EntryPtr> PartyStore::ledgerEntries(const DemoStore& store)
 {
-    QList<EntryPtr> merged = store.entries();
+    return ledgerEntries(store.ledgerSource());
+}
+
+QList<EntryPtr> PartyStore::ledgerEntries(const LedgerSource& ledger)
+{
+    QList<EntryPtr> merged = ledger.entries;
     // The stored entries' ids, read once for all the payments (a search each would walk a large
     // shop's hundred thousand entries per payment).
     std::optional<QSet<QStringView>> storedIds;
-    for (const PaymentPtr& payment : store.payments()) {
+    for (const PaymentPtr& payment : ledger.payments) {
         if (payment->status != QLatin1String("Completed"))
             continue;
         if (payment->ledgerEntryId) {
             if (!storedIds) {
                 storedIds.emplace();
-                storedIds->reserve(store.entries().size());
-                for (const EntryPtr& entry : store.entries())
+                storedIds->reserve(ledger.entries.size());
+                for (const EntryPtr& entry : ledger.entries)
                     storedIds->insert(entry->id);
             }
             if (storedIds->contains(*payment->ledgerEntryId))
                 continue;
         }
-        merged.append(paymentEntry(store, *payment));
+        merged.append(paymentEntry(ledger, *payment));
     }
     return merged;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 
 class DemoStore;
+struct LedgerSource;
 
 enum class PartyStatus { owed, advance, settled, fresh };
 
@@ -17,6 +18,8 @@ public:
     // The stored entries, then one entry for each completed payment that has no stored entry of
     // its own (id "payment:<payment id>", raw "source" = "payment"). Those are never stored.
     static QList<EntryPtr> ledgerEntries(const DemoStore& store);
+    // The same of lists taken from the store, off the window's thread.
+    static QList<EntryPtr> ledgerEntries(const LedgerSource& ledger);
     // The payment that names a stored entry as its own (the service made the entry for it, and
     // deletes it only with the payment); null for any other entry.
     static PaymentPtr paymentOfEntry(const DemoStore& store, const QString& entryId);

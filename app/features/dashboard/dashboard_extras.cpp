@@ -2,6 +2,7 @@
 
 #include "core/stall_watch.h"
 #include "features/dashboard/dashboard_rows.h"
+#include "features/dashboard/entry_figures_aside.h"
 #include "features/dashboard/extras_model.h"
 #include "i18n/i18n.h"
 #include "platform/services.h"
@@ -70,10 +71,11 @@ void PaymentRow::setPayment(const QString& partyName, bool partyFound, const QSt
     amount_->setValue(amount);
 }
 
-DashboardExtras::DashboardExtras(std::shared_ptr<DemoStore> store, OpenSection onOpenSection,
-                                 const DashboardOpeners& openers, QWidget* parent)
+DashboardExtras::DashboardExtras(std::shared_ptr<DemoStore> store, EntryFiguresAside* entryFigures,
+                                 OpenSection onOpenSection, const DashboardOpeners& openers, QWidget* parent)
     : QWidget(parent),
       store_(std::move(store)),
+      entryFigures_(entryFigures),
       center_(NotificationCenter::instanceHandle()),
       onOpenSection_(std::move(onOpenSection))
 {
@@ -89,6 +91,7 @@ DashboardExtras::DashboardExtras(std::shared_ptr<DemoStore> store, OpenSection o
     layout->addWidget(row_);
 
     connect(store_.get(), &DemoStore::changed, this, [this] { refresh(); });
+    connect(entryFigures_, &EntryFiguresAside::ready, this, [this] { refresh(); });
     if (center_)
         connect(center_.get(), &NotificationCenter::changed, this, [this] { refresh(); });
     retranslate(this, [this] { refresh(); });
@@ -204,7 +207,7 @@ void DashboardExtras::refresh()
 {
     const stall_watch::Scope watched("dashboard extras");
     const QDateTime now = platform::clock().now();
-    const ExtrasFigures figures = extrasFiguresOf(*store_, now);
+    const ExtrasFigures figures = extrasFiguresOf(*store_, now, entryFigures_->of(now));
 
     notifications_->setSubtitle(unreadSubtitle(center_ ? center_->unreadCount() : 0));
 

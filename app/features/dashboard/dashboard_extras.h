@@ -23,17 +23,19 @@ class WideRow;
 namespace dashboard {
 
 class ActionRow;
+class EntryFiguresAside;
 class IconTile;
 class PaymentRow;
 
 // The dashboard's three extra panels: entry points to money and follow-up work, this month's
 // collections against last month's, and the scheduled payments. Follows the store and the
-// notification centre on its own; an entry point whose opener is unset is not offered.
+// notification centre on its own, and reads the entries' figures from `entryFigures`, which it
+// shares with the dashboard; an entry point whose opener is unset is not offered.
 class DashboardExtras : public QWidget {
     Q_OBJECT
 public:
-    DashboardExtras(std::shared_ptr<DemoStore> store, OpenSection onOpenSection, const DashboardOpeners& openers,
-                    QWidget* parent = nullptr);
+    DashboardExtras(std::shared_ptr<DemoStore> store, EntryFiguresAside* entryFigures, OpenSection onOpenSection,
+                    const DashboardOpeners& openers, QWidget* parent = nullptr);
 
     void refresh();
 
@@ -55,6 +57,7 @@ private:
     void open(const QString& slug) const;
 
     std::shared_ptr<DemoStore> store_;
+    EntryFiguresAside* entryFigures_;
     std::shared_ptr<NotificationCenter> center_;
     OpenSection onOpenSection_;
     WideRow* row_ = nullptr;

@@ -1,7 +1,8 @@
 #include "features/dashboard/dashboard_model.h"
 
+#include "features/dashboard/entry_figures.h"
 #include "state/demo_store.h"
-#include "state/party_facts.h"
+#include "state/ledger_source.h"
 
 #include <algorithm>
 
@@ -21,37 +22,17 @@ QString nameOr(const PartyPtr& party)
     return party ? party->name : QString();
 }
 
-QList<ActivityRow> recentOf(const DemoStore& store)
-{
-    // The newest few, equal dates in the store's order, picked in one pass: sorting a hundred
-    // thousand entries for five rows would hold up the window.
-    std::vector<std::pair<qint64, EntryPtr>> newest;
-    newest.reserve(kRecentRows + 1);
-    for (const EntryPtr& entry : store.entries()) {
-        const qint64 instant = instantOrder(entry->date);
-        if (newest.size() == size_t(kRecentRows) && instant <= newest.back().first)
-            continue;
-        auto at = std::upper_bound(newest.begin(), newest.end(), instant,
-                                   [](qint64 value, const auto& held) { return value > held.first; });
-        newest.insert(at, {instant, entry});
-        if (newest.size() > size_t(kRecentRows))
-            newest.pop_back();
-    }
-    QList<ActivityRow> rows;
-    for (const auto& [instant, entry] : newest) {
-        const PartyPtr party = store.partyFor(entry->partyId);
-        rows.append({entry->id, nameOr(party), activityKind(party.get(), entry->increases), entry->date,
-                     entry->amount, entry->increases});
-    }
-    return rows;
-}
-
 }  // namespace
 
 Figures figuresOf(const DemoStore& store, const QDateTime& now)
 {
+    return figuresOf(store, now, entryFiguresOf(store.ledgerSource(), now));
+}
+
+Figures figuresOf(const DemoStore& store, const QDateTime& now, const EntryFigures& entries)
+{
     Figures figures;
-    figures.recent = recentOf(store);
+    figures.recent = entries.recent;
 
     QList<ReminderPtr> open;
     for (const ReminderPtr& reminder : store.reminders())

@@ -64,8 +64,12 @@ struct Figures {
     Counts counts;
 };
 
+struct EntryFigures;
+
 // The lists and counts of the store as of `now` (local time).
 Figures figuresOf(const DemoStore& store, const QDateTime& now);
+// The same with what the entries give read already, for the store's lists as they are and `now`'s day.
+Figures figuresOf(const DemoStore& store, const QDateTime& now, const EntryFigures& entries);
 
 // What an entry is for its party: a supplier's purchase or payment, else a customer's credit or
 // payment (also for a party that no longer exists).

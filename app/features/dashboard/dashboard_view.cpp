@@ -4,6 +4,7 @@
 #include "features/dashboard/dashboard_extras.h"
 #include "features/dashboard/dashboard_loader.h"
 #include "features/dashboard/dashboard_model.h"
+#include "features/dashboard/entry_figures_aside.h"
 #include "features/dashboard/kpi_grid.h"
 #include "i18n/i18n.h"
 #include "platform/services.h"
@@ -128,7 +129,8 @@ DashboardWorkspaceView::DashboardWorkspaceView(std::shared_ptr<DemoStore> store,
     : QWidget(parent),
       store_(std::move(store)),
       onOpenSection_(std::move(onOpenSection)),
-      loader_(new DashboardLoader(this))
+      loader_(new DashboardLoader(this)),
+      entryFigures_(new EntryFiguresAside(store_, this))
 {
     setObjectName(QStringLiteral("section-dashboard"));
     auto* column = new QVBoxLayout(this);
@@ -143,7 +145,7 @@ DashboardWorkspaceView::DashboardWorkspaceView(std::shared_ptr<DemoStore> store,
     column->addSpacing(AppSpacing::s16);
     column->addWidget(buildFollowUps());
     column->addSpacing(AppSpacing::s16);
-    extras_ = new DashboardExtras(store_, onOpenSection_, openers);
+    extras_ = new DashboardExtras(store_, entryFigures_, onOpenSection_, openers);
     column->addWidget(extras_);
     column->addSpacing(AppSpacing::s16);
     column->addWidget(buildGlance());
@@ -154,6 +156,7 @@ DashboardWorkspaceView::DashboardWorkspaceView(std::shared_ptr<DemoStore> store,
         loader_->scheduleReload();
     });
     connect(loader_, &DashboardLoader::changed, this, [this] { refresh(); });
+    connect(entryFigures_, &EntryFiguresAside::ready, this, [this] { refresh(); });
     retranslate(this, [this] { refresh(); });
     loader_->load();
 }
@@ -324,7 +327,8 @@ ActionRow* DashboardWorkspaceView::quickAction(const QString& label) const
 void DashboardWorkspaceView::refresh()
 {
     const stall_watch::Scope watched("dashboard figures");
-    const Figures figures = figuresOf(*store_, platform::clock().now());
+    const QDateTime now = platform::clock().now();
+    const Figures figures = figuresOf(*store_, now, entryFigures_->of(now));
     const DashboardLoader& loaded = *loader_;
 
     errorRow_->setVisible(loaded.error().has_value());

@@ -21,6 +21,7 @@ class StatTile;
 namespace dashboard {
 
 class DashboardExtras;
+class EntryFiguresAside;
 class KpiGrid;
 
 // A list of at most `limit` rows, or its compact empty state.
@@ -61,6 +62,7 @@ public:
     // The quick action of that label, or null when it is not offered.
     dashboard::ActionRow* quickAction(const QString& label) const;
     dashboard::DashboardExtras* extras() const { return extras_; }
+    dashboard::EntryFiguresAside* entryFigures() const { return entryFigures_; }
     StatTile* count(int index) const { return counts_.value(index); }
 
 private:
@@ -77,6 +79,7 @@ private:
     std::shared_ptr<DemoStore> store_;
     dashboard::OpenSection onOpenSection_;
     DashboardLoader* loader_;
+    dashboard::EntryFiguresAside* entryFigures_;
     QWidget* errorRow_ = nullptr;
     InlineNotice* errorNotice_ = nullptr;
     AppButton* retry_ = nullptr;

@@ -1,9 +1,10 @@
 #include "features/dashboard/extras_model.h"
 
+#include "features/dashboard/entry_figures.h"
 #include "i18n/i18n.h"
 #include "i18n/plural.h"
 #include "state/demo_store.h"
-#include "state/party_store.h"
+#include "state/ledger_source.h"
 #include "ui/calendar_names.h"
 #include "ui/compact_money.h"
 
@@ -28,29 +29,16 @@ bool dueSoon(const QDateTime& date, const QDateTime& now)
 
 ExtrasFigures extrasFiguresOf(const DemoStore& store, const QDateTime& now)
 {
+    return extrasFiguresOf(store, now, entryFiguresOf(store.ledgerSource(), now));
+}
+
+ExtrasFigures extrasFiguresOf(const DemoStore& store, const QDateTime& now, const EntryFigures& entries)
+{
     ExtrasFigures figures;
-    const MonthWindow thisMonth = monthOf(now);
-    const MonthWindow lastMonth = monthOf(now, 1);
-    figures.month = thisMonth.start.date();
-    // Compared as instants: turning each of a hundred thousand dates into local time would ask the
-    // zone database every time.
-    const qint64 thisStart = thisMonth.start.toMSecsSinceEpoch(), thisEnd = thisMonth.end.toMSecsSinceEpoch();
-    const qint64 lastStart = lastMonth.start.toMSecsSinceEpoch(), lastEnd = lastMonth.end.toMSecsSinceEpoch();
-    // The merged ledger: a completed payment without a stored entry is money moved too.
-    for (const EntryPtr& entry : PartyStore::ledgerEntries(store)) {
-        if (entry->increases || !entry->date.isValid())
-            continue;  // credit given and purchases on credit are no money moved
-        const qint64 instant = entry->date.toMSecsSinceEpoch();
-        const bool inThisMonth = instant >= thisStart && instant < thisEnd;
-        if (!inThisMonth && !(instant >= lastStart && instant < lastEnd))
-            continue;
-        const PartyPtr party = store.partyFor(entry->partyId);
-        const bool supplier = party && party->kind == PartyKind::supplier;
-        if (inThisMonth)
-            (supplier ? figures.paidOut : figures.collected) += Money::fromRupees(entry->amount);
-        else if (!supplier)
-            figures.lastMonthCollected += Money::fromRupees(entry->amount);
-    }
+    figures.month = monthOf(now).start.date();
+    figures.collected = entries.collected;
+    figures.paidOut = entries.paidOut;
+    figures.lastMonthCollected = entries.lastMonthCollected;
     figures.net = figures.collected - figures.paidOut;
     if (figures.lastMonthCollected > Money())
         figures.growth = double((figures.collected - figures.lastMonthCollected).paise())

@@ -40,7 +40,11 @@ struct ExtrasFigures {
     int dueSoon = 0;
 };
 
+struct EntryFigures;
+
 ExtrasFigures extrasFiguresOf(const DemoStore& store, const QDateTime& now);
+// The same with what the entries give read already, for the store's lists as they are and `now`'s day.
+ExtrasFigures extrasFiguresOf(const DemoStore& store, const QDateTime& now, const EntryFigures& entries);
 
 // Whether a payment dated `date` is due within the week from today's midnight (overdue ones too).
 bool dueSoon(const QDateTime& date, const QDateTime& now);

@@ -7,6 +7,7 @@
 #include "features/dashboard/dashboard_loader.h"
 #include "features/dashboard/dashboard_model.h"
 #include "features/dashboard/dashboard_view.h"
+#include "features/dashboard/entry_figures_aside.h"
 #include "features/dashboard/kpi_grid.h"
 
 #include "i18n/i18n.h"
@@ -29,6 +30,7 @@
 #include "ui/wide_row.h"
 
 #include <QElapsedTimer>
+#include <QSignalSpy>
 
 namespace state_test {
 namespace {
@@ -314,6 +316,48 @@ TEST_F(DashboardViewTest, TheExtrasShowTheMonthAndThePendingPayments)
     EXPECT_TRUE(extras->layoutRow()->sideBySide());
     extras->layoutRow()->resize(979, 800);
     EXPECT_FALSE(extras->layoutRow()->sideBySide());
+}
+
+// A large shop's entry figures are read on a worker: the panels show what the window's thread
+// would have worked out, and figures of content the store no longer holds are never shown.
+TEST_F(DashboardViewTest, EntryFiguresReadOnAWorkerShowTheStoresCurrentContentOnly)
+{
+    EntryFiguresAside::setAsideFrom(1);
+    const std::shared_ptr<void> restore(nullptr, [](void*) { EntryFiguresAside::setAsideFrom(5000); });
+    answer(1, 1);
+    open();
+    ASSERT_TRUE(settled());
+    DashboardExtras* extras = view->extras();
+    ASSERT_TRUE(spinUntil([&] { return view->recent()->shownRows() == kRecentRows; }));
+    EXPECT_EQ(view->recent()->row(0)->title()->text(), "Unknown party");
+    EXPECT_EQ(view->recent()->row(0)->subtitle()->text(), "Payment received · 13/03/2026");
+    EXPECT_EQ(view->recent()->row(1)->title()->text(), "Mill Traders");
+    EXPECT_EQ(extras->growthTile(0)->valueLabel()->text(), "₹1,200");
+    EXPECT_EQ(extras->growthTile(1)->valueLabel()->text(), "₹600");
+    EXPECT_EQ(extras->trendText()->text(), "Your collections are 200% up compared to last month (₹400).");
+
+    // Two changes in one turn: the worker for the first is still reading when the second comes.
+    const auto received = [](const char* id, double amount) {
+        auto payment = std::make_shared<DemoPayment>();
+        payment->id = QString::fromLatin1(id);
+        payment->partyId = QStringLiteral("c1");
+        payment->amount = amount;
+        payment->date = at(2026, 3, 14, 12, 0);
+        payment->direction = QStringLiteral("Received");
+        payment->status = QStringLiteral("Completed");
+        return payment;
+    };
+    QSignalSpy taken(view->entryFigures(), &EntryFiguresAside::ready);
+    store->appendPayment(received("y8", 300.25));
+    store->notifyListeners();
+    store->appendPayment(received("y9", 49.50));
+    store->notifyListeners();
+    ASSERT_TRUE(spinUntil([&] { return !taken.isEmpty(); }));
+    ASSERT_TRUE(testing_support::detachedTasksEnd());
+    // 1,200 + 300.25 + 49.50; the first change's 1,500.25 was dropped, never shown.
+    EXPECT_EQ(taken.size(), 1);
+    EXPECT_EQ(extras->growthTile(0)->valueLabel()->text(), "₹1,549.75");
+    EXPECT_EQ(extras->growthTile(2)->valueLabel()->text(), "₹949.75");
 }
 
 }  // namespace

@@ -1,0 +1,60 @@
+#include "features/dashboard/entry_figures_aside.h"
+
+#include "core/detached_task.h"
+#include "core/stall_watch.h"
+#include "state/demo_store.h"
+#include "state/ledger_source.h"
+
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace dashboard {
+namespace {
+
+// A large shop's pass over every entry holds the window's thread for tens of milliseconds.
+qsizetype asideFrom = 5000;
+
+}  // namespace
+
+void EntryFiguresAside::setAsideFrom(qsizetype entries)
+{
+    asideFrom = entries;
+}
+
+EntryFiguresAside::EntryFiguresAside(std::shared_ptr<DemoStore> store, QObject* parent)
+    : QObject(parent), store_(std::move(store))
+{
+}
+
+const EntryFigures& EntryFiguresAside::of(const QDateTime& now)
+{
+    const Key key{store_->contentGeneration(), now.date()};
+    if (read_ == key || reading_ == key)
+        return figures_;
+    if (store_->entries().size() < asideFrom) {
+        const stall_watch::Scope watched("dashboard entry figures");
+        figures_ = entryFiguresOf(store_->ledgerSource(), now);
+        read_ = key;
+        return figures_;
+    }
+    reading_ = key;
+    runDetached(readAside(this, key, store_->ledgerSource(), now), QStringLiteral("dashboard figures"));
+    return figures_;
+}
+
+QCoro::Task<> EntryFiguresAside::readAside(QPointer<EntryFiguresAside> self, Key key, LedgerSource ledger, QDateTime now)
+{
+    QFuture<EntryFigures> reading =
+        QtConcurrent::run([ledger = std::move(ledger), now] { return entryFiguresOf(ledger, now); });
+    EntryFigures figures = co_await reading;
+    if (!self || self->reading_ != key)
+        co_return;  // gone, or a newer content is being read
+    self->reading_.reset();
+    if (self->store_->contentGeneration() != key.content)
+        co_return;  // changed since, and nobody has asked for the new content yet: the next ask reads it
+    self->figures_ = std::move(figures);
+    self->read_ = key;
+    emit self->ready();
+}
+
+}  // namespace dashboard

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "features/dashboard/entry_figures.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+
+class DemoStore;
+struct LedgerSource;
+
+namespace dashboard {
+
+// The entry figures of the store's content, kept for the dashboard's panels to share. A large
+// shop's are read on a worker from the lists as they were, and taken only while the store still
+// holds that content on that day: a newer content's figures are on their way then.
+class EntryFiguresAside : public QObject {
+    Q_OBJECT
+public:
+    explicit EntryFiguresAside(std::shared_ptr<DemoStore> store, QObject* parent = nullptr);
+
+    // The figures of the store's content on `now`'s day: read at once for a small shop; for a
+    // large one the last taken (none at first) while a worker reads the current ones, which
+    // ready() announces.
+    const EntryFigures& of(const QDateTime& now);
+    // From this many entries the figures are read on a worker. Tests lower it.
+    static void setAsideFrom(qsizetype entries);
+
+signals:
+    void ready();
+
+private:
+    struct Key {
+        quint64 content = 0;
+        QDate day;
+        bool operator==(const Key&) const = default;
+    };
+    static QCoro::Task<> readAside(QPointer<EntryFiguresAside> self, Key key, LedgerSource ledger, QDateTime now);
+
+    std::shared_ptr<DemoStore> store_;
+    EntryFigures figures_;
+    std::optional<Key> read_;     // of figures_
+    std::optional<Key> reading_;  // on a worker
+};
+
+}  // namespace dashboard
