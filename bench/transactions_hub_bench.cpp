@@ -33,8 +33,19 @@ int main(int argc, char** argv)
     using namespace transactions;
     const QDate today = platform::clock().today();
 
-    QList<HubRow> index;
+    HubIndex index;
     const double build = bench::medianMs(runs, [&] { index = indexEntries(*shop.store); });
+    // A save's way in: one new entry among the hundred thousand, the rest the same records.
+    const EntryIndexSource indexed{shop.store->parties(), shop.store->entries(), shop.store->payments()};
+    EntryIndexSource saved = indexed;
+    saved.entries.append(std::make_shared<LedgerEntry>(*indexed.entries.constFirst()));
+    saved.entries.last()->id = QStringLiteral("saved-entry");
+    std::optional<HubIndex> updated;
+    const double update = bench::medianMs(runs, [&] { updated = updatedIndex(index, indexed, saved); });
+    if (!updated || updated->rows.size() != index.rows.size() + 1) {
+        std::fputs("transactions hub bench: the index was not updated for one entry\n", stderr);
+        return 1;
+    }
     HubFilters filters;
     HubView view;
     const double all = bench::medianMs(runs, [&] { view = hubView(index, filters, today); });
@@ -72,6 +83,7 @@ int main(int argc, char** argv)
     const double refreshAll = bench::medianMs(runs, [&] { hub->clearFilters(); });
 
     std::printf("Index of every entry on a store change:              %.1f ms\n", build);
+    std::printf("The index brought up to date for one saved entry:     %.1f ms\n", update);
     std::printf("All entries, figures and counts:                      %.1f ms\n", all);
     std::printf("One keystroke's re-filter (\"Customer 123\", %lld rows): %.1f ms\n",
                 static_cast<long long>(matching), keystroke);

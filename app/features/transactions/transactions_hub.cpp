@@ -231,7 +231,7 @@ void TransactionsHub::reindex()
     entryPayments_ = PartyStore::paymentsByEntry(*store_);
     EntryIndexSource source{store_->parties(), store_->entries(), store_->payments()};
     // A few entries changed (a save, the reload after it): the rows of the others stay.
-    std::optional<QList<HubRow>> updated;
+    std::optional<HubIndex> updated;
     if (!indexPending_ && indexedSource_) {
         const stall_watch::Scope watched("hub index update");
         updated = updatedIndex(index_, *indexedSource_, source);
@@ -257,17 +257,17 @@ QCoro::Task<> TransactionsHub::indexAside(UiGuard<TransactionsHub> hub, quint64 
 {
     hub->indexPending_ = true;
     EntryIndexSource source{hub->store_->parties(), hub->store_->entries(), hub->store_->payments()};
-    QFuture<QList<HubRow>> building = QtConcurrent::run([source] { return indexEntries(source); });
-    QList<HubRow> built = co_await building;
+    QFuture<HubIndex> building = QtConcurrent::run([source] { return indexEntries(source); });
+    HubIndex built = co_await building;
     // A large index takes a while to let go of too: a worker does it.
-    const auto release = [](QList<HubRow> rows) {
-        QThreadPool::globalInstance()->start([rows = std::move(rows)]() mutable { rows.clear(); });
+    const auto release = [](HubIndex index) {
+        QThreadPool::globalInstance()->start([rows = std::move(index.rows)]() mutable { rows.clear(); });
     };
     if (!hub || hub->indexedGeneration_ != generation) {
         release(std::move(built));  // a newer index is on its way, or the hub is gone
         co_return;
     }
-    QList<HubRow> old = std::exchange(hub->index_, std::move(built));
+    HubIndex old = std::exchange(hub->index_, std::move(built));
     hub->indexedSource_ = std::move(source);
     hub->indexPending_ = false;
     hub->refresh();
@@ -333,7 +333,7 @@ void TransactionsHub::refresh()
 
     table_->setRows(view_.rows);
     // Not "No transactions" while the first index of a large shop is being built.
-    table_->setVisible(!(indexPending_ && index_.isEmpty()));
+    table_->setVisible(!(indexPending_ && index_.rows.isEmpty()));
     if (emptyShowsFiltered_ != filtered) {
         emptyShowsFiltered_ = filtered;
         const UiGuard<TransactionsHub> self(this);

@@ -75,7 +75,7 @@ private:
     std::function<void(const QString&)> openParty_;
     TransactionFormOpeners forms_;
     HubFilters filters_;
-    QList<HubRow> index_;
+    HubIndex index_;
     // Entries the service made for payments: deleted only with their payment.
     QHash<QString, PaymentPtr> entryPayments_;
     std::optional<quint64> indexedGeneration_;  // of the index built or being built

@@ -77,6 +77,8 @@ TransactionsHubTable::TransactionsHubTable(HubRowActions actions, QWidget* paren
     setRowActions(rowActions);
     setOnRowTap(actions.open);
     setInitialSort(dateColumn, false);
+    // The hub's rows come newest first, by the time the Date heading sorts by.
+    setRowsComeSorted(dateColumn, false);
 }
 
 QList<AppColumn<HubRow>> TransactionsHubTable::columns()

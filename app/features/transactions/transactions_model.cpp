@@ -120,12 +120,24 @@ quint64 prefixKey(const QString& id)
 
 }  // namespace
 
-QList<HubRow> indexEntries(const DemoStore& store)
+void HubTotals::count(const IndexedEntry& row, int sign)
+{
+    const Money amount = Money::fromRupees(row.amount);
+    if (row.got) {
+        gotCount += sign;
+        gotSum += sign > 0 ? amount : -amount;
+    } else {
+        gaveCount += sign;
+        gaveSum += sign > 0 ? amount : -amount;
+    }
+}
+
+HubIndex indexEntries(const DemoStore& store)
 {
     return indexEntries(EntryIndexSource{store.parties(), store.entries(), store.payments()});
 }
 
-QList<HubRow> indexEntries(const EntryIndexSource& store)
+HubIndex indexEntries(const EntryIndexSource& store)
 {
     const QChar blank(QLatin1Char(' '));
     const QList<PartyPtr>& storeParties = store.parties;
@@ -202,7 +214,7 @@ QList<HubRow> indexEntries(const EntryIndexSource& store)
         else
             row.directionLabel = entry->increases ? QStringLiteral("You Gave") : QStringLiteral("You Got");
         row.day = entry->date.date();
-        row.time = entry->date.toMSecsSinceEpoch();
+        row.time = timeKey(entry->date);
         row.got = isGotEntry(*entry);
 
         QString& text = block->text;
@@ -225,12 +237,13 @@ QList<HubRow> indexEntries(const EntryIndexSource& store)
     }
     // The text no longer grows: the views may point into it now.
     const QString& text = block->text;
-    QList<HubRow> index;
-    index.reserve(qsizetype(order.size()));
+    HubIndex index;
+    index.rows.reserve(qsizetype(order.size()));
     for (size_t at = 0; at < order.size(); ++at) {
         IndexedEntry& row = block->rows[at];
         row.haystack = QStringView(text).mid(spans[at].first, spans[at].second);
-        index.append(HubRow(block, &row));
+        index.totals.count(row);
+        index.rows.append(HubRow(block, &row));
     }
     return index;
 }
@@ -317,10 +330,23 @@ bool listedBefore(const LedgerEntry& a, const LedgerEntry& b)
     return at != bt ? at > bt : a.id.compare(b.id) > 0;
 }
 
+// Where `entry` is listed in `rows`, found by its place in the order: a few rows read rather than
+// every row, which after a reload are no longer in the processor's cache.
+qsizetype rowOf(const QList<HubRow>& rows, const LedgerEntry* entry)
+{
+    const auto from = std::partition_point(rows.cbegin(), rows.cend(),
+                                           [entry](const HubRow& row) { return listedBefore(*row->entry, *entry); });
+    for (auto at = from; at != rows.cend() && !listedBefore(*entry, *(*at)->entry); ++at) {
+        if ((*at)->entry.get() == entry)
+            return at - rows.cbegin();
+    }
+    return -1;
+}
+
 }  // namespace
 
-std::optional<QList<HubRow>> updatedIndex(const QList<HubRow>& index, const EntryIndexSource& indexed,
-                                          const EntryIndexSource& now)
+std::optional<HubIndex> updatedIndex(const HubIndex& index, const EntryIndexSource& indexed,
+                                     const EntryIndexSource& now)
 {
     if (!sameForRows(indexed.parties, now.parties))
         return std::nullopt;
@@ -334,6 +360,17 @@ std::optional<QList<HubRow>> updatedIndex(const QList<HubRow>& index, const Entr
         return std::nullopt;
     if (gone.empty() && came.empty())
         return index;
+
+    HubIndex updated{QList<HubRow>(), index.totals};
+    std::vector<qsizetype> goneRows;
+    for (const LedgerEntry* entry : gone) {
+        const qsizetype at = rowOf(index.rows, entry);
+        if (at < 0)
+            return std::nullopt;  // not where its place says: the index is not the one of `indexed`
+        goneRows.push_back(at);
+        updated.totals.count(*index.rows[at], -1);
+    }
+    std::sort(goneRows.begin(), goneRows.end());
 
     EntryIndexSource cameSource;
     QSet<QString> cameParties;
@@ -349,19 +386,41 @@ std::optional<QList<HubRow>> updatedIndex(const QList<HubRow>& index, const Entr
             cameSource.parties.append(party);
     }
     cameSource.payments = now.payments;
-    const QList<HubRow> cameRows = indexEntries(cameSource);
-    QList<HubRow> updated;
-    updated.reserve(index.size() + cameRows.size());
-    qsizetype next = 0;
-    for (const HubRow& row : index) {
-        if (std::binary_search(gone.begin(), gone.end(), row->entry.get()))
-            continue;
-        while (next < cameRows.size() && listedBefore(*cameRows[next]->entry, *row->entry))
-            updated.append(cameRows[next++]);
-        updated.append(row);
+    const HubIndex cameIndex = indexEntries(cameSource);
+    updated.totals.gotCount += cameIndex.totals.gotCount;
+    updated.totals.gaveCount += cameIndex.totals.gaveCount;
+    updated.totals.gotSum += cameIndex.totals.gotSum;
+    updated.totals.gaveSum += cameIndex.totals.gaveSum;
+
+    // The rows between the changed places are taken over in runs, without reading them.
+    std::vector<std::pair<qsizetype, HubRow>> inserts;  // before the row at .first
+    for (const HubRow& row : cameIndex.rows) {
+        const auto at = std::partition_point(index.rows.cbegin(), index.rows.cend(), [&row](const HubRow& held) {
+            return !listedBefore(*row->entry, *held->entry);
+        });
+        inserts.emplace_back(at - index.rows.cbegin(), row);
     }
-    while (next < cameRows.size())
-        updated.append(cameRows[next++]);
+    updated.rows.reserve(index.rows.size() - qsizetype(goneRows.size()) + cameIndex.rows.size());
+    qsizetype from = 0;
+    size_t nextGone = 0;
+    size_t nextCame = 0;
+    const auto takeUpTo = [&](qsizetype end) {
+        for (; from < end; ++from)
+            updated.rows.append(index.rows[from]);
+    };
+    while (nextGone < goneRows.size() || nextCame < inserts.size()) {
+        const qsizetype goneAt = nextGone < goneRows.size() ? goneRows[nextGone] : index.rows.size();
+        const qsizetype cameAt = nextCame < inserts.size() ? inserts[nextCame].first : index.rows.size();
+        if (cameAt <= goneAt) {
+            takeUpTo(cameAt);
+            updated.rows.append(inserts[nextCame++].second);
+        } else {
+            takeUpTo(goneAt);
+            from = goneAt + 1;
+            ++nextGone;
+        }
+    }
+    takeUpTo(index.rows.size());
     return updated;
 }
 
@@ -396,16 +455,32 @@ bool matchesFilters(const IndexedEntry& row, const HubFilters& filters, const st
     return matchesNeedle(row, filters, range, needle.isEmpty() ? nullptr : &matcher, ignoreDir);
 }
 
-HubView hubView(const QList<HubRow>& index, const HubFilters& filters, QDate today)
+HubView hubView(const HubIndex& index, const HubFilters& filters, QDate today)
 {
     HubView view;
     const std::optional<DateRange> range = presetRange(filters, today);
     const QString needle = needleOf(filters);
+    if (needle.isEmpty() && !filters.type && !filters.method && !range) {
+        // No filter but perhaps the direction: the index's totals, and without a direction its rows.
+        view.gotCount = index.totals.gotCount;
+        view.gaveCount = index.totals.gaveCount;
+        view.gotSum = index.totals.gotSum;
+        view.gaveSum = index.totals.gaveSum;
+        if (filters.direction == DirFilter::all) {
+            view.rows = index.rows;
+            return view;
+        }
+        for (const HubRow& row : index.rows) {
+            if (row->got == (filters.direction == DirFilter::got))
+                view.rows.append(row);
+        }
+        return view;
+    }
     // One skip table for the whole list, not one search set up per row.
     const QStringMatcher matcher(needle);
     const QStringMatcher* search = needle.isEmpty() ? nullptr : &matcher;
-    view.rows.reserve(index.size());
-    for (const HubRow& row : index) {
+    view.rows.reserve(index.rows.size());
+    for (const HubRow& row : index.rows) {
         if (!matchesNeedle(*row, filters, range, search, true))
             continue;
         if (row->got) {

@@ -62,12 +62,32 @@ struct IndexedEntry {
     // that made the row (rows share the index's one block of storage).
     QStringView haystack;
     QDate day;
-    // The entry's date in milliseconds since the epoch, as its heading sorts by it: worked out
-    // once here, as a local time's conversion costs a zone lookup each time.
+    // The entry's date in milliseconds since the epoch, as its heading sorts by it and the rows
+    // come (an invalid date as the least): worked out once here, as a local time's conversion
+    // costs a zone lookup each time.
     qint64 time = 0;
     bool got = false;
 };
 using HubRow = std::shared_ptr<const IndexedEntry>;
+
+// How many rows are money got and given, and their sums.
+struct HubTotals {
+    int gotCount = 0;
+    int gaveCount = 0;
+    Money gotSum;
+    Money gaveSum;
+
+    // Counts the row in (+1) or out (-1).
+    void count(const IndexedEntry& row, int sign = 1);
+    bool operator==(const HubTotals&) const = default;
+};
+
+// The rows of every stored entry, newest first, with the totals of them all: what the key figures
+// show without a filter, kept with the rows so that the unfiltered hub reads no row for them.
+struct HubIndex {
+    QList<HubRow> rows;
+    HubTotals totals;
+};
 
 // What an index reads of the store: its lists as they were at one moment (copies share the
 // store's, and keep them while the store moves on), so that it can be built on a worker.
@@ -80,15 +100,16 @@ struct EntryIndexSource {
 // The store's entries, newest first (equal times: the greater id first), with their details.
 // Every row of one index lives in one shared block: no allocation per row. It reads only the
 // records, never the store, so it may run off the window's thread.
-QList<HubRow> indexEntries(const DemoStore& store);
-QList<HubRow> indexEntries(const EntryIndexSource& store);
+HubIndex indexEntries(const DemoStore& store);
+HubIndex indexEntries(const EntryIndexSource& store);
 
 // `index`, built from `indexed`, brought up to `now` when only a few entries came or went (a save,
-// and the reload after it, which keeps the records the service sent unchanged): the same rows as
-// indexEntries(now) without reading every entry again. None when more changed, or anything the
-// rows read of the parties (name, phone, kind) or, for entries without stored JSON, the payments.
-std::optional<QList<HubRow>> updatedIndex(const QList<HubRow>& index, const EntryIndexSource& indexed,
-                                          const EntryIndexSource& now);
+// and the reload after it, which keeps the records the service sent unchanged): the same rows and
+// totals as indexEntries(now) without reading every entry again. None when more changed, or
+// anything the rows read of the parties (name, phone, kind) or, for entries without stored JSON,
+// the payments.
+std::optional<HubIndex> updatedIndex(const HubIndex& index, const EntryIndexSource& indexed,
+                                     const EntryIndexSource& now);
 
 // Whether the entry passes the filters; the direction is skipped with `ignoreDir`.
 bool matchesFilters(const IndexedEntry& row, const HubFilters& filters, const std::optional<DateRange>& range,
@@ -105,7 +126,7 @@ struct HubView {
     int entryCount() const { return gotCount + gaveCount; }
 };
 
-HubView hubView(const QList<HubRow>& index, const HubFilters& filters, QDate today);
+HubView hubView(const HubIndex& index, const HubFilters& filters, QDate today);
 
 // The grey line under the party's name: "3 items", "1 item · Diwali stock", the note, or
 // "No note"; translated.

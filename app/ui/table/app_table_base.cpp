@@ -95,6 +95,11 @@ void AppTableBase::setInitialSort(std::optional<int> column, bool ascending)
     resort();
 }
 
+void AppTableBase::setRowsComeSorted(int column, bool ascending)
+{
+    rowsComeSorted_ = std::pair(column, ascending);
+}
+
 void AppTableBase::clearSort()
 {
     if (!sortColumn_)
@@ -260,7 +265,8 @@ void AppTableBase::resort()
     order_.resize(rowCount_);
     std::iota(order_.begin(), order_.end(), 0);
     // A stored column that no longer exists, or has no key, leaves the given order.
-    if (sortColumn_ && *sortColumn_ >= 0 && *sortColumn_ < columns_.size() && columns_[*sortColumn_].sortable) {
+    const bool given = sortColumn_ && rowsComeSorted_ == std::pair(*sortColumn_, ascending_);
+    if (!given && sortColumn_ && *sortColumn_ >= 0 && *sortColumn_ < columns_.size() && columns_[*sortColumn_].sortable) {
         const int column = *sortColumn_;
         QList<QVariant> keys(rowCount_);
         for (int r = 0; r < rowCount_; ++r)

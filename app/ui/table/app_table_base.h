@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 
 class AppButton;
 class EmptyState;
@@ -54,6 +55,9 @@ public:
     void setInitialSort(std::optional<int> column, bool ascending);
     // Drops the heading sort the user chose: the rows return to the owner's order.
     void clearSort();
+    // The owner gives its rows in that column's order, ties in the order a sort must keep: sorted
+    // by that heading that way, the rows stay as given and no key is read.
+    void setRowsComeSorted(int column, bool ascending);
 
     // Minimum width W = A + 32 + fixed columns (width + 12) + flexible columns (flex × 46).
     int minimumTableWidth() const;
@@ -144,6 +148,7 @@ private:
     int rowsHeight_ = 0;
     std::optional<int> sortColumn_;
     bool ascending_ = true;
+    std::optional<std::pair<int, bool>> rowsComeSorted_;  // column, ascending
     bool shown_ = false;
     TableModel* model_;
     TablePictures* pictures_;

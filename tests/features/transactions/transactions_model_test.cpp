@@ -76,7 +76,7 @@ TEST_F(HubModel, DirectionNarrowsTheRowsButNotTheFigures)
         entryJson("s-buy", "s1", "debit", 1000, "2026-03-06T10:00:00"),
     };
     reload();
-    const QList<HubRow> index = indexEntries(*store);
+    const HubIndex index = indexEntries(*store);
 
     HubFilters filters;
     const HubView all = hubView(index, filters, kToday);
@@ -97,7 +97,7 @@ TEST_F(HubModel, DirectionNarrowsTheRowsButNotTheFigures)
     EXPECT_EQ(idsOf(gave.rows), (QStringList{"v1", "s-buy"}));
 
     QHash<QString, QString> labels;
-    for (const HubRow& row : index)
+    for (const HubRow& row : index.rows)
         labels.insert(row->entry->id, row->directionLabel);
     EXPECT_EQ(labels.value("g1"), "You Got");
     EXPECT_EQ(labels.value("v1"), "You Gave");
@@ -141,7 +141,7 @@ TEST_F(HubModel, SearchLooksThroughPartyNoteReferenceModeAndItems)
     EXPECT_FALSE(HubFilters{}.hasFilters());
 
     // The removed party is listed, with nothing of it in the search text.
-    const QList<HubRow> index = indexEntries(*store);
+    const QList<HubRow> index = indexEntries(*store).rows;
     const auto gone = std::find_if(index.begin(), index.end(), [](const HubRow& row) { return row->entry->id == "gone"; });
     ASSERT_NE(gone, index.end());
     EXPECT_EQ((*gone)->partyName, std::nullopt);
@@ -222,7 +222,7 @@ TEST_F(HubModel, PartyCellCaptions)
     };
     reload();
     QStringList captions;
-    for (const HubRow& row : indexEntries(*store))
+    for (const HubRow& row : indexEntries(*store).rows)
         captions.append(partyCellCaption(*row));
     EXPECT_EQ(captions, (QStringList{"1 item · Diwali", "3 items", "Paid in cash", "No note"}));
 }
@@ -239,36 +239,45 @@ QStringList rowsRead(const QList<HubRow>& rows)
 }
 
 // A save and the reload after it change a few entries: the index is brought up to date without
-// reading the rest again, with the rows a full build gives. A renamed party, or many changed
-// entries, leave it to a full build.
+// reading the rest again, with the rows a full build gives and its totals adjusted for the rows
+// that came and went. A renamed party, or many changed entries, leave it to a full build.
 TEST_F(HubModel, AnIndexUpdatedForAFewEntriesIsTheOneBuiltInFull)
 {
+    // Got: e2 ₹20.05. Gave: e3 ₹30.10 and the purchase e1 ₹10.25.
     const QJsonArray start{
-        entryJson("e3", "c1", "debit", 30, "2026-03-09T10:00:00", {{"remark", "Rice"}}),
-        entryJson("e2", "c2", "credit", 20, "2026-03-08T10:00:00", {{"paymentMode", "upi"}}),
-        entryJson("e1", "s1", "debit", 10, "2026-03-07T10:00:00"),
+        entryJson("e3", "c1", "debit", 30.10, "2026-03-09T10:00:00", {{"remark", "Rice"}}),
+        entryJson("e2", "c2", "credit", 20.05, "2026-03-08T10:00:00", {{"paymentMode", "upi"}}),
+        entryJson("e1", "s1", "debit", 10.25, "2026-03-07T10:00:00"),
     };
     struct Case {
         const char* name;
         std::function<void(QJsonArray& customers, QJsonArray& entries)> change;
         bool updated;
+        int gotCount = 0;
+        const char* gotSum = "";
+        int gaveCount = 0;
+        const char* gaveSum = "";
     };
     const QList<Case> cases{
         {"a new entry between two", [](QJsonArray&, QJsonArray& e) {
-             e.append(entryJson("e9", "c2", "debit", 90, "2026-03-08T12:00:00", {{"remark", "Oil"}}));
-         }, true},
+             e.append(entryJson("e9", "c2", "debit", 90.45, "2026-03-08T12:00:00", {{"remark", "Oil"}}));
+         }, true, 1, "20.05", 3, "130.80"},
         {"a new entry at the same time as another, with a greater id", [](QJsonArray&, QJsonArray& e) {
-             e.append(entryJson("e4", "c1", "credit", 40, "2026-03-09T10:00:00"));
-         }, true},
+             e.append(entryJson("e4", "c1", "credit", 40.30, "2026-03-09T10:00:00"));
+         }, true, 2, "60.35", 2, "40.35"},
         {"an entry gone and one edited", [](QJsonArray&, QJsonArray& e) {
              e.removeAt(2);
-             e.replace(0, entryJson("e3", "c1", "debit", 35, "2026-03-06T10:00:00", {{"remark", "Dal"}}));
-         }, true},
+             e.replace(0, entryJson("e3", "c1", "debit", 35.15, "2026-03-06T10:00:00", {{"remark", "Dal"}}));
+         }, true, 1, "20.05", 1, "35.15"},
+        {"an edit that turns given money into got", [](QJsonArray&, QJsonArray& e) {
+             e.replace(0, entryJson("e3", "c1", "credit", 30.10, "2026-03-09T10:00:00", {{"remark", "Rice"}}));
+         }, true, 2, "50.15", 1, "10.25"},
+        {"every entry gone", [](QJsonArray&, QJsonArray& e) { e = QJsonArray(); }, true, 0, "0.00", 0, "0.00"},
         {"a party's balance changed", [](QJsonArray& c, QJsonArray&) {
              QJsonObject asha = c[0].toObject();
              asha.insert("balance", 500);
              c.replace(0, asha);
-         }, true},
+         }, true, 1, "20.05", 2, "40.35"},
         {"a party renamed", [](QJsonArray& c, QJsonArray&) {
              QJsonObject asha = c[0].toObject();
              asha.insert("name", "Asha General Stores");
@@ -286,16 +295,31 @@ TEST_F(HubModel, AnIndexUpdatedForAFewEntriesIsTheOneBuiltInFull)
                                obj(R"({"_id": "c2", "name": "Ravi Kumar", "phone": "9000000002"})")};
         reload();
         const EntryIndexSource before{store->parties(), store->entries(), store->payments()};
-        const QList<HubRow> index = indexEntries(before);
+        const HubIndex index = indexEntries(before);
         c.change(customers, entries);
         reload();
         const EntryIndexSource now{store->parties(), store->entries(), store->payments()};
 
-        const std::optional<QList<HubRow>> updated = updatedIndex(index, before, now);
+        const std::optional<HubIndex> updated = updatedIndex(index, before, now);
         ASSERT_EQ(updated.has_value(), c.updated);
-        if (updated) {
-            EXPECT_EQ(rowsRead(*updated), rowsRead(indexEntries(now)));
-        }
+        if (!updated)
+            continue;
+        const HubIndex built = indexEntries(now);
+        EXPECT_EQ(rowsRead(updated->rows), rowsRead(built.rows));
+        EXPECT_EQ(updated->totals.gotCount, c.gotCount);
+        EXPECT_EQ(QString::number(updated->totals.gotSum.rupees(), 'f', 2), c.gotSum);
+        EXPECT_EQ(updated->totals.gaveCount, c.gaveCount);
+        EXPECT_EQ(QString::number(updated->totals.gaveSum.rupees(), 'f', 2), c.gaveSum);
+        EXPECT_TRUE(updated->totals == built.totals);
+        // The unfiltered figures are the totals; a range that holds every row adds them up.
+        HubFilters everything;
+        everything.preset = DatePreset::customRange;
+        everything.customRange = DateRange{QDate(2000, 1, 1), QDate(2100, 1, 1)};
+        const HubView unfiltered = hubView(*updated, HubFilters{}, kToday);
+        const HubView summed = hubView(*updated, everything, kToday);
+        EXPECT_EQ(unfiltered.gotSum.paise(), summed.gotSum.paise());
+        EXPECT_EQ(unfiltered.gaveSum.paise(), summed.gaveSum.paise());
+        EXPECT_EQ(unfiltered.entryCount(), summed.entryCount());
     }
 }
 
