@@ -23,6 +23,13 @@ void removeId(QList<Ptr>& list, const QString& id)
     list.removeIf([&](const Ptr& record) { return record->id == id; });
 }
 
+// One pass for both ids: a large shop's hundred thousand entries are read once, not twice.
+template <typename Ptr>
+void removeIds(QList<Ptr>& list, const QString& oldId, const QString& newId)
+{
+    list.removeIf([&](const Ptr& record) { return record->id == oldId || record->id == newId; });
+}
+
 }  // namespace
 
 bool DemoStore::current(quint64 mutationGeneration) const
@@ -144,8 +151,7 @@ void DemoStore::swapSaved(const QString& path, const QString& oldId, const QStri
     const auto swap = [&](auto& list, auto saved) {
         partyFacts_.reset();
         partyIndex_.reset();
-        removeId(list, oldId);
-        removeId(list, newId);
+        removeIds(list, oldId, newId);
         list.append(std::move(saved));
     };
     if (path == QLatin1String("/customers") || path == QLatin1String("/suppliers")) {
