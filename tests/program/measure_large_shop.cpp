@@ -9,12 +9,15 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
 #include <QProgressBar>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -189,6 +192,28 @@ bool loadedWorkspaceShown()
     return true;
 }
 
+// Waits as the program's own event loop does, woken by each event, and reads `done` every 2 ms. A
+// loop of turns with a sleep between them (the driver's waitUntil, made for tests) held every
+// answer of the load back by up to a turn's sleep, about half a second over the load's thousand
+// pages. Views given up with deleteLater go, as in the program.
+bool waitInLoop(const std::function<bool()>& done, std::chrono::milliseconds limit)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    const QDeadlineTimer deadline(limit);
+    QTimer poll;
+    poll.setInterval(2);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (done() || deadline.hasExpired())
+            loop.quit();
+    });
+    poll.start();
+    loop.exec();
+    return done();
+}
+
 void figure(const char* what, const QString& value)
 {
     std::printf("%-44s %s\n", what, qPrintable(value));
@@ -242,12 +267,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "signing in failed: %s\n", qPrintable(failure));
         return 1;
     }
-    if (!waitUntil(loadedWorkspaceShown, 300s)) {
+    if (!waitInLoop(loadedWorkspaceShown, 300s)) {
         std::fprintf(stderr, "the shop never loaded\n");
         return 1;
     }
     const double loadedMs = nowMs();
-    waitUntil([] { return false; }, 3s);  // what the load leaves to do after it shows
+    waitInLoop([] { return false; }, 3s);  // what the load leaves to do after it shows
     probe.stop();
     const double settledMs = nowMs();
     figure("Verify to the loaded workspace", ms(loadedMs - verify.atMs));
@@ -287,9 +312,9 @@ int main(int argc, char** argv)
         });
         const double from = nowMs();
         click(tile);
-        waitUntil([&] { return shownSection() == slug && painted.atMs > 0; }, 60s);
+        waitInLoop([&] { return shownSection() == slug && painted.atMs > 0; }, 60s);
         const double shown = painted.atMs;
-        waitUntil([] { return false; }, 500ms);
+        waitInLoop([] { return false; }, 500ms);
         const QByteArray label = "first show, " + slug.toUtf8();
         figure(label.constData(), (shown > 0 ? ms(shown - from) : QStringLiteral("never painted"))
                                       + QStringLiteral(", longest stall ") + longestStall(from, nowMs()));
@@ -308,11 +333,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no party picker in the transaction form\n");
         return 1;
     }
-    waitUntil([] { return false; }, 500ms);  // the sheet's entrance
+    waitInLoop([] { return false; }, 500ms);  // the sheet's entrance
     PaintWatch listPainted([](QWidget* w) { return inside(w, QStringLiteral("partyChoiceList")); });
     double from = nowMs();
     click(pickerBox);
-    waitUntil([&] { return listPainted.atMs > 0; }, 60s);
+    waitInLoop([&] { return listPainted.atMs > 0; }, 60s);
     figure("party picker, click to the list painted",
            (listPainted.atMs > 0 ? ms(listPainted.atMs - from) : QStringLiteral("never painted")) + QStringLiteral(", longest stall ")
                + longestStall(from, nowMs()));
@@ -325,7 +350,7 @@ int main(int argc, char** argv)
     list->setFocus();
     list->setCurrentIndex(list->model()->index(1, 0));
     QTest::keyClick(list, Qt::Key_Return);
-    waitUntil([] { return visibleNamed(QStringLiteral("partyChoiceList")) == nullptr; }, 10s);
+    waitInLoop([] { return visibleNamed(QStringLiteral("partyChoiceList")) == nullptr; }, 10s);
     QWidget* amountBox = waitForNamed(QStringLiteral("txAmount"));
     QLineEdit* amount = amountBox ? amountBox->findChild<QLineEdit*>() : nullptr;
     QWidget* save = visibleNamed(QStringLiteral("txSave"));
@@ -335,13 +360,13 @@ int main(int argc, char** argv)
     }
     amount->setFocus();
     QTest::keyClicks(amount, QStringLiteral("4321"));
-    waitUntil([] { return false; }, 1s);
+    waitInLoop([] { return false; }, 1s);
     const int rowsBefore = transactionRows();
     const long residentBefore = residentKb();
     from = nowMs();
     click(save);
     double visible = 0;
-    waitUntil([&] {
+    waitInLoop([&] {
         if (!visible && transactionRows() == rowsBefore + 1)
             visible = nowMs();
         return visible > 0 && visibleNamed(QStringLiteral("txSavedPanel")) != nullptr;
@@ -350,7 +375,7 @@ int main(int argc, char** argv)
     // MINTORA_MEASURE_SHOTS names a folder for what the window showed when the save never ended.
     if (visibleNamed(QStringLiteral("txSavedPanel")) == nullptr && !qEnvironmentVariableIsEmpty("MINTORA_MEASURE_SHOTS"))
         program.window()->grab().save(qEnvironmentVariable("MINTORA_MEASURE_SHOTS") + QStringLiteral("/save.png"));
-    waitUntil([] { return false; }, 2s);
+    waitInLoop([] { return false; }, 2s);
     figure("save to the entry in the list", visible > 0 ? ms(visible - from) : QStringLiteral("never"));
     figure("save to the saved panel", ms(savedMs - from));
     figure("longest stall, save", longestStall(from, nowMs()));
