@@ -1,14 +1,17 @@
 # The Material icon fonts (Regular and Outlined) and their codepoint table, made at configure time
 # into the build folder and embedded as resources. Debian ships only the filled font, so the two
-# styles come from the npm package; both use the codepoints of Debian's table.
+# styles come from the npm package; both use the codepoints of Debian's table. Each takes a family
+# name of its own (own_icon_font.py), so the system's Material Icons (a WOFF2 face, decompressed
+# each time it is opened) is never picked in its place.
 set(MINTORA_MATERIAL_ICONS_VERSION "1.13.14")
 set(MINTORA_ICON_CODEPOINTS
   "/usr/share/fonts-material-design-icons-iconfont/scss/_variables.scss"
   CACHE FILEPATH "Codepoint table of the Material icon font (scss map)")
 
 set(icon_dir "${CMAKE_BINARY_DIR}/icon-fonts")
-set(icon_regular "${icon_dir}/material-icons.ttf")
-set(icon_outlined "${icon_dir}/material-icons-outlined.ttf")
+set(icon_own_dir "${icon_dir}/own")
+set(icon_regular "${icon_own_dir}/material-icons.ttf")
+set(icon_outlined "${icon_own_dir}/material-icons-outlined.ttf")
 
 if(NOT EXISTS "${icon_regular}" OR NOT EXISTS "${icon_outlined}")
   find_program(NPM npm REQUIRED)
@@ -31,6 +34,18 @@ if(NOT EXISTS "${icon_regular}" OR NOT EXISTS "${icon_outlined}")
       RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
     if(NOT rc EQUAL 0 OR NOT EXISTS "${icon_dir}/${name}.ttf")
       message(FATAL_ERROR "woff2_decompress ${name}.woff2 failed (${rc})")
+    endif()
+  endforeach()
+  file(MAKE_DIRECTORY "${icon_own_dir}")
+  foreach(pair "material-icons|Mintora Icons" "material-icons-outlined|Mintora Icons Outlined")
+    string(REPLACE "|" ";" pair "${pair}")
+    list(GET pair 0 name)
+    list(GET pair 1 family)
+    execute_process(COMMAND "${MINTORA_FONT_PYTHON}" "${CMAKE_CURRENT_LIST_DIR}/own_icon_font.py"
+        "${icon_dir}/${name}.ttf" "${icon_own_dir}/${name}.ttf" "${family}"
+      RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0 OR NOT EXISTS "${icon_own_dir}/${name}.ttf")
+      message(FATAL_ERROR "own_icon_font.py ${name}.ttf failed (${rc})")
     endif()
   endforeach()
 endif()
@@ -106,5 +121,5 @@ endif()
 target_include_directories(mintora_kit PUBLIC "${icon_dir}")
 qt_add_resources(mintora_kit "material_icon_fonts"
   PREFIX "/fonts"
-  BASE "${icon_dir}"
+  BASE "${icon_own_dir}"
   FILES "${icon_regular}" "${icon_outlined}")
