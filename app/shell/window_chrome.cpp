@@ -198,10 +198,12 @@ void showWindowWithContent(QWidget* content)
 {
     if (content && !content->isVisible()) {
         // The first frame, drawn off screen while the window is hidden: laid out at the size
-        // the window shows with, so what appears is the content, painted.
+        // the window shows with, so what appears is the content, painted. Every widget paints,
+        // so its fonts, texts and images are ready, into a single pixel: a frame of the window's
+        // size would be thrown away, and its fresh memory cost more than the painting.
         if (QLayout* layout = content->window()->layout())
             layout->activate();
-        QImage frame(content->size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        QImage frame(1, 1, QImage::Format_ARGB32_Premultiplied);
         content->render(&frame);
     }
     platform::WindowManager& manager = platform::windowManager();
