@@ -97,6 +97,10 @@ Workspace::Workspace(Section section, Options options, QWidget* parent)
       state_(new WorkspaceState(section, this))
 {
     newestWorkspace() = this;
+    // Loads the payment profile when signed in, clears it otherwise. The shop's data is asked
+    // for first, so the service answers while the workspace builds; the layout below shows the
+    // store as it is by then.
+    sessionReaction();
     setObjectName(QStringLiteral("workspace"));
     setFocusPolicy(Qt::ClickFocus);
     setAutoFillBackground(true);
@@ -219,8 +223,6 @@ Workspace::Workspace(Section section, Options options, QWidget* parent)
         [this] { toggleSidebar(); });
 
     relayout();
-    // Loads the payment profile when signed in, clears it otherwise.
-    sessionReaction();
 }
 
 Workspace::~Workspace()

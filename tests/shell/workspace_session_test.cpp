@@ -74,6 +74,24 @@ TEST_F(WorkspaceSession, SigningInLoadsTheShopAndStartsTheNotifications)
     EXPECT_EQ(PaymentProfile::instance().upiId(), "new@upi");
 }
 
+TEST_F(WorkspaceSession, TheShopIsAskedForBeforeTheSectionBuildsAndAsksForItsOwn)
+{
+    // The service answers the shop's lists while the workspace and its first section build.
+    open(Section::dashboard);
+    qsizetype firstList = -1;
+    qsizetype dashboard = -1;
+    const QList<FakeRequest> requests = server.requests();
+    for (qsizetype i = 0; i < requests.size(); ++i) {
+        if (firstList < 0 && requests[i].path == kApi + "/customers")
+            firstList = i;
+        if (dashboard < 0 && requests[i].path == kApi + "/dashboard")
+            dashboard = i;
+    }
+    ASSERT_GE(firstList, 0);
+    ASSERT_GE(dashboard, 0) << "the dashboard asks for its figures";
+    EXPECT_LT(firstList, dashboard);
+}
+
 TEST_F(WorkspaceSession, SigningOutClearsTheShopThePaymentsAndStopsTheNotifications)
 {
     Workspace& ws = open();
