@@ -39,6 +39,14 @@ constexpr int kDateWidth = 150;
 // noticeable part of a second for a large shop's.
 constexpr qsizetype kIndexAsideFrom = 5000;
 
+// A large shop's lists and rows take a while to let go of (a hundred thousand references, far
+// apart in memory): a worker does it, off the window's thread.
+template <typename Held>
+void letGoAside(Held held)
+{
+    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { Held gone = std::move(held); });
+}
+
 }  // namespace
 
 TransactionsHub::TransactionsHub(std::shared_ptr<DemoStore> store, std::function<void(const QString&)> openSectionSlug,
@@ -237,8 +245,8 @@ void TransactionsHub::reindex()
         updated = updatedIndex(index_, *indexedSource_, source);
     }
     if (updated) {
-        index_ = std::move(*updated);
-        indexedSource_ = std::move(source);
+        letGoAside(std::exchange(index_, std::move(*updated)));
+        letGoAside(std::exchange(indexedSource_, std::move(source)));
         refresh();
         return;
     }
@@ -259,19 +267,15 @@ QCoro::Task<> TransactionsHub::indexAside(UiGuard<TransactionsHub> hub, quint64 
     EntryIndexSource source{hub->store_->parties(), hub->store_->entries(), hub->store_->payments()};
     QFuture<HubIndex> building = QtConcurrent::run([source] { return indexEntries(source); });
     HubIndex built = co_await building;
-    // A large index takes a while to let go of too: a worker does it.
-    const auto release = [](HubIndex index) {
-        QThreadPool::globalInstance()->start([rows = std::move(index.rows)]() mutable { rows.clear(); });
-    };
     if (!hub || hub->indexedGeneration_ != generation) {
-        release(std::move(built));  // a newer index is on its way, or the hub is gone
+        letGoAside(std::move(built));  // a newer index is on its way, or the hub is gone
         co_return;
     }
     HubIndex old = std::exchange(hub->index_, std::move(built));
-    hub->indexedSource_ = std::move(source);
+    letGoAside(std::exchange(hub->indexedSource_, std::move(source)));
     hub->indexPending_ = false;
     hub->refresh();
-    release(std::move(old));
+    letGoAside(std::move(old));
 }
 
 void TransactionsHub::syncControls()
