@@ -16,6 +16,8 @@ from fontTools import subset
 from fontTools.ttLib import TTFont
 from fontTools.ttLib.scaleUpem import scale_upem
 
+from own_font_family import own_family
+
 FAMILY = "Mintora Sans Devanagari"
 SCALE = 1.1
 KEEP = (set(range(0x0900, 0x0980))      # Devanagari
@@ -52,13 +54,7 @@ def main(source, latin_path, output):
 
     # A changed font takes a name of its own (the licence asks it, and the system's Noto face of
     # the same name must not be picked in its place).
-    style = font["name"].getDebugName(2) or "Regular"
-    names = {1: FAMILY, 16: FAMILY, 3: f"{FAMILY} {style}",
-             4: FAMILY if style == "Regular" else f"{FAMILY} {style}",
-             6: f"{FAMILY}-{style}".replace(" ", "")}
-    for record in font["name"].names:
-        if record.nameID in names:
-            record.string = names[record.nameID]
+    own_family(font, FAMILY)
 
     # Qt trusts a face's smallest side bearings only within four em squares of the first face it
     # asked (the icon fonts' em is 512 units), and otherwise measures a few Latin letters this

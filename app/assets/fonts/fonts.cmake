@@ -50,7 +50,7 @@ foreach(entry ${mintora_devanagari_fonts})
   add_custom_command(OUTPUT ${derived_dir}/${name}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${derived_dir}
     COMMAND ${MINTORA_FONT_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/derive_devanagari.py ${source} ${latin} ${derived_dir}/${name}
-    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/derive_devanagari.py ${source} ${latin}
+    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/derive_devanagari.py ${CMAKE_CURRENT_LIST_DIR}/own_font_family.py ${source} ${latin}
     COMMENT "Deriving ${name}" VERBATIM)
   set_source_files_properties(${derived_dir}/${name} PROPERTIES GENERATED TRUE QT_RESOURCE_ALIAS ${name})
   list(APPEND derived_fonts ${derived_dir}/${name})

@@ -1,8 +1,8 @@
 # The Material icon fonts (Regular and Outlined) and their codepoint table, made at configure time
 # into the build folder and embedded as resources. Debian ships only the filled font, so the two
 # styles come from the npm package; both use the codepoints of Debian's table. Each takes a family
-# name of its own (own_icon_font.py), so the system's Material Icons (a WOFF2 face, decompressed
-# each time it is opened) is never picked in its place.
+# name of its own (own_font_family.py, beside the fonts), so the system's Material Icons (a WOFF2
+# face, decompressed each time it is opened) is never picked in its place.
 set(MINTORA_MATERIAL_ICONS_VERSION "1.13.14")
 set(MINTORA_ICON_CODEPOINTS
   "/usr/share/fonts-material-design-icons-iconfont/scss/_variables.scss"
@@ -41,11 +41,11 @@ if(NOT EXISTS "${icon_regular}" OR NOT EXISTS "${icon_outlined}")
     string(REPLACE "|" ";" pair "${pair}")
     list(GET pair 0 name)
     list(GET pair 1 family)
-    execute_process(COMMAND "${MINTORA_FONT_PYTHON}" "${CMAKE_CURRENT_LIST_DIR}/own_icon_font.py"
+    execute_process(COMMAND "${MINTORA_FONT_PYTHON}" "${CMAKE_CURRENT_LIST_DIR}/../../assets/fonts/own_font_family.py"
         "${icon_dir}/${name}.ttf" "${icon_own_dir}/${name}.ttf" "${family}"
       RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0 OR NOT EXISTS "${icon_own_dir}/${name}.ttf")
-      message(FATAL_ERROR "own_icon_font.py ${name}.ttf failed (${rc})")
+      message(FATAL_ERROR "own_font_family.py ${name}.ttf failed (${rc})")
     endif()
   endforeach()
 endif()
