@@ -7,9 +7,11 @@
 #include <csignal>
 #include <sys/prctl.h>
 
-using namespace std::chrono_literals;
-
 namespace testing_support {
+
+namespace {
+constexpr std::chrono::seconds kSlowestStart{120};
+}
 
 LocalServiceProcess::~LocalServiceProcess()
 {
@@ -26,18 +28,19 @@ QString LocalServiceProcess::start(const QString& binary, const QStringList& ext
     m_process.start(binary, QStringList{"--port", QString::number(port), "--data", m_dir.filePath("service.db")} + extraArgs);
     if (!m_process.waitForStarted(10000))
         return {};
-    const QRegularExpression listening(QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+)"));
-    const bool started = spinUntil([&] {
-        return listening.match(output()).hasMatch();
-    }, 10s);
-    return started ? listening.match(m_output).captured(1) : QString();
+    return waitForOutput(QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+)"));
 }
 
 QString LocalServiceProcess::waitForOutput(const QString& pattern)
 {
+    // Seeding the demo shop under the sanitizers on a busy machine takes well over ten seconds:
+    // wait for the line or for the process to end, with a cap only for a service that hangs.
     const QRegularExpression wanted(pattern);
-    const bool found = spinUntil([&] { return wanted.match(output()).hasMatch(); }, 10s);
-    return found ? wanted.match(m_output).captured(1) : QString();
+    spinUntil([&] {
+        return wanted.match(output()).hasMatch() || m_process.state() == QProcess::NotRunning;
+    }, kSlowestStart);
+    const auto match = wanted.match(output());
+    return match.hasMatch() ? match.captured(1) : QString();
 }
 
 const QString& LocalServiceProcess::output()
