@@ -297,6 +297,31 @@ QCoro::Task<ListAnswer> listPage(QString path, int page)
     co_return answer;
 }
 
+// A single object asked for beside the lists: its failure is kept as a value until the lists end.
+struct ObjectAnswer {
+    QJsonValue body;
+    std::exception_ptr failure;
+
+    QJsonValue take()
+    {
+        if (failure)
+            std::rethrow_exception(failure);
+        return std::move(body);
+    }
+};
+
+QCoro::Task<ObjectAnswer> objectAnswer(QString path)
+{
+    ObjectAnswer answer;
+    try {
+        auto request = ApiClient::instance().get(std::move(path));
+        answer.body = co_await std::move(request);
+    } catch (...) {
+        answer.failure = std::current_exception();
+    }
+    co_return answer;
+}
+
 // Waits for a request already sent, whatever its outcome.
 QCoro::Task<> settled(QCoro::Task<ListAnswer> request)
 {
@@ -427,17 +452,28 @@ QCoro::Task<DemoStore::Fetched> DemoStore::fetchAll(quint64 generation)
     for (int list = 0; list < int(kLists.size()); ++list)
         reads.push_back(all(list, generation, fetched.earlier[size_t(list)]));
     auto reading = whenAll(std::move(reads));
-    fetched.lists = co_await std::move(reading);
-
-    ApiClient& api = ApiClient::instance();
+    // The profile and the categories are asked for beside the lists, and both are awaited whatever
+    // the lists do. A failure counts in the order they were once read one after another: the
+    // lists', then the profile's, then the categories'.
     const QString profilePath = QStringLiteral("/profile");
-    auto profile = api.get(profilePath);
-    fetched.profile = json::object(co_await std::move(profile), QStringLiteral("data"));
+    auto profile = objectAnswer(profilePath);
+    const QString categoriesPath = QStringLiteral("/products/categories");
+    auto categories = objectAnswer(categoriesPath);
+    std::exception_ptr listsFailure;
+    try {
+        fetched.lists = co_await std::move(reading);
+    } catch (...) {
+        listsFailure = std::current_exception();
+    }
+    ObjectAnswer profileAnswer = co_await std::move(profile);
+    ObjectAnswer categoriesAnswer = co_await std::move(categories);
+    if (listsFailure)
+        std::rethrow_exception(listsFailure);
+
+    fetched.profile = json::object(profileAnswer.take(), QStringLiteral("data"));
     bool categoriesRefused = false;
     try {
-        const QString categoriesPath = QStringLiteral("/products/categories");
-        auto categories = api.get(categoriesPath);
-        fetched.categories = json::object(co_await std::move(categories), QStringLiteral("data"));
+        fetched.categories = json::object(categoriesAnswer.take(), QStringLiteral("data"));
     } catch (const ApiException& error) {
         if (error.status() != 403)
             throw;

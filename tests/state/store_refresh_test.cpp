@@ -258,6 +258,24 @@ TEST_F(StoreRefresh, AFailedReloadKeepsThePreviousContentWhole)
         {"a refused profile", [&] { serve("GET", "/profile", FakeResponse::refuse(403, "Not yours.")); }, "Not yours."},
         {"a failing list", [&] { serve("GET", "/reminders", FakeResponse::refuse(500, "Database down.")); },
          "Database down."},
+        {"failing categories",
+         [&] { serve("GET", "/products/categories", FakeResponse::refuse(500, "Categories are down.")); },
+         "Categories are down."},
+        // Asked for side by side, the failures count in this order: the lists', the profile's,
+        // the categories'.
+        {"a refused profile and failing categories",
+         [&] {
+             serve("GET", "/products/categories", FakeResponse::refuse(500, "Categories are down."));
+             serve("GET", "/profile", FakeResponse::refuse(403, "Not yours."));
+         },
+         "Not yours."},
+        {"a failing list with a refused profile and failing categories",
+         [&] {
+             serve("GET", "/products/categories", FakeResponse::refuse(500, "Categories are down."));
+             serve("GET", "/profile", FakeResponse::refuse(403, "Not yours."));
+             serve("GET", "/reminders", FakeResponse::refuse(500, "Database down.").after(std::chrono::milliseconds(100)));
+         },
+         "Database down."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -287,6 +305,32 @@ TEST_F(StoreRefresh, AFailedReloadKeepsThePreviousContentWhole)
         serveList("/reminders", "reminders", {});
         serve("GET", "/products/categories", FakeResponse::ok(obj(R"({"categories": [{"name": "Grains", "nameHi": "अनाज"}]})")));
     }
+}
+
+// The profile and the categories do not wait for the lists: they are asked for while a list is
+// still unanswered.
+TEST_F(StoreRefresh, TheProfileAndTheCategoriesAreAskedForWhileAListWaits)
+{
+    serveList("/customers", "customers", {QJsonArray{obj(R"({"_id": "c1", "name": "Asha"})")}});
+    runSync(store->refresh());
+    server.clearRequests();
+
+    serve("GET", "/transactions", FakeResponse::hang());
+    auto reload = store->refresh();
+    ASSERT_TRUE(server.waitForRequests(12));  // the ten lists, the profile and the categories
+    EXPECT_EQ(count("GET", "/profile"), 1);
+    EXPECT_EQ(count("GET", "/products/categories"), 1);
+    EXPECT_TRUE(store->loading());
+
+    // The list then fails (the client asks again for an answer dropped unanswered): the reload
+    // fails with the content kept, once the answers are in.
+    serve("GET", "/transactions", FakeResponse::refuse(500, "Entries are down."));
+    server.dropHeld();
+    EXPECT_ANY_THROW(runSync(std::move(reload)));
+    EXPECT_FALSE(store->loading());
+    EXPECT_EQ(store->error(), "Entries are down.");
+    ASSERT_EQ(store->parties().size(), 1);
+    EXPECT_EQ(store->parties()[0]->name, "Asha");
 }
 
 // The next page is asked for while a worker still builds the records of the one before: a failure
