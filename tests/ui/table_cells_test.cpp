@@ -8,6 +8,7 @@
 #include "ui/table/table_view.h"
 #include "ui/tokens/app_colors.h"
 
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QToolTip>
 
@@ -78,6 +79,34 @@ TEST(AppTableRows, ARowIsAsHighAsItsCellsAndKeepsItsHeightThroughASort)
     // Dense rows are 8 smaller at top and bottom.
     table.setDense(true);
     EXPECT_EQ(table.rowHeight(4), 35 + 16);
+}
+
+// Most rows with a second line: those stay tall and the few one-line rows low, whichever height
+// the header takes as its usual one.
+TEST(AppTableRows, WhenMostRowsAreTallTheOneLineRowsStayLow)
+{
+    QList<Item> list = items(60);
+    for (Item& item : list)
+        item.note = QStringLiteral("A second line");
+    list[3].note.clear();
+    list[41].note.clear();
+    AppTable<Item> table(
+        {{"Name",
+          [](const Item& i) {
+              TableCell c = TableCell::plain(i.name);
+              c.secondary = i.note;
+              return c;
+          },
+          1, std::nullopt, Qt::AlignLeft | Qt::AlignVCenter, [](const Item& i) { return QVariant(i.id); }}},
+        list);
+    const QHeaderView* rows = table.view()->verticalHeader();
+    for (int r = 0; r < 60; ++r) {
+        const int expected = (r == 3 || r == 41) ? 19 + 24 : 35 + 24;
+        EXPECT_EQ(table.rowHeight(r), expected) << r;
+        EXPECT_EQ(rows->sectionSize(r), expected) << r;
+    }
+    EXPECT_EQ(table.rowsHeight(), 58 * (35 + 24) + 2 * (19 + 24));
+    EXPECT_EQ(table.view()->height(), TableHeader::heightFor() + table.rowsHeight());
 }
 
 TEST(AppTableRows, ColumnShapesFixOneHeightThatFitsEveryKindTheyHold)

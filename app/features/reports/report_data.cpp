@@ -105,13 +105,15 @@ bool entryIsGot(const DemoStore& store, const LedgerEntry& entry)
     return gotRule(entry, party.get());
 }
 
-PartyIndex::PartyIndex(const DemoStore& store)
+PartyIndex::PartyIndex(const DemoStore& store) : PartyIndex(store.ledgerSource())
 {
-    byId_.reserve(store.parties().size());
-    for (const PartyPtr& party : store.parties()) {
-        if (!byId_.contains(party->id))
-            byId_.insert(party->id, party);
-    }
+}
+
+PartyIndex::PartyIndex(LedgerSource ledger) : ledger_(std::move(ledger))
+{
+    // Built here, so that copies handed to other threads share it rather than each building one.
+    if (!ledger_.partyIndex)
+        ledger_.partyIndex = indexPartyIds(ledger_.parties);
 }
 
 QString PartyIndex::nameOf(const QString& id) const
@@ -122,13 +124,19 @@ QString PartyIndex::nameOf(const QString& id) const
 
 bool PartyIndex::isGot(const LedgerEntry& entry) const
 {
-    return gotRule(entry, byId_.value(entry.partyId).get());
+    return gotRule(entry, party(entry.partyId).get());
 }
 
 ReportResult buildReport(const DemoStore& store, const std::optional<QString>& partyId, const ReportRange& range,
                          ReportType type)
 {
-    const PartyIndex index(store);
+    return buildReport(store.ledgerSource(), partyId, range, type);
+}
+
+ReportResult buildReport(const LedgerSource& ledger, const std::optional<QString>& partyId, const ReportRange& range,
+                         ReportType type)
+{
+    const PartyIndex index(ledger);
     struct Kept {
         EntryPtr entry;
         bool got;
@@ -141,7 +149,7 @@ ReportResult buildReport(const DemoStore& store, const std::optional<QString>& p
         const qint64 instant = at.toMSecsSinceEpoch();
         return at.isValid() && instant >= from && instant < end;
     };
-    for (const EntryPtr& entry : PartyStore::ledgerEntries(store)) {
+    for (const EntryPtr& entry : PartyStore::ledgerEntries(ledger)) {
         if (partyId && entry->partyId != *partyId)
             continue;
         if (!inRange(entry->date))

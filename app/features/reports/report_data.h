@@ -1,5 +1,6 @@
 #pragma once
 
+#include "state/ledger_source.h"
 #include "state/records.h"
 
 #include <QDateTime>
@@ -14,7 +15,8 @@ class DemoStore;
 
 // The computing side of the reports section: periods and their ranges, the report of a range
 // (entries with totals per party), which entries count as money got, and the report as CSV.
-// Everything is computed from the store on each call; nothing is kept.
+// Everything is computed from the store, or from its lists taken for a worker, on each call;
+// nothing is kept.
 
 enum class ReportPeriod { weekly, monthly, yearly, custom };
 inline constexpr std::array<ReportPeriod, 4> kReportPeriods{
@@ -67,22 +69,29 @@ struct ReportResult {
 // in the store) when it does not.
 bool entryIsGot(const DemoStore& store, const LedgerEntry& entry);
 
-// The store's parties by id (the first of each id), for work over many entries at once.
+// The parties by id (the first of each id), for work over many entries at once: the store's own
+// index of its lists, shared, so nothing is indexed again. A copy may go to a worker.
 class PartyIndex {
 public:
+    PartyIndex() = default;
     explicit PartyIndex(const DemoStore& store);
-    PartyPtr party(const QString& id) const { return byId_.value(id); }
+    explicit PartyIndex(LedgerSource ledger);
+    PartyPtr party(const QString& id) const { return ledger_.partyFor(id); }
     // The party's name, or "Deleted party".
     QString nameOf(const QString& id) const;
     bool isGot(const LedgerEntry& entry) const;
+    const QList<PartyPtr>& parties() const { return ledger_.parties; }
 
 private:
-    QHash<QString, PartyPtr> byId_;
+    LedgerSource ledger_;
 };
 
 // The ledger entries (stored ones and those of completed payments) of the range, of one party
 // when `partyId` is given, of the type; with totals per party.
 ReportResult buildReport(const DemoStore& store, const std::optional<QString>& partyId, const ReportRange& range,
+                         ReportType type);
+// The same of the lists as they were, on any thread.
+ReportResult buildReport(const LedgerSource& ledger, const std::optional<QString>& partyId, const ReportRange& range,
                          ReportType type);
 
 // "Date,Party,Type,Note,You got,You gave" and a line per entry, each ending in a line feed; the

@@ -119,39 +119,62 @@ QString currentPeriodLabel(ReportPeriod period)
     return {};
 }
 
-QList<BarGroup> activityBuckets(const DemoStore& store, const PageState& state, const ReportResult& report)
+namespace {
+
+bool byMonth(const PageState& state, const ReportRange& range)
+{
+    return state.period == ReportPeriod::yearly || (state.period == ReportPeriod::custom && range.days() > kDailyLimit);
+}
+
+}  // namespace
+
+QList<ActivitySums> activitySums(const PageState& state, const ReportResult& report, const PartyIndex& parties)
 {
     const ReportRange range = rangeOf(state);
-    const bool monthly = state.period == ReportPeriod::yearly
-                         || (state.period == ReportPeriod::custom && range.days() > kDailyLimit);
-    const PartyIndex index(store);
-    QList<BarGroup> buckets;
-    if (monthly) {
-        QHash<int, Sums> byMonth;  // year × 12 + month − 1
+    QList<ActivitySums> buckets;
+    if (byMonth(state, range)) {
+        QHash<int, Sums> sumsOf;  // year × 12 + month − 1
         for (const EntryPtr& entry : report.entries) {
             const QDate day = entry->date.date();
-            Sums& sums = byMonth[day.year() * 12 + day.month() - 1];
-            (index.isGot(*entry) ? sums.got : sums.gave) += Money::fromRupees(entry->amount);
+            Sums& sums = sumsOf[day.year() * 12 + day.month() - 1];
+            (parties.isGot(*entry) ? sums.got : sums.gave) += Money::fromRupees(entry->amount);
         }
         for (QDate month(range.from.date().year(), range.from.date().month(), 1);
              QDateTime(month, QTime(0, 0)) <= range.to; month = month.addMonths(1)) {
-            const Sums sums = byMonth.value(month.year() * 12 + month.month() - 1);
-            const QString head = trText(calendar_names::shortMonth(month.month())) + QLatin1Char(' ') + QString::number(month.year());
-            buckets.append({calendar_names::shortMonth(month.month()), {sums.got.rupees(), sums.gave.rupees()},
-                            bucketTooltip(head, sums.got, sums.gave)});
+            const Sums sums = sumsOf.value(month.year() * 12 + month.month() - 1);
+            buckets.append({month, sums.got, sums.gave});
         }
         return buckets;
     }
-    QHash<QDate, Sums> byDay;
+    QHash<QDate, Sums> sumsOf;
     for (const EntryPtr& entry : report.entries) {
-        Sums& sums = byDay[entry->date.date()];
-        (index.isGot(*entry) ? sums.got : sums.gave) += Money::fromRupees(entry->amount);
+        Sums& sums = sumsOf[entry->date.date()];
+        (parties.isGot(*entry) ? sums.got : sums.gave) += Money::fromRupees(entry->amount);
     }
     for (QDate day = range.from.date(); QDateTime(day, QTime(0, 0)) <= range.to; day = day.addDays(1)) {
-        const Sums sums = byDay.value(day);
-        const QString label =
-            state.period == ReportPeriod::weekly ? calendar_names::shortDay(day.dayOfWeek()) : QString::number(day.day());
-        buckets.append({label, {sums.got.rupees(), sums.gave.rupees()}, bucketTooltip(fmtDay(QDateTime(day, QTime(0, 0))), sums.got, sums.gave)});
+        const Sums sums = sumsOf.value(day);
+        buckets.append({day, sums.got, sums.gave});
+    }
+    return buckets;
+}
+
+QList<BarGroup> activityBuckets(const PageState& state, const QList<ActivitySums>& sums)
+{
+    const bool monthly = byMonth(state, rangeOf(state));
+    QList<BarGroup> buckets;
+    buckets.reserve(sums.size());
+    for (const ActivitySums& bucket : sums) {
+        const QDate day = bucket.start;
+        QString label;
+        QString head;
+        if (monthly) {
+            label = calendar_names::shortMonth(day.month());
+            head = trText(label) + QLatin1Char(' ') + QString::number(day.year());
+        } else {
+            label = state.period == ReportPeriod::weekly ? calendar_names::shortDay(day.dayOfWeek()) : QString::number(day.day());
+            head = fmtDay(QDateTime(day, QTime(0, 0)));
+        }
+        buckets.append({label, {bucket.got.rupees(), bucket.gave.rupees()}, bucketTooltip(head, bucket.got, bucket.gave)});
     }
     return buckets;
 }

@@ -50,10 +50,19 @@ QString rangeLabel(ReportPeriod period, const ReportRange& range);
 // "This week", "This month", "This year" (English; shown translated); empty for custom.
 QString currentPeriodLabel(ReportPeriod period);
 
-// The activity chart: a bucket per day, or per month for a year or a custom range over 62 days;
-// each with the got and the gave sums, a label (English weekday or month names go through the
-// chart's translation) and a translated tooltip.
-QList<BarGroup> activityBuckets(const DemoStore& store, const PageState& state, const ReportResult& report);
+// One bucket of the activity chart: a day, or a month (from its first day), with its sums.
+struct ActivitySums {
+    QDate start;
+    Money got;
+    Money gave;
+    bool operator==(const ActivitySums&) const = default;
+};
+// The activity chart's buckets with the report's sums: a bucket per day, or per month for a year
+// or a custom range over 62 days. No text, so that a worker may read them.
+QList<ActivitySums> activitySums(const PageState& state, const ReportResult& report, const PartyIndex& parties);
+// The chart's bars of those buckets: the sums, a label (English weekday or month names go through
+// the chart's translation) and a translated tooltip.
+QList<BarGroup> activityBuckets(const PageState& state, const QList<ActivitySums>& sums);
 // A label under every bar up to 20 bars, else under every third.
 int labelEveryFor(int buckets);
 

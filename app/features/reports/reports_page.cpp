@@ -2,7 +2,10 @@
 
 #include "api/downloads.h"
 #include "core/detached_task.h"
+#include "core/let_go_aside.h"
+#include "core/stall_watch.h"
 #include "features/common/shown_refresh.h"
+#include "features/reports/report_reader.h"
 #include "features/reports/reports.h"
 #include "i18n/i18n.h"
 #include "i18n/plural.h"
@@ -102,6 +105,7 @@ ReportsPage::ReportsPage(std::shared_ptr<DemoStore> store, QWidget* parent)
     column->addWidget(note);
     column->addStretch(1);
 
+    reader_ = new reports::ReportReader(store_, [this](reports::ShownReport shown) { showReport(std::move(shown)); }, this);
     new ShownRefresh(this, store_, [this] { refresh(); });
     // Runs now, and again when the language changes: the composed texts are rebuilt.
     retranslate(this, [this] { refresh(); });
@@ -257,13 +261,10 @@ QWidget* ReportsPage::buildTables()
 
 void ReportsPage::refresh()
 {
+    const stall_watch::Scope watched("reports refresh");
     const DemoStore& store = *store_;
     const QDateTime now = platform::clock().now();
     const ReportRange range = reports::rangeOf(state_);
-    const std::optional<QString> partyId = reports::chosenPartyId(store, state_);
-    const bool filters = reports::filtersActive(store, state_);
-    const ReportResult report = reports::reportOf(store, state_);
-    const PartyIndex parties(store);
 
     period_->setValue(state_.period);
     const bool custom = state_.period == ReportPeriod::custom;
@@ -274,17 +275,28 @@ void ReportsPage::refresh()
     current_->setVisible(!custom);
     current_->setLabel(reports::currentPeriodLabel(state_.period));
     range_->setText(reports::rangeLabel(state_.period, range));
+    type_->setValue(state_.type);
+    clear_->setVisible(reports::filtersActive(store, state_));
+    refreshStatement(reports::chosenPartyId(store, state_));
+
+    reader_->read(state_);
+}
+
+void ReportsPage::showReport(reports::ShownReport shown)
+{
+    const stall_watch::Scope watched("reports shown");
+    const ReportResult& report = shown.report;
+    const bool filters = reports::filtersActive(*store_, state_);
 
     std::vector<std::optional<QString>> items{std::nullopt};
-    for (const PartyPtr& party : store.parties())
+    items.reserve(size_t(shown.parties.parties().size()) + 1);
+    for (const PartyPtr& party : shown.parties.parties())
         items.emplace_back(party->id);
     // The field keeps the labeller: it holds its own copy of the index.
-    party_->setItems(std::move(items), [parties](const std::optional<QString>& id) {
+    party_->setItems(std::move(items), [parties = shown.parties](const std::optional<QString>& id) {
         return id ? parties.nameOf(*id) : trText(QStringLiteral("All parties"));
     });
-    party_->setValue(partyId);
-    type_->setValue(state_.type);
-    clear_->setVisible(filters);
+    party_->setValue(reports::chosenPartyId(*store_, state_));
 
     copy_->setOnPressed(report.entries.isEmpty() ? std::function<void()>() : [this] { copyCsv(); });
 
@@ -300,9 +312,7 @@ void ReportsPage::refresh()
     kpis_[3]->setCaption(
         trCount(report.parties.size(), QStringLiteral("%1 party active"), QStringLiteral("%1 parties active")));
 
-    refreshStatement(partyId);
-
-    const QList<BarGroup> buckets = reports::activityBuckets(store, state_, report);
+    const QList<BarGroup> buckets = reports::activityBuckets(state_, shown.activity);
     BarChartData data;
     data.groups = buckets;
     data.series = {{trKey(QStringLiteral("You got")), AppColors::success},
@@ -311,11 +321,16 @@ void ReportsPage::refresh()
     data.labelEvery = reports::labelEveryFor(int(buckets.size()));
     chartArea_->setData(std::move(data), report.entries.isEmpty());
 
-    partyTable_->setRows(reports::activityRows(parties, report));
+    // The rows replaced may hold the last references to a reloaded shop's entries.
+    letGoAside(partyTable_->rows());
+    partyTable_->setRows(std::move(shown.activityRows));
     reports::showActivityEmpty(partyTable_, filters);
-    entriesTable_->setRows(reports::entryRows(parties, report));
+    letGoAside(entriesTable_->rows());
+    entriesTable_->setRows(std::move(shown.entryRows));
     reports::showEntriesEmpty(entriesTable_, filters);
     entriesSubtitle_->setText(trText(QStringLiteral("%1 in this period")).arg(report.entries.size()));
+    letGoAside(std::move(shown));
+    emit reportShown();
 }
 
 void ReportsPage::refreshStatement(const std::optional<QString>& partyId)

@@ -2,6 +2,7 @@
 
 #include "features/reports/reports_model.h"
 #include "features/reports/reports_tables.h"
+#include "features/reports/shown_report.h"
 #include "ui/segmented_tabs.h"
 #include "ui/ui_guard.h"
 
@@ -17,6 +18,9 @@ class ChartArea;
 class DemoStore;
 class KpiCard;
 class MoneyText;
+namespace reports {
+class ReportReader;
+}
 class QLabel;
 class Tr;
 template <typename T>
@@ -24,7 +28,7 @@ class AppDropdown;
 
 // The reports section. Its five state values live as long as the page; every figure, the chart
 // and both tables are recomputed from the store whenever it notifies, the language changes or a
-// control changes the state.
+// control changes the state: a large shop's on a worker (see ReportReader), shown when it is done.
 class ReportsPage : public QWidget {
     Q_OBJECT
 public:
@@ -49,6 +53,10 @@ public:
     AppTable<reports::ActivityRow>* partyTable() const { return partyTable_; }
     AppTable<reports::EntryRow>* entriesTable() const { return entriesTable_; }
 
+signals:
+    // The figures, the chart and the tables show a report just read.
+    void reportShown();
+
 private:
     QWidget* buildFilterCard();
     QWidget* buildKpis();
@@ -56,6 +64,7 @@ private:
     QWidget* buildActivityPanel();
     QWidget* buildTables();
     void refresh();
+    void showReport(reports::ShownReport shown);
     void refreshStatement(const std::optional<QString>& partyId);
 
     void choosePeriod(ReportPeriod period);
@@ -67,6 +76,7 @@ private:
 
     std::shared_ptr<DemoStore> store_;
     reports::PageState state_;
+    reports::ReportReader* reader_ = nullptr;
 
     SegmentedTabs<ReportPeriod>* period_ = nullptr;
     AppIconButton* previous_ = nullptr;

@@ -54,21 +54,26 @@ QList<EntryRow> entryRows(const PartyIndex& parties, const ReportResult& report)
 AppTable<ActivityRow>* partyActivityTable(QWidget* parent)
 {
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    // Every cell is one line: each column gives its shape, so a large shop's thousands of rows are
+    // never built to be measured.
+    const TableCellShape strong{.style = AppText::bodyStrong()};
     QList<AppColumn<ActivityRow>> columns{
         {QStringLiteral("Party"), [](const ActivityRow& r) { return partyCell(r.name, AppText::bodyStrong()); }, 3,
-         std::nullopt, Qt::AlignLeft | Qt::AlignVCenter, [](const ActivityRow& r) { return QVariant(r.name.toLower()); }},
+         std::nullopt, Qt::AlignLeft | Qt::AlignVCenter, [](const ActivityRow& r) { return QVariant(r.name.toLower()); },
+         strong},
         {QStringLiteral("Entries"), [](const ActivityRow& r) { return TableCell::plain(QString::number(r.activity.count)); },
-         1, 76, right, [](const ActivityRow& r) { return QVariant(r.activity.count); }},
+         1, 76, right, [](const ActivityRow& r) { return QVariant(r.activity.count); }, TableCellShape{}},
         {QStringLiteral("Got"), [](const ActivityRow& r) { return amountCell(formatMoney(r.activity.got), AppColors::success); },
-         2, std::nullopt, right, [](const ActivityRow& r) { return QVariant(qlonglong(r.activity.got.paise())); }},
+         2, std::nullopt, right, [](const ActivityRow& r) { return QVariant(qlonglong(r.activity.got.paise())); }, strong},
         {QStringLiteral("Gave"), [](const ActivityRow& r) { return amountCell(formatMoney(r.activity.gave), AppColors::danger); },
-         2, std::nullopt, right, [](const ActivityRow& r) { return QVariant(qlonglong(r.activity.gave.paise())); }},
+         2, std::nullopt, right, [](const ActivityRow& r) { return QVariant(qlonglong(r.activity.gave.paise())); }, strong},
         {QStringLiteral("Net"),
          [](const ActivityRow& r) {
              const Money net = r.activity.got - r.activity.gave;
              return amountCell(formatMoney(net), signColor(net.rupees()));
          },
-         2, std::nullopt, right, [](const ActivityRow& r) { return QVariant(qlonglong((r.activity.got - r.activity.gave).paise())); }},
+         2, std::nullopt, right, [](const ActivityRow& r) { return QVariant(qlonglong((r.activity.got - r.activity.gave).paise())); },
+         strong},
     };
     auto* table = new AppTable<ActivityRow>(std::move(columns), {}, parent);
     table->setObjectName(QStringLiteral("reportsPartyTable"));
@@ -80,9 +85,11 @@ AppTable<ActivityRow>* partyActivityTable(QWidget* parent)
 
 AppTable<EntryRow>* transactionsTable(QWidget* parent)
 {
+    // Only the party's cell may have a second line (the note): the others give their shape and are
+    // not built for every row to measure it.
     QList<AppColumn<EntryRow>> columns{
         {QStringLiteral("Date"), [](const EntryRow& r) { return TableCell::plain(formatDate(r.entry->date)); }, 1, 96,
-         Qt::AlignLeft | Qt::AlignVCenter, [](const EntryRow& r) { return QVariant(r.entry->date); }},
+         Qt::AlignLeft | Qt::AlignVCenter, [](const EntryRow& r) { return QVariant(r.entry->date); }, TableCellShape{}},
         {QStringLiteral("Party"),
          [](const EntryRow& r) {
              TableCell cell = partyCell(r.name, AppText::bodyStrong());
@@ -95,18 +102,21 @@ AppTable<EntryRow>* transactionsTable(QWidget* parent)
              return r.got ? TableCell::badge(UiText(QStringLiteral("You got")), BadgeTone::success, true)
                           : TableCell::badge(UiText(QStringLiteral("You gave")), BadgeTone::danger, true);
          },
-         1, 96, Qt::AlignLeft | Qt::AlignVCenter, {}},
+         1, 96, Qt::AlignLeft | Qt::AlignVCenter, {}, TableCellShape{.badge = true}},
         {QStringLiteral("Amount"),
          [](const EntryRow& r) {
              return r.got ? amountCell(QStringLiteral("+") + formatMoney(r.entry->amount), AppColors::success)
                           : amountCell(formatMoney(-r.entry->amount), AppColors::danger);
          },
-         1, 110, Qt::AlignRight | Qt::AlignVCenter, [](const EntryRow& r) { return QVariant(r.entry->amount); }},
+         1, 110, Qt::AlignRight | Qt::AlignVCenter, [](const EntryRow& r) { return QVariant(r.entry->amount); },
+         TableCellShape{.style = AppText::bodyStrong()}},
     };
     auto* table = new AppTable<EntryRow>(std::move(columns), {}, parent);
     table->setObjectName(QStringLiteral("reportsEntriesTable"));
     table->setDense(true);
     table->setInitialSort(0, false);
+    // The report comes newest first (ties in the ledger's order): no date is read to sort it.
+    table->setRowsComeSorted(0, false);
     table->setEmptyTitle(QStringLiteral("No transactions in this period"));
     table->setEmptyIcon(AppIcon("receipt_long", IconStyle::outlined));
     return table;

@@ -9,6 +9,7 @@
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_radius.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -201,10 +202,23 @@ int AppTableBase::rowHeight(int displayRow) const
 
 void AppTableBase::applyRowHeights()
 {
-    // Most rows take the default height; only the taller ones are sized one by one.
+    // Most rows take the default height; only the others are sized one by one (each costs a pass
+    // over every row in the header, so thousands of them would hold the window's thread).
     auto* rows = view_->verticalHeader();
     leastContent_ = leastContent();
-    const int usual = leastContent_ + 2 * padding();
+    int usual = leastContent_ + 2 * padding();
+    if (!uniform_ && !order_.isEmpty()) {
+        QHash<int, int> rowsOfHeight;
+        for (int r = 0; r < order_.size(); ++r)
+            ++rowsOfHeight[rowHeight(r)];
+        int most = 0;
+        for (auto it = rowsOfHeight.cbegin(); it != rowsOfHeight.cend(); ++it) {
+            if (it.value() > most || (it.value() == most && it.key() < usual)) {
+                most = it.value();
+                usual = it.key();
+            }
+        }
+    }
     rows->setDefaultSectionSize(usual);
     rowsHeight_ = usual * int(order_.size());
     if (uniform_)

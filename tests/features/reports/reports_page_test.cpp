@@ -3,8 +3,10 @@
 // exports against the scripted service.
 #include "reports_fixture.h"
 
+#include "features/reports/report_reader.h"
 #include "features/reports/reports_page.h"
 
+#include "support/detached_tasks.h"
 #include "support/overlay_teardown.h"
 #include "support/shown_window.h"
 #include "support/toast_texts.h"
@@ -26,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QSignalSpy>
 
 namespace state_test {
 namespace {
@@ -300,6 +303,141 @@ TEST_F(ReportsPageTest, APartyWithAllEntriesDownloadsItsStatementAndWithGotTheLo
     page->downloadButton()->activate();
     ASSERT_TRUE(spinUntil([] { return !toastMessages(ToastTone::error).isEmpty(); }));
     EXPECT_EQ(toastMessages(ToastTone::error), (QStringList{"Statement service is down"}));
+}
+
+// A large shop's report is read on a worker (here every shop's): what it shows is what the
+// window's thread worked out above, and a report of content the store no longer holds never shows.
+class ReportsAsideTest : public ReportsPageTest {
+protected:
+    void SetUp() override
+    {
+        ReportsPageTest::SetUp();
+        reports::ReportReader::setAsideFrom(0);
+        delete page;
+        page = new ReportsPage(store, &window->widget);
+        page->resize(1180, 1400);
+        page->show();
+    }
+
+    void TearDown() override
+    {
+        reports::ReportReader::setAsideFrom(5000);
+        EXPECT_TRUE(testing_support::detachedTasksEnd());
+        ReportsPageTest::TearDown();
+    }
+
+    static PaymentPtr received(const char* id, const char* party, double amount, int day)
+    {
+        auto payment = std::make_shared<DemoPayment>();
+        payment->id = QString::fromLatin1(id);
+        payment->partyId = QString::fromLatin1(party);
+        payment->amount = amount;
+        payment->date = at(2026, 6, day, 12, 0);
+        payment->direction = QStringLiteral("Received");
+        payment->status = QStringLiteral("Completed");
+        return payment;
+    }
+
+    QString kpi(int index) const { return page->kpi(index)->valueLabel()->text(); }
+};
+
+TEST_F(ReportsAsideTest, TheReportReadOnAWorkerShowsTheSameFiguresAndRows)
+{
+    QSignalSpy shown(page, &ReportsPage::reportShown);
+    ASSERT_TRUE(spinUntil([&] { return !shown.isEmpty(); }));
+
+    // Got 50 + 800 + 99.50 + 1,200 + 400; gave 300 + 300 + 2,500.
+    EXPECT_EQ(kpi(0), "₹2,549.50");
+    EXPECT_EQ(page->kpi(0)->captionLabel()->text(), "5 transactions");
+    EXPECT_EQ(kpi(1), "₹3,100");
+    EXPECT_EQ(page->kpi(1)->captionLabel()->text(), "3 transactions");
+    EXPECT_EQ(kpi(2), "-₹550.50");
+    EXPECT_EQ(kpi(3), "8");
+    EXPECT_EQ(page->kpi(3)->captionLabel()->text(), "4 parties active");
+    EXPECT_TRUE(page->copyButton()->isInteractive());
+
+    QStringList entries;
+    for (const reports::EntryRow& row : page->entriesTable()->rows())
+        entries.append(row.entry->id + (row.got ? " got " : " gave ") + (row.name.isEmpty() ? "-" : row.name));
+    EXPECT_EQ(entries, (QStringList{"t6 got asha", "payment:p2 gave asha", "payment:p1 got Mill Traders",
+                                    "t4 gave Mill Traders", "t2 got Ravi \"Bhai\" Stores", "t3 got Mill Traders",
+                                    "t1 gave Ravi \"Bhai\" Stores", "t5 got -"}));
+    const struct {
+        const char* name;
+        int count;
+        qint64 gotPaise;
+        qint64 gavePaise;
+    } parties[] = {{"asha", 2, 5000, 30000}, {"", 1, 40000, 0}, {"Mill Traders", 3, 200000, 30000},
+                   {"Ravi \"Bhai\" Stores", 2, 9950, 250000}};
+    const QList<reports::ActivityRow> rows = page->partyTable()->rows();
+    ASSERT_EQ(rows.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(rows[i].name, QString::fromUtf8(parties[i].name));
+        EXPECT_EQ(rows[i].activity.count, parties[i].count) << parties[i].name;
+        EXPECT_EQ(rows[i].activity.got.paise(), parties[i].gotPaise) << parties[i].name;
+        EXPECT_EQ(rows[i].activity.gave.paise(), parties[i].gavePaise) << parties[i].name;
+    }
+
+    const QList<BarGroup> days = page->activity()->chart()->data().groups;
+    ASSERT_EQ(days.size(), 30);
+    EXPECT_EQ(days[9].values, (QList<double>{0, 2500}));   // 10 June: credit given to Ravi
+    EXPECT_EQ(days[11].values, (QList<double>{99.5, 0}));  // 12 June: Ravi paid
+    EXPECT_EQ(days[29].values, (QList<double>{50, 0}));    // the last second of June
+    EXPECT_EQ(page->partyField()->itemLabels(),
+              (QStringList{"All parties", "Ravi \"Bhai\" Stores", "asha", "Mill Traders"}));
+}
+
+TEST_F(ReportsAsideTest, TwoChangesInOneTurnShowOnlyTheNewestReport)
+{
+    QSignalSpy shown(page, &ReportsPage::reportShown);
+    // The first read is still on its worker when both changes come.
+    store->appendPayment(received("y1", "c2", 1000, 18));
+    store->notifyListeners();
+    store->appendPayment(received("y2", "s1", 200.25, 19));
+    store->notifyListeners();
+    ASSERT_TRUE(spinUntil([&] { return !shown.isEmpty(); }));
+    ASSERT_TRUE(testing_support::detachedTasksEnd());
+    EXPECT_EQ(shown.size(), 1) << "the reports of the first content and of the first change are dropped";
+    // 2,549.50 + 1,000 + 200.25 got; 3,100 gave.
+    EXPECT_EQ(kpi(0), "₹3,749.75");
+    EXPECT_EQ(page->kpi(0)->captionLabel()->text(), "7 transactions");
+    EXPECT_EQ(kpi(2), "₹649.75");
+    EXPECT_EQ(kpi(3), "10");
+    const QList<reports::EntryRow> rows = page->entriesTable()->rows();
+    ASSERT_EQ(rows.size(), 10);
+    EXPECT_EQ(rows[1].entry->id, "payment:y2");
+    EXPECT_EQ(rows[2].entry->id, "payment:y1");
+}
+
+TEST_F(ReportsAsideTest, AChoiceMadeWhileAReportIsReadShowsOnlyTheReportOfTheChoice)
+{
+    QSignalSpy shown(page, &ReportsPage::reportShown);
+    page->previousButton()->activate();  // May, while June's report is still on its worker
+    ASSERT_TRUE(spinUntil([&] { return !shown.isEmpty(); }));
+    ASSERT_TRUE(testing_support::detachedTasksEnd());
+    testing_support::spin(std::chrono::milliseconds(20));
+    EXPECT_EQ(shown.size(), 1);
+    EXPECT_EQ(range(), "May 2026");
+    EXPECT_EQ(kpi(0), "₹0");
+    EXPECT_EQ(kpi(3), "0");
+    EXPECT_TRUE(page->entriesTable()->rows().isEmpty());
+}
+
+TEST_F(ReportsAsideTest, AReportOfContentChangedWhileOutOfSightIsDroppedAndTheNewOneReadOnShow)
+{
+    QSignalSpy shown(page, &ReportsPage::reportShown);
+    page->hide();
+    store->appendPayment(received("y1", "c2", 1000, 18));
+    store->notifyListeners();
+    ASSERT_TRUE(testing_support::detachedTasksEnd());
+    testing_support::spin(std::chrono::milliseconds(20));
+    EXPECT_TRUE(shown.isEmpty()) << "the report read before the change is never shown";
+
+    page->show();
+    ASSERT_TRUE(spinUntil([&] { return !shown.isEmpty(); }));
+    EXPECT_EQ(kpi(0), "₹3,549.50");
+    EXPECT_EQ(kpi(3), "9");
+    EXPECT_EQ(page->kpi(3)->captionLabel()->text(), "4 parties active");
 }
 
 }  // namespace

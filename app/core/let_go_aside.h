@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QThreadPool>
+
+#include <utility>
+
+// Lets a worker drop `held`: the last references to a large shop's lists or rows (a hundred
+// thousand records, far apart in memory) take a while to let go of on the window's thread.
+template <typename Held>
+void letGoAside(Held held)
+{
+    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { Held gone = std::move(held); });
+}

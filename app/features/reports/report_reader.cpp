@@ -1,0 +1,62 @@
+#include "features/reports/report_reader.h"
+
+#include "core/detached_task.h"
+#include "core/let_go_aside.h"
+#include "core/stall_watch.h"
+#include "state/demo_store.h"
+
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace reports {
+namespace {
+
+// A large shop's pass over every entry, with its rows, holds the window's thread for a tenth of a
+// second.
+qsizetype asideFrom = 5000;
+
+}  // namespace
+
+void ReportReader::setAsideFrom(qsizetype entries)
+{
+    asideFrom = entries;
+}
+
+ReportReader::ReportReader(std::shared_ptr<DemoStore> store, std::function<void(ShownReport)> show, QObject* parent)
+    : QObject(parent), store_(std::move(store)), show_(std::move(show))
+{
+}
+
+void ReportReader::read(const PageState& state)
+{
+    const quint64 ask = ++asked_;
+    const std::optional<QString> partyId = chosenPartyId(*store_, state);
+    if (store_->entries().size() < asideFrom) {
+        ShownReport shown = [&] {
+            const stall_watch::Scope watched("reports figures");
+            return shownReportOf(store_->ledgerSource(), state, partyId);
+        }();
+        show_(std::move(shown));
+        return;
+    }
+    runDetached(readAside(this, ask, store_->contentGeneration(), store_->ledgerSource(), state, partyId),
+                QStringLiteral("report"));
+}
+
+QCoro::Task<> ReportReader::readAside(QPointer<ReportReader> self, quint64 ask, quint64 content, LedgerSource ledger,
+                                      PageState state, std::optional<QString> partyId)
+{
+    QFuture<ShownReport> reading = QtConcurrent::run([ledger = std::move(ledger), state, partyId] {
+        return shownReportOf(ledger, state, partyId);
+    });
+    ShownReport shown = co_await reading;
+    // Gone, asked again since, or the store's content changed and nobody has asked for the new
+    // one yet (a page out of sight asks when it shows again).
+    if (!self || self->asked_ != ask || self->store_->contentGeneration() != content) {
+        letGoAside(std::move(shown));
+        co_return;
+    }
+    self->show_(std::move(shown));
+}
+
+}  // namespace reports

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "features/reports/shown_report.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class DemoStore;
+
+namespace reports {
+
+// Reads what the page shows of the store's content for a state of the page: at once for a small
+// shop; for a large one on a worker, from the lists as they were, handed over only while the store
+// still holds that content and no newer read has been asked for (a stale report is never shown).
+class ReportReader : public QObject {
+public:
+    ReportReader(std::shared_ptr<DemoStore> store, std::function<void(ShownReport)> show, QObject* parent = nullptr);
+
+    // Reads the report of `state`; `show` gets it now or once the worker is done.
+    void read(const PageState& state);
+    // From this many entries the report is read on a worker. Tests lower it.
+    static void setAsideFrom(qsizetype entries);
+
+private:
+    static QCoro::Task<> readAside(QPointer<ReportReader> self, quint64 ask, quint64 content, LedgerSource ledger,
+                                   PageState state, std::optional<QString> partyId);
+
+    std::shared_ptr<DemoStore> store_;
+    std::function<void(ShownReport)> show_;
+    quint64 asked_ = 0;  // reads asked for: only the last one's report is shown
+};
+
+}  // namespace reports
