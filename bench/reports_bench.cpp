@@ -81,6 +81,11 @@ int main(int argc, char** argv)
         });
         dropdown.setValue(std::nullopt);
     });
+    // What Copy CSV and Download CSV read.
+    QString csv;
+    const double csvMs = bench::medianMs(runs, [&] {
+        csv = reportCsv(PartyIndex(ledger), buildReport(ledger, std::nullopt, reports::rangeOf(month), ReportType::all));
+    });
     const double chartMs = bench::medianMs(runs, [&] { (void)reports::activityBuckets(month, shown.activity); });
     const double entriesTable = bench::medianMs(runs, [&] { entries->setRows(shown.entryRows); });
     const double partiesTable = bench::medianMs(runs, [&] { parties->setRows(shown.activityRows); });
@@ -115,6 +120,7 @@ int main(int argc, char** argv)
                 static_cast<long long>(yearEntries));
     std::printf("On a worker: the month's report, sums and rows:       %.1f ms\n", monthRead);
     std::printf("On a worker: the year's report, sums and rows:        %.1f ms\n", yearRead);
+    std::printf("On a worker: the month's CSV for Copy or Download:    %.1f ms\n", csvMs);
     std::printf("Window: the party field's 10,001 choices:             %.1f ms\n", dropdownMs);
     std::printf("Window: the chart's bars of the month:                %.1f ms\n", chartMs);
     std::printf("Window: the month's transactions table:               %.1f ms\n", entriesTable);

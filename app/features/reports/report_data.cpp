@@ -196,7 +196,11 @@ ReportResult buildReport(const LedgerSource& ledger, const std::optional<QString
 
 QString reportCsv(const DemoStore& store, const ReportResult& result)
 {
-    const PartyIndex index(store);
+    return reportCsv(PartyIndex(store), result);
+}
+
+QString reportCsv(const PartyIndex& index, const ReportResult& result)
+{
     QString csv = QStringLiteral("Date,Party,Type,Note,You got,You gave\n");
     for (const EntryPtr& entry : result.entries) {
         const bool got = index.isGot(*entry);

@@ -97,6 +97,8 @@ ReportResult buildReport(const LedgerSource& ledger, const std::optional<QString
 // "Date,Party,Type,Note,You got,You gave" and a line per entry, each ending in a line feed; the
 // party and the note quoted, and kept from being read as a formula by spreadsheet programs.
 QString reportCsv(const DemoStore& store, const ReportResult& result);
+// The same with the parties of the lists the report was read from, on any thread.
+QString reportCsv(const PartyIndex& parties, const ReportResult& result);
 
 // The date as "2026-03-07".
 QString formatIso(const QDateTime& at);

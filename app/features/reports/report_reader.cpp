@@ -43,6 +43,18 @@ void ReportReader::read(const PageState& state)
                 QStringLiteral("report"));
 }
 
+QCoro::Task<ReportCsv> ReportReader::csv(std::shared_ptr<DemoStore> store, PageState state)
+{
+    const std::optional<QString> partyId = chosenPartyId(*store, state);
+    const auto write = [ledger = store->ledgerSource(), state, partyId] {
+        const ReportResult report = buildReport(ledger, partyId, rangeOf(state), state.type);
+        return ReportCsv{reportCsv(PartyIndex(ledger), report), report.entries.size()};
+    };
+    if (store->entries().size() < asideFrom)
+        co_return write();
+    co_return co_await QtConcurrent::run(write);
+}
+
 QCoro::Task<> ReportReader::readAside(QPointer<ReportReader> self, quint64 ask, quint64 content, LedgerSource ledger,
                                       PageState state, std::optional<QString> partyId)
 {

@@ -14,6 +14,12 @@ class DemoStore;
 
 namespace reports {
 
+// The report as CSV text, with its count of rows.
+struct ReportCsv {
+    QString text;
+    qsizetype rows = 0;
+};
+
 // Reads what the page shows of the store's content for a state of the page: at once for a small
 // shop; for a large one on a worker, from the lists as they were, handed over only while the store
 // still holds that content and no newer read has been asked for (a stale report is never shown).
@@ -23,6 +29,8 @@ public:
 
     // Reads the report of `state`; `show` gets it now or once the worker is done.
     void read(const PageState& state);
+    // The report of `state` as CSV (reportCsv), read the same way: at once, or on a worker.
+    static QCoro::Task<ReportCsv> csv(std::shared_ptr<DemoStore> store, PageState state);
     // From this many entries the report is read on a worker. Tests lower it.
     static void setAsideFrom(qsizetype entries);
 

@@ -380,10 +380,18 @@ QCoro::Task<> ReportsPage::pickRange(UiGuard<ReportsPage> page)
 
 void ReportsPage::copyCsv()
 {
-    const ReportResult report = reports::reportOf(*store_, state_);
-    platform::clipboard().setText(reportCsv(*store_, report));
-    AppToast::success(this, trCount(report.entries.size(), QStringLiteral("%1 row copied as CSV."),
-                                    QStringLiteral("%1 rows copied as CSV.")));
+    UiGuard<ReportsPage> page(this);
+    runUiAction(
+        this,
+        [page, store = store_, state = state_]() -> QCoro::Task<> {
+            const reports::ReportCsv csv = co_await reports::ReportReader::csv(store, state);
+            if (!page)
+                co_return;
+            platform::clipboard().setText(csv.text);
+            AppToast::success(page.get(), trCount(csv.rows, QStringLiteral("%1 row copied as CSV."),
+                                                  QStringLiteral("%1 rows copied as CSV.")));
+        },
+        {.key = QStringLiteral("copy")});
 }
 
 void ReportsPage::download()
@@ -405,11 +413,11 @@ void ReportsPage::download()
             {.key = QStringLiteral("download"), .exclusive = false});
         return;
     }
-    const QString csv = reportCsv(*store_, reports::reportOf(*store_, state_));
     runUiAction(
         this,
-        [page, csv, fileName]() -> QCoro::Task<> {
-            co_await downloadTextFile(csv, fileName);
+        [page, store = store_, state = state_, fileName]() -> QCoro::Task<> {
+            const reports::ReportCsv csv = co_await reports::ReportReader::csv(store, state);
+            co_await downloadTextFile(csv.text, fileName);
             if (page)
                 AppToast::success(page.get(), trText(QStringLiteral("Report downloaded.")));
         },

@@ -387,6 +387,26 @@ TEST_F(ReportsAsideTest, TheReportReadOnAWorkerShowsTheSameFiguresAndRows)
               (QStringList{"All parties", "Ravi \"Bhai\" Stores", "asha", "Mill Traders"}));
 }
 
+TEST_F(ReportsAsideTest, CopyAndDownloadWriteTheCsvOnAWorker)
+{
+    QSignalSpy shown(page, &ReportsPage::reportShown);
+    ASSERT_TRUE(spinUntil([&] { return !shown.isEmpty(); }));
+    page->copyButton()->activate();
+    ASSERT_TRUE(spinUntil([&] { return !doubles.clipboard->texts.isEmpty(); }));
+    const QStringList lines = doubles.clipboard->texts.first().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 10);
+    EXPECT_EQ(lines[1], "2026-06-30,\"asha\",You got,\"last second\",50,");
+    EXPECT_EQ(lines[7], "2026-06-10,\"Ravi \"\"Bhai\"\" Stores\",You gave,\"'=SUM(A1)\",,2500");
+    EXPECT_EQ(toastMessages(ToastTone::success), (QStringList{"8 rows copied as CSV."}));
+
+    page->typeTabs()->segmentWidget(int(ReportType::got))->activate();
+    page->downloadButton()->activate();
+    ASSERT_TRUE(spinUntil([] { return toastMessages(ToastTone::success).contains("Report downloaded."); }));
+    const QStringList got = readDownload("Mintora_Report_2026-06-01.csv").split(QLatin1Char('\n'));
+    ASSERT_EQ(got.size(), 7);
+    EXPECT_EQ(got[5], "2026-06-09,\"Deleted party\",You got,\"old party\",400,");
+}
+
 TEST_F(ReportsAsideTest, TwoChangesInOneTurnShowOnlyTheNewestReport)
 {
     QSignalSpy shown(page, &ReportsPage::reportShown);
