@@ -4,6 +4,7 @@
 #include "shell/keyring_wait.h"
 #include "state/account_store.h"
 #include "state/app_session.h"
+#include "ui/font_warmup.h"
 #include "ui/inline_notice.h"
 #include "ui/toast.h"
 #include "ui/tokens/app_spacing.h"
@@ -92,6 +93,11 @@ void AppGateHost::rebuild()
             m_layout->setCurrentWidget(m_keyringWait);
         else if (m_gate)
             m_layout->setCurrentWidget(m_gate);
+        // While the user signs in, not while a saved session is restored (the workspace follows).
+        if (m_gate && m_warmedGate != m_gate && !AccountStore::instance().busy()) {
+            m_warmedGate = m_gate;
+            warmFontsAfterFirstPaint(m_gate);
+        }
         return;
     }
 

@@ -45,5 +45,6 @@ private:
     InlineNotice* m_keyringNotice;
     QPointer<QWidget> m_workspace;
     QPointer<QWidget> m_gate;
+    QPointer<QWidget> m_warmedGate;  // the gate whose wait loads the workspace's fonts
     QPointer<QWidget> m_keyringWait;
 };

@@ -1,6 +1,7 @@
 #include "shell/workspace.h"
 
 #include "core/detached_task.h"
+#include "core/stall_watch.h"
 #include "shell/app_sidebar.h"
 #include "shell/app_top_bar.h"
 #include "shell/nav_items.h"
@@ -96,6 +97,7 @@ Workspace::Workspace(Section section, Options options, QWidget* parent)
       store_(AccountStore::instance().seed(DemoStore::create())),
       state_(new WorkspaceState(section, this))
 {
+    const stall_watch::Scope watched("workspace build");
     newestWorkspace() = this;
     // Loads the payment profile when signed in, clears it otherwise. The shop's data is asked
     // for first, so the service answers while the workspace builds; the layout below shows the
@@ -444,7 +446,10 @@ void Workspace::placeSectionView()
         view_->deleteLater();
     }
     auto* column = static_cast<ContentColumn*>(pageLayout_->itemAt(0)->widget());
-    SectionView built = navItemFor(section).builder(column, context());
+    SectionView built = [&] {
+        const stall_watch::Scope watched("section view build");
+        return navItemFor(section).builder(column, context());
+    }();
     view_ = built.widget;
     updateView_ = std::move(built.update);
     viewSection_ = section;
