@@ -39,6 +39,18 @@ int displayRowOf(const AppTable<Item>& table, int id)
     return -1;
 }
 
+// The name, with the note as a second line when there is one; sorted by id.
+AppColumn<Item> nameAndNote()
+{
+    return {"Name",
+            [](const Item& i) {
+                TableCell c = TableCell::plain(i.name);
+                c.secondary = i.note;
+                return c;
+            },
+            1, std::nullopt, Qt::AlignLeft | Qt::AlignVCenter, [](const Item& i) { return QVariant(i.id); }};
+}
+
 QRect rowRect(AppTableBase* table, int displayRow)
 {
     QAbstractItemView* view = table->view();
@@ -51,15 +63,7 @@ TEST(AppTableRows, ARowIsAsHighAsItsCellsAndKeepsItsHeightThroughASort)
 {
     QList<Item> list = items(60);
     list[55].note = QStringLiteral("Second line, far past the first rows");
-    AppTable<Item> table(
-        {{"Name",
-          [](const Item& i) {
-              TableCell c = TableCell::plain(i.name);
-              c.secondary = i.note;
-              return c;
-          },
-          1, std::nullopt, Qt::AlignLeft | Qt::AlignVCenter, [](const Item& i) { return QVariant(i.id); }}},
-        list);
+    AppTable<Item> table({nameAndNote()}, list);
     const int oneLine = table.rowHeight(0);
     const int tall = table.rowHeight(displayRowOf(table, 55));
     // Two lines (19 + 16) and the padding of 12 above and below.
@@ -90,15 +94,7 @@ TEST(AppTableRows, WhenMostRowsAreTallTheOneLineRowsStayLow)
         item.note = QStringLiteral("A second line");
     list[3].note.clear();
     list[41].note.clear();
-    AppTable<Item> table(
-        {{"Name",
-          [](const Item& i) {
-              TableCell c = TableCell::plain(i.name);
-              c.secondary = i.note;
-              return c;
-          },
-          1, std::nullopt, Qt::AlignLeft | Qt::AlignVCenter, [](const Item& i) { return QVariant(i.id); }}},
-        list);
+    AppTable<Item> table({nameAndNote()}, list);
     const QHeaderView* rows = table.view()->verticalHeader();
     for (int r = 0; r < 60; ++r) {
         const int expected = (r == 3 || r == 41) ? 19 + 24 : 35 + 24;
