@@ -113,6 +113,13 @@ int main(int argc, char** argv)
         changes.push_back(std::max(noticeMs, longestTurnUntil([&] { return shownRows() != before; })));
     }
     std::sort(changes.begin(), changes.end());
+    // Yearly: a hundred thousand rows.
+    const auto monthRows = shownRows();
+    QElapsedTimer chosen;
+    chosen.start();
+    page->periodTabs()->segmentWidget(int(ReportPeriod::yearly))->activate();
+    const double choiceMs = double(chosen.nsecsElapsed()) / 1e6;
+    const double yearTurn = std::max(choiceMs, longestTurnUntil([&] { return shownRows() != monthRows; }));
     delete section;
 
     std::printf("This month: %lld entries, %lld parties active; this year: %lld entries\n",
@@ -130,5 +137,6 @@ int main(int argc, char** argv)
     std::printf("Page built and shown:                                 %.1f ms\n", built);
     std::printf("Then the longest turn until its report is shown:      %.1f ms\n", firstShow);
     std::printf("Page after a store change, longest turn (median):     %.1f ms\n", changes[changes.size() / 2]);
+    std::printf("Page after choosing Yearly, longest turn:             %.1f ms\n", yearTurn);
     return 0;
 }

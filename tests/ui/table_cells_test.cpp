@@ -105,6 +105,32 @@ TEST(AppTableRows, WhenMostRowsAreTallTheOneLineRowsStayLow)
     EXPECT_EQ(table.view()->height(), TableHeader::heightFor() + table.rowsHeight());
 }
 
+// A column that keys its rows' heights builds one cell of each key to measure, and its rows come
+// out as high as measured one by one.
+TEST(AppTableRows, AHeightKeyMeasuresOneCellOfEachKey)
+{
+    QList<Item> list = items(60);
+    for (int i = 0; i < 60; i += 3)
+        list[i].note = QStringLiteral("A second line");
+    AppTable<Item> measured({nameAndNote()}, list);
+    int built = 0;
+    AppColumn<Item> keyed = nameAndNote();
+    keyed.cell = [&built](const Item& i) {
+        ++built;
+        TableCell c = TableCell::plain(i.name);
+        c.secondary = i.note;
+        return c;
+    };
+    keyed.heightKey = [](const Item& i) { return i.note.isEmpty() ? 0 : 1; };
+    AppTable<Item> table({keyed}, list);
+    EXPECT_EQ(built, 2) << "one cell with a note, one without";
+    for (int r = 0; r < 60; ++r)
+        EXPECT_EQ(table.rowHeight(r), measured.rowHeight(r)) << r;
+    EXPECT_EQ(table.rowHeight(0), 35 + 24);
+    EXPECT_EQ(table.rowHeight(1), 19 + 24);
+    EXPECT_EQ(table.rowsHeight(), measured.rowsHeight());
+}
+
 TEST(AppTableRows, ColumnShapesFixOneHeightThatFitsEveryKindTheyHold)
 {
     const TablePicture thumb{34, QString(), 8.0, QString(), AppIcon("inventory_2")};

@@ -85,8 +85,8 @@ AppTable<ActivityRow>* partyActivityTable(QWidget* parent)
 
 AppTable<EntryRow>* transactionsTable(QWidget* parent)
 {
-    // Only the party's cell may have a second line (the note): the others give their shape and are
-    // not built for every row to measure it.
+    // Only the party's cell may have a second line (the note): the others give their shape, and of
+    // the party's one cell with a note and one without are built to measure every row.
     QList<AppColumn<EntryRow>> columns{
         {QStringLiteral("Date"), [](const EntryRow& r) { return TableCell::plain(formatDate(r.entry->date)); }, 1, 96,
          Qt::AlignLeft | Qt::AlignVCenter, [](const EntryRow& r) { return QVariant(r.entry->date); }, TableCellShape{}},
@@ -96,7 +96,8 @@ AppTable<EntryRow>* transactionsTable(QWidget* parent)
              cell.secondary = r.entry->note;
              return cell;
          },
-         3, std::nullopt, Qt::AlignLeft | Qt::AlignVCenter, [](const EntryRow& r) { return QVariant(r.name.toLower()); }},
+         3, std::nullopt, Qt::AlignLeft | Qt::AlignVCenter, [](const EntryRow& r) { return QVariant(r.name.toLower()); },
+         std::nullopt, [](const EntryRow& r) { return r.entry->note.isEmpty() ? 0 : 1; }},
         {QStringLiteral("Type"),
          [](const EntryRow& r) {
              return r.got ? TableCell::badge(UiText(QStringLiteral("You got")), BadgeTone::success, true)

@@ -18,6 +18,9 @@ struct AppColumn {
     // The most its cells hold; when every column gives it, all rows are equally high and no
     // cell is built to measure them (see TableCellShape).
     std::optional<TableCellShape> shape;
+    // For a column without a shape: rows of the same key are equally high in it (a note or none
+    // under the name), so one cell of each key is built to measure them all.
+    std::function<int(const T&)> heightKey;
 };
 
 // An icon button at the right end of every row; pressing it never runs the row's own action.
@@ -48,7 +51,8 @@ public:
         columns_ = std::move(columns);
         QList<ColumnSpec> specs;
         for (const auto& c : columns_)
-            specs.append({c.label, c.flex, c.width, c.alignment, static_cast<bool>(c.sortKey), c.shape});
+            specs.append({c.label, c.flex, c.width, c.alignment, static_cast<bool>(c.sortKey), c.shape,
+                          static_cast<bool>(c.heightKey)});
         setColumnSpecs(std::move(specs));
     }
 
@@ -118,6 +122,11 @@ protected:
     {
         const auto& c = columns_[column];
         return c.sortKey ? c.sortKey(rows_[row]) : QVariant();
+    }
+    int heightKeyFor(int row, int column) const override
+    {
+        const auto& c = columns_[column];
+        return c.heightKey ? c.heightKey(rows_[row]) : 0;
     }
 
 private:

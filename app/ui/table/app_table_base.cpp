@@ -187,8 +187,19 @@ void AppTableBase::measureRows()
     for (int c = 0; c < columns_.size(); ++c) {
         if (columns_[c].shape)
             continue;
-        for (int r = 0; r < rowCount_; ++r)
-            contentHeights_[r] = qMax(contentHeights_[r], table_cells::contentHeight(cellFor(r, c)));
+        if (!columns_[c].heightKeyed) {
+            for (int r = 0; r < rowCount_; ++r)
+                contentHeights_[r] = qMax(contentHeights_[r], table_cells::contentHeight(cellFor(r, c)));
+            continue;
+        }
+        QHash<int, int> heightOf;  // by key
+        for (int r = 0; r < rowCount_; ++r) {
+            const int key = heightKeyFor(r, c);
+            auto known = heightOf.constFind(key);
+            if (known == heightOf.cend())
+                known = heightOf.insert(key, table_cells::contentHeight(cellFor(r, c)));
+            contentHeights_[r] = qMax(contentHeights_[r], *known);
+        }
     }
 }
 

@@ -32,6 +32,7 @@ public:
         Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
         bool sortable = false;
         std::optional<TableCellShape> shape;
+        bool heightKeyed = false;  // heightKeyFor tells its rows' heights apart
     };
     struct ActionSpec {
         AppIcon icon;
@@ -117,6 +118,8 @@ protected:
     // The owner's rows changed (count and content): re-sort and refresh in place.
     void rowsChanged(int count);
     virtual QVariant sortKeyFor(int row, int column) const = 0;
+    // Of a height-keyed column: rows of one key are equally high in it.
+    virtual int heightKeyFor(int row, int column) const = 0;
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
