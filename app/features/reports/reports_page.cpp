@@ -391,7 +391,7 @@ void ReportsPage::copyCsv()
             AppToast::success(page.get(), trCount(csv.rows, QStringLiteral("%1 row copied as CSV."),
                                                   QStringLiteral("%1 rows copied as CSV.")));
         },
-        {.key = QStringLiteral("copy")});
+        {.key = QStringLiteral("copy"), .exclusive = false});
 }
 
 void ReportsPage::download()

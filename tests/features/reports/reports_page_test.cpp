@@ -391,13 +391,16 @@ TEST_F(ReportsAsideTest, CopyAndDownloadWriteTheCsvOnAWorker)
 {
     QSignalSpy shown(page, &ReportsPage::reportShown);
     ASSERT_TRUE(spinUntil([&] { return !shown.isEmpty(); }));
+    // A second press while the first is still being written is not refused: each copies.
     page->copyButton()->activate();
-    ASSERT_TRUE(spinUntil([&] { return !doubles.clipboard->texts.isEmpty(); }));
+    page->copyButton()->activate();
+    ASSERT_TRUE(spinUntil([&] { return doubles.clipboard->texts.size() == 2; }));
     const QStringList lines = doubles.clipboard->texts.first().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 10);
     EXPECT_EQ(lines[1], "2026-06-30,\"asha\",You got,\"last second\",50,");
     EXPECT_EQ(lines[7], "2026-06-10,\"Ravi \"\"Bhai\"\" Stores\",You gave,\"'=SUM(A1)\",,2500");
-    EXPECT_EQ(toastMessages(ToastTone::success), (QStringList{"8 rows copied as CSV."}));
+    EXPECT_EQ(doubles.clipboard->texts[1], doubles.clipboard->texts[0]);
+    EXPECT_EQ(toastMessages(ToastTone::success), (QStringList{"8 rows copied as CSV.", "8 rows copied as CSV."}));
 
     page->typeTabs()->segmentWidget(int(ReportType::got))->activate();
     page->downloadButton()->activate();
