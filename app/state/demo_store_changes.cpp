@@ -4,6 +4,7 @@
 
 #include "api/api_client.h"
 #include "api/api_paths.h"
+#include "core/let_go_aside.h"
 #include "core/state_error.h"
 #include "i18n/i18n.h"
 #include "state/change_intent.h"
@@ -23,11 +24,21 @@ void removeId(QList<Ptr>& list, const QString& id)
     list.removeIf([&](const Ptr& record) { return record->id == id; });
 }
 
-// One pass for both ids: a large shop's hundred thousand entries are read once, not twice.
-template <typename Ptr>
-void removeIds(QList<Ptr>& list, const QString& oldId, const QString& newId)
+// The list without the records of either id, then the saved one, made in one pass over a list
+// of the right size: a large shop's hundred thousand entries are read once, and copied once (the
+// list is mostly shared with the screens, so it is copied whatever is done). The list it
+// replaces is let go of on a worker, in case it held the last references.
+template <typename Ptr, typename Saved>
+void replaceIds(QList<Ptr>& list, const QString& oldId, const QString& newId, Saved saved)
 {
-    list.removeIf([&](const Ptr& record) { return record->id == oldId || record->id == newId; });
+    QList<Ptr> next;
+    next.reserve(list.size() + 1);
+    for (const Ptr& record : std::as_const(list)) {
+        if (record->id != oldId && record->id != newId)
+            next.append(record);
+    }
+    next.append(Ptr(std::move(saved)));
+    letGoAside(std::exchange(list, std::move(next)));
 }
 
 }  // namespace
@@ -149,10 +160,9 @@ void DemoStore::swapSaved(const QString& path, const QString& oldId, const QStri
 {
     // Read first: a record that cannot be read leaves the lists as they were.
     const auto swap = [&](auto& list, auto saved) {
-        partyFacts_.reset();
-        partyIndex_.reset();
-        removeIds(list, oldId, newId);
-        list.append(std::move(saved));
+        letGoAside(std::exchange(partyFacts_, nullptr));
+        letGoAside(std::exchange(partyIndex_, nullptr));
+        replaceIds(list, oldId, newId, std::move(saved));
     };
     if (path == QLatin1String("/customers") || path == QLatin1String("/suppliers")) {
         const PartyKind kind = path == QLatin1String("/customers") ? PartyKind::customer : PartyKind::supplier;

@@ -1,6 +1,7 @@
 #include "features/transactions/transactions_hub.h"
 
 #include "core/detached_task.h"
+#include "core/let_go_aside.h"
 #include "core/stall_watch.h"
 #include "features/transactions/transaction_detail.h"
 #include "features/transactions/transactions_hub_table.h"
@@ -38,14 +39,6 @@ constexpr int kDateWidth = 150;
 // From this many entries the index is built on a worker: the window's thread would wait a
 // noticeable part of a second for a large shop's.
 constexpr qsizetype kIndexAsideFrom = 5000;
-
-// A large shop's lists and rows take a while to let go of (a hundred thousand references, far
-// apart in memory): a worker does it, off the window's thread.
-template <typename Held>
-void letGoAside(Held held)
-{
-    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { Held gone = std::move(held); });
-}
 
 }  // namespace
 
@@ -238,6 +231,10 @@ void TransactionsHub::reindex()
     indexedGeneration_ = store_->contentGeneration();
     entryPayments_ = PartyStore::paymentsByEntry(*store_);
     EntryIndexSource source{store_->parties(), store_->entries(), store_->payments()};
+    if (source.entries.size() >= kIndexAsideFrom) {
+        runDetached(indexAside(this, *indexedGeneration_), QStringLiteral("transactions index"));
+        return;
+    }
     // A few entries changed (a save, the reload after it): the rows of the others stay.
     std::optional<HubIndex> updated;
     if (!indexPending_ && indexedSource_) {
@@ -248,10 +245,6 @@ void TransactionsHub::reindex()
         letGoAside(std::exchange(index_, std::move(*updated)));
         letGoAside(std::exchange(indexedSource_, std::move(source)));
         refresh();
-        return;
-    }
-    if (source.entries.size() >= kIndexAsideFrom) {
-        runDetached(indexAside(this, *indexedGeneration_), QStringLiteral("transactions index"));
         return;
     }
     const stall_watch::Scope watched("hub index");
@@ -265,7 +258,18 @@ QCoro::Task<> TransactionsHub::indexAside(UiGuard<TransactionsHub> hub, quint64 
 {
     hub->indexPending_ = true;
     EntryIndexSource source{hub->store_->parties(), hub->store_->entries(), hub->store_->payments()};
-    QFuture<HubIndex> building = QtConcurrent::run([source] { return indexEntries(source); });
+    // Where a few entries changed (a save, the reload after it), the rows of the others stay: the
+    // index shown and the lists it was made from are a pair, whatever is still pending.
+    std::optional<std::pair<HubIndex, EntryIndexSource>> base;
+    if (hub->indexedSource_)
+        base.emplace(hub->index_, *hub->indexedSource_);
+    QFuture<HubIndex> building = QtConcurrent::run([source, base = std::move(base)] {
+        if (base) {
+            if (std::optional<HubIndex> updated = updatedIndex(base->first, base->second, source))
+                return std::move(*updated);
+        }
+        return indexEntries(source);
+    });
     HubIndex built = co_await building;
     if (!hub || hub->indexedGeneration_ != generation) {
         letGoAside(std::move(built));  // a newer index is on its way, or the hub is gone

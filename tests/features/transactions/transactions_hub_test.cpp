@@ -110,9 +110,10 @@ TEST_F(Hub, AnEmptyShop)
     EXPECT_FALSE(hub->addOptions()->isVisibleTo(hub));
 }
 
-// A large shop's entries are indexed off the window's thread: the hub shows them once the index
-// comes, says "No transactions" at no point meanwhile, and an index overtaken by a newer change
-// never replaces the newer one.
+// A large shop's entries are indexed off the window's thread, and so are the changes to them:
+// the hub shows them once the index comes, says "No transactions" at no point meanwhile, takes a
+// new entry in its place with the figures, and an index overtaken by a newer change never
+// replaces the newer one.
 TEST_F(Hub, ALargeShopIsIndexedAsideAndKeepsUpWithEveryChange)
 {
     for (int i = 0; i < 6000; ++i)
@@ -123,6 +124,14 @@ TEST_F(Hub, ALargeShopIsIndexedAsideAndKeepsUpWithEveryChange)
     ASSERT_TRUE(spinUntil([&] { return hub->table()->rows().size() == 6004; }));
     EXPECT_EQ(rowIds(hub).mid(0, 4), (QStringList{"e4", "e3", "e2", "e1"}));
     EXPECT_EQ(hub->entriesCard()->valueLabel()->text(), "6004");
+
+    entries.append(entryJson("e5", "c2", "credit", 700, "2026-03-11T09:00:00"));
+    reload();
+    ASSERT_TRUE(spinUntil([&] { return hub->table()->rows().size() == 6005; }));
+    EXPECT_EQ(rowIds(hub).mid(0, 2), (QStringList{"e5", "e4"}));
+    EXPECT_EQ(hub->entriesCard()->valueLabel()->text(), "6005");
+    EXPECT_EQ(hub->gotCard()->valueLabel()->text(), "₹1,500");  // e4's 500, e2's 300 and e5's 700
+    removeEntry("e5");
 
     removeEntry("e4");
     reload();
