@@ -13,6 +13,7 @@
 #include "i18n/i18n.h"
 
 #include "state/notification_center.h"
+#include "support/held_workers.h"
 #include "support/overlay_teardown.h"
 #include "support/shown_window.h"
 #include "ui/app_button.h"
@@ -348,10 +349,12 @@ TEST_F(DashboardViewTest, EntryFiguresReadOnAWorkerShowTheStoresCurrentContentOn
         return payment;
     };
     QSignalSpy taken(view->entryFigures(), &EntryFiguresAside::ready);
+    testing_support::HeldWorkers held;
     store->appendPayment(received("y8", 300.25));
     store->notifyListeners();
     store->appendPayment(received("y9", 49.50));
     store->notifyListeners();
+    held.release();
     ASSERT_TRUE(spinUntil([&] { return !taken.isEmpty(); }));
     ASSERT_TRUE(testing_support::detachedTasksEnd());
     // 1,200 + 300.25 + 49.50; the first change's 1,500.25 was dropped, never shown.

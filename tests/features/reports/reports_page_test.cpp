@@ -7,6 +7,7 @@
 #include "features/reports/reports_page.h"
 
 #include "support/detached_tasks.h"
+#include "support/held_workers.h"
 #include "support/overlay_teardown.h"
 #include "support/shown_window.h"
 #include "support/toast_texts.h"
@@ -314,9 +315,12 @@ protected:
         ReportsPageTest::SetUp();
         reports::ReportReader::setAsideFrom(0);
         delete page;
+        // A read that ends before it is awaited shows at once: the first one waits for the spy.
+        testing_support::HeldWorkers held;
         page = new ReportsPage(store, &window->widget);
         page->resize(1180, 1400);
         page->show();
+        firstShown = std::make_unique<QSignalSpy>(page, &ReportsPage::reportShown);
     }
 
     void TearDown() override
@@ -339,12 +343,13 @@ protected:
     }
 
     QString kpi(int index) const { return page->kpi(index)->valueLabel()->text(); }
+
+    std::unique_ptr<QSignalSpy> firstShown;  // from the page's first read on
 };
 
 TEST_F(ReportsAsideTest, TheReportReadOnAWorkerShowsTheSameFiguresAndRows)
 {
-    QSignalSpy shown(page, &ReportsPage::reportShown);
-    ASSERT_TRUE(spinUntil([&] { return !shown.isEmpty(); }));
+    ASSERT_TRUE(spinUntil([&] { return !firstShown->isEmpty(); }));
 
     // Got 50 + 800 + 99.50 + 1,200 + 400; gave 300 + 300 + 2,500.
     EXPECT_EQ(kpi(0), "₹2,549.50");
@@ -389,8 +394,7 @@ TEST_F(ReportsAsideTest, TheReportReadOnAWorkerShowsTheSameFiguresAndRows)
 
 TEST_F(ReportsAsideTest, CopyAndDownloadWriteTheCsvOnAWorker)
 {
-    QSignalSpy shown(page, &ReportsPage::reportShown);
-    ASSERT_TRUE(spinUntil([&] { return !shown.isEmpty(); }));
+    ASSERT_TRUE(spinUntil([&] { return !firstShown->isEmpty(); }));
     // A second press while the first is still being written is not refused: each copies.
     page->copyButton()->activate();
     page->copyButton()->activate();
@@ -414,10 +418,12 @@ TEST_F(ReportsAsideTest, TwoChangesInOneTurnShowOnlyTheNewestReport)
 {
     QSignalSpy shown(page, &ReportsPage::reportShown);
     // The first read is still on its worker when both changes come.
+    testing_support::HeldWorkers held;
     store->appendPayment(received("y1", "c2", 1000, 18));
     store->notifyListeners();
     store->appendPayment(received("y2", "s1", 200.25, 19));
     store->notifyListeners();
+    held.release();
     ASSERT_TRUE(spinUntil([&] { return !shown.isEmpty(); }));
     ASSERT_TRUE(testing_support::detachedTasksEnd());
     EXPECT_EQ(shown.size(), 1) << "the reports of the first content and of the first change are dropped";
