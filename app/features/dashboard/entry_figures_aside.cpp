@@ -1,6 +1,7 @@
 #include "features/dashboard/entry_figures_aside.h"
 
 #include "core/detached_task.h"
+#include "core/large_shop.h"
 #include "core/stall_watch.h"
 #include "state/demo_store.h"
 #include "state/ledger_source.h"
@@ -9,17 +10,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace dashboard {
-namespace {
-
-// A large shop's pass over every entry holds the window's thread for tens of milliseconds.
-qsizetype asideFrom = 5000;
-
-}  // namespace
-
-void EntryFiguresAside::setAsideFrom(qsizetype entries)
-{
-    asideFrom = entries;
-}
 
 EntryFiguresAside::EntryFiguresAside(std::shared_ptr<DemoStore> store, QObject* parent)
     : QObject(parent), store_(std::move(store))
@@ -31,7 +21,7 @@ const EntryFigures& EntryFiguresAside::of(const QDateTime& now)
     const Key key{store_->contentGeneration(), now.date()};
     if (read_ == key || reading_ == key)
         return figures_;
-    if (store_->entries().size() < asideFrom) {
+    if (!large_shop::readsAside(store_->entries().size())) {
         const stall_watch::Scope watched("dashboard entry figures");
         figures_ = entryFiguresOf(store_->ledgerSource(), now);
         read_ = key;

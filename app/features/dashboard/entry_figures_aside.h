@@ -27,8 +27,6 @@ public:
     // large one the last taken (none at first) while a worker reads the current ones, which
     // ready() announces.
     const EntryFigures& of(const QDateTime& now);
-    // From this many entries the figures are read on a worker. Tests lower it.
-    static void setAsideFrom(qsizetype entries);
 
 signals:
     void ready();

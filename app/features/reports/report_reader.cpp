@@ -1,6 +1,7 @@
 #include "features/reports/report_reader.h"
 
 #include "core/detached_task.h"
+#include "core/large_shop.h"
 #include "core/let_go_aside.h"
 #include "core/stall_watch.h"
 #include "state/demo_store.h"
@@ -9,18 +10,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace reports {
-namespace {
-
-// A large shop's pass over every entry, with its rows, holds the window's thread for a tenth of a
-// second.
-qsizetype asideFrom = 5000;
-
-}  // namespace
-
-void ReportReader::setAsideFrom(qsizetype entries)
-{
-    asideFrom = entries;
-}
 
 ReportReader::ReportReader(std::shared_ptr<DemoStore> store, std::function<void(ShownReport)> show, QObject* parent)
     : QObject(parent), store_(std::move(store)), show_(std::move(show))
@@ -31,7 +20,7 @@ void ReportReader::read(const PageState& state)
 {
     const quint64 ask = ++asked_;
     const std::optional<QString> partyId = chosenPartyId(*store_, state);
-    if (store_->entries().size() < asideFrom) {
+    if (!large_shop::readsAside(store_->entries().size())) {
         ShownReport shown = [&] {
             const stall_watch::Scope watched("reports figures");
             return shownReportOf(store_->ledgerSource(), state, partyId);
@@ -50,7 +39,7 @@ QCoro::Task<ReportCsv> ReportReader::csv(std::shared_ptr<DemoStore> store, PageS
         const ReportResult report = buildReport(ledger, partyId, rangeOf(state), state.type);
         return ReportCsv{reportCsv(PartyIndex(ledger), report), report.entries.size()};
     };
-    if (store->entries().size() < asideFrom)
+    if (!large_shop::readsAside(store->entries().size()))
         co_return write();
     co_return co_await QtConcurrent::run(write);
 }

@@ -31,8 +31,6 @@ public:
     void read(const PageState& state);
     // The report of `state` as CSV (reportCsv), read the same way: at once, or on a worker.
     static QCoro::Task<ReportCsv> csv(std::shared_ptr<DemoStore> store, PageState state);
-    // From this many entries the report is read on a worker. Tests lower it.
-    static void setAsideFrom(qsizetype entries);
 
 private:
     static QCoro::Task<> readAside(QPointer<ReportReader> self, quint64 ask, quint64 content, LedgerSource ledger,

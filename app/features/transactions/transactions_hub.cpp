@@ -1,6 +1,7 @@
 #include "features/transactions/transactions_hub.h"
 
 #include "core/detached_task.h"
+#include "core/large_shop.h"
 #include "core/let_go_aside.h"
 #include "core/stall_watch.h"
 #include "features/transactions/transaction_detail.h"
@@ -36,9 +37,6 @@ constexpr int kSearchWidth = 320;
 constexpr int kTypeWidth = 150;
 constexpr int kMethodWidth = 160;
 constexpr int kDateWidth = 150;
-// From this many entries the index is built on a worker: the window's thread would wait a
-// noticeable part of a second for a large shop's.
-constexpr qsizetype kIndexAsideFrom = 5000;
 
 }  // namespace
 
@@ -231,7 +229,7 @@ void TransactionsHub::reindex()
     indexedGeneration_ = store_->contentGeneration();
     entryPayments_ = PartyStore::paymentsByEntry(*store_);
     EntryIndexSource source{store_->parties(), store_->entries(), store_->payments()};
-    if (source.entries.size() >= kIndexAsideFrom) {
+    if (large_shop::readsAside(source.entries.size())) {
         runDetached(indexAside(this, *indexedGeneration_), QStringLiteral("transactions index"));
         return;
     }

@@ -3,6 +3,7 @@
 // close, the key figures' breakpoint, and what the quick actions and extras open.
 #include "dashboard_fixture.h"
 
+#include "core/large_shop.h"
 #include "features/dashboard/dashboard_extras.h"
 #include "features/dashboard/dashboard_loader.h"
 #include "features/dashboard/dashboard_model.h"
@@ -323,8 +324,7 @@ TEST_F(DashboardViewTest, TheExtrasShowTheMonthAndThePendingPayments)
 // would have worked out, and figures of content the store no longer holds are never shown.
 TEST_F(DashboardViewTest, EntryFiguresReadOnAWorkerShowTheStoresCurrentContentOnly)
 {
-    EntryFiguresAside::setAsideFrom(1);
-    const std::shared_ptr<void> restore(nullptr, [](void*) { EntryFiguresAside::setAsideFrom(5000); });
+    const large_shop::ReadsAsideFrom everyShop(1);
     answer(1, 1);
     open();
     ASSERT_TRUE(settled());

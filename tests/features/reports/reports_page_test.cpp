@@ -3,6 +3,7 @@
 // exports against the scripted service.
 #include "reports_fixture.h"
 
+#include "core/large_shop.h"
 #include "features/reports/report_reader.h"
 #include "features/reports/reports_page.h"
 
@@ -313,7 +314,7 @@ protected:
     void SetUp() override
     {
         ReportsPageTest::SetUp();
-        reports::ReportReader::setAsideFrom(0);
+        everyShop = std::make_unique<large_shop::ReadsAsideFrom>(0);
         delete page;
         // A read that ends before it is awaited shows at once: the first one waits for the spy.
         testing_support::HeldWorkers held;
@@ -325,7 +326,7 @@ protected:
 
     void TearDown() override
     {
-        reports::ReportReader::setAsideFrom(5000);
+        everyShop.reset();
         EXPECT_TRUE(testing_support::detachedTasksEnd());
         ReportsPageTest::TearDown();
     }
@@ -344,6 +345,7 @@ protected:
 
     QString kpi(int index) const { return page->kpi(index)->valueLabel()->text(); }
 
+    std::unique_ptr<large_shop::ReadsAsideFrom> everyShop;
     std::unique_ptr<QSignalSpy> firstShown;  // from the page's first read on
 };
 
