@@ -439,17 +439,12 @@ void Workspace::placeSectionView()
     }
     QWidget* focus = QApplication::focusWidget();
     const bool focusInOldView = view_ && focus && (focus == view_ || view_->isAncestorOf(focus));
-    if (view_) {
-        // Later: the old view may be the one whose button switched the section.
-        pageLayout_->itemAt(0)->widget()->layout()->removeWidget(view_);
-        view_->hide();
-        view_->deleteLater();
-    }
     auto* column = static_cast<ContentColumn*>(pageLayout_->itemAt(0)->widget());
     SectionView built = [&] {
         const stall_watch::Scope watched("section view build");
         return navItemFor(section).builder(column, context());
     }();
+    const QPointer<QWidget> old = view_;
     view_ = built.widget;
     updateView_ = std::move(built.update);
     viewSection_ = section;
@@ -457,9 +452,16 @@ void Workspace::placeSectionView()
         // Stretched when the view grows, at the top when it keeps to its own height.
         static_cast<QVBoxLayout*>(column->layout())->insertWidget(0, view_, 1);
         view_->show();
-        // The keys stay alive: the focus that was in the old view moves to the new one.
+        // The keys stay alive: the focus that was in the old view moves to the new one, before
+        // the old one hides, so it never passes through the frame's controls on the way.
         if (focusInOldView)
             view_->setFocus(Qt::OtherFocusReason);
+    }
+    if (old) {
+        // Later: the old view may be the one whose button switched the section.
+        column->layout()->removeWidget(old);
+        old->hide();
+        old->deleteLater();
     }
     if (OverlayLayer* layer = OverlayLayer::of(this))
         layer->setHome(view_);

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QWindow>
 
@@ -49,6 +50,22 @@ protected:
         QWidget* box = ws.sectionView() ? ws.sectionView()->findChild<QWidget*>("searchBox") : nullptr;
         return box ? box->findChild<QLineEdit*>() : nullptr;
     }
+
+    // Every widget that takes the focus while it lives.
+    class FocusTrail : public QObject {
+    public:
+        FocusTrail() { qApp->installEventFilter(this); }
+        ~FocusTrail() override { qApp->removeEventFilter(this); }
+        QList<QPointer<QWidget>> widgets;
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::FocusIn && watched->isWidgetType())
+                widgets.append(static_cast<QWidget*>(watched));
+            return false;
+        }
+    };
 
     static void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -88,9 +105,18 @@ TEST_F(WorkspaceFocus, AShortcutOrASearchResultHandsTheOpenedPageTheFocus)
         auto* list = ws.sectionView()->findChild<search::ResultList*>();
         return list && list->isVisible() && list->hitCount() == 1;
     }, 3s));
-    key(Qt::Key_Return);
-    ASSERT_EQ(ws.state().section(), Section::ledger);
-    EXPECT_TRUE(spinUntil([&] { return focusInPage(ws); })) << "the opened ledger takes the focus";
+    {
+        FocusTrail trail;
+        key(Qt::Key_Return);
+        ASSERT_EQ(ws.state().section(), Section::ledger);
+        EXPECT_TRUE(spinUntil([&] { return focusInPage(ws); })) << "the opened ledger takes the focus";
+        // Straight from the result to the ledger: no control of the frame is passed on the way.
+        for (const QPointer<QWidget>& widget : trail.widgets) {
+            if (widget)
+                EXPECT_TRUE(ws.sectionView()->isAncestorOf(widget) || widget == ws.sectionView())
+                    << widget->metaObject()->className() << " " << widget->objectName().toStdString();
+        }
+    }
     // The keys work at once: Ctrl+K opens the search again.
     key(Qt::Key_K, Qt::ControlModifier);
     EXPECT_EQ(ws.state().section(), Section::search);
