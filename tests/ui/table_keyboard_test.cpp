@@ -5,6 +5,7 @@
 #include "ui/overlay_route.h"
 #include "ui/table/app_table.h"
 #include "ui/table/table_view.h"
+#include "ui/tokens/app_colors.h"
 
 #include <QLineEdit>
 #include <QScrollArea>
@@ -60,6 +61,16 @@ struct Page {
     QStringList log;
 };
 
+// The 2-pixel bar at the left edge of a row, as drawn.
+bool barDrawn(TableView* view, int row)
+{
+    const QRect rect = view->visualRect(view->model()->index(row, 0));
+    const QImage shot = view->viewport()->grab().toImage();
+    const int y = rect.center().y();
+    return shot.pixelColor(0, y) == AppColors::brand && shot.pixelColor(1, y) == AppColors::brand &&
+           shot.pixelColor(2, y) != AppColors::brand;
+}
+
 }  // namespace
 
 TEST(AppTableKeyboard, TabReachesTheHeadingsThenTheRowsAndEnterWorksOnBoth)
@@ -95,6 +106,31 @@ TEST(AppTableKeyboard, TabReachesTheHeadingsThenTheRowsAndEnterWorksOnBoth)
     EXPECT_EQ(page.view()->focusedHeading(), 2);
     page.key(Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), page.field);
+}
+
+TEST(AppTableKeyboard, ARowReachedByTabShowsTheFocusBarAndEnterOrSpaceOpensIt)
+{
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        SCOPED_TRACE(QTest::toString(key));
+        Page page(6);
+        page.key(Qt::Key_Tab);
+        page.key(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), page.view());
+        EXPECT_TRUE(barDrawn(page.view(), 0));
+        EXPECT_FALSE(barDrawn(page.view(), 1));
+        page.key(Qt::Key_Down);
+        EXPECT_FALSE(barDrawn(page.view(), 0));
+        EXPECT_TRUE(barDrawn(page.view(), 1));
+        page.key(key);
+        EXPECT_EQ(page.log, QStringList{QStringLiteral("open %1").arg(page.table->rowAt(1).id)});
+
+        // A click opens its row and draws no bar.
+        QTest::mouseClick(page.view()->viewport(), Qt::LeftButton, {},
+                          page.view()->visualRect(page.view()->model()->index(3, 1)).center());
+        EXPECT_EQ(page.log.last(), QStringLiteral("open %1").arg(page.table->rowAt(3).id));
+        for (int row = 0; row < 6; ++row)
+            EXPECT_FALSE(barDrawn(page.view(), row)) << row;
+    }
 }
 
 TEST(AppTableKeyboard, TheMenuKeyOpensTheRowsActionsAndRunsTheChosenOneOnThatRow)

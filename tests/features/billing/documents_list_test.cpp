@@ -14,8 +14,10 @@
 #include "ui/filter_bar.h"
 #include "ui/kpi_card.h"
 #include "ui/segmented_tabs.h"
+#include "ui/table/table_view.h"
 #include "ui/tr.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -120,6 +122,41 @@ TEST_F(DocumentsList, AShopWithoutDocumentsOffersToCreateOne)
     EXPECT_EQ(view->table()->emptyState()->titleLabel()->english(), QStringLiteral("No bills yet"));
     ASSERT_NE(view->table()->emptyState()->action(), nullptr);
     EXPECT_EQ(view->table()->emptyState()->action()->objectName(), QStringLiteral("documentsEmptyCreate"));
+}
+
+TEST_F(DocumentsList, TheRowsTakeTheFocusAfterTheFiltersAndEnterOrSpaceOpensTheBill)
+{
+    DocumentsListView* view = show(false);
+    auto* rows = static_cast<TableView*>(view->table()->view());
+    QWidget* list = view->table()->parentWidget();  // the card of the filters and the table
+    const auto sheetShows = [&](const QString& number) {
+        const auto routes = window->layer->openRoutes();
+        if (routes.isEmpty() || !routes.last()->findChild<QWidget*>(QStringLiteral("billDetail")))
+            return false;
+        for (const QLabel* label : routes.last()->findChildren<QLabel*>())
+            if (label->text().contains(number))
+                return true;
+        return false;
+    };
+
+    // From the search: the other filters, the headings, then the rows.
+    view->searchField()->findChild<QLineEdit*>()->setFocus(Qt::TabFocusReason);
+    int presses = 0;
+    while (!(rows->hasFocus() && rows->focusedHeading() < 0) && presses < 9) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ++presses;
+        ASSERT_TRUE(list->isAncestorOf(QApplication::focusWidget())) << "Tab left the list at press " << presses;
+    }
+    ASSERT_TRUE(rows->hasFocus() && rows->focusedHeading() < 0) << "no row after " << presses << " presses";
+    EXPECT_TRUE(rows->showsFocusBar(0));
+
+    QTest::keyClick(rows, Qt::Key_Return);
+    EXPECT_TRUE(spinUntil([&] { return sheetShows(view->table()->rowAt(0).document->number); }));
+    closeAllOverlays(*window);
+    rows->setFocus(Qt::BacktabFocusReason);
+    QTest::keyClick(rows, Qt::Key_Down);
+    QTest::keyClick(rows, Qt::Key_Space);
+    EXPECT_TRUE(spinUntil([&] { return sheetShows(view->table()->rowAt(1).document->number); }));
 }
 
 }  // namespace
