@@ -8,7 +8,9 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <vector>
 
 namespace stall_watch {
 namespace {
@@ -54,6 +56,20 @@ public:
         connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
         last_ = monotonicNs();
         timer_.start();
+        current = this;
+    }
+    ~Watch() override { current = nullptr; }
+
+    static inline Watch* current = nullptr;
+
+    void write(const QByteArray& line)
+    {
+        if (file_.isOpen()) {
+            file_.write(line);
+            file_.flush();
+        } else {
+            std::fputs(line.constData(), stderr);
+        }
     }
 
 private:
@@ -73,12 +89,7 @@ private:
                 separator = ", ";
             }
             line += '\n';
-            if (file_.isOpen()) {
-                file_.write(line);
-                file_.flush();
-            } else {
-                std::fputs(line.constData(), stderr);
-            }
+            write(line);
         }
         noted.fill({});
     }
@@ -99,6 +110,19 @@ void startFromEnvironment()
     bool known = false;
     const int threshold = qEnvironmentVariableIntValue("MINTORA_STALL_MS", &known);
     new Watch(path, known && threshold > 0 ? threshold : 50);
+}
+
+void noteEventOnce(const char* label)
+{
+    if (!watching.load(std::memory_order_relaxed) || !Watch::current)
+        return;
+    static std::vector<const char*> noted;
+    for (const char* seen : noted) {
+        if (std::strcmp(seen, label) == 0)
+            return;
+    }
+    noted.push_back(label);
+    Watch::current->write("event " + QByteArray(label) + " at " + QByteArray::number(monotonicNs() / 1'000'000) + " ms\n");
 }
 
 Scope::Scope(const char* label) : label_(label)

@@ -14,6 +14,11 @@ namespace stall_watch {
 // Starts the watch on the calling thread when the environment asks for it; once.
 void startFromEnvironment();
 
+// Notes the moment `label` (a text that lives for the program) first happened, once per label:
+//   event first list page at 8123456 ms
+// so that a measuring program can act on it (a click sent once the shop's first page arrived).
+void noteEventOnce(const char* label);
+
 // Marks a piece of work on the window's thread under a label (a text that lives for the program,
 // such as a literal) for the watch's lines.
 class Scope {

@@ -506,6 +506,7 @@ QCoro::Task<ReloadedList> DemoStore::all(int list, quint64 generation, std::shar
             QCoro::Task<ListAnswer> request = std::move(*next);
             next.reset();
             ListAnswer answer = co_await std::move(request);
+            stall_watch::noteEventOnce("first list page");
             if (answer.refusal) {
                 if (generation == refreshGeneration_) {
                     forbiddenMessages_.insert(path, *answer.refusal);

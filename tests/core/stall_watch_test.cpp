@@ -6,12 +6,25 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <thread>
 
 using namespace std::chrono_literals;
 
+namespace {
+
+qint64 monotonicMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+}  // namespace
+
 // A thread held up by marked work gets one line naming the work, with the stall's length; work
-// on the thread that never holds it up past the threshold writes nothing of its own.
+// on the thread that never holds it up past the threshold writes nothing of its own. An event is
+// noted the first time only, on the clock of the stall lines.
 TEST(StallWatch, NotesAStallWithTheMarkedWorkThatRanInIt)
 {
     QTemporaryDir dir;
@@ -21,6 +34,10 @@ TEST(StallWatch, NotesAStallWithTheMarkedWorkThatRanInIt)
     stall_watch::startFromEnvironment();
     stall_watch::startFromEnvironment();  // once: a second start adds no second watch
     testing_support::spinUntil([] { return false; }, 50ms);
+    const qint64 beforeEvent = monotonicMs();
+    stall_watch::noteEventOnce("first page");
+    const qint64 afterEvent = monotonicMs();
+    stall_watch::noteEventOnce("first page");
     {
         // In the same turn as the held work: it would be named beside it if every piece counted.
         const stall_watch::Scope quick("quick work");
@@ -36,11 +53,20 @@ TEST(StallWatch, NotesAStallWithTheMarkedWorkThatRanInIt)
     QFile file(log);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
     QList<QByteArray> held;
+    QList<QByteArray> events;
     for (const QByteArray& line : file.readAll().split('\n')) {
         if (line.contains("held work"))
             held.append(line);
+        if (line.startsWith("event "))
+            events.append(line);
         EXPECT_FALSE(line.contains("quick work")) << line.toStdString();
     }
+    ASSERT_EQ(events.size(), 1);
+    const QList<QByteArray> eventWords = events.first().split(' ');
+    ASSERT_EQ(eventWords.size(), 6) << events.first().toStdString();
+    EXPECT_EQ(eventWords[1] + ' ' + eventWords[2], "first page");
+    EXPECT_GE(eventWords[4].toLongLong(), beforeEvent);
+    EXPECT_LE(eventWords[4].toLongLong(), afterEvent);
     ASSERT_EQ(held.size(), 1);
     const QList<QByteArray> words = held.first().split(' ');
     ASSERT_GE(words.size(), 6);

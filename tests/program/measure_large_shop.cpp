@@ -1,30 +1,25 @@
 // The program on the large shop as a user feels it, measured: run by tools/measure-large-shop,
 // which starts the local service with the large shop and a fixed code, and sets MINTORA_STALL_LOG
 // so that the program notes every late turn of its event loop.
-//   mintora_measure_large_shop PHONE CODE
-// Signs in, then prints one "figure" line per measure: the waits of clicks made during the load,
-// the longest stall of the load and of each section's first show, the party picker's opening, a
-// saved transaction's way into the list, and memory.
+//   mintora_measure_large_shop PHONE CODE [SAVES]
+// Signs in, then prints one figure line per measure: the load (with real clicks made from the
+// shop's first page on), each section's first show (its rows or figures painted), a filter of the
+// transactions, the party picker, SAVES saves (default 5) with their way into the list and their
+// saved panel, and memory after the load, after every section and after every save. A save that
+// never reaches its saved panel within its limit fails the run.
+#include "measure_watches.h"
 #include "program_driver.h"
+#include "real_input.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QDeadlineTimer>
-#include <QEventLoop>
-#include <QFile>
 #include <QLineEdit>
 #include <QListView>
-#include <QPointer>
 #include <QProgressBar>
 #include <QTest>
-#include <QTimer>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
-#include <ctime>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 using namespace program_driver;
@@ -32,119 +27,50 @@ using namespace std::chrono_literals;
 
 namespace {
 
-double nowMs()
+// A save the user waits for longer than this has failed, whatever it ends with.
+constexpr auto kSaveLimit = 20s;
+
+void figure(const QString& what, const QString& value)
 {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return double(now.tv_sec) * 1000 + double(now.tv_nsec) / 1e6;
+    std::printf("%-44s %s\n", qPrintable(what), qPrintable(value));
+    std::fflush(stdout);
 }
 
-long residentKb()
+QString ms(double value)
 {
-    return memoryKb("VmRSS");
+    return QStringLiteral("%1 ms").arg(value, 0, 'f', 0);
 }
 
-struct Stall {
-    double lateMs;
-    double endMs;
-    QString labels;
-};
-
-// The stalls the program noted so far (see core/stall_watch.h).
-std::vector<Stall> readStalls()
+QString mb(double value)
 {
-    std::vector<Stall> stalls;
-    QFile log(qEnvironmentVariable("MINTORA_STALL_LOG"));
-    if (!log.open(QIODevice::ReadOnly | QIODevice::Text))
-        return stalls;
-    for (const QByteArray& line : log.readAll().split('\n')) {
-        const QList<QByteArray> words = line.split(' ');
-        if (words.size() < 6 || words[0] != "stall")
-            continue;
-        const int colon = line.indexOf(": ");
-        stalls.push_back({words[1].toDouble(), words[4].toDouble(),
-                          colon < 0 ? QString() : QString::fromUtf8(line.mid(colon + 2))});
-    }
-    return stalls;
+    return QStringLiteral("%1 MB").arg(value, 0, 'f', 1);
 }
 
-// The longest stall that ended within [fromMs, toMs], as "312 ms (labels)".
-QString longestStall(double fromMs, double toMs)
+bool loadedWorkspaceShown()
 {
-    const Stall* longest = nullptr;
-    const std::vector<Stall> stalls = readStalls();
-    for (const Stall& stall : stalls) {
-        if (stall.endMs >= fromMs && stall.endMs <= toMs && (!longest || stall.lateMs > longest->lateMs))
-            longest = &stall;
+    QWidget* workspace = visibleWidget("Workspace");
+    if (!workspace)
+        return false;
+    for (QProgressBar* bar : workspace->findChildren<QProgressBar*>()) {
+        if (bar->isVisible())
+            return false;
     }
-    if (!longest)
-        return QStringLiteral("none over the threshold");
-    return QStringLiteral("%1 ms").arg(longest->lateMs) + (longest->labels.isEmpty() ? QString() : QStringLiteral(" (") + longest->labels + QLatin1Char(')'));
+    return true;
 }
-
-// Clicks as the window system delivers them: posted from another thread every 50 ms, each
-// handled when the window's thread next turns its event loop. Notes how long each waited.
-class ClickProbe : public QObject {
-public:
-    static constexpr QEvent::Type kClick = QEvent::Type(QEvent::User + 71);
-    struct Click : QEvent {
-        explicit Click(double posted) : QEvent(kClick), postedMs(posted) {}
-        double postedMs;
-    };
-
-    void start()
-    {
-        running_ = true;
-        poster_ = std::thread([this] {
-            while (running_) {
-                QCoreApplication::postEvent(this, new Click(nowMs()));
-                std::this_thread::sleep_for(50ms);
-            }
-        });
-    }
-    void stop()
-    {
-        running_ = false;
-        if (poster_.joinable())
-            poster_.join();
-        QCoreApplication::removePostedEvents(this, kClick);
-    }
-    ~ClickProbe() override { stop(); }
-
-    // (posted, handled) in ms, in the order handled.
-    std::vector<std::pair<double, double>> handled;
-
-protected:
-    bool event(QEvent* event) override
-    {
-        if (event->type() != kClick)
-            return QObject::event(event);
-        handled.emplace_back(static_cast<Click*>(event)->postedMs, nowMs());
-        return true;
-    }
-
-private:
-    std::atomic<bool> running_{false};
-    std::thread poster_;
-};
 
 // The moment the Verify button took its click.
 class VerifyWatch : public QObject {
 public:
     VerifyWatch() { QApplication::instance()->installEventFilter(this); }
     ~VerifyWatch() override { QApplication::instance()->removeEventFilter(this); }
-    std::function<void()> onVerify;
     double atMs = 0;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (!atMs && event->type() == QEvent::MouseButtonRelease && watched->isWidgetType()
-            && watched->objectName() == QStringLiteral("otpVerify")) {
+            && watched->objectName() == QStringLiteral("otpVerify"))
             atMs = nowMs();
-            if (onVerify)
-                onVerify();
-        }
         return false;
     }
 };
@@ -180,60 +106,10 @@ bool inside(QWidget* widget, const QString& objectName)
     return false;
 }
 
-bool loadedWorkspaceShown()
-{
-    QWidget* workspace = visibleWidget("Workspace");
-    if (!workspace)
-        return false;
-    for (QProgressBar* bar : workspace->findChildren<QProgressBar*>()) {
-        if (bar->isVisible())
-            return false;
-    }
-    return true;
-}
-
-// Waits as the program's own event loop does, woken by each event, and reads `done` every 2 ms. A
-// loop of turns with a sleep between them (the driver's waitUntil, made for tests) held every
-// answer of the load back by up to a turn's sleep, about half a second over the load's thousand
-// pages. Views given up with deleteLater go, as in the program.
-bool waitInLoop(const std::function<bool()>& done, std::chrono::milliseconds limit)
-{
-    if (done())
-        return true;
-    QEventLoop loop;
-    const QDeadlineTimer deadline(limit);
-    QTimer poll;
-    poll.setInterval(2);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (done() || deadline.hasExpired())
-            loop.quit();
-    });
-    poll.start();
-    loop.exec();
-    return done();
-}
-
-void figure(const char* what, const QString& value)
-{
-    std::printf("%-44s %s\n", what, qPrintable(value));
-    std::fflush(stdout);
-}
-
-QString ms(double value)
-{
-    return QStringLiteral("%1 ms").arg(value, 0, 'f', 0);
-}
-
 // The rows of the transactions table, or -1 without one.
 int transactionRows()
 {
     QWidget* table = visibleNamed(QStringLiteral("transactionsTable"));
-    if (!table) {
-        for (QWidget* widget : QApplication::allWidgets())
-            if (widget->objectName() == QStringLiteral("transactionsTable"))
-                table = widget;
-    }
     if (!table)
         return -1;
     for (QAbstractItemView* view : table->findChildren<QAbstractItemView*>())
@@ -242,55 +118,89 @@ int transactionRows()
     return -1;
 }
 
+// A real click in the middle of `widget`; the moment it was sent.
+double realClick(RealPointer& pointer, QWidget* widget)
+{
+    const double sent = nowMs();
+    pointer.click(widget->mapToGlobal(widget->rect().center()));
+    return sent;
+}
+
+QString memoryAfter(double before)
+{
+    const double now = residentMb();
+    return QStringLiteral("%1 (%2%3 MB)").arg(mb(now), now >= before ? QStringLiteral("+") : QString())
+        .arg(now - before, 0, 'f', 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments().mid(1);
-    if (args.size() != 2 || qEnvironmentVariableIsEmpty("MINTORA_STALL_LOG")) {
-        std::fprintf(stderr, "usage: MINTORA_STALL_LOG=FILE mintora_measure_large_shop PHONE CODE\n");
+    if (args.size() < 2 || args.size() > 3 || qEnvironmentVariableIsEmpty("MINTORA_STALL_LOG")) {
+        std::fprintf(stderr, "usage: MINTORA_STALL_LOG=FILE mintora_measure_large_shop PHONE CODE [SAVES]\n");
         return 2;
     }
+    const int saves = args.size() == 3 ? std::max(1, args[2].toInt()) : 5;
     Program program;
     if (!program.open()) {
         std::fprintf(stderr, "the program did not open\n");
         return 1;
     }
+    // Tall enough for every tile of the sidebar: a real click reaches only what is on screen.
+    program.window()->resize(1280, 960);
+    RealPointer pointer;
+    if (!pointer.usable()) {
+        std::fprintf(stderr, "the display offers no XTest: no real clicks\n");
+        return 1;
+    }
 
-    // 1. Sign-in and the load, with a click every 50 ms from the press on Verify.
-    ClickProbe probe;
+    // 1. Sign-in and the load. From the shop's first page on, a real click every 50 ms on the
+    // section page's margin, which only takes the focus.
+    LoadClicks loadClicks;
+    loadClicks.start();
     VerifyWatch verify;
-    verify.onVerify = [&probe] { probe.start(); };
     const QString failure = program.signIn(args.value(0), [&] { return args.value(1); });
     if (!failure.isEmpty()) {
         std::fprintf(stderr, "signing in failed: %s\n", qPrintable(failure));
         return 1;
     }
+    if (QWidget* page = waitForNamed(QStringLiteral("workspacePage")))
+        loadClicks.aimAt(page->mapToGlobal(QPoint(10, 14)));
     if (!waitInLoop(loadedWorkspaceShown, 300s)) {
         std::fprintf(stderr, "the shop never loaded\n");
         return 1;
     }
     const double loadedMs = nowMs();
     waitInLoop([] { return false; }, 3s);  // what the load leaves to do after it shows
-    probe.stop();
+    loadClicks.stop();
+    waitInLoop([] { return false; }, 300ms);  // the clicks sent last are taken
     const double settledMs = nowMs();
-    figure("Verify to the loaded workspace", ms(loadedMs - verify.atMs));
-    if (!probe.handled.empty()) {
+    const double verifyPressMs = verify.atMs;
+    figure(QStringLiteral("Verify to the loaded workspace"), ms(loadedMs - verifyPressMs));
+    const double firstPage = loadClicks.firstPageMs();
+    if (firstPage > 0)
+        figure(QStringLiteral("Verify to the shop's first page"), ms(firstPage - verifyPressMs));
+    const auto clicks = loadClicks.clicks();
+    if (!clicks.empty()) {
         std::vector<double> waits;
-        for (const auto& [posted, handled] : probe.handled)
-            waits.push_back(handled - posted);
-        const double first = probe.handled.front().second - verify.atMs;
+        for (const auto& [sent, taken] : clicks)
+            waits.push_back(taken - sent);
+        figure(QStringLiteral("first click after the first page, its wait"), ms(waits.front()));
+        figure(QStringLiteral("Verify to the first handled click"), ms(clicks.front().second - verifyPressMs));
         std::sort(waits.begin(), waits.end());
-        figure("Verify to the first handled click", ms(first));
-        figure("clicks during the load, longest wait", ms(waits.back()) + QStringLiteral(" (median %1 ms, %2 clicks)")
-                                                                        .arg(waits[waits.size() / 2], 0, 'f', 0)
-                                                                        .arg(waits.size()));
+        figure(QStringLiteral("clicks during the load, longest wait"),
+               ms(waits.back()) + QStringLiteral(" (median %1 ms, %2 clicks)").arg(waits[waits.size() / 2], 0, 'f', 0).arg(waits.size()));
+    } else {
+        figure(QStringLiteral("clicks during the load"), QStringLiteral("none taken"));
     }
-    figure("longest stall, load", longestStall(verify.atMs, settledMs));
-    figure("peak memory after the load", QStringLiteral("%1 MB").arg(double(peakMemoryKb()) / 1024, 0, 'f', 1));
+    figure(QStringLiteral("longest stall, load"), longestStall(verifyPressMs, settledMs));
+    const double loadedMemory = residentMb();
+    figure(QStringLiteral("memory after the first load"), mb(loadedMemory));
 
-    // 2. Every section's first show.
+    // 2. Every section's first show: from a real click on its tile to its content painted.
     QWidget* sidebar = waitForWidget("AppSidebar");
     QList<QWidget*> tiles;
     for (QWidget* tile : sidebar ? sidebar->findChildren<QWidget*>() : QList<QWidget*>()) {
@@ -302,88 +212,143 @@ int main(int argc, char** argv)
     });
     for (QWidget* tile : tiles) {
         const QString slug = tile->objectName().mid(QStringLiteral("navTile.").size());
-        // The first frame of the workspace showing the section (not every section has a name).
-        PaintWatch painted([slug](QWidget* w) {
-            for (; w; w = w->parentWidget()) {
-                if (w->inherits("Workspace"))
-                    return w->property("section").toString() == slug;
-            }
-            return false;
-        });
-        const double from = nowMs();
-        click(tile);
-        waitInLoop([&] { return shownSection() == slug && painted.atMs > 0; }, 60s);
-        const double shown = painted.atMs;
+        if (slug == shownSection())
+            continue;  // shown by the load, measured with it
+        if (!program.window()->rect().contains(tile->mapTo(program.window(), tile->rect().center()))) {
+            figure(QStringLiteral("first show, ") + slug, QStringLiteral("its tile is off the window"));
+            continue;
+        }
+        SectionContentWatch content(slug);
+        const double before = residentMb();
+        const double from = realClick(pointer, tile);
+        waitInLoop([&] { return content.atMs > 0; }, 60s);
         waitInLoop([] { return false; }, 500ms);
-        const QByteArray label = "first show, " + slug.toUtf8();
-        figure(label.constData(), (shown > 0 ? ms(shown - from) : QStringLiteral("never painted"))
-                                      + QStringLiteral(", longest stall ") + longestStall(from, nowMs()));
+        figure(QStringLiteral("first show, ") + slug,
+               (content.atMs > 0 ? ms(content.atMs - from) : QStringLiteral("content never painted"))
+                   + QStringLiteral(", longest stall ") + longestStall(from, nowMs()) + QStringLiteral(", ")
+                   + memoryAfter(before));
+    }
+    figure(QStringLiteral("memory after every section"), mb(residentMb()));
+
+    // 3. A filter of the transactions: a party's name typed into the search.
+    realClick(pointer, visibleNamed(QStringLiteral("navTile.transactions")));
+    QWidget* searchBox = waitForNamed(QStringLiteral("transactionsSearch"));
+    QLineEdit* search = searchBox ? searchBox->findChild<QLineEdit*>() : nullptr;
+    if (!search || !waitInLoop([] { return transactionRows() > 0; }, 60s)) {
+        std::fprintf(stderr, "no transactions to filter\n");
+        return 1;
+    }
+    {
+        const int rowsBefore = transactionRows();
+        // The table painted with the filtered rows.
+        PaintWatch tablePainted([rowsBefore](QWidget* w) {
+            return inside(w, QStringLiteral("transactionsTable")) && transactionRows() != rowsBefore;
+        });
+        search->setFocus();
+        const double from = nowMs();
+        QTest::keyClicks(search, QStringLiteral("Customer 4217"));
+        waitInLoop([&] { return transactionRows() != rowsBefore && tablePainted.atMs > 0; }, 60s);
+        figure(QStringLiteral("filter, typed to its rows painted"),
+               (tablePainted.atMs > 0 ? ms(tablePainted.atMs - from) : QStringLiteral("never painted"))
+                   + QStringLiteral(" (%1 rows), longest stall ").arg(transactionRows()) + longestStall(from, nowMs()));
+        // Cleared as a user clears it (the field follows edits, not every change of its text).
+        QTest::keyClick(search, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(search, Qt::Key_Backspace);
+        if (!waitInLoop([&] { return transactionRows() == rowsBefore; }, 60s)) {
+            std::fprintf(stderr, "the cleared filter did not bring every row back\n");
+            return 1;
+        }
+        waitInLoop([] { return false; }, 500ms);
     }
 
-    // 3. The transaction form: its party picker, then a save into the list.
-    click(visibleNamed(QStringLiteral("navTile.transactions")));
-    QWidget* add = waitForNamed(QStringLiteral("transactionsAdd"));
-    if (!add) {
-        std::fprintf(stderr, "no transactions hub\n");
-        return 1;
+    // 4. Saves: each from the Add button, a party chosen in the picker, an amount, Save.
+    bool failed = false;
+    double firstSaveMemory = 0;
+    for (int save = 1; save <= saves; ++save) {
+        QWidget* add = waitForNamed(QStringLiteral("transactionsAdd"));
+        if (!add) {
+            std::fprintf(stderr, "no transactions hub\n");
+            return 1;
+        }
+        click(add);  // not measured; a toast of the last save may stand over it
+        QWidget* pickerBox = waitForNamed(QStringLiteral("partyPickerBox"));
+        if (!pickerBox) {
+            std::fprintf(stderr, "no party picker in the transaction form\n");
+            return 1;
+        }
+        waitInLoop([] { return false; }, 500ms);  // the sheet's entrance
+        PaintWatch listPainted([](QWidget* w) { return inside(w, QStringLiteral("partyChoiceList")); });
+        double from = realClick(pointer, pickerBox);
+        waitInLoop([&] { return listPainted.atMs > 0; }, 60s);
+        if (save == 1)
+            figure(QStringLiteral("party picker, click to the list painted"),
+                   (listPainted.atMs > 0 ? ms(listPainted.atMs - from) : QStringLiteral("never painted"))
+                       + QStringLiteral(", longest stall ") + longestStall(from, nowMs()));
+        auto* list = qobject_cast<QListView*>(visibleNamed(QStringLiteral("partyChoiceList")));
+        if (!list || list->model()->rowCount() < 2) {
+            std::fprintf(stderr, "no parties to choose\n");
+            return 1;
+        }
+        // A party (row 0 is the heading), chosen with the keyboard as a user may.
+        list->setFocus();
+        list->setCurrentIndex(list->model()->index(std::min(save, list->model()->rowCount() - 1), 0));
+        QTest::keyClick(list, Qt::Key_Return);
+        waitInLoop([] { return visibleNamed(QStringLiteral("partyChoiceList")) == nullptr; }, 10s);
+        QWidget* amountBox = waitForNamed(QStringLiteral("txAmount"));
+        QLineEdit* amount = amountBox ? amountBox->findChild<QLineEdit*>() : nullptr;
+        QWidget* saveButton = visibleNamed(QStringLiteral("txSave"));
+        if (!amount || !saveButton) {
+            std::fprintf(stderr, "no amount field or save button\n");
+            return 1;
+        }
+        amount->setFocus();
+        QTest::keyClicks(amount, QString::number(4320 + save));
+        waitInLoop([] { return false; }, 1s);
+        const int rowsBefore = transactionRows();
+        const double before = residentMb();
+        from = realClick(pointer, saveButton);
+        double inList = 0;
+        double panel = 0;
+        const bool ended = waitInLoop([&] {
+            if (!inList && transactionRows() == rowsBefore + 1)
+                inList = nowMs();
+            if (!panel && visibleNamed(QStringLiteral("txSavedPanel")))
+                panel = nowMs();
+            return inList > 0 && panel > 0;
+        }, kSaveLimit);
+        // MINTORA_MEASURE_SHOTS names a folder for what the window showed when the save never ended.
+        if (!ended && !qEnvironmentVariableIsEmpty("MINTORA_MEASURE_SHOTS"))
+            program.window()->grab().save(qEnvironmentVariable("MINTORA_MEASURE_SHOTS") + QStringLiteral("/save-%1.png").arg(save));
+        waitInLoop([] { return false; }, 2s);
+        const QString which = QStringLiteral("save %1").arg(save);
+        if (!ended) {
+            failed = true;
+            figure(which, QStringLiteral("FAILED: %1 s after Save, %2 and %3")
+                              .arg(std::chrono::duration_cast<std::chrono::seconds>(kSaveLimit).count())
+                              .arg(panel > 0 ? QStringLiteral("the saved panel") : QStringLiteral("no saved panel"),
+                                   inList > 0 ? QStringLiteral("its row in the list") : QStringLiteral("no new row in the list")));
+        } else {
+            figure(which + QStringLiteral(", to the entry in the list"), ms(inList - from));
+            figure(which + QStringLiteral(", to the saved panel"), ms(panel - from));
+        }
+        figure(which + QStringLiteral(", longest stall"), longestStall(from, nowMs()));
+        figure(which + QStringLiteral(", memory after"), memoryAfter(before));
+        if (save == 1)
+            firstSaveMemory = residentMb();
+        if (QWidget* done = visibleNamed(QStringLiteral("txDone")))
+            click(done);
+        else if (QWidget* cancel = visibleNamed(QStringLiteral("txCancel")))
+            click(cancel);
+        if (!waitInLoop([] { return visibleNamed(QStringLiteral("txFormBody")) == nullptr; }, 10s)) {
+            std::fprintf(stderr, "the transaction form did not close\n");
+            return 1;
+        }
+        waitInLoop([] { return false; }, 500ms);
     }
-    click(add);
-    QWidget* pickerBox = waitForNamed(QStringLiteral("partyPickerBox"));
-    if (!pickerBox) {
-        std::fprintf(stderr, "no party picker in the transaction form\n");
-        return 1;
-    }
-    waitInLoop([] { return false; }, 500ms);  // the sheet's entrance
-    PaintWatch listPainted([](QWidget* w) { return inside(w, QStringLiteral("partyChoiceList")); });
-    double from = nowMs();
-    click(pickerBox);
-    waitInLoop([&] { return listPainted.atMs > 0; }, 60s);
-    figure("party picker, click to the list painted",
-           (listPainted.atMs > 0 ? ms(listPainted.atMs - from) : QStringLiteral("never painted")) + QStringLiteral(", longest stall ")
-               + longestStall(from, nowMs()));
-    auto* list = qobject_cast<QListView*>(visibleNamed(QStringLiteral("partyChoiceList")));
-    if (!list || list->model()->rowCount() < 2) {
-        std::fprintf(stderr, "no parties to choose\n");
-        return 1;
-    }
-    // The first party (row 0 is the heading), chosen with the keyboard as a user may.
-    list->setFocus();
-    list->setCurrentIndex(list->model()->index(1, 0));
-    QTest::keyClick(list, Qt::Key_Return);
-    waitInLoop([] { return visibleNamed(QStringLiteral("partyChoiceList")) == nullptr; }, 10s);
-    QWidget* amountBox = waitForNamed(QStringLiteral("txAmount"));
-    QLineEdit* amount = amountBox ? amountBox->findChild<QLineEdit*>() : nullptr;
-    QWidget* save = visibleNamed(QStringLiteral("txSave"));
-    if (!amount || !save) {
-        std::fprintf(stderr, "no amount field or save button\n");
-        return 1;
-    }
-    amount->setFocus();
-    QTest::keyClicks(amount, QStringLiteral("4321"));
-    waitInLoop([] { return false; }, 1s);
-    const int rowsBefore = transactionRows();
-    const long residentBefore = residentKb();
-    from = nowMs();
-    click(save);
-    double visible = 0;
-    waitInLoop([&] {
-        if (!visible && transactionRows() == rowsBefore + 1)
-            visible = nowMs();
-        return visible > 0 && visibleNamed(QStringLiteral("txSavedPanel")) != nullptr;
-    }, 60s);
-    const double savedMs = nowMs();
-    // MINTORA_MEASURE_SHOTS names a folder for what the window showed when the save never ended.
-    if (visibleNamed(QStringLiteral("txSavedPanel")) == nullptr && !qEnvironmentVariableIsEmpty("MINTORA_MEASURE_SHOTS"))
-        program.window()->grab().save(qEnvironmentVariable("MINTORA_MEASURE_SHOTS") + QStringLiteral("/save.png"));
-    waitInLoop([] { return false; }, 2s);
-    figure("save to the entry in the list", visible > 0 ? ms(visible - from) : QStringLiteral("never"));
-    figure("save to the saved panel", ms(savedMs - from));
-    figure("longest stall, save", longestStall(from, nowMs()));
-    figure("memory after the save",
-           QStringLiteral("%1 MB (%2%3 MB)")
-               .arg(double(residentKb()) / 1024, 0, 'f', 1)
-               .arg(residentKb() >= residentBefore ? QStringLiteral("+") : QString())
-               .arg(double(residentKb() - residentBefore) / 1024, 0, 'f', 1));
-    figure("peak memory", QStringLiteral("%1 MB").arg(double(peakMemoryKb()) / 1024, 0, 'f', 1));
-    return 0;
+    figure(QStringLiteral("memory after the last save"),
+           mb(residentMb()) + QStringLiteral(" (%1 MB from the first save, %2 MB from the first load)")
+                                  .arg(residentMb() - firstSaveMemory, 0, 'f', 1)
+                                  .arg(residentMb() - loadedMemory, 0, 'f', 1));
+    figure(QStringLiteral("peak memory"), mb(double(peakMemoryKb()) / 1024));
+    return failed ? 1 : 0;
 }
