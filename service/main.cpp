@@ -44,6 +44,7 @@ void usage()
                  "  --refresh-grace S    a just-replaced refresh token is taken once more within S seconds\n"
                  "                       (default 30; 0: never)\n"
                  "  --party-limit N      customers (and suppliers) a shop may hold (default 100000)\n"
+                 "  --key-budget BYTES   what one shop's kept idempotency answers may hold (default 16 MB)\n"
                  "  --hold-render TEXT   a PDF render that draws exactly TEXT waits there until its client\n"
                  "                       goes or the service stops\n";
 }
@@ -137,6 +138,8 @@ int main(int argc, char** argv)
             options.requestSeconds = std::max(1, number(i));
         } else if (arg == "--party-limit") {
             options.partyLimit = number(i);
+        } else if (arg == "--key-budget") {
+            options.keyBudgetBytes = static_cast<std::size_t>(number(i));
         } else if (arg == "--hold-render") {
             options.holdRenderText = need(i);
         } else if (arg == "--help" || arg == "-h") {

@@ -1,61 +1,174 @@
 #include "idempotency.h"
 
+#include "util.h"
+
+#include <algorithm>
+
 namespace svc {
 
-IdempotencyKeys::IdempotencyKeys(std::size_t maxBytes)
-    : maxBytes_(maxBytes), clock_([] { return std::chrono::steady_clock::now(); })
+namespace {
+
+std::string dumped(const json& value)
 {
+    return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+// An answer too large for the budget: its message, the ids of the records in its "data" and the
+// rest of its "data" (small values beside the records).
+std::string byRecords(const std::string& envelopeText)
+{
+    json envelope = json::parse(envelopeText, nullptr, false);
+    json kept = {{"message", envelope.is_object() ? envelope.value("message", json("")) : json("")},
+                 {"refs", json::object()},
+                 {"data", nullptr}};
+    if (!envelope.is_object() || !envelope.contains("data")) {
+        return dumped(kept);
+    }
+    json data = std::move(envelope["data"]);
+    if (!data.is_object()) {
+        kept["data"] = std::move(data);
+        return dumped(kept);
+    }
+    json rest = json::object();
+    for (auto& [name, value] : data.items()) {
+        if (value.is_object() && value.contains("_id") && value["_id"].is_string()) {
+            kept["refs"][name] = value["_id"];
+        } else {
+            rest[name] = std::move(value);
+        }
+    }
+    kept["data"] = std::move(rest);
+    return dumped(kept);
+}
+
+}  // namespace
+
+IdempotencyKeys::IdempotencyKeys(Db& db, std::size_t shopBudget)
+    : db_(db), shopBudget_(shopBudget), clock_([] { return std::chrono::system_clock::now(); })
+{
+    std::lock_guard lock(db_.mutex());
+    db_.exec("BEGIN IMMEDIATE");
+    try {
+        expire();
+        db_.exec("COMMIT");
+    } catch (...) {
+        db_.exec("ROLLBACK");
+        throw;
+    }
+    reload();
+}
+
+std::int64_t IdempotencyKeys::nowMillis() const
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(clock_().time_since_epoch()).count();
+}
+
+void IdempotencyKeys::reload()
+{
+    std::lock_guard lock(db_.mutex());
+    shopBytes_.clear();
+    for (const auto& r : db_.query("SELECT shop, SUM(size) FROM kept_answers GROUP BY shop")) {
+        shopBytes_[Db::text(r[0])] = static_cast<std::size_t>(Db::integer(r[1]));
+    }
+}
+
+std::size_t IdempotencyKeys::shopBytes(const std::string& shop) const
+{
+    auto it = shopBytes_.find(shop);
+    return it == shopBytes_.end() ? 0 : it->second;
 }
 
 IdempotencyKeys::Found IdempotencyKeys::find(const std::string& scope, const std::string& key,
                                              const std::string& fingerprint)
 {
-    expire();
-    auto it = kept_.find(Id{scope, key});
-    if (it == kept_.end()) {
+    const std::int64_t since = nowMillis() - std::chrono::duration_cast<std::chrono::milliseconds>(kLife).count();
+    auto rows = db_.query("SELECT fingerprint, status, content_type, body, by_records, shop FROM kept_answers "
+                          "WHERE scope = ? AND key_hash = ? AND kept_at > ?",
+                          {scope, sha256Hex(key), since});
+    if (rows.empty()) {
         return {};
     }
-    if (it->second.fingerprint != fingerprint) {
+    const SqlRow& r = rows[0];
+    if (Db::text(r[0]) != fingerprint) {
         return {Match::Different, {}};
     }
-    return {Match::Same, it->second.answer};
+    KeptAnswer answer{static_cast<int>(Db::integer(r[1])), Db::text(r[2]), Db::text(r[3])};
+    if (Db::integer(r[4]) != 0) {
+        // The records as they are now: a repeat learns what the change made of them.
+        json kept = json::parse(answer.body);
+        json data = kept["data"];
+        for (const auto& [name, id] : kept["refs"].items()) {
+            auto found = db_.query("SELECT body FROM records WHERE id = ? AND shop = ?", {id.get<std::string>(), Db::text(r[5])});
+            data[name] = found.empty() ? json(nullptr) : json::parse(Db::text(found[0][0]));
+        }
+        answer.body = dumped(json{{"success", true},
+                                  {"message", kept["message"]},
+                                  {"data", std::move(data)},
+                                  {"code", nullptr},
+                                  {"pagination", nullptr}});
+    }
+    return {Match::Same, std::move(answer)};
 }
 
-void IdempotencyKeys::keep(const std::string& scope, const std::string& key, const std::string& fingerprint,
-                           KeptAnswer answer)
+void IdempotencyKeys::keep(const std::string& shop, const std::string& scope, const std::string& key,
+                           const std::string& fingerprint, const KeptAnswer& answer)
 {
-    Id id{scope, key};
-    drop(id);
-    const auto now = clock_();
-    bytes_ += answer.body.size() + fingerprint.size() + key.size() + scope.size();
-    kept_[id] = Entry{fingerprint, std::move(answer), now};
-    order_.emplace_back(now, std::move(id));
     expire();
+    const std::string hash = sha256Hex(key);
+    for (const auto& r : db_.query("SELECT shop, size FROM kept_answers WHERE scope = ? AND key_hash = ?", {scope, hash})) {
+        std::size_t& bytes = shopBytes_[Db::text(r[0])];
+        bytes -= std::min(bytes, static_cast<std::size_t>(Db::integer(r[1])));
+    }
+    const std::size_t overhead = scope.size() + hash.size() + fingerprint.size() + shop.size() + answer.contentType.size();
+    const bool large = answer.body.size() + overhead > shopBudget_;
+    const std::string body = large ? byRecords(answer.body) : answer.body;
+    const std::size_t size = body.size() + overhead;
+    db_.run("INSERT OR REPLACE INTO kept_answers "
+            "(scope, key_hash, shop, fingerprint, status, content_type, body, by_records, size, kept_at) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            {scope, hash, shop, fingerprint, std::int64_t{answer.status}, answer.contentType, Blob{body},
+             std::int64_t{large ? 1 : 0}, static_cast<std::int64_t>(size), nowMillis()});
+    shopBytes_[shop] += size;
+    if (shopBytes_[shop] > shopBudget_) {
+        dropOldest(shop, scope, hash);
+    }
 }
 
-void IdempotencyKeys::expire()
+void IdempotencyKeys::dropOldest(const std::string& shop, const std::string& keptScope, const std::string& keptHash)
 {
-    const auto now = clock_();
-    while (!order_.empty() && (now - order_.front().first >= kLife || bytes_ > maxBytes_)) {
-        Id id = order_.front().second;
-        const auto at = order_.front().first;
-        order_.pop_front();
-        auto it = kept_.find(id);
-        // A key kept again later has a newer place in the order.
-        if (it != kept_.end() && it->second.at == at) {
-            drop(id);
+    std::size_t& bytes = shopBytes_[shop];
+    // Only this shop's answers, oldest first; the one just kept stays whatever its size.
+    while (bytes > shopBudget_) {
+        auto rows = db_.query("SELECT scope, key_hash, size FROM kept_answers WHERE shop = ? "
+                              "AND NOT (scope = ? AND key_hash = ?) ORDER BY kept_at, rowid LIMIT 16",
+                              {shop, keptScope, keptHash});
+        if (rows.empty()) {
+            break;
+        }
+        for (const auto& r : rows) {
+            if (bytes <= shopBudget_) {
+                break;
+            }
+            db_.run("DELETE FROM kept_answers WHERE scope = ? AND key_hash = ?", {Db::text(r[0]), Db::text(r[1])});
+            bytes -= std::min(bytes, static_cast<std::size_t>(Db::integer(r[2])));
         }
     }
 }
 
-void IdempotencyKeys::drop(const Id& id)
+void IdempotencyKeys::expire()
 {
-    auto it = kept_.find(id);
-    if (it == kept_.end()) {
+    const std::int64_t until = nowMillis() - std::chrono::duration_cast<std::chrono::milliseconds>(kLife).count();
+    auto rows = db_.query("SELECT shop, SUM(size) FROM kept_answers WHERE kept_at <= ? GROUP BY shop", {until});
+    if (rows.empty()) {
         return;
     }
-    bytes_ -= it->second.answer.body.size() + it->second.fingerprint.size() + id.first.size() + id.second.size();
-    kept_.erase(it);
+    for (const auto& r : rows) {
+        auto it = shopBytes_.find(Db::text(r[0]));
+        if (it != shopBytes_.end()) {
+            it->second -= std::min(it->second, static_cast<std::size_t>(Db::integer(r[1])));
+        }
+    }
+    db_.run("DELETE FROM kept_answers WHERE kept_at <= ?", {until});
 }
 
 bool validIdempotencyKey(const std::string& key)

@@ -2,14 +2,16 @@
 
 // Answers kept under the idempotency keys clients send with their changes, so that a change sent
 // again with its key (after its answer was lost) is answered as the first time instead of being
-// carried out twice.
+// carried out twice. They are rows of the data file, written in the transaction of the change they
+// answer: a restart keeps them, and a change that never committed left no key either.
+#include "db.h"
+
 #include <chrono>
 #include <cstddef>
-#include <deque>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
-#include <utility>
 
 namespace svc {
 
@@ -19,44 +21,47 @@ struct KeptAnswer {
     std::string body;
 };
 
-// Callers hold one lock across find(), the change and keep() (the storage lock, see Service), so a
-// repeat that arrives while the first is still running waits for it and finds its answer.
+// Callers hold the storage lock across find(), the change and keep(), and call keep() inside the
+// change's transaction (see Service), so a repeat that arrives while the first is still running
+// waits for it and finds its answer.
 class IdempotencyKeys {
 public:
-    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
     static constexpr std::chrono::hours kLife{24};
+    // What one shop's kept answers may hold in all; its sessions share it.
+    static constexpr std::size_t kShopBudget = 16 * 1024 * 1024;
 
-    explicit IdempotencyKeys(std::size_t maxBytes = 64 * 1024 * 1024);
+    // Reads back the sizes of the kept answers and drops those past their life.
+    explicit IdempotencyKeys(Db& db, std::size_t shopBudget = kShopBudget);
 
     enum class Match { None, Same, Different };
     struct Found {
         Match match = Match::None;
         KeptAnswer answer;  // for Same
     };
-    // `scope` keeps one caller's keys apart from another's (a session's id, for example);
-    // `fingerprint` stands for the request the key came with.
+    // `scope` keeps one caller's keys apart from another's (a session's id); `fingerprint` stands
+    // for the request the key came with. An answer kept by its records' ids answers the records
+    // as they are now.
     Found find(const std::string& scope, const std::string& key, const std::string& fingerprint);
-    void keep(const std::string& scope, const std::string& key, const std::string& fingerprint, KeptAnswer answer);
+    // Keeps a JSON envelope answer. Past the shop's budget the shop's own oldest answers go; an
+    // answer larger than the budget is kept as the ids of the records in its "data".
+    void keep(const std::string& shop, const std::string& scope, const std::string& key,
+              const std::string& fingerprint, const KeptAnswer& answer);
+    // After a rolled-back transaction: the sizes are read again from what was committed.
+    void reload();
 
     void setClock(Clock clock) { clock_ = std::move(clock); }
-    std::size_t size() const { return kept_.size(); }
+    std::size_t shopBytes(const std::string& shop) const;
 
 private:
-    struct Entry {
-        std::string fingerprint;
-        KeptAnswer answer;
-        std::chrono::steady_clock::time_point at;
-    };
-    using Id = std::pair<std::string, std::string>;
+    std::int64_t nowMillis() const;
     void expire();
-    void drop(const Id& id);
+    void dropOldest(const std::string& shop, const std::string& keptScope, const std::string& keptHash);
 
-    std::size_t maxBytes_;
-    std::size_t bytes_ = 0;
+    Db& db_;
+    std::size_t shopBudget_;
     Clock clock_;
-    std::map<Id, Entry> kept_;
-    // In the order kept, so the oldest go first (by age, or when the answers outgrow maxBytes_).
-    std::deque<std::pair<std::chrono::steady_clock::time_point, Id>> order_;
+    std::map<std::string, std::size_t> shopBytes_;
 };
 
 // Whether a header value can be a key: 16 to 128 visible ASCII characters.

@@ -300,6 +300,7 @@ ConnectionLimits connectionLimits(const Options& options)
 Service::Service(Options options)
     : options_(std::move(options)),
       store_(options_.dataPath),
+      keys_(store_.db(), options_.keyBudgetBytes),
       // Streams never take every worker.
       streams_(kStreamsPerSession, std::min(options_.streamCap, ConnectionLimits{}.workers - 16)),
       server_(connectionLimits(options_))
@@ -621,6 +622,7 @@ void Service::dispatch(const httplib::Request& req, httplib::Response& res, Acce
         store_.db().exec("BEGIN IMMEDIATE");
     }
     // SQLite may have ended the transaction itself (a full disk does).
+    bool keeping = false;
     auto rollback = [&] {
         try {
             store_.db().exec("ROLLBACK");
@@ -628,11 +630,25 @@ void Service::dispatch(const httplib::Request& req, httplib::Response& res, Acce
         }
         store_.forgetCaches();
         store_.forgetDroppedFiles();
+        if (keeping) {
+            try {
+                keys_.reload();
+            } catch (const std::exception&) {
+            }
+        }
     };
     json data;
+    std::optional<std::string> text;
     try {
         data = handler(ctx);
         store_.deleteUnreferencedFiles(ctx.shop);
+        // Kept in the change's own transaction: a repeat after a restart finds it, and a change that
+        // never committed left no key. A repeat waiting for the lock finds it too.
+        if (keyed && !ctx.render) {
+            text = answerText(ctx, std::move(data));
+            keeping = true;
+            keys_.keep(ctx.shop, session->id, key, fingerprint, KeptAnswer{ctx.status, kJsonType, *text});
+        }
         store_.db().exec("COMMIT");
     } catch (const ApiError& e) {
         rollback();
@@ -658,12 +674,6 @@ void Service::dispatch(const httplib::Request& req, httplib::Response& res, Acce
             // Only a note of when the device was last seen: the request itself succeeded.
             std::clog << "error: cannot record the session's last use: " << printable(e.what()) << std::endl;
         }
-    }
-    // Kept before the lock is let go: a repeat waiting for it finds the answer.
-    std::optional<std::string> text;
-    if (keyed && !ctx.render) {
-        text = answerText(ctx, std::move(data));
-        keys_.keep(session->id, key, fingerprint, KeptAnswer{ctx.status, kJsonType, *text});
     }
     lock.unlock();
     if (ctx.answerNotBefore > std::chrono::steady_clock::now()) {

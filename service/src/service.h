@@ -54,6 +54,8 @@ struct Options {
     std::int64_t partyLimit = 100000;
     // A PDF render that draws exactly this text waits there until its client goes or the service stops.
     std::string holdRenderText;
+    // What one shop's kept idempotency answers may hold in all.
+    std::size_t keyBudgetBytes = IdempotencyKeys::kShopBudget;
 };
 
 // Event streams one session may hold open (windows on one keyring share a session, and a

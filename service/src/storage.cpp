@@ -39,6 +39,12 @@ CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS files (
   name TEXT PRIMARY KEY, shop TEXT NOT NULL, content_type TEXT NOT NULL, data BLOB NOT NULL,
   created_at TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS kept_answers (
+  scope TEXT NOT NULL, key_hash TEXT NOT NULL, shop TEXT NOT NULL, fingerprint TEXT NOT NULL,
+  status INTEGER NOT NULL, content_type TEXT NOT NULL, body BLOB NOT NULL, by_records INTEGER NOT NULL,
+  size INTEGER NOT NULL, kept_at INTEGER NOT NULL, PRIMARY KEY (scope, key_hash));
+CREATE INDEX IF NOT EXISTS kept_answers_shop ON kept_answers(shop, kept_at);
+CREATE INDEX IF NOT EXISTS kept_answers_age ON kept_answers(kept_at);
 )SQL";
 
 // Wrong codes allowed before a code is spent.
@@ -158,6 +164,7 @@ void Storage::deleteAccount(const UserRow& user)
     db_.run("DELETE FROM records WHERE shop = ?", {user.shop});
     db_.run("DELETE FROM files WHERE shop = ?", {user.shop});
     db_.run("DELETE FROM counters WHERE shop = ?", {user.shop});
+    db_.run("DELETE FROM kept_answers WHERE shop = ?", {user.shop});
     db_.run("DELETE FROM sessions WHERE user = ?", {user.id});
     db_.run("DELETE FROM otps WHERE phone = ?", {user.phone});
     db_.run("DELETE FROM otp_events WHERE phone = ?", {user.phone});

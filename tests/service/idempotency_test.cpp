@@ -69,7 +69,8 @@ TEST_F(Idempotency, AChangeSentAgainWithItsKeyIsCarriedOutOnce)
          }},
         {"a part payment of a bill",
          [&](Api& a) {
-             return a.put("/bills/" + bill["_id"].get<std::string>(),
+             return a.withHeader("If-Match", bill["updatedAt"].get<std::string>())
+                 .put("/bills/" + bill["_id"].get<std::string>(),
                           {{"paidAmount", 200},
                            {"status", "partial"},
                            {"payments", json::array({{{"amount", 200}, {"method", "Cash"}}})}});
@@ -159,13 +160,17 @@ TEST(IdempotencySlow, ARepeatSentWhileTheFirstStillRunsIsDoneOnce)
     EXPECT_EQ(list.data()["customers"].size(), 1u);
 }
 
-TEST(IdempotencyKeysStore, KeysAreKeptForADayAndTheOldestGoFirstPastTheSizeLimit)
+TEST(IdempotencyKeysStore, KeysAreKeptForADayAndTheOldestOfAShopGoFirstPastItsBudget)
 {
     using namespace std::chrono_literals;
-    auto now = std::chrono::steady_clock::time_point{} + 1000h;
-    svc::IdempotencyKeys keys(100);
+    RunningService service;
+    auto now = std::chrono::system_clock::now();
+    // Each answer below with what is kept beside it: a 64-character hash of the key, scope, shop,
+    // fingerprint.
+    const std::size_t each = 100 + 64 + 2 + 5 + 1;
+    svc::IdempotencyKeys keys(service.service().store().db(), 2 * each + 10);
     keys.setClock([&] { return now; });
-    keys.keep("s1", "a", "f", {201, "application/json", "first"});
+    keys.keep("shopA", "s1", "a", "f", {201, "", "first"});
     now += 23h;
     EXPECT_EQ(keys.find("s1", "a", "f").match, svc::IdempotencyKeys::Match::Same);
     EXPECT_EQ(keys.find("s1", "a", "f").answer.body, "first");
@@ -174,12 +179,22 @@ TEST(IdempotencyKeysStore, KeysAreKeptForADayAndTheOldestGoFirstPastTheSizeLimit
     now += 1h;
     EXPECT_EQ(keys.find("s1", "a", "f").match, svc::IdempotencyKeys::Match::None);
 
-    keys.keep("s1", "b", "f", {201, "", std::string(40, 'x')});
-    keys.keep("s1", "c", "f", {201, "", std::string(40, 'y')});
-    keys.keep("s1", "d", "f", {201, "", std::string(40, 'z')});  // past 100 bytes: "b" goes
+    keys.keep("shopB", "s9", "z", "f", {201, "", std::string(100, 'z')});
+    keys.keep("shopA", "s1", "b", "f", {201, "", std::string(100, 'x')});
+    keys.keep("shopA", "s1", "c", "f", {201, "", std::string(100, 'y')});
+    EXPECT_EQ(keys.shopBytes("shopA"), 2 * each);
+    keys.keep("shopA", "s1", "d", "f", {201, "", std::string(100, 'w')});  // past the budget: "b" goes
     EXPECT_EQ(keys.find("s1", "b", "f").match, svc::IdempotencyKeys::Match::None);
     EXPECT_EQ(keys.find("s1", "c", "f").match, svc::IdempotencyKeys::Match::Same);
     EXPECT_EQ(keys.find("s1", "d", "f").match, svc::IdempotencyKeys::Match::Same);
+    EXPECT_EQ(keys.find("s9", "z", "f").match, svc::IdempotencyKeys::Match::Same);  // another shop's stays
+    EXPECT_EQ(keys.shopBytes("shopA"), 2 * each);
+
+    // Read back from the data file as a restart does.
+    svc::IdempotencyKeys reopened(service.service().store().db(), 2 * each + 10);
+    reopened.setClock([&] { return now; });
+    EXPECT_EQ(reopened.shopBytes("shopA"), 2 * each);
+    EXPECT_EQ(reopened.find("s1", "d", "f").answer.body, std::string(100, 'w'));
 }
 
 TEST(SlowSwitch, APatternNamesAPathOrAMethodsPathWithAnyOneSegmentForAStar)
