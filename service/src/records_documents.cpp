@@ -1,6 +1,7 @@
 // Bills and estimates: one kind of document with one pool of numbers.
 #include "checks.h"
 #include "records.h"
+#include "records_received.h"
 
 #include <ctime>
 
@@ -132,6 +133,7 @@ void prepareDocument(Ctx& ctx, json& rec, const json* old, bool bill)
         }
     }
     checkNotNegative(rec, {"totalAmount", "paidAmount"});
+    checkReceived(ctx, rec, old, bill);
 }
 
 }  // namespace

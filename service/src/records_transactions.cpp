@@ -1,5 +1,6 @@
 // Ledger entries.
 #include "checks.h"
+#include "money.h"
 #include "records.h"
 
 namespace svc::records {
@@ -23,8 +24,49 @@ void checkTransaction(Ctx&, const json& body)
     }
 }
 
-void prepareTransaction(Ctx& ctx, json& rec, const json*)
+bool isPaymentEntry(Ctx& ctx, const json& rec)
 {
+    return !ctx.store.findWhere(ctx.shop, "payments", "$.transaction", textOf(rec, "_id")).empty();
+}
+
+// The same moment, however the text writes it (a client may send the stored UTC time as local time).
+bool sameTime(const json& a, const json& b)
+{
+    const std::string ta = a.is_string() ? a.get<std::string>() : std::string();
+    const std::string tb = b.is_string() ? b.get<std::string>() : std::string();
+    auto ma = parseIsoMillis(ta);
+    auto mb = parseIsoMillis(tb);
+    return ma && mb ? *ma == *mb : ta == tb;
+}
+
+// A completed payment's own entry says what the payment says: its amount, party, type and date
+// change only with the payment (which rewrites them), or the balance would disagree with it.
+void keepPaymentTerms(Ctx& ctx, const json& rec, const json& old)
+{
+    const json none;
+    auto at = [&](const json& r, const char* key) -> const json& {
+        auto it = r.find(key);
+        return it == r.end() ? none : *it;
+    };
+    auto partyOf = [&](const json& r) {
+        const json& party = at(r, "party");
+        return party.is_object() ? refId(party.value("partyId", json())) : std::string();
+    };
+    const bool same = moneyAt(rec, "totalAmount") == moneyAt(old, "totalAmount") &&
+                      moneyAt(rec, "amount") == moneyAt(old, "amount") &&
+                      moneyAt(rec, "subtotal") == moneyAt(old, "subtotal") && partyOf(rec) == partyOf(old) &&
+                      at(rec, "type") == at(old, "type") &&
+                      sameTime(at(rec, "transactionDate"), at(old, "transactionDate"));
+    if (!same && isPaymentEntry(ctx, old)) {
+        throw ApiError(409, "Change the payment instead.", "PAYMENT_ENTRY");
+    }
+}
+
+void prepareTransaction(Ctx& ctx, json& rec, const json* old)
+{
+    if (old) {
+        keepPaymentTerms(ctx, rec, *old);
+    }
     requirePartyRef(ctx, rec, "entry");
     expectOneOf(rec, "type", {"debit", "credit"}, true);
     expectNumber(rec, "totalAmount", true);
@@ -40,7 +82,7 @@ void prepareTransaction(Ctx& ctx, json& rec, const json*)
 // nothing, and the payment counted as money in where the entry was not.
 void keepPaymentEntry(Ctx& ctx, const json& rec)
 {
-    if (!ctx.store.findWhere(ctx.shop, "payments", "$.transaction", textOf(rec, "_id")).empty()) {
+    if (isPaymentEntry(ctx, rec)) {
         throw ApiError(409, "Delete the payment instead.", "PAYMENT_ENTRY");
     }
 }

@@ -1,0 +1,15 @@
+#pragma once
+
+// What a bill has received (its paid amount and its payments) and the rules that keep it: no total
+// below it, and no change of it without the version it was made from.
+#include "service.h"
+
+namespace svc::records {
+
+// Checks a bill or estimate about to be stored (`old`: the stored one, none for a new one). Refuses a
+// total below what the bill received (400 TOTAL_BELOW_PAID), unless the stored bill was so already
+// and neither its total nor its payments change; and a change of the paid amount or the payments
+// sent without If-Match (428 VERSION_REQUIRED), which could put back what another device recorded.
+void checkReceived(Ctx& ctx, const json& rec, const json* old, bool bill);
+
+}  // namespace svc::records
