@@ -148,4 +148,44 @@ TEST(I18nMissingTool, ReportsRowsAgainstTheGlossary)
     EXPECT_EQ(exitCode, 1);
 }
 
+// A row whose English carries a glossary idea must use the chosen term: a second word planted for
+// the idea fails --strict; a word inside another English word ("remind" in "reminder", "due" in
+// "overdue") carries nothing; a row listed as allowed, with its reason, passes, one without a
+// reason does not.
+TEST(I18nMissingTool, ReportsARowThatSaysAGlossaryIdeaInAnotherWord)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    writeFile(root.filePath("app/i18n/text-calls.txt"), "Tr:0\n");
+    writeFile(root.filePath("app/i18n/glossary.tsv"),
+              "# Idea\tHindi\tHindi: not\tMarathi\tMarathi: not\tEnglish words\n"
+              "overdue\tतारीख पार\t\tथकीत\t\toverdue\n"
+              "remind\tयाद दिला\t\tआठवण करून द\t\tremind\n"
+              "draft\tड्राफ़्ट\t\tमसुदा/मसुदे\t\tdraft\n"
+              "due\tबकाया\t\tबाकी\t\t\n");
+    writeFile(root.filePath("app/i18n/glossary-allowed.tsv"),
+              "# English\tidea\tcodes\treason\n"
+              "Overdue by design\toverdue\thi,mr\ta product name, not the idea\n"
+              "Overdue fee\toverdue\tmr\t\n");
+    writeFile(root.filePath("app/i18n/tables/a.tsv"),
+              "Overdue\tतारीख पार\tथकीत\n"
+              "%1 days overdue\t%1 दिन से बकाया\t%1 दिवस थकीत\n"
+              "Remind\tयाद दिलाएँ\tआठवण करा\n"
+              "Reminders\tरिमाइंडर\tरिमाइंडर\n"
+              "Drafts\tड्राफ़्ट\tमसुदे\n"
+              "Due date\tदेय तारीख\tदेय तारीख\n"
+              "Overdue by design\tओवरड्यू\tओव्हरड्यू\n"
+              "Overdue fee\tतारीख पार शुल्क\tविलंब शुल्क\n");
+    writeFile(root.filePath("app/features/form.cpp"), "void f() { new Tr(QStringLiteral(\"Overdue\")); }\n");
+
+    int exitCode = -1;
+    const QStringList lines = runTool(root.path(), &exitCode).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_EQ(lines, (QStringList{
+        QStringLiteral("app/i18n/tables/a.tsv:2: glossary hi: %1 days overdue: lacks \"तारीख पार\""),
+        QStringLiteral("app/i18n/tables/a.tsv:3: glossary mr: Remind: lacks \"आठवण करून द\""),
+        QStringLiteral("app/i18n/tables/a.tsv:8: glossary mr: Overdue fee: lacks \"थकीत\""),
+    }));
+}
+
 }  // namespace
