@@ -311,8 +311,8 @@ QCoro::Task<> showBillDetail(QWidget* context, std::shared_ptr<DemoStore> store,
 
     SideSheetOptions options;
     // The party's name as it is; a bill without one says "Customer" in the user's language.
-    const bool named = store->partyFor(shown.partyId) || !shown.partyName.trimmed().isEmpty();
-    options.subtitle = named ? UiText::asIs(BillingStore::billPartyName(*store, shown)) : UiText(u"Customer");
+    options.subtitle = hasNoPartyName(*store, shown) ? UiText(u"Customer")
+                                                     : UiText::asIs(BillingStore::billPartyName(*store, shown));
     options.actionsBuilder = [store, id, opener, footer](QWidget* sheet) {
         QList<QWidget*> actions;
         auto* close = new AppButton(trKey(QStringLiteral("Close")), AppButtonVariant::secondary, AppButtonSize::md);

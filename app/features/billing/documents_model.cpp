@@ -61,6 +61,7 @@ DocumentsModel::DocumentsModel(const DemoStore& store, bool estimates) : estimat
         row.document = bill;
         const auto known = names.constFind(bill->partyId);
         row.partyName = known != names.constEnd() ? *known : BillingStore::billPartyName(store, *bill);
+        row.partyNameless = known == names.constEnd() && hasNoPartyName(store, *bill);
         const BillingBill rules(*bill);
         row.shownStatus = rules.displayStatus();
         row.balance = rules.balanceDue();
@@ -198,6 +199,11 @@ ConfirmDialogRequest convertConfirmation(const DemoBill& estimate, bool editHint
             .message = message.arg(estimate.number),
             .confirmLabel = trKey(QStringLiteral("Convert")),
             .danger = false};
+}
+
+bool hasNoPartyName(const DemoStore& store, const DemoBill& document)
+{
+    return !store.partyFor(document.partyId) && document.partyName.trimmed().isEmpty();
 }
 
 }  // namespace billing

@@ -57,6 +57,7 @@ struct EstimateKpis {
 struct DocumentRow {
     BillPtr document;
     QString partyName;
+    bool partyNameless = false;  // shown as the translated "Customer"
     QString shownStatus;
     Money balance;
     QString haystack;  // lower case: number, party, notes, shown status and line names
@@ -96,6 +97,9 @@ EmptyListTexts emptyListTexts(bool estimates, bool hasDocuments, const QString& 
 // Why a payment cannot be recorded on the bill (none when it can): nothing is due, or it is
 // cancelled.
 std::optional<QString> recordPaymentRefusal(const DemoBill& bill);
+// A document with neither a ledger party nor a typed name: lists, preview and detail show its
+// party as "Customer" in the user's language.
+bool hasNoPartyName(const DemoStore& store, const DemoBill& document);
 // Why an estimate cannot be converted (none when it can).
 std::optional<QString> convertRefusal(const DemoBill& estimate);
 

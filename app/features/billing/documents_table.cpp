@@ -67,7 +67,8 @@ QList<AppColumn<DocumentRow>> DocumentsTable::columns(bool estimates) const
     columns.append({.label = trKey(QStringLiteral("Customer")),
                     .cell =
                         [](const DocumentRow& r) {
-                            TableCell cell = TableCell::plain(r.partyName);
+                            TableCell cell = r.partyNameless ? TableCell::plain(UiText(u"Customer"))
+                                                             : TableCell::plain(r.partyName);
                             cell.picture = TablePicture::avatar(r.partyName, kAvatar);
                             return cell;
                         },

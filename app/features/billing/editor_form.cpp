@@ -65,7 +65,7 @@ AppDatePickerField* dateField(const QString& name, const QString& label, QWidget
     auto* field = new AppDatePickerField(parent);
     field->setObjectName(name);
     field->setLabel(label);
-    field->setHint(QStringLiteral("dd/mm/yyyy"));
+    retranslate(field, [field] { field->setHint(trText(QStringLiteral("dd/mm/yyyy"))); });
     field->setFirstDate(kFirstDate);
     field->setLastDate(kLastDate);
     return field;

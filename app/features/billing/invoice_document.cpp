@@ -1,5 +1,6 @@
 #include "features/billing/invoice_document.h"
 
+#include "features/billing/documents_model.h"
 #include "features/billing/line_draft.h"
 #include "i18n/i18n.h"
 #include "state/billing_bill.h"
@@ -254,7 +255,9 @@ void InvoiceDocument::rebuild()
     auto* billTo = new QVBoxLayout;
     billTo->setSpacing(AppSpacing::s2);
     billTo->addWidget(caption(trKey(QStringLiteral("BILL TO")), AppText::overline()));
-    auto* partyName = dataLabel(BillingStore::billPartyName(store, doc), AppText::bodyStrong());
+    auto* partyName = dataLabel(hasNoPartyName(store, doc) ? trText(QStringLiteral("Customer"))
+                                                           : BillingStore::billPartyName(store, doc),
+                                AppText::bodyStrong());
     partyName->setObjectName(QStringLiteral("documentPartyName"));
     billTo->addWidget(partyName);
     if (party && !party->phone.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "ui/app_button.h"
 #include "ui/bordered_box.h"
+#include "ui/fields/calendar_language.h"
 #include "ui/fields/field_style.h"
 #include "ui/overlay_layer.h"
 #include "ui/overlay_panel.h"
@@ -39,6 +40,7 @@ DatePickerPanel::DatePickerPanel(const DatePickerRequest& request, QWidget* pare
     calendar_->setSelectedDate(initial);
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar_->setGridVisible(false);
+    followLanguage(calendar_);
     column->addWidget(calendar_, 1);
     headline_->setText(formatDate(initial));
     connect(calendar_, &QCalendarWidget::selectionChanged, this,

@@ -3,6 +3,7 @@
 #include "platform/services.h"
 #include "ui/app_button.h"
 #include "ui/bordered_box.h"
+#include "ui/fields/calendar_language.h"
 #include "ui/fields/field_style.h"
 #include "ui/overlay_layer.h"
 #include "ui/overlay_panel.h"
@@ -31,6 +32,7 @@ QCalendarWidget* calendar(const QDate& first, const QDate& last, const QDate& se
     c->setSelectedDate(qBound(first, selected, last));
     c->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     c->setGridVisible(false);
+    followLanguage(c);
     return c;
 }
 

@@ -1,6 +1,7 @@
 // The printed document: the amount in words and what the card shows for bills and estimates.
 #include "billing_fixture.h"
 
+#include "features/billing/documents_model.h"
 #include "features/billing/invoice_document.h"
 #include "ui/status_badge.h"
 #include "ui/tokens/app_colors.h"
@@ -104,6 +105,31 @@ TEST_F(DocumentView, ABillWithoutGstHasNoTaxRowsAndShowsItsBalance)
     EXPECT_EQ(view.findChild<StatusBadge*>(QStringLiteral("documentStatus"))->shownText(), QStringLiteral("Partial"));
     EXPECT_EQ(named(view, "documentAmountInWords"),
               QStringLiteral("One Thousand Two Hundred Fifty Rupees Only"));
+}
+
+// A document with neither a ledger party nor a typed name names its party "Customer" in the
+// user's language; a typed name stays as typed in every language.
+TEST_F(DocumentView, ANamelessPartyReadsCustomerInTheUsersLanguage)
+{
+    const struct {
+        const char* code;
+        const char* nameless;
+    } cases[] = {{"en", "Customer"}, {"hi", "ग्राहक"}, {"mr", "ग्राहक"}};
+    for (const auto& c : cases) {
+        i18n->setCode(QString::fromLatin1(c.code));
+        InvoiceDocument view(store, true);
+        DemoBill doc = bill(false);
+        doc.partyId = QString();
+        doc.partyName = QStringLiteral("  ");
+        view.setDocument(doc);
+        EXPECT_EQ(named(view, "documentPartyName"), QString::fromUtf8(c.nameless)) << c.code;
+        EXPECT_TRUE(billing::hasNoPartyName(*store, doc));
+        doc.partyName = QStringLiteral("Walk-in");
+        view.setDocument(doc);
+        EXPECT_EQ(named(view, "documentPartyName"), QStringLiteral("Walk-in")) << c.code;
+        EXPECT_FALSE(billing::hasNoPartyName(*store, doc));
+    }
+    i18n->setCode(QStringLiteral("en"));
 }
 
 TEST_F(DocumentView, AGstBillSplitsItsTaxByPlaceOfSupply)

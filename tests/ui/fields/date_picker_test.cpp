@@ -2,7 +2,9 @@
 #include "support/gtest_printers.h"
 #include "platform/services.h"
 #include "ui/app_button.h"
+#include "i18n/i18n.h"
 #include "ui/fields/app_date_picker_field.h"
+#include "ui/fields/calendar_language.h"
 #include "ui/fields/date_picker_dialog.h"
 #include "ui/fields/field_box.h"
 #include "ui/fields/field_label.h"
@@ -14,6 +16,9 @@
 #include "support/platform_doubles.h"
 
 #include <QCalendarWidget>
+#include <QMenu>
+#include <QTableView>
+#include <QToolButton>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -135,4 +140,67 @@ TEST_F(DatePicker, EnterOnTheFocusedBoxOpensThePicker)
     field->box()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(field->box(), Qt::Key_Space);
     EXPECT_NE(window.findChild<DatePickerPanel*>(), nullptr);
+}
+
+namespace {
+
+QString calendarText(const QCalendarWidget* calendar, const char* name)
+{
+    const auto* button = calendar->findChild<QToolButton*>(QString::fromLatin1(name));
+    return button ? button->text() : QStringLiteral("<none>");
+}
+
+QStringList weekdayHeadings(const QCalendarWidget* calendar)
+{
+    const auto* view = calendar->findChild<QTableView*>();
+    QStringList out;
+    // Column 0 holds the week numbers, hidden here.
+    for (int column = 1; view && column < view->model()->columnCount(); ++column)
+        out.append(view->model()->index(0, column).data().toString());
+    return out;
+}
+
+}  // namespace
+
+// The calendar names its months and weekdays from the language tables, follows a change of
+// language while it is open, keeps the name when the page turns, and writes the year in Latin
+// digits in every language.
+TEST(CalendarLanguage, MonthAndWeekdayNamesComeFromTheTables)
+{
+    I18n i18n;
+    I18n::setInstance(&i18n);
+    QCalendarWidget calendar;
+    calendar.setSelectedDate(QDate(2026, 3, 5));
+    followLanguage(&calendar);
+    calendar.show();
+
+    const struct {
+        const char* code;
+        const char* march;
+        const char* april;
+        QStringList week;  // the language's week, Sunday first (English keeps the default locale's)
+    } cases[] = {
+        {"hi", "मार्च", "अप्रैल", {"रवि", "सोम", "मंगल", "बुध", "गुरु", "शुक्र", "शनि"}},
+        {"mr", "मार्च", "एप्रिल", {"रवि", "सोम", "मंगळ", "बुध", "गुरु", "शुक्र", "शनि"}},
+        {"en", "March", "April", {}},
+    };
+    for (const auto& c : cases) {
+        i18n.setCode(QString::fromLatin1(c.code));
+        calendar.setCurrentPage(2026, 3);
+        EXPECT_EQ(calendarText(&calendar, "qt_calendar_monthbutton"), QString::fromUtf8(c.march)) << c.code;
+        EXPECT_EQ(calendarText(&calendar, "qt_calendar_yearbutton"), QStringLiteral("2026")) << c.code;
+        if (!c.week.isEmpty())
+            EXPECT_EQ(weekdayHeadings(&calendar), c.week) << c.code;
+        calendar.showNextMonth();
+        EXPECT_EQ(calendarText(&calendar, "qt_calendar_monthbutton"), QString::fromUtf8(c.april)) << c.code;
+        const auto* month = calendar.findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+        ASSERT_TRUE(month && month->menu());
+        EXPECT_EQ(month->menu()->actions().value(9)->text(), trText(QStringLiteral("October"))) << c.code;
+        // Each weekday heading is the table's short name of that day.
+        for (int day = 1; day <= 7; ++day) {
+            const QString heading = trText(QLocale(QLocale::English).dayName(day, QLocale::ShortFormat));
+            EXPECT_TRUE(weekdayHeadings(&calendar).contains(heading)) << c.code << " " << day;
+        }
+    }
+    I18n::setInstance(nullptr);
 }
