@@ -9,12 +9,15 @@
 #include "ui/fields/app_search_field.h"
 #include "ui/overlay_route.h"
 #include "ui/table/app_table.h"
+#include "ui/table/table_view.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_sizes.h"
 #include "ui/tokens/app_spacing.h"
 #include "ui/tokens/app_text.h"
 #include "ui/tokens/format.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -102,7 +105,60 @@ CustomerPicker::CustomerPicker(std::shared_ptr<DemoStore> store, QWidget* parent
     column->addWidget(scroll_);
     column->addWidget(empty_);
     column->addStretch(1);
+    search_->editor()->installEventFilter(this);
+    table_->view()->installEventFilter(this);
+    oneOff_->installEventFilter(this);
     refresh();
+}
+
+bool CustomerPicker::customersListed() const
+{
+    return table_->view()->model() && table_->view()->model()->rowCount() > 0;
+}
+
+void CustomerPicker::enterList()
+{
+    QTableView* view = table_->view();
+    view->setCurrentIndex(view->model()->index(0, 0));
+    view->setFocus(Qt::TabFocusReason);
+}
+
+// The keyboard's first stop is the first listed customer, so that a typed part of a name, Tab and
+// Enter bill the ledger's customer; the one-off row above the list is one step back from it (Up or
+// Shift+Tab). Without a listed customer the one-off row is the first stop.
+bool CustomerPicker::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return QWidget::eventFilter(watched, event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    const bool oneOffShown = oneOff_->isVisibleTo(this);
+    if (watched == search_->editor()) {
+        if (key->key() == Qt::Key_Tab && customersListed()) {
+            enterList();
+            return true;
+        }
+        if (enter) {
+            const CustomerRows rows = customerRows(*store_, search_->text());
+            if (!rows.customers.isEmpty())
+                closeOverlay(this, CustomerChoice{rows.customers.first()->id, rows.customers.first()->name});
+            else if (oneOffShown)
+                oneOff_->activate();
+            return true;
+        }
+    } else if (watched == table_->view()) {
+        const QModelIndex current = table_->view()->currentIndex();
+        if (key->key() == Qt::Key_Up && oneOffShown && (!current.isValid() || current.row() == 0)) {
+            oneOff_->setFocus(Qt::BacktabFocusReason);
+            return true;
+        }
+    } else if (watched == oneOff_ && key->key() == Qt::Key_Down && customersListed()) {
+        enterList();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CustomerPicker::refresh()

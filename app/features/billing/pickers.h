@@ -92,8 +92,13 @@ public:
     AppTable<PartyPtr>* table() const { return table_; }
     EmptyState* emptyState() const { return empty_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void refresh();
+    bool customersListed() const;
+    void enterList();
 
     std::shared_ptr<DemoStore> store_;
     QHash<QString, double> balances_;

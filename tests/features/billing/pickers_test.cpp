@@ -218,6 +218,57 @@ TEST_F(Pickers, TabFromTheSearchReachesTheFirstRowAndEnterOrSpacePicksIt)
     EXPECT_EQ(customer->name, QStringLiteral("walk-in"));
 }
 
+// A part of a ledger customer's name: the list's first customer is the first stop of Tab and of
+// Enter in the search, not the one-off row above the list, which is one step back from it (Up or
+// Shift+Tab) and Down leads back to the list.
+TEST_F(Pickers, WithAListedCustomerTheKeyboardPicksItAndTheOneOffIsAStepBack)
+{
+    const struct {
+        const char* name;
+        QList<int> keys;  // pressed in the search, then where the focus is
+        std::optional<QString> partyId;
+        QString chosenName;
+    } cases[] = {
+        {"Tab then Enter", {Qt::Key_Tab, Qt::Key_Return}, QStringLiteral("c3"), QStringLiteral("asha stores")},
+        {"Enter in the search", {Qt::Key_Return}, QStringLiteral("c3"), QStringLiteral("asha stores")},
+        {"Tab, Up, Enter: the one-off", {Qt::Key_Tab, Qt::Key_Up, Qt::Key_Return}, std::nullopt, QStringLiteral("asha")},
+        {"Tab, Up, Down, Space", {Qt::Key_Tab, Qt::Key_Up, Qt::Key_Down, Qt::Key_Space}, QStringLiteral("c3"),
+         QStringLiteral("asha stores")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* picker = openCustomers();
+        ASSERT_NE(picker, nullptr);
+        ASSERT_TRUE(spinUntil([&] { return picker->searchField()->editor()->hasFocus(); }));
+        type(picker->searchField(), QStringLiteral("asha"));
+        ASSERT_TRUE(picker->oneOffRow()->isVisibleTo(picker)) << "no party is named exactly asha";
+        for (int key : c.keys) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            QTest::keyClick(focus, Qt::Key(key));
+        }
+        ASSERT_TRUE(spinUntil([&] { return done; }));
+        ASSERT_TRUE(customer);
+        EXPECT_EQ(customer->partyId, c.partyId);
+        EXPECT_EQ(customer->name, c.chosenName);
+    }
+    // Shift+Tab from the first customer reaches the one-off row, showing its focus.
+    auto* picker = openCustomers();
+    type(picker->searchField(), QStringLiteral("asha"));
+    QTest::keyClick(picker->searchField()->editor(), Qt::Key_Tab);
+    ASSERT_TRUE(picker->table()->view()->hasFocus());
+    QTest::keyClick(picker->table()->view(), Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_TRUE(picker->oneOffRow()->hasFocus());
+    EXPECT_TRUE(picker->oneOffRow()->focused());
+    // Without a listed customer Enter in the search takes the typed name.
+    type(picker->searchField(), QStringLiteral("walk-in"));
+    QTest::keyClick(picker->searchField()->editor(), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return done; }));
+    ASSERT_TRUE(customer);
+    EXPECT_EQ(customer->partyId, std::nullopt);
+    EXPECT_EQ(customer->name, QStringLiteral("walk-in"));
+}
+
 TEST_F(Pickers, AnOutOfStockProductCanBeChosenWithItsPrice)
 {
     auto* picker = openProducts();
