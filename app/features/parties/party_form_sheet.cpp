@@ -300,7 +300,7 @@ void PartyFormBody::retranslateFields()
                              : trText(QStringLiteral("Notes only you can see")));
     // Messages already shown follow the language too.
     if (controller_->showErrors())
-        form_->validate();
+        form_->recheck();
 }
 
 void PartyFormBody::refresh()

@@ -1,5 +1,7 @@
 #include "ui/fields/form_scope.h"
 
+#include "ui/focus_rule.h"
+
 void FormField::notifyUserChange()
 {
     FormScope* form = FormScope::of(this);
@@ -33,7 +35,7 @@ QList<FormField*> FormScope::fields() const
     return mine;
 }
 
-bool FormScope::validate()
+bool FormScope::recheck()
 {
     bool valid = true;
     for (FormField* field : fields()) {
@@ -43,9 +45,28 @@ bool FormScope::validate()
     return valid;
 }
 
+bool FormScope::validate()
+{
+    if (recheck())
+        return true;
+    if (!container_)
+        return false;
+    // The first Tab stop that belongs to a field showing its message.
+    const QList<FormField*> mine = fields();
+    for (QWidget* stop : focus_rule::tabStops(container_)) {
+        for (FormField* field : mine) {
+            if ((field == stop || field->isAncestorOf(stop)) && field->errorText()) {
+                focus_rule::give(stop);
+                return false;
+            }
+        }
+    }
+    return false;
+}
+
 void FormScope::fieldChanged(QWidget*)
 {
     if (validateOnInput_)
-        validate();
+        recheck();
     emit changed();
 }

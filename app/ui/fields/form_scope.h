@@ -51,8 +51,13 @@ public:
     // The fields whose nearest form is this one, in the order they were created.
     QList<FormField*> fields() const;
 
-    // True when every field is valid. Every field is validated, not only up to the first error.
+    // True when every field is valid. Every field is validated, not only up to the first error;
+    // when one is not, the keyboard focus goes to the first field in Tab order that shows its
+    // message, so a refused save leads to what must be fixed.
     bool validate();
+    // As validate, leaving the focus where it is (messages that follow the user's typing or a
+    // change of language).
+    bool recheck();
     void setValidateOnInput(bool on) { validateOnInput_ = on; }
     bool validatesOnInput() const { return validateOnInput_; }
 

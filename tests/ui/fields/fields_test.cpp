@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -82,6 +83,49 @@ TEST(AppTextField, RequiredMessageAppearsOnValidationAndStaysUntilTheFormValidat
     EXPECT_TRUE(page.form->validate() == false);
     name->setText(QStringLiteral("Ravi"));
     EXPECT_TRUE(page.form->validate());
+}
+
+// A refused validation puts the keyboard focus in the first field, in Tab order, that shows its
+// message (not the form's first field); a check that follows typing or a change of language
+// leaves the focus where it is.
+TEST(FormScope, ARefusedValidationFocusesTheFirstFieldShowingItsMessage)
+{
+    const auto required = [](const QString& t) -> std::optional<QString> {
+        return t.isEmpty() ? std::optional<QString>(QStringLiteral("Required")) : std::nullopt;
+    };
+    const struct {
+        const char* name;
+        QStringList texts;  // of the fields top to bottom
+        int focused;        // the field focused after validate, -1: the button keeps the focus
+    } cases[] = {
+        {"the second of two empty fields comes after a filled first", {"Ravi", "", ""}, 1},
+        {"only the last is empty", {"Ravi", "12", ""}, 2},
+        {"all filled: the focus stays", {"Ravi", "12", "x"}, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Page page;
+        QList<AppTextField*> fields;
+        for (int i = 0; i < 3; ++i) {
+            fields.append(page.add(new AppTextField));
+            fields[i]->setValidator(required);
+            fields[i]->setText(c.texts[i]);
+        }
+        auto* save = page.add(new QPushButton(QStringLiteral("Save")));
+        page.show();
+        save->setFocus(Qt::TabFocusReason);
+
+        EXPECT_EQ(page.form->validate(), c.focused < 0);
+        if (c.focused < 0)
+            EXPECT_TRUE(save->hasFocus());
+        else
+            EXPECT_TRUE(fields[c.focused]->editor()->hasFocus());
+
+        // The same messages checked again leave the focus alone.
+        save->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(page.form->recheck(), c.focused < 0);
+        EXPECT_TRUE(save->hasFocus());
+    }
 }
 
 TEST(AppTextField, FieldThatValidatesOnInputShowsItsMessageAsTheUserTypes)
