@@ -3,6 +3,7 @@
 
 #include "api/api_paths.h"
 #include "api/downloads.h"
+#include "core/detached_task.h"
 #include "core/state_error.h"
 #include "features/billing/invoice_document.h"
 #include "features/common/share_dialog.h"
@@ -74,7 +75,11 @@ QString documentPdfName(const QString& number)
     return name + QStringLiteral(".pdf");
 }
 
-QCoro::Task<> downloadDocument(QWidget* context, DemoBill document)
+namespace {
+
+// The PDF saved to the Downloads folder, then the success toast or the failure's, either with
+// `then` as its action when given.
+QCoro::Task<> downloadWithToast(QWidget* context, DemoBill document, AppToast::Action then)
 {
     const UiGuard<QWidget> screen(context);
     if (!isSavedDocument(document)) {
@@ -91,9 +96,17 @@ QCoro::Task<> downloadDocument(QWidget* context, DemoBill document)
     if (!screen)
         co_return;
     if (failure)
-        AppToast::error(screen.get(), *failure);
+        AppToast::show(screen.get(), *failure, QString(), ToastTone::error, std::move(then));
     else
-        AppToast::success(screen.get(), trKey(QStringLiteral("PDF downloaded. Open the file to print.")));
+        AppToast::show(screen.get(), trKey(QStringLiteral("PDF downloaded. Open the file to print.")), QString(),
+                       ToastTone::success, std::move(then));
+}
+
+}  // namespace
+
+QCoro::Task<> downloadDocument(QWidget* context, DemoBill document)
+{
+    co_await downloadWithToast(context, std::move(document), {});
 }
 
 QCoro::Task<> viewDocument(QWidget* context, DemoBill document)
@@ -170,17 +183,21 @@ QCoro::Task<> shareListedDocument(QWidget* context, std::shared_ptr<DemoStore> s
 
 QCoro::Task<> downloadAndShare(QWidget* context, std::shared_ptr<DemoStore> store, DemoBill document)
 {
-    const UiGuard<QWidget> screen(context);
-    auto download = downloadDocument(context, document);
-    co_await std::move(download);
-    if (!screen || !isSavedDocument(document))
-        co_return;
-    auto view = [context = QPointer<QWidget>(context), document]() -> QCoro::Task<> {
-        if (context)
-            co_await viewDocument(context, document);
-    };
-    auto dialog = shareWith(screen.get(), std::move(store), document, std::move(view), documentPdfName(document.number));
-    co_await std::move(dialog);
+    // The send dialog is offered by the toast, not opened over the sheet: opened as the download
+    // ended, it took the Esc that was pressed to close the sheet, and closed unseen.
+    const QPointer<QWidget> screen(context);
+    AppToast::Action send{trKey(QStringLiteral("Send to customer")), [screen, store, document] {
+                              if (!screen)
+                                  return;
+                              auto view = [context = screen, document]() -> QCoro::Task<> {
+                                  if (context)
+                                      co_await viewDocument(context, document);
+                              };
+                              runDetached(shareWith(screen, store, document, std::move(view),
+                                                    documentPdfName(document.number)),
+                                          QStringLiteral("share document"));
+                          }};
+    co_await downloadWithToast(context, std::move(document), std::move(send));
 }
 
 QCoro::Task<> showPrintPreview(QWidget* context, std::shared_ptr<DemoStore> store, DemoBill document)
