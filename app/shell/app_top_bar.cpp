@@ -103,8 +103,22 @@ void AppTopBar::setState(Section section, const QString& userName, int horizonta
         userName_ = userName;
         profile_->setUserName(userName);
     }
-    // Room for the caption buttons, while the application draws its own frame.
-    const QMargins margins(horizontalPadding, 0, horizontalPadding + windowControlsInset(), 0);
+    horizontalPadding_ = horizontalPadding;
+    applyMargins();
+}
+
+void AppTopBar::setHiddenRight(int pixels)
+{
+    hiddenRight_ = qMax(0, pixels);
+    applyMargins();
+}
+
+void AppTopBar::applyMargins()
+{
+    // Room for the caption buttons, while the application draws its own frame, where they are
+    // on screen.
+    const int inset = windowControlsInset();
+    const QMargins margins(horizontalPadding_, 0, horizontalPadding_ + inset + (inset > 0 ? hiddenRight_ : 0), 0);
     if (row_->contentsMargins() != margins)
         row_->setContentsMargins(margins);
 }

@@ -30,6 +30,10 @@ public:
     ~AppTopBar() override;
 
     void setState(Section section, const QString& userName, int horizontalPadding);
+    // How much of the bar's right end lies beyond the window's right edge (the workspace, wider
+    // than a small window, scrolls sideways): the room for the caption buttons moves left by as
+    // much, so that no control lies under them whatever the scroll.
+    void setHiddenRight(int pixels);
     // The profile menu's "Sign out" (and the divider above it) appear only when a sign-in gate is
     // installed (authGateBuilder() in app/shell/app_gate_host.h is set) and this callback is given.
     void setSignOut(std::function<void()> signOut);
@@ -46,10 +50,13 @@ protected:
 private:
     void rebuildCrumbs();
     void refreshUnread();
+    void applyMargins();
 
     Section section_ = Section::dashboard;
     bool hasState_ = false;
     QString userName_;
+    int horizontalPadding_ = 28;
+    int hiddenRight_ = 0;
     QHBoxLayout* row_;
     QWidget* crumbSlot_;
     QPointer<QWidget> crumbs_;
