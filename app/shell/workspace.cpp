@@ -133,7 +133,15 @@ Workspace::Workspace(Section section, Options options, QWidget* parent)
 
     sidebar_ = new AppSidebar(frame_);
     row->addWidget(sidebar_);
-    connect(sidebar_, &AppSidebar::sectionSelected, this, &Workspace::go);
+    // As a shortcut does: the page takes the focus, so Tab starts in it, not in the sidebar.
+    connect(sidebar_, &AppSidebar::sectionSelected, this, [this](Section section) {
+        if (section == Section::search) {
+            openSearch();
+        } else {
+            go(section);
+            focusPage();
+        }
+    });
     connect(sidebar_, &AppSidebar::toggleRequested, this, &Workspace::toggleSidebar);
 
     auto* column = new QWidget(frame_);
@@ -144,6 +152,18 @@ Workspace::Workspace(Section section, Options options, QWidget* parent)
 
     topBar_ = new AppTopBar(column);
     topBar_->setSignOut(options_.signOut);
+    // Below the minimum layout width the workspace scrolls sideways under the caption buttons,
+    // which stay at the window's edge: the top bar keeps their room where they are on screen.
+    QScrollBar* sideways = sideways_->horizontalScrollBar();
+    const auto captionRoom = [this] {
+        const QScrollBar* bar = sideways_->horizontalScrollBar();
+        topBar_->setHiddenRight(bar->maximum() - bar->value());
+    };
+    connect(sideways, &QScrollBar::valueChanged, this, captionRoom);
+    connect(sideways, &QScrollBar::rangeChanged, this, captionRoom);
+    // That room must not widen the workspace in turn (which would scroll it further): the bar
+    // takes the width it is given.
+    topBar_->setSizePolicy(QSizePolicy::Ignored, topBar_->sizePolicy().verticalPolicy());
     connect(topBar_, &AppTopBar::sectionSelected, this, [this](Section section) {
         if (section == Section::search)
             openSearch();

@@ -3,6 +3,7 @@
 #include "ui/app_chip.h"
 #include "ui/fields/field_label.h"
 #include "ui/flow_layout.h"
+#include "ui/focus_rule.h"
 #include "ui/kit_tr.h"
 #include "ui/tokens/app_spacing.h"
 
@@ -35,6 +36,7 @@ void ChoiceChipsBase::setChips(const QList<Chip>& chips, int selected)
         wrap_->layout()->addWidget(chip);
         chips_.append(chip);
     }
+    focus_rule::keepInPlace(wrap_);
     setSelectedIndex(selected);
 }
 

@@ -3,6 +3,7 @@
 #include "ui/app_button.h"
 #include "ui/bordered_box.h"
 #include "ui/flow_layout.h"
+#include "ui/focus_rule.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_radius.h"
 #include "ui/widget_slot.h"
@@ -49,6 +50,7 @@ void FilterBar::setOnClear(std::function<void()> onClear)
         clear_ = new AppButton(QStringLiteral("Clear filters"), AppButtonVariant::ghost, AppButtonSize::sm);
         clear_->setIcon(AppIcon("filter_alt_off"));
         flow_->addWidget(clear_);
+        focus_rule::keepInPlace(clear_->parentWidget());
     }
     clear_->setOnPressed(std::move(onClear));
 }

@@ -96,6 +96,31 @@ void chainInOrder(const QList<QWidget*>& groups)
         QWidget::setTabOrder(stops.at(i - 1), stops.at(i));
 }
 
+void keepInPlace(QWidget* container)
+{
+    if (!container)
+        return;
+    QList<QWidget*> stops;
+    for (QWidget* w = container->nextInFocusChain(); w && w != container; w = w->nextInFocusChain()) {
+        if (container->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+            stops.append(w);
+    }
+    if (stops.isEmpty())
+        return;
+    // setTabOrder ignores a widget that takes no focus: the container takes it for the moment.
+    const Qt::FocusPolicy policy = container->focusPolicy();
+    const bool borrowed = !(policy & Qt::TabFocus);
+    if (borrowed)
+        container->setFocusPolicy(Qt::TabFocus);
+    QWidget* previous = container;
+    for (QWidget* stop : stops) {
+        QWidget::setTabOrder(previous, stop);
+        previous = stop;
+    }
+    if (borrowed)
+        container->setFocusPolicy(policy);
+}
+
 void enter(QWidget* root)
 {
     if (!root)

@@ -21,6 +21,11 @@ QWidget* entryTarget(const QWidget* root);
 // in another order (rows added later, a panel's header button set after its body).
 void chainInOrder(const QList<QWidget*>& groups);
 
+// Puts the Tab stops inside `container` (shown or not) right after it in the focus chain, where
+// its place in the layout shows them. Qt appends a widget made later (rebuilt segments or chips, a
+// slot's new content) to the end of the window's chain, where Tab reaches it last or never.
+void keepInPlace(QWidget* container);
+
 // Focuses entryTarget(root), or `root` itself when there is none (Tab then starts at its first
 // stop).
 void enter(QWidget* root);

@@ -2,6 +2,7 @@
 
 #include "ui/animated_color.h"
 #include "ui/bordered_box.h"
+#include "ui/focus_rule.h"
 #include "ui/kit_tr.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_durations.h"
@@ -151,6 +152,7 @@ void SegmentedTabsBase::setSegments(const QList<Segment>& segments, int chosen)
         row_->addWidget(w);
         widgets_.append(w);
     }
+    focus_rule::keepInPlace(this);
     setChosenIndex(chosen);
 }
 

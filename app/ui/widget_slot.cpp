@@ -1,5 +1,7 @@
 #include "ui/widget_slot.h"
 
+#include "ui/focus_rule.h"
+
 #include <QLayout>
 #include <QWidget>
 
@@ -11,7 +13,9 @@ void setSlotWidget(QWidget* host, QWidget* widget)
             item->widget()->deleteLater();
         delete item;
     }
-    if (widget)
+    if (widget) {
         layout->addWidget(widget);
+        focus_rule::keepInPlace(host);
+    }
     host->setVisible(widget != nullptr);
 }

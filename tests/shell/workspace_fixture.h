@@ -114,7 +114,7 @@ protected:
         session->signIn();
         WorkspaceOptions options;
         options.onSelect = [this](Section selected) { reported << selected; };
-        options.sheets = sheets.sheets();
+        options.sheets = realSheets ? workspaceRecordSheets() : sheets.sheets();
         workspace = std::make_unique<Workspace>(section, std::move(options));
         waitLoaded();
         return *workspace;
@@ -142,6 +142,7 @@ protected:
     QHash<QString, QJsonArray> lists;
     QHash<QString, QString> refused;  // path -> the 403 message
     SheetLog sheets;
+    bool realSheets = false;  // the application's own record sheets instead of the log
     QList<Section> reported;
     std::unique_ptr<Workspace> workspace;
 };

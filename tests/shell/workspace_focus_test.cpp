@@ -172,3 +172,40 @@ TEST_F(WorkspaceFocus, EveryTabStopOfTheFrameShowsItsFocus)
     ASSERT_GE(frame.size(), 19);
     EXPECT_EQ(testing_support::stopsWithoutFocusLook(frame, &ws).join(", ").toStdString(), "");
 }
+
+// As a user does it, with the pointer and the keys: Download PDF in a bill's sheet, then Esc
+// closes the sheet at once, and the next click on a sidebar entry opens that section.
+TEST_F(WorkspaceFocus, AfterDownloadPdfInABillsSheetEscClosesItAndTheNextClickCounts)
+{
+    realSheets = true;
+    lists["/customers"] = QJsonArray{QJsonObject{{"_id", remoteId(1)}, {"name", "Ravi Kumar"}}};
+    lists["/bills"] = QJsonArray{QJsonObject{{"_id", remoteId(2)}, {"billNumber", "INV-1"}, {"customer", remoteId(1)},
+                                             {"status", "sent"}}};
+    serve("GET", "/bills/" + remoteId(2) + "/pdf", FakeResponse::raw(200, "%PDF-1.4 bill", "application/pdf"));
+    Workspace& ws = openShown(Section::bills);
+    QWindow* window = ws.windowHandle();
+    ASSERT_NE(window, nullptr);
+    const auto clickAt = [window](QWidget* w) {
+        const QPoint at = w->mapTo(w->window(), w->rect().center());
+        QTest::mouseMove(window, at);
+        QTest::mouseClick(window, Qt::LeftButton, {}, at);
+    };
+    ws.showBill(ws.store()->bills().value(0));
+    OverlayLayer* layer = OverlayLayer::of(&ws);
+    ASSERT_TRUE(spinUntil([&] { return layer->openRoutes().value(0) && layer->openRoutes()[0]->progress() >= 1.0; }));
+    auto* download = layer->openRoutes()[0]->findChild<QWidget*>(QStringLiteral("detailDownloadPdf"));
+    ASSERT_NE(download, nullptr);
+    clickAt(download);
+    ASSERT_TRUE(spinUntil([&] { return !AppToast::items().isEmpty(); }, 3s));
+    EXPECT_EQ(layer->openRoutes().size(), 1) << "nothing opened over the sheet to take the keys";
+
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([&] { return ws.findChildren<OverlayRoute*>().isEmpty(); }))
+        << "Esc closes the sheet at once";
+    auto* tile = ws.sidebar()->findChild<QWidget*>(QStringLiteral("navTile.customers"));
+    ASSERT_NE(tile, nullptr);
+    clickAt(tile);
+    EXPECT_EQ(ws.state().section(), Section::customers) << "the first click after the download and Esc";
+    for (const ToastData& toast : AppToast::items())
+        AppToast::dismiss(toast.id);
+}

@@ -4,10 +4,16 @@
 #include "ui/app_chip.h"
 #include "ui/app_stepper.h"
 #include "ui/avatar_initials.h"
+#include "ui/choice_chips.h"
+#include "ui/focus_rule.h"
+#include "ui/plain_text.h"
 #include "ui/segmented_tabs.h"
 #include "ui/status_badge.h"
 #include "ui/tokens/app_colors.h"
-#include "ui/plain_text.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -194,4 +200,41 @@ TEST(AppStepper, OnlyCompletedStepsArePressable)
     QTest::mouseClick(last->stepWidget(2), Qt::LeftButton);
     QTest::mouseClick(last->stepWidget(1), Qt::LeftButton);
     EXPECT_EQ(tapped, QList<int>{1});
+}
+
+// Segments and chips made after the controls around them (options rebuilt when counts change,
+// chips made by their form later) are reached with Tab where they stand, not last; Space and
+// Enter on a focused one act as a click does.
+TEST(SegmentedTabs, RebuiltSegmentsAndChipsKeepTheirPlaceInTabOrderAndActOnTheKeys)
+{
+    Host host;
+    auto* before = host.add(new QLineEdit);
+    auto* tabs = host.add(new SegmentedTabs<int>({}, 0, nullptr));
+    auto* chipsHost = host.add(new QWidget);
+    (new QVBoxLayout(chipsHost))->setContentsMargins(0, 0, 0, 0);
+    auto* after = host.add(new QLineEdit);
+    host.show();
+    QList<int> reported;
+    tabs->setOnChanged([&](int v) { reported << v; });
+    tabs->setOptions({{0, "All"}, {1, "Unpaid"}}, 0);  // made after `after`
+    auto* chips = new ChoiceChips<int>(QStringLiteral("Mode"), {10, 20}, 10, [](const int& v) { return QString::number(v); },
+                                       [&](int v) { reported << v; });
+    chipsHost->layout()->addWidget(chips);
+    focus_rule::keepInPlace(chipsHost);
+    QApplication::processEvents();  // new children show on the next turn of the loop
+
+    QList<QWidget*> order;
+    before->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 6; ++i) {
+        order << QApplication::focusWidget();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(order, (QList<QWidget*>{before, tabs->segmentWidget(0), tabs->segmentWidget(1), chips->chip(0),
+                                      chips->chip(1), after}));
+
+    tabs->segmentWidget(1)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(tabs->segmentWidget(1), Qt::Key_Space);
+    chips->chip(1)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(chips->chip(1), Qt::Key_Return);
+    EXPECT_EQ(reported, (QList<int>{1, 20}));
 }

@@ -9,11 +9,14 @@
 #include "ui/fields/app_search_field.h"
 #include "ui/overlay_route.h"
 #include "ui/table/app_table.h"
+#include "ui/table/table_view.h"
 #include "ui/tokens/app_sizes.h"
 #include "ui/tokens/app_spacing.h"
 #include "ui/tokens/app_text.h"
 #include "ui/tokens/format.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -104,6 +107,8 @@ PartyPickerBody::PartyPickerBody(std::shared_ptr<DemoStore> store, QWidget* pare
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // No Tab stop of its own (it draws no focus look): the rows are the list's stop.
+    scroll_->setFocusPolicy(Qt::NoFocus);
 
     empty_ = new EmptyState(QString(), AppIcon("person_search"), this);
     empty_->setObjectName(QStringLiteral("pickerEmpty"));
@@ -122,8 +127,43 @@ PartyPickerBody::PartyPickerBody(std::shared_ptr<DemoStore> store, QWidget* pare
         reloadBalances();
         refresh();
     });
+    search_->editor()->installEventFilter(this);
     reloadBalances();
     refresh();
+}
+
+void PartyPickerBody::enterList()
+{
+    QTableView* view = table_->view();
+    view->setCurrentIndex(view->model()->index(0, 0));
+    view->setFocus(Qt::TabFocusReason);
+}
+
+// After a search the keyboard goes straight to the parties found: Tab or Down from the search
+// reaches the first one, Enter in the search picks it; the tabs stand one Shift+Tab back from
+// the list.
+bool PartyPickerBody::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != search_->editor() || event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return QWidget::eventFilter(watched, event);
+    const QList<PickerRow>& shown = lists_.of(tab_);
+    if (shown.isEmpty())
+        return QWidget::eventFilter(watched, event);
+    switch (key->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Down:
+        enterList();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        closeOverlay(this, shown.first().party);
+        return true;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
 }
 
 void PartyPickerBody::reloadBalances()

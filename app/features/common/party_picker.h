@@ -65,9 +65,13 @@ public:
     PartyKind tab() const { return tab_; }
     const PickerLists& lists() const { return lists_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void reloadBalances();
     void refresh();
+    void enterList();
 
     std::shared_ptr<DemoStore> store_;
     QHash<QString, double> balances_;

@@ -16,6 +16,7 @@
 #include "ui/detail_row.h"
 #include "ui/empty_state.h"
 #include "ui/fields/app_search_field.h"
+#include "ui/focus_rule.h"
 #include "ui/fields/app_text_field.h"
 #include "ui/fields/field_style.h"
 #include "ui/fields/form_scope.h"
@@ -171,6 +172,8 @@ void DeclareSheetBody::refreshCustomers()
         customerColumn_->addWidget(row);
         customerRows_.append(row);
     }
+    // Rows made now would come last in the Tab order: they follow the search, as they stand.
+    focus_rule::keepInPlace(customerColumn_->parentWidget());
     customerBox_->setVisible(!customerRows_.isEmpty());
     noMatches_->setVisible(customerRows_.isEmpty());
 
@@ -360,6 +363,7 @@ void DeclareSheetBody::refreshConfirm()
         evidenceColumn_->addWidget(row);
         evidenceRows_.append(row);
     }
+    focus_rule::keepInPlace(evidenceColumn_->parentWidget());
 
     const PartyPtr party = draft_->party();
     review_.clear();

@@ -2,6 +2,7 @@
 
 #include "features/common/party_picker.h"
 #include "state/records.h"
+#include "ui/focus_rule.h"
 #include "ui/overlay_route.h"
 #include "ui/ui_guard.h"
 
@@ -24,8 +25,15 @@ QCoro::Task<> pickPartyFor(UiGuard<Body> body, std::shared_ptr<DemoStore> store)
 {
     auto picking = showPartyPicker(body.get(), std::move(store));
     const PartyPtr party = co_await std::move(picking);
-    if (body && party)
-        body->setParty(party);
+    if (!body || !party)
+        co_return;
+    body->setParty(party);
+    // The keys go on where the form goes on: the stop after the party (the amount, mostly), so
+    // digits typed after the choice land somewhere.
+    const QList<QWidget*> stops = focus_rule::tabStops(body.get());
+    const qsizetype card = stops.indexOf(body->partyCard());
+    if (card >= 0 && card + 1 < stops.size())
+        focus_rule::give(stops.at(card + 1));
 }
 
 }  // namespace payments

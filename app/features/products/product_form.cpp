@@ -17,6 +17,7 @@
 #include "ui/fields/field_style.h"
 #include "ui/fields/form_scope.h"
 #include "ui/fields/input_filter.h"
+#include "ui/focus_rule.h"
 #include "ui/form_grid.h"
 #include "ui/toggle_row.h"
 #include "ui/tokens/app_colors.h"
@@ -151,7 +152,7 @@ QWidget* ProductFormBody::detailsSection()
     expiryColumn->setSpacing(AppSpacing::s4);
     expiry_ = new AppDatePickerField;
     retranslate(expiry_, [this] { expiry_->setLabel(trText(QStringLiteral("Expiry date (optional)"))); });
-    expiry_->setHint(QStringLiteral("dd/mm/yyyy"));
+    retranslate(expiry_, [this] { expiry_->setHint(trText(QStringLiteral("dd/mm/yyyy"))); });
     const int year = platform::clock().today().year();
     expiry_->setFirstDate(QDate(year - 5, 1, 1));
     expiry_->setLastDate(QDate(year + 20, 1, 1));
@@ -287,6 +288,8 @@ void ProductFormBody::refreshChips()
         });
     chips->setObjectName(QStringLiteral("productFormGstChips"));
     chipsHost_->layout()->addWidget(chips);
+    // Made after the fields below them: without this Tab would reach them last.
+    focus_rule::keepInPlace(chipsHost_);
     chips_ = chips;
 }
 

@@ -201,6 +201,49 @@ TEST_F(PartyPickerDialog, ARowTapReturnsItsPartyAndDismissalNothing)
     EXPECT_EQ(chosen, nullptr);
 }
 
+// After a search the keys reach the parties found: Tab or Down from the search lands on the
+// first one, Enter there (or in the search) picks it; the tabs are one Shift+Tab back.
+TEST_F(PartyPickerDialog, AfterASearchTheKeysPickTheFirstPartyFound)
+{
+    const struct {
+        const char* name;
+        QList<int> keys;
+    } cases[] = {
+        {"Tab, Enter", {Qt::Key_Tab, Qt::Key_Return}},
+        {"Down, Enter", {Qt::Key_Down, Qt::Key_Return}},
+        {"Tab, Space", {Qt::Key_Tab, Qt::Key_Space}},
+        {"Enter in the search", {Qt::Key_Return}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        spinUntil([&] { return layer->openRoutes().isEmpty(); }, milliseconds(1000));
+        auto* body = open();
+        ASSERT_NE(body, nullptr);
+        ASSERT_TRUE(spinUntil([&] { return body->searchField()->editor()->hasFocus(); }));
+        type(body, QStringLiteral("asha"));
+        for (int key : c.keys) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            QTest::keyClick(focus, Qt::Key(key));
+        }
+        ASSERT_TRUE(spinUntil([&] { return done; }));
+        ASSERT_NE(chosen, nullptr);
+        EXPECT_EQ(chosen->id, QStringLiteral("c3"));
+    }
+    spinUntil([&] { return layer->openRoutes().isEmpty(); }, milliseconds(1000));
+    auto* body = open();
+    type(body, QStringLiteral("asha"));
+    QApplication::processEvents();  // the segments rebuilt for the new counts show
+    QTest::keyClick(body->searchField()->editor(), Qt::Key_Tab);
+    ASSERT_TRUE(body->table()->view()->hasFocus());
+    QTest::keyClick(body->table()->view(), Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_TRUE(body->tabs()->segmentWidget(1)->hasFocus()) << "the tabs stand before the list";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(body->tab(), PartyKind::supplier) << "Space on a focused segment switches the tab";
+    closeOverlay(body);
+    ASSERT_TRUE(spinUntil([&] { return done; }));
+}
+
 TEST_F(PartyPickerDialog, AnEmptyStoreShowsTheEmptyCustomersTab)
 {
     serveList("/customers", "customers", {});

@@ -1,0 +1,135 @@
+// Every control of a page that acts is reached with Tab, in the order the page shows it (the
+// kind switch, the search, the filters, the table), and a focused segment, chip or row acts on
+// Space and Enter.
+#include "workspace_fixture.h"
+
+#include "shell/app_sidebar.h"
+#include "support/focus_look.h"
+#include "ui/overlay_layer.h"
+#include "ui/overlay_route.h"
+#include "ui/segmented_tabs.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QTest>
+
+using namespace workspace_test;
+
+namespace {
+
+class PageTabOrder : public WorkspaceTest {
+protected:
+    void SetUp() override
+    {
+        WorkspaceTest::SetUp();
+        const QJsonObject asha{{"_id", remoteId(1)}, {"name", "Asha Verma"}, {"phone", "9876543210"}};
+        lists["/customers"] = QJsonArray{asha};
+        lists["/suppliers"] = QJsonArray{QJsonObject{{"_id", remoteId(2)}, {"name", "Mill Co"}, {"phone", "9555500000"}}};
+        lists["/bills"] = QJsonArray{QJsonObject{{"_id", remoteId(3)}, {"billNumber", "MN-1"}, {"customer", remoteId(1)},
+                                                 {"status", "sent"}, {"billDate", "2026-08-01T10:00:00Z"}}};
+        lists["/products"] = QJsonArray{QJsonObject{{"_id", remoteId(4)}, {"name", "Rice"}, {"price", 50}, {"stock", 10}}};
+        lists["/payments"] = QJsonArray{QJsonObject{{"_id", remoteId(5)}, {"party", QJsonObject{{"partyId", remoteId(1)}}},
+                                                    {"amount", 200}, {"status", "completed"}, {"type", "received"},
+                                                    {"paidAt", "2026-08-01T10:00:00Z"}}};
+        lists["/reminders"] = QJsonArray{QJsonObject{{"_id", remoteId(6)}, {"party", QJsonObject{{"partyId", remoteId(1)}}}, {"amount", 100},
+                                                     {"message", "Pay"}, {"scheduledAt", "2026-08-20T10:00:00Z"}}};
+        lists["/defaulters"] = QJsonArray{QJsonObject{{"_id", remoteId(7)}, {"customer", remoteId(1)}, {"dueAmount", 900},
+                                                      {"daysOverdue", 40}, {"status", "active"}, {"severity", "high"}}};
+    }
+
+    // A table is two stops in one widget: its sortable headings, then its rows.
+    // The Tab stops of the page, from its first one (the page focused, as a click in the sidebar
+    // leaves it), until Tab leaves the page.
+    QStringList pageStops(Workspace& ws)
+    {
+        QStringList names;
+        QWidget* view = ws.sectionView();
+        QWidget* focus = QApplication::focusWidget();
+        for (int i = 0; i < 60 && focus; ++i) {
+            QTest::keyClick(focus, Qt::Key_Tab);
+            focus = QApplication::focusWidget();
+            if (!focus || !view->isAncestorOf(focus))
+                break;
+            const QString name = testing_support::describeStop(focus);
+            if (names.contains(name) && names.indexOf(name) == 0)
+                break;
+            names.append(name);
+        }
+        return names;
+    }
+};
+
+}  // namespace
+
+TEST_F(PageTabOrder, EachPageIsReachedInTheOrderItShowsItsControls)
+{
+    Workspace& ws = openShown(Section::dashboard);
+    const struct {
+        const char* tile;
+        Section section;
+        QStringList stops;
+    } pages[] = {
+        {"navTile.ledger", Section::ledger,
+         {"partyImport", "partyAdd", "partyKpiPositive", "partyKpiNegative", "partyKpiSettled", "Interactive in partyKindTabs", "Interactive in partyKindTabs", "QLineEdit in partySearch", "Interactive in partyFilterTabs", "Interactive in partyFilterTabs", "Interactive in partyFilterTabs", "Interactive in partyFilterTabs", "Interactive in partyFilterTabs", "partySort", "TableView in partyTable", "TableView in partyTable"}},
+        {"navTile.bills", Section::bills,
+         {"documentsSwitch", "documentsCreate", "QLineEdit in documentsSearch", "Interactive in documentsStatus", "Interactive in documentsStatus", "Interactive in documentsStatus", "Interactive in documentsStatus", "Interactive in documentsStatus", "FieldBox in documentsFrom", "FieldBox in documentsTo", "TableView in documentsTable", "TableView in documentsTable"}},
+        {"navTile.products", Section::products,
+         {"productsScan", "productsAdd", "productsTotal", "productsLow", "productsOut", "QLineEdit in productsSearch", "productsCategory", "productsStockLevel", "Interactive in productsLayout", "Interactive in productsLayout", "TableView in productsTable", "TableView in productsTable"}},
+        {"navTile.payments", Section::payments,
+         {"paymentsSchedule", "paymentsRecord", "paymentsCollect", "paymentsScheduled", "QLineEdit in paymentsSearch", "Interactive in paymentsDirection", "Interactive in paymentsDirection", "Interactive in paymentsDirection", "paymentsStatus", "paymentsMethod", "TableView in paymentsTable", "TableView in paymentsTable"}},
+        {"navTile.reminders", Section::reminders,
+         {"remindersRequest", "remindersBulk", "remindersSchedule", "remindersNew", "remindersDueSoon", "remindersScheduled", "remindersSent", "remindersFailed", "Interactive in remindersTabs", "Interactive in remindersTabs", "Interactive in remindersTypes", "Interactive in remindersTypes", "Interactive in remindersTypes", "Interactive in remindersTypes", "QLineEdit in remindersSearch", "TableView in remindersTable", "TableView in remindersTable"}},
+        {"navTile.defaulters", Section::defaulters,
+         {"defaultersDeclare", "Interactive in defaultersTabs", "Interactive in defaultersTabs", "KpiCard in section-defaulters", "KpiCard in section-defaulters", "KpiCard in section-defaulters", "defaultersSeverityCritical", "defaultersSeverityHigh", "defaultersSeverityMedium", "defaultersSeverityLow", "QLineEdit in defaultersSearch", "Interactive in defaultersStatus", "Interactive in defaultersStatus", "Interactive in defaultersStatus", "Interactive in defaultersStatus", "defaultersSeverity", "TableView in defaultersTable", "TableView in defaultersTable"}},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.tile);
+        auto* tile = ws.sidebar()->findChild<QWidget*>(QString::fromLatin1(page.tile));
+        ASSERT_NE(tile, nullptr);
+        // A click in the sidebar: the page has the focus, Tab starts in it.
+        QTest::mouseClick(tile, Qt::LeftButton);
+        ASSERT_EQ(ws.state().section(), page.section);
+        const QStringList stops = pageStops(ws);
+        EXPECT_EQ(stops.join(QStringLiteral(" | ")).toStdString(), page.stops.join(QStringLiteral(" | ")).toStdString());
+    }
+}
+
+// Reached with Tab alone, a segment acts on Space and Enter and a table's row opens on Enter.
+TEST_F(PageTabOrder, SpaceOrEnterOnAFocusedSegmentOrRowActs)
+{
+    Workspace& ws = openShown(Section::dashboard);
+    const auto tabTo = [&](const std::function<bool(QWidget*)>& target) {
+        for (int i = 0; i < 40; ++i) {
+            QWidget* focus = QApplication::focusWidget();
+            if (!focus)
+                return false;
+            if (target(focus))
+                return true;
+            QTest::keyClick(focus, Qt::Key_Tab);
+        }
+        return false;
+    };
+    QTest::mouseClick(ws.sidebar()->findChild<QWidget*>(QStringLiteral("navTile.ledger")), Qt::LeftButton);
+    auto* kinds = ws.sectionView()->findChild<SegmentedTabsBase*>(QStringLiteral("partyKindTabs"));
+    ASSERT_NE(kinds, nullptr);
+    ASSERT_TRUE(tabTo([&](QWidget* w) { return w == kinds->segmentWidget(1); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(kinds->chosenIndex(), 1) << "Space on the Suppliers segment shows the suppliers";
+
+    QTest::mouseClick(ws.sidebar()->findChild<QWidget*>(QStringLiteral("navTile.bills")), Qt::LeftButton);
+    auto* status = ws.sectionView()->findChild<SegmentedTabsBase*>(QStringLiteral("documentsStatus"));
+    ASSERT_NE(status, nullptr);
+    ASSERT_TRUE(tabTo([&](QWidget* w) { return w == status->segmentWidget(1); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(status->chosenIndex(), 1) << "Enter on the Unpaid filter";
+    auto* table = ws.sectionView()->findChild<QWidget*>(QStringLiteral("documentsTable"));
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(tabTo([&](QWidget* w) { return table->isAncestorOf(w); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // from the headings to the rows
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    OverlayLayer* layer = OverlayLayer::of(&ws);
+    ASSERT_TRUE(spinUntil([&] { return !layer->openRoutes().isEmpty(); })) << "Enter on the row opens its bill";
+    EXPECT_NE(layer->openRoutes().last()->findChild<QWidget*>(QStringLiteral("billDetail")), nullptr);
+    closeOverlay(layer->openRoutes().last());
+    spinUntil([&] { return layer->openRoutes().isEmpty(); });
+}
