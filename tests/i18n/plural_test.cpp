@@ -60,12 +60,12 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{"hi", 2, kUnread, kUnreads, "2 अपठित सूचनाएँ"},
         CountCase{"hi", 1, kDone, kDones, "1 पूरा हुआ भुगतान"},
         CountCase{"hi", 5, kDone, kDones, "5 पूरे हुए भुगतान"},
-        CountCase{"hi", 1, kSent, kSents, "बकाया वाले 1 ग्राहक को WhatsApp रिमाइंडर भेजा गया।"},
-        CountCase{"hi", 4, kSent, kSents, "बकाया वाले ग्राहकों को 4 WhatsApp रिमाइंडर भेजे गए।"},
+        CountCase{"hi", 1, kSent, kSents, "तारीख पार वाले 1 ग्राहक को WhatsApp रिमाइंडर भेजा गया।"},
+        CountCase{"hi", 4, kSent, kSents, "तारीख पार वाले ग्राहकों को 4 WhatsApp रिमाइंडर भेजे गए।"},
         CountCase{"mr", 0, kUnread, kUnreads, "0 न वाचलेल्या सूचना"},
         CountCase{"mr", 1, kUnread, kUnreads, "1 न वाचलेली सूचना"},
         CountCase{"mr", 2, kUnread, kUnreads, "2 न वाचलेल्या सूचना"},
-        CountCase{"mr", 1, kSent, kSents, "थकबाकी असलेल्या 1 ग्राहकाला WhatsApp रिमाइंडर पाठवला."},
-        CountCase{"mr", 2, kSent, kSents, "थकबाकी असलेल्या ग्राहकांना 2 WhatsApp रिमाइंडर पाठवले."}));
+        CountCase{"mr", 1, kSent, kSents, "थकीत 1 ग्राहकाला WhatsApp रिमाइंडर पाठवला."},
+        CountCase{"mr", 2, kSent, kSents, "थकीत ग्राहकांना 2 WhatsApp रिमाइंडर पाठवले."}));
 
 }  // namespace
