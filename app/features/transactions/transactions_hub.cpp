@@ -193,8 +193,66 @@ TransactionsHub::TransactionsHub(std::shared_ptr<DemoStore> store, std::function
     column->addStretch(1);
 
     connect(store_.get(), &DemoStore::changed, this, &TransactionsHub::reindex);
+    takeKeptIndex();
     reindex();
     retranslate(this, [this] { retranslateTexts(); });
+}
+
+namespace {
+
+// The index of the last hub over a large shop, kept by the store while the section is away; it
+// goes with the store.
+class KeptIndex final : public QObject {
+public:
+    explicit KeptIndex(DemoStore* store) : QObject(store) { setObjectName(kName); }
+    ~KeptIndex() override
+    {
+        letGoAside(std::move(index));
+        letGoAside(std::move(source));
+    }
+
+    static KeptIndex* of(const DemoStore& store)
+    {
+        return dynamic_cast<KeptIndex*>(store.findChild<QObject*>(kName, Qt::FindDirectChildrenOnly));
+    }
+
+    HubIndex index;
+    EntryIndexSource source;
+    quint64 generation = 0;
+
+private:
+    static inline const QString kName = QStringLiteral("keptHubIndex");
+};
+
+}  // namespace
+
+TransactionsHub::~TransactionsHub()
+{
+    letGoAside(std::move(view_));
+    // Only a finished index is kept: one pending is overtaken, and its lists are not its own.
+    if (indexPending_ || !indexedGeneration_ || !indexedSource_
+        || !large_shop::readsAside(indexedSource_->entries.size())) {
+        letGoAside(std::move(index_));
+        letGoAside(std::move(indexedSource_));
+        return;
+    }
+    delete KeptIndex::of(*store_);
+    auto* kept = new KeptIndex(store_.get());
+    kept->index = std::move(index_);
+    kept->source = std::move(*indexedSource_);
+    kept->generation = *indexedGeneration_;
+}
+
+void TransactionsHub::takeKeptIndex()
+{
+    KeptIndex* kept = KeptIndex::of(*store_);
+    if (!kept)
+        return;
+    // Shown at once; reindex brings it up to the store's content (on a worker) when it moved on.
+    index_ = std::move(kept->index);
+    indexedSource_ = std::move(kept->source);
+    indexedGeneration_ = kept->generation;
+    delete kept;
 }
 
 void TransactionsHub::retranslateTexts()

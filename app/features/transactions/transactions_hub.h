@@ -34,6 +34,9 @@ public:
     TransactionsHub(std::shared_ptr<DemoStore> store, std::function<void(const QString& slug)> openSectionSlug,
                     std::function<void(const QString& partyId)> openParty, TransactionFormOpeners forms = {},
                     QWidget* parent = nullptr);
+    // A large shop's index stays with the store for the hub's next visit: building it again takes
+    // seconds. A small shop's goes with the hub.
+    ~TransactionsHub() override;
 
     const HubFilters& filters() const { return filters_; }
     const HubView& shown() const { return view_; }
@@ -61,6 +64,7 @@ public:
 
 private:
     void reindex();
+    void takeKeptIndex();
     static QCoro::Task<> indexAside(UiGuard<TransactionsHub> hub, quint64 generation);
     void refresh();
     void syncControls();

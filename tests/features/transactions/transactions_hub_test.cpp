@@ -143,6 +143,32 @@ TEST_F(Hub, ALargeShopIsIndexedAsideAndKeepsUpWithEveryChange)
     EXPECT_EQ(rowIds(hub).mid(0, 2), (QStringList{"e2", "e1"}));
 }
 
+// A large shop's index outlives the hub for its next visit: the rows show as the hub is built,
+// with no index read; a change made while it was away comes in on a worker as any change does.
+TEST_F(Hub, ALargeShopsIndexIsKeptForTheNextVisit)
+{
+    for (int i = 0; i < 6000; ++i)
+        entries.append(entryJson(QStringLiteral("b%1").arg(i), "c1", "debit", 1, "2026-01-01T10:00:00"));
+    reload();
+    TransactionsHub* hub = build();
+    ASSERT_TRUE(spinUntil([&] { return hub->table()->rows().size() == 6004; }));
+    delete std::exchange(view, nullptr);
+
+    hub = build();
+    EXPECT_EQ(hub->table()->rows().size(), 6004);  // before any turn of the event loop
+    EXPECT_EQ(rowIds(hub).mid(0, 2), (QStringList{"e4", "e3"}));
+    EXPECT_EQ(hub->entriesCard()->valueLabel()->text(), "6004");
+    delete std::exchange(view, nullptr);
+
+    entries.append(entryJson("e5", "c2", "credit", 700, "2026-03-11T09:00:00"));
+    reload();
+    hub = build();
+    EXPECT_EQ(hub->table()->rows().size(), 6004);  // the kept rows until the change is taken in
+    ASSERT_TRUE(spinUntil([&] { return hub->table()->rows().size() == 6005; }));
+    EXPECT_EQ(rowIds(hub).mid(0, 2), (QStringList{"e5", "e4"}));
+    EXPECT_EQ(hub->gotCard()->valueLabel()->text(), "₹1,500");  // e4's 500, e2's 300 and e5's 700
+}
+
 TEST_F(Hub, AddOptionsOpenTheFormOfTheirKind)
 {
     QList<std::optional<TxCategory>> opened;
