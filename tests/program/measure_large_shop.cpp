@@ -230,8 +230,19 @@ int main(int argc, char** argv)
     }
     figure(QStringLiteral("memory after every section"), mb(residentMb()));
 
-    // 3. A filter of the transactions: a party's name typed into the search.
-    realClick(pointer, visibleNamed(QStringLiteral("navTile.transactions")));
+    // 3. The transactions again (what the first visit left to the next), then a filter: a
+    // party's name typed into the search.
+    {
+        SectionContentWatch content(QStringLiteral("transactions"));
+        const double before = residentMb();
+        const double from = realClick(pointer, visibleNamed(QStringLiteral("navTile.transactions")));
+        waitInLoop([&] { return content.atMs > 0; }, 60s);
+        waitInLoop([] { return false; }, 500ms);
+        figure(QStringLiteral("second show, transactions"),
+               (content.atMs > 0 ? ms(content.atMs - from) : QStringLiteral("content never painted"))
+                   + QStringLiteral(", longest stall ") + longestStall(from, nowMs()) + QStringLiteral(", ")
+                   + memoryAfter(before));
+    }
     QWidget* searchBox = waitForNamed(QStringLiteral("transactionsSearch"));
     QLineEdit* search = searchBox ? searchBox->findChild<QLineEdit*>() : nullptr;
     if (!search || !waitInLoop([] { return transactionRows() > 0; }, 60s)) {
