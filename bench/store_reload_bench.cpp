@@ -73,13 +73,15 @@ void runSync(QCoro::Task<> task)
 QCoro::Task<> signIn(ApiClient* client, QString phone)
 {
     const QJsonObject otp{{QStringLiteral("phone"), phone}, {QStringLiteral("purpose"), QStringLiteral("login")}};
-    co_await client->post(QStringLiteral("/auth/send-otp"), otp);
+    auto sending = client->post(QStringLiteral("/auth/send-otp"), otp, ChangeTags::none());
+    co_await std::move(sending);
     const QJsonObject verify{{QStringLiteral("phone"), phone},
                              {QStringLiteral("otp"), kCode},
                              {QStringLiteral("purpose"), QStringLiteral("login")},
                              {QStringLiteral("platform"), QStringLiteral("desktop")},
                              {QStringLiteral("deviceName"), QStringLiteral("Mintora benchmark")}};
-    const QJsonValue tokens = co_await client->post(QStringLiteral("/auth/verify-otp"), verify);
+    auto verifying = client->post(QStringLiteral("/auth/verify-otp"), verify, ChangeTags::none());
+    const QJsonValue tokens = co_await std::move(verifying);
     co_await client->saveTokens(tokens.toObject());
 }
 

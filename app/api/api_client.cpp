@@ -216,7 +216,7 @@ struct ApiClient::Outgoing {
     QList<ApiUpload> files;
     ApiQuery fields;
     QString field;
-    ChangeTags tags;
+    ChangeTags tags = ChangeTags::none();
 };
 
 namespace api_detail {
@@ -503,7 +503,8 @@ QCoro::Task<bool> ApiClient::runRefresh(int generation)
     std::exception_ptr refusal;
     int refusalStatus = 0;
     try {
-        data = co_await request(QStringLiteral("POST"), QStringLiteral("/auth/refresh-token"), body);
+        data = co_await request(QStringLiteral("POST"), QStringLiteral("/auth/refresh-token"), body, std::nullopt,
+                               ChangeTags::none());
     } catch (const ApiException& failure) {
         answered = !failure.outcomeUnknown();
         refusal = std::current_exception();
@@ -567,8 +568,6 @@ QCoro::Task<QJsonValue> ApiClient::request(QString method, QString path, std::op
                                            std::optional<ApiQuery> query, ChangeTags tags)
 {
     Outgoing outgoing{method.toUpper().toLatin1(), path, std::move(query)};
-    if (tags.idempotencyKey.isEmpty() && (outgoing.verb == "POST" || outgoing.verb == "PATCH"))
-        tags.idempotencyKey = newIdempotencyKey();
     outgoing.tags = std::move(tags);
     if (body)
         outgoing.json = QJsonDocument(*body).toJson(QJsonDocument::Compact);
@@ -578,7 +577,7 @@ QCoro::Task<QJsonValue> ApiClient::request(QString method, QString path, std::op
 
 QCoro::Task<QJsonValue> ApiClient::get(QString path, ApiQuery query)
 {
-    return request(QStringLiteral("GET"), std::move(path), std::nullopt, std::move(query));
+    return request(QStringLiteral("GET"), std::move(path), std::nullopt, std::move(query), ChangeTags::none());
 }
 
 QCoro::Task<QJsonValue> ApiClient::post(QString path, std::optional<QJsonObject> body, ChangeTags tags)
@@ -598,7 +597,7 @@ QCoro::Task<QJsonValue> ApiClient::patch(QString path, std::optional<QJsonObject
 
 QCoro::Task<QJsonValue> ApiClient::delete_(QString path, std::optional<QJsonObject> body)
 {
-    return request(QStringLiteral("DELETE"), std::move(path), std::move(body));
+    return request(QStringLiteral("DELETE"), std::move(path), std::move(body), std::nullopt, ChangeTags::none());
 }
 
 QCoro::Task<QJsonObject> ApiClient::getEnvelope(QString path, ApiQuery query)
@@ -644,8 +643,6 @@ QCoro::Task<QJsonValue> ApiClient::multipart(QString path, QList<ApiUpload> file
     outgoing.fields = std::move(options.fields);
     outgoing.field = std::move(options.field);
     outgoing.tags = std::move(options.tags);
-    if (outgoing.tags.idempotencyKey.isEmpty())
-        outgoing.tags.idempotencyKey = newIdempotencyKey();
     const Answer answer = co_await send(std::move(outgoing), options.retry);
     co_return decodeEnvelope(answer.status, answer.body).value(QStringLiteral("data"));
 }
@@ -763,7 +760,7 @@ QCoro::Task<> ApiClient::logout()
     const int generation = m_generation;
     std::exception_ptr failure;
     try {
-        co_await post(QStringLiteral("/auth/logout"));
+        co_await post(QStringLiteral("/auth/logout"), std::nullopt, ChangeTags::none());
     } catch (...) {
         failure = std::current_exception();
     }

@@ -30,11 +30,11 @@ class RefreshFlight;
 using ApiQuery = QList<QPair<QString, QString>>;
 
 struct MultipartOptions {
+    ChangeTags tags;                                // no default: the upload's intent, or none
     QString field = QStringLiteral("attachments");  // part name of every file
     ApiQuery fields;                                // text parts, sent first, in this order
     QString method = QStringLiteral("POST");
     bool retry = true;
-    ChangeTags tags;  // an upload without a key gets a new one
 };
 
 // The one client of the service: builds URLs and headers, unwraps the answer envelope, keeps the
@@ -69,14 +69,14 @@ public:
     const Limits& limits() const { return m_limits; }
 
     QCoro::Task<QJsonValue> get(QString path, ApiQuery query = {});
-    // A POST or PATCH without an idempotency key in `tags` gets a new one: each call is then one
-    // change the service can recognise when the same request arrives twice.
-    QCoro::Task<QJsonValue> post(QString path, std::optional<QJsonObject> body = std::nullopt, ChangeTags tags = {});
-    QCoro::Task<QJsonValue> put(QString path, QJsonObject body, ChangeTags tags = {});
-    QCoro::Task<QJsonValue> patch(QString path, std::optional<QJsonObject> body = std::nullopt, ChangeTags tags = {});
+    // A change names its tags: the key and version of the caller's intent, kept across the
+    // presses that repeat it, or ChangeTags::none() for a call that needs no key.
+    QCoro::Task<QJsonValue> post(QString path, std::optional<QJsonObject> body, ChangeTags tags);
+    QCoro::Task<QJsonValue> put(QString path, QJsonObject body, ChangeTags tags);
+    QCoro::Task<QJsonValue> patch(QString path, std::optional<QJsonObject> body, ChangeTags tags);
     QCoro::Task<QJsonValue> delete_(QString path, std::optional<QJsonObject> body = std::nullopt);
-    QCoro::Task<QJsonValue> request(QString method, QString path, std::optional<QJsonObject> body = std::nullopt,
-                                    std::optional<ApiQuery> query = std::nullopt, ChangeTags tags = {});
+    QCoro::Task<QJsonValue> request(QString method, QString path, std::optional<QJsonObject> body,
+                                    std::optional<ApiQuery> query, ChangeTags tags);
     // The whole envelope, for readers that need "pagination".
     QCoro::Task<QJsonObject> getEnvelope(QString path, ApiQuery query = {});
     // The body of a successful answer, its envelope unread: list pages are read off the UI thread
@@ -87,7 +87,7 @@ public:
     // The body's bytes of a file answer.
     QCoro::Task<QByteArray> download(QString path, ApiQuery query = {});
 
-    QCoro::Task<QJsonValue> multipart(QString path, QList<ApiUpload> files, MultipartOptions options = {});
+    QCoro::Task<QJsonValue> multipart(QString path, QList<ApiUpload> files, MultipartOptions options);
     // A new connection to the notification event stream; destroying it or cancel() closes it.
     std::unique_ptr<NotificationStream> notificationEvents();
 

@@ -11,3 +11,8 @@ QString newIdempotencyKey()
     QRandomGenerator::system()->fillRange(bits.data(), bits.size());
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bits.data()), sizeof(bits)).toHex());
 }
+
+ChangeTags ChangeTags::newKey()
+{
+    return ChangeTags(newIdempotencyKey());
+}

@@ -3,6 +3,7 @@
 #include "core/state_error.h"
 #include "i18n/i18n.h"
 #include "platform/services.h"
+#include "state/change_intent.h"
 #include "state/demo_store.h"
 #include "ui/app_button.h"
 #include "ui/bordered_box.h"
@@ -146,7 +147,7 @@ std::shared_ptr<OverlayOutcome> ReminderForm::open(QWidget* context, std::shared
 }
 
 ReminderForm::ReminderForm(std::shared_ptr<DemoStore> store, QWidget* parent)
-    : QWidget(parent), store_(std::move(store)), chosen_(platform::clock().now())
+    : QWidget(parent), store_(std::move(store)), change_(std::make_shared<ChangeIntent>()), chosen_(platform::clock().now())
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(kBorder, kBorder, kBorder, kBorder);
@@ -305,7 +306,7 @@ void ReminderForm::onSave()
                                                    *amount, false);
     // Not exclusive: a second press reaches the store, which refuses a second change and says so.
     // A result that arrives after the dialog closed shows nothing.
-    runUiAction(this, [store = store_, reminder] { return store->saveReminder(reminder); },
+    runUiAction(this, [store = store_, reminder, change = change_] { return store->saveReminder(reminder, change); },
                 {.exclusive = false,
                  .onFailure =
                      [this](const std::exception& failure) {

@@ -17,6 +17,7 @@
 
 class AppButton;
 class AppTextField;
+class ChangeIntent;
 class DemoStore;
 class FormField;
 class FormScope;
@@ -66,6 +67,9 @@ private:
     static QCoro::Task<> pickDate(UiGuard<ReminderForm> form);
 
     std::shared_ptr<DemoStore> store_;
+    // The reminder of the last press: pressed again after its answer was lost, it goes under the
+    // same key.
+    std::shared_ptr<ChangeIntent> change_;
     QDateTime chosen_;
     QPointer<PanelRoute> route_;
     QWidget* title_;

@@ -225,13 +225,16 @@ QCoro::Task<> AccountStore::restoreSession()
 
 QCoro::Task<> AccountStore::sendOtp(QString phone, bool registration)
 {
-    co_await codeStep(ApiClient::instance().post(QStringLiteral("/auth/send-otp"), otpBody(phone, registration)), false);
+    auto sending = ApiClient::instance().post(QStringLiteral("/auth/send-otp"), otpBody(phone, registration),
+                                              ChangeTags::none());
+    co_await codeStep(std::move(sending), false);
 }
 
 QCoro::Task<> AccountStore::register_(QString businessName, QString ownerName, QString phone)
 {
-    co_await codeStep(
-        ApiClient::instance().post(QStringLiteral("/auth/register"), registerBody(businessName, ownerName, phone)), false);
+    auto sending = ApiClient::instance().post(QStringLiteral("/auth/register"),
+                                              registerBody(businessName, ownerName, phone), ChangeTags::none());
+    co_await codeStep(std::move(sending), false);
 }
 
 QCoro::Task<> AccountStore::verify(QString phone, QString code, bool registration)
@@ -243,7 +246,7 @@ QCoro::Task<> AccountStore::verify(QString phone, QString code, bool registratio
     if (!m_verifyKey || m_verifyKey->phone != phone || m_verifyKey->code != code)
         m_verifyKey = VerifyKey{phone, code, newIdempotencyKey()};
     // Named, not a temporary of the co_await expression: g++ 12 destroys such a temporary twice.
-    ChangeTags tags{m_verifyKey->key, {}};
+    ChangeTags tags(m_verifyKey->key);
     QCoro::Task<QJsonValue> sent =
         client.post(QStringLiteral("/auth/verify-otp"), verifyBody(phone, code, registration), std::move(tags));
     const QJsonValue data = co_await codeStep(std::move(sent), true);
@@ -405,11 +408,17 @@ QCoro::Task<> AccountStore::setPrefs(Prefs prefs)
 
     ApiClient& client = ApiClient::instance();
     try {
-        if (prefs.languageCode)
-            co_await client.put(QStringLiteral("/profile"), oneKey(QStringLiteral("language"), *prefs.languageCode));
+        // Each sets values: sent twice, it changes nothing more.
+        if (prefs.languageCode) {
+            auto putting = client.put(QStringLiteral("/profile"), oneKey(QStringLiteral("language"), *prefs.languageCode),
+                                      ChangeTags::none());
+            co_await std::move(putting);
+        }
         const QJsonObject changes = preferencesBody(prefs);
-        if (!changes.isEmpty())
-            co_await client.put(QStringLiteral("/profile/notification-preferences"), changes);
+        if (!changes.isEmpty()) {
+            auto putting = client.put(QStringLiteral("/profile/notification-preferences"), changes, ChangeTags::none());
+            co_await std::move(putting);
+        }
 
         m_paymentReminders = prefs.paymentReminders.value_or(m_paymentReminders);
         m_defaulterAlerts = prefs.defaulterAlerts.value_or(m_defaulterAlerts);
@@ -427,18 +436,24 @@ QCoro::Task<> AccountStore::saveProfile(BusinessProfile edited)
 {
     const auto self = shared_from_this();
     ApiClient& client = ApiClient::instance();
-    co_await client.put(QStringLiteral("/profile"), oneKey(QStringLiteral("name"), edited.ownerName));
-    co_await client.put(QStringLiteral("/profile/business"), businessBody(edited, edited.address != m_profile.address));
-    if (!sameGst(edited, m_profile))
-        co_await client.put(QStringLiteral("/profile/business/gst"), gstBody(edited));
+    // Each sets values: sent twice, it changes nothing more.
+    auto name = client.put(QStringLiteral("/profile"), oneKey(QStringLiteral("name"), edited.ownerName), ChangeTags::none());
+    co_await std::move(name);
+    auto business = client.put(QStringLiteral("/profile/business"),
+                               businessBody(edited, edited.address != m_profile.address), ChangeTags::none());
+    co_await std::move(business);
+    if (!sameGst(edited, m_profile)) {
+        auto gst = client.put(QStringLiteral("/profile/business/gst"), gstBody(edited), ChangeTags::none());
+        co_await std::move(gst);
+    }
     co_await loadProfile();
 }
 
 QCoro::Task<QString> AccountStore::uploadLogo(ApiUpload file)
 {
     const auto self = shared_from_this();
-    MultipartOptions options;
-    options.field = QStringLiteral("logo");
+    // A new logo replaces the old one: sent twice, it changes nothing more.
+    MultipartOptions options{.tags = ChangeTags::none(), .field = QStringLiteral("logo")};
     QList<ApiUpload> files;
     files.append(std::move(file));
     const QJsonValue data =

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 
+class ChangeIntent;
 class DemoStore;
 class QTimer;
 
@@ -95,7 +96,9 @@ public:
     // Support tickets.
     QCoro::Task<std::shared_ptr<SupportTicket>> createTicket(QList<ApiUpload> files, QString categoryLabel,
                                                              QString message, QString subject);
-    QCoro::Task<> replyToTicket(std::shared_ptr<SupportTicket> ticket, QString message);
+    // `intent`: the reply's, kept by the screen, so a press after a lost answer is the same reply.
+    QCoro::Task<> replyToTicket(std::shared_ptr<SupportTicket> ticket, QString message,
+                                std::shared_ptr<ChangeIntent> intent);
     QCoro::Task<> closeTicket(std::shared_ptr<SupportTicket> ticket);
 
 signals:

@@ -3,6 +3,7 @@
 
 #include "api/api_client.h"
 #include "api/api_paths.h"
+#include "state/change_intent.h"
 
 #include <QJsonObject>
 
@@ -16,8 +17,8 @@ ApiQuery ticketPageQuery(int page)
 
 MultipartOptions ticketOptions(const QString& categoryLabel, const QString& subject, const QString& message)
 {
-    MultipartOptions options;
-    options.field = QStringLiteral("attachments");
+    // A new ticket is made by one press of its form.
+    MultipartOptions options{.tags = ChangeTags::newKey(), .field = QStringLiteral("attachments")};
     options.fields = {{QStringLiteral("category"), ticketCategoryForLabel(categoryLabel)},
                       {QStringLiteral("subject"), subject},
                       {QStringLiteral("description"), message}};
@@ -98,12 +99,14 @@ QCoro::Task<std::shared_ptr<SupportTicket>> AccountStore::createTicket(QList<Api
     co_return ticket;
 }
 
-QCoro::Task<> AccountStore::replyToTicket(std::shared_ptr<SupportTicket> ticket, QString message)
+QCoro::Task<> AccountStore::replyToTicket(std::shared_ptr<SupportTicket> ticket, QString message,
+                                          std::shared_ptr<ChangeIntent> intent)
 {
     const auto self = shared_from_this();
-    const QJsonValue data = co_await ApiClient::instance().post(
-        recordPath(QStringLiteral("/support"), serviceIdOf(*ticket), QStringLiteral("reply")),
-        replyBody(message));
+    const ChangeIntent::Send send = intent->send(replyBody(message));
+    auto posting = ApiClient::instance().post(
+        recordPath(QStringLiteral("/support"), serviceIdOf(*ticket), QStringLiteral("reply")), send.body, send.tags);
+    const QJsonValue data = co_await awaitUnder(intent, std::move(posting));
     const SupportTicket answer = ticketOfAnswer(data);
     rememberTicket(answer);
     changeTicket(ticket, [&answer](SupportTicket& t) {
@@ -116,8 +119,11 @@ QCoro::Task<> AccountStore::replyToTicket(std::shared_ptr<SupportTicket> ticket,
 QCoro::Task<> AccountStore::closeTicket(std::shared_ptr<SupportTicket> ticket)
 {
     const auto self = shared_from_this();
-    co_await ApiClient::instance().patch(
-        recordPath(QStringLiteral("/support"), serviceIdOf(*ticket), QStringLiteral("close")));
+    // Closing a closed ticket changes nothing.
+    auto closing = ApiClient::instance().patch(
+        recordPath(QStringLiteral("/support"), serviceIdOf(*ticket), QStringLiteral("close")), std::nullopt,
+        ChangeTags::none());
+    co_await std::move(closing);
     changeTicket(ticket, [](SupportTicket& t) { t.status = TicketStatus::closed; });
     emit changed();
 }

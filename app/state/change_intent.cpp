@@ -2,6 +2,9 @@
 
 #include "state/quiet_reload.h"
 
+#include <QCryptographicHash>
+#include <QJsonArray>
+
 bool ChangeIntent::press(const QJsonObject& input)
 {
     pressed_ = true;
@@ -34,4 +37,37 @@ void ChangeIntent::finish(const std::exception_ptr& failure)
         kept_.reset();
         input_ = QJsonObject();
     }
+}
+
+QCoro::Task<QJsonValue> awaitUnder(std::shared_ptr<ChangeIntent> intent, QCoro::Task<QJsonValue> change)
+{
+    std::exception_ptr failure;
+    try {
+        QJsonValue answer = co_await std::move(change);
+        intent->finish(nullptr);
+        co_return answer;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    intent->finish(failure);
+    std::rethrow_exception(failure);
+}
+
+QJsonObject uploadInput(const QList<ApiUpload>& files)
+{
+    QJsonArray list;
+    for (const ApiUpload& file : files) {
+        const QByteArray digest = QCryptographicHash::hash(file.bytes, QCryptographicHash::Sha256).toHex();
+        list.append(QJsonObject{{QStringLiteral("name"), file.fileName},
+                                {QStringLiteral("sha256"), QString::fromLatin1(digest)}});
+    }
+    return QJsonObject{{QStringLiteral("files"), list}};
+}
+
+std::shared_ptr<ChangeIntent> ChangeIntents::of(const QString& key)
+{
+    std::shared_ptr<ChangeIntent>& intent = intents_[key];
+    if (!intent)
+        intent = std::make_shared<ChangeIntent>();
+    return intent;
 }

@@ -1,11 +1,17 @@
 #pragma once
 
+#include "api/api_upload.h"
 #include "api/change_tags.h"
 
+#include <QCoroTask>
 #include <QJsonObject>
+#include <QJsonValue>
+#include <QHash>
+#include <QList>
 #include <QString>
 
 #include <exception>
+#include <memory>
 #include <optional>
 
 // One user intent's change (one form submission, one dialog's save, one confirmation), kept by
@@ -48,4 +54,22 @@ private:
     bool sending_ = false;
     QJsonObject input_;
     std::optional<Send> kept_;
+};
+
+// Awaits a change sent under `intent`, which learns its outcome (kept for the next press when the
+// answer was lost); the failure passes on.
+QCoro::Task<QJsonValue> awaitUnder(std::shared_ptr<ChangeIntent> intent, QCoro::Task<QJsonValue> change);
+
+// The input of an upload press: the files' names and contents, so that the same files picked
+// again after a lost answer make the same press.
+QJsonObject uploadInput(const QList<ApiUpload>& files);
+
+// The changes of one action that sends several (a chunk each, a reminder each), each by its key:
+// the same action pressed again finds each one's change as it left it.
+class ChangeIntents {
+public:
+    std::shared_ptr<ChangeIntent> of(const QString& key);
+
+private:
+    QHash<QString, std::shared_ptr<ChangeIntent>> intents_;
 };

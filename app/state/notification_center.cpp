@@ -201,7 +201,9 @@ QCoro::Task<> NotificationCenter::refresh()
 QCoro::Task<> NotificationCenter::markRead(QString id)
 {
     const auto self = shared_from_this();
-    co_await ApiClient::instance().patch(recordPath(QStringLiteral("/notifications"), id, QStringLiteral("read")));
+    auto marking = ApiClient::instance().patch(recordPath(QStringLiteral("/notifications"), id, QStringLiteral("read")),
+                                               std::nullopt, ChangeTags::none());
+    co_await std::move(marking);
     for (AppNotice& notice : m_notices) {
         if (notice.id == id)
             notice.read = true;
@@ -212,7 +214,8 @@ QCoro::Task<> NotificationCenter::markRead(QString id)
 QCoro::Task<> NotificationCenter::markAllRead()
 {
     const auto self = shared_from_this();
-    co_await ApiClient::instance().patch(QStringLiteral("/notifications/read-all"));
+    auto marking = ApiClient::instance().patch(QStringLiteral("/notifications/read-all"), std::nullopt, ChangeTags::none());
+    co_await std::move(marking);
     for (AppNotice& notice : m_notices)
         notice.read = true;
     emit changed();

@@ -45,7 +45,8 @@ QCoro::Task<> PaymentProfile::save(PaymentProfileUpdate update)
                                 {QStringLiteral("ifsc"), update.ifscCode.value_or(QString()).trimmed().toUpper()},
                                 {QStringLiteral("bankName"), update.bank.value_or(QString()).trimmed()}});
     }
-    auto request = ApiClient::instance().put(QStringLiteral("/profile/business"), body);
+    // It sets values: sent twice, it changes nothing more.
+    auto request = ApiClient::instance().put(QStringLiteral("/profile/business"), body, ChangeTags::none());
     const QJsonValue answer = co_await std::move(request);
     load(json::map(json::map(answer).value(QStringLiteral("business"))));
 

@@ -146,7 +146,9 @@ QCoro::Task<> PaymentService::complete(std::shared_ptr<DemoStore> store, Payment
 QCoro::Task<> PaymentService::cancel(std::shared_ptr<DemoStore> store, PaymentPtr payment)
 {
     auto request =
-        ApiClient::instance().patch(recordPath(QStringLiteral("/payments"), payment->id, QStringLiteral("cancel")));
+        // Cancelling a cancelled payment changes nothing.
+        ApiClient::instance().patch(recordPath(QStringLiteral("/payments"), payment->id, QStringLiteral("cancel")),
+                                    std::nullopt, ChangeTags::none());
     co_await awaitChange(store, std::move(request));
     auto reload = reloadStoreQuietly(std::move(store));
     co_await std::move(reload);

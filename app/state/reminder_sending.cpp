@@ -4,6 +4,7 @@
 #include "api/api_paths.h"
 #include "core/state_error.h"
 #include "i18n/i18n.h"
+#include "state/change_intent.h"
 #include "state/json_values.h"
 #include "state/quiet_reload.h"
 
@@ -13,7 +14,9 @@ const QString kCollection = QStringLiteral("/reminders");
 
 }  // namespace
 
-ReminderSender::ReminderSender() : created_(std::make_shared<Created>()) {}
+ReminderSender::ReminderSender() : created_(std::make_shared<Created>(Created{.intent = std::make_shared<ChangeIntent>()}))
+{
+}
 
 QCoro::Task<> ReminderSender::send(std::shared_ptr<DemoStore> store, QJsonObject body) const
 {
@@ -21,8 +24,13 @@ QCoro::Task<> ReminderSender::send(std::shared_ptr<DemoStore> store, QJsonObject
     ApiClient& api = ApiClient::instance();
     const QString message = json::str(body.value(QStringLiteral("message")));
     if (!created->id || created->message != message) {
-        auto creating = api.post(kCollection, body);
-        const QJsonValue answer = co_await awaitChange(store, std::move(creating));
+        // The time is the press's own: the same reminder pressed again is the same input.
+        QJsonObject input = body;
+        input.remove(QStringLiteral("scheduledAt"));
+        created->intent->press(input);
+        const ChangeIntent::Send send = created->intent->send(body);
+        auto creating = api.post(kCollection, send.body, send.tags);
+        const QJsonValue answer = co_await awaitIntentChange(store, created->intent, std::move(creating));
         const QString id = json::id(json::map(answer).value(QStringLiteral("reminder")));
         // Without an id the send would reach the bare collection path.
         if (id.isEmpty())
@@ -30,7 +38,9 @@ QCoro::Task<> ReminderSender::send(std::shared_ptr<DemoStore> store, QJsonObject
         created->id = id;
         created->message = message;
     }
-    auto sending = api.post(recordPath(kCollection, *created->id, QStringLiteral("send")), QJsonObject());
+    // A delivery asked again after a refusal is a new attempt.
+    auto sending =
+        api.post(recordPath(kCollection, *created->id, QStringLiteral("send")), QJsonObject(), ChangeTags::newKey());
     const QJsonObject data = json::map(co_await awaitChange(store, std::move(sending)));
     auto reload = reloadStoreQuietly(std::move(store));
     co_await std::move(reload);

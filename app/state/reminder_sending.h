@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+class ChangeIntent;
 class DemoStore;
 
 // Sends a reminder at once for one dialog: creates it on the service, then asks for its
@@ -27,6 +28,9 @@ private:
     struct Created {
         std::optional<QString> id;
         QString message;
+        // The create of the last press: pressed again after its answer was lost, the same
+        // reminder goes under the key it had.
+        std::shared_ptr<ChangeIntent> intent;
     };
     std::shared_ptr<Created> created_;
 };

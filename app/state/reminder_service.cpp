@@ -83,13 +83,13 @@ QJsonObject newReminderBody(const DemoStore& store, const ReminderFields& fields
 }
 
 QCoro::Task<ReminderPtr> ReminderService::create(std::shared_ptr<DemoStore> store, ReminderFields fields,
-                                                 QString note)
+                                                 QString note, std::shared_ptr<ChangeIntent> intent)
 {
     ApiClient& api = ApiClient::instance();
     const int generation = api.sessionGeneration();
-    const QJsonObject body = newReminderBody(*store, fields);
-    auto request = api.post(collection, body);
-    const QJsonValue answer = co_await awaitChange(store, std::move(request));
+    const ChangeIntent::Send send = intent->send(newReminderBody(*store, fields));
+    auto request = api.post(collection, send.body, send.tags);
+    const QJsonValue answer = co_await awaitIntentChange(store, intent, std::move(request));
     if (api.sessionGeneration() != generation)
         throw StateError(QStringLiteral("The signed-in account changed."));
 
@@ -122,7 +122,9 @@ QCoro::Task<> ReminderService::update(std::shared_ptr<DemoStore> store, Reminder
 
 QCoro::Task<bool> ReminderService::send(std::shared_ptr<DemoStore> store, ReminderPtr reminder)
 {
-    auto request = ApiClient::instance().post(recordPath(collection, reminder->id, QStringLiteral("send")));
+    // One delivery per press: the reminder's status tells a second press it was sent.
+    auto request = ApiClient::instance().post(recordPath(collection, reminder->id, QStringLiteral("send")), std::nullopt,
+                                              ChangeTags::newKey());
     const QJsonValue answer = co_await awaitChange(store, std::move(request));
     // Reloaded first either way, so the screen shows the reminder's new status.
     auto reload = reloadStoreQuietly(std::move(store));

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class ChangeIntent;
 class DemoStore;
 
 // What a reminder is made of, named at the call so no two texts or times can swap places:
@@ -41,9 +42,11 @@ public:
     ReminderService() = delete;
 
     // The new reminder as the store holds it. `note` becomes the message of the local record
-    // made when the reload does not bring the saved one.
-    static QCoro::Task<ReminderPtr> create(std::shared_ptr<DemoStore> store, ReminderFields fields,
-                                           QString note = {});
+    // made when the reload does not bring the saved one. `intent` is the press's: pressed again
+    // after a lost answer, the reminder goes under the key it had (the body is the input unless
+    // the caller pressed it with its own).
+    static QCoro::Task<ReminderPtr> create(std::shared_ptr<DemoStore> store, ReminderFields fields, QString note,
+                                           std::shared_ptr<ChangeIntent> intent);
     static QCoro::Task<> update(std::shared_ptr<DemoStore> store, ReminderPtr reminder, ReminderFields fields);
     // True when delivered; otherwise fails with the service's reason.
     static QCoro::Task<bool> send(std::shared_ptr<DemoStore> store, ReminderPtr reminder);

@@ -247,7 +247,8 @@ QCoro::Task<BillPtr> DemoStore::convertEstimate(BillPtr estimate)
 QCoro::Task<> DemoStore::convertAction(BillPtr estimate, quint64 generation, std::shared_ptr<BillPtr> converted)
 {
     const QString path = recordPath(QStringLiteral("/estimates"), estimate->id, QStringLiteral("convert"));
-    auto request = ApiClient::instance().post(path, QJsonObject());
+    // The service converts an estimate once; a second press is refused by its status.
+    auto request = ApiClient::instance().post(path, QJsonObject(), ChangeTags::newKey());
     const QJsonObject data = json::map(co_await std::move(request));
     auto bill = std::make_shared<DemoBill>(readBill(savedRecord(data, "bill"), false));
     *converted = bill;
@@ -307,7 +308,8 @@ QCoro::Task<ProductPtr> DemoStore::ensureProductBarcode(ProductPtr product)
 QCoro::Task<> DemoStore::barcodeAction(QString productId, quint64 generation, std::shared_ptr<ProductPtr> read)
 {
     const QString path = recordPath(QStringLiteral("/products"), productId, QStringLiteral("barcode"));
-    auto request = ApiClient::instance().post(path, QJsonObject());
+    // A product keeps the code it was given: a second press changes nothing.
+    auto request = ApiClient::instance().post(path, QJsonObject(), ChangeTags::newKey());
     const QJsonObject data = json::map(co_await std::move(request));
     const QJsonObject saved = savedRecord(data, "product");
     if (json::id(saved).isEmpty())

@@ -74,13 +74,13 @@ TEST_F(ApiFixture, HeadersCarryContentTypeOnlyWithABodyAndAuthorizationOnlyWithA
     const std::vector<Case> cases{
         {"get signed out", false, "GET", [](ApiClient& c) { return c.get("/x"); }, {}},
         {"get signed in", true, "GET", [](ApiClient& c) { return c.get("/x"); }, {}},
-        {"post without body", true, "POST", [](ApiClient& c) { return c.post("/x"); }, {}},
-        {"post with empty body", true, "POST", [](ApiClient& c) { return c.post("/x", QJsonObject{}); }, "{}"},
-        {"put", false, "PUT", [](ApiClient& c) { return c.put("/x", QJsonObject{{"name", "Asha"}}); }, R"({"name":"Asha"})"},
-        {"patch without body", true, "PATCH", [](ApiClient& c) { return c.patch("/x"); }, {}},
+        {"post without body", true, "POST", [](ApiClient& c) { return c.post("/x", std::nullopt, ChangeTags::none()); }, {}},
+        {"post with empty body", true, "POST", [](ApiClient& c) { return c.post("/x", QJsonObject{}, ChangeTags::none()); }, "{}"},
+        {"put", false, "PUT", [](ApiClient& c) { return c.put("/x", QJsonObject{{"name", "Asha"}}, ChangeTags::none()); }, R"({"name":"Asha"})"},
+        {"patch without body", true, "PATCH", [](ApiClient& c) { return c.patch("/x", std::nullopt, ChangeTags::none()); }, {}},
         {"delete without body", true, "DELETE", [](ApiClient& c) { return c.delete_("/x"); }, {}},
         {"delete with body", true, "DELETE", [](ApiClient& c) { return c.delete_("/x", QJsonObject{{"ids", 1}}); }, R"({"ids":1})"},
-        {"request", true, "PATCH", [](ApiClient& c) { return c.request("PATCH", "/x", QJsonObject{}, ApiQuery{{"a", "b"}}); }, "{}"},
+        {"request", true, "PATCH", [](ApiClient& c) { return c.request("PATCH", "/x", QJsonObject{}, ApiQuery{{"a", "b"}}, ChangeTags::none()); }, "{}"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -115,30 +115,32 @@ TEST_F(ApiFixture, HeadersCarryContentTypeOnlyWithABodyAndAuthorizationOnlyWithA
     }
 }
 
-// A POST, a PATCH and an upload each carry a key of their own unless the caller gives one; an
-// update names its version only when given one.
-TEST_F(ApiFixture, ChangesCarryTheirIdempotencyKeyAndVersion)
+// A change carries exactly the tags its caller names: the client makes up no key of its own, so a
+// key is the caller's intent's and a call that needs none sends none.
+TEST_F(ApiFixture, ChangesCarryTheTagsTheirCallerNames)
 {
     struct Case {
         const char* name;
         std::function<QCoro::Task<QJsonValue>(ApiClient&)> call;
-        QByteArray key;      // "new": a fresh one; empty: none
+        QByteArray key;      // empty: none
         QByteArray ifMatch;  // empty: none
     };
-    const ChangeTags given{QStringLiteral("0123456789abcdef0123456789abcdef"), QStringLiteral("2026-01-02T03:04:05.678Z")};
+    const ChangeTags given(QStringLiteral("0123456789abcdef0123456789abcdef"), QStringLiteral("2026-01-02T03:04:05.678Z"));
+    const QByteArray key = given.idempotencyKey.toLatin1();
     const std::vector<Case> cases{
-        {"post", [](ApiClient& c) { return c.post("/x", QJsonObject{}); }, "new", {}},
-        {"patch", [](ApiClient& c) { return c.patch("/x"); }, "new", {}},
-        {"upload", [](ApiClient& c) { return c.multipart("/x", {{"a.pdf", "%PDF"}}); }, "new", {}},
+        {"post without a key", [](ApiClient& c) { return c.post("/x", QJsonObject{}, ChangeTags::none()); }, {}, {}},
+        {"patch without a key", [](ApiClient& c) { return c.patch("/x", std::nullopt, ChangeTags::none()); }, {}, {}},
+        {"upload without a key", [](ApiClient& c) { return c.multipart("/x", {{"a.pdf", "%PDF"}}, {.tags = ChangeTags::none()}); }, {}, {}},
         {"get", [](ApiClient& c) { return c.get("/x"); }, {}, {}},
-        {"put", [](ApiClient& c) { return c.put("/x", QJsonObject{}); }, {}, {}},
-        {"put with tags", [&](ApiClient& c) { return c.put("/x", QJsonObject{}, given); }, given.idempotencyKey.toLatin1(),
+        {"put with tags", [&](ApiClient& c) { return c.put("/x", QJsonObject{}, given); }, key, given.ifMatch.toLatin1()},
+        {"post with a key", [&](ApiClient& c) { return c.post("/x", QJsonObject{}, ChangeTags(given.idempotencyKey)); }, key, {}},
+        {"patch with a key", [&](ApiClient& c) { return c.patch("/x", std::nullopt, ChangeTags(given.idempotencyKey)); }, key, {}},
+        {"upload with tags", [&](ApiClient& c) { return c.multipart("/x", {{"a.pdf", "%PDF"}}, {.tags = given}); }, key,
          given.ifMatch.toLatin1()},
-        {"post with a key", [&](ApiClient& c) { return c.post("/x", QJsonObject{}, {given.idempotencyKey, {}}); },
-         given.idempotencyKey.toLatin1(), {}},
+        {"request with a key", [&](ApiClient& c) { return c.request("POST", "/x", std::nullopt, std::nullopt, given); }, key,
+         given.ifMatch.toLatin1()},
     };
     signIn(QStringLiteral("tok"));
-    QSet<QByteArray> fresh;
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         for (const QByteArray method : {"GET", "POST", "PUT", "PATCH"})
@@ -147,17 +149,16 @@ TEST_F(ApiFixture, ChangesCarryTheirIdempotencyKeyAndVersion)
         runSync(test.call(*client));
         ASSERT_EQ(server.requests().size(), 1);
         const FakeRequest& request = server.requests().first();
-        if (test.key == "new") {
-            EXPECT_TRUE(QRegularExpression("^[0-9a-f]{32}$").match(QString::fromLatin1(request.header("Idempotency-Key"))).hasMatch())
-                << request.header("Idempotency-Key").toStdString();
-            fresh.insert(request.header("Idempotency-Key"));
-        } else {
-            EXPECT_EQ(request.header("Idempotency-Key"), test.key);
-        }
+        EXPECT_EQ(request.hasHeader("Idempotency-Key"), !test.key.isEmpty());
+        EXPECT_EQ(request.header("Idempotency-Key"), test.key);
         EXPECT_EQ(request.hasHeader("If-Match"), !test.ifMatch.isEmpty());
         EXPECT_EQ(request.header("If-Match"), test.ifMatch);
     }
-    EXPECT_EQ(fresh.size(), 3);
+
+    // A key of one call alone is 128 random bits, new each time.
+    const QString first = ChangeTags::newKey().idempotencyKey;
+    EXPECT_TRUE(QRegularExpression("^[0-9a-f]{32}$").match(first).hasMatch()) << first.toStdString();
+    EXPECT_NE(first, ChangeTags::newKey().idempotencyKey);
 }
 
 TEST_F(ApiFixture, EnvelopeCheck)
@@ -244,7 +245,7 @@ TEST_F(ApiFixture, TransportFailuresGiveStatusZeroAndKeepTheSession)
         EXPECT_EQ(read.message(), test.readMessage);
         EXPECT_EQ(read.status(), 0);
         EXPECT_FALSE(read.outcomeUnknown());
-        const ApiException change = apiFailureOf(client->post("/x", QJsonObject{}));
+        const ApiException change = apiFailureOf(client->post("/x", QJsonObject{}, ChangeTags::newKey()));
         EXPECT_EQ(change.message(), lost);
         EXPECT_EQ(change.status(), 0);
         EXPECT_TRUE(change.outcomeUnknown());
@@ -254,7 +255,7 @@ TEST_F(ApiFixture, TransportFailuresGiveStatusZeroAndKeepTheSession)
     auto refusedClient = makeClient(refusedOrigin);
     runSync(refusedClient->restoreTokens());
     for (const QByteArray method : {"GET", "POST"}) {
-        const ApiException refused = apiFailureOf(refusedClient->request(QString::fromLatin1(method), "/x"));
+        const ApiException refused = apiFailureOf(refusedClient->request(QString::fromLatin1(method), "/x", std::nullopt, std::nullopt, ChangeTags::none()));
         EXPECT_EQ(refused.message(), kUnreachable) << method.constData();
         EXPECT_EQ(refused.status(), 0);
         EXPECT_FALSE(refused.outcomeUnknown());

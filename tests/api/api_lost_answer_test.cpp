@@ -22,13 +22,13 @@ TEST_F(ApiFixture, AChangeWhoseAnswerIsLostReachesTheServiceOnce)
     };
     const QJsonObject entry{{"amount", 500}};
     const std::vector<Case> cases{
-        {"POST with a body", "POST", [&](ApiClient& c) { return c.post("/x", entry); }},
-        {"POST without a body", "POST", [](ApiClient& c) { return c.post("/x"); }},
-        {"PUT", "PUT", [&](ApiClient& c) { return c.put("/x", entry); }},
-        {"PATCH without a body", "PATCH", [](ApiClient& c) { return c.patch("/x"); }},
+        {"POST with a body", "POST", [&](ApiClient& c) { return c.post("/x", entry, ChangeTags::newKey()); }},
+        {"POST without a body", "POST", [](ApiClient& c) { return c.post("/x", std::nullopt, ChangeTags::newKey()); }},
+        {"PUT", "PUT", [&](ApiClient& c) { return c.put("/x", entry, ChangeTags::newKey()); }},
+        {"PATCH without a body", "PATCH", [](ApiClient& c) { return c.patch("/x", std::nullopt, ChangeTags::newKey()); }},
         {"DELETE without a body", "DELETE", [](ApiClient& c) { return c.delete_("/x"); }},
         {"DELETE with a body", "DELETE", [&](ApiClient& c) { return c.delete_("/x", entry); }},
-        {"an upload", "POST", [](ApiClient& c) { return c.multipart("/x", {{"bill.pdf", "%PDF"}}); }},
+        {"an upload", "POST", [](ApiClient& c) { return c.multipart("/x", {{"bill.pdf", "%PDF"}}, {.tags = ChangeTags::newKey()}); }},
     };
     signIn();
     for (const Case& test : cases) {
@@ -63,7 +63,7 @@ TEST_F(ApiFixture, IdleConnectionsAreClosedByTheClientAtOnce)
     auto both = [](ApiClient& c) -> QCoro::Task<QJsonArray> {
         auto first = c.get("/a");
         const QJsonValue a = co_await std::move(first);
-        auto second = c.post("/b", QJsonObject{});
+        auto second = c.post("/b", QJsonObject{}, ChangeTags::none());
         const QJsonValue b = co_await std::move(second);
         co_return QJsonArray{a, b};
     };

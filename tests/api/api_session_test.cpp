@@ -53,7 +53,7 @@ TEST_F(ApiFixture, A401OnTheFourExemptPathsReachesTheCallerUnchanged)
     for (const QString path : {"/auth/refresh-token", "/auth/register", "/auth/send-otp", "/auth/verify-otp"}) {
         SCOPED_TRACE(path.toStdString());
         server.on("POST", api(path), FakeResponse::refuse(401, "Wrong code"));
-        const ApiException error = apiFailureOf(client->post(path, QJsonObject{{"phone", "9876543210"}}));
+        const ApiException error = apiFailureOf(client->post(path, QJsonObject{{"phone", "9876543210"}}, ChangeTags::none()));
         EXPECT_EQ(error.message(), QStringLiteral("Wrong code"));
         EXPECT_EQ(error.status(), 401);
         EXPECT_EQ(server.requests().size(), 1);

@@ -76,8 +76,8 @@ TEST(TwoProcesses, OnOneKeyringNeitherSignsTheOtherOut)
     auto client = keyringClient(origin, use);
     const QString phone = QStringLiteral("9876543210");
     runSync(client->post(QStringLiteral("/auth/register"),
-                         QJsonObject{{"phone", phone}, {"name", "Asha"}, {"businessName", "Asha Stores"}}));
-    runSync(client->saveTokens(runSync(client->post(QStringLiteral("/auth/verify-otp"), signInBody(phone))).toObject()));
+                         QJsonObject{{"phone", phone}, {"name", "Asha"}, {"businessName", "Asha Stores"}}, ChangeTags::none()));
+    runSync(client->saveTokens(runSync(client->post(QStringLiteral("/auth/verify-otp"), signInBody(phone), ChangeTags::none())).toObject()));
     ASSERT_TRUE(client->sessionRemembered());
 
     // The second process restores the session this one saved, and both use it at once.

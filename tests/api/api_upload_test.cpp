@@ -30,7 +30,7 @@ TEST_F(ApiFixture, MultipartSendsTextFieldsThenFilesInOrder)
     server.on("POST", api("/support"), FakeResponse::ok(QJsonObject{{"_id", "t1"}}));
     const QByteArray image("\x89PNG\r\n\x1a\n\x00\x01", 10);
     const QList<ApiUpload> files{{"screen.PNG", image}, {"रसीद \"1\".pdf", "%PDF"}, {"log", "plain"}};
-    MultipartOptions options;
+    MultipartOptions options{.tags = ChangeTags::none()};
     options.fields = {{"subject", "App crashes"}, {"category", "bug"}, {"description", "नमस्ते\r\nline two"}};
 
     EXPECT_EQ(runSync(client->multipart("/support", files, options)), (QJsonObject{{"_id", "t1"}}));
@@ -65,7 +65,7 @@ TEST_F(ApiFixture, MultipartSendsTextFieldsThenFilesInOrder)
 TEST_F(ApiFixture, MultipartWithOnlyTextFieldsAndAnotherMethod)
 {
     server.on("PUT", api("/parties/p1/photo"), FakeResponse::ok());
-    MultipartOptions options;
+    MultipartOptions options{.tags = ChangeTags::none()};
     options.field = QStringLiteral("photo");
     options.fields = {{"caption", "front"}};
     options.method = QStringLiteral("PUT");
@@ -91,7 +91,7 @@ TEST_F(ApiFixture, AnUploadMeeting401IsRefreshedAndSentAgainWithTheSameBytes)
     server.on("POST", api("/auth/refresh-token"), FakeResponse::ok(tokens("new", "r2")));
     const QByteArray logo(2048, '\x7f');
 
-    MultipartOptions options;
+    MultipartOptions options{.tags = ChangeTags::none()};
     options.field = QStringLiteral("logo");
     EXPECT_EQ(runSync(client->multipart("/profile/business/logo", {{"logo.jpg", logo}}, options)).toString(),
               QStringLiteral("stored"));
@@ -115,7 +115,7 @@ TEST_F(ApiFixture, AnUploadRefusedTwiceClearsTheSessionAndSignsOutOnce)
     server.on("POST", api("/support"), FakeResponse::refuse(401, "Not allowed"));
     server.on("POST", api("/auth/refresh-token"), FakeResponse::ok(tokens("new", "r2")));
 
-    const ApiException error = apiFailureOf(client->multipart("/support", {{"a.png", "png"}}));
+    const ApiException error = apiFailureOf(client->multipart("/support", {{"a.png", "png"}}, {.tags = ChangeTags::newKey()}));
     EXPECT_EQ(error.message(), QStringLiteral("Not allowed"));
     EXPECT_EQ(error.status(), 401);
     EXPECT_EQ(server.countOf("POST", api("/support")), 2);
@@ -126,7 +126,7 @@ TEST_F(ApiFixture, AnUploadRefusedTwiceClearsTheSessionAndSignsOutOnce)
     // Without retry, the first 401 already ends the session, with no refresh.
     signIn();
     server.clearRequests();
-    MultipartOptions once;
+    MultipartOptions once{.tags = ChangeTags::none()};
     once.retry = false;
     EXPECT_EQ(apiFailureOf(client->multipart("/support", {{"a.png", "png"}}, once)).status(), 401);
     EXPECT_EQ(server.countOf("POST", api("/auth/refresh-token")), 0);
@@ -154,7 +154,7 @@ TEST_F(ApiFixture, UploadFailuresHaveTheirOwnTexts)
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         server.on("POST", api("/defaulters/d1/evidence"), test.answer);
-        const ApiException error = apiFailureOf(client->multipart("/defaulters/d1/evidence", {{"e.pdf", "%PDF"}}));
+        const ApiException error = apiFailureOf(client->multipart("/defaulters/d1/evidence", {{"e.pdf", "%PDF"}}, {.tags = ChangeTags::newKey()}));
         EXPECT_EQ(error.message(), test.message);
         EXPECT_EQ(error.status(), test.status);
     }
@@ -165,7 +165,7 @@ TEST_F(ApiFixture, UploadFailuresHaveTheirOwnTexts)
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
     auto unreachable = makeClient(QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort()));
     closed.close();
-    const ApiException refused = apiFailureOf(unreachable->multipart("/support", {{"e.pdf", "%PDF"}}));
+    const ApiException refused = apiFailureOf(unreachable->multipart("/support", {{"e.pdf", "%PDF"}}, {.tags = ChangeTags::newKey()}));
     EXPECT_EQ(refused.message(), QStringLiteral("Unable to upload. Check your connection and try again."));
     EXPECT_FALSE(refused.outcomeUnknown());
 

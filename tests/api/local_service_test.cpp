@@ -33,16 +33,16 @@ protected:
 TEST_F(LocalService, SignInRefreshStreamAndSignOut)
 {
     runSync(client->post("/auth/register",
-                         QJsonObject{{"phone", kPhone}, {"name", "Asha"}, {"businessName", "Asha Stores"}}));
+                         QJsonObject{{"phone", kPhone}, {"name", "Asha"}, {"businessName", "Asha Stores"}}, ChangeTags::none()));
     const QJsonObject wrongCode{{"phone", kPhone}, {"otp", "000000"}, {"deviceName", "Mintora panel"}, {"platform", "desktop"}};
-    const ApiException refused = apiFailureOf(client->post("/auth/verify-otp", wrongCode));
+    const ApiException refused = apiFailureOf(client->post("/auth/verify-otp", wrongCode, ChangeTags::none()));
     EXPECT_EQ(refused.status(), 400);
     EXPECT_EQ(refused.code(), QStringLiteral("WRONG_OTP"));
     EXPECT_FALSE(refused.message().isEmpty());
 
     QJsonObject rightCode = wrongCode;
     rightCode.insert("otp", testCode);
-    const QJsonValue signedIn = runSync(client->post("/auth/verify-otp", rightCode));
+    const QJsonValue signedIn = runSync(client->post("/auth/verify-otp", rightCode, ChangeTags::none()));
     ASSERT_TRUE(signedIn.isObject());
     runSync(client->saveTokens(signedIn.toObject()));
     ASSERT_TRUE(client->hasSession());
@@ -58,7 +58,7 @@ TEST_F(LocalService, SignInRefreshStreamAndSignOut)
     // A multipart upload is read by the service's parser; the stored file comes back unchanged.
     const QByteArray png = testing_support::encodedImage(4, 4, Qt::darkGreen, "PNG");
     ASSERT_FALSE(png.isEmpty());
-    MultipartOptions logo;
+    MultipartOptions logo{.tags = ChangeTags::none()};
     logo.field = QStringLiteral("logo");
     const QString url = runSync(client->multipart("/profile/business/logo", {{"Shop Logo.PNG", png}}, logo))
                             .toObject().value("logo").toString();
@@ -73,7 +73,7 @@ TEST_F(LocalService, SignInRefreshStreamAndSignOut)
     QStringList lines;
     QObject::connect(stream.get(), &NotificationStream::line, stream.get(), [&](const QString& line) { lines << line; });
     ASSERT_TRUE(spinUntil([&] { return !lines.isEmpty(); }, 10s));
-    runSync(client->patch("/notifications/read-all"));
+    runSync(client->patch("/notifications/read-all", std::nullopt, ChangeTags::none()));
     EXPECT_TRUE(spinUntil([&] { return lines.contains(QStringLiteral("event: unread")); }, 10s)) << lines.join('|').toStdString();
     stream.reset();
 

@@ -3,6 +3,7 @@
 #include "e2e_fixture.h"
 
 #include "api/api_paths.h"
+#include "state/change_intent.h"
 #include "core/state_error.h"
 #include "state/billing_store.h"
 #include "state/defaulter_actions.h"
@@ -345,7 +346,8 @@ TEST_F(DemoShop, DocumentsProductsStockRemindersAndReportsSavedThroughTheStoreRe
     const ReminderPtr scheduled = runSync(ReminderService::create(
         store, {.channel = ReminderChannel::whatsapp, .message = QStringLiteral("Weekly nudge"), .partyId = customer->id,
                 .scheduledAt = local(2026, 12, 1, 9, 0, 0, 0), .title = QStringLiteral("Weekly"), .amount = 200,
-                .type = ReminderType::payment, .isRecurring = true, .interval = QStringLiteral("weekly")}));
+                .type = ReminderType::payment, .isRecurring = true, .interval = QStringLiteral("weekly")},
+        QString(), std::make_shared<ChangeIntent>()));
     ASSERT_TRUE(json::isRemoteId(scheduled->id));
 
     auto report = std::make_shared<DemoDefaulter>();
@@ -523,7 +525,8 @@ TEST_F(DemoShop, FollowUpActionsOfTheServicesAndSideStoresReachTheServiceAndTheR
     // A send to a party without a phone fails with the service's reason; done and reopened follow.
     ReminderPtr reminder = runSync(ReminderService::create(
         store, {.channel = ReminderChannel::sms, .message = QStringLiteral("Dues"), .partyId = id,
-                .scheduledAt = local(2026, 12, 2, 10, 0, 0, 0), .title = QStringLiteral("Dues"), .amount = 1000}));
+                .scheduledAt = local(2026, 12, 2, 10, 0, 0, 0), .title = QStringLiteral("Dues"), .amount = 1000},
+        QString(), std::make_shared<ChangeIntent>()));
     try {
         runSync(ReminderService::send(store, reminder));
         ADD_FAILURE() << "a reminder to a party without a phone was reported as delivered";
@@ -554,7 +557,7 @@ TEST_F(DemoShop, FollowUpActionsOfTheServicesAndSideStoresReachTheServiceAndTheR
     report->declaredAt = local(2026, 11, 30, 18, 0, 0, 0);
     report->severity = QStringLiteral("Medium");
     runSync(store->saveDefaulter(report));
-    MultipartOptions evidence;
+    MultipartOptions evidence{.tags = ChangeTags::none()};
     evidence.field = QStringLiteral("evidence");
     runSync(client->multipart(recordPath(QStringLiteral("/defaulters"), report->id, QStringLiteral("evidence")),
                               {{QStringLiteral("promise.pdf"), QByteArray("%PDF-1.4 first")},
@@ -628,7 +631,7 @@ TEST_F(DemoShop, UploadsAreServedWithoutATokenAndSurviveTheNextSaves)
 
     // A product photo.
     const QString productId = store->products().first()->id;
-    MultipartOptions photo;
+    MultipartOptions photo{.tags = ChangeTags::none()};
     photo.field = QStringLiteral("image");
     photo.method = QStringLiteral("PUT");
     runSync(client->multipart(recordPath(QStringLiteral("/products"), productId), {{QStringLiteral("Shelf photo.jpeg"), jpeg}},
@@ -649,7 +652,7 @@ TEST_F(DemoShop, UploadsAreServedWithoutATokenAndSurviveTheNextSaves)
     // A party picture sent with the party's name and phone as text parts.
     const PartyPtr customer = firstCustomer();
     ASSERT_NE(customer, nullptr);
-    MultipartOptions avatar;
+    MultipartOptions avatar{.tags = ChangeTags::none()};
     avatar.field = QStringLiteral("avatar");
     avatar.method = QStringLiteral("PUT");
     avatar.fields = {{QStringLiteral("name"), QStringLiteral("Ramesh Patil (Kirana)")}, {QStringLiteral("phone"), QStringLiteral("9822012399")}};
@@ -663,7 +666,7 @@ TEST_F(DemoShop, UploadsAreServedWithoutATokenAndSurviveTheNextSaves)
 
     // An entry's attachment is kept by the next save of the entry and removed by a shorter list.
     const EntryPtr entry = store->entries().first();
-    MultipartOptions attachment;
+    MultipartOptions attachment{.tags = ChangeTags::none()};
     attachment.field = QStringLiteral("attachment");
     attachment.method = QStringLiteral("PUT");
     const QByteArray pdf("%PDF-1.4 receipt");
@@ -705,7 +708,7 @@ TEST_F(DemoShop, APaymentsNoticeArrivesOnTheEventStream)
     ASSERT_TRUE(spinUntil([&] {
         if (center->unreadCount() == 0)
             return true;
-        runSync(client->patch(QStringLiteral("/notifications/read-all")));
+        runSync(client->patch(QStringLiteral("/notifications/read-all"), std::nullopt, ChangeTags::none()));
         spin(300ms);
         return center->unreadCount() == 0;
     }, 15s));

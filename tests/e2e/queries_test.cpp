@@ -127,7 +127,7 @@ TEST_F(ServiceQueries, ABillPdfSavesAndABulkImportShowsAfterARefresh)
                              {"openingBalanceType", "credit"}, {"notes", ""}});
     const QJsonObject answer =
         runSync(ApiClient::instance().request(QStringLiteral("POST"), QStringLiteral("/customers/bulk"),
-                                              QJsonObject{{"items", items}}))
+                                              QJsonObject{{"items", items}}, std::nullopt, ChangeTags::newKey()))
             .toObject();
     EXPECT_EQ(answer["summary"].toObject()["created"].toInt(), 2);
     EXPECT_EQ(answer["summary"].toObject()["duplicate"].toInt(), 1);

@@ -42,7 +42,7 @@ protected:
         auto probe = newClient(other);
         const QJsonObject body{{QStringLiteral("refreshToken"), refreshToken}};
         try {
-            runSync(probe->post(QStringLiteral("/auth/refresh-token"), body));
+            runSync(probe->post(QStringLiteral("/auth/refresh-token"), body, ChangeTags::none()));
             return 200;
         } catch (const ApiException& failure) {
             return failure.status();
@@ -114,12 +114,13 @@ TEST_F(Sessions, ASessionEndedFromAnotherDeviceSignsOutAtTheNextRenewal)
     auto otherTokens = std::make_shared<testing_support::MemorySecureStorage>();
     auto other = newClient(otherTokens);
     runSync(other->post(QStringLiteral("/auth/send-otp"),
-                        QJsonObject{{QStringLiteral("phone"), kPhone}, {QStringLiteral("purpose"), QStringLiteral("login")}}));
+                        QJsonObject{{QStringLiteral("phone"), kPhone}, {QStringLiteral("purpose"), QStringLiteral("login")}}, ChangeTags::none()));
     const QJsonValue tokens = runSync(other->post(
         QStringLiteral("/auth/verify-otp"),
         QJsonObject{{QStringLiteral("phone"), kPhone}, {QStringLiteral("otp"), e2e::kTestCode},
                     {QStringLiteral("purpose"), QStringLiteral("login")}, {QStringLiteral("platform"), QStringLiteral("desktop")},
-                    {QStringLiteral("deviceName"), QStringLiteral("Counter PC")}}));
+                    {QStringLiteral("deviceName"), QStringLiteral("Counter PC")}},
+        ChangeTags::none()));
     runSync(other->saveTokens(tokens.toObject()));
 
     // "Log out" of the first device from the second one's session list.

@@ -264,11 +264,11 @@ TEST_F(LostAnswer, AKeyReusedWithAnotherBodyIsRefusedInTheClientsWords)
     ASSERT_TRUE(store);
     const QString key = newIdempotencyKey();
     const QJsonObject party{{"name", "Key Reuse"}, {"phone", "9800011122"}};
-    runSync(client->post(QStringLiteral("/suppliers"), party, ChangeTags{key, {}}));
+    runSync(client->post(QStringLiteral("/suppliers"), party, ChangeTags(key)));
     QJsonObject other = party;
     other.insert("name", "Key Reuse Two");
     try {
-        runSync(client->post(QStringLiteral("/suppliers"), other, ChangeTags{key, {}}));
+        runSync(client->post(QStringLiteral("/suppliers"), other, ChangeTags(key)));
         ADD_FAILURE() << "the reused key was accepted";
     } catch (const ApiException& refused) {
         EXPECT_EQ(refused.status(), 422);

@@ -1,5 +1,6 @@
 // The account store and the notification center against the local service program.
 #include "state/account_store.h"
+#include "state/change_intent.h"
 #include "state/notification_center.h"
 #include "support/api_failure.h"
 #include "support/local_session_fixture.h"
@@ -52,7 +53,7 @@ TEST_F(AccountOnLocalService, RegisterEditTheShopRaiseATicketAndSignOut)
                                                     QStringLiteral("Crash")));
     EXPECT_EQ(ticket->category, QStringLiteral("technical"));
     EXPECT_EQ(ticket->attachments.size(), 1);
-    runSync(store->replyToTicket(ticket, QStringLiteral("More detail")));
+    runSync(store->replyToTicket(ticket, QStringLiteral("More detail"), std::make_shared<ChangeIntent>()));
     EXPECT_FALSE(ticket->replies.isEmpty());
     runSync(store->closeTicket(ticket));
     runSync(store->loadAccount());

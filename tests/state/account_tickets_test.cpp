@@ -2,6 +2,7 @@
 #include "support/account_fixture.h"
 
 #include "core/state_error.h"
+#include "state/change_intent.h"
 
 using namespace std::chrono_literals;
 using testing_support::apiFailureOf;
@@ -84,7 +85,7 @@ TEST_F(AccountFixture, CreateReplyAndCloseSendTheirBodiesAndChangeTheTicket)
     replied.insert("subject", "changed by the service");
     replied.insert("replies", QJsonArray{QJsonObject{{"sender", "user"}, {"message", "More detail"}}});
     server.on("POST", api("/support/65f0000000000000000000aa/reply"), FakeResponse::ok(QJsonObject{{"ticket", replied}}));
-    runSync(store->replyToTicket(ticket, QStringLiteral("More detail")));
+    runSync(store->replyToTicket(ticket, QStringLiteral("More detail"), std::make_shared<ChangeIntent>()));
     EXPECT_EQ(server.requestsTo(api("/support/65f0000000000000000000aa/reply")).first().json(),
               (QJsonObject{{"message", "More detail"}}));
     EXPECT_EQ(ticket->status, TicketStatus::inProgress);
@@ -114,3 +115,26 @@ TEST_F(AccountFixture, FailedTicketOperationsChangeNothing)
     EXPECT_EQ(ticket->status, TicketStatus::open);
     EXPECT_EQ(displayIds(*store), QStringList{"TKT-1"});
 }
+
+// A reply pressed again after its answer was lost goes under the key it had, so a service that
+// carried it out does not add it twice; the next reply, even in the same words, is a new one.
+TEST_F(AccountFixture, AReplyPressedAgainAfterALostAnswerKeepsItsKey)
+{
+    loadAccount();
+    const QJsonObject json = ticketJson("65f0000000000000000000aa", "TKT-1");
+    const auto ticket = std::make_shared<SupportTicket>(SupportTicket::fromJson(json));
+    const QString path = api("/support/65f0000000000000000000aa/reply");
+    server.onSequence("POST", path, {FakeResponse::drop(), FakeResponse::ok(QJsonObject{{"ticket", json}})});
+    const auto intent = std::make_shared<ChangeIntent>();  // what the ticket's sheet holds
+
+    EXPECT_TRUE(apiFailureOf(store->replyToTicket(ticket, QStringLiteral("More detail"), intent)).outcomeUnknown());
+    runSync(store->replyToTicket(ticket, QStringLiteral("More detail"), intent));
+    runSync(store->replyToTicket(ticket, QStringLiteral("More detail"), intent));
+
+    const QList<FakeRequest> sent = server.requestsTo(path);
+    ASSERT_EQ(sent.size(), 3);
+    EXPECT_EQ(sent[0].header("Idempotency-Key").size(), 32);
+    EXPECT_EQ(sent[1].header("Idempotency-Key"), sent[0].header("Idempotency-Key"));
+    EXPECT_NE(sent[2].header("Idempotency-Key"), sent[1].header("Idempotency-Key"));
+}
+

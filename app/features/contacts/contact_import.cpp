@@ -3,6 +3,7 @@
 #include "api/api_client.h"
 #include "core/state_error.h"
 #include "i18n/i18n.h"
+#include "state/change_intent.h"
 
 #include <QJsonArray>
 #include <QJsonValue>
@@ -57,14 +58,18 @@ QJsonObject bulkImportBody(const QList<ImportCandidate>& rows, PartyKind kind)
     return QJsonObject{{QStringLiteral("items"), items}};
 }
 
-QCoro::Task<ImportOutcome> sendContacts(QList<ImportCandidate> rows, PartyKind kind, std::function<void(int sent)> onSent)
+QCoro::Task<ImportOutcome> sendContacts(QList<ImportCandidate> rows, PartyKind kind,
+                                        std::shared_ptr<ChangeIntents> changes, std::function<void(int sent)> onSent)
 {
     const QString path = kind == PartyKind::customer ? QStringLiteral("/customers/bulk") : QStringLiteral("/suppliers/bulk");
     ImportOutcome outcome;
     for (qsizetype from = 0; from < rows.size(); from += kImportChunk) {
         const QList<ImportCandidate> chunk = rows.mid(from, kImportChunk);
         const QJsonObject body = bulkImportBody(chunk, kind);
-        const QJsonValue data = co_await ApiClient::instance().request(QStringLiteral("POST"), path, body);
+        const std::shared_ptr<ChangeIntent> intent = changes->of(QString::number(from / kImportChunk));
+        const ChangeIntent::Send send = intent->send(body);
+        auto posting = ApiClient::instance().request(QStringLiteral("POST"), path, send.body, std::nullopt, send.tags);
+        const QJsonValue data = co_await awaitUnder(intent, std::move(posting));
         readChunkAnswer(data, chunk, outcome);
         if (onSent)
             onSent(int(chunk.size()));

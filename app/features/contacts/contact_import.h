@@ -7,6 +7,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+
+class ChangeIntents;
 
 namespace contacts {
 
@@ -27,8 +30,10 @@ QJsonObject bulkImportBody(const QList<ImportCandidate>& rows, PartyKind kind);
 // Creates `rows` as parties of `kind`, 500 to a request and in order; `onSent` gets the size of
 // each chunk once its answer is read. A failed request or an answer without its summary, or
 // naming a row outside its chunk, stops there (ApiException or StateError): the later chunks are
-// not sent.
+// not sent. `changes` holds a change per chunk, kept by the page: the same import pressed again
+// after a chunk's answer was lost sends that chunk under the key it had.
 QCoro::Task<ImportOutcome> sendContacts(QList<ImportCandidate> rows, PartyKind kind,
+                                        std::shared_ptr<ChangeIntents> changes,
                                         std::function<void(int sent)> onSent = {});
 
 }  // namespace contacts

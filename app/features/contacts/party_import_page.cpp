@@ -4,6 +4,7 @@
 #include "features/contacts/contacts.h"
 #include "features/contacts/sample_contacts.h"
 #include "i18n/i18n.h"
+#include "state/change_intent.h"
 #include "state/demo_store.h"
 #include "ui/app_button.h"
 #include "ui/app_card.h"
@@ -46,7 +47,7 @@ void setAction(AppButton* button, bool enabled, std::function<void()> action)
 }  // namespace
 
 PartyImportPage::PartyImportPage(std::shared_ptr<DemoStore> store, QWidget* parent)
-    : QWidget(parent), store_(std::move(store))
+    : QWidget(parent), store_(std::move(store)), importChanges_(std::make_shared<ChangeIntents>())
 {
     setObjectName(QStringLiteral("section-importContacts"));
     auto* column = new QVBoxLayout(this);
@@ -320,7 +321,7 @@ QCoro::Task<> PartyImportPage::runImport(QList<ImportCandidate> rows, PartyKind 
             page->refresh();
         }
     };
-    const ImportOutcome outcome = co_await sendContacts(std::move(rows), kind, std::move(onSent));
+    const ImportOutcome outcome = co_await sendContacts(std::move(rows), kind, importChanges_, std::move(onSent));
     co_await store->refresh();
     if (!page)
         co_return;

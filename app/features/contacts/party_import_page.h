@@ -19,6 +19,8 @@ class PageHeader;
 class StatusBadge;
 class Tr;
 
+class ChangeIntents;
+
 namespace contacts {
 
 // The Import contacts section: the paste box with its kind switch and actions on the left, the
@@ -70,6 +72,7 @@ private:
 
     std::shared_ptr<DemoStore> store_;
     ContactImportModel model_;
+    std::shared_ptr<ChangeIntents> importChanges_;
 
     PageHeader* header_ = nullptr;
     AppPanel* sourcePanel_ = nullptr;

@@ -7,7 +7,9 @@
 #include "features/defaulters/severity_picker.h"
 #include "i18n/i18n.h"
 #include "platform/services.h"
+#include "state/change_intent.h"
 #include "state/demo_store.h"
+#include "state/quiet_reload.h"
 #include "ui/tokens/format.h"
 
 #include <cmath>
@@ -35,7 +37,8 @@ std::optional<QString> declareDaysValid(const QString& text)
 }
 
 DeclareDraft::DeclareDraft(std::shared_ptr<DemoStore> store, std::optional<QString> partyId, QObject* parent)
-    : QObject(parent), store_(std::move(store)), reason_(declareReasons().first())
+    : QObject(parent), store_(std::move(store)), reason_(declareReasons().first()),
+      evidenceChange_(std::make_shared<ChangeIntent>())
 {
     if (partyId)
         choose(*partyId);
@@ -208,11 +211,16 @@ QCoro::Task<DefaulterPtr> DeclareDraft::submit()
     saved_ = report;
 
     if (!evidence_.isEmpty()) {
-        MultipartOptions options{.field = QStringLiteral("evidence")};
+        // The same files for the same report, pressed again after a lost answer, are the same upload.
+        QJsonObject input = uploadInput(evidence_);
+        input.insert(QStringLiteral("report"), report->id);
+        evidenceChange_->press(input);
+        const ChangeIntent::Send send = evidenceChange_->send(QJsonObject());
+        MultipartOptions options{.tags = send.tags, .field = QStringLiteral("evidence")};
         auto uploading = ApiClient::instance().multipart(recordPath(QStringLiteral("/defaulters"), report->id,
                                                                     QStringLiteral("evidence")),
                                                          evidence_, options);
-        co_await std::move(uploading);
+        co_await awaitIntentChange(store, evidenceChange_, std::move(uploading));
         evidence_.clear();
         notify();
         auto reload = store->refresh();

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class ChangeIntent;
 class DemoStore;
 
 namespace defaulters {
@@ -109,6 +110,8 @@ private:
     QString reason_;
     QList<ApiUpload> evidence_;
     DefaulterPtr saved_;
+    // The evidence upload of the last press, kept while its answer is unknown.
+    std::shared_ptr<ChangeIntent> evidenceChange_;
     bool confirmed_ = false;
     bool disposed_ = false;
 };

@@ -11,9 +11,11 @@
 #include "i18n/i18n.h"
 #include "platform/file_picker.h"
 #include "platform/services.h"
+#include "state/change_intent.h"
 #include "state/defaulter_actions.h"
 #include "state/defaulter_meta.h"
 #include "state/demo_store.h"
+#include "state/quiet_reload.h"
 #include "ui/app_button.h"
 #include "ui/dialog.h"
 #include "ui/overlay_route.h"
@@ -83,15 +85,21 @@ void DefaulterDetailBody::attach()
         return;
     }
     const UiGuard<DefaulterDetailBody> self(this);
-    std::function<QCoro::Task<>()> work = [self, store = store_, id = found->id]() -> QCoro::Task<> {
+    std::function<QCoro::Task<>()> work = [self, store = store_, id = found->id,
+                                           intent = evidenceChange_]() -> QCoro::Task<> {
         auto picking = platform::filePicker().pick(evidencePickRequest());
         const QList<platform::PickedFile> files = co_await std::move(picking);
         if (files.isEmpty() || !self)
             co_return;
-        const platform::PickedFile& file = files.first();
-        auto uploading = ApiClient::instance().multipart(evidencePath(id), {readEvidenceFile(file)},
-                                                          MultipartOptions{.field = QStringLiteral("evidence")});
-        co_await std::move(uploading);
+        const QList<ApiUpload> uploads{readEvidenceFile(files.first())};
+        // The same file picked again after a lost answer is the same upload.
+        QJsonObject input = uploadInput(uploads);
+        input.insert(QStringLiteral("report"), id);
+        intent->press(input);
+        const ChangeIntent::Send send = intent->send(QJsonObject());
+        auto uploading = ApiClient::instance().multipart(evidencePath(id), uploads,
+                                                          MultipartOptions{.tags = send.tags, .field = QStringLiteral("evidence")});
+        co_await awaitIntentChange(store, intent, std::move(uploading));
         auto reloading = store->refresh();
         co_await std::move(reloading);
     };

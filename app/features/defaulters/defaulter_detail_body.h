@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/defaulters/defaulters_page.h"
+#include "state/change_intent.h"
 #include "state/records.h"
 
 #include <QPointer>
@@ -83,6 +84,8 @@ private:
     QVBoxLayout* column_;
     QWidget* content_ = nullptr;
     bool rebuildQueued_ = false;
+    // The evidence upload of the last press, kept while its answer is unknown.
+    std::shared_ptr<ChangeIntent> evidenceChange_ = std::make_shared<ChangeIntent>();
 };
 
 }  // namespace defaulters

@@ -9,6 +9,7 @@
 #include "i18n/i18n.h"
 #include "platform/url_launcher.h"
 #include "state/account_store.h"
+#include "state/change_intent.h"
 #include "ui/app_button.h"
 #include "ui/app_card.h"
 #include "ui/dialog.h"
@@ -99,7 +100,8 @@ QCoro::Task<> openUrl(QString url)
 
 }  // namespace
 
-TicketDetail::TicketDetail(TicketPtr ticket, QWidget* parent) : QWidget(parent), ticket_(std::move(ticket))
+TicketDetail::TicketDetail(TicketPtr ticket, QWidget* parent)
+    : QWidget(parent), ticket_(std::move(ticket)), replyChange_(std::make_shared<ChangeIntent>())
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -261,7 +263,9 @@ void TicketDetail::sendReply()
     options.notice = error_;
     options.onSuccess = [this] { reply_->setText(QString()); };
     QCoro::connect(runUiAction(
-                       this, [ticket = ticket_, message] { return AccountStore::instanceHandle()->replyToTicket(ticket, message); },
+                       this, [ticket = ticket_, message, intent = replyChange_] {
+                           return AccountStore::instanceHandle()->replyToTicket(ticket, message, intent);
+                       },
                        std::move(options)),
                    this, [this] { setBusy(false); });
 }

@@ -4,6 +4,10 @@
 
 #include <QWidget>
 
+#include <memory>
+
+class ChangeIntent;
+
 class AppButton;
 class AppTextField;
 class InlineBanner;
@@ -42,6 +46,8 @@ private:
     void showError(const QString& message);
 
     TicketPtr ticket_;
+    // The reply being sent: pressed again after its answer was lost, it is the same reply.
+    std::shared_ptr<ChangeIntent> replyChange_;
     bool busy_ = false;
     StatusBadge* status_;
     QLabel* category_;

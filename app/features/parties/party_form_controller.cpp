@@ -320,15 +320,14 @@ QCoro::Task<PartyPtr> PartyFormController::runSubmit(std::shared_ptr<PartyFormCo
         if (self->photo_) {
             const QString collection =
                 party->kind == PartyKind::supplier ? QStringLiteral("/suppliers") : QStringLiteral("/customers");
-            MultipartOptions options;
-            options.field = QStringLiteral("avatar");
-            options.fields = {{QStringLiteral("name"), party->name}, {QStringLiteral("phone"), party->phone}};
-            options.method = QStringLiteral("PUT");
             self->photoChange_->press(QJsonObject{{QStringLiteral("party"), party->id},
                                                   {QStringLiteral("file"), self->photo_->fileName},
                                                   {QStringLiteral("bytes"), QString::number(self->photo_->bytes.size())}});
             // Made from the version the party's save answered with: the two never conflict.
-            options.tags = self->photoChange_->send(QJsonObject(), recordVersion(party->raw)).tags;
+            MultipartOptions options{.tags = self->photoChange_->send(QJsonObject(), recordVersion(party->raw)).tags};
+            options.field = QStringLiteral("avatar");
+            options.fields = {{QStringLiteral("name"), party->name}, {QStringLiteral("phone"), party->phone}};
+            options.method = QStringLiteral("PUT");
             // Named values: g++ 12 destroys a braced temporary inside a co_await expression twice.
             QList<ApiUpload> files{*self->photo_};
             auto upload = ApiClient::instance().multipart(recordPath(collection, party->id), std::move(files),

@@ -298,6 +298,7 @@ QCoro::Task<> ScheduleBody::submitWork(UiGuard<ScheduleBody> body, std::shared_p
     }
 
     const PartyPtr party = body->party_;
+    const std::shared_ptr<ChangeIntent> reminderIntent = body->reminderChange_;
     const QString note = body->note_->text().trimmed();
     const QString amountText = body->amount_->text().trimmed();
     const QDate day = body->date_;
@@ -320,7 +321,7 @@ QCoro::Task<> ScheduleBody::submitWork(UiGuard<ScheduleBody> body, std::shared_p
             auto updating = ReminderService::update(store, saved, std::move(fields));
             co_await std::move(updating);
         } else {
-            auto creating = ReminderService::create(store, std::move(fields), note);
+            auto creating = ReminderService::create(store, std::move(fields), note, reminderIntent);
             const ReminderPtr created = co_await std::move(creating);
             if (body)
                 body->savedReminder_ = created;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/payments/payments.h"
+#include "state/change_intent.h"
 #include "state/records.h"
 #include "ui/choice_chips.h"
 #include "ui/dropdown.h"
@@ -85,6 +86,8 @@ private:
     std::optional<QString> errorText_;
     ReminderPtr savedReminder_;
     PaymentPtr savedPayment_;
+    // The reminder's create: pressed again after its answer was lost, it goes under the same key.
+    std::shared_ptr<ChangeIntent> reminderChange_ = std::make_shared<ChangeIntent>();
 
     FormScope* form_;
     PartyCard* partyCard_;

@@ -111,14 +111,13 @@ QCoro::Task<> ProductDraft::save(std::shared_ptr<ProductDraft> draft)
     if (!draft->photo_)
         co_return;
     try {
-        MultipartOptions options;
-        options.field = QStringLiteral("image");
-        options.method = QStringLiteral("PUT");
         draft->photoChange_->press(QJsonObject{{QStringLiteral("product"), product->id},
                                                {QStringLiteral("file"), draft->photo_->fileName},
                                                {QStringLiteral("bytes"), QString::number(draft->photo_->bytes.size())}});
         // Made from the version the product's save answered with: the two never conflict.
-        options.tags = draft->photoChange_->send(QJsonObject(), draft->version_).tags;
+        MultipartOptions options{.tags = draft->photoChange_->send(QJsonObject(), draft->version_).tags};
+        options.field = QStringLiteral("image");
+        options.method = QStringLiteral("PUT");
         // Named values: g++ 12 destroys a braced temporary inside a co_await expression twice.
         QList<ApiUpload> files{*draft->photo_};
         const QString collection = QStringLiteral("/products");

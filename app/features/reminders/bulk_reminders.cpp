@@ -5,6 +5,7 @@
 #include "i18n/i18n.h"
 #include "i18n/plural.h"
 #include "platform/services.h"
+#include "state/change_intent.h"
 #include "state/demo_store.h"
 #include "state/reminder_meta.h"
 #include "state/reminder_service.h"
@@ -144,7 +145,16 @@ QString bulkSummaryText(const BulkOutcome& outcome)
                    QStringLiteral("%1 WhatsApp reminders were sent to overdue customers."));
 }
 
-QCoro::Task<BulkOutcome> sendBulkReminders(std::shared_ptr<DemoStore> store, QList<DefaulterPtr> reports)
+std::shared_ptr<ChangeIntents> bulkReminderChanges()
+{
+    // The sheet closes with its summary whatever came of each reminder, so the next press is made
+    // in a new sheet: the changes outlive it.
+    static const auto changes = std::make_shared<ChangeIntents>();
+    return changes;
+}
+
+QCoro::Task<BulkOutcome> sendBulkReminders(std::shared_ptr<DemoStore> store, QList<DefaulterPtr> reports,
+                                           std::shared_ptr<ChangeIntents> changes)
 {
     BulkOutcome outcome;
     for (const DefaulterPtr& report : reports) {
@@ -163,7 +173,12 @@ QCoro::Task<BulkOutcome> sendBulkReminders(std::shared_ptr<DemoStore> store, QLi
             fields.title = QStringLiteral("Payment Reminder");
             fields.amount = report->dueAmount;
             fields.type = ReminderType::whatsapp;
-            auto creating = ReminderService::create(store, std::move(fields));
+            // The same reminder pressed again is the same change, whatever the time of the press.
+            const std::shared_ptr<ChangeIntent> intent = changes->of(report->id);
+            QJsonObject input = newReminderBody(*store, fields);
+            input.remove(QStringLiteral("scheduledAt"));
+            intent->press(input);
+            auto creating = ReminderService::create(store, std::move(fields), QString(), intent);
             const ReminderPtr created = co_await std::move(creating);
             auto sending = ReminderService::send(store, created);
             delivered = co_await std::move(sending);
@@ -353,7 +368,7 @@ QCoro::Task<> BulkReminderBody::sendWork(QPointer<BulkReminderBody> body, std::s
                                          QPointer<QWidget> opener, OpenSectionSlug openSectionSlug,
                                          QList<DefaulterPtr> selection)
 {
-    auto sending = sendBulkReminders(store, std::move(selection));
+    auto sending = sendBulkReminders(store, std::move(selection), bulkReminderChanges());
     const BulkOutcome outcome = co_await std::move(sending);
     // A sheet closed meanwhile is neither closed again nor followed by a summary.
     if (!body || !inOpenOverlay(body))

@@ -13,6 +13,7 @@
 #include <memory>
 
 class AppButton;
+class ChangeIntents;
 class AppCard;
 class AppPanel;
 class DemoStore;
@@ -42,7 +43,12 @@ QString bulkSummaryText(const BulkOutcome& outcome);
 // Creates and sends one WhatsApp payment reminder per report, strictly one after another; a
 // report whose party is gone, a refused creation and a failed send each count one failure and
 // never stop the loop.
-QCoro::Task<BulkOutcome> sendBulkReminders(std::shared_ptr<DemoStore> store, QList<DefaulterPtr> reports);
+// `changes`: a change per report, so that a reminder pressed again after its answer was lost goes
+// under the key it had.
+QCoro::Task<BulkOutcome> sendBulkReminders(std::shared_ptr<DemoStore> store, QList<DefaulterPtr> reports,
+                                           std::shared_ptr<ChangeIntents> changes);
+// The bulk sheet's changes, kept for the next sheet.
+std::shared_ptr<ChangeIntents> bulkReminderChanges();
 
 // The bulk sheet's body: the groups, the recipients with their ticks, and the send button.
 class BulkReminderBody : public QWidget {

@@ -362,21 +362,22 @@ QCoro::Task<> ReminderFormBody::save()
     if (!valid || !party_)
         co_return;
     const UiGuard<ReminderFormBody> self(this);
-    auto action = runUiAction(this, [self, store = store_, existing = existing_, fields = fields()] {
-        return saveWork(self, store, existing, fields);
+    auto action = runUiAction(this, [self, store = store_, existing = existing_, fields = fields(), intent = createChange_] {
+        return saveWork(self, store, existing, fields, intent);
     });
     co_await std::move(action);
 }
 
 QCoro::Task<> ReminderFormBody::saveWork(UiGuard<ReminderFormBody> body, std::shared_ptr<DemoStore> store,
-                                         ReminderPtr existing, ReminderFields fields)
+                                         ReminderPtr existing, ReminderFields fields,
+                                         std::shared_ptr<ChangeIntent> intent)
 {
     if (existing) {
         auto updating = ReminderService::update(store, existing, std::move(fields));
         co_await std::move(updating);
     } else {
         const QString note = fields.note.value_or(QString());
-        auto creating = ReminderService::create(store, std::move(fields), note);
+        auto creating = ReminderService::create(store, std::move(fields), note, std::move(intent));
         co_await std::move(creating);
     }
     if (!body || !inOpenOverlay(body.get()))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "state/change_intent.h"
 #include "state/records.h"
 #include "state/reminder_meta.h"
 #include "state/reminder_service.h"
@@ -87,10 +88,13 @@ private:
     static QCoro::Task<> pickParty(UiGuard<ReminderFormBody> body, std::shared_ptr<DemoStore> store);
     static QCoro::Task<> pickTime(UiGuard<ReminderFormBody> body);
     static QCoro::Task<> saveWork(UiGuard<ReminderFormBody> body, std::shared_ptr<DemoStore> store,
-                                  ReminderPtr existing, ReminderFields fields);
+                                  ReminderPtr existing, ReminderFields fields,
+                                  std::shared_ptr<ChangeIntent> intent);
 
     std::shared_ptr<DemoStore> store_;
     ReminderPtr existing_;
+    // The new reminder's create: pressed again after its answer was lost, it goes under the same key.
+    std::shared_ptr<ChangeIntent> createChange_ = std::make_shared<ChangeIntent>();
     PartyPtr party_;
     ReminderType type_ = ReminderType::payment;
     ReminderChannel channel_ = ReminderChannel::whatsapp;

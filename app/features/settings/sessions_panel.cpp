@@ -199,7 +199,9 @@ QCoro::Task<> SessionsPanel::revokeSessions(UiGuard<SessionsPanel> panel, std::o
     try {
         for (const QJsonObject& target : targets) {
             const QString path = recordPath(kSessions, json_text::textOr(target.value(QLatin1String("id"))));
-            co_await ApiClient::instance().request(QStringLiteral("DELETE"), path);
+            auto ending = ApiClient::instance().request(QStringLiteral("DELETE"), path, std::nullopt, std::nullopt,
+                                                        ChangeTags::none());
+            co_await std::move(ending);
         }
     } catch (const std::exception& error) {
         if (panel) {

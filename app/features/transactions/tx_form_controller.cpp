@@ -352,13 +352,12 @@ QCoro::Task<bool> TxFormController::runSubmit(std::shared_ptr<TxFormController> 
         // failure sends the attachments already stored and uploads only what is left.
         while (!self->pendingUploads_.isEmpty()) {
             const ApiUpload& file = self->pendingUploads_.first();
-            MultipartOptions options;
-            options.field = QStringLiteral("attachment");
-            options.method = QStringLiteral("PUT");
             self->uploadChange_->press(QJsonObject{{QStringLiteral("entry"), entry->id},
                                                    {QStringLiteral("file"), file.fileName},
                                                    {QStringLiteral("bytes"), QString::number(file.bytes.size())}});
-            options.tags = self->uploadChange_->send(QJsonObject(), recordVersion(entry->raw)).tags;
+            MultipartOptions options{.tags = self->uploadChange_->send(QJsonObject(), recordVersion(entry->raw)).tags};
+            options.field = QStringLiteral("attachment");
+            options.method = QStringLiteral("PUT");
             QList<ApiUpload> files{file};
             const QString collection = QStringLiteral("/transactions");
             auto upload = ApiClient::instance().multipart(recordPath(collection, entry->id), std::move(files),

@@ -3,6 +3,7 @@
 #include "contacts_fixture.h"
 
 #include "api/api_exception.h"
+#include "state/change_intent.h"
 
 namespace state_test {
 namespace {
@@ -52,7 +53,8 @@ TEST_F(ContactImportTest, SendsFiveHundredAtATimeInOrderAndSumsTheAnswers)
     refuseEverySecondRow();
     QList<int> progress;
     const contacts::ImportOutcome outcome = runSync(
-        contacts::sendContacts(manyCandidates(1200), PartyKind::customer, [&](int sent) { progress.append(sent); }));
+        contacts::sendContacts(manyCandidates(1200), PartyKind::customer, std::make_shared<ChangeIntents>(),
+                               [&](int sent) { progress.append(sent); }));
 
     const QList<QJsonArray> sent = sentItems();
     ASSERT_EQ(sent.size(), 3);
@@ -77,7 +79,7 @@ TEST_F(ContactImportTest, AFailedChunkStopsTheChunksAfterIt)
                        FakeResponse::ok(QJsonObject{{"summary", QJsonObject{{"created", 200}}}})});
     QList<int> progress;
     try {
-        runSync(contacts::sendContacts(manyCandidates(1200), PartyKind::customer,
+        runSync(contacts::sendContacts(manyCandidates(1200), PartyKind::customer, std::make_shared<ChangeIntents>(),
                                        [&](int sent) { progress.append(sent); }));
         ADD_FAILURE() << "the import did not fail";
     } catch (const ApiException& failure) {

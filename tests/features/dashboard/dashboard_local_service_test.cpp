@@ -57,10 +57,11 @@ protected:
     std::unique_ptr<ApiClient> secondDevice()
     {
         auto other = newClient(std::make_shared<testing_support::MemorySecureStorage>());
-        runSync(other->post(QStringLiteral("/auth/send-otp"), QJsonObject{{"phone", phone}, {"purpose", "login"}}));
+        runSync(other->post(QStringLiteral("/auth/send-otp"), QJsonObject{{"phone", phone}, {"purpose", "login"}}, ChangeTags::none()));
         const QJsonValue tokens = runSync(other->post(
             QStringLiteral("/auth/verify-otp"),
-            QJsonObject{{"phone", phone}, {"otp", testCode}, {"purpose", "login"}, {"platform", "android"}, {"deviceName", "Counter phone"}}));
+            QJsonObject{{"phone", phone}, {"otp", testCode}, {"purpose", "login"}, {"platform", "android"}, {"deviceName", "Counter phone"}},
+            ChangeTags::none()));
         runSync(other->saveTokens(tokens.toObject()));
         return other;
     }
@@ -100,7 +101,8 @@ TEST_F(DashboardOnLocalService, APaymentFromAnotherDeviceArrivesAsANoticeAndOnTh
                                     {"amount", 250},
                                     {"type", "received"},
                                     {"paymentMode", "cash"},
-                                    {"status", "completed"}}));
+                                    {"status", "completed"}},
+                        ChangeTags::newKey()));
 
     // The stream's event reloads the notices.
     ASSERT_TRUE(spinUntil([&] { return center->unreadCount() == unreadBefore + 1; }, 10s));

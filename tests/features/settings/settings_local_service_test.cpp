@@ -71,13 +71,14 @@ protected:
     std::unique_ptr<ApiClient> secondDevice()
     {
         auto other = newClient(std::make_shared<testing_support::MemorySecureStorage>());
-        runSync(other->post(QStringLiteral("/auth/send-otp"), QJsonObject{{"phone", kPhone}, {"purpose", "login"}}));
+        runSync(other->post(QStringLiteral("/auth/send-otp"), QJsonObject{{"phone", kPhone}, {"purpose", "login"}}, ChangeTags::none()));
         const QJsonValue tokens = runSync(other->post(QStringLiteral("/auth/verify-otp"),
                                                       QJsonObject{{"phone", kPhone},
                                                                   {"otp", testCode},
                                                                   {"purpose", "login"},
                                                                   {"platform", "android"},
-                                                                  {"deviceName", "Asha's phone"}}));
+                                                                  {"deviceName", "Asha's phone"}},
+                                                      ChangeTags::none()));
         runSync(other->saveTokens(tokens.toObject()));
         return other;
     }

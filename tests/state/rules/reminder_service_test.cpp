@@ -1,5 +1,6 @@
 #include "rules_fixture.h"
 #include "core/detached_task.h"
+#include "state/change_intent.h"
 #include "state/reminder_service.h"
 
 namespace {
@@ -45,7 +46,7 @@ TEST_F(ReminderServiceTest, CreateSendsTheBodyAndKeepsTheSavedRecord)
 {
     serve("POST", "/reminders", FakeResponse::ok(QJsonObject{{"reminder", QJsonObject{{"_id", rid(1)}, {"type", "follow_up"}}}}));
     const int before = notifications;
-    const ReminderPtr created = runSync(ReminderService::create(store, fields(), QStringLiteral("my note")));
+    const ReminderPtr created = runSync(ReminderService::create(store, fields(), QStringLiteral("my note"), std::make_shared<ChangeIntent>()));
 
     EXPECT_EQ(lastBody("/reminders"), obj(R"({
         "title": "Follow up", "message": "Please pay", "type": "follow_up", "channel": "sms",
@@ -69,7 +70,7 @@ TEST_F(ReminderServiceTest, CreateSendsTheBodyAndKeepsTheSavedRecord)
     serve("POST", "/reminders", FakeResponse::ok(QJsonObject{{"reminder", QJsonObject{{"_id", rid(2)}}}}));
     ReminderFields recurring = fields();
     recurring.isRecurring = true;
-    const ReminderPtr listed = runSync(ReminderService::create(store, recurring));
+    const ReminderPtr listed = runSync(ReminderService::create(store, recurring, QString(), std::make_shared<ChangeIntent>()));
     EXPECT_EQ(lastBody("/reminders").value("recurringInterval"), QStringLiteral("weekly"));
     EXPECT_EQ(listed, store->reminders().first());
     EXPECT_EQ(listed->message, QStringLiteral("from the service"));
@@ -80,7 +81,7 @@ TEST_F(ReminderServiceTest, CreateRefusals)
 {
     ReminderFields unknown = fields();
     unknown.partyId = QStringLiteral("gone");
-    EXPECT_EQ(stateMessage([&] { runSync(ReminderService::create(store, unknown)); }),
+    EXPECT_EQ(stateMessage([&] { runSync(ReminderService::create(store, unknown, QString(), std::make_shared<ChangeIntent>())); }),
               QStringLiteral("The selected account is no longer available."));
     EXPECT_EQ(stateMessage([&] { runSync(ReminderService::update(store, saved(rid(4)), unknown)); }),
               QStringLiteral("The selected account is no longer available."));
@@ -88,7 +89,7 @@ TEST_F(ReminderServiceTest, CreateRefusals)
     EXPECT_TRUE(changesTo("/reminders/" + rid(4)).isEmpty());
 
     serve("POST", "/reminders", FakeResponse::ok(obj(R"({"reminder": {"title": "Follow up"}})")));
-    EXPECT_EQ(stateMessage([&] { runSync(ReminderService::create(store, fields())); }),
+    EXPECT_EQ(stateMessage([&] { runSync(ReminderService::create(store, fields(), QString(), std::make_shared<ChangeIntent>())); }),
               QStringLiteral("The server returned an incomplete saved record. Refresh before retrying."));
     EXPECT_TRUE(store->reminders().isEmpty());
 
@@ -96,7 +97,7 @@ TEST_F(ReminderServiceTest, CreateRefusals)
         runDetached(client->clearSession(), QStringLiteral("test sign-out"));
         return FakeResponse::ok(QJsonObject{{"reminder", QJsonObject{{"_id", rid(3)}}}});
     });
-    EXPECT_EQ(stateMessage([&] { runSync(ReminderService::create(store, fields())); }),
+    EXPECT_EQ(stateMessage([&] { runSync(ReminderService::create(store, fields(), QString(), std::make_shared<ChangeIntent>())); }),
               QStringLiteral("The signed-in account changed."));
     EXPECT_TRUE(store->reminders().isEmpty());
 }
@@ -136,7 +137,7 @@ TEST_F(ReminderServiceTest, TheNoteIsSentOnlyWhenSetAndReadBack)
     withNote.note = QStringLiteral("Call before noon");
     serve("POST", "/reminders", FakeResponse::ok(QJsonObject{
                                     {"reminder", QJsonObject{{"_id", rid(7)}, {"note", "Call before noon"}}}}));
-    const ReminderPtr created = runSync(ReminderService::create(store, withNote));
+    const ReminderPtr created = runSync(ReminderService::create(store, withNote, QString(), std::make_shared<ChangeIntent>()));
     EXPECT_EQ(lastBody("/reminders").value("note"), QStringLiteral("Call before noon"));
     EXPECT_EQ(ReminderService::metaFor(*created).note, QStringLiteral("Call before noon"));
 
