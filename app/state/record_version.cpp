@@ -28,12 +28,11 @@ bool versionConflict(const std::exception_ptr& failure)
     } catch (const RecordChanged&) {
         return true;
     } catch (const ApiException& error) {
-        if (error.status() == 412)
-            return true;
-        // Other 409s name their own reason (a number or barcode already used): that text stays.
+        // Any other 409 names its own reason (a number already used, a payment's own entry), and a
+        // codeless one may too: the service's text stays.
         const QString code = error.code().value_or(QString());
-        return error.status() == 409
-            && (code.isEmpty() || code == QLatin1String("VERSION_CHANGED") || code == QLatin1String("CONFLICT"));
+        const bool named = code == QLatin1String("VERSION_CHANGED") || code == QLatin1String("CONFLICT");
+        return (error.status() == 412 && (named || code.isEmpty())) || (error.status() == 409 && named);
     } catch (...) {
         return false;
     }

@@ -14,8 +14,8 @@ QString recordVersion(const RecordJson& raw);
 // `raw` with its version replaced by `version`.
 RecordJson withVersion(const RecordJson& raw, const QString& version);
 
-// An update refused because the record changed elsewhere since it was read (412, or 409 without a
-// reason of its own).
+// An update refused because the record changed elsewhere since it was read: a 409 or 412 coded
+// VERSION_CHANGED or CONFLICT, or a 412 without a code.
 bool versionConflict(const std::exception_ptr& failure);
 
 // An update refused as a version conflict, after the store reloaded what the service holds.

@@ -368,6 +368,10 @@ void InvoiceEditorPage::refreshPayment()
         return;
     status_->setHelper(trText(state_.statusLocked() ? trKey(QStringLiteral("Follows payments received"))
                                                     : trKey(QStringLiteral("Becomes Paid / Partial when money is received"))));
+    // A saved bill's payments are the store's: one recorded elsewhere shows after the reload.
+    if (state_.isEdit())
+        received_->setText(formatMoney(state_.existingReceived(), true));
+    paymentMode_->setEnabled(!state_.paymentLocked());
     paymentMode_->setValue(state_.paymentMode);
 
     const DemoBill doc = state_.snapshot();

@@ -21,6 +21,7 @@
 #include "ui/overlay_route.h"
 #include "ui/table/app_table.h"
 #include "ui/table/table_view.h"
+#include "ui/tokens/format.h"
 
 #include <QDir>
 #include <QLabel>
@@ -209,6 +210,12 @@ TEST_F(EditorOnLocalService, APaymentRecordedElsewhereWhileTheBillIsEditedSurviv
         << testing_support::toastLines().join('|').toStdString();
     EXPECT_FALSE(done);
     EXPECT_EQ(editor->state().notesText, QStringLiteral("Typed on this device"));
+    // The page the user is asked to check shows what the other device recorded.
+    const Money receivedNow = receivedBefore + Money::fromPaise(10000);
+    EXPECT_EQ(editor->findChild<AppTextField*>(QStringLiteral("received"))->text(), formatMoney(receivedNow, true));
+    const Money due = std::max(Money(), editor->state().snapshot().total() - receivedNow);
+    EXPECT_EQ(editor->findChild<QLabel*>(QStringLiteral("balanceAfterSaving"))->text(),
+              QStringLiteral("Balance due after saving: %1").arg(formatMoney(due, true)));
 
     editor->primaryButton()->activate();
     ASSERT_TRUE(spinUntil([&] { return done; }, 20s)) << testing_support::toastLines().join('|').toStdString();
