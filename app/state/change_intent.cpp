@@ -11,6 +11,7 @@ bool ChangeIntent::press(const QJsonObject& input)
     resumed_ = resends(input);
     if (!resumed_) {
         input_ = input;
+        before_ = QJsonValue();
         kept_.reset();
         lost_ = false;
     }
@@ -36,6 +37,7 @@ void ChangeIntent::finish(const std::exception_ptr& failure)
     if (!lost_) {
         kept_.reset();
         input_ = QJsonObject();
+        before_ = QJsonValue();
     }
 }
 

@@ -38,6 +38,11 @@ public:
     bool resends(const QJsonObject& input) const { return (lost_ || sending_) && kept_ && input == input_; }
     // Whether a change was sent and its answer lost.
     bool lost() const { return lost_; }
+    // What the screen noted of the record when the change was first pressed (the stock before a
+    // movement), kept with the change while its answer is unknown: a resend finds by it whether
+    // the reloaded record holds the change already.
+    void setBefore(const QJsonValue& value) { before_ = value; }
+    const QJsonValue& before() const { return before_; }
     // The version the change being sent was made from; empty when it names none.
     QString sentVersion() const { return kept_ ? kept_->tags.ifMatch : QString(); }
 
@@ -53,6 +58,7 @@ private:
     bool lost_ = false;
     bool sending_ = false;
     QJsonObject input_;
+    QJsonValue before_;
     std::optional<Send> kept_;
 };
 

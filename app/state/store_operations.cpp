@@ -343,7 +343,17 @@ QCoro::Task<bool> DemoStore::adjustProductStock(StockAdjustment adjustment, std:
     input.insert(QStringLiteral("product"), id);
     const bool resumed = intent->press(input);
     const ProductPtr product = productFor(id);
-    if (!product || adjustment.quantity <= 0 || (!resumed && !adjustment.add && adjustment.quantity > product->stock))
+    if (!resumed && product)
+        intent->setBefore(double(product->stock));
+    // The movement whose answer was lost may be in the reloaded stock already: a service that
+    // keeps no keys would move it twice. Otherwise the checks hold as for any press.
+    const qint64 movement = adjustment.add ? adjustment.quantity : -adjustment.quantity;
+    if (resumed && intent->lost() && product && intent->before().isDouble()
+        && product->stock == qint64(intent->before().toDouble()) + movement) {
+        intent->finish(nullptr);
+        co_return true;
+    }
+    if (!product || adjustment.quantity <= 0 || (!adjustment.add && adjustment.quantity > product->stock))
         co_return false;
     auto change = mutate([self, id, body, intent] { return self->stockAction(id, body, intent); });
     co_await std::move(change);

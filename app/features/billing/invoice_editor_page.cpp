@@ -285,6 +285,10 @@ QCoro::Task<> InvoiceEditorPage::runSave(bool asDraft)
     touch();
     if (start.toast)
         AppToast::error(this, start.toast->shown());
+    if (start.outcome == SaveStart::Outcome::saved) {
+        closeOverlay(this, EditorOutcome{start.document, nullptr});
+        co_return;
+    }
     if (start.outcome != SaveStart::Outcome::ready)
         co_return;
 

@@ -135,13 +135,28 @@ std::optional<Message> InvoiceEditorPageState::numberError() const
 {
     if (numberText.trimmed().isEmpty())
         return Message{trKey(QStringLiteral("Enter a number"))};
-    const std::optional<QString> own = existing_ ? std::optional<QString>(existing_->id) : std::nullopt;
-    // The document holding it may be this form's own save whose answer was lost (the service
-    // still refuses a number another document holds).
-    const bool ownLostSave = change_->lost() && numberText.trimmed() == sentNumber_;
-    if (!ownLostSave && BillingStore::docNumberTaken(*store_, numberText, own))
+    // The document holding it may be this form's own save whose answer was lost.
+    const BillPtr sent = sentDocumentIn();
+    const std::optional<QString> own =
+        existing_ ? std::optional<QString>(existing_->id) : sent ? std::optional<QString>(sent->id) : std::nullopt;
+    if (BillingStore::docNumberTaken(*store_, numberText, own))
         return Message{trKey(QStringLiteral("Number already used"))};
     return std::nullopt;
+}
+
+BillPtr InvoiceEditorPageState::sentDocumentIn() const
+{
+    if (existing_ || !change_->lost() || numberText.trimmed() != sentNumber_)
+        return nullptr;
+    for (const BillPtr& bill : store_->bills()) {
+        if (bill->isEstimate != isEstimate_ || bill->number.compare(sentNumber_, Qt::CaseInsensitive) != 0)
+            continue;
+        const bool sameParty = customerId ? bill->partyId == *customerId
+                                          : bill->partyId.isEmpty() && bill->partyName.trimmed() == customerName.trimmed();
+        if (sameParty)
+            return bill;
+    }
+    return nullptr;
 }
 
 void InvoiceEditorPageState::chooseCustomer(const CustomerChoice& choice)

@@ -44,10 +44,11 @@ RoundOffApply applyRoundOff(bool enabled, bool manual, const QString& text);
 
 // Where a save attempt stands after its checks.
 struct SaveStart {
-    enum class Outcome { ignored, refused, ready };
+    // saved: the press found its document, whose answer was lost, in the reloaded list.
+    enum class Outcome { ignored, refused, ready, saved };
     Outcome outcome = Outcome::ignored;
     std::optional<Message> toast;  // an error toast to show
-    BillPtr document;              // ready: the document to hand to the store
+    BillPtr document;              // ready: the document to hand to the store; saved: the one found
 };
 
 // The whole state of the invoice editor: what the form holds and every rule between its fields.
@@ -171,6 +172,9 @@ public:
     void adoptVersion(const QString& version);
     // The form's change: a press after a lost answer sends the same one again.
     const std::shared_ptr<ChangeIntent>& change() const { return change_; }
+    // The new document whose answer was lost, found in the reloaded list by its number and party
+    // (a service that keeps no keys would make it a second time); null when not found.
+    BillPtr sentDocumentIn() const;
 
     // Something worth asking about before the page closes.
     bool hasContent() const;

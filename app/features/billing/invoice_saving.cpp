@@ -162,6 +162,15 @@ SaveStart InvoiceEditorPageState::beginSave(bool asDraft)
     // lost answer is the same change.
     QJsonObject input = billBody(*doc);
     input.remove(QStringLiteral("payments"));
+    // Pressed again as it was first sent, after its answer was lost: found in the reloaded list,
+    // it is saved, and nothing is sent.
+    if (change_->lost() && change_->resends(input)) {
+        if (const BillPtr sent = sentDocumentIn()) {
+            saving = false;
+            change_->finish(nullptr);
+            return {SaveStart::Outcome::saved, std::nullopt, sent};
+        }
+    }
     change_->press(input);
     sentNumber_ = doc->number;
     return {SaveStart::Outcome::ready, std::nullopt, doc};

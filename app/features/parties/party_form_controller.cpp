@@ -159,13 +159,27 @@ PartyPtr PartyFormController::duplicate() const
     // The party this form saved is the one being edited too: a retry must not find itself.
     const QString editedId = existing_ ? existing_->id : QString();
     const QString savedId = saved_ && json::isRemoteId(saved_->id) ? saved_->id : QString();
+    // A new party whose answer was lost may stand in the reloaded list: that one is this form's own.
+    const PartyPtr own = !existing_ && partyChange_->lost() ? sentPartyIn() : nullptr;
     for (const PartyPtr& party : store_->parties()) {
-        if (party->kind != kind_)
+        if (party->kind != kind_ || party == own)
             continue;
         if ((!editedId.isEmpty() && party->id == editedId) || (!savedId.isEmpty() && party->id == savedId))
             continue;
         const QString digits = lastTenDigits(party->phone);
         if (digits.size() == 10 && digits == typed)
+            return party;
+    }
+    return nullptr;
+}
+
+PartyPtr PartyFormController::sentPartyIn() const
+{
+    const QString name = fields_.name.trimmed();
+    const QString phone = fields_.phone.trimmed();
+    for (const PartyPtr& party : store_->parties()) {
+        if (party->kind == kind_ && json::isRemoteId(party->id) && party->name.trimmed() == name
+            && lastTenDigits(party->phone) == phone)
             return party;
     }
     return nullptr;
@@ -301,22 +315,27 @@ QCoro::Task<PartyPtr> PartyFormController::runSubmit(std::shared_ptr<PartyFormCo
 {
     if (self->saving_)
         co_return PartyPtr();
-    // The same fields as a new party whose answer was lost: the reload may hold it already, with
-    // the typed phone, so it is sent again as it was without the checks against the list.
+    // The same fields as a new party whose answer was lost: the reload may hold it already. Found
+    // there, it is the saved party and nothing is sent; otherwise the checks against the list
+    // hold as for any press, and it is sent again under its key.
     const bool resending = !self->existing_ && self->saved_ && !json::isRemoteId(self->saved_->id)
-        && self->partyChange_->resends(partyBody(*self->buildParty()));
-    if (!resending && !self->valid()) {
+        && self->partyChange_->lost() && self->partyChange_->resends(partyBody(*self->buildParty()));
+    PartyPtr found = resending ? self->sentPartyIn() : nullptr;
+    if (!found && !self->valid()) {
         self->showErrors_ = true;
         self->notify();
         co_return PartyPtr();
     }
-    PartyPtr party = self->buildParty();
+    PartyPtr party = found ? std::make_shared<Party>(*found) : self->buildParty();
+    if (found)
+        self->partyChange_->finish(nullptr);
     self->saved_ = party;
     self->saving_ = true;
     self->notify();
     std::shared_ptr<DemoStore> store = self->store_;
     try {
-        co_await store->saveParty(party, self->partyChange_);
+        if (!found)
+            co_await store->saveParty(party, self->partyChange_);
         if (self->photo_) {
             const QString collection =
                 party->kind == PartyKind::supplier ? QStringLiteral("/suppliers") : QStringLiteral("/customers");

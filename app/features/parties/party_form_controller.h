@@ -102,6 +102,9 @@ public:
 
     // The party a submit saves (see the fields' rules).
     PartyPtr buildParty();
+    // The new party whose answer was lost, found in the reloaded list by its typed name and phone:
+    // a service that keeps no keys would make it a second time. Null when not found.
+    PartyPtr sentPartyIn() const;
 
     // Asks for a photo and keeps it; a file above the limit is refused before it is read.
     // Nothing happens when the picker was cancelled or the form went away meanwhile.

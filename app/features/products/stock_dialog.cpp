@@ -134,8 +134,11 @@ StockAdjustBody::StockAdjustBody(std::shared_ptr<DemoStore> store, QString produ
     // Owned by the field, a child of this body.
     quantity_->setValidator([this](const QString& text) -> std::optional<QString> {
         const ProductPtr now = store_->productFor(productId_);
-        // The reloaded stock may already hold the movement whose answer was lost.
-        if (change_->lost() && text.trimmed() == sentQuantity_)
+        // The reloaded stock may already hold the movement whose answer was lost: then it is
+        // not taken out of the stock a second time.
+        const qint64 quantity = text.trimmed().toLongLong();
+        if (change_->lost() && text.trimmed() == sentQuantity_ && now && change_->before().isDouble()
+            && now->stock == qint64(change_->before().toDouble()) + (add_ ? quantity : -quantity))
             return checkStockQuantity(text, true, 0);
         return checkStockQuantity(text, add_, now ? now->stock : 0);
     });
