@@ -10,6 +10,7 @@
 #include "api/api_paths.h"
 #include "state/demo_store.h"
 #include "state/json_values.h"
+#include "state/party_store.h"
 #include "state/quiet_reload.h"
 #include "state/record_version.h"
 #include "state/tx_meta_store.h"
@@ -84,6 +85,7 @@ TxFormController::TxFormController(std::shared_ptr<DemoStore> store, TxCategory 
                                    std::optional<QString> partyId)
     : store_(std::move(store)), existing_(std::move(existing)), partyId_(std::move(partyId)), category_(category)
 {
+    paymentsOwn_ = existing_ && PartyStore::paymentOfEntry(*store_, existing_->id);
     date_ = platform::clock().now();
     if (!existing_)
         return;
@@ -154,6 +156,9 @@ std::optional<QString> TxFormController::discountError(const QString& text) cons
 
 void TxFormController::setParty(const QString& partyId)
 {
+    // A payment's own entry follows its payment: what would part them is changed there.
+    if (paymentsOwn_)
+        return;
     partyId_ = partyId;
     partyError_.reset();
     notify();
@@ -161,6 +166,8 @@ void TxFormController::setParty(const QString& partyId)
 
 void TxFormController::setCategory(TxCategory category)
 {
+    if (paymentsOwn_)
+        return;
     category_ = category;
     saveError_.reset();
     linesError_.reset();
@@ -169,12 +176,16 @@ void TxFormController::setCategory(TxCategory category)
 
 void TxFormController::setGot(bool got)
 {
+    if (paymentsOwn_)
+        return;
     got_ = got;
     notify();
 }
 
 void TxFormController::setDate(const QDateTime& date)
 {
+    if (paymentsOwn_)
+        return;
     date_ = date;
     notify();
 }
@@ -187,12 +198,16 @@ void TxFormController::setPaymentMode(const QString& mode)
 
 void TxFormController::setGstRate(double rate)
 {
+    if (paymentsOwn_)
+        return;
     gstRate_ = rate;
     notify();
 }
 
 void TxFormController::setAmountText(const QString& text)
 {
+    if (paymentsOwn_)
+        return;
     amountText_ = text;
     notify();
 }
@@ -211,12 +226,16 @@ void TxFormController::setReferenceText(const QString& text)
 
 void TxFormController::setDiscountText(const QString& text)
 {
+    if (paymentsOwn_)
+        return;
     discountText_ = text;
     notify();
 }
 
 void TxFormController::addLine(const TxLine& line)
 {
+    if (paymentsOwn_)
+        return;
     lines_.append(line);
     linesError_.reset();
     notify();
@@ -224,6 +243,8 @@ void TxFormController::addLine(const TxLine& line)
 
 void TxFormController::replaceLine(int index, const TxLine& line)
 {
+    if (paymentsOwn_)
+        return;
     if (index < 0 || index >= lines_.size())
         return;
     lines_[index] = line;
@@ -232,6 +253,8 @@ void TxFormController::replaceLine(int index, const TxLine& line)
 
 void TxFormController::removeLine(int index)
 {
+    if (paymentsOwn_)
+        return;
     if (index < 0 || index >= lines_.size())
         return;
     lines_.removeAt(index);

@@ -73,6 +73,9 @@ public:
     bool saving() const { return saving_; }
     bool disposed() const { return disposed_; }
     const EntryPtr& savedEntry() const { return savedEntry_; }
+    // The entry is a payment's own: its amount, party, type and date (and what makes the amount)
+    // follow the payment and stay as they are here; the note, reference and files do not.
+    bool paymentsOwn() const { return paymentsOwn_; }
 
     double amountValue() const;
     double discountValue() const;
@@ -126,6 +129,7 @@ private:
 
     std::shared_ptr<DemoStore> store_;
     EntryPtr existing_;
+    bool paymentsOwn_ = false;
     std::optional<QString> partyId_;
     TxCategory category_ = TxCategory::simple;
     bool got_ = true;

@@ -208,6 +208,13 @@ TxFormFields::TxFormFields(std::shared_ptr<TxFormController> model, QWidget* par
     column->addWidget(party_);
     direction_ = new DirectionToggle(m->supplier(), m->got(), [m](bool got) { m->setGot(got); });
     column->addWidget(direction_);
+    if (m->paymentsOwn()) {
+        paymentNote_ = new Tr(trKey(QStringLiteral("Change the payment to change these.")),
+                              AppText::caption().withColor(AppColors::muted));
+        paymentNote_->setObjectName(QStringLiteral("txPaymentOwnNote"));
+        paymentNote_->setWordWrap(true);
+        column->addWidget(paymentNote_);
+    }
 
     const InputFilter money = [](const QString& text) { return moneyInput(text); };
     amount_ = new AppTextField;
@@ -304,6 +311,13 @@ TxFormFields::TxFormFields(std::shared_ptr<TxFormController> model, QWidget* par
     saveError_->setObjectName(QStringLiteral("txSaveError"));
     saveError_->setWordWrap(true);
     column->addWidget(saveError_);
+    // A payment's own entry follows its payment: its amount, party, type and date are shown, not
+    // edited; the note, reference and files are the entry's own.
+    if (m->paymentsOwn()) {
+        amount_->setReadOnly(true);
+        for (QWidget* locked : std::initializer_list<QWidget*>{party_, direction_, amount_, gstBlock_, items_, discount_, date_})
+            locked->setEnabled(false);
+    }
 
     retranslate(this, [this] {
         date_->setLabel(trText(QStringLiteral("Date")));

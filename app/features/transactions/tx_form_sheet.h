@@ -87,6 +87,8 @@ public:
     // The file chips' captions: stored attachments, then pending files.
     QStringList attachmentChips() const;
     Tr* saveErrorText() const { return saveError_; }
+    // "Change the payment to change these." on a payment's own entry; null otherwise.
+    Tr* paymentNote() const { return paymentNote_; }
 
 private:
     void refreshAttachments();
@@ -110,6 +112,7 @@ private:
     QWidget* chips_;
     AppButton* attach_;
     Tr* saveError_;
+    Tr* paymentNote_ = nullptr;
     QStringList chipTexts_;
 };
 

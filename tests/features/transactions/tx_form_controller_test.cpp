@@ -2,6 +2,12 @@
 #include "transactions_fixture.h"
 
 #include "features/transactions/tx_form_controller.h"
+#include "features/transactions/tx_form_controls.h"
+#include "features/transactions/tx_form_sheet.h"
+#include "ui/app_button.h"
+#include "ui/fields/app_date_picker_field.h"
+#include "ui/fields/app_text_field.h"
+#include "ui/tr.h"
 #include "state/demo_store.h"
 #include "state/round_money.h"
 
@@ -186,6 +192,65 @@ TEST_F(TxFormModelTest, AnEditKeepsTheKeysTheFormDoesNotSet)
     EXPECT_EQ(body["shopNote"], "kept");
     EXPECT_EQ(body["totalAmount"].toDouble(), 2360);
     EXPECT_EQ(body["referenceNo"], "UPI-9");
+}
+
+// A payment's own entry follows its payment: the form shows its amount, party, type and date and
+// cannot change them; the note, the reference and the files are the entry's own.
+TEST_F(TxFormModelTest, APaymentsOwnEntryKeepsItsAmountPartyTypeAndDate)
+{
+    serveList("/payments", "payments", {QJsonArray{obj(R"({"_id": "0000000000000000000000a1", "party": {"partyId": "c1"},
+        "amount": 1180, "type": "received", "status": "completed", "paymentMode": "upi",
+        "transaction": "0000000000000000000000f1"})")}});
+    runSync(store->refresh());
+    serve("PUT", "/transactions/" + kStoredId, [](const FakeRequest& request) {
+        QJsonObject saved = request.json();
+        saved.insert(QStringLiteral("_id"), kStoredId);
+        return FakeResponse::ok(QJsonObject{{QStringLiteral("transaction"), saved}});
+    });
+    auto model = form(store, TxCategory::simple, std::nullopt, entry("0000000000000000000000f1"));
+    ASSERT_TRUE(model->paymentsOwn());
+    const QDateTime date = model->date();
+
+    // The form's fields: shown, not editable, with the line saying where they change.
+    transactions::TxFormFields fields(model);
+    for (QWidget* locked : std::initializer_list<QWidget*>{fields.partyField(), fields.direction(), fields.amountField(),
+                                                           fields.gstChips(), fields.dateField()})
+        EXPECT_FALSE(locked->isEnabled()) << locked->metaObject()->className();
+    for (QWidget* open : std::initializer_list<QWidget*>{fields.noteField(), fields.referenceField(), fields.attachButton()})
+        EXPECT_TRUE(open->isEnabled()) << open->objectName().toStdString();
+    ASSERT_NE(fields.paymentNote(), nullptr);
+    EXPECT_EQ(fields.paymentNote()->english(), QStringLiteral("Change the payment to change these."));
+
+    // Nor can the model be made to change them.
+    model->setAmountText("2000");
+    model->setParty("s1");
+    model->setGot(true);
+    model->setDate(date.addDays(-3));
+    model->setCategory(TxCategory::simple);
+    model->setGstRate(5);
+    model->setNoteText("Counted at the counter");
+    model->setReferenceText("UPI-10");
+    EXPECT_EQ(model->amountText(), QStringLiteral("1000"));
+    EXPECT_EQ(model->partyId(), QStringLiteral("c1"));
+    EXPECT_FALSE(model->got());
+    EXPECT_EQ(model->date(), date);
+    EXPECT_EQ(model->category(), TxCategory::gst);
+    ASSERT_TRUE(runSync(model->submit()));
+    const QJsonObject body = lastBody("PUT", "/transactions/" + kStoredId);
+    EXPECT_EQ(body["totalAmount"].toDouble(), 1180);
+    EXPECT_EQ(body["type"], "debit");
+    EXPECT_EQ(body["party"].toObject()["partyId"], "c1");
+    EXPECT_EQ(body["remark"], "Counted at the counter");
+    EXPECT_EQ(body["referenceNo"], "UPI-10");
+
+    // An entry of no payment is edited as ever.
+    serveList("/payments", "payments", {});
+    runSync(store->refresh());
+    auto other = form(store, TxCategory::simple, std::nullopt, entry("0000000000000000000000f1"));
+    EXPECT_FALSE(other->paymentsOwn());
+    transactions::TxFormFields otherFields(other);
+    EXPECT_EQ(otherFields.paymentNote(), nullptr);
+    EXPECT_TRUE(otherFields.amountField()->isEnabled());
 }
 
 // Without files the store's reload after the save is the last step: one reload, and its failure
