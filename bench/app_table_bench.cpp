@@ -1,8 +1,9 @@
-// Measures an AppTable of 10,000 rows and 6 columns inside a scrolling page: the time from
-// building it to its first paint, with the row height fixed by the columns' shapes and with rows
-// measured from their cells; then, for the first, the time to scroll the page from top to bottom,
-// to sort and to hand it new rows. A small table is drawn first so that loading the fonts and
-// the style, which happens once per program, is reported on its own.
+// Measures an AppTable of 10,000 rows (or the count given) and 6 columns inside a scrolling page:
+// the time from building it to its first paint, with the row height fixed by the columns' shapes
+// and with rows measured from their cells; then, for the first, the time to scroll from top to
+// bottom (the page, or the table's own rows when the page cannot hold them), to sort and to hand
+// it new rows. A small table is drawn first so that loading the fonts and the style, which
+// happens once per program, is reported on its own.
 // Prints figures; asserts nothing. Runs on the offscreen platform unless one is set.
 #include "ui/table/app_table.h"
 #include "ui/table/table_view.h"
@@ -153,9 +154,11 @@ int main(int argc, char** argv)
     const Page page = showPage(rows, true);
     AppTable<Entry>* table = page.table;
 
-    // Scroll the page end to end one screen at a time, painting every step.
-    QScrollBar* bar = page.area->verticalScrollBar();
-    const int step = page.area->viewport()->height();
+    // Scroll the page end to end one screen at a time, painting every step; rows too many for the
+    // page are scrolled by the table itself.
+    const bool ownScroll = table->scrollsOwnRows();
+    QScrollBar* bar = ownScroll ? table->view()->verticalScrollBar() : page.area->verticalScrollBar();
+    const int step = ownScroll ? table->view()->viewport()->height() : page.area->viewport()->height();
     int steps = 0;
     QElapsedTimer scrollClock;
     scrollClock.start();
@@ -195,6 +198,7 @@ int main(int argc, char** argv)
     out << "  rows measured from their cells (table " << measured.table->height() << " px)\n";
     out << "    build (construct)     " << ms(measured.buildNs) << " ms\n";
     out << "    time to first paint   " << ms(measured.firstPaintNs) << " ms\n";
+    out << "  rows scrolled by        " << (ownScroll ? "the table, under its heading" : "the page") << "\n";
     out << "  scroll end to end       " << ms(scrollNs) << " ms in " << steps << " screens (mean "
         << QString::number(scrollNs / 1e6 / qMax(1, steps), 'f', 2) << " ms, worst " << ms(worstStepNs, 2) << " ms)\n";
     out << "  sort by party heading   " << ms(sortNs) << " ms\n";

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -319,7 +320,13 @@ void AppTableBase::resort()
 void AppTableBase::relayout()
 {
     const int rows = int(order_.size());
-    const int available = width();
+    const int heading = view_->horizontalHeader()->isHidden() ? 0 : TableHeader::heightFor();
+    // Qt refuses a widget past QWIDGETSIZE_MAX and the page holds more than the table: beyond
+    // half of it the rows are scrolled in place.
+    ownScroll_ = qint64(heading) + rowsHeight_ > kMostPageCarries;
+    view_->setVerticalScrollBarPolicy(ownScroll_ ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    const int ownBar = ownScroll_ ? view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_) : 0;
+    const int available = width() - ownBar;
     const int total = qMax(available, minimumTableWidth());
     // Fixed columns are exact; flexible ones share what is left by their flex.
     qreal fixed = actionsWidth() + kSideInsets;
@@ -359,11 +366,39 @@ void AppTableBase::relayout()
 
     const bool sideways = available < minimumTableWidth() && available > 0;
     const int scrollBar = sideways ? view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_) : 0;
-    const int heading = view_->horizontalHeader()->isHidden() ? 0 : TableHeader::heightFor();
-    const int height = heading + rowsHeight_ + scrollBar;
-    view_->setFixedHeight(height);
+    view_->setFixedHeight(ownScroll_ ? ownScrollHeight(heading, scrollBar) : heading + rowsHeight_ + scrollBar);
     empty_->setVisible(rows == 0);
     updateGeometry();
+}
+
+int AppTableBase::ownScrollHeight(int heading, int sidewaysBar)
+{
+    const int rowHeight = view_->verticalHeader()->defaultSectionSize();
+    const int least = heading + 5 * rowHeight + sidewaysBar;
+    const int alone = heading + 10 * rowHeight + sidewaysBar;  // without a page around it
+    QScrollArea* page = nullptr;
+    for (QWidget* w = parentWidget(); w && !page; w = w->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(w); area && area->widget() && area->widget()->isAncestorOf(this))
+            page = area;
+    if (page != page_) {
+        if (page_)
+            page_->viewport()->removeEventFilter(this);
+        page_ = page;
+        if (page)
+            page->viewport()->installEventFilter(this);
+    }
+    if (!page)
+        return alone;
+    const int shown = page->viewport()->height();
+    const int below = page->widget()->height() - mapTo(page->widget(), QPoint(0, height())).y();
+    return qMax(least, shown - qMax(0, below));
+}
+
+bool AppTableBase::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && page_ && watched == page_->viewport() && ownScroll_)
+        relayout();
+    return QWidget::eventFilter(watched, event);
 }
 
 QSize AppTableBase::sizeHint() const

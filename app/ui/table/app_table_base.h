@@ -4,6 +4,7 @@
 #include "ui/table/table_cell.h"
 
 #include <QList>
+#include <QPointer>
 #include <QVariant>
 #include <QWidget>
 
@@ -11,6 +12,7 @@
 #include <utility>
 
 class AppButton;
+class QScrollArea;
 class EmptyState;
 class TablePictures;
 class TableView;
@@ -18,7 +20,9 @@ class TableModel;
 
 // The data table by position: the typed AppTable<T> supplies cells, sort keys and actions.
 // Model/view: rows cost what the visible rows cost. The table is as tall as its rows (the page
-// scrolls, not the table) and scrolls sideways below its minimum width. Each row is as high as
+// scrolls, not the table) and scrolls sideways below its minimum width; rows too many for any
+// page to carry (past half the window system's largest widget) are scrolled by the table itself
+// below its heading, in about the page's visible height. Each row is as high as
 // its tallest cell, measured once when the rows change and kept by the row through every
 // re-sort; when every column gives its shape, all rows take the height of the tallest shape and
 // no cell is built to measure them.
@@ -70,6 +74,11 @@ public:
     int rowsHeight() const { return rowsHeight_; }
     // Whether the columns' shapes fix one height for every row.
     bool uniformRowHeight() const { return uniform_; }
+    // Whether the table scrolls its own rows, its heading kept above them, as no page could hold
+    // all of them.
+    bool scrollsOwnRows() const { return ownScroll_; }
+    // The tallest the rows may be while the page scrolls them.
+    static constexpr int kMostPageCarries = QWIDGETSIZE_MAX / 2;
 
     std::optional<int> sortColumn() const { return sortColumn_; }
     bool sortAscending() const { return ascending_; }
@@ -124,6 +133,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void measureRows();
@@ -133,6 +143,9 @@ private:
     void relayout();
     void updateMask();
     int padding() const;
+    // The view's height while it scrolls its own rows: what the page shows less what stands
+    // below the table, so that at the page's end the heading is at the top.
+    int ownScrollHeight(int heading, int sidewaysBar);
 
     QList<ColumnSpec> columns_;
     QList<ActionSpec> actions_;
@@ -153,6 +166,8 @@ private:
     bool ascending_ = true;
     std::optional<std::pair<int, bool>> rowsComeSorted_;  // column, ascending
     bool shown_ = false;
+    bool ownScroll_ = false;
+    QPointer<QScrollArea> page_;  // the page whose height the own scroll follows
     TableModel* model_;
     TablePictures* pictures_;
     TableView* view_;

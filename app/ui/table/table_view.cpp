@@ -12,6 +12,7 @@
 #include "ui/tokens/app_radius.h"
 
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QFocusEvent>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -53,6 +54,14 @@ TableView::TableView(AppTableBase* table) : table_(table)
     QPalette pal = viewport()->palette();
     pal.setColor(QPalette::Base, AppColors::surface);
     viewport()->setPalette(pal);
+    // Rows scrolled under a still pointer are hovered as if it had moved.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (!viewport()->underMouse())
+            return;
+        const QPoint pos = viewport()->mapFromGlobal(QCursor::pos());
+        const QModelIndex index = indexAt(pos);
+        setHover(index.isValid() ? index.row() : -1, actionAt(pos).second, checkAt(pos));
+    });
 }
 
 bool TableView::rowsReachable() const
@@ -251,21 +260,39 @@ bool TableView::toggleCheck(int row)
     return false;
 }
 
+QScrollArea* TableView::page() const
+{
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(w); area && area->widget())
+            return area;
+    return nullptr;
+}
+
+int TableView::rowsPerPage(int row) const
+{
+    const QScrollArea* area = page();
+    const int shown = table_->scrollsOwnRows() || !area ? viewport()->height() : area->viewport()->height();
+    return qMax(1, shown / qMax(1, table_->rowHeight(row)) - 1);
+}
+
 void TableView::moveTo(int row)
 {
     keyboardFocus_ = true;
     setCurrentIndex(model()->index(row, 0));
     viewport()->update();
-    // The table does not scroll by itself: the page around it shows the row.
+    if (table_->scrollsOwnRows())
+        scrollTo(model()->index(row, 0));
+    // The page around the table shows the row, and the heading with it when the table scrolls
+    // its own rows.
+    QScrollArea* area = page();
+    if (!area)
+        return;
     const QRect rect = visualRect(model()->index(row, 0));
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
-        if (auto* area = qobject_cast<QScrollArea*>(w); area && area->widget()) {
-            const QPoint top = viewport()->mapTo(area->widget(), QPoint(0, rect.top()));
-            const int margin = rect.height();
-            area->ensureVisible(top.x(), top.y() + rect.height() / 2, 0, rect.height() / 2 + margin);
-            break;
-        }
-    }
+    const QPoint top = viewport()->mapTo(area->widget(), QPoint(0, rect.top()));
+    const int margin = rect.height();
+    area->ensureVisible(top.x(), top.y() + rect.height() / 2, 0, rect.height() / 2 + margin);
+    if (table_->scrollsOwnRows())
+        area->ensureVisible(0, mapTo(area->widget(), QPoint(0, 0)).y(), 0, 0);
 }
 
 void TableView::headingKey(QKeyEvent* event)
@@ -345,6 +372,8 @@ void TableView::keyPressEvent(QKeyEvent* event)
         return;
     case Qt::Key_Down: row = qMin(rows - 1, row + 1); break;
     case Qt::Key_Up: row = qMax(0, row - 1); break;
+    case Qt::Key_PageDown: row = qMin(rows - 1, row + rowsPerPage(row)); break;
+    case Qt::Key_PageUp: row = qMax(0, row - rowsPerPage(row)); break;
     case Qt::Key_Home: row = 0; break;
     case Qt::Key_End: row = rows - 1; break;
     default: event->ignore(); return;
@@ -477,12 +506,29 @@ QString TableView::cutTextAt(const QPoint& pos) const
 
 void TableView::wheelEvent(QWheelEvent* event)
 {
-    // The page scrolls, not the table: hand vertical wheel turns up to it.
-    if (qAbs(event->angleDelta().y()) > qAbs(event->angleDelta().x())) {
-        event->ignore();
+    const int dy = event->angleDelta().y();
+    if (qAbs(dy) > qAbs(event->angleDelta().x()) && !ownScrollTakes(dy)) {
+        event->ignore();  // the page scrolls
         return;
     }
     QTableView::wheelEvent(event);
+}
+
+bool TableView::ownScrollTakes(int dy) const
+{
+    if (!table_->scrollsOwnRows() || dy == 0)
+        return false;
+    const QScrollBar* own = verticalScrollBar();
+    if (dy > 0)
+        return own->value() > own->minimum();
+    if (own->value() >= own->maximum())
+        return false;
+    // Down, the page first brings the heading to its top (or its own end), then the rows move.
+    const QScrollArea* area = page();
+    if (!area)
+        return true;
+    const QScrollBar* pageBar = area->verticalScrollBar();
+    return pageBar->value() >= pageBar->maximum() || mapTo(area->viewport(), QPoint(0, 0)).y() <= 0;
 }
 
 // ---- delegate ----

@@ -8,6 +8,7 @@
 #include <QCoroTask>
 
 class AppTableBase;
+class QScrollArea;
 
 // The rows of an AppTable by display position; cells are read from the table when painted.
 class TableModel final : public QAbstractTableModel {
@@ -61,8 +62,9 @@ private:
 // action, checkboxes that toggle only their row. It holds the keyboard for the whole table, in
 // two stops that Tab visits in reading order: the sortable headings (Left and Right move among
 // them, Enter or Space sorts), then the rows when they can be pressed or have actions (Up, Down,
-// Home and End move the current row and the page scrolls to it; Enter runs it; Space ticks its
-// checkbox or runs it; the menu key or Shift+F10, or a right click, opens its actions as a menu).
+// PageUp, PageDown, Home and End move the current row and the page, or the table's own scroll,
+// brings it into view; Enter runs it; Space ticks its checkbox or runs it; the menu key or
+// Shift+F10, or a right click, opens its actions as a menu).
 class TableView final : public QTableView {
     Q_OBJECT
 public:
@@ -104,6 +106,12 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // The page that scrolls the table, or null.
+    QScrollArea* page() const;
+    // How far PageUp and PageDown move from `row`: a screen of rows less one.
+    int rowsPerPage(int row) const;
+    // Whether a vertical wheel turn of `dy` scrolls the table's own rows rather than the page.
+    bool ownScrollTakes(int dy) const;
     bool rowsReachable() const;
     bool headingSortable(int section) const;
     // The next sortable heading from `from` in `step` (+1, -1), or `from` when there is none.
