@@ -230,6 +230,8 @@ std::optional<std::string> moneyProblem(const std::string& field, std::string_vi
 
 namespace {
 
+constexpr double kLimitRupees = static_cast<double>(Money::kLimitPaise / 100);
+
 // Amounts under these keys, wherever they stand; a line's "discount" only inside "lineItems".
 const std::set<std::string, std::less<>>& moneyKeys()
 {
@@ -239,110 +241,119 @@ const std::set<std::string, std::less<>>& moneyKeys()
     return keys;
 }
 
-// Reads a body's numbers with their texts (the parsed value keeps only a double) and stops at the
-// first money field that cannot be taken.
-class MoneyFields : public nlohmann::json_sax<json> {
+// Rates and prices keep their decimals; so does a line's quantity.
+const std::set<std::string, std::less<>>& rateKeys()
+{
+    static const std::set<std::string, std::less<>> keys = {"rate", "price", "purchasePrice"};
+    return keys;
+}
+
+const json* at(const json* old, const std::string& key)
+{
+    if (!old || !old->is_object()) {
+        return nullptr;
+    }
+    auto it = old->find(key);
+    return it == old->end() ? nullptr : &*it;
+}
+
+const json* at(const json* old, std::size_t i)
+{
+    return old && old->is_array() && i < old->size() ? &(*old)[i] : nullptr;
+}
+
+double numberIn(const json& line, const char* key)
+{
+    auto it = line.find(key);
+    return it != line.end() && it->is_number() ? it->get<double>() : 0;
+}
+
+class AmountWalk {
 public:
     std::optional<std::string> problem;
 
-    bool null() override { return scalar(); }
-    bool boolean(bool) override { return scalar(); }
-    bool number_integer(number_integer_t v) override { return number(std::to_string(v), static_cast<double>(v)); }
-    bool number_unsigned(number_unsigned_t v) override { return number(std::to_string(v), static_cast<double>(v)); }
-    bool number_float(number_float_t v, const string_t& text) override { return number(text, v); }
-    bool string(string_t&) override { return scalar(); }
-    bool binary(binary_t&) override { return scalar(); }
-    bool start_object(std::size_t) override { return open(false); }
-    bool key(string_t& k) override
+    // `line`: the object is an element of "lineItems".
+    void object(const std::string& path, const json& value, const json* old, bool line)
     {
-        frames_.back().key = k;
-        return true;
-    }
-    bool end_object() override { return close(); }
-    bool start_array(std::size_t) override { return open(true); }
-    bool end_array() override { return close(); }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
-
-private:
-    struct Frame {
-        bool array = false;
-        std::size_t index = 0;
-        std::string key;    // the current key of an object
-        std::string path;   // where this container stands ("lineItems[2]")
-        std::string owner;  // the key this container stands under
-    };
-
-    std::string childPath() const
-    {
-        if (frames_.empty()) {
-            return {};
-        }
-        const Frame& f = frames_.back();
-        if (f.array) {
-            return f.path + "[" + std::to_string(f.index) + "]";
-        }
-        return f.path.empty() ? f.key : f.path + "." + f.key;
-    }
-
-    bool open(bool array)
-    {
-        Frame f;
-        f.array = array;
-        f.path = childPath();
-        f.owner = frames_.empty() ? std::string() : frames_.back().array ? frames_.back().owner : frames_.back().key;
-        frames_.push_back(std::move(f));
-        return true;
-    }
-
-    bool close()
-    {
-        frames_.pop_back();
-        return scalar();
-    }
-
-    // A value ended: an array moves on to its next element.
-    bool scalar()
-    {
-        if (!frames_.empty() && frames_.back().array) {
-            ++frames_.back().index;
-        }
-        return true;
-    }
-
-    bool isMoney() const
-    {
-        if (frames_.empty() || frames_.back().array) {
-            return false;
-        }
-        const std::string& k = frames_.back().key;
-        if (moneyKeys().count(k)) {
-            return true;
-        }
-        return k == "discount" && frames_.size() >= 2 && frames_[frames_.size() - 2].array &&
-               frames_[frames_.size() - 2].owner == "lineItems";
-    }
-
-    bool number(const std::string& text, double value)
-    {
-        if (isMoney()) {
-            problem = moneyProblem(childPath(), text, value);
-            if (problem) {
-                return false;
+        for (const auto& [key, child] : value.items()) {
+            const json* before = at(old, key);
+            if (problem || (before && *before == child)) {
+                continue;
+            }
+            const std::string where = path.empty() ? key : path + "." + key;
+            if (moneyKeys().count(key) || (line && key == "discount")) {
+                problem = amountProblem(where, child, key == "roundOff" ? AmountRule::SignedMoney : AmountRule::Money);
+            } else if (rateKeys().count(key) || (line && key == "quantity")) {
+                problem = amountProblem(where, child, AmountRule::Rate);
+            } else if (child.is_object()) {
+                object(where, child, before, false);
+            } else if (child.is_array()) {
+                for (std::size_t i = 0; i < child.size() && !problem; ++i) {
+                    const json& item = child[i];
+                    const json* itemBefore = at(before, i);
+                    if (itemBefore && *itemBefore == item) {
+                        continue;
+                    }
+                    const std::string itemPath = where + "[" + std::to_string(i) + "]";
+                    if (item.is_object()) {
+                        object(itemPath, item, itemBefore, key == "lineItems");
+                    }
+                }
             }
         }
-        return scalar();
+        if (!problem && line) {
+            // Both are within the limit by now, so the product is exact in 128 bits.
+            const Money gross =
+                Money::product(Decimal::of(numberIn(value, "quantity")), Decimal::of(numberIn(value, "rate")));
+            if (gross > Money::fromPaise(Money::kLimitPaise) || gross < Money::fromPaise(-Money::kLimitPaise)) {
+                problem = "\"" + path + "\": quantity × rate must be at most 1000000000000 rupees.";
+            }
+        }
     }
-
-    std::vector<Frame> frames_;
 };
 
 }  // namespace
 
-std::optional<std::string> moneyFieldProblem(std::string_view body)
+std::optional<std::string> amountProblem(const std::string& field, const json& value, AmountRule rule)
 {
-    MoneyFields fields;
-    json::sax_parse(body, &fields);
-    return fields.problem;
+    if (value.is_null()) {
+        return std::nullopt;
+    }
+    if (!value.is_number()) {
+        return "\"" + field + "\" must be a number.";
+    }
+    const double number = value.get<double>();
+    if (rule == AmountRule::Rate) {
+        if (!std::isfinite(number) || std::fabs(number) > kLimitRupees) {
+            return "\"" + field + "\" must be a number between -1000000000000 and 1000000000000.";
+        }
+        return std::nullopt;
+    }
+    // The shortest text that reads back as the number is the text it was sent as (a money amount has
+    // at most 15 digits), so its decimals are those written.
+    char buf[64];
+    std::string_view text;
+    if (std::isfinite(number)) {
+        auto result = std::to_chars(buf, buf + sizeof buf, number);
+        text = std::string_view(buf, static_cast<std::size_t>(result.ptr - buf));
+    }
+    if (auto problem = moneyProblem(field, text, number)) {
+        return problem;
+    }
+    if (rule == AmountRule::Money && number < 0) {
+        return "\"" + field + "\" cannot be negative.";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> recordAmountsProblem(const json& record, const json* old)
+{
+    if (!record.is_object()) {
+        return std::nullopt;
+    }
+    AmountWalk walk;
+    walk.object({}, record, old, false);
+    return walk.problem;
 }
 
 }  // namespace svc

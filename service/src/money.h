@@ -71,7 +71,17 @@ Money moneyAt(const json& object, const char* key);
 // beyond 10^12 rupees. `field` names it in the message.
 std::optional<std::string> moneyProblem(const std::string& field, std::string_view text, double value);
 
-// The first money field of a JSON request body that cannot be taken, as a message naming it.
-std::optional<std::string> moneyFieldProblem(std::string_view body);
+// How a number stored under a key is bounded: an amount of money (a number of whole paise within the
+// limit, zero or more unless signed), or a rate, price or quantity (any finite number within the limit).
+enum class AmountRule { Money, SignedMoney, Rate };
+
+// Why `value` cannot be stored under `field` by `rule`, or nothing (null counts as absent).
+std::optional<std::string> amountProblem(const std::string& field, const json& value, AmountRule rule);
+
+// The one rule for a record's amounts, wherever they stand (top level, line items, payments, nested
+// objects): every money field, rate and price, and each line's quantity x rate within the money limit.
+// A value equal to the one stored at the same place in `old` is taken as it is. The first problem,
+// as a message naming where it stands.
+std::optional<std::string> recordAmountsProblem(const json& record, const json* old = nullptr);
 
 }  // namespace svc

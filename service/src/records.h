@@ -50,6 +50,21 @@ void registerDefaulterRoutes(Service& service);
 
 // ---- Shared by the generic routes and the kinds ----
 
+// What a record may hold besides the keys its kind defines (each a text, a number, a bool or null),
+// and how long its lists may be.
+constexpr std::size_t kMaxOtherKeys = 32;
+// The same for an object inside a record (a line item, a payment, an address, a reference).
+constexpr std::size_t kMaxOtherNestedKeys = 8;
+constexpr std::size_t kMaxLineItems = 25000;
+constexpr std::size_t kMaxPayments = 1000;
+constexpr std::size_t kMaxAttachments = 3;
+constexpr std::size_t kMaxEvidence = 5;
+
+// Refuses (400) a record of `kind` that holds more than its kind allows: TOO_MANY_KEYS,
+// LIST_TOO_LONG or an amount past the money rule, naming the field. What is as stored in `old`
+// is taken as it is.
+void checkRecord(const Kind& kind, const json& rec, const json* old);
+
 // Copies the body's keys onto the record, except those the service owns.
 void merge(json& rec, const json& body, const std::set<std::string>& owned);
 // The shop's record of `kind` with `id`, or 404.

@@ -61,6 +61,7 @@ json createRecord(Ctx& ctx, const Kind& kind, const json& body)
     kind.check(ctx, body);
     json rec = json::object();
     merge(rec, body, kind.owned);
+    checkRecord(kind, rec, nullptr);
     std::string now = nowIso();
     rec["_id"] = newId();
     rec["createdAt"] = now;
@@ -142,6 +143,7 @@ void registerKind(Service& service, const Kind& kind)
             kind.check(ctx, ctx.body);
             merge(rec, ctx.body, kind.owned);
         }
+        checkRecord(kind, rec, &old);
         rec["updatedAt"] = laterUpdatedAt(old);
         kind.prepare(ctx, rec, &old);
         ctx.store.updateRecord(ctx.shop, kind.path, rec);

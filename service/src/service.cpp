@@ -518,11 +518,6 @@ void Service::dispatch(const httplib::Request& req, httplib::Response& res, Acce
                          "INVALID_JSON");
             return;
         }
-        // Whole paise only, decided on the numbers' texts: the parsed doubles no longer tell 12.345 apart.
-        if (auto problem = moneyFieldProblem(req.body)) {
-            sendEnvelope(res, 400, false, *problem, nullptr, nullptr, "VALIDATION");
-            return;
-        }
     }
 
     // Every upload route alike: a file name with a control character is refused, and so is a part whose

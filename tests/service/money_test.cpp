@@ -180,6 +180,78 @@ TEST_F(MoneyService, AmountsAreTakenInWholePaiseWithinTenLakhCrore)
     EXPECT_EQ(saved["lineItems"][0]["rate"], 0.125);
 }
 
+TEST_F(MoneyService, EveryMoneyFieldFollowsOneRuleWhereverItStands)
+{
+    const json line = {{"name", "Rice"}, {"quantity", 2}, {"rate", 5}, {"discount", 0}, {"gstAmount", 0}, {"amount", 10}};
+    const json bill = {{"customer", customer["_id"]}, {"lineItems", json::array({line})}, {"subtotal", 10},
+                       {"totalAmount", 10}};
+    const json entry = {{"party", partyRef(customer)}, {"type", "debit"}, {"totalAmount", 10},
+                        {"lineItems", json::array({line})}};
+    struct Case {
+        std::string what;
+        std::string path;
+        json body;
+        json::json_pointer at;
+        json value;
+        std::string field;  // named in the refusal; empty: taken
+    };
+    using P = json::json_pointer;
+    const std::vector<Case> cases = {
+        {"a line amount as text", "/bills", bill, P("/lineItems/0/amount"), "12.345", "lineItems[0].amount"},
+        {"a line amount as whole text", "/bills", bill, P("/lineItems/0/amount"), "100", "lineItems[0].amount"},
+        {"a line amount as true", "/bills", bill, P("/lineItems/0/amount"), true, "lineItems[0].amount"},
+        {"a line's tax with three decimals", "/bills", bill, P("/lineItems/0/gstAmount"), 1.005, "lineItems[0].gstAmount"},
+        {"a negative line discount", "/bills", bill, P("/lineItems/0/discount"), -1, "lineItems[0].discount"},
+        {"a payment as text", "/bills", bill, P("/payments"), json::array({{{"amount", "50"}, {"method", "cash"}}}),
+         "payments[0].amount"},
+        {"a negative subtotal", "/bills", bill, P("/subtotal"), -10, "subtotal"},
+        {"a negative discount", "/bills", bill, P("/discountAmount"), -0.01, "discountAmount"},
+        {"a negative tax", "/bills", bill, P("/gstAmount"), -1, "gstAmount"},
+        {"a negative due amount", "/bills", bill, P("/dueAmount"), -5, "dueAmount"},
+        {"a negative round-off", "/bills", bill, P("/roundOff"), -0.4, ""},
+        {"a rate with three decimals", "/bills", bill, P("/lineItems/0/rate"), 4.995, ""},
+        {"a rate of 1e308", "/bills", bill, P("/lineItems/0/rate"), 1e308, "lineItems[0].rate"},
+        {"a quantity of 1e300", "/bills", bill, P("/lineItems/0/quantity"), 1e300, "lineItems[0].quantity"},
+        {"an entry's line amount as text", "/transactions", entry, P("/lineItems/0/amount"), "12.345",
+         "lineItems[0].amount"},
+        {"an entry's negative tax", "/transactions", entry, P("/gstAmount"), -3, "gstAmount"},
+        {"an opening balance as text", "/customers", {{"name", "Asha"}, {"phone", "9000000031"}}, P("/openingBalance"),
+         "100", "openingBalance"},
+        {"money in a nested object", "/payments", {{"party", partyRef(customer)}, {"amount", 5}, {"type", "received"}},
+         P("/bankDetails"), {{"bankName", "HDFC"}, {"amount", -1}}, "bankDetails.amount"},
+        {"a price of 1e308", "/products", {{"name", "Soap"}}, P("/price"), 1e308, "price"},
+        {"a purchase price past the limit", "/products", {{"name", "Soap"}}, P("/purchasePrice"), 1000000000000.5,
+         "purchasePrice"},
+        {"a price with three decimals", "/products", {{"name", "Nails"}}, P("/price"), 0.125, ""},
+    };
+    for (const auto& c : cases) {
+        json body = c.body;
+        body[c.at] = c.value;
+        auto r = api.post(c.path, body);
+        if (c.field.empty()) {
+            EXPECT_EQ(r.status, 201) << c.what << " " << r.raw;
+            continue;
+        }
+        EXPECT_EQ(r.status, 400) << c.what << " " << r.raw;
+        EXPECT_NE(r.body.value("message", "").find("\"" + c.field + "\""), std::string::npos) << c.what << " " << r.raw;
+    }
+
+    // A line's quantity x rate: 2 x 500,000,000,000 is the limit itself; half a paisa more of rate is past it.
+    struct Product {
+        const char* rate;
+        int status;
+    };
+    for (const auto& p : {Product{"500000000000", 201}, Product{"500000000000.005", 400}}) {
+        const std::string text = R"({"customer":")" + customer["_id"].get<std::string>() +
+                                 R"(","lineItems":[{"name":"Gold","quantity":2,"rate":)" + p.rate + "}]}";
+        auto r = postRaw("/bills", text);
+        EXPECT_EQ(r.status, p.status) << p.rate << " " << r.raw;
+        if (p.status == 400) {
+            EXPECT_NE(r.body.value("message", "").find("\"lineItems[0]\""), std::string::npos) << r.raw;
+        }
+    }
+}
+
 TEST_F(MoneyService, ABillsPrintedRowsAddUpToItsTotalAndTheWordsReadIt)
 {
     struct Case {
