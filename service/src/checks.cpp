@@ -1,5 +1,7 @@
 #include "checks.h"
 
+#include "records.h"
+
 #include <cmath>
 
 namespace svc {
@@ -17,7 +19,92 @@ const json* find(const json& body, const char* key)
     throw ApiError(400, std::string("\"") + key + "\" " + what, "VALIDATION");
 }
 
+// Counts a body's values as they are read; stops the reading past a bound.
+class ValueCount : public nlohmann::json_sax<json> {
+public:
+    ValueCount(int maxDepth, std::size_t maxValues) : maxDepth_(maxDepth), maxValues_(maxValues) {}
+    BodyScan result = BodyScan::Ok;
+
+    bool null() override { return value(); }
+    bool boolean(bool) override { return value(); }
+    bool number_integer(number_integer_t) override { return value(); }
+    bool number_unsigned(number_unsigned_t) override { return value(); }
+    bool number_float(number_float_t, const string_t&) override { return value(); }
+    bool string(string_t&) override { return value(); }
+    bool binary(binary_t&) override { return value(); }
+    bool start_object(std::size_t) override { return open(); }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(); }
+    bool end_array() override { return close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override
+    {
+        result = BodyScan::Invalid;
+        return false;
+    }
+
+private:
+    bool value()
+    {
+        if (++values_ > maxValues_) {
+            result = BodyScan::TooManyValues;
+            return false;
+        }
+        return true;
+    }
+    bool open()
+    {
+        if (++depth_ > maxDepth_) {
+            result = BodyScan::TooDeep;
+            return false;
+        }
+        return value();
+    }
+    bool close()
+    {
+        --depth_;
+        return true;
+    }
+
+    int maxDepth_;
+    std::size_t maxValues_;
+    int depth_ = 0;
+    std::size_t values_ = 0;
+};
+
+// A line item holds its own keys (14), up to 8 others, and may name its product as an object.
+constexpr std::size_t kValuesPerLine = 1 + 14 + 8 + 8;
+constexpr std::size_t kValuesPerPayment = 1 + 7 + 8;
+// Any one record besides its lists: its own keys, 32 others and a few nested objects, with room.
+constexpr std::size_t kValuesPerRecord = 1024;
+constexpr std::size_t kMaxBulkItems = 500;
+
+bool startsWithSegment(std::string_view path, std::string_view prefix)
+{
+    return path.substr(0, prefix.size()) == prefix && (path.size() == prefix.size() || path[prefix.size()] == '/');
+}
+
 }  // namespace
+
+std::size_t jsonValueLimit(std::string_view path)
+{
+    if (path == "/customers/bulk" || path == "/suppliers/bulk") {
+        return kMaxBulkItems * kValuesPerRecord / 4;
+    }
+    for (std::string_view documents : {"/bills", "/estimates", "/transactions"}) {
+        if (startsWithSegment(path, documents)) {
+            return records::kMaxLineItems * kValuesPerLine + records::kMaxPayments * kValuesPerPayment + kValuesPerRecord;
+        }
+    }
+    return 4 * kValuesPerRecord;
+}
+
+BodyScan scanJsonBody(std::string_view text, int maxDepth, std::size_t maxValues)
+{
+    ValueCount count(maxDepth, maxValues);
+    const bool whole = json::sax_parse(text, &count);
+    return whole ? BodyScan::Ok : count.result == BodyScan::Ok ? BodyScan::Invalid : count.result;
+}
 
 void expectText(const json& body, const char* key, bool required)
 {

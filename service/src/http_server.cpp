@@ -137,6 +137,7 @@ Progress requestProgress(C& c, const ConnectionLimits& limits)
         }
         std::size_t body = 0;
         bool bodyLater = false;
+        bool bearer = false;
         for (std::size_t at = headers.find('\n'); at != std::string_view::npos && at + 1 < headers.size();) {
             std::size_t end = headers.find('\n', at + 1);
             std::string_view line = headers.substr(at + 1, end - at - 1);
@@ -166,6 +167,22 @@ Progress requestProgress(C& c, const ConnectionLimits& limits)
                 }
             } else if (sameName(name, "Transfer-Encoding") || sameName(name, "Expect")) {
                 bodyLater = true;
+            } else if (sameName(name, "Authorization")) {
+                bearer = value.size() > 7 && sameName(value.substr(0, 7), "Bearer ");
+            }
+        }
+        if (body > 0 && limits.bodyLimit) {
+            std::string_view line = headers.substr(0, headers.find('\n'));
+            const std::size_t space = line.find(' ');
+            std::string_view method = line.substr(0, space);
+            std::string_view target;
+            if (space != std::string_view::npos) {
+                target = line.substr(space + 1);
+                target = target.substr(0, target.find(' '));
+            }
+            if (body > limits.bodyLimit(method, target, bearer)) {
+                bodyLater = true;
+                body = 0;
             }
         }
         c.need = headerBytes + (bodyLater ? 0 : body);

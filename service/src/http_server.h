@@ -5,9 +5,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -35,6 +37,9 @@ struct ConnectionLimits {
     std::size_t maxHeaderLineBytes = 8192;
     // A body with a larger stated length is not read: the routes refuse it from its headers.
     std::size_t maxBodyBytes = 40 * 1024 * 1024;
+    // A request's own bound below that, from its method, its target as sent and whether it carries a
+    // bearer token (a request that cannot be signed in is refused before a large body is read).
+    std::function<std::size_t(std::string_view method, std::string_view target, bool bearer)> bodyLimit;
     std::size_t requestsPerConnection = 1000;
 };
 

@@ -1,5 +1,6 @@
 #include "service.h"
 
+#include "checks.h"
 #include "money.h"
 #include "pdf.h"
 
@@ -287,12 +288,20 @@ std::string bearerToken(const httplib::Request& req)
     return trim(header.substr(prefix.size()));
 }
 
-ConnectionLimits connectionLimits(const Options& options)
+ConnectionLimits connectionLimits(const Options& options, const Service& service)
 {
     ConnectionLimits limits;
     limits.requestTime = std::chrono::seconds(options.requestSeconds);
     limits.maxBodyBytes = kMaxBodyBytes;
+    limits.bodyLimit = [&service](std::string_view method, std::string_view target, bool bearer) {
+        return service.bodyLimit(method, target, bearer);
+    };
     return limits;
+}
+
+bool hasBearer(const httplib::Request& req)
+{
+    return !bearerToken(req).empty();
 }
 
 }  // namespace
@@ -303,7 +312,7 @@ Service::Service(Options options)
       keys_(store_.db(), options_.keyBudgetBytes),
       // Streams never take every worker.
       streams_(kStreamsPerSession, std::min(options_.streamCap, ConnectionLimits{}.workers - 16)),
-      server_(connectionLimits(options_))
+      server_(connectionLimits(options_, *this))
 {
     console = [](const std::string& line) { std::cout << line << std::endl; };
     pdf::setHoldText(options_.holdRenderText);
@@ -329,14 +338,14 @@ Service::Service(Options options)
     // Bodies are refused from their headers, unread, and the connection closes after the answer, so an
     // unread body cannot be taken for the next request. Every client of this service states its
     // body's length: a chunked one could be of any size.
-    server_.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+    server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         const std::string length = req.get_header_value("Content-Length");
         if (req.has_header("Transfer-Encoding")) {
             sendEnvelope(res, 413, false, "The request body must state its length.", nullptr, nullptr,
                          "LENGTH_REQUIRED");
         } else if (!length.empty() && (!isDigits(length) || length.size() > 15)) {
             sendEnvelope(res, 400, false, "Bad request.", nullptr, nullptr, "HTTP_400");
-        } else if (!length.empty() && std::stoull(length) > kMaxBodyBytes) {
+        } else if (!length.empty() && std::stoull(length) > bodyLimit(req.method, req.path, hasBearer(req))) {
             sendEnvelope(res, 413, false, "The request is too large.", nullptr, nullptr, "HTTP_413");
         } else {
             return httplib::Server::HandlerResponse::Unhandled;
@@ -408,6 +417,21 @@ std::string Service::fileUrl(const std::string& name) const
     return "http://127.0.0.1:" + std::to_string(port_) + "/files/" + name;
 }
 
+std::size_t Service::bodyLimit(std::string_view method, std::string_view target, bool bearer) const
+{
+    if (!bearer) {
+        return kMaxPublicBodyBytes;
+    }
+    // As the routes see it: without its query, decoded.
+    const std::string path = httplib::detail::decode_url(std::string(target.substr(0, target.find('?'))), false);
+    for (const auto& [routeMethod, pattern] : publicRoutes_) {
+        if (routeMethod == method && std::regex_match(path, pattern)) {
+            return kMaxPublicBodyBytes;
+        }
+    }
+    return kMaxBodyBytes;
+}
+
 std::optional<SessionRow> Service::authenticate(const httplib::Request& req)
 {
     std::string token = bearerToken(req);
@@ -473,6 +497,9 @@ void Service::route(const std::string& method, const std::string& pattern, Acces
         dispatch(req, res, access, handler);
     };
     std::string full = kApi + pattern;
+    if (access == Access::Public) {
+        publicRoutes_.emplace_back(method, std::regex(full));
+    }
     if (method == "GET") {
         server_.Get(full, fn);
     } else if (method == "POST") {
@@ -503,8 +530,15 @@ void Service::dispatch(const httplib::Request& req, httplib::Response& res, Acce
                          "UNSUPPORTED_MEDIA");
             return;
         }
-        if (!jsonDepthWithin(req.body, kMaxJsonDepth)) {
+        // Counted before the tree is built: a body of many small values costs many times its size as a tree.
+        const BodyScan scan = scanJsonBody(req.body, kMaxJsonDepth, jsonValueLimit(ctx.path));
+        if (scan == BodyScan::TooDeep) {
             sendEnvelope(res, 400, false, "The request body is nested too deeply.", nullptr, nullptr, "INVALID_JSON");
+            return;
+        }
+        if (scan == BodyScan::TooManyValues) {
+            sendEnvelope(res, 413, false, "The request body holds more values than this path takes.", nullptr, nullptr,
+                         "HTTP_413");
             return;
         }
         try {

@@ -12,9 +12,11 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace svc {
@@ -164,6 +166,9 @@ public:
 
     void route(const std::string& method, const std::string& pattern, Access access, Handler handler);
 
+    // The largest body a request may carry: small without sign-in (a public path, or no token).
+    std::size_t bodyLimit(std::string_view method, std::string_view target, bool bearer) const;
+
     // Requests made with this bearer token print no console line (the seeding's own requests).
     void quietFor(const std::string& token);
 
@@ -185,6 +190,8 @@ private:
     // Used under the storage lock, by the sign-in route.
     SignInRepeats signInRepeats_;
     StreamSlots streams_;
+    // The paths that need no sign-in, by method: their bodies are small.
+    std::vector<std::pair<std::string, std::regex>> publicRoutes_;
     HttpServer server_;
     int port_ = 0;
     std::mutex quietMutex_;

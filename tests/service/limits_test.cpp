@@ -170,18 +170,18 @@ TEST(ServiceLimits, ALargeBodyDoesNotHoldUpOtherRequests)
     ServiceProcess service;
     ASSERT_TRUE(service.start({"--test-otp", kTestCode}));
     const int port = service.port();
+    Api signedInApi = signedIn(port, "9811111111");
     // About a second of parsing, and little to free afterwards: one long text.
-    const std::string body =
-        R"({"phone":"9811111111","purpose":"login","x":")" + std::string(38000000, 'a') + "\"}";
+    const std::string body = R"({"name":"Ravi","phone":"9000000001","notes":")" + std::string(38000000, 'a') + "\"}";
 
     using Clock = std::chrono::steady_clock;
     std::atomic<Clock::time_point> largeAnswered{};
     RawConnection large(port);
-    ASSERT_TRUE(large.send("POST /api/app/auth/send-otp HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
-                           "Content-Length: " +
+    ASSERT_TRUE(large.send("POST /api/app/customers HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                           "Authorization: Bearer " + signedInApi.accessToken() + "\r\nContent-Length: " +
                            std::to_string(body.size()) + "\r\n\r\n" + body));
     std::thread waiter([&] {
-        EXPECT_EQ(statusOf(large.read("\r\n\r\n", 30s)), 404);
+        EXPECT_EQ(statusOf(large.read("\r\n\r\n", 30s)), 400);
         largeAnswered = Clock::now();
     });
     std::this_thread::sleep_for(300ms);  // the large body is in and being parsed

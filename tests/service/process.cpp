@@ -59,7 +59,7 @@ bool ServiceProcess::start(std::vector<std::string> args, std::chrono::seconds w
         for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) {
             close(fd);
         }
-        std::string binary = testing_support::serviceBinary();
+        std::string binary = binary_.empty() ? testing_support::serviceBinary() : binary_;
         std::vector<char*> argv{binary.data()};
         for (auto& a : all) {
             argv.push_back(a.data());

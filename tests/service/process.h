@@ -33,6 +33,9 @@ public:
     // Waits up to five seconds for the program to end by itself; its status as stop() answers it.
     int waitForExit();
 
+    // Runs this program instead of the built service (a bench comparing an older build).
+    void setBinary(std::string path) { binary_ = std::move(path); }
+
     int port() const { return port_; }
     pid_t pid() const { return pid_; }
     std::string dataPath() const { return (dir_ / "service.db").string(); }
@@ -52,6 +55,7 @@ private:
     void collect(int fd, std::vector<std::string>& lines);
 
     std::filesystem::path dir_;
+    std::string binary_;
     pid_t pid_ = -1;
     int port_ = 0;
     int status_ = -1;
