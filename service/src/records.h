@@ -65,12 +65,12 @@ constexpr std::size_t kMaxEvidence = 5;
 // is taken as it is.
 void checkRecord(const Kind& kind, const json& rec, const json* old);
 
-// Copies the body's keys onto the record, except those the service owns.
-void merge(json& rec, const json& body, const std::set<std::string>& owned);
+// Moves the body's keys onto the record, except those the service owns.
+void merge(json& rec, json body, const std::set<std::string>& owned);
 // The shop's record of `kind` with `id`, or 404.
 json load(Ctx& ctx, const Kind& kind, const std::string& id);
 // Checks, prepares and stores a new record of `kind` from `body`, as its POST does; answers it.
-json createRecord(Ctx& ctx, const Kind& kind, const json& body);
+json createRecord(Ctx& ctx, const Kind& kind, json body);
 // A changed record's "updatedAt": now, and always later than the one it had, so that each update
 // gives a new version (two updates within one millisecond included).
 std::string laterUpdatedAt(const json& old);

@@ -14,15 +14,16 @@ const std::set<std::string> kOwnedEverywhere = {"_id", "id", "createdAt", "updat
 
 }  // namespace
 
-void merge(json& rec, const json& body, const std::set<std::string>& owned)
+void merge(json& rec, json body, const std::set<std::string>& owned)
 {
-    for (const auto& [key, value] : body.items()) {
+    for (auto& [key, value] : body.items()) {
         if (kOwnedEverywhere.count(key) || owned.count(key)) {
             continue;
         }
         auto before = rec.find(key);
         checkField(key, value, before == rec.end() ? nullptr : &*before);
-        rec[key] = value;
+        // Moved, not copied: a bill of many lines is held once.
+        rec[key] = std::move(value);
     }
 }
 
@@ -56,11 +57,11 @@ json load(Ctx& ctx, const Kind& kind, const std::string& id)
     return *rec;
 }
 
-json createRecord(Ctx& ctx, const Kind& kind, const json& body)
+json createRecord(Ctx& ctx, const Kind& kind, json body)
 {
     kind.check(ctx, body);
     json rec = json::object();
-    merge(rec, body, kind.owned);
+    merge(rec, std::move(body), kind.owned);
     checkRecord(kind, rec, nullptr);
     std::string now = nowIso();
     rec["_id"] = newId();
@@ -102,10 +103,11 @@ void registerKind(Service& service, const Kind& kind)
         if (ctx.multipart()) {
             throw ApiError(415, "Send this record as JSON.", "UNSUPPORTED_MEDIA");
         }
-        json rec = createRecord(ctx, kind, ctx.body);
+        // The body is not read again after the route: taken apart rather than copied.
+        json rec = createRecord(ctx, kind, std::move(ctx.body));
         ctx.status = 201;
         ctx.message = kind.label + " saved.";
-        return {{kind.single, rec}};
+        return {{kind.single, std::move(rec)}};
     });
 
     service.route("PUT", withId, Access::Token, [kind](Ctx& ctx) -> json {
@@ -141,7 +143,7 @@ void registerKind(Service& service, const Kind& kind)
             }
         } else {
             kind.check(ctx, ctx.body);
-            merge(rec, ctx.body, kind.owned);
+            merge(rec, std::move(ctx.body), kind.owned);
         }
         checkRecord(kind, rec, &old);
         rec["updatedAt"] = laterUpdatedAt(old);
@@ -151,7 +153,7 @@ void registerKind(Service& service, const Kind& kind)
             kind.after(ctx, rec, &old);
         }
         ctx.message = kind.label + " saved.";
-        return {{kind.single, rec}};
+        return {{kind.single, std::move(rec)}};
     });
 
     service.route("DELETE", withId, Access::Token, [kind](Ctx& ctx) -> json {

@@ -55,12 +55,12 @@ std::string extensionFor(const std::string& type)
     return ".pdf";
 }
 
-std::string envelopeText(bool success, const std::string& message, const json& data, const json& pagination,
+std::string envelopeText(bool success, const std::string& message, json data, const json& pagination,
                          const std::string& code)
 {
     json envelope = {{"success", success},
                      {"message", message},
-                     {"data", data},
+                     {"data", std::move(data)},
                      {"code", code.empty() ? json(nullptr) : json(code)},
                      {"pagination", pagination}};
     return dump(envelope);
@@ -93,7 +93,7 @@ std::string listText(const Ctx& ctx, json data)
 {
     static const std::string placeholder = "\x01list\x01";
     data[ctx.rawListKey] = placeholder;
-    const std::string text = envelopeText(true, ctx.message, data, ctx.pagination, {});
+    const std::string text = envelopeText(true, ctx.message, std::move(data), ctx.pagination, {});
     const std::string slot = dump(json(placeholder));
     const std::size_t at = text.find(slot);
     // Written once into a buffer of its final size: a page is tens of kilobytes.
@@ -125,7 +125,7 @@ std::string answerText(const Ctx& ctx, json data)
     if (!ctx.rawListKey.empty()) {
         return listText(ctx, std::move(data));
     }
-    return envelopeText(true, ctx.message, data, ctx.pagination, {});
+    return envelopeText(true, ctx.message, std::move(data), ctx.pagination, {});
 }
 
 // What an idempotency key was sent with: a repeat must be the same change. JSON bodies compare by

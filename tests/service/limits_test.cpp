@@ -20,17 +20,19 @@ TEST(ServiceLimits, DeeplyNestedValuesAreRefusedOnEveryPathAndTheServiceKeepsAns
     };
     for (const auto& c : std::vector<Case>{
              {"/customers", R"({"name":"Ravi","notes":)" + nested(100000) + "}"},
-             {"/auth/send-otp", R"({"phone":"9811111111","x":)" + nested(100000) + "}"},
+             // Within the 16 KB a path without sign-in takes.
+             {"/auth/send-otp", R"({"phone":"9811111111","x":)" + nested(8000) + "}"},
              {"/customers", R"({"name":"Ravi","x":{"a":)" + nested(64) + "}}"},
          }) {
         auto r = api.raw("POST", c.path, c.body, "application/json");
         EXPECT_EQ(r.status, 400) << c.path << " " << c.body.size();
         EXPECT_EQ(r.body.value("code", ""), "INVALID_JSON") << r.raw;
     }
-    // A value within the bound is taken as it is.
-    auto kept = api.raw("POST", "/customers", R"({"name":"Ravi","x":)" + nested(60) + "}", "application/json");
-    ASSERT_EQ(kept.status, 201) << kept.raw;
-    EXPECT_EQ(kept.data()["customer"]["x"].dump(), nested(60));
+    // A value within the bound is read, and judged by the record's own rules (no lists under other keys).
+    auto judged = api.raw("POST", "/customers", R"({"name":"Ravi","x":)" + nested(60) + "}", "application/json");
+    EXPECT_EQ(judged.status, 400) << judged.raw;
+    EXPECT_EQ(judged.body.value("code", ""), "VALIDATION") << judged.raw;
+    EXPECT_NE(judged.body.value("message", "").find("\"x\""), std::string::npos) << judged.raw;
     EXPECT_EQ(api.get("/customers").status, 200);
 }
 
