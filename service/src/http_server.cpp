@@ -23,6 +23,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 thread_local bool closeAfterThisAnswer = false;
+// A connection's receive buffer past this size is let go once the library has read all of it.
+constexpr std::size_t kKeptBufferBytes = 256 * 1024;
 thread_local int currentClient = -1;
 
 bool sameName(std::string_view a, std::string_view b)
@@ -248,6 +250,11 @@ public:
             std::memcpy(ptr, c_.buffer.data() + c_.offset, n);
             c_.offset += n;
             c_.consumed += n;
+            if (c_.offset == c_.buffer.size() && c_.buffer.capacity() > kKeptBufferBytes) {
+                // All handed over (a large body is now the request's own copy): not held twice meanwhile.
+                std::string().swap(c_.buffer);
+                c_.offset = 0;
+            }
             return static_cast<ssize_t>(n);
         }
         for (;;) {
