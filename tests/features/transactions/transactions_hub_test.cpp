@@ -144,7 +144,8 @@ TEST_F(Hub, ALargeShopIsIndexedAsideAndKeepsUpWithEveryChange)
 }
 
 // A large shop's index outlives the hub for its next visit: the rows show as the hub is built,
-// with no index read; a change made while it was away comes in on a worker as any change does.
+// with no index read; a change made while it was away comes in on a worker as any change does
+// (the kept rows show until then, unless the worker is done first).
 TEST_F(Hub, ALargeShopsIndexIsKeptForTheNextVisit)
 {
     for (int i = 0; i < 6000; ++i)
@@ -163,7 +164,6 @@ TEST_F(Hub, ALargeShopsIndexIsKeptForTheNextVisit)
     entries.append(entryJson("e5", "c2", "credit", 700, "2026-03-11T09:00:00"));
     reload();
     hub = build();
-    EXPECT_EQ(hub->table()->rows().size(), 6004);  // the kept rows until the change is taken in
     ASSERT_TRUE(spinUntil([&] { return hub->table()->rows().size() == 6005; }));
     EXPECT_EQ(rowIds(hub).mid(0, 2), (QStringList{"e5", "e4"}));
     EXPECT_EQ(hub->gotCard()->valueLabel()->text(), "₹1,500");  // e4's 500, e2's 300 and e5's 700
