@@ -34,6 +34,20 @@ CREATE TABLE IF NOT EXISTS d_search (
 CREATE INDEX IF NOT EXISTS d_search_seq ON d_search(seq);
 )SQL";
 
+// A sum in SQL that cannot overflow: the high and low parts of each value (arithmetic shift) are
+// summed apart and joined in 128 bits by wideOf.
+const char* kWideSum =
+    "COALESCE(SUM((l.sign * l.amount) >> 24), 0) AS high, COALESCE(SUM((l.sign * l.amount) & 16777215), 0) AS low";
+
+__int128 wideOf(const SqlRow& row, std::size_t at)
+{
+    return static_cast<__int128>(Db::integer(row[at])) * (1 << 24) + Db::integer(row[at + 1]);
+}
+
+// Search rows written by one statement: five parameters a row, under SQLite's smallest limit on a
+// statement's parameters (999).
+constexpr std::size_t kSearchRowsPerInsert = 199;
+
 // Longest stored search text: a longer query is matched on this much of it.
 constexpr std::size_t kSearchTextBytes = 160;
 // Word starts indexed per text (long notes).
@@ -315,12 +329,43 @@ void Derived::savedPayment(const std::string& shop, std::int64_t seq, const json
 
 void Derived::recomputeBalance(const std::string& shop, const std::string& party)
 {
-    if (party.empty()) {
+    if (party.empty() || rebuilding_) {
         return;
     }
-    db_.run("UPDATE d_parties SET balance = opening + (SELECT COALESCE(SUM(sign * amount), 0) FROM d_ledger "
-            "WHERE shop = ?1 AND party = ?2) WHERE id = ?2 AND shop = ?1",
-            {shop, party});
+    auto rows = db_.query(std::string("SELECT p.opening, ") + kWideSum +
+                              " FROM d_parties p LEFT JOIN d_ledger l ON l.shop = p.shop AND l.party = p.id "
+                              "WHERE p.id = ?2 AND p.shop = ?1",
+                          {shop, party});
+    if (rows.empty() || std::holds_alternative<std::nullptr_t>(rows[0][0])) {
+        return;
+    }
+    const __int128 balance = Db::integer(rows[0][0]) + wideOf(rows[0], 1);
+    if (balance > kBalanceLimitPaise || balance < -kBalanceLimitPaise) {
+        throw ApiError(400, "This change would take the party's balance past what the service can hold.",
+                       "TOTAL_TOO_LARGE");
+    }
+    db_.run("UPDATE d_parties SET balance = ? WHERE id = ? AND shop = ?",
+            {static_cast<std::int64_t>(balance), party, shop});
+}
+
+void Derived::balancesFromLedger(const std::string& shop)
+{
+    const std::string where = shop.empty() ? "" : " WHERE shop = ?";
+    const std::vector<SqlParam> params = shop.empty() ? std::vector<SqlParam>{} : std::vector<SqlParam>{shop};
+    db_.run("UPDATE d_parties SET balance = opening" + where, params);
+    // The ledger's party index hands each party's lines together: one pass over them all. A balance
+    // stored before it was bounded is held at the bound rather than refused.
+    for (const auto& r : db_.query(std::string("SELECT g.shop, g.party, p.opening, g.high, g.low FROM (SELECT l.shop, "
+                                               "l.party, ") +
+                                       kWideSum + " FROM d_ledger l" + (shop.empty() ? "" : " WHERE l.shop = ?") +
+                                       " GROUP BY l.shop, l.party) g JOIN d_parties p ON p.id = g.party AND "
+                                       "p.shop = g.shop",
+                                   params)) {
+        const __int128 balance = std::clamp<__int128>(Db::integer(r[2]) + wideOf(r, 3), -kBalanceLimitPaise,
+                                                      kBalanceLimitPaise);
+        db_.run("UPDATE d_parties SET balance = ? WHERE id = ? AND shop = ?",
+                {static_cast<std::int64_t>(balance), Db::text(r[1]), Db::text(r[0])});
+    }
 }
 
 void Derived::indexSearch(const std::string& shop, const std::string& kind, std::int64_t seq, const json& body)
@@ -387,15 +432,19 @@ void Derived::indexSearch(const std::string& shop, const std::string& kind, std:
     if (rows.rows().empty()) {
         return;
     }
-    // One statement per record: seeding a large shop writes hundreds of thousands of rows.
-    std::string sql = "INSERT OR IGNORE INTO d_search (shop, grp, rank, text, seq) VALUES ";
-    std::vector<SqlParam> params;
-    for (const auto& [rank, value] : rows.rows()) {
-        sql += params.empty() ? "(?, ?, ?, ?, ?)" : ", (?, ?, ?, ?, ?)";
-        params.insert(params.end(), {shop, static_cast<std::int64_t>(*group), static_cast<std::int64_t>(rank),
-                                     value, seq});
+    // Few statements per record (seeding a large shop writes hundreds of thousands of rows), each
+    // within the parameter limit (a bill of many long item names has tens of thousands of rows).
+    const auto& all = rows.rows();
+    for (auto it = all.begin(); it != all.end();) {
+        std::string sql = "INSERT OR IGNORE INTO d_search (shop, grp, rank, text, seq) VALUES ";
+        std::vector<SqlParam> params;
+        for (std::size_t n = 0; n < kSearchRowsPerInsert && it != all.end(); ++n, ++it) {
+            sql += params.empty() ? "(?, ?, ?, ?, ?)" : ", (?, ?, ?, ?, ?)";
+            params.insert(params.end(), {shop, static_cast<std::int64_t>(*group),
+                                         static_cast<std::int64_t>(it->first), it->second, seq});
+        }
+        db_.run(sql, params);
     }
-    db_.run(sql, params);
 }
 
 void Derived::refreshReferences(const std::string& shop, const std::string& party)
@@ -463,6 +512,11 @@ void Derived::shopRemoved(const std::string& shop)
 void Derived::rebuild(const std::string& shop)
 {
     std::lock_guard lock(db_.mutex());
+    rebuilding_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{rebuilding_};
     if (shop.empty()) {
         db_.exec("DELETE FROM d_parties; DELETE FROM d_ledger; DELETE FROM d_search;");
     } else {
@@ -477,6 +531,7 @@ void Derived::rebuild(const std::string& shop)
             saved(Db::text(r[0]), Db::text(r[1]), Db::text(r[2]), json::parse(Db::text(r[3])));
         }
     }
+    balancesFromLedger(shop);
 }
 
 std::string Derived::snapshot(const std::string& shop)
@@ -533,11 +588,12 @@ const char* kPartyColumns = "SELECT id, shop, kind, name, phone, opening, balanc
 
 }  // namespace
 
-Money Derived::positiveBalances(const std::string& shop, const std::string& kind)
+Total Derived::positiveBalances(const std::string& shop, const std::string& kind)
 {
-    auto rows = db_.query("SELECT COALESCE(SUM(balance), 0) FROM d_parties WHERE shop = ? AND kind = ? AND balance > 0",
+    auto rows = db_.query("SELECT COALESCE(SUM(balance >> 24), 0), COALESCE(SUM(balance & 16777215), 0) FROM d_parties "
+                          "WHERE shop = ? AND kind = ? AND balance > 0",
                           {shop, kind});
-    return Money::fromPaise(Db::integer(rows[0][0]));
+    return {wideOf(rows[0], 0)};
 }
 
 std::vector<Derived::PartyRow> Derived::owing(const std::string& shop, const std::string& kind)
@@ -581,10 +637,10 @@ std::vector<Derived::Line> Derived::lines(const std::string& shop, const std::st
 Derived::Sum Derived::sumLines(const std::string& shop, const std::string& partyKind, int sign, std::int64_t from,
                                std::int64_t until)
 {
-    auto rows = db_.query("SELECT COUNT(*), COALESCE(SUM(amount), 0) FROM d_ledger WHERE shop = ? AND party_kind = ? AND sign = ? AND "
-                          "at >= ? AND at < ?",
+    auto rows = db_.query("SELECT COUNT(*), COALESCE(SUM(amount >> 24), 0), COALESCE(SUM(amount & 16777215), 0) "
+                          "FROM d_ledger WHERE shop = ? AND party_kind = ? AND sign = ? AND at >= ? AND at < ?",
                           {shop, partyKind, static_cast<std::int64_t>(sign), from, until});
-    return {Db::integer(rows[0][0]), Money::fromPaise(Db::integer(rows[0][1]))};
+    return {Db::integer(rows[0][0]), Total{wideOf(rows[0], 1)}};
 }
 
 std::vector<std::string> Derived::search(const std::string& shop, SearchGroup group, const std::string& foldedQuery,

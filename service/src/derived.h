@@ -8,6 +8,7 @@
 #include "util.h"
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,19 @@ const std::vector<std::pair<SearchGroup, std::string>>& searchGroups();
 
 // Trims, collapses blanks and lower-cases Latin letters.
 std::string foldText(const std::string& text);
+
+// A sum over a shop's stored amounts, worked out in 128 bits, so that no number of amounts within
+// the money bound can overflow it.
+struct Total {
+    __int128 paise = 0;
+    // The JSON number nearest to the sum in rupees (exact while it is within 2^53 paise).
+    double rupees() const { return static_cast<double>(paise) / 100.0; }
+    friend Total operator-(Total a, Total b) { return {a.paise - b.paise}; }
+};
+
+// How far a party's balance may go either way (a quarter of the 64-bit range of paise, where the
+// money type stops adding): a change that would take one past it is refused (TOTAL_TOO_LARGE).
+inline constexpr std::int64_t kBalanceLimitPaise = std::numeric_limits<std::int64_t>::max() / 4;
 
 class Derived {
 public:
@@ -49,7 +63,7 @@ public:
     };
     std::optional<PartyRow> party(const std::string& shop, const std::string& id);
     // Sum of the positive balances of a kind, and those parties largest first.
-    Money positiveBalances(const std::string& shop, const std::string& kind);
+    Total positiveBalances(const std::string& shop, const std::string& kind);
     std::vector<PartyRow> owing(const std::string& shop, const std::string& kind);
     // Whether a party of the kind has this phone (last ten digits).
     bool phoneTaken(const std::string& shop, const std::string& kind, const std::string& phone10);
@@ -69,7 +83,7 @@ public:
     // Count and sum of the amounts of one kind's entries of one sign with `from` <= time < `until`.
     struct Sum {
         std::int64_t count = 0;
-        Money total;
+        Total total;
     };
     Sum sumLines(const std::string& shop, const std::string& partyKind, int sign, std::int64_t from,
                     std::int64_t until);
@@ -86,12 +100,16 @@ private:
     // `goneEntry`: an entry being deleted, counted as not stored.
     void savedPayment(const std::string& shop, std::int64_t seq, const json& body, const std::string& goneEntry);
     void recomputeBalance(const std::string& shop, const std::string& party);
+    // Every party's balance from its opening and ledger lines in one pass (of a shop, or all).
+    void balancesFromLedger(const std::string& shop);
     void indexSearch(const std::string& shop, const std::string& kind, std::int64_t seq, const json& body);
     // Search rows of every record that shows this party's name or phone.
     void refreshReferences(const std::string& shop, const std::string& party);
     std::optional<std::int64_t> seqOf(const std::string& shop, const std::string& kind, const std::string& id);
 
     Db& db_;
+    // While rebuilding, balances are worked out once at the end, not after each record.
+    bool rebuilding_ = false;
 };
 
 }  // namespace svc

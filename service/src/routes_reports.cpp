@@ -125,7 +125,7 @@ json statement(Ctx& ctx, const records::Kind& kind)
     return nullptr;
 }
 
-json typeTotals(const std::string& type, Money total, json id)
+json typeTotals(const std::string& type, Total total, json id)
 {
     id["type"] = type;
     return {{"_id", id}, {"total", total.rupees()}};
@@ -158,13 +158,15 @@ void registerReportRoutes(Service& service)
         auto [from, until] = periodParams(ctx, true);
         auto& derived = ctx.store.derived();
         // Money collected from customers against money paid to suppliers.
-        Money income = derived.sumLines(ctx.shop, "customer", -1, from, until).total;
-        Money expenses = derived.sumLines(ctx.shop, "supplier", -1, from, until).total;
-        Money net = income - expenses;
+        Total income = derived.sumLines(ctx.shop, "customer", -1, from, until).total;
+        Total expenses = derived.sumLines(ctx.shop, "supplier", -1, from, until).total;
+        Total net = income - expenses;
         return {{"income", income.rupees()},
                 {"expenses", expenses.rupees()},
                 {"net", net.rupees()},
-                {"profitMargin", income.paise() != 0 ? static_cast<double>(net.paise()) / income.paise() * 100 : 0.0}};
+                {"profitMargin", income.paise != 0
+                                     ? static_cast<double>(net.paise) / static_cast<double>(income.paise) * 100
+                                     : 0.0}};
     });
 
     service.route("GET", "/insights/trends", Access::Token, [](Ctx& ctx) -> json {

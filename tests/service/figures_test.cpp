@@ -175,7 +175,7 @@ TEST_F(Figures, ADataFileWithoutTheTablesGainsThemAtStart)
         db.exec("DROP TABLE d_parties; DROP TABLE d_ledger; DROP TABLE d_search; DELETE FROM meta WHERE key = 'derived_version';");
     }
     svc::Storage reopened(file);
-    EXPECT_EQ(reopened.derived().positiveBalances(shop(), "customer").paise(), 50000);
+    EXPECT_EQ(reopened.derived().positiveBalances(shop(), "customer").rupees(), 500.0);
     EXPECT_EQ(reopened.derived().search(shop(), svc::SearchGroup::customers, "ravi", 5).size(), 1u);
     EXPECT_EQ(reopened.derived().search(shop(), svc::SearchGroup::transactions, "kumar", 5).size(), 1u);
 }
