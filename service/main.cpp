@@ -41,6 +41,7 @@ void usage()
                  "  --otp-interval S     seconds between two codes for one phone (default 30; 0: none)\n"
                  "  --otp-per-hour N     codes for one phone an hour (default 5)\n"
                  "  --otp-wrong-per-hour N  wrong codes for one phone an hour, across codes (default 10)\n"
+                 "  --unknown-per-minute N  answers \"no account\" a minute in all numbers (default 60; 0: none)\n"
                  "  --refresh-grace S    a just-replaced refresh token is taken once more within S seconds\n"
                  "                       (default 30; 0: never)\n"
                  "  --party-limit N      customers (and suppliers) a shop may hold (default 100000)\n"
@@ -130,6 +131,8 @@ int main(int argc, char** argv)
             options.otpPerHour = number(i);
         } else if (arg == "--otp-wrong-per-hour") {
             options.otpWrongPerHour = number(i);
+        } else if (arg == "--unknown-per-minute") {
+            options.unknownPerMinute = number(i);
         } else if (arg == "--refresh-grace") {
             options.refreshGraceSeconds = number(i);
         } else if (arg == "--max-db-pages") {

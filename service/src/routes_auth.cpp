@@ -11,30 +11,34 @@ constexpr std::int64_t kOtpLifetimeSeconds = 5 * 60;
 constexpr std::int64_t kRefreshLifetimeSeconds = 30 * 24 * 3600;
 
 // Requests for a phone's code are paced, so that nobody can try codes faster than a person requests
-// them, nor ask about numbers faster: `kind` counts codes sent ("sent") or asks for a number without
-// an account ("unknown"), each on its own, so a person told to register first is not kept waiting.
-void paceOtp(Ctx& ctx, const std::string& phone, const char* kind)
+// them, nor ask about numbers faster: codes sent and asks for a number without an account are
+// counted each on their own, so a person told to register first is not kept waiting.
+void pace(const Options& options, std::int64_t now, std::optional<std::int64_t> last, std::int64_t inWindow)
 {
-    const Options& options = ctx.service.options();
-    const std::int64_t now = nowSeconds();
-    auto last = ctx.store.lastOtpEvent(phone, kind);
     if (last && now - *last < options.otpIntervalSeconds) {
         throw ApiError(429,
                        "Please wait " + std::to_string(options.otpIntervalSeconds - (now - *last)) +
                            " seconds before requesting another code.",
                        "OTP_TOO_SOON");
     }
-    if (ctx.store.otpEventsSince(phone, kind, now - kOtpWindowSeconds) >= options.otpPerHour) {
+    if (inWindow >= options.otpPerHour) {
         throw ApiError(429, "Too many codes were requested for this number. Please try again in an hour.",
                        "OTP_LIMIT");
     }
-    ctx.store.logOtpEvent(phone, kind);
+}
+
+void paceOtp(Ctx& ctx, const std::string& phone)
+{
+    const std::int64_t now = nowSeconds();
+    pace(ctx.service.options(), now, ctx.store.lastOtpEvent(phone, "sent"),
+         ctx.store.otpEventsSince(phone, "sent", now - kOtpWindowSeconds));
+    ctx.store.logOtpEvent(phone, "sent");
 }
 
 void issueOtp(Ctx& ctx, const std::string& phone)
 {
     const Options& options = ctx.service.options();
-    paceOtp(ctx, phone, "sent");
+    paceOtp(ctx, phone);
     const auto& fixed = options.fixedOtp;
     std::string code = fixed.empty() ? randomDigits(6) : fixed;
     ctx.store.putOtp(phone, code, nowSeconds() + kOtpLifetimeSeconds);
@@ -80,14 +84,19 @@ UserRow createAccount(Storage& store, const std::string& phone, const std::strin
 
 void Service::registerAuthRoutes()
 {
-    route("POST", "/auth/send-otp", Access::Public, [](Ctx& ctx) -> json {
+    route("POST", "/auth/send-otp", Access::Public, [this](Ctx& ctx) -> json {
         std::string phone = requirePhone(ctx.body);
         expectOneOf(ctx.body, "purpose", {"login", "verify_phone"});
+        const std::int64_t now = nowSeconds();
+        // Decided before the number is looked up, so the refusal tells nothing about it.
+        if (unknownNumbers_.wholeSpent(now)) {
+            throw ApiError(429, "Too many sign-in requests right now. Please try again in a minute.",
+                           "SIGN_IN_BUSY");
+        }
         if (!ctx.store.userByPhone(phone)) {
-            paceOtp(ctx, phone, "unknown");
-            // The ask is counted although the request is refused.
-            ctx.store.db().exec("COMMIT");
-            ctx.store.db().exec("BEGIN IMMEDIATE");
+            pace(options_, now, unknownNumbers_.lastAsk(phone, now),
+                 unknownNumbers_.asksSince(phone, now - kOtpWindowSeconds, now));
+            unknownNumbers_.ask(phone, now);
             throw ApiError(404, "No account is registered with this number. Please register first.",
                            "NO_ACCOUNT");
         }

@@ -311,6 +311,7 @@ Service::Service(Options options)
       store_(options_.dataPath),
       keys_(store_.db(), options_.keyBudgetBytes),
       // Streams never take every worker.
+      unknownNumbers_(options_.unknownPerMinute, kOtpWindowSeconds),
       streams_(kStreamsPerSession, std::min(options_.streamCap, ConnectionLimits{}.workers - 16)),
       server_(connectionLimits(options_, *this))
 {

@@ -5,6 +5,7 @@
 #include "idempotency.h"
 #include "sign_in_repeats.h"
 #include "storage.h"
+#include "unknown_numbers.h"
 #include "util.h"
 
 #include <httplib.h>
@@ -56,6 +57,8 @@ struct Options {
     std::int64_t partyLimit = 100000;
     // A PDF render that draws exactly this text waits there until its client goes or the service stops.
     std::string holdRenderText;
+    // Answers "no account" a minute in all numbers (0: no such pace).
+    int unknownPerMinute = 60;
     // What one shop's kept idempotency answers may hold in all.
     std::size_t keyBudgetBytes = IdempotencyKeys::kShopBudget;
 };
@@ -187,8 +190,9 @@ private:
     Storage store_;
     EventHub hub_;
     IdempotencyKeys keys_;
-    // Used under the storage lock, by the sign-in route.
+    // Used under the storage lock, by the sign-in routes.
     SignInRepeats signInRepeats_;
+    UnknownNumbers unknownNumbers_;
     StreamSlots streams_;
     // The paths that need no sign-in, by method: their bodies are small.
     std::vector<std::pair<std::string, std::regex>> publicRoutes_;

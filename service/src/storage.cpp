@@ -82,6 +82,8 @@ void Storage::migrate()
         db_.exec("ALTER TABLE sessions ADD COLUMN previous_refresh_until INTEGER NOT NULL DEFAULT 0");
     }
     db_.exec("CREATE INDEX IF NOT EXISTS sessions_previous_refresh ON sessions(previous_refresh_hash)");
+    // Asks about numbers without an account were kept here before they were kept in memory.
+    db_.exec("DELETE FROM otp_events WHERE kind = 'unknown'");
 }
 
 std::string Storage::createShop(const json& business)
