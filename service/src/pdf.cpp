@@ -4,49 +4,101 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <iostream>
+#include <list>
+#include <map>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace svc::pdf {
 
 namespace {
 
+thread_local std::function<bool()> abandonCheck;
+
+bool abandoned()
+{
+    return abandonCheck && abandonCheck();
+}
+
 // Pango's font maps are not for use from two threads at once: each render takes a map of its own
-// from a small pool, so renders of different shops never wait for each other's (a ninth render at
-// once waits for a map to come back).
+// from a small pool. Renders that wait are served in arrival order, except that a shop holding a
+// quarter of the maps lets another shop's waiting render go first: one shop's many renders keep
+// another's one waiting for at most one render.
 class FontMaps {
 public:
-    PangoFontMap* take()
+    PangoFontMap* take(const std::string& shop)
     {
         std::unique_lock lock(mutex_);
-        returned_.wait(lock, [&] { return !free_.empty() || made_ < kMaps; });
-        if (!free_.empty()) {
-            PangoFontMap* map = free_.back();
-            free_.pop_back();
-            return map;
+        auto me = waiting_.insert(waiting_.end(), shop);
+        while (!mayTake(me)) {
+            if (abandoned()) {
+                waiting_.erase(me);
+                changed_.notify_all();
+                throw Abandoned();
+            }
+            changed_.wait_for(lock, std::chrono::milliseconds(50));
         }
-        ++made_;
-        return pango_cairo_font_map_new();
+        waiting_.erase(me);
+        ++held_[shop];
+        PangoFontMap* map = nullptr;
+        if (!free_.empty()) {
+            map = free_.back();
+            free_.pop_back();
+        } else {
+            ++made_;
+            map = pango_cairo_font_map_new();
+        }
+        changed_.notify_all();
+        return map;
     }
-    void give(PangoFontMap* map)
+    void give(PangoFontMap* map, const std::string& shop)
     {
         {
             std::lock_guard lock(mutex_);
             free_.push_back(map);
+            if (--held_[shop] == 0) {
+                held_.erase(shop);
+            }
         }
-        returned_.notify_one();
+        changed_.notify_all();
     }
 
 private:
-    static constexpr int kMaps = 8;
+    // Whether `shop` must let other shops' waiting renders go first.
+    bool capped(const std::string& shop) const
+    {
+        auto it = held_.find(shop);
+        if (it == held_.end() || it->second < kRenderSlots / 4) {
+            return false;
+        }
+        return std::any_of(waiting_.begin(), waiting_.end(), [&](const std::string& other) { return other != shop; });
+    }
+    bool mayTake(std::list<std::string>::iterator me) const
+    {
+        if (free_.empty() && made_ >= kRenderSlots) {
+            return false;
+        }
+        for (auto it = waiting_.begin(); it != me; ++it) {
+            if (!capped(*it)) {
+                return false;  // an earlier render goes first
+            }
+        }
+        return !capped(*me);
+    }
+
     std::mutex mutex_;
-    std::condition_variable returned_;
+    std::condition_variable changed_;
     std::vector<PangoFontMap*> free_;
     int made_ = 0;
+    std::list<std::string> waiting_;  // the shops of the waiting renders, in arrival order
+    std::map<std::string, int> held_;
 };
 
 FontMaps& fontMaps()
@@ -55,17 +107,19 @@ FontMaps& fontMaps()
     return *maps;
 }
 
-thread_local std::function<bool()> abandonCheck;
+// The slot of measuredThenDrawn on this thread, and whether its pass draws. Texts measured in the
+// first pass are not laid out again for their height.
+struct Pass {
+    PangoFontMap* map = nullptr;
+    bool drawing = false;
+    std::unordered_map<std::string, std::pair<int, int>> sizes;  // key: lines and height
+};
+thread_local Pass* currentPass = nullptr;
 
 std::string& holdText()
 {
     static std::string text;
     return text;
-}
-
-bool abandoned()
-{
-    return abandonCheck && abandonCheck();
 }
 
 // The text cut to the bound on one text's characters.
@@ -120,8 +174,33 @@ void setHoldText(std::string text)
     holdText() = std::move(text);
 }
 
-Document::Document() : fontMap_(fontMaps().take())
+std::string measuredThenDrawn(const std::string& shop, const std::function<std::string()>& write)
 {
+    struct Lease {
+        std::string shop;
+        PangoFontMap* map;
+        ~Lease() { fontMaps().give(map, shop); }
+    } lease{shop, fontMaps().take(shop)};
+    Pass pass;
+    pass.map = lease.map;
+    currentPass = &pass;
+    struct Reset {
+        ~Reset() { currentPass = nullptr; }
+    } reset;
+    write();
+    pass.drawing = true;
+    return write();
+}
+
+Document::Document()
+{
+    if (currentPass) {
+        fontMap_ = currentPass->map;
+        drawing_ = currentPass->drawing;
+    } else {
+        fontMap_ = fontMaps().take({});
+        ownMap_ = true;
+    }
     surface_ = cairo_pdf_surface_create_for_stream(appendBytes, &bytes_, kPageWidth, kPageHeight);
     cr_ = cairo_create(surface_);
     context_ = pango_font_map_create_context(fontMap_);
@@ -142,7 +221,9 @@ Document::~Document()
     if (surface_) {
         cairo_surface_destroy(surface_);
     }
-    fontMaps().give(fontMap_);
+    if (ownMap_) {
+        fontMaps().give(fontMap_, {});
+    }
 }
 
 void Document::checkpoint(int lines)
@@ -156,6 +237,17 @@ void Document::checkpoint(int lines)
     }
 }
 
+namespace {
+
+std::string sizeKey(double w, const std::string& text, const Style& style)
+{
+    char head[64];
+    std::snprintf(head, sizeof head, "%.3f|%.2f|%d|%d|", w, style.size, style.weight, static_cast<int>(style.align));
+    return head + text;
+}
+
+}  // namespace
+
 double Document::text(double x, double top, double w, const std::string& text, const Style& style)
 {
     if (!holdText().empty() && text == holdText()) {
@@ -163,6 +255,11 @@ double Document::text(double x, double top, double w, const std::string& text, c
         while (!abandoned()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
+    }
+    if (!drawing_) {
+        auto [lines, height] = size(w, text, style);
+        checkpoint(lines);
+        return static_cast<double>(height) / PANGO_SCALE;
     }
     Layout l = makeLayout(context_, w, bounded(text), style);
     checkpoint(pango_layout_get_line_count(l.layout));
@@ -174,17 +271,37 @@ double Document::text(double x, double top, double w, const std::string& text, c
     return static_cast<double>(height) / PANGO_SCALE;
 }
 
-double Document::measure(double w, const std::string& text, const Style& style)
+std::pair<int, int> Document::size(double w, const std::string& text, const Style& style)
 {
+    std::string key = currentPass ? sizeKey(w, text, style) : std::string();
+    if (currentPass) {
+        auto found = currentPass->sizes.find(key);
+        if (found != currentPass->sizes.end()) {
+            return found->second;
+        }
+    }
     Layout l = makeLayout(context_, w, bounded(text), style);
-    checkpoint(0);
     int width = 0, height = 0;
     pango_layout_get_size(l.layout, &width, &height);
+    std::pair<int, int> out{pango_layout_get_line_count(l.layout), height};
+    if (currentPass) {
+        currentPass->sizes.emplace(std::move(key), out);
+    }
+    return out;
+}
+
+double Document::measure(double w, const std::string& text, const Style& style)
+{
+    int height = size(w, text, style).second;
+    checkpoint(0);
     return static_cast<double>(height) / PANGO_SCALE;
 }
 
 void Document::rule(double top, double x1, double x2, const Colour& colour, double thickness)
 {
+    if (!drawing_) {
+        return;
+    }
     cairo_set_source_rgb(cr_, colour.r, colour.g, colour.b);
     cairo_set_line_width(cr_, thickness);
     cairo_move_to(cr_, x1, top);
@@ -194,6 +311,9 @@ void Document::rule(double top, double x1, double x2, const Colour& colour, doub
 
 void Document::fill(double x, double top, double w, double h, const Colour& colour)
 {
+    if (!drawing_) {
+        return;
+    }
     cairo_set_source_rgb(cr_, colour.r, colour.g, colour.b);
     cairo_rectangle(cr_, x, top, w, h);
     cairo_fill(cr_);
@@ -201,6 +321,9 @@ void Document::fill(double x, double top, double w, double h, const Colour& colo
 
 void Document::frame(double x, double top, double w, double h, const Colour& colour)
 {
+    if (!drawing_) {
+        return;
+    }
     cairo_set_source_rgb(cr_, colour.r, colour.g, colour.b);
     cairo_set_line_width(cr_, 0.8);
     cairo_rectangle(cr_, x, top, w, h);
@@ -222,12 +345,17 @@ void Document::newPage()
         throw TooLong();
     }
     checkpoint(0);
-    cairo_show_page(cr_);
+    if (drawing_) {
+        cairo_show_page(cr_);
+    }
     y = kMargin;
 }
 
 std::string Document::finish()
 {
+    if (!drawing_) {
+        return {};
+    }
     cairo_destroy(cr_);
     cr_ = nullptr;
     cairo_surface_finish(surface_);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
@@ -42,6 +43,15 @@ struct Abandoned : std::runtime_error {
 
 // What renders on this thread ask as they go: whether to give up (see Abandoned).
 void setAbandonCheck(std::function<bool()> check);
+
+// Renders take their font map from a pool of kRenderSlots, in arrival order, and one shop holds at
+// most a quarter of them while another shop waits (alone it may use all).
+inline constexpr int kRenderSlots = 8;
+
+// Runs `write` (which makes one Document and answers its finish()) twice on one slot of `shop`:
+// first measuring only, so a document past the bounds is refused (TooLong) before anything is
+// drawn, then drawing. Answers the PDF's bytes.
+std::string measuredThenDrawn(const std::string& shop, const std::function<std::string()>& write);
 // Test switch: a render that draws exactly this text waits there until it is abandoned.
 void setHoldText(std::string text);
 
@@ -83,15 +93,19 @@ public:
     // bounds, these and the drawing calls throw TooLong, and Abandoned once the render is given up.
     bool ensure(double height);
     void newPage();
-    // Ends the document; answers the PDF's bytes.
+    // Ends the document; answers the PDF's bytes (nothing while only measuring).
     std::string finish();
 
 private:
     // Counts the drawn lines against the bound and gives up when asked to.
     void checkpoint(int lines);
+    // The lines and height (in pango units) of a text laid out in width `w`.
+    std::pair<int, int> size(double w, const std::string& text, const Style& style);
 
     std::string bytes_;
     PangoFontMap* fontMap_ = nullptr;
+    bool ownMap_ = false;   // taken by this document, not by measuredThenDrawn
+    bool drawing_ = true;   // false while measuredThenDrawn measures
     int pages_ = 1;
     int lines_ = 0;
     cairo_surface_t* surface_ = nullptr;

@@ -119,6 +119,12 @@ void caption(Document& doc, const std::string& title, const std::string& body)
 std::string billPdf(const json& document, bool estimate, const ShopProfile& shop, const std::optional<PartyInfo>& party)
 {
     const Figures f = figuresOf(document, estimate);
+    // A named line draws four texts of a line or more: a bill past the bound on lines is refused
+    // before any text is laid out.
+    if (4 * std::count_if(f.lines.begin(), f.lines.end(), [](const Line& l) { return !trim(l.name).empty(); }) >
+        kMaxLines) {
+        throw TooLong();
+    }
     Document doc;
     letterhead(doc, shop, estimate ? "ESTIMATE" : f.includeGst ? "TAX INVOICE" : "INVOICE", f.includeGst);
 

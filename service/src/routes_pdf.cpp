@@ -20,9 +20,12 @@ std::optional<pdf::PartyInfo> partyOf(Ctx& ctx, const std::string& id)
 
 using Writer = std::string (*)(const json&, const pdf::ShopProfile&, const std::optional<pdf::PartyInfo>&);
 
+// Measured before it is drawn, on a render slot of the shop's.
 void answerPdf(Ctx& ctx, std::function<std::string()> write)
 {
-    ctx.render = [write = std::move(write)] { return Download{"application/pdf", write()}; };
+    ctx.render = [write = std::move(write), shop = ctx.shop] {
+        return Download{"application/pdf", pdf::measuredThenDrawn(shop, write)};
+    };
 }
 
 pdf::ShopProfile shopOf(Ctx& ctx)
