@@ -327,7 +327,11 @@ void InvoiceDocument::rebuild()
     };
     const TextStyle plain = AppText::body().withColor(AppColors::inkSoft);
     const TextStyle strong = AppText::bodyStrong();
-    const DocumentSums sums = doc.sums();
+    DocumentSums sums = doc.sums();
+    // A document stored under an earlier rule keeps its total; its round-off row carries the
+    // difference from today's rows, so they add up to it (as the service's PDF prints it).
+    const Money total = doc.total();
+    sums.roundOff += total - sums.total();
     totalRow(trKey(QStringLiteral("Subtotal")), sums.subtotal, plain, "totalSubtotal");
     if (sums.discountTotal > Money())
         totalRow(trKey(QStringLiteral("Item discounts")), -sums.discountTotal, plain, "totalItemDiscounts");
@@ -342,8 +346,6 @@ void InvoiceDocument::rebuild()
     if (!sums.roundOff.isZero())
         totalRow(trKey(QStringLiteral("Round off")), sums.roundOff, plain, "totalRoundOff");
     totalRows->addWidget(divider());
-    // The shown rows add up to it, save for a document stored under an earlier rule.
-    const Money total = doc.total();
     totalRow(trKey(QStringLiteral("Total")), total, strong, "totalTotal");
     const BillingBill money(doc);
     if (!doc.isEstimate && money.received() > Money()) {

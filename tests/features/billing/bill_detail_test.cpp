@@ -172,6 +172,41 @@ protected:
     QWidget* opener = nullptr;
 };
 
+// Saved before each line's CGST and SGST were rounded on their own: stored as 10.71, today's rows
+// make 10.72. The detail and its print preview show the paisa as the round-off, as the PDF does.
+TEST_F(DetailSheet, AStoredTotalThatDiffersFromTodaysRowsShowsTheDifferenceAsItsRoundOff)
+{
+    billRecords->append(obj(QStringLiteral(R"({"_id": "%1", "customer": "c1", "billNumber": "MN-2026-006",
+        "status": "sent", "billDate": "2026-01-13T11:00:00", "gstAmount": 0.51, "totalAmount": 10.71, "roundOff": 0,
+        "lineItems": [{"name": "Soap", "quantity": 1, "rate": 10.20, "gstRate": 5}]})")
+                                .arg(billId(6))
+                                .toUtf8()
+                                .constData()));
+    load();
+    const QStringList names{"totalSubtotal", "totalCgst", "totalSgst", "totalRoundOff", "totalTotal",
+                            "documentAmountInWords"};
+    const QStringList expected{"₹10.20", "₹0.26", "₹0.26", "-₹0.01", "₹10.71", "Ten Rupees and Seventy One Paise Only"};
+    const auto rowsIn = [&names](QWidget* where) {
+        QStringList rows;
+        for (const QString& name : names) {
+            const auto* label = where ? where->findChild<QLabel*>(name) : nullptr;
+            rows.append(label ? label->text() : QStringLiteral("<none>"));
+        }
+        return rows;
+    };
+    QWidget* detail = open(QStringLiteral("MN-2026-006"));
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(rowsIn(detail), expected);
+
+    press(button("detailPrintPreview"));
+    QWidget* printed = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        printed = window->layer->openRoutes().last()->findChild<QWidget*>(QStringLiteral("printPreview"));
+        return printed != nullptr;
+    }));
+    EXPECT_EQ(rowsIn(printed), expected);
+}
+
 TEST_F(DetailSheet, AConvertedEstimateWhoseBillWasDeletedSaysSoAndOffersNoConvert)
 {
     dropRecord(*billRecords, billId(5));

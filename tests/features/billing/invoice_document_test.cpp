@@ -173,6 +173,7 @@ TEST_F(DocumentView, ThePrintedRowsAddUpToTheTotalAndTheWordsReadIt)
         QStringList rows;  // subtotal, then CGST and SGST or IGST, then round-off when there is one
         const char* total;
         const char* words;
+        std::optional<double> storedTotal = std::nullopt;
     } cases[] = {
         {"0.25 x 12.34", BillLine{.name = "Tea", .quantity = 0.25, .rate = 12.34}, false, false, 0, {"₹3.09"}, "₹3.09",
          "Three Rupees and Nine Paise Only"},
@@ -182,6 +183,15 @@ TEST_F(DocumentView, ThePrintedRowsAddUpToTheTotalAndTheWordsReadIt)
          -0.29, {"₹0.25", "₹0.02", "₹0.02", "-₹0.29"}, "₹0.00", "Zero Rupees Only"},
         {"IGST of half a paisa", BillLine{.name = "Pen", .quantity = 1, .rate = 20.10, .gstRate = 5}, true, true, 0,
          {"₹20.10", "₹1.01"}, "₹21.11", "Twenty One Rupees and Eleven Paise Only"},
+        // Stored under an earlier rule as 10.71; today's rows make 10.72, so the round-off row
+        // carries the paisa between them, as the service's PDF prints it.
+        {"stored 10.71 for rows of 10.72", BillLine{.name = "Soap", .quantity = 1, .rate = 10.20, .gstRate = 5}, true,
+         false, 0, {"₹10.20", "₹0.26", "₹0.26", "-₹0.01"}, "₹10.71", "Ten Rupees and Seventy One Paise Only", 10.71},
+        // Rounded to 11.00 from 10.71 with 0.29; from today's 10.72 the row shows the 0.28 that makes it.
+        {"stored 11.00 with a round-off", BillLine{.name = "Soap", .quantity = 1, .rate = 10.20, .gstRate = 5}, true,
+         false, 0.29, {"₹10.20", "₹0.26", "₹0.26", "₹0.28"}, "₹11.00", "Eleven Rupees Only", 11.00},
+        {"stored total equal to the rows", BillLine{.name = "Soap", .quantity = 1, .rate = 10.20, .gstRate = 5}, true,
+         false, 0, {"₹10.20", "₹0.26", "₹0.26"}, "₹10.72", "Ten Rupees and Seventy Two Paise Only", 10.72},
     };
     for (const auto& c : cases) {
         InvoiceDocument view(store, false);
@@ -193,6 +203,7 @@ TEST_F(DocumentView, ThePrintedRowsAddUpToTheTotalAndTheWordsReadIt)
         doc.interState = c.interState;
         doc.roundOff = c.roundOff;
         doc.lines = {c.line};
+        doc.storedTotal = c.storedTotal;
         view.setDocument(doc);
         QStringList rows{named(view, "totalSubtotal")};
         for (const char* name : {"totalCgst", "totalSgst", "totalIgst", "totalRoundOff"}) {
