@@ -22,6 +22,7 @@
 #include "ui/dialog.h"
 #include "ui/empty_state.h"
 #include "ui/fields/app_text_field.h"
+#include "ui/fields/money_field.h"
 #include "ui/money_text.h"
 #include "ui/side_sheet.h"
 #include "ui/toast.h"
@@ -74,6 +75,8 @@ CollectBody::CollectBody(std::shared_ptr<DemoStore> store, QPointer<QWidget> ope
     amount_->setInputFilters({amountFilter()});
     if (amount && *amount > 0)
         amount_->setText(plainAmount(*amount));
+    // Shown as it is typed: a QR, a link or a record is never made of an amount the service refuses.
+    amount_->setValidator([](const QString& text) { return moneyFieldError(text); });
     useBalance_ = new AppIconButton(AppIcon("account_balance_wallet"), 28);
     useBalance_->setObjectName(QStringLiteral("collectUseBalance"));
     useBalance_->setTooltip(trKey(QStringLiteral("Use current balance")));
@@ -116,6 +119,20 @@ CollectBody::CollectBody(std::shared_ptr<DemoStore> store, QPointer<QWidget> ope
 double CollectBody::value() const
 {
     return amountValue(amount_->text());
+}
+
+bool CollectBody::amountRefused() const
+{
+    return moneyFieldRefusal(amount_->text()).has_value();
+}
+
+bool CollectBody::refuseAmount()
+{
+    if (!amountRefused())
+        return false;
+    amount_->validate();
+    amount_->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 bool CollectBody::isSupplier() const
@@ -165,6 +182,8 @@ void CollectBody::refresh()
     const PaymentProfile& profile = PaymentProfile::instance();
     const double amount = value();
     const bool onUpi = tab_ == CollectTab::upi;
+    const bool refused = amountRefused();
+    amount_->validate();
 
     partyCard_->setCaption(isSupplier() ? trKey(QStringLiteral("Paying to")) : trKey(QStringLiteral("Requesting from")));
     partyCard_->setParty(party_);
@@ -176,11 +195,12 @@ void CollectBody::refresh()
     const bool hasUpi = profile.hasUpi();
     upiStack_->setCurrentWidget(hasUpi ? static_cast<QWidget*>(upiContent_) : upiEmpty_);
     if (hasUpi) {
-        const QString link = upiLink();
+        const QString link = refused ? QString() : upiLink();
         if (qr_->data() != link)
             qr_->setData(link);
+        qr_->setVisible(!refused);
         upiLine_->setText(trText(QStringLiteral("UPI ID: %1")).arg(profile.upiId()));
-        amountLine_->setVisible(amount > 0);
+        amountLine_->setVisible(!refused && amount > 0);
         amountLine_->setText(trText(QStringLiteral("Amount: ₹%1")).arg(plainAmount(amount)));
     }
 
@@ -221,6 +241,8 @@ void CollectBody::useCurrentBalance()
 
 void CollectBody::copyLink()
 {
+    if (refuseAmount())
+        return;
     platform::clipboard().setText(upiLink());
     if (inOpenOverlay(this))
         AppToast::success(this, trKey(QStringLiteral("UPI link copied.")));
@@ -228,6 +250,8 @@ void CollectBody::copyLink()
 
 void CollectBody::shareQr()
 {
+    if (refuseAmount())
+        return;
     ShareRequest share{.title = UiText(u"Share QR Code"),
                        .subtitle = UiText(u"UPI payment QR"),
                        .text = shareQrText(PaymentProfile::instance().upiId(), value(), upiLink())};
@@ -236,6 +260,8 @@ void CollectBody::shareQr()
 
 void CollectBody::copyDetails()
 {
+    if (refuseAmount())
+        return;
     platform::clipboard().setText(bankDetailsText(PaymentProfile::instance(), value()));
     if (inOpenOverlay(this))
         AppToast::success(this, trKey(QStringLiteral("Copied to clipboard.")));
@@ -243,6 +269,8 @@ void CollectBody::copyDetails()
 
 void CollectBody::shareBank()
 {
+    if (refuseAmount())
+        return;
     ShareRequest share{.title = UiText(u"Share Bank Details"),
                        .subtitle = UiText(u"Bank transfer details"),
                        .text = bankDetailsText(PaymentProfile::instance(), value())};
@@ -267,6 +295,8 @@ QCoro::Task<> CollectBody::editBank(UiGuard<CollectBody> body)
 
 void CollectBody::mark()
 {
+    if (refuseAmount())
+        return;
     const bool onUpi = tab_ == CollectTab::upi;
     const QString mode = onUpi ? QStringLiteral("UPI") : QStringLiteral("Bank transfer");
     const QString upiId = onUpi ? payerUpi_->text().trimmed() : QString();

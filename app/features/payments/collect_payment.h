@@ -45,6 +45,9 @@ public:
     bool busy() const { return busy_; }
     // The amount in force: the typed text as a number, 0 when it reads as none.
     double value() const;
+    // The typed amount is one the service refuses (a third decimal, past the largest amount):
+    // no QR is drawn for it and nothing is copied, shared or recorded.
+    bool amountRefused() const;
     // The UPI link the QR code shows.
     QString upiLink() const;
     bool isSupplier() const;
@@ -94,6 +97,8 @@ private:
     void copyDetails();
     void shareBank();
     void useCurrentBalance();
+    // With a refused amount: shows why at the field and answers true; the press does nothing more.
+    bool refuseAmount();
 
     static QCoro::Task<> editUpi(UiGuard<CollectBody> body);
     static QCoro::Task<> editBank(UiGuard<CollectBody> body);

@@ -18,6 +18,7 @@
 #include "ui/app_card.h"
 #include "ui/fields/app_date_picker_field.h"
 #include "ui/fields/app_text_field.h"
+#include "ui/fields/money_field.h"
 #include "ui/fields/form_scope.h"
 #include "ui/form_grid.h"
 #include "ui/inline_banner.h"
@@ -79,8 +80,10 @@ ScheduleBody::ScheduleBody(std::shared_ptr<DemoStore> store, FormSheetHandle* ha
     amount_->setInputFilters({amountFilter()});
     amount_->setValidator([](const QString& text) -> std::optional<QString> {
         const std::optional<double> value = readDecimal(text);
-        if (text.trimmed().isEmpty() || (value && *value > 0))
+        if (text.trimmed().isEmpty())
             return std::nullopt;
+        if (value && *value > 0)
+            return moneyFieldError(text);
         return trText(QStringLiteral("Enter an amount above zero"));
     });
     // The record toggle shows and hides with the amount.

@@ -18,6 +18,7 @@
 #include "ui/fields/form_scope.h"
 #include "ui/fields/glyph.h"
 #include "ui/fields/input_filter.h"
+#include "ui/fields/money_field.h"
 #include "ui/fields/time_picker_dialog.h"
 #include "ui/form_grid.h"
 #include "ui/overlay_route.h"
@@ -71,9 +72,12 @@ double typedAmount(const QString& text)
 
 std::optional<QString> amountError(const QString& text)
 {
-    if (text.trimmed().isEmpty() || readAmount(text))
+    if (text.trimmed().isEmpty())
         return std::nullopt;
-    return trText(QStringLiteral("Enter zero or more"));
+    if (!readAmount(text))
+        return trText(QStringLiteral("Enter zero or more"));
+    // What the service would refuse: a third decimal, or more than the largest amount.
+    return moneyFieldError(text);
 }
 
 QString titleFor(ReminderType type, const QString& partyName)

@@ -35,7 +35,8 @@ inline constexpr int kNoteLimit = 1000;
 
 // The amount typed in the form: the trimmed text as a decimal, 0 when empty or not a number.
 double typedAmount(const QString& text);
-// Its message, none when valid: empty, or a finite number of 0 or more.
+// Its message, none when valid: empty, or a number of 0 or more with at most two decimals and
+// within the largest amount.
 std::optional<QString> amountError(const QString& text);
 // The title a party pick fills in for a new reminder.
 QString titleFor(ReminderType type, const QString& partyName);

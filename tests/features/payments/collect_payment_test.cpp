@@ -160,6 +160,38 @@ TEST_F(Collect, MarkChecksThePartyAndTheAmountBeforeAsking)
     EXPECT_EQ(count("POST", "/payments"), 0);
 }
 
+// 12.345 is not taken as ₹12.35: the field says why as it is typed, no QR is drawn for it, and
+// nothing is copied, shared, asked or recorded until it is mended.
+TEST_F(Collect, AThirdDecimalIsRefusedBeforeAnyQrOrRecord)
+{
+    setProfile(QStringLiteral("cornerstores@okbank"), true);
+    CollectBody* body = open(QStringLiteral("c1"));
+    QTest::keyClicks(body->amountField()->editor(), QStringLiteral("12.345"));
+    EXPECT_EQ(body->amountField()->errorText(), QStringLiteral("Enter at most two decimals"));
+    EXPECT_FALSE(body->qrView()->isVisibleTo(body));
+    EXPECT_EQ(body->qrData(), QString());
+    EXPECT_FALSE(body->amountLine()->isVisibleTo(body));
+
+    doubles.clipboard->setText(QStringLiteral("before"));
+    body->copyLinkButton()->activate();
+    QTest::mouseClick(body->tabs()->segmentWidget(1), Qt::LeftButton);
+    body->copyDetailsButton()->activate();
+    EXPECT_EQ(doubles.clipboard->text(), "before");
+    // The press ends at the field: the question would be on screen as the press returns.
+    QTest::mouseClick(body->markButton(), Qt::LeftButton);
+    EXPECT_EQ(buttonLabelled(QStringLiteral("Confirm")), nullptr) << "nothing is asked";
+    EXPECT_TRUE(toasts(ToastTone::success).isEmpty());
+    EXPECT_EQ(count("POST", "/payments"), 0);
+
+    // Mended, the code carries the amount as typed.
+    QTest::mouseClick(body->tabs()->segmentWidget(0), Qt::LeftButton);
+    QTest::keyClick(body->amountField()->editor(), Qt::Key_Backspace);
+    EXPECT_EQ(body->amountField()->errorText(), std::nullopt);
+    EXPECT_TRUE(body->qrView()->isVisibleTo(body));
+    EXPECT_TRUE(body->qrData().contains(QStringLiteral("&am=12.34&")));
+    EXPECT_EQ(body->amountLine()->text(), "Amount: ₹12.34");
+}
+
 TEST_F(Collect, AUpiPaymentIsRecordedCompletedAndItsReceiptOpens)
 {
     setProfile(QStringLiteral("cornerstores@okbank"), true);

@@ -164,6 +164,11 @@ TEST_F(Schedule, LocalProblemsShowInTheBannerAndSendNothing)
     spin(milliseconds(100));
     EXPECT_EQ(body->amountField()->errorText(), QStringLiteral("Enter an amount above zero"));
     EXPECT_EQ(count("POST", "/reminders") + count("POST", "/payments"), 0);
+    // A third decimal is the money field's refusal, as everywhere.
+    type(body->amountField(), QStringLiteral("12.345"));
+    submit();
+    ASSERT_TRUE(spinUntil([&] { return body->amountField()->errorText() == QStringLiteral("Enter at most two decimals"); }));
+    EXPECT_EQ(count("POST", "/reminders") + count("POST", "/payments"), 0);
 
     // Reminder off, an amount and the record: only the record, paid to the supplier.
     type(body->amountField(), QStringLiteral("750"));

@@ -113,6 +113,23 @@ TEST_F(ReminderFormTest, RefusalsStandUntilFixedAndSendNothing)
     EXPECT_FALSE(form->partyError()->isVisibleTo(form));
 }
 
+TEST_F(ReminderFormTest, AThirdDecimalIsRefusedBeforeSending)
+{
+    ReminderFormBody* form = open();
+    form->setParty(store->partyFor("c1"));
+    QTest::keyClicks(form->amountField()->editor(), "12.345");
+    submit();
+    ASSERT_TRUE(spinUntil([&] { return form->amountField()->errorText().has_value(); }));
+    EXPECT_EQ(form->amountField()->errorText(), QStringLiteral("Enter at most two decimals"));
+    spin(milliseconds(50));
+    EXPECT_EQ(count("POST", "/reminders"), 0);
+
+    form->amountField()->setText("12.34");
+    submit();
+    ASSERT_TRUE(spinUntil([&] { return closed == 1; }));
+    EXPECT_EQ(lastCreated().value("amount"), 12.34);
+}
+
 TEST_F(ReminderFormTest, ANewReminderSendsItsBodyWithTheDefaultMessageAndTheNote)
 {
     ReminderFormBody* form = open();

@@ -220,6 +220,12 @@ TEST_F(ReminderRulesTest, FormAmountsAndTitles)
         EXPECT_EQ(amountError(ok), std::nullopt) << ok;
     for (const char* bad : {"1.2.3", ".", "1e5"})
         EXPECT_EQ(amountError(bad), QStringLiteral("Enter zero or more")) << bad;
+    // The money field's refusals, as every amount field words them.
+    for (const char* three : {"12.345", "12.3450", ".001"})
+        EXPECT_EQ(amountError(three), QStringLiteral("Enter at most two decimals")) << three;
+    EXPECT_EQ(amountError("1000000000000.01"), QStringLiteral("Cannot exceed ₹10,00,00,00,00,000"));
+    for (const char* ok : {"12.340", "1000000000000"})
+        EXPECT_EQ(amountError(ok), std::nullopt) << ok;
     EXPECT_EQ(typedAmount("1.2.3"), 0);
     EXPECT_EQ(typedAmount(" 250.5 "), 250.5);
     EXPECT_EQ(titleFor(ReminderType::followUp, "Asha"), "Follow up with Asha");
