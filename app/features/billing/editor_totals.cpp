@@ -162,6 +162,11 @@ QWidget* InvoiceEditorPage::buildTotals()
     total_ = amountLabel("totalsTotal", AppText::kpi());
     column->addWidget(totalRow(state_.isEstimate() ? trKey(QStringLiteral("Estimate total")) : trKey(QStringLiteral("Total amount")),
                                {total_}, AppText::bodyStrong()));
+    // Why this total cannot be saved, as soon as it stands, not only after Save.
+    totalError_ = amountLabel("totalsTotalError", AppText::caption().withColor(AppColors::danger));
+    totalError_->setWordWrap(true);
+    totalError_->setVisible(false);
+    column->addWidget(totalError_);
 
     auto* panel = new AppPanel(trKey(QStringLiteral("Totals")), body);
     panel->setObjectName(QStringLiteral("totalsPanel"));
@@ -191,6 +196,9 @@ void InvoiceEditorPage::refreshTotals()
     roundOffText_->setText(trText(state_.manualRoundOff ? trKey(QStringLiteral("Manual %1")) : trKey(QStringLiteral("Automatic %1")))
                                .arg(signedRupees(roundOff)));
     total_->setText(formatMoney(doc.total(), true));
+    const std::optional<QString> refused = shownMessage(state_.totalError());
+    totalError_->setVisible(refused.has_value());
+    totalError_->setText(refused.value_or(QString()));
 }
 
 QCoro::Task<> InvoiceEditorPage::editRoundOff()

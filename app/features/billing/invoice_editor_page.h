@@ -154,6 +154,7 @@ private:
     QLabel* roundOffText_ = nullptr;
     AppSwitch* roundOffSwitch_ = nullptr;
     QLabel* total_ = nullptr;
+    QLabel* totalError_ = nullptr;
 
     // Payment (bills) or status (estimates).
     AppDropdown<QString>* status_ = nullptr;

@@ -156,6 +156,9 @@ public:
     std::optional<Message> receivedError() const;
     // The received amount of the payment panel's balance row.
     Money panelReceived() const;
+    // Why the Total as it stands cannot be saved, shown beside it as it changes: a round-off that
+    // takes it below zero, or a total below what the bill has received.
+    std::optional<Message> totalError() const;
 
     // ---- the document of the form ----
     DemoBill snapshot() const;

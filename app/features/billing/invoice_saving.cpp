@@ -86,6 +86,20 @@ Money InvoiceEditorPageState::panelReceived() const
     return paymentLocked() ? existingReceived() : Money::fromRupees(snapshot().paidAmount);
 }
 
+std::optional<Message> InvoiceEditorPageState::totalError() const
+{
+    const DemoBill form = snapshot();
+    const Money total = form.total();
+    const DocumentSums sums = form.sums();
+    if (total < Money() && !sums.roundOff.isZero() && sums.beforeRoundOff() >= Money())
+        return Message{trKey(QStringLiteral("The round-off cannot make the total less than zero."))};
+    // Money received stays received: a lower total would hide the payments above it.
+    if (const Money paid = storedPaid(); total < paid)
+        return Message{trKey(QStringLiteral("This bill has received %1. Its total cannot be less than that.")),
+                       formatMoney(paid)};
+    return std::nullopt;
+}
+
 bool InvoiceEditorPageState::fieldsValid() const
 {
     if (numberError() || overallDiscountError() || receivedError())
@@ -129,10 +143,8 @@ SaveStart InvoiceEditorPageState::beginSave(bool asDraft)
     }
     if (!form.total().inServiceRange())
         return {SaveStart::Outcome::refused, Message{trKey(QStringLiteral("Document amount is too large"))}, nullptr};
-    // Money received stays received: a lower total would hide the payments above it.
-    if (const Money paid = storedPaid(); form.total() < paid) {
-        error = Message{trKey(QStringLiteral("This bill has received %1. Its total cannot be less than that.")),
-                        formatMoney(paid)};
+    if (const std::optional<Message> refused = totalError()) {
+        error = refused;
         return {SaveStart::Outcome::refused, error, nullptr};
     }
 

@@ -386,6 +386,65 @@ TEST_F(EditorPage, ABillLoadedWithADiscountShowsItAmongItsTotalsAndKeepsIt)
     EXPECT_EQ(shown("totalsTotal"), QStringLiteral("₹100.00"));
 }
 
+// A total below what the bill has received is told beside the total as it is typed, not only
+// after Save; the preview keeps its rows (Total, Received, Balance due of 0).
+TEST_F(EditorPage, ATotalBelowWhatTheBillReceivedIsToldAtOnce)
+{
+    setList("/bills", arr(R"([{"_id": "b00000000000000000000001", "customer": "c1", "billNumber": "MN-2026-001",
+                               "status": "partial", "billDate": "2026-01-10T09:30:00", "paidAmount": 10,
+                               "totalAmount": 20, "lineItems": [{"name": "Rice", "quantity": 1, "rate": 20}],
+                               "payments": [{"amount": 10, "date": "2026-01-10T10:00:00", "method": "Cash"}]}])"));
+    load();
+    InvoiceEditorPage* editor = open({.estimate = false, .existing = billWithNumber(QStringLiteral("MN-2026-001"))});
+    ASSERT_NE(editor, nullptr);
+    const auto shown = [&](QWidget* in, const char* name) {
+        auto* label = in->findChild<QLabel*>(QString::fromLatin1(name));
+        return label && label->isVisibleTo(in) ? label->text() : QString();
+    };
+    EXPECT_EQ(shown(editor, "totalsTotalError"), QString());
+
+    type(firstRow(editor)->rateField(), QStringLiteral("5"));
+    EXPECT_EQ(shown(editor, "totalsTotal"), QStringLiteral("₹5.00"));
+    EXPECT_EQ(shown(editor, "totalsTotalError"),
+              QStringLiteral("This bill has received ₹10. Its total cannot be less than that."));
+    EXPECT_FALSE(editor->errorBanner()->isVisible()) << "nothing was saved yet";
+    EXPECT_EQ(shown(editor->preview(), "totalTotal"), QStringLiteral("₹5.00"));
+    EXPECT_EQ(shown(editor->preview(), "totalReceived"), QStringLiteral("-₹10.00"));
+    EXPECT_EQ(shown(editor->preview(), "totalBalanceDue"), QStringLiteral("₹0.00"));
+
+    // Save is refused with the same words and sends nothing.
+    QTest::mouseClick(editor->primaryButton(), Qt::LeftButton);
+    EXPECT_EQ(count("POST", "/bills") + count("PUT", "/bills/b00000000000000000000001"), 0);
+
+    type(firstRow(editor)->rateField(), QStringLiteral("10"));
+    EXPECT_EQ(shown(editor, "totalsTotalError"), QString());
+}
+
+// A manual round-off may not take the Total below zero: told beside the total, refused on Save.
+TEST_F(EditorPage, ARoundOffThatMakesTheTotalNegativeIsRefusedBeforeSending)
+{
+    InvoiceEditorPage* editor = open();
+    ASSERT_NE(editor, nullptr);
+    fillOneLine(editor, QStringLiteral("Clip"), QStringLiteral("0.40"));
+    editor->state().applyRoundOff(billing::RoundOffResult{true, -1.0});
+    type(firstRow(editor)->nameField(), QStringLiteral("Clips"));
+    const auto shown = [&](const char* name) {
+        auto* label = editor->findChild<QLabel*>(QString::fromLatin1(name));
+        return label && label->isVisibleTo(editor) ? label->text() : QString();
+    };
+    EXPECT_EQ(shown("totalsTotal"), QStringLiteral("-₹0.60"));
+    EXPECT_EQ(shown("totalsTotalError"), QStringLiteral("The round-off cannot make the total less than zero."));
+    QTest::mouseClick(editor->primaryButton(), Qt::LeftButton);
+    EXPECT_EQ(count("POST", "/bills"), 0);
+    EXPECT_TRUE(editor->errorBanner()->isVisible());
+
+    // A round-off down to exactly zero is taken.
+    editor->state().applyRoundOff(billing::RoundOffResult{true, -0.40});
+    type(firstRow(editor)->nameField(), QStringLiteral("Clip"));
+    EXPECT_EQ(shown("totalsTotal"), QStringLiteral("₹0.00"));
+    EXPECT_EQ(shown("totalsTotalError"), QString());
+}
+
 TEST_F(EditorPage, ANewDocumentIsSentOnlyOnceSavedAndASavedBillOpensItsDetail)
 {
     InvoiceEditorOptions estimate;
