@@ -242,8 +242,11 @@ QWidget* ProductDetailBody::overview(const ProductPtr& product)
         });
     }
     inventory.append([&](bool last) {
-        return new InfoRow(AppIcon("account_balance_wallet"), trKey(QStringLiteral("Stock value")),
-                           formatMoney(double(product->stock) * product->price), std::nullopt, last);
+        // Stock × price rounded once, as the insights' inventory value adds it up.
+        auto* row = new InfoRow(AppIcon("account_balance_wallet"), trKey(QStringLiteral("Stock value")),
+                                formatMoney(Money::times(double(product->stock), product->price)), std::nullopt, last);
+        row->setObjectName(QStringLiteral("productDetailStockValue"));
+        return row;
     });
     auto* inventoryPanel = new AppPanel(trKey(QStringLiteral("Inventory")), rows(inventory));
     auto* stockButtons = new QWidget;

@@ -146,5 +146,16 @@ TEST_F(InsightsShopTest, StoreFiguresRankBalancesDefaultersAndLowStock)
     EXPECT_DOUBLE_EQ(f.inventoryValue.rupees(), store->inventoryValue());
 }
 
+// Each product's stock × price is rounded once, then summed: 3 × 1.005 = 3.015 is ₹3.02 (as the
+// product sheet shows it), 7 × 99.995 = 699.965 is ₹699.97.
+TEST_F(InsightsShopTest, TheInventoryValueRoundsEachStockTimesPriceOnce)
+{
+    serveList("/products", "products",
+              {QJsonArray{obj(R"({"_id": "p1", "name": "Ink", "price": 1.005, "stock": 3, "lowStockAlert": 0})"),
+                          obj(R"({"_id": "p2", "name": "Ghee", "price": 99.995, "stock": 7, "lowStockAlert": 0})")}});
+    runSync(store->refresh());
+    EXPECT_EQ(storeFigures(*store).inventoryValue.paise(), 302 + 69997);
+}
+
 }  // namespace
 }  // namespace state_test

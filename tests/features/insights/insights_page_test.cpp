@@ -147,6 +147,18 @@ TEST_F(InsightsPageTest, SixReadsWithTheirPeriodsOnTheLastDayOfMarch)
     EXPECT_EQ(count("GET", "/insights/outstanding"), 1) << "the switch reloads nothing";
 }
 
+// The inventory card adds each product's stock × price rounded once: 3 × 1.005 = 3.015 is ₹3.02,
+// as the product sheet shows it.
+TEST_F(InsightsPageTest, TheInventoryCardRoundsStockTimesPriceOnce)
+{
+    serveList("/products", "products",
+              {QJsonArray{obj(R"({"_id": "p1", "name": "Ink", "price": 1.005, "stock": 3, "lowStockAlert": 0})")}});
+    runSync(store->refresh());
+    open();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(page->kpi(3)->valueLabel()->text(), "₹3.02");
+}
+
 TEST_F(InsightsPageTest, ANegativeMarginShowsAnEmptyRedRing)
 {
     open();

@@ -82,6 +82,34 @@ TEST_F(ProductDetail, PricingRowsAndTheStockButtons)
     EXPECT_EQ(value(salt, "productDetailMargin"), nullptr);  // no purchase price
 }
 
+// Stock × price rounded once to the paisa, a half away from zero, as the insights add it up.
+TEST_F(ProductDetail, TheStockValueIsStockTimesPriceRoundedOnce)
+{
+    const struct {
+        double price;
+        qint64 stock;
+        const char* shown;
+    } cases[] = {
+        {1.005, 3, "₹3.02"},      // 3.015
+        {99.995, 7, "₹699.97"},   // 699.965
+        {0.125, 2, "₹0.25"},
+        {2.675, 1, "₹2.68"},
+        {45, 0, "₹0"},
+    };
+    products = QJsonArray();
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        products.append(productJson(remoteId(i + 1), QStringLiteral("P%1").arg(i), cases[i].price, cases[i].stock));
+    reload();
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        ProductDetailBody* body = open(remoteId(i + 1));
+        ASSERT_NE(body, nullptr);
+        ASSERT_NE(value(body, "productDetailStockValue"), nullptr);
+        EXPECT_EQ(value(body, "productDetailStockValue")->text(), QString::fromUtf8(cases[i].shown)) << cases[i].price;
+        w.layer->openRoutes().last()->close();
+        ASSERT_TRUE(spinUntil([&] { return w.layer->openRoutes().isEmpty(); }));
+    }
+}
+
 TEST_F(ProductDetail, HistoryFilterFallsBackToAllAndAVanishedProductIsNotFound)
 {
     products = {productJson(remoteId(1), "Rice", 90, 6)};
