@@ -4,6 +4,8 @@
 #include "money.h"
 #include "pdf_tools.h"
 
+#include <set>
+
 using namespace svctest;
 using svc::Decimal;
 using svc::Money;
@@ -250,6 +252,42 @@ TEST_F(MoneyService, EveryMoneyFieldFollowsOneRuleWhereverItStands)
             EXPECT_NE(r.body.value("message", "").find("\"lineItems[0]\""), std::string::npos) << r.raw;
         }
     }
+}
+
+// A bulk import refuses only the item whose amount it cannot take (12.3450 is 12.345 on the wire),
+// counts it as invalid and creates the others, as it does for a text past its limit.
+TEST_F(MoneyService, ABulkImportRefusesOnlyTheItemWithAnAmountItCannotTake)
+{
+    const std::string body = R"({"items":[)"
+                             R"({"name":"A","phone":"9100000001","openingBalance":100.5},)"
+                             R"({"name":"B","phone":"9100000002","openingBalance":12.345},)"
+                             R"({"name":"C","phone":"9100000003","openingBalance":12.3450},)"
+                             R"({"name":"D","phone":"9100000004","openingBalance":1000000000000.01},)"
+                             R"({"name":"E","phone":"9100000005","openingBalance":12.340}]})";
+    auto r = postRaw("/suppliers/bulk", body);
+    ASSERT_EQ(r.status, 200) << r.raw;
+    const json results = r.data()["results"];
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"created", ""},
+        {"invalid", "\"openingBalance\" must be an amount in rupees with at most two decimals."},
+        {"invalid", "\"openingBalance\" must be an amount in rupees with at most two decimals."},
+        {"invalid", "\"openingBalance\" must be at most 1000000000000 rupees."},
+        {"created", ""},
+    };
+    ASSERT_EQ(results.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(results[i]["status"], expected[i].first) << i;
+        EXPECT_EQ(results[i].value("reason", ""), expected[i].second) << i;
+    }
+    EXPECT_EQ(r.data()["summary"], json({{"created", 2}, {"duplicate", 0}, {"invalid", 3}, {"limit", 0}}));
+    const json suppliers = api.get("/suppliers").data()["suppliers"];
+    ASSERT_EQ(suppliers.size(), 2u);
+    std::set<double> openings;
+    for (const json& s : suppliers) {
+        openings.insert(s["openingBalance"].get<double>());
+    }
+    EXPECT_EQ(openings, (std::set<double>{100.5, 12.34}));
+
 }
 
 TEST_F(MoneyService, ABillsPrintedRowsAddUpToItsTotalAndTheWordsReadIt)

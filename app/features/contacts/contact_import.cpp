@@ -51,7 +51,7 @@ QJsonObject bulkImportBody(const QList<ImportCandidate>& rows, PartyKind kind)
     for (const ImportCandidate& c : rows) {
         items.append(QJsonObject{{QStringLiteral("name"), c.name},
                                  {QStringLiteral("phone"), c.phone},
-                                 {QStringLiteral("openingBalance"), c.opening},
+                                 {QStringLiteral("openingBalance"), c.opening.rupees()},
                                  {QStringLiteral("openingBalanceType"), type},
                                  {QStringLiteral("notes"), c.notes}});
     }

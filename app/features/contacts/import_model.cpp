@@ -1,8 +1,7 @@
 #include "features/contacts/import_model.h"
 
 #include "state/party_rules.h"
-
-#include <cmath>
+#include "ui/fields/money_field.h"
 
 namespace contacts {
 
@@ -18,15 +17,11 @@ int digitCount(const QString& text)
 }
 
 // Empty reads as 0; anything that is not a plain decimal number ("1,500", "₹5") has no value.
-std::optional<double> openingValue(const QString& text)
+std::optional<Money> openingValue(const QString& text)
 {
     if (text.isEmpty())
-        return 0.0;
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
+        return Money();
+    return Money::parse(text);
 }
 
 }  // namespace
@@ -61,7 +56,10 @@ QList<ImportCandidate> checkContacts(const QList<ContactRow>& rows, const QSet<Q
         c.rawPhone = row.phone.trimmed();
         c.phone = lastTenDigits(c.rawPhone);
         c.notes = row.note.trimmed();
-        const std::optional<double> opening = openingValue(row.opening.trimmed());
+        const QString openingText = row.opening.trimmed();
+        const std::optional<Money> opening = openingValue(openingText);
+        const std::optional<MoneyFieldRefusal> refused =
+            openingText.isEmpty() ? std::nullopt : moneyFieldRefusal(openingText);
         if (c.name.isEmpty())
             c.error = QStringLiteral("Name is required");
         else if (digitCount(c.rawPhone) < 10)
@@ -71,8 +69,12 @@ QList<ImportCandidate> checkContacts(const QList<ContactRow>& rows, const QSet<Q
                                                   : QStringLiteral("Already in suppliers");
         else if (seen.contains(c.phone))
             c.error = QStringLiteral("Repeated in this list");
-        else if (!opening || !std::isfinite(*opening) || *opening < 0)
+        else if (!opening || *opening < Money())
             c.error = QStringLiteral("Opening balance must be zero or more");
+        else if (refused) {
+            c.error = refused->key;
+            c.errorArg = refused->arg;
+        }
         if (c.ready()) {
             c.opening = *opening;
             seen.insert(c.phone);

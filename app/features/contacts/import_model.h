@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/money.h"
 #include "features/contacts/contact_rows.h"
 #include "state/records.h"
 
@@ -18,9 +19,10 @@ struct ImportCandidate {
     QString name;
     QString rawPhone;  // as pasted, trimmed
     QString phone;     // its digits, the last ten when there are more
-    double opening = 0;  // 0 for a row with an error
+    Money opening;  // 0 for a row with an error
     QString notes;
     std::optional<QString> error;  // the first failed check; none: ready to import
+    QString errorArg;              // fills %1 of `error`, when it has one
 
     bool ready() const { return !error; }
     // Refused because the number is already taken (in the shop or earlier in the list).
@@ -32,7 +34,8 @@ QSet<QString> existingPhones(const QList<PartyPtr>& parties, PartyKind kind);
 
 // Checks each row in order: a name, at least ten digits, a number not yet among the parties of
 // `kind`, not repeated after an earlier ready row, an opening balance that reads as a number of
-// zero or more. Only a ready row claims its number for the rows after it.
+// zero or more and that the money field takes (two decimals at most, within the largest amount).
+// Only a ready row claims its number for the rows after it.
 QList<ImportCandidate> checkContacts(const QList<ContactRow>& rows, const QSet<QString>& existing, PartyKind kind);
 
 struct ImportCounts {

@@ -217,8 +217,8 @@ QList<AppColumn<int>> PartyImportPage::columns()
     opening.width = kOpeningColumn;
     opening.alignment = Qt::AlignRight | Qt::AlignVCenter;
     opening.cell = [at](const int& p) {
-        const double value = at(p).opening;
-        return value > 0 ? TableCell::styled(formatMoney(value), AppText::bodyStrong())
+        const Money value = at(p).opening;
+        return value > Money() ? TableCell::styled(formatMoney(value), AppText::bodyStrong())
                          : TableCell::styled(QStringLiteral("-"), AppText::body().withColor(AppColors::muted));
     };
     opening.shape = TableCellShape{.style = AppText::bodyStrong()};
@@ -231,7 +231,8 @@ QList<AppColumn<int>> PartyImportPage::columns()
         const ImportCandidate& c = at(p);
         if (c.ready())
             return TableCell::badge(UiText(QStringLiteral("Ready to import")), BadgeTone::success, true);
-        return TableCell::badge(UiText(*c.error), c.duplicate() ? BadgeTone::warning : BadgeTone::danger, true);
+        const UiText error = c.errorArg.isEmpty() ? UiText(*c.error) : UiText(*c.error).arg(c.errorArg);
+        return TableCell::badge(error, c.duplicate() ? BadgeTone::warning : BadgeTone::danger, true);
     };
     status.shape = TableCellShape{.badge = true};
     columns.append(status);

@@ -15,7 +15,7 @@ TEST(ImportChecks, FirstFailingCheckInOrder)
         ContactRow row;
         std::optional<QString> error;
         QString phone;
-        double opening;
+        std::int64_t openingPaise;
     } cases[] = {
         {{1, "", "123", "-5", ""}, "Name is required", "123", 0},
         {{2, "Nine", "98765 4321", "", ""}, "Enter a 10 digit phone number", "987654321", 0},
@@ -28,7 +28,7 @@ TEST(ImportChecks, FirstFailingCheckInOrder)
         {{8, "Minus", "9000000008", "-50", ""}, "Opening balance must be zero or more", "9000000008", 0},
         {{9, "Infinite", "9000000009", "inf", ""}, "Opening balance must be zero or more", "9000000009", 0},
         // Row 8 failed, so its number is still free for this one.
-        {{10, "Later", "9000000008", "250.5", ""}, std::nullopt, "9000000008", 250.5},
+        {{10, "Later", "9000000008", "250.5", ""}, std::nullopt, "9000000008", 25050},
         {{11, "Empty", "9000000011", "", ""}, std::nullopt, "9000000011", 0},
     };
     QList<ContactRow> rows;
@@ -40,7 +40,7 @@ TEST(ImportChecks, FirstFailingCheckInOrder)
         EXPECT_EQ(checked[i].line, cases[i].row.line);
         EXPECT_EQ(checked[i].error, cases[i].error) << "line " << cases[i].row.line;
         EXPECT_EQ(checked[i].phone, cases[i].phone) << "line " << cases[i].row.line;
-        EXPECT_EQ(checked[i].opening, cases[i].opening) << "line " << cases[i].row.line;
+        EXPECT_EQ(checked[i].opening.paise(), cases[i].openingPaise) << "line " << cases[i].row.line;
     }
     // Already and Repeated are duplicates; the rest need fixing.
     EXPECT_TRUE(checked[3].duplicate());
@@ -60,7 +60,43 @@ TEST(ImportChecks, TrimsWhatIsKeptAndReadsPlainDecimals)
     EXPECT_EQ(checked[0].name, "Asha");
     EXPECT_EQ(checked[0].rawPhone, "98765 43210");
     EXPECT_EQ(checked[0].notes, "regular");
-    EXPECT_EQ(checked[0].opening, 12.5);
+    EXPECT_EQ(checked[0].opening.paise(), 1250);
+}
+
+// After the balance reads as zero or more, the money field's own refusals: a third decimal (also
+// one written with trailing zeros) and an amount past the largest one. Such a row is not ready.
+TEST(ImportChecks, AnOpeningBalanceIsTakenOnlyAsTheMoneyFieldTakesIt)
+{
+    const struct {
+        const char* opening;
+        std::optional<QString> error;
+        QString arg;
+        std::int64_t paise;
+    } cases[] = {
+        {"12.345", "Enter at most two decimals", "", 0},
+        {"12.3450", "Enter at most two decimals", "", 0},
+        {"1000000000000.01", "Cannot exceed %1", "₹10,00,00,00,00,000", 0},
+        {"1000000000000", std::nullopt, "", 100000000000000},
+        {"1,500", "Opening balance must be zero or more", "", 0},
+        {"₹500", "Opening balance must be zero or more", "", 0},
+        // Below zero is told first, whatever its decimals.
+        {"-12.345", "Opening balance must be zero or more", "", 0},
+        {"100.5", std::nullopt, "", 10050},
+        {"12.340", std::nullopt, "", 1234},
+        {"0", std::nullopt, "", 0},
+    };
+    QList<ContactRow> rows;
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        rows.append({i + 1, "Row", QStringLiteral("90000000%1").arg(i + 10), QString::fromUtf8(cases[i].opening), ""});
+    const QList<ImportCandidate> checked = checkContacts(rows, {}, PartyKind::customer);
+    ASSERT_EQ(checked.size(), rows.size());
+    for (int i = 0; i < checked.size(); ++i) {
+        SCOPED_TRACE(cases[i].opening);
+        EXPECT_EQ(checked[i].error, cases[i].error);
+        EXPECT_EQ(checked[i].errorArg, cases[i].arg);
+        EXPECT_EQ(checked[i].opening.paise(), cases[i].paise);
+        EXPECT_FALSE(checked[i].duplicate());
+    }
 }
 
 TEST(ImportModel, SearchSelectionAndCounts)

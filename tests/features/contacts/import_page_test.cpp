@@ -161,6 +161,39 @@ TEST_F(ImportPageTest, ImportSendsTheSelectedRowsAndPreviewsAgain)
     }
 }
 
+// Opening balances the service would refuse are refused on the page, worded as the money field
+// words them, and never sent.
+TEST_F(ImportPageTest, OpeningBalancesTheServiceRefusesAreShownAndNotSent)
+{
+    paste("name,phone,opening balance\n"
+          "Three,9000000001,12.345\n"
+          "Zeros,9000000002,12.3450\n"
+          "Huge,9000000003,1000000000000.01\n"
+          "Comma,9000000004,\"1,500\"\n"
+          "Rupee,9000000005,₹500\n"
+          "Half,9000000006,100.5\n"
+          "Nil,9000000007,0\n");
+    const QStringList shown{"Enter at most two decimals", "Enter at most two decimals",
+                            "Cannot exceed ₹10,00,00,00,00,000", "Opening balance must be zero or more",
+                            "Opening balance must be zero or more", "Ready to import", "Ready to import"};
+    QStringList cells;
+    for (int row = 0; row < page->table()->rows().size(); ++row)
+        cells.append(page->table()->cellFor(row, 4).text);
+    EXPECT_EQ(cells, shown);
+    EXPECT_EQ(badges(), (QStringList{"2 ready", "5 need fixing"}));
+    EXPECT_EQ(page->table()->cellFor(5, 3).text, "₹100.50");
+
+    runImport();
+    const QList<QJsonObject> bodies = bulkBodies("/customers/bulk");
+    ASSERT_EQ(bodies.size(), 1);
+    EXPECT_EQ(bodies[0], (QJsonObject{{"items", QJsonArray{
+        QJsonObject{{"name", "Half"}, {"phone", "9000000006"}, {"openingBalance", 100.5},
+                    {"openingBalanceType", "credit"}, {"notes", ""}},
+        QJsonObject{{"name", "Nil"}, {"phone", "9000000007"}, {"openingBalance", 0},
+                    {"openingBalanceType", "credit"}, {"notes", ""}},
+    }}}));
+}
+
 TEST_F(ImportPageTest, WhileImportingTheKindAndTheSourceActionsWait)
 {
     serve("POST", "/customers/bulk", [this](const FakeRequest& request) {
