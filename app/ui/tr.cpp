@@ -3,10 +3,15 @@
 #include "i18n/i18n.h"
 #include "ui/plain_text.h"
 
+#include <QFont>
+#include <QMargins>
 #include <QPainter>
 #include <QTextLayout>
 
+#include <array>
 #include <limits>
+#include <optional>
+#include <utility>
 
 Tr::Tr(const QString& english, QWidget* parent) : Tr(UiText(english), parent) {}
 
@@ -100,10 +105,74 @@ QSize Tr::minimumSizeHint() const
     return hint;
 }
 
+namespace {
+
+// The last few heights a label gave for a width, and what they were worked out from. A child of
+// the label, so it goes with it.
+class HeightMemo final : public QObject {
+public:
+    struct Basis {
+        QString text;
+        QFont font;
+        QMargins contents;
+        int margin = 0;
+        int indent = 0;
+        bool wordWrap = false;
+        Qt::Alignment alignment;
+        int maxLines = 0;
+        bool operator==(const Basis&) const = default;
+    };
+
+    explicit HeightMemo(QObject* label) : QObject(label) { setObjectName(kName); }
+
+    static HeightMemo* of(const Tr& label)
+    {
+        for (QObject* child : label.children()) {
+            if (child->objectName() == kName)
+                return static_cast<HeightMemo*>(child);
+        }
+        return new HeightMemo(const_cast<Tr*>(&label));
+    }
+
+    // The height known for `width` while `now` holds, if any.
+    std::optional<int> find(Basis now, int width)
+    {
+        if (!(now == basis_)) {
+            basis_ = std::move(now);
+            heights_.fill(kNone);
+        }
+        for (const auto& [known, height] : heights_) {
+            if (known == width)
+                return height;
+        }
+        return std::nullopt;
+    }
+
+    void keep(int width, int height) { heights_[size_t(next_++ % int(heights_.size()))] = {width, height}; }
+
+private:
+    static inline const QString kName = QStringLiteral("trHeightMemo");
+    static constexpr std::pair<int, int> kNone{std::numeric_limits<int>::min(), 0};
+    Basis basis_;
+    std::array<std::pair<int, int>, 4> heights_{{kNone, kNone, kNone, kNone}};
+    int next_ = 0;
+};
+
+}  // namespace
+
 int Tr::heightForWidth(int width) const
 {
+    // While a page is built every widget added makes its layouts ask again, at the same few
+    // widths, and each answer lays the text out anew (shaping every word): the answers stay while
+    // everything that sizes the text does.
+    HeightMemo* memo = HeightMemo::of(*this);
+    if (const std::optional<int> known = memo->find(
+            {text(), font(), contentsMargins(), margin(), indent(), wordWrap(), alignment(), m_maxLines}, width))
+        return *known;
     const int h = QLabel::heightForWidth(width);
-    return (m_maxLines > 0 && h > 0) ? qMin(h, lineLimitHeight()) : h;
+    const int height = (m_maxLines > 0 && h > 0) ? qMin(h, lineLimitHeight()) : h;
+    memo->keep(width, height);
+    return height;
 }
 
 QRect Tr::textArea() const

@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 // Each test gets its own I18n as the process-wide one, and the application's fonts.
@@ -249,6 +252,60 @@ TEST_F(TrWidget, TheDevanagariFaceGivesSideBearingsQtTakesWhicheverFaceItMeasure
         EXPECT_LT(std::abs(minLeft), 4 * smallestEm) << weight;
         EXPECT_LT(std::abs(minRight), 4 * smallestEm) << weight;
     }
+}
+
+// A wrapped text's height for a width, asked again after any change that sizes the text, is the
+// height a label made with the final settings gives: no answer outlives what it was worked out for.
+TEST_F(TrWidget, AHeightForAWidthFollowsEveryChangeThatSizesTheText)
+{
+    const QString longer = QStringLiteral("Collected is money received from customers; expenses are payments to suppliers.");
+    struct Change {
+        const char* what;
+        std::function<void(Tr&)> apply;
+    };
+    const std::vector<Change> changes{
+        {"text", [&](Tr& label) { label.setText(longer); }},
+        {"style", [](Tr& label) { label.setTextStyle(AppText::display()); }},
+        {"contents margins", [](Tr& label) { label.setContentsMargins(12, 4, 30, 4); }},
+        {"margin", [](Tr& label) { label.setMargin(9); }},
+        {"indent", [](Tr& label) { label.setIndent(40); }},
+        {"word wrap off", [](Tr& label) { label.setWordWrap(false); }},
+        {"line limit", [](Tr& label) { label.setMaxLines(1); }},
+        {"font", [](Tr& label) {
+             QFont f = label.font();
+             f.setWeight(QFont::Black);
+             f.setLetterSpacing(QFont::AbsoluteSpacing, 3);
+             label.setFont(f);
+         }},
+        {"language", [this](Tr&) { i18n.setCode(QStringLiteral("hi")); }},
+    };
+    const QString english = QStringLiteral("Collected is money received from customers; expenses are payments to suppliers. "
+                                           "Margin = net / collected. This is a ledger view, not an accounting profit and "
+                                           "loss. Stock value uses listed prices.");
+    for (const Change& change : changes) {
+        i18n.setCode(QStringLiteral("en"));
+        Tr cached(english, AppText::body());
+        cached.setWordWrap(true);
+        Tr fresh(english, AppText::body());
+        fresh.setWordWrap(true);
+        const std::vector<int> widths{60, 140, 400, 60};
+        for (int width : widths)
+            cached.heightForWidth(width);
+        change.apply(cached);
+        change.apply(fresh);
+        for (int width : widths) {
+            const int expected = fresh.heightForWidth(width);
+            EXPECT_EQ(cached.heightForWidth(width), expected) << change.what << " at " << width;
+        }
+        if (QLatin1String(change.what) == QLatin1String("language"))
+            EXPECT_NE(cached.text(), english);  // the Hindi row was shown and measured
+    }
+    i18n.setCode(QStringLiteral("en"));
+    // Unchanged, the same answer comes again.
+    Tr label(longer, AppText::body());
+    label.setWordWrap(true);
+    EXPECT_GT(label.heightForWidth(60), label.heightForWidth(400));
+    EXPECT_EQ(label.heightForWidth(60), label.heightForWidth(60));
 }
 
 }  // namespace
