@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QHash>
 #include <QJsonObject>
@@ -85,15 +86,17 @@ QCoro::Task<> signIn(ApiClient* client, QString phone)
     co_await client->saveTokens(tokens.toObject());
 }
 
-// The peak resident memory of this process (the client; the service is a process of its own).
-QString peakMemory()
+// A figure of this process's memory (the client; the service is a process of its own): "VmHWM"
+// is the peak, "VmRSS" what it holds now.
+QString memory(const char* figure)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return QStringLiteral("unknown");
+    const QByteArray key = QByteArray(figure) + ':';
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return QString::fromLatin1(line.mid(6).simplified());
+        if (line.startsWith(key))
+            return QString::fromLatin1(line.mid(key.size()).simplified());
     }
     return QStringLiteral("unknown");
 }
@@ -177,7 +180,14 @@ int main(int argc, char** argv)
                 records = store->parties().size() + store->entries().size() + store->bills().size()
                     + store->products().size() + store->movements().size() + store->reminders().size()
                     + store->defaulters().size() + store->payments().size();
-                std::printf("  reload %d: %.3f s, %lld records\n", run, seconds.back(), static_cast<long long>(records));
+                // What the reload leaves held, once what it let go of (on its worker) has gone.
+                QTimer settle;
+                settle.setSingleShot(true);
+                settle.start(500);
+                while (settle.isActive())
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                std::printf("  reload %d: %.3f s, %lld records, %s held after it\n", run, seconds.back(),
+                            static_cast<long long>(records), qPrintable(memory("VmRSS")));
                 std::fflush(stdout);
             }
             // The first reload reads every record; the later ones take the records the service sends
@@ -191,7 +201,7 @@ int main(int argc, char** argv)
                         double(records) / median, static_cast<long long>(records),
                         static_cast<long long>(store->parties().size()), static_cast<long long>(store->entries().size()),
                         static_cast<long long>(store->bills().size()), static_cast<long long>(store->payments().size()));
-            std::printf("Client peak memory (VmHWM): %s\n", qPrintable(peakMemory()));
+            std::printf("Client peak memory (VmHWM): %s\n", qPrintable(memory("VmHWM")));
             std::printf("Longest event-loop wait during the reloads: %lld ms\n", static_cast<long long>(longestWaitMs));
         } catch (...) {
             status = fail(QStringLiteral("a reload failed: ") + storeErrorText(std::current_exception()));

@@ -129,8 +129,8 @@ double realClick(RealPointer& pointer, QWidget* widget)
 QString memoryAfter(double before)
 {
     const double now = residentMb();
-    return QStringLiteral("%1 (%2%3 MB)").arg(mb(now), now >= before ? QStringLiteral("+") : QString())
-        .arg(now - before, 0, 'f', 1);
+    return QStringLiteral("%1 (%2%3 MB; %4)").arg(mb(now), now >= before ? QStringLiteral("+") : QString())
+        .arg(now - before, 0, 'f', 1).arg(heapFigures());
 }
 
 }  // namespace
@@ -198,7 +198,7 @@ int main(int argc, char** argv)
     }
     figure(QStringLiteral("longest stall, load"), longestStall(verifyPressMs, settledMs));
     const double loadedMemory = residentMb();
-    figure(QStringLiteral("memory after the first load"), mb(loadedMemory));
+    figure(QStringLiteral("memory after the first load"), mb(loadedMemory) + QStringLiteral(" (") + heapFigures() + QStringLiteral(")"));
 
     // 2. Every section's first show: from a real click on its tile to its content painted.
     QWidget* sidebar = waitForWidget("AppSidebar");
@@ -228,7 +228,7 @@ int main(int argc, char** argv)
                    + QStringLiteral(", longest stall ") + longestStall(from, nowMs()) + QStringLiteral(", ")
                    + memoryAfter(before));
     }
-    figure(QStringLiteral("memory after every section"), mb(residentMb()));
+    figure(QStringLiteral("memory after every section"), mb(residentMb()) + QStringLiteral(" (") + heapFigures() + QStringLiteral(")"));
 
     // 3. The transactions again (what the first visit left to the next), then a filter: a
     // party's name typed into the search.
@@ -251,17 +251,25 @@ int main(int argc, char** argv)
     }
     {
         const int rowsBefore = transactionRows();
-        // The table painted with the filtered rows.
-        PaintWatch tablePainted([rowsBefore](QWidget* w) {
-            return inside(w, QStringLiteral("transactionsTable")) && transactionRows() != rowsBefore;
-        });
+        // Typed as a person types, a key at a time with the window free in between (keys sent in
+        // one turn would add every key's filtering into one stall); measured from the last key to
+        // the table painted after it.
+        const QString typed = QStringLiteral("Customer 4217");
         search->setFocus();
         const double from = nowMs();
-        QTest::keyClicks(search, QStringLiteral("Customer 4217"));
+        for (qsizetype i = 0; i + 1 < typed.size(); ++i) {
+            QTest::keyClicks(search, typed.mid(i, 1));
+            waitInLoop([] { return false; }, 90ms);
+        }
+        PaintWatch tablePainted([](QWidget* w) { return inside(w, QStringLiteral("transactionsTable")); });
+        const double lastKey = nowMs();
+        QTest::keyClicks(search, typed.right(1));
         waitInLoop([&] { return transactionRows() != rowsBefore && tablePainted.atMs > 0; }, 60s);
-        figure(QStringLiteral("filter, typed to its rows painted"),
-               (tablePainted.atMs > 0 ? ms(tablePainted.atMs - from) : QStringLiteral("never painted"))
-                   + QStringLiteral(" (%1 rows), longest stall ").arg(transactionRows()) + longestStall(from, nowMs()));
+        waitInLoop([] { return false; }, 300ms);
+        figure(QStringLiteral("filter, last key to its rows painted"),
+               (tablePainted.atMs > 0 ? ms(tablePainted.atMs - lastKey) : QStringLiteral("never painted"))
+                   + QStringLiteral(" (%1 rows), longest stall while typing ").arg(transactionRows())
+                   + longestStall(from, nowMs()));
         // Cleared as a user clears it (the field follows edits, not every change of its text).
         QTest::keyClick(search, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(search, Qt::Key_Backspace);
@@ -359,7 +367,8 @@ int main(int argc, char** argv)
     figure(QStringLiteral("memory after the last save"),
            mb(residentMb()) + QStringLiteral(" (%1 MB from the first save, %2 MB from the first load)")
                                   .arg(residentMb() - firstSaveMemory, 0, 'f', 1)
-                                  .arg(residentMb() - loadedMemory, 0, 'f', 1));
+                                  .arg(residentMb() - loadedMemory, 0, 'f', 1)
+                                  + QStringLiteral("; ") + heapFigures());
     figure(QStringLiteral("peak memory"), mb(double(peakMemoryKb()) / 1024));
     return failed ? 1 : 0;
 }

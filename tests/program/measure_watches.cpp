@@ -13,6 +13,10 @@
 
 #include <ctime>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 using namespace std::chrono_literals;
 
 namespace program_driver {
@@ -27,6 +31,18 @@ double nowMs()
 double residentMb()
 {
     return double(memoryKb("VmRSS")) / 1024;
+}
+
+QString heapFigures()
+{
+#if defined(__GLIBC__)
+    const struct mallinfo2 heap = mallinfo2();
+    return QStringLiteral("heap %1 MB in use, %2 MB free")
+        .arg(double(heap.uordblks + heap.hblkhd) / (1 << 20), 0, 'f', 1)
+        .arg(double(heap.fordblks) / (1 << 20), 0, 'f', 1);
+#else
+    return QString();
+#endif
 }
 
 namespace {

@@ -23,6 +23,10 @@ double nowMs();
 // The program's resident memory (VmRSS) in MB.
 double residentMb();
 
+// What the allocator holds, as "heap 120.3 MB in use, 35.1 MB free": memory freed but kept by the
+// allocator counts in the resident memory too, and tells retention from growth.
+QString heapFigures();
+
 // The moment (ms) the program noted `event` in its stall log (MINTORA_STALL_LOG), or 0.
 double loggedEventMs(const QString& event);
 
