@@ -182,6 +182,25 @@ std::string quantity(double value)
     return std::string(buf, result.ptr);
 }
 
+std::string rate(double value)
+{
+    if (!std::isfinite(value)) {
+        return "₹0.00";
+    }
+    // The shortest fixed text that reads back as the double: the decimal the rate was sent as.
+    char buf[400];
+    auto result = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed);
+    std::string text(buf, result.ptr);
+    const std::size_t point = text.find('.');
+    std::string whole = text.substr(0, point);
+    std::string fraction = point == std::string::npos ? std::string() : text.substr(point + 1);
+    if (fraction.size() < 2) {
+        fraction.append(2 - fraction.size(), '0');
+    }
+    const bool negative = value < 0 && text != "0";
+    return (negative ? "-₹" : "₹") + indianGrouping(whole) + "." + fraction;
+}
+
 std::string date(std::int64_t millis)
 {
     std::tm tm = localTm(millis);

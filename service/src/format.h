@@ -18,6 +18,9 @@ std::string amountInWords(Money amount);
 std::string gstNumber(double value);
 // Shortest decimal form of a quantity: "3", "2.5", "0.125".
 std::string quantity(double value);
+// A rate as written, never rounded: its shortest decimal form with at least two decimals, with
+// "₹" and Indian grouping ("₹99.995", "₹100.00", "₹1,20,000.125").
+std::string rate(double value);
 
 // Local calendar date of an epoch time in milliseconds: "05/03/2026", and "2026-03-05".
 std::string date(std::int64_t millis);

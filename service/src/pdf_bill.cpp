@@ -204,7 +204,8 @@ std::string billPdf(const json& document, bool estimate, const ShopProfile& shop
             doc.text(c.item + 6, ny, c.itemWidth - 6, detail, {8.5, 400, kMuted});
         }
         doc.text(c.qty, rowTop, 44, fmt::quantity(l.quantity), {10, 400, kInk, Align::right});
-        doc.text(c.rate, rowTop, 70, fmt::money(Money::of(l.rate)), {10, 400, kInk, Align::right});
+        // The rate as sent, never rounded: quantity x the printed rate is the line's amount.
+        doc.text(c.rate, rowTop, 70, fmt::rate(l.rate), {10, 400, kInk, Align::right});
         doc.text(c.amount, rowTop, 82 - 6, fmt::money(l.taxable()), {10, 600, kInk, Align::right});
         doc.y = rowTop + height;
         doc.rule(doc.y - 3, doc.left(), doc.right());

@@ -321,6 +321,9 @@ TEST_F(MoneyService, ABillsPrintedRowsAddUpToItsTotalAndTheWordsReadIt)
          {"Subtotal₹500.00", "Itemdiscounts-₹500.00", "Total₹0.00", "ZeroRupeesOnly"}},
         {"500 lines", bill(manyLines, true, {{"gstAmount", 80}, {"totalAmount", 1625}}),
          {"Subtotal₹1,545.00", "CGST₹40.00", "SGST₹40.00", "Total₹1,625.00", "OneThousandSixHundredTwentyFiveRupeesOnly"}},
+        // The rate as sent, never rounded: 7 x 99.995 = 699.965, the line rounded once.
+        {"a rate with three decimals", bill(json::array({item(7, 99.995), item(3, 100)}), false, {{"totalAmount", 999.97}}),
+         {"7₹99.995₹699.97", "3₹100.00₹300", "Subtotal₹999.97", "Total₹999.97"}},
         // Saved before each line's halves were rounded: its total stays, and the rows still explain it.
         {"a total stored by the earlier rule", bill(json::array({item(1, 10.20, 5)}), true, {{"gstAmount", 0.51}, {"totalAmount", 10.71}}),
          {"Subtotal₹10.20", "CGST₹0.26", "SGST₹0.26", "Roundoff-₹0.01", "Total₹10.71", "TenRupeesandSeventyOnePaiseOnly"}},

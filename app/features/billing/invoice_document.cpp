@@ -157,7 +157,8 @@ QWidget* itemTable(const DemoBill& doc)
             itemColumn->addWidget(detail);
         }
         grid->addWidget(item, row, 0);
-        const QStringList numbers{formatQuantity(line.quantity), formatMoney(line.rate),
+        // The rate as written, never rounded, so that quantity × rate reads as the line's amount.
+        const QStringList numbers{formatQuantity(line.quantity), formatRate(line.rate),
                                   formatMoney(line.taxableAmount())};
         for (int c = 0; c < numbers.size(); ++c) {
             auto* label = dataLabel(numbers[c], c == 2 ? AppText::bodyStrong() : cell, Qt::AlignRight);

@@ -2,6 +2,8 @@
 
 #include "platform/services.h"
 
+#include <QLocale>
+
 #include <cmath>
 
 namespace {
@@ -32,6 +34,27 @@ QString formatMoney(double value, bool fixedPaise)
 QString formatMoney(Money amount, bool fixedPaise)
 {
     return moneyText(amount.paise() < 0, amount, fixedPaise);
+}
+
+QString formatRate(double rate)
+{
+    if (!std::isfinite(rate))
+        return QStringLiteral("\u20B90.00");
+    // The shortest text that reads back as the double: the decimal the rate was written as.
+    const QString shortest = QString::number(std::fabs(rate), 'f', QLocale::FloatingPointShortest);
+    const qsizetype point = shortest.indexOf(QLatin1Char('.'));
+    const QString whole = point < 0 ? shortest : shortest.left(point);
+    const QString fraction = point < 0 ? QString() : shortest.mid(point + 1);
+    QString grouped;
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        const qsizetype fromRight = whole.size() - i;
+        if (i > 0 && fromRight >= 3 && (fromRight - 3) % 2 == 0)
+            grouped += QLatin1Char(',');
+        grouped += whole[i];
+    }
+    const bool negative = rate < 0 && shortest != QLatin1String("0");
+    return (negative ? QStringLiteral("-\u20B9") : QStringLiteral("\u20B9")) + grouped + QLatin1Char('.')
+        + fraction.leftJustified(2, QLatin1Char('0'));
 }
 
 QString formatDate(const QDate& date)

@@ -11,6 +11,10 @@
 // sign is taken before that rounding (-0.004 shows "-₹0"). Not finite: "₹0".
 QString formatMoney(double value, bool fixedPaise = false);
 QString formatMoney(Money amount, bool fixedPaise = false);
+// A rate or price as it was written, never rounded: its shortest decimal form with at least two
+// decimals, with ₹ and Indian grouping ("₹99.995", "₹100.00", "₹1,20,000.125", "-₹0.50"). Not
+// finite: "₹0.00". Quantity × the shown rate is what a line works out.
+QString formatRate(double rate);
 
 // "dd/MM/yyyy" from the date's own fields (no time-zone conversion); empty for an invalid date.
 QString formatDate(const QDate& date);

@@ -153,7 +153,7 @@ TEST_F(DocumentView, AGstBillSplitsItsTaxByPlaceOfSupply)
     QStringList numbers;
     for (const QLabel* l : view.findChildren<QLabel*>(QStringLiteral("documentItemNumber")))
         numbers.append(l->text());
-    EXPECT_EQ(numbers, (QStringList{"2", "₹500", "₹1,000", "1.5", "₹120", "₹150"}));
+    EXPECT_EQ(numbers, (QStringList{"2", "₹500.00", "₹1,000", "1.5", "₹120.00", "₹150"}));
 
     doc.interState = true;
     view.setDocument(doc);
@@ -214,6 +214,26 @@ TEST_F(DocumentView, ThePrintedRowsAddUpToTheTotalAndTheWordsReadIt)
         EXPECT_EQ(named(view, "totalTotal"), QString::fromUtf8(c.total)) << c.what;
         EXPECT_EQ(named(view, "documentAmountInWords"), QString::fromUtf8(c.words)) << c.what;
     }
+}
+
+// The rate is printed as it was written, so quantity × the printed rate reads as the line's
+// amount, which is rounded once.
+TEST_F(DocumentView, TheRateColumnShowsTheRateUnrounded)
+{
+    InvoiceDocument view(store, false);
+    DemoBill doc = bill(false);
+    doc.lines = {BillLine{.name = "Ghee", .quantity = 7, .rate = 99.995},
+                 BillLine{.name = "Salt", .quantity = 3, .rate = 100},
+                 BillLine{.name = "Bulk", .quantity = 1, .rate = 120000.125}};
+    view.setDocument(doc);
+    QStringList numbers;
+    for (const QLabel* l : view.findChildren<QLabel*>(QStringLiteral("documentItemNumber")))
+        numbers.append(l->text());
+    // 7 × 99.995 = 699.965, a half rounded away from zero; 120000.125 rounds to 120000.13.
+    EXPECT_EQ(numbers, (QStringList{"7", "₹99.995", "₹699.97", "3", "₹100.00", "₹300", "1", "₹1,20,000.125",
+                                    "₹1,20,000.13"}));
+    // 699.97 + 300 + 120000.13
+    EXPECT_EQ(named(view, "totalSubtotal"), QStringLiteral("₹1,21,000.10"));
 }
 
 TEST_F(DocumentView, AnEstimateNeverShowsPaymentsAndFallsBackToShopTerms)

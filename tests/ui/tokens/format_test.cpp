@@ -92,6 +92,32 @@ TEST(FormatMoneyLimits, HugeValuesKeepTheGrouping)
     }
 }
 
+// A rate is shown as written: its own decimals, at least two, never rounded to the paisa.
+TEST(FormatRate, ShowsTheRateAsWrittenWithAtLeastTwoDecimals)
+{
+    const struct {
+        double rate;
+        const char* expected;
+    } cases[] = {
+        {99.995, "₹99.995"},
+        {100, "₹100.00"},
+        {0.5, "₹0.50"},
+        {10.2, "₹10.20"},
+        {1.005, "₹1.005"},
+        {0.125, "₹0.125"},
+        {0.0001, "₹0.0001"},
+        {120000.125, "₹1,20,000.125"},
+        {12345678.9, "₹1,23,45,678.90"},
+        {-0.5, "-₹0.50"},
+        {-0.0, "₹0.00"},
+        {0, "₹0.00"},
+        {std::numeric_limits<double>::quiet_NaN(), "₹0.00"},
+        {std::numeric_limits<double>::infinity(), "₹0.00"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formatRate(c.rate), QString::fromUtf8(c.expected)) << c.rate;
+}
+
 TEST(FormatDate, PadsDayAndMonthAndKeepsTheYear)
 {
     EXPECT_EQ(formatDate(QDate(2026, 3, 5)), QStringLiteral("05/03/2026"));
