@@ -176,7 +176,7 @@ std::string transactionPdf(const json& entry, const ShopProfile& shop, const std
     if (meta.category == "itemized" && !meta.lines.empty()) {
         section(doc, "Items");
         for (const auto& l : meta.lines) {
-            std::string detail = fmt::quantity(l.quantity) + " " + l.unit + " × " + fmt::money(Money::of(l.rate));
+            std::string detail = fmt::quantity(l.quantity) + " " + l.unit + " × " + fmt::rate(l.rate);
             if (l.gstRate > 0) {
                 std::string half = fmt::gstNumber(l.gstRate / 2);
                 detail += " · GST " + half + "% CGST + " + half + "% SGST";

@@ -189,7 +189,7 @@ TEST_F(Documents, EntryAndPaymentReceiptsShowTheirSheetsDetails)
                                       {"subtotal", 100}, {"discountAmount", 10}, {"remark", "Weekly order"},
                                       {"lineItems", json::array({{{"name", "Toor Dal"}, {"quantity", 3},
                                                                   {"rate", 33.333}, {"unit", "kg"}, {"gstRate", 5}}})}}),
-         {"YOUGAVE", "Itemizedtransaction", "Items", "ToorDal", "3kg×₹33.33", "2.50%CGST", "₹100", "₹5.00", "₹95.00",
+         {"YOUGAVE", "Itemizedtransaction", "Items", "ToorDal", "3kg×₹33.333", "2.50%CGST", "₹100", "₹5.00", "₹95.00",
           "CreditgiventoRaviKumar:₹95"}},
     };
     for (const auto& c : cases) {

@@ -269,7 +269,7 @@ void TransactionDetailBody::showEntry(const LedgerEntry& entry)
             text->setSpacing(AppSpacing::s2);
             text->addWidget(wrappedTextLabel(line.name, AppText::bodyStrong()));
             QString how = quantityText(line.quantity) + QLatin1Char(' ') + line.unit + QStringLiteral(" × ")
-                + formatMoney(line.rate);
+                + formatRate(line.rate);
             if (line.gstRate > 0) {
                 const QString half = formatGstNumber(line.gstRate / 2);
                 how += QStringLiteral(" · ") + trText(QStringLiteral("GST %1% CGST + %2% SGST")).arg(half, half);

@@ -109,7 +109,7 @@ void ItemsPanel::refresh()
     const UiGuard<ItemsPanel> self(this);
     for (int i = 0; i < lines.size(); ++i) {
         const TxLine& line = lines[i];
-        QString detail = QStringLiteral("%1 %2 × %3").arg(quantityText(line.quantity), line.unit, formatMoney(line.rate));
+        QString detail = QStringLiteral("%1 %2 × %3").arg(quantityText(line.quantity), line.unit, formatRate(line.rate));
         if (line.gstRate > 0)
             detail += QStringLiteral(" · GST ") + gstSplit(line.gstRate);
         const QString amount = formatMoney(Money::times(line.quantity, line.rate));

@@ -126,7 +126,7 @@ TEST_F(Detail, CardsFollowTheKindOfEntry)
         if (label->text().contains(QStringLiteral(" × ")))
             lines.append(label->text());
     }
-    EXPECT_EQ(lines, (QStringList{"2 kg × ₹100 · GST 6% CGST + 6% SGST", "1.50 unit × ₹40", "1 unit × ₹40"}));
+    EXPECT_EQ(lines, (QStringList{"2 kg × ₹100.00 · GST 6% CGST + 6% SGST", "1.50 unit × ₹40.00", "1 unit × ₹40.00"}));
 }
 
 TEST_F(Detail, TurnsIntoNotFoundWhenTheEntryIsGone)
