@@ -4,7 +4,9 @@
 
 #include "api/api_client.h"
 #include "api/api_paths.h"
+#include "core/large_shop.h"
 #include "core/let_go_aside.h"
+#include "core/stall_watch.h"
 #include "core/state_error.h"
 #include "i18n/i18n.h"
 #include "state/change_intent.h"
@@ -13,6 +15,10 @@
 #include "state/product_meta.h"
 #include "state/quiet_reload.h"
 #include "state/record_version.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoroFuture>
 
 #include <utility>
 
@@ -28,17 +34,23 @@ void removeId(QList<Ptr>& list, const QString& id)
 // of the right size: a large shop's hundred thousand entries are read once, and copied once (the
 // list is mostly shared with the screens, so it is copied whatever is done). The list it
 // replaces is let go of on a worker, in case it held the last references.
-template <typename Ptr, typename Saved>
-void replaceIds(QList<Ptr>& list, const QString& oldId, const QString& newId, Saved saved)
+template <typename Ptr>
+QList<Ptr> withSaved(const QList<Ptr>& list, const QString& oldId, const QString& newId, Ptr saved)
 {
     QList<Ptr> next;
     next.reserve(list.size() + 1);
-    for (const Ptr& record : std::as_const(list)) {
+    for (const Ptr& record : list) {
         if (record->id != oldId && record->id != newId)
             next.append(record);
     }
-    next.append(Ptr(std::move(saved)));
-    letGoAside(std::exchange(list, std::move(next)));
+    next.append(std::move(saved));
+    return next;
+}
+
+template <typename Ptr, typename Saved>
+void replaceIds(QList<Ptr>& list, const QString& oldId, const QString& newId, Saved saved)
+{
+    letGoAside(std::exchange(list, withSaved(list, oldId, newId, Ptr(std::move(saved)))));
 }
 
 }  // namespace
@@ -152,12 +164,32 @@ QCoro::Task<QJsonObject> DemoStore::save(QString path, QString id, QJsonObject b
     const QString newId = json::id(record);
     if (newId.isEmpty())
         throw StateError(QStringLiteral("The server returned an incomplete saved record. Refresh before retrying."));
-    swapSaved(path, id, newId, record);
+    if (path != QLatin1String("/transactions") || !large_shop::readsAside(entries_.size())) {
+        swapSaved(path, id, newId, record);
+        co_return data;
+    }
+    // A large shop's list with the saved entry in its place is made on a worker: the pass reads
+    // every entry, tens of milliseconds that would hold the window's thread.
+    EntryPtr saved = std::make_shared<LedgerEntry>(readEntry(record));  // one that cannot be read changes nothing
+    QList<EntryPtr> from = entries_;
+    QFuture<QList<EntryPtr>> placing =
+        QtConcurrent::run([from, id, newId, saved] { return withSaved(from, id, newId, saved); });
+    QList<EntryPtr> placed = co_await placing;
+    if (generation == mutationGeneration_ && entries_.constData() == from.constData() && entries_.size() == from.size()) {
+        letGoAside(std::exchange(partyFacts_, nullptr));
+        letGoAside(std::exchange(partyIndex_, nullptr));
+        letGoAside(std::exchange(entries_, std::move(placed)));
+    } else if (generation == mutationGeneration_) {
+        swapSaved(path, id, newId, record);  // a reload came meanwhile: in the list as it is now
+    }
+    letGoAside(std::move(placed));
+    letGoAside(std::move(from));
     co_return data;
 }
 
 void DemoStore::swapSaved(const QString& path, const QString& oldId, const QString& newId, const QJsonObject& record)
 {
+    const stall_watch::Scope watched("saved record in place");
     // Read first: a record that cannot be read leaves the lists as they were.
     const auto swap = [&](auto& list, auto saved) {
         letGoAside(std::exchange(partyFacts_, nullptr));

@@ -1,3 +1,4 @@
+#include "core/large_shop.h"
 #include "state/party_facts.h"
 #include "state/payment_service.h"
 #include "support/api_failure.h"
@@ -188,6 +189,46 @@ TEST_F(StoreChanges, ASavedEntryIsShownBeforeTheReloadEnds)
     EXPECT_GT(store->contentGeneration(), before);
     EXPECT_EQ(store->reloadAfterChangeFailure(), nullptr);
     EXPECT_EQ(count("GET", "/profile"), 2);  // the first load, then one reload
+}
+
+// A large shop's list with the saved entry in its place is made on a worker: the entry it
+// replaces goes, the others stay, and the list is in place as the reload starts, as in a small
+// shop.
+TEST_F(StoreChanges, AnUpdatedEntryTakesItsPlaceWhetherTheListIsMadeHereOrOnAWorker)
+{
+    const QString updated = remoteId(7);
+    const QString other = remoteId(8);
+    serveList("/customers", "customers", {QJsonArray{obj(R"({"_id": "c1", "name": "Asha"})")}});
+    serveList("/transactions", "transactions",
+              {QJsonArray{QJsonObject{{"_id", updated}, {"party", obj(R"({"partyId": "c1"})")}, {"type", "debit"},
+                                      {"totalAmount", 10}},
+                          QJsonObject{{"_id", other}, {"party", obj(R"({"partyId": "c1"})")}, {"type", "credit"},
+                                      {"totalAmount", 5}}}});
+    serve("PUT", "/transactions/" + updated,
+          FakeResponse::ok(QJsonObject{{"transaction", QJsonObject{{"_id", updated}, {"party", obj(R"({"partyId": "c1"})")},
+                                                                   {"type", "debit"}, {"totalAmount", 40}}}}));
+    for (const bool aside : {false, true}) {
+        std::optional<large_shop::ReadsAsideFrom> large;
+        if (aside)
+            large.emplace(1);
+        runSync(store->refresh());
+        ASSERT_EQ(store->entries().size(), 2);
+        serve("GET", "/profile", FakeResponse::ok(obj(R"({"business": {}, "user": {}})")).after(milliseconds(300)));
+        QList<std::pair<QString, double>> whileReloading;
+        const auto watch = QObject::connect(store.get(), &DemoStore::changed, store.get(), [&] {
+            if (store->loading() && whileReloading.isEmpty()) {
+                for (const EntryPtr& entry : store->entries())
+                    whileReloading.append({entry->id, entry->amount});
+            }
+        });
+        auto entry = std::make_shared<LedgerEntry>(*store->entries().first());
+        entry->amount = 40;
+        runSync(store->saveEntry(entry));
+        QObject::disconnect(watch);
+        EXPECT_EQ(whileReloading, (QList<std::pair<QString, double>>{{other, 5}, {updated, 40}})) << "aside " << aside;
+        EXPECT_EQ(store->reloadAfterChangeFailure(), nullptr);
+        serve("GET", "/profile", FakeResponse::ok(obj(R"({"business": {}, "user": {}})")));
+    }
 }
 
 TEST_F(StoreChanges, ASaveWhoseReloadFailsStillSucceeds)
