@@ -3,6 +3,7 @@
 #include "api/api_paths.h"
 #include "api/downloads.h"
 #include "core/detached_task.h"
+#include "features/common/receipt_layout.h"
 #include "features/common/share_dialog.h"
 #include "features/payments/payment_rules.h"
 #include "features/payments/payments.h"
@@ -11,62 +12,29 @@
 #include "state/payment_meta.h"
 #include "state/payment_service.h"
 #include "ui/app_button.h"
-#include "ui/app_card.h"
-#include "ui/bordered_box.h"
 #include "ui/detail_row.h"
-#include "ui/dropdown.h"
 #include "ui/empty_state.h"
 #include "ui/fields/field_style.h"
 #include "ui/fields/glyph.h"
 #include "ui/inline_banner.h"
 #include "ui/money_text.h"
-#include "ui/overlay_chrome.h"
 #include "ui/side_sheet.h"
 #include "ui/status_badge.h"
-#include "ui/tokens/app_colors.h"
-#include "ui/tokens/app_radius.h"
 #include "ui/tokens/app_sizes.h"
-#include "ui/tokens/app_spacing.h"
 #include "ui/tokens/app_text.h"
 #include "ui/tokens/format.h"
 #include "ui/tr.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QStackedLayout>
-#include <QVBoxLayout>
 
 namespace payments {
 namespace {
 
 constexpr qreal kLabelWidth = 130;
-constexpr int kHeaderIcon = 40;
 
 const QString kRemovedParty = trKey(QStringLiteral("Removed party"));
-
-// The header's surface in the colours of the status's tone.
-class ToneBox final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-    void setFill(const QColor& fill)
-    {
-        fill_ = fill;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        paintBorderedBox(painter, rect(), fill_, fill_, AppRadius::brLg);
-    }
-
-private:
-    QColor fill_ = AppColors::surfaceMuted;
-};
 
 AppIcon headerIconFor(const QString& status)
 {
@@ -94,7 +62,7 @@ QString receiptText(const DemoStore& store, const DemoPayment& payment)
 
 QString receiptShortId(const QString& id)
 {
-    return (id.size() > 8 ? id.right(8) : id).toUpper();
+    return shortReceiptId(id);
 }
 
 QString receiptNumber(const QString& id)
@@ -132,55 +100,7 @@ PaymentReceiptBody::PaymentReceiptBody(std::shared_ptr<DemoStore> store, QString
     notFound_->setMessage(trKey(QStringLiteral("This record was deleted.")));
     stack_->addWidget(notFound_);
 
-    receipt_ = new QWidget;
-    auto* column = new QVBoxLayout(receipt_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(AppSpacing::s16);
-
-    auto* header = new ToneBox;
-    header_ = header;
-    auto* headerColumn = new QVBoxLayout(header);
-    headerColumn->setContentsMargins(AppSpacing::s20, AppSpacing::s24, AppSpacing::s20, AppSpacing::s24);
-    headerColumn->setSpacing(AppSpacing::s8);
-    headerIcon_ = new Glyph(AppIcon("check_circle"), kHeaderIcon, AppColors::success);
-    headerColumn->addWidget(headerIcon_, 0, Qt::AlignHCenter);
-    headline_ = new Tr(QString(), AppText::sectionTitle());
-    headline_->setObjectName(QStringLiteral("receiptHeadline"));
-    headline_->setAlignment(Qt::AlignHCenter);
-    headerColumn->addWidget(headline_);
-    amount_ = new MoneyText(0, {.style = AppText::display()});
-    amount_->setObjectName(QStringLiteral("receiptAmount"));
-    amount_->setAlignment(Qt::AlignHCenter);
-    headerColumn->addWidget(amount_);
-    partyLine_ = new QLabel;
-    partyLine_->setObjectName(QStringLiteral("receiptParty"));
-    partyLine_->setTextFormat(Qt::PlainText);
-    partyLine_->setAlignment(Qt::AlignHCenter);
-    partyLine_->setWordWrap(true);
-    applyTextStyle(partyLine_, AppText::body().withColor(AppColors::inkSoft));
-    headerColumn->addWidget(partyLine_);
-    column->addWidget(header);
-
-    auto* card = new QWidget;
-    auto* cardColumn = new QVBoxLayout(card);
-    cardColumn->setContentsMargins(0, 0, 0, 0);
-    cardColumn->setSpacing(AppSpacing::s8);
-    auto* strip = new QHBoxLayout;
-    strip->setSpacing(AppSpacing::s8);
-    strip->addWidget(new Glyph(AppIcon("receipt"), 18, AppColors::muted));
-    number_ = new ElidedText;
-    number_->setObjectName(QStringLiteral("receiptNumber"));
-    strip->addWidget(number_, 1);
-    badge_ = new StatusBadge(UiText(), BadgeTone::neutral);
-    badge_->setObjectName(QStringLiteral("receiptStatus"));
-    badge_->setDot(true);
-    strip->addWidget(badge_);
-    cardColumn->addLayout(strip);
-
-    rowsBox_ = new QWidget;
-    auto* rowsColumn = new QVBoxLayout(rowsBox_);
-    rowsColumn->setContentsMargins(0, 0, 0, 0);
-    rowsColumn->setSpacing(0);
+    receipt_ = new ReceiptLayout(ReceiptLook::tone);
     // Labels change with the record (a bank reference, a supplier); values of users are data.
     addRow(QStringLiteral("reference"), true);
     addRow(QStringLiteral("date"), false);
@@ -191,26 +111,8 @@ PaymentReceiptBody::PaymentReceiptBody(std::shared_ptr<DemoStore> store, QString
     addRow(QStringLiteral("direction"), false);
     addRow(QStringLiteral("status"), false);
     addRow(QStringLiteral("notes"), true);
-    cardColumn->addWidget(rowsBox_);
-
-    cardColumn->addWidget(overlay_chrome::divider());
-    auto* totalRow = new QHBoxLayout;
-    totalLabel_ = new Tr(QString(), AppText::bodyStrong());
-    totalLabel_->setObjectName(QStringLiteral("receiptTotalLabel"));
-    totalRow->addWidget(totalLabel_, 1);
-    total_ = new MoneyText(0, {.style = AppText::sectionTitle()});
-    total_->setObjectName(QStringLiteral("receiptTotal"));
-    totalRow->addWidget(total_);
-    cardColumn->addLayout(totalRow);
-    column->addWidget(new AppCard(card));
-
-    auto* note = new Tr(
-        trKey(QStringLiteral("A recorded payment receipt reflects your ledger entry. Confirm the actual transfer with your bank.")),
-        AppText::caption());
-    note->setWordWrap(true);
-    note->setAlignment(Qt::AlignHCenter);
-    column->addWidget(note);
-    column->addStretch(1);
+    receipt_->setFootnote(
+        trKey(QStringLiteral("A recorded payment receipt reflects your ledger entry. Confirm the actual transfer with your bank.")));
     stack_->addWidget(receipt_);
 
     connect(store_.get(), &DemoStore::changed, this, &PaymentReceiptBody::refresh);
@@ -220,9 +122,9 @@ PaymentReceiptBody::PaymentReceiptBody(std::shared_ptr<DemoStore> store, QString
 
 DetailRow* PaymentReceiptBody::addRow(const QString& key, bool selectable)
 {
-    auto* row = new DetailRow(QString(), QString(), selectable, kLabelWidth, rowsBox_);
+    auto* row = new DetailRow(QString(), QString(), selectable, kLabelWidth, receipt_->rowsBox());
     row->setObjectName(QStringLiteral("receiptRow-") + key);
-    rowsBox_->layout()->addWidget(row);
+    receipt_->rows()->addWidget(row);
     rowKeys_.append(key);
     rows_.insert(key, row);
     return row;
@@ -281,19 +183,16 @@ void PaymentReceiptBody::refresh()
     const bool received = p.direction == QLatin1String("Received");
     const QString partyName = party ? party->name : trText(kRemovedParty);
 
-    static_cast<ToneBox*>(header_)->setFill(colors.fill);
-    headerIcon_->setIcon(headerIconFor(p.status));
-    headerIcon_->setColor(colors.foreground);
-    headline_->setText(receiptHeadline(p.status));
-    headline_->setTextStyle(AppText::sectionTitle().withColor(colors.foreground));
-    amount_->setValue(p.amount);
-    partyLine_->setText((received ? trText(QStringLiteral("Received from %1")) : trText(QStringLiteral("Paid to %1")))
-                            .arg(partyName));
+    receipt_->setHeaderColors(colors.fill, colors.foreground);
+    receipt_->headerIcon()->setIcon(headerIconFor(p.status));
+    receipt_->headline()->setText(receiptHeadline(p.status));
+    receipt_->amount()->setValue(p.amount);
+    receipt_->partyLine()->setText(
+        (received ? trText(QStringLiteral("Received from %1")) : trText(QStringLiteral("Paid to %1"))).arg(partyName));
 
-    number_->setStyleAndText(AppText::label().withWeight(600),
-                             trText(QStringLiteral("PAYMENT #%1")).arg(receiptShortId(p.id)));
-    badge_->setLabel(UiText(p.status));
-    badge_->setTone(statusTone(p.status));
+    receipt_->setNumber(trText(QStringLiteral("PAYMENT #%1")).arg(receiptShortId(p.id)));
+    receipt_->badge()->setLabel(UiText(p.status));
+    receipt_->badge()->setTone(statusTone(p.status));
 
     const QString dateText = meta.paidAt ? fmtDay(*meta.paidAt) + QStringLiteral(", ") + fmtTime(*meta.paidAt)
                                          : fmtDay(p.date);
@@ -311,8 +210,8 @@ void PaymentReceiptBody::refresh()
     showRow(QStringLiteral("status"), trKey(QStringLiteral("Status")), p.status, true);
     showRow(QStringLiteral("notes"), trKey(QStringLiteral("Notes")), p.notes, !p.notes.isEmpty());
 
-    totalLabel_->setText(receiptTotalLabel(p));
-    total_->setValue(p.amount);
+    receipt_->totalLabel()->setText(receiptTotalLabel(p));
+    receipt_->total()->setValue(p.amount);
 }
 
 }  // namespace payments

@@ -8,16 +8,12 @@
 
 #include <memory>
 
+#include "features/common/receipt_layout.h"
+
 class DemoStore;
 class DetailRow;
-class ElidedText;
 class EmptyState;
-class Glyph;
-class MoneyText;
-class QLabel;
 class QStackedLayout;
-class StatusBadge;
-class Tr;
 
 namespace payments {
 
@@ -49,15 +45,15 @@ public:
 
     // Parts, for tests.
     EmptyState* notFound() const { return notFound_; }
-    QWidget* receipt() const { return receipt_; }
-    Glyph* headerIcon() const { return headerIcon_; }
-    Tr* headline() const { return headline_; }
-    MoneyText* amount() const { return amount_; }
-    QLabel* partyLine() const { return partyLine_; }
-    ElidedText* number() const { return number_; }
-    StatusBadge* badge() const { return badge_; }
-    Tr* totalLabel() const { return totalLabel_; }
-    MoneyText* total() const { return total_; }
+    ReceiptLayout* receipt() const { return receipt_; }
+    Glyph* headerIcon() const { return receipt_->headerIcon(); }
+    Tr* headline() const { return receipt_->headline(); }
+    MoneyText* amount() const { return receipt_->amount(); }
+    QLabel* partyLine() const { return receipt_->partyLine(); }
+    ElidedText* number() const { return receipt_->number(); }
+    StatusBadge* badge() const { return receipt_->badge(); }
+    Tr* totalLabel() const { return receipt_->totalLabel(); }
+    MoneyText* total() const { return receipt_->total(); }
     // The detail rows shown now, by their (English) labels, in order.
     QStringList shownRows() const;
     // The row of a label ("Date & Time", "UPI ID", ...); null when it is not shown.
@@ -72,19 +68,9 @@ private:
     QString id_;
     QStackedLayout* stack_;
     EmptyState* notFound_;
-    QWidget* receipt_;
-    QWidget* header_;
-    Glyph* headerIcon_;
-    Tr* headline_;
-    MoneyText* amount_;
-    QLabel* partyLine_;
-    ElidedText* number_;
-    StatusBadge* badge_;
-    QWidget* rowsBox_;
+    ReceiptLayout* receipt_;
     QList<QString> rowKeys_;
     QHash<QString, DetailRow*> rows_;
-    Tr* totalLabel_;
-    MoneyText* total_;
 };
 
 }  // namespace payments

@@ -2,13 +2,12 @@
 
 #include "api/api_paths.h"
 #include "core/detached_task.h"
+#include "features/common/receipt_layout.h"
 #include "features/transactions/transactions.h"
 #include "i18n/i18n.h"
 #include "state/demo_store.h"
 #include "ui/app_button.h"
-#include "ui/app_card.h"
 #include "ui/detail_row.h"
-#include "ui/fields/field_style.h"
 #include "ui/fields/glyph.h"
 #include "ui/overlay_route.h"
 #include "ui/side_sheet.h"
@@ -30,8 +29,6 @@ namespace transactions {
 namespace {
 
 constexpr qreal kLabelWidth = 130;
-constexpr int kCircle = 64;
-constexpr int kCircleIcon = 32;
 
 bool completed(const DemoPayment& payment)
 {
@@ -42,21 +39,6 @@ bool received(const DemoPayment& payment)
 {
     return payment.direction == QLatin1String("Received");
 }
-
-// The banner's round tile: white at a fifth of its strength behind the icon.
-class IconCircle final : public AppCard {
-public:
-    IconCircle(Glyph* icon) : AppCard(icon, QMargins())
-    {
-        QColor fill = AppColors::white;
-        fill.setAlphaF(0.2);
-        setColor(fill);
-        setBorderColor(AppColors::transparent);
-        setFixedSize(kCircle, kCircle);
-        if (auto* box = qobject_cast<QVBoxLayout*>(layout()))
-            box->setAlignment(icon, Qt::AlignCenter);
-    }
-};
 
 void share(QWidget* context, const std::shared_ptr<DemoStore>& store, const DemoPayment& payment)
 {
@@ -78,7 +60,7 @@ QString receiptDateTime(const QDateTime& when)
 
 QString paymentReceiptNumber(const QString& id)
 {
-    return QStringLiteral("PAYMENT #") + (id.size() > 8 ? id.right(8) : id).toUpper();
+    return QStringLiteral("PAYMENT #") + shortReceiptId(id);
 }
 
 QString paymentShareText(const DemoStore& store, const DemoPayment& payment)
@@ -106,69 +88,31 @@ PaymentReceiptSheetBody::PaymentReceiptSheetBody(std::shared_ptr<DemoStore> stor
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(AppSpacing::s16);
+    receipt_ = new ReceiptLayout(ReceiptLook::banner);
+    column->addWidget(receipt_);
 
     // 1. The banner.
-    auto* bannerBox = new QWidget;
-    auto* bannerColumn = new QVBoxLayout(bannerBox);
-    bannerColumn->setContentsMargins(AppSpacing::s20, AppSpacing::s24, AppSpacing::s20, AppSpacing::s24);
-    bannerColumn->setSpacing(AppSpacing::s8);
-    icon_ = new Glyph(done ? AppIcon("check") : AppIcon("hourglass_empty"), kCircleIcon, AppColors::white);
-    bannerColumn->addWidget(new IconCircle(icon_), 0, Qt::AlignHCenter);
-    headline_ = new Tr(QString(), AppText::sectionTitle().withColor(AppColors::white));
-    headline_->setObjectName(QStringLiteral("paymentReceiptHeadline"));
-    headline_->setAlignment(Qt::AlignHCenter);
+    receipt_->setHeaderColors(done ? AppColors::success : AppColors::muted, AppColors::white);
+    receipt_->headerIcon()->setIcon(done ? AppIcon("check") : AppIcon("hourglass_empty"));
+    Tr* headline = receipt_->headline();
     if (done)
-        headline_->setText(trKey(QStringLiteral("Payment successful")));
+        headline->setText(trKey(QStringLiteral("Payment successful")));
     else
         // A sentence with the status in it: made again in the new language.
-        retranslate(headline_, [this, status = p.status] {
-            headline_->setText(trText(QStringLiteral("Payment %1")).arg(status));
+        retranslate(headline, [headline, status = p.status] {
+            headline->setText(trText(QStringLiteral("Payment %1")).arg(status));
         });
-    bannerColumn->addWidget(headline_);
-    amount_ = wrappedTextLabel({}, AppText::display().withWeight(700).withColor(AppColors::white));
-    amount_->setObjectName(QStringLiteral("paymentReceiptAmount"));
-    amount_->setAlignment(Qt::AlignHCenter);
-    amount_->setText(formatMoney(p.amount));
-    bannerColumn->addWidget(amount_);
-    partyLine_ = wrappedTextLabel({}, AppText::body().withColor(AppColors::white));
-    partyLine_->setObjectName(QStringLiteral("paymentReceiptParty"));
-    partyLine_->setAlignment(Qt::AlignHCenter);
-    bannerColumn->addWidget(partyLine_);
-    retranslate(partyLine_, [this, party, isReceived = received(p)] {
+    receipt_->amount()->setValue(p.amount);
+    QLabel* partyLine = receipt_->partyLine();
+    retranslate(partyLine, [partyLine, party, isReceived = received(p)] {
         const QString name = party ? party->name : trText(QStringLiteral("Removed party"));
-        partyLine_->setText((isReceived ? trText(QStringLiteral("Received from %1")) : trText(QStringLiteral("Paid to %1")))
-                                .arg(name));
+        partyLine->setText((isReceived ? trText(QStringLiteral("Received from %1")) : trText(QStringLiteral("Paid to %1")))
+                               .arg(name));
     });
-    banner_ = new AppCard(bannerBox);
-    banner_->setObjectName(QStringLiteral("paymentReceiptBanner"));
-    banner_->setColor(done ? AppColors::success : AppColors::muted);
-    banner_->setBorderColor(done ? AppColors::success : AppColors::muted);
-    column->addWidget(banner_);
 
     // 2. The record.
-    auto* recordBox = new QWidget;
-    auto* recordColumn = new QVBoxLayout(recordBox);
-    recordColumn->setContentsMargins(0, 0, 0, 0);
-    recordColumn->setSpacing(AppSpacing::s8);
-    auto* stripBox = new QWidget;
-    auto* strip = new QHBoxLayout(stripBox);
-    strip->setContentsMargins(AppSpacing::s12, AppSpacing::s8, AppSpacing::s12, AppSpacing::s8);
-    strip->setSpacing(AppSpacing::s8);
-    strip->addWidget(new Glyph(AppIcon("receipt"), 18, AppColors::success));
-    number_ = wrappedTextLabel({}, AppText::label().withWeight(600).withColor(AppColors::success));
-    number_->setObjectName(QStringLiteral("paymentReceiptNumber"));
-    number_->setText(paymentReceiptNumber(p.id));
-    strip->addWidget(number_, 1);
-    auto* stripCard = new AppCard(stripBox, QMargins());
-    stripCard->setColor(AppColors::successSoft);
-    stripCard->setBorderColor(AppColors::successSoft);
-    recordColumn->addWidget(stripCard);
-
-    auto* rows = new QWidget;
-    auto* rowsColumn = new QVBoxLayout(rows);
-    rowsColumn->setContentsMargins(0, 0, 0, 0);
-    rowsColumn->setSpacing(AppSpacing::s4);
+    receipt_->setNumber(paymentReceiptNumber(p.id));
+    QWidget* rows = receipt_->rowsBox();
     if (!p.reference.isEmpty())
         addRow(rows, trKey(QStringLiteral("Reference no.")), p.reference, true);
     addRow(rows, trKey(QStringLiteral("Date & time")), receiptDateTime(p.date), true);
@@ -187,31 +131,16 @@ PaymentReceiptSheetBody::PaymentReceiptSheetBody(std::shared_ptr<DemoStore> stor
         status_->setDot(true);
         row->addWidget(status_);
         row->addStretch(1);
-        rowsColumn->addLayout(row);
+        receipt_->rows()->addLayout(row);
         rowLabels_.append(QStringLiteral("Status"));
     }
     if (!p.notes.isEmpty())
         addRow(rows, trKey(QStringLiteral("Notes")), p.notes, true);
     addRow(rows, trKey(QStringLiteral("Local record ID")), p.id, true);
-    recordColumn->addWidget(rows);
-
-    auto* totalBox = new QWidget;
-    auto* totalRow = new QHBoxLayout(totalBox);
-    totalRow->setContentsMargins(AppSpacing::s12, AppSpacing::s10, AppSpacing::s12, AppSpacing::s10);
-    totalLabel_ = new Tr(!done        ? trKey(QStringLiteral("Planned amount"))
-                         : received(p) ? trKey(QStringLiteral("Total received"))
-                                       : trKey(QStringLiteral("Total paid")),
-                         AppText::bodyStrong());
-    totalLabel_->setObjectName(QStringLiteral("paymentReceiptTotalLabel"));
-    totalRow->addWidget(totalLabel_, 1);
-    QLabel* total = wrappedTextLabel({}, AppText::sectionTitle().withColor(AppColors::success));
-    total->setText(formatMoney(p.amount));
-    totalRow->addWidget(total);
-    auto* totalCard = new AppCard(totalBox, QMargins());
-    totalCard->setColor(AppColors::successSoft);
-    totalCard->setBorderColor(AppColors::success);
-    recordColumn->addWidget(totalCard);
-    column->addWidget(new AppCard(recordBox));
+    receipt_->totalLabel()->setText(!done        ? trKey(QStringLiteral("Planned amount"))
+                                    : received(p) ? trKey(QStringLiteral("Total received"))
+                                                  : trKey(QStringLiteral("Total paid")));
+    receipt_->total()->setValue(p.amount);
 
     // 3. Sharing.
     auto* shareBox = new QWidget;
@@ -226,19 +155,16 @@ PaymentReceiptSheetBody::PaymentReceiptSheetBody(std::shared_ptr<DemoStore> stor
     share_->setOnPressed(UiGuard<PaymentReceiptSheetBody>(this).bind(
         [](PaymentReceiptSheetBody& body) { share(&body, body.store_, body.payment_); }));
     shareColumn->addWidget(share_);
-    column->addWidget(new AppCard(shareBox));
+    receipt_->addCard(shareBox);
 
-    auto* footnote = new Tr(
-        trKey(QStringLiteral("Account record only. This receipt is not proof of transfer or an online payment confirmation.")),
-        AppText::caption());
-    footnote->setWordWrap(true);
-    column->addWidget(footnote);
+    receipt_->setFootnote(
+        trKey(QStringLiteral("Account record only. This receipt is not proof of transfer or an online payment confirmation.")));
 }
 
 void PaymentReceiptSheetBody::addRow(QWidget* box, const QString& label, const QString& value, bool data)
 {
     auto* row = new DetailRow(label, value, data, kLabelWidth, box);
-    box->layout()->addWidget(row);
+    receipt_->rows()->addWidget(row);
     rowLabels_.append(label);
     values_.insert(label, row->valueWidget());
 }

@@ -10,13 +10,12 @@
 #include <memory>
 #include <optional>
 
+#include "features/common/receipt_layout.h"
+
 class AppButton;
 class AppCard;
 class DemoStore;
-class Glyph;
-class QLabel;
 class StatusBadge;
-class Tr;
 
 namespace transactions {
 
@@ -39,14 +38,14 @@ public:
     const DemoPayment& payment() const { return payment_; }
 
     // Parts, for tests.
-    AppCard* banner() const { return banner_; }
-    Glyph* bannerIcon() const { return icon_; }
-    Tr* headline() const { return headline_; }
-    QLabel* amount() const { return amount_; }
-    QLabel* partyLine() const { return partyLine_; }
-    QLabel* number() const { return number_; }
+    AppCard* banner() const { return receipt_->header(); }
+    Glyph* bannerIcon() const { return receipt_->headerIcon(); }
+    Tr* headline() const { return receipt_->headline(); }
+    QLabel* amount() const { return receipt_->amount(); }
+    QLabel* partyLine() const { return receipt_->partyLine(); }
+    ElidedText* number() const { return receipt_->number(); }
     StatusBadge* status() const { return status_; }
-    Tr* totalLabel() const { return totalLabel_; }
+    Tr* totalLabel() const { return receipt_->totalLabel(); }
     AppButton* shareButton() const { return share_; }
     // The labels of the rows shown, in order (English), and the value beside one.
     QStringList rowLabels() const { return rowLabels_; }
@@ -57,14 +56,8 @@ private:
 
     std::shared_ptr<DemoStore> store_;
     DemoPayment payment_;
-    AppCard* banner_;
-    Glyph* icon_;
-    Tr* headline_;
-    QLabel* amount_;
-    QLabel* partyLine_;
-    QLabel* number_;
+    ReceiptLayout* receipt_;
     StatusBadge* status_ = nullptr;
-    Tr* totalLabel_;
     AppButton* share_;
     QStringList rowLabels_;
     QHash<QString, QLabel*> values_;
