@@ -116,11 +116,11 @@ TEST_F(DashboardViewTest, AFailureAfterASuccessKeepsTheFiguresAndRetryRunsAtOnce
     EXPECT_EQ(kpiText(0), "₹4,321");
 
     serve("GET", kDashboard, FakeResponse::refuse(503, "Dashboard is resting"));
-    QElapsedTimer clock;
-    clock.start();
+    // With the debounce out of reach, the answer can only come from a load that retry ran itself.
+    view->loader()->setReloadDelay(24h);
     view->retryButton()->activate();
+    EXPECT_FALSE(view->loader()->reloadPending()) << "Retry does not wait for the debounce";
     ASSERT_TRUE(spinUntil([&] { return view->errorRow()->isVisible(); }));
-    EXPECT_LT(clock.elapsed(), 350) << "Retry does not wait for the debounce";
     EXPECT_EQ(view->errorNotice()->message(), "Could not refresh dashboard: Dashboard is resting");
     EXPECT_EQ(kpiText(0), "₹4,321");
     EXPECT_EQ(kpiText(1), "₹1,234");
@@ -139,14 +139,18 @@ TEST_F(DashboardViewTest, ABurstOfStoreChangesReloadsOnce400MillisecondsAfterThe
     ASSERT_EQ(count("GET", kDashboard), 1);
     for (int i = 0; i < 3; ++i) {
         if (i > 0)
-            spin(100ms);
+            spin(100ms);  // the stimulus: changes 100 ms apart, inside the debounce
         store->notifyListeners();
+        EXPECT_TRUE(view->loader()->reloadPending());
+        EXPECT_EQ(count("GET", kDashboard), 1) << "a change loads only after the debounce";
     }
     QElapsedTimer sinceLast;
     sinceLast.start();
     ASSERT_TRUE(spinUntil([&] { return count("GET", kDashboard) > 1; }, 3s));
     EXPECT_GE(sinceLast.elapsed(), 380);
-    spin(600ms);
+    // Once the one reload has answered, nothing is pending that could load again.
+    ASSERT_TRUE(spinUntil([&] { return !view->loader()->loading(); }));
+    EXPECT_FALSE(view->loader()->reloadPending());
     EXPECT_EQ(count("GET", kDashboard), 2);
 }
 
