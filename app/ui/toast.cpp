@@ -7,6 +7,7 @@
 #include "ui/count_badge.h"
 #include "ui/fields/glyph.h"
 #include "ui/overlay_layer.h"
+#include "ui/toast_lifetime.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_radius.h"
 #include "ui/tr.h"
@@ -24,6 +25,7 @@ struct ToastState {
     QPointer<ToastHost> host;
     int lastId = 0;
     std::chrono::milliseconds lifetime = AppToast::defaultLifetime;
+    ToastLifetimeStarter starter;
 };
 
 ToastState& state()
@@ -99,7 +101,11 @@ void AppToast::show(QWidget* context, const QString& message, const QString& tit
         next.removeFirst();
     setItems(std::move(next));
     // Never cancelled: when the toast is gone by then, the dismissal changes nothing.
-    QTimer::singleShot(s.lifetime, QCoreApplication::instance(), [id] { AppToast::dismiss(id); });
+    auto expire = [id] { AppToast::dismiss(id); };
+    if (s.starter)
+        s.starter(s.lifetime, std::move(expire));
+    else
+        QTimer::singleShot(s.lifetime, QCoreApplication::instance(), std::move(expire));
 }
 
 void AppToast::success(QWidget* context, const QString& message, const QString& title)
@@ -151,6 +157,11 @@ QWidget* AppToast::host()
 void AppToast::setLifetime(std::chrono::milliseconds lifetime)
 {
     state().lifetime = lifetime;
+}
+
+void setToastLifetimeStarter(ToastLifetimeStarter starter)
+{
+    state().starter = std::move(starter);
 }
 
 ToastHost::ToastHost(QWidget* window) : QWidget(window)

@@ -7,6 +7,7 @@
 #include "ui/count_badge.h"
 #include "ui/snack_bar.h"
 #include "ui/toast.h"
+#include "ui/toast_lifetime.h"
 
 #include "support/run_sync.h"
 
@@ -25,7 +26,7 @@ QStringList messages()
     return shown;
 }
 
-// Clears the process-wide toasts between tests and restores the lifetime.
+// Clears the process-wide toasts between tests and restores the lifetime and its timer.
 class Toasts : public ::testing::Test {
 protected:
     void TearDown() override
@@ -33,8 +34,21 @@ protected:
         for (const ToastData& t : AppToast::items())
             AppToast::dismiss(t.id);
         AppToast::setLifetime(AppToast::defaultLifetime);
+        setToastLifetimeStarter({});
         QTest::qWait(1);
     }
+
+    // Holds each toast's expiry, in the order the toasts were shown, for the test to run.
+    void holdExpiries()
+    {
+        setToastLifetimeStarter([this](std::chrono::milliseconds lifetime, std::function<void()> expire) {
+            lifetimes.append(lifetime);
+            expiries.append(std::move(expire));
+        });
+    }
+
+    QList<std::chrono::milliseconds> lifetimes;
+    QList<std::function<void()>> expiries;
 };
 
 ToastHost* hostOf(MainWindow& w)
@@ -48,6 +62,7 @@ TEST_F(Toasts, FiveToastsLeaveTheLastFourOldestOnTopAndLateTimersAreHarmless)
 {
     MainWindow w;
     AppToast::setLifetime(300ms);
+    holdExpiries();
     for (int i = 1; i <= 5; ++i)
         AppToast::info(&w.widget, QStringLiteral("Toast %1").arg(i));
     EXPECT_EQ(messages(), (QStringList{"Toast 2", "Toast 3", "Toast 4", "Toast 5"}));
@@ -58,28 +73,40 @@ TEST_F(Toasts, FiveToastsLeaveTheLastFourOldestOnTopAndLateTimersAreHarmless)
     EXPECT_EQ(views[0]->message(), "Toast 2");
 
     // A toast shown later outlives the first toast's timer, which then finds nothing to remove.
-    QTest::qWait(150);
     AppToast::success(&w.widget, QStringLiteral("Saved"));
-    ASSERT_TRUE(spinUntil([] { return AppToast::items().size() == 1; }));
+    ASSERT_EQ(expiries.size(), 6);
+    EXPECT_EQ(lifetimes, QList<std::chrono::milliseconds>(6, 300ms));
+    for (int i = 0; i < 5; ++i)
+        expiries[i]();
+    ASSERT_EQ(AppToast::items().size(), 1);
     EXPECT_EQ(messages(), QStringList{"Saved"});
+    expiries[5]();
+    EXPECT_TRUE(AppToast::items().isEmpty());
+}
+
+TEST_F(Toasts, WithoutAStarterGivenARealTimerEndsTheToast)
+{
+    MainWindow w;
+    AppToast::setLifetime(1ms);
+    AppToast::info(&w.widget, QStringLiteral("Brief"));
+    EXPECT_EQ(messages(), QStringList{"Brief"});
     ASSERT_TRUE(spinUntil([] { return AppToast::items().isEmpty(); }));
 }
 
 TEST_F(Toasts, ClosedByHandThenReachedByItsTimerLeavesTheOthers)
 {
     MainWindow w;
-    // Wide margins between the two timers, so a busy machine still fires them in order.
-    AppToast::setLifetime(1000ms);
+    holdExpiries();
     AppToast::error(&w.widget, QStringLiteral("First"));
     const int first = AppToast::items().last().id;
-    QTest::qWait(500);
     AppToast::warning(&w.widget, QStringLiteral("Second"), QStringLiteral("Heads up"));
     auto* close = hostOf(w)->views().first()->findChild<AppIconButton*>();
     QTest::mouseClick(close, Qt::LeftButton);
     EXPECT_EQ(messages(), QStringList{"Second"});
     AppToast::dismiss(first);  // what its timer does later
     EXPECT_EQ(messages(), QStringList{"Second"});
-    QTest::qWait(700);  // the first timer fires now
+    ASSERT_EQ(expiries.size(), 2);
+    expiries[0]();  // the first toast's timer fires now
     EXPECT_EQ(messages(), QStringList{"Second"});
     ASSERT_FALSE(AppToast::items().isEmpty());
     EXPECT_EQ(AppToast::items().first().title, "Heads up");
