@@ -1,5 +1,6 @@
 #include "support/fake_http_server.h"
 
+#include "support/fake_hold.h"
 #include "support/run_sync.h"
 
 #include <QJsonArray>
@@ -99,6 +100,18 @@ QByteArray statusLine(int status)
     return "HTTP/1.1 " + QByteArray::number(status) + (status < 400 ? " OK" : " Refused") + "\r\n";
 }
 
+QString routeKey(const QByteArray& method, const QString& path)
+{
+    return QString::fromLatin1(method) + u' ' + path;
+}
+
+// The holds of each server, by route: kept here so that a hold needs nothing of the server's own.
+QHash<const FakeHttpServer*, QHash<QString, std::shared_ptr<FakeHold>>>& holds()
+{
+    static QHash<const FakeHttpServer*, QHash<QString, std::shared_ptr<FakeHold>>> all;
+    return all;
+}
+
 }  // namespace
 
 bool FakeRequest::hasHeader(const QByteArray& name) const
@@ -193,6 +206,7 @@ FakeHttpServer::FakeHttpServer()
 
 FakeHttpServer::~FakeHttpServer()
 {
+    holds().remove(this);
     for (QTcpSocket* socket : std::as_const(m_sockets)) {
         socket->disconnect(this);
         socket->abort();
@@ -326,10 +340,26 @@ void FakeHttpServer::respond(QTcpSocket* socket, const FakeRequest& request)
         else if (!route->queued.isEmpty())
             response = route->queued.size() > 1 ? route->queued.takeFirst() : route->queued.first();
     }
-    if (response.delay.count() > 0)
-        QTimer::singleShot(response.delay, socket, [this, socket, response] { send(socket, response); });
-    else
-        send(socket, response);
+    auto go = [this, socket, response] {
+        if (response.delay.count() > 0)
+            QTimer::singleShot(response.delay, socket, [this, socket, response] { send(socket, response); });
+        else
+            send(socket, response);
+    };
+    const std::shared_ptr<FakeHold> hold = holds().value(this).value(routeKey(request.method, request.path));
+    if (!hold) {
+        go();
+        return;
+    }
+    hold->whenReleased([self = QPointer<FakeHttpServer>(this), alive = QPointer<QTcpSocket>(socket), go] {
+        if (self && alive)
+            go();
+    });
+}
+
+void holdAnswers(FakeHttpServer& server, const QByteArray& method, const QString& path, std::shared_ptr<FakeHold> hold)
+{
+    holds()[&server].insert(routeKey(method, path), std::move(hold));
 }
 
 void FakeHttpServer::send(QTcpSocket* socket, const FakeResponse& response)

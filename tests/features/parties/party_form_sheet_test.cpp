@@ -4,6 +4,8 @@
 
 #include "screen_fixture.h"
 
+#include "support/fake_hold.h"
+
 #include "ui/app_button.h"
 #include "ui/fields/app_text_field.h"
 #include "ui/fields/field_label.h"
@@ -133,8 +135,9 @@ TEST_F(PartyFormSheet, EditingASupplierShowsNoReminderPartsAndKeepsUnknownTerms)
 
 TEST_F(PartyFormSheet, TheSaveButtonReadsSavingWhileASaveWaits)
 {
-    serve("POST", "/customers", FakeResponse::ok(QJsonObject{{"customer", QJsonObject{{"_id", remoteId(6)}, {"name", "Slow"}}}})
-                                    .after(milliseconds(300)));
+    const auto hold = std::make_shared<testing_support::FakeHold>();
+    serve("POST", "/customers", FakeResponse::ok(QJsonObject{{"customer", QJsonObject{{"_id", remoteId(6)}, {"name", "Slow"}}}}));
+    testing_support::holdAnswers(server, "POST", "/customers", hold);
     PartyFormBody* body = open(PartyKind::customer);
     ASSERT_NE(body, nullptr);
     type(body->nameField(), QStringLiteral("Slow"));
@@ -146,6 +149,7 @@ TEST_F(PartyFormSheet, TheSaveButtonReadsSavingWhileASaveWaits)
     ASSERT_TRUE(spinUntil([&] { return count("POST", "/customers") == 1; }));
     EXPECT_EQ(button->label(), QStringLiteral("Saving..."));
     EXPECT_FALSE(button->isActionable());
+    hold->release();
     ASSERT_TRUE(spinUntil([&] { return done; }));
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->id, remoteId(6));
@@ -153,8 +157,9 @@ TEST_F(PartyFormSheet, TheSaveButtonReadsSavingWhileASaveWaits)
 
 TEST_F(PartyFormSheet, ClosingWhileASaveRunsShowsNothingAndReturnsNothing)
 {
-    serve("POST", "/customers", FakeResponse::ok(QJsonObject{{"customer", QJsonObject{{"_id", remoteId(6)}, {"name", "Late"}}}})
-                                    .after(milliseconds(300)));
+    const auto hold = std::make_shared<testing_support::FakeHold>();
+    serve("POST", "/customers", FakeResponse::ok(QJsonObject{{"customer", QJsonObject{{"_id", remoteId(6)}, {"name", "Late"}}}}));
+    testing_support::holdAnswers(server, "POST", "/customers", hold);
     serve("POST", "/reminders", FakeResponse::ok(obj(R"({"reminder": {"_id": "000000000000000000000099"}})")));
     PartyFormBody* body = open(PartyKind::customer);
     ASSERT_NE(body, nullptr);
@@ -167,11 +172,12 @@ TEST_F(PartyFormSheet, ClosingWhileASaveRunsShowsNothingAndReturnsNothing)
     QTest::mouseClick(overlayButton(QStringLiteral("Cancel")), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return done; }));
     EXPECT_EQ(result, nullptr);
-    // The save still ends in the store, silently.
+    // The save, answered only now, still ends in the store, silently.
+    hold->release();
     ASSERT_TRUE(spinUntil([&] { return !store->saving(); }));
-    spin(milliseconds(100));
-    EXPECT_TRUE(toasts().isEmpty());
     EXPECT_TRUE(spinUntil([&] { return controller.expired(); })) << "released once the sheet is gone and nothing runs";
+    // Whatever the save's end would show has been shown once nothing holds the controller.
+    EXPECT_TRUE(toasts().isEmpty());
 }
 
 }  // namespace
