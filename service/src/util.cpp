@@ -4,6 +4,7 @@
 #include <sys/random.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -74,11 +75,21 @@ std::string sha256Hex(std::string_view text)
     return out;
 }
 
+namespace {
+std::atomic<std::int64_t> clockShiftSeconds{0};
+}  // namespace
+
 std::int64_t nowSeconds()
 {
     return std::chrono::duration_cast<std::chrono::seconds>(
                std::chrono::system_clock::now().time_since_epoch())
-        .count();
+               .count() +
+           clockShiftSeconds.load(std::memory_order_relaxed);
+}
+
+void setClockShiftForTests(std::int64_t shiftSeconds)
+{
+    clockShiftSeconds.store(shiftSeconds, std::memory_order_relaxed);
 }
 
 std::string isoFromMillis(std::int64_t millis)

@@ -22,8 +22,11 @@ std::string sha256Hex(std::string_view text);
 
 // Now as UTC ISO-8601 with milliseconds and "Z".
 std::string nowIso();
-// Seconds since the epoch.
+// Seconds since the epoch, moved by the test shift below; every expiry and pace reads it.
 std::int64_t nowSeconds();
+// Tests only: moves nowSeconds() by `shift` in this process, so an expiry or a pace is reached
+// without waiting for it; a shift of 0 puts the clock back.
+void setClockShiftForTests(std::int64_t shiftSeconds);
 // Reads ISO-8601 with "Z", an offset or no zone (local time); milliseconds since the epoch.
 std::optional<std::int64_t> parseIsoMillis(const std::string& text);
 // UTC ISO text of an epoch time in milliseconds.

@@ -1,5 +1,6 @@
 #include "harness.h"
 #include "process.h"
+#include "util.h"
 
 using namespace svctest;
 using namespace std::chrono_literals;
@@ -11,6 +12,24 @@ json verifyBody(const std::string& phone, const std::string& otp, const std::str
     return {{"phone", phone}, {"otp", otp}, {"purpose", purpose}, {"platform", "desktop"},
             {"deviceName", "Mintora panel"}};
 }
+
+// Moves the in-process service's clock for one test and puts it back at the end: an expiry or a
+// pace is reached at once, and a lifetime can be long enough that no slow step races it.
+class ShiftedClock {
+public:
+    ShiftedClock() = default;
+    ShiftedClock(const ShiftedClock&) = delete;
+    ShiftedClock& operator=(const ShiftedClock&) = delete;
+    ~ShiftedClock() { svc::setClockShiftForTests(0); }
+    void forward(std::chrono::seconds by)
+    {
+        shift_ += by.count();
+        svc::setClockShiftForTests(shift_);
+    }
+
+private:
+    std::int64_t shift_ = 0;
+};
 
 }  // namespace
 
@@ -143,12 +162,13 @@ TEST(ServiceAuth, RefreshRotatesAndLogoutRevokes)
 TEST(ServiceAuth, ShortAccessLifetimeExpiresTheTokenButNotTheSession)
 {
     svc::Options options;
-    options.accessTtlSeconds = 1;
+    options.accessTtlSeconds = 60;
     RunningService service(options);
+    ShiftedClock clock;
     json tokens = signUp(service, "9811111111");
     Api api(service.port(), tokens["accessToken"]);
     EXPECT_EQ(api.get("/profile").status, 200);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    clock.forward(61s);  // past the access token's lifetime
     EXPECT_EQ(api.get("/profile").status, 401);
     auto refreshed = api.post("/auth/refresh-token", {{"refreshToken", tokens["refreshToken"]}});
     ASSERT_EQ(refreshed.status, 200);
@@ -229,9 +249,13 @@ TEST(ServiceAuth, MissingOrForgedTokensAnswer401OnEveryGuardedPath)
 
 TEST(ServiceAuth, CodeRequestsArePacedAndCountedPerPhoneOnEveryPathThatSendsOne)
 {
-    // Two seconds between codes, so that a loaded machine cannot let the request "at once" come late.
-    ServiceProcess service;
-    ASSERT_TRUE(service.start({"--test-otp", kTestCode, "--otp-interval", "2", "--otp-per-hour", "3"}));
+    // The usual 30 seconds between codes, passed by moving the clock, not by waiting.
+    svc::Options options;
+    options.fixedOtp = kTestCode;
+    options.otpIntervalSeconds = 30;
+    options.otpPerHour = 3;
+    RunningService service(options);
+    ShiftedClock clock;
     Api api(service.port());
     const json login = {{"phone", "9811111111"}, {"purpose", "login"}};
     ASSERT_EQ(api.post("/auth/register", {{"phone", "9811111111"}, {"name", "A"}, {"businessName", "B"}}).status, 200);
@@ -242,17 +266,17 @@ TEST(ServiceAuth, CodeRequestsArePacedAndCountedPerPhoneOnEveryPathThatSendsOne)
     EXPECT_FALSE(soon.body.value("message", "").empty());
     // Another phone is not held up.
     EXPECT_EQ(api.post("/auth/register", {{"phone", "9822222222"}, {"name", "A"}, {"businessName", "B"}}).status, 200);
-    std::this_thread::sleep_for(2100ms);
+    clock.forward(31s);
     EXPECT_EQ(api.post("/auth/send-otp", login).status, 200);
-    std::this_thread::sleep_for(2100ms);
+    clock.forward(31s);
     EXPECT_EQ(api.post("/auth/register", {{"phone", "9811111111"}, {"name", "A"}, {"businessName", "B"}}).status, 200);
-    std::this_thread::sleep_for(2100ms);
+    clock.forward(31s);
     // The fourth code within the hour.
     auto hourly = api.post("/auth/send-otp", login);
     EXPECT_EQ(hourly.status, 429);
     EXPECT_EQ(hourly.body.value("code", ""), "OTP_LIMIT");
     int codes = 0;
-    for (const auto& line : service.out()) {
+    for (const auto& line : service.consoleLines()) {
         codes += line.rfind("One-time code for 9811111111: ", 0) == 0 ? 1 : 0;
     }
     EXPECT_EQ(codes, 3);
@@ -284,8 +308,11 @@ TEST(ServiceAuth, WrongCodesAreCountedPerPhoneAcrossNewCodes)
 
 TEST(ServiceAuth, TheJustReplacedRefreshTokenIsTakenOnceMoreWithinTheGracePeriod)
 {
-    ServiceProcess service;
-    ASSERT_TRUE(service.start({"--test-otp", kTestCode, "--refresh-grace", "2"}));
+    svc::Options options;
+    options.fixedOtp = kTestCode;
+    options.refreshGraceSeconds = 30;
+    RunningService service(options);
+    ShiftedClock clock;
     json first = signUp(service.port(), "9811111111", [] { return kTestCode; });
     Api api(service.port());
     auto renew = [&](const json& token) { return api.post("/auth/refresh-token", {{"refreshToken", token}}); };
@@ -306,7 +333,7 @@ TEST(ServiceAuth, TheJustReplacedRefreshTokenIsTakenOnceMoreWithinTheGracePeriod
     // After the grace period the replaced token is refused; the current one still renews.
     auto next = renew(again.data()["refreshToken"]);
     ASSERT_EQ(next.status, 200);
-    std::this_thread::sleep_for(3s);
+    clock.forward(31s);
     EXPECT_EQ(renew(again.data()["refreshToken"]).status, 401);
     EXPECT_EQ(renew(next.data()["refreshToken"]).status, 200);
 }
