@@ -1,9 +1,11 @@
 #include "harness.h"
 #include "process.h"
+#include "raw_connection.h"
 #include "seed.h"
 
 #include <csignal>
 #include <fstream>
+#include <future>
 #include <tuple>
 
 using namespace svctest;
@@ -12,7 +14,9 @@ TEST(ServiceProgram, PrintsItsPortFirstAndStopsCleanlyOnSignals)
 {
     for (int signal : {SIGTERM, SIGINT}) {
         ServiceProcess program;
-        ASSERT_TRUE(program.start());
+        // A request may take an hour to arrive: a stop that waited for its clients would not end
+        // within stop()'s wait.
+        ASSERT_TRUE(program.start({"--request-seconds", "3600"}));
         ASSERT_FALSE(program.out().empty());
         EXPECT_TRUE(std::regex_search(program.out()[0], std::regex("^Mintora service listening on http://127\\.0\\.0\\.1:[0-9]+$")))
             << program.out()[0];
@@ -26,22 +30,35 @@ TEST(ServiceProgram, PrintsItsPortFirstAndStopsCleanlyOnSignals)
                                                     {"otp", program.lastCode("9811111111")},
                                                     {"purpose", "verify_phone"}})
                           .data();
+        std::promise<int> streamAnswered;
         std::thread listener([&] {
             httplib::Client client("127.0.0.1", port);
-            client.Get("/api/app/notifications/stream",
-                       {{"Authorization", "Bearer " + tokens.value("accessToken", "")}},
-                       [](const char*, std::size_t) { return true; });
+            bool told = false;
+            client.Get(
+                "/api/app/notifications/stream", {{"Authorization", "Bearer " + tokens.value("accessToken", "")}},
+                [&](const httplib::Response& response) {
+                    streamAnswered.set_value(response.status);
+                    told = true;
+                    return true;
+                },
+                [](const char*, std::size_t) { return true; });
+            if (!told)
+                streamAnswered.set_value(0);
         });
+        EXPECT_EQ(streamAnswered.get_future().get(), 200) << "the stream is open before the stop";
         // Nor does an idle connection kept alive by its client (as the application's client keeps them).
         httplib::Client idle("127.0.0.1", port);
         idle.set_keep_alive(true);
         auto answered = idle.Get("/api/app/legal/terms_of_service");
         ASSERT_TRUE(answered && answered->status == 200);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        // Within three seconds, well inside the five that the test helper and tools/run wait.
-        auto stopping = std::chrono::steady_clock::now();
+        // Nor does a client that stalls in the middle of its next request (the stall is the stimulus).
+        RawConnection slow(port);
+        EXPECT_TRUE(slow.send("GET /api/app/legal/terms_of_service HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+        EXPECT_NE(slow.read("\r\n\r\n", std::chrono::seconds(30)).find(" 200 "), std::string::npos);
+        EXPECT_TRUE(slow.send("GET /api/app/legal/terms_of_service HTTP/1.1\r\n"));
+        // stop() waits five seconds, as tools/run does, and answers -1 past them: held by any of
+        // these clients, the service would still be waiting for the hour-long request.
         EXPECT_EQ(program.stop(signal), 0) << "signal " << signal;
-        EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(3));
         listener.join();
         EXPECT_TRUE(std::filesystem::exists(program.dataPath()));
     }
