@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 #include <iostream>
 #include <thread>
 
@@ -462,6 +463,29 @@ bool Service::slow(const httplib::Request& req, const std::string& path)
     return false;
 }
 
+namespace {
+std::mutex bodyParseHookMutex;
+std::shared_ptr<const std::function<void(const std::string&)>> bodyParseHook;
+
+void beforeBodyParse(const std::string& path)
+{
+    std::shared_ptr<const std::function<void(const std::string&)>> hook;
+    {
+        std::lock_guard lock(bodyParseHookMutex);
+        hook = bodyParseHook;
+    }
+    if (hook) {
+        (*hook)(path);
+    }
+}
+}  // namespace
+
+void setBeforeBodyParseForTests(std::function<void(const std::string& path)> hook)
+{
+    std::lock_guard lock(bodyParseHookMutex);
+    bodyParseHook = hook ? std::make_shared<const std::function<void(const std::string&)>>(std::move(hook)) : nullptr;
+}
+
 bool slowPathMatches(const std::string& pattern, const std::string& method, const std::string& path)
 {
     std::string_view wanted = pattern;
@@ -531,6 +555,7 @@ void Service::dispatch(const httplib::Request& req, httplib::Response& res, Acce
                          "UNSUPPORTED_MEDIA");
             return;
         }
+        beforeBodyParse(ctx.path);
         // Counted before the tree is built: a body of many small values costs many times its size as a tree.
         const BodyScan scan = scanJsonBody(req.body, kMaxJsonDepth, jsonValueLimit(ctx.path));
         if (scan == BodyScan::TooDeep) {

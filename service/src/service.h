@@ -202,6 +202,10 @@ private:
     std::set<std::string> quietTokens_;
 };
 
+// Tests only: runs `hook` with the path of each request whose JSON body is about to be checked and
+// parsed, on that request's thread, where the parse would run; none after a call without one.
+void setBeforeBodyParseForTests(std::function<void(const std::string& path)> hook = {});
+
 // Whether a --slow pattern names this request.
 bool slowPathMatches(const std::string& pattern, const std::string& method, const std::string& path);
 

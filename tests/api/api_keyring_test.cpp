@@ -4,7 +4,6 @@
 
 #include "platform/services.h"
 
-#include <QElapsedTimer>
 
 using platform::SecureStorageTrouble;
 using testing_support::FakeResponse;
@@ -71,19 +70,22 @@ TEST(NoSessionBus, ASignInLivesInMemoryAndNothingWaits)
     testing_support::FakeHttpServer server;
     platform::setSecureStorage(nullptr);  // the real one
     ApiClient client(server.origin(), platform::secureStorageHandle());
-    QElapsedTimer clock;
-    clock.start();
-    runSync(client.saveTokens(QJsonObject{{"accessToken", "a1"}, {"refreshToken", "r1"}}));
+    // Nothing waits: each call has ended before the event loop turns once, so no bus, prompt or
+    // time-out can be in between.
+    QCoro::Task<> saving = client.saveTokens(QJsonObject{{"accessToken", "a1"}, {"refreshToken", "r1"}});
+    EXPECT_TRUE(saving.isReady()) << "the save waited";
+    runSync(std::move(saving));
     EXPECT_TRUE(client.hasSession());
     EXPECT_FALSE(client.sessionRemembered());
     EXPECT_EQ(client.keyringTrouble(), SecureStorageTrouble::unavailable);
 
     // A read fails the same way, at once: nothing is stored, and nothing waits for a bus.
+    QCoro::Task<std::optional<QString>> reading = platform::secureStorage().read(QStringLiteral("mintora_refresh"));
+    EXPECT_TRUE(reading.isReady()) << "the read waited";
     try {
-        runSync(platform::secureStorage().read(QStringLiteral("mintora_refresh")));
+        runSync(std::move(reading));
         ADD_FAILURE() << "read without a session bus";
     } catch (const platform::SecureStorageError& failure) {
         EXPECT_EQ(failure.trouble(), SecureStorageTrouble::unavailable);
     }
-    EXPECT_LT(clock.elapsed(), 2000);
 }

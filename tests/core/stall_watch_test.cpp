@@ -44,7 +44,7 @@ TEST(StallWatch, NotesAStallWithTheMarkedWorkThatRanInIt)
     }
     {
         const stall_watch::Scope held("held work");
-        std::this_thread::sleep_for(400ms);
+        std::this_thread::sleep_for(400ms);  // the stimulus: the window's thread stalls
     }
     testing_support::spinUntil([] { return false; }, 50ms);
     qunsetenv("MINTORA_STALL_LOG");

@@ -4,6 +4,8 @@
 #include "process.h"
 
 #include <atomic>
+#include <future>
+#include <utility>
 
 using namespace svctest;
 using namespace std::chrono_literals;
@@ -73,7 +75,7 @@ TEST(ServiceLimits, SlowClientsAndStreamsAtTheirCapsLeaveRoomForOrdinaryRequests
             for (auto& c : slow) {
                 c.send("X");
             }
-            std::this_thread::sleep_for(200ms);
+            std::this_thread::sleep_for(200ms);  // the stimulus: a byte from each client now and then
         }
     });
 
@@ -100,8 +102,9 @@ TEST(ServiceLimits, SlowClientsAndStreamsAtTheirCapsLeaveRoomForOrdinaryRequests
     // A stream that ends gives its place back.
     streams[0].close();
     int status = 0;
-    for (int i = 0; i < 50 && status != 200; ++i) {
-        std::this_thread::sleep_for(100ms);
+    // Asked again until the service has seen the stream end (within ten seconds).
+    for (int i = 0; i < 1000 && status != 200; ++i) {
+        std::this_thread::sleep_for(10ms);
         RawConnection next(port);
         status = openStream(next, tokens[2]);
         if (status == 200) {
@@ -169,33 +172,57 @@ TEST(ServiceLimits, BodiesWithoutALengthOrPastTheCapAreRefusedUnread)
 
 TEST(ServiceLimits, ALargeBodyDoesNotHoldUpOtherRequests)
 {
-    ServiceProcess service;
-    ASSERT_TRUE(service.start({"--test-otp", kTestCode}));
+    svc::Options options;
+    options.fixedOtp = kTestCode;
+    RunningService service(options);
     const int port = service.port();
     Api signedInApi = signedIn(port, "9811111111");
-    // About a second of parsing, and little to free afterwards: one long text.
+    // One long text: a large body to read and parse, and little to free afterwards.
     const std::string body = R"({"name":"Ravi","phone":"9000000001","notes":")" + std::string(38000000, 'a') + "\"}";
 
-    using Clock = std::chrono::steady_clock;
-    std::atomic<Clock::time_point> largeAnswered{};
+    // The large body's parse is held where it runs, until the small request has its answer: were
+    // the parse under the storage lock, the small request would wait for it.
+    std::promise<void> parsing;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> held{false};
+    svc::setBeforeBodyParseForTests([&](const std::string& path) {
+        if (path != "/customers" || held.exchange(true))
+            return;
+        parsing.set_value();
+        released.wait();
+    });
+    struct Release {
+        std::promise<void>& release;
+        bool done = false;
+        void now()
+        {
+            if (!std::exchange(done, true))
+                release.set_value();
+        }
+        ~Release()
+        {
+            now();
+            svc::setBeforeBodyParseForTests();
+        }
+    } releasing{release};
+
+    std::atomic<bool> largeAnswered{false};
     RawConnection large(port);
     ASSERT_TRUE(large.send("POST /api/app/customers HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
                            "Authorization: Bearer " + signedInApi.accessToken() + "\r\nContent-Length: " +
                            std::to_string(body.size()) + "\r\n\r\n" + body));
     std::thread waiter([&] {
-        EXPECT_EQ(statusOf(large.read("\r\n\r\n", 30s)), 400);
-        largeAnswered = Clock::now();
+        EXPECT_EQ(statusOf(large.read("\r\n\r\n", 60s)), 400);
+        largeAnswered = true;
     });
-    std::this_thread::sleep_for(300ms);  // the large body is in and being parsed
-    const auto asked = Clock::now();
+    EXPECT_EQ(parsing.get_future().wait_for(60s), std::future_status::ready)
+        << "the large body never reached its parse";
     Api api(port);
     EXPECT_EQ(api.get("/legal/privacy_policy").status, 200);
-    const auto smallTook = Clock::now() - asked;
+    EXPECT_FALSE(largeAnswered) << "the large request was answered before its parse was let go";
+    releasing.now();
     waiter.join();
-    // Waiting for the lock, the small request would take as long as the rest of the large one.
-    EXPECT_LT(smallTook, (largeAnswered.load() - asked) / 2)
-        << std::chrono::duration<double>(smallTook).count() << " s, the large one "
-        << std::chrono::duration<double>(largeAnswered.load() - asked).count() << " s after it";
 }
 
 TEST(ServiceLimits, AKeptConnectionsNextRequestIsAnsweredWhenItComesAtOnceLateInPiecesOrTogether)
@@ -218,13 +245,13 @@ TEST(ServiceLimits, AKeptConnectionsNextRequestIsAnsweredWhenItComesAtOnceLateIn
     // At once after the answer, while the worker may still wait for it.
     ASSERT_TRUE(c.send(request));
     EXPECT_EQ(answers(c.read(answerEnd, 5s)), 1);
-    // Long after: the receiving thread takes it.
+    // Long after: the receiving thread takes it (the pause is the stimulus).
     std::this_thread::sleep_for(100ms);
     ASSERT_TRUE(c.send(request));
     EXPECT_EQ(answers(c.read(answerEnd, 5s)), 1);
     // Begun at once, finished later.
     ASSERT_TRUE(c.send(request.substr(0, 20)));
-    std::this_thread::sleep_for(100ms);
+    std::this_thread::sleep_for(100ms);  // the stimulus: the rest comes late
     ASSERT_TRUE(c.send(request.substr(20)));
     EXPECT_EQ(answers(c.read(answerEnd, 5s)), 1);
     // Two in one piece: both, in turn.

@@ -184,6 +184,13 @@ bool ServiceProcess::waitForText(const std::string& text, std::chrono::milliseco
     });
 }
 
+bool ServiceProcess::waitForOut(const std::function<bool(const std::vector<std::string>&)>& done,
+                                std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return done(out_); });
+}
+
 std::string ServiceProcess::lastCode(const std::string& phone)
 {
     std::lock_guard lock(mutex_);

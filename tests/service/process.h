@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -46,6 +47,9 @@ public:
     std::vector<std::string> err();
     // Waits up to `timeout` for a line on stdout or stderr that contains `text`.
     bool waitForText(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    // Waits up to `timeout` until the lines printed on stdout so far satisfy `done`.
+    bool waitForOut(const std::function<bool(const std::vector<std::string>&)>& done,
+                    std::chrono::milliseconds timeout = std::chrono::seconds(5));
     // The code of the last "One-time code for <phone>: <code>" line.
     std::string lastCode(const std::string& phone);
     // The program's resident memory in kilobytes (VmRSS), 0 when unknown.

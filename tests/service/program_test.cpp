@@ -253,8 +253,13 @@ TEST(ServiceProgram, TheDemoShopsNumberComesLastAfterAQuietSeeding)
 {
     ServiceProcess program;
     ASSERT_TRUE(program.start({"--seed-demo"}));
-    ASSERT_TRUE(program.waitForText("when the program asks for it."));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The block is printed whole once its closing rule has come.
+    ASSERT_TRUE(program.waitForOut([](const std::vector<std::string>& lines) {
+        return lines.size() >= 2 && lines[lines.size() - 2].find("when the program asks for it.") != std::string::npos;
+    }));
+    // A person's request is served after it; nothing the seeding prints comes later.
+    Api(program.port()).get("/legal/privacy_policy");
+    EXPECT_TRUE(program.waitForText("GET /api/app/legal/privacy_policy 200"));
     auto out = program.out();
     ASSERT_GE(out.size(), 5u);
     EXPECT_NE(out[0].find("listening on http://127.0.0.1:"), std::string::npos);
@@ -267,11 +272,10 @@ TEST(ServiceProgram, TheDemoShopsNumberComesLastAfterAQuietSeeding)
     EXPECT_NE(demo[1].find("this console"), std::string::npos) << demo[1];
     EXPECT_EQ(out.back(), std::string(72, '='));
     EXPECT_EQ(out.end() - demo, 4);
-    // Seeding printed no request lines.
+    // Seeding printed no request lines; the person's request still does (the only one).
+    int requestLines = 0;
     for (const auto& line : program.err()) {
-        EXPECT_EQ(line.find("/api/app/"), std::string::npos) << line;
+        requestLines += line.find("/api/app/") != std::string::npos ? 1 : 0;
     }
-    // A request of a person still does.
-    Api(program.port()).get("/legal/privacy_policy");
-    EXPECT_TRUE(program.waitForText("GET /api/app/legal/privacy_policy 200"));
+    EXPECT_EQ(requestLines, 1);
 }
