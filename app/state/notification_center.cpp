@@ -110,6 +110,7 @@ void NotificationCenter::stop()
 
 void NotificationCenter::dropStream()
 {
+    m_streamHeard = false;
     if (!m_stream)
         return;
     m_stream->disconnect(this);
@@ -136,6 +137,7 @@ void NotificationCenter::onStreamLine(int generation, const QString& line)
 {
     if (generation != m_generation)
         return;
+    m_streamHeard = true;
     if (line.startsWith(QLatin1String("event:"))) {
         m_eventName = line.mid(6).trimmed();
         return;

@@ -42,6 +42,8 @@ public:
     int unreadCount() const;
     bool loading() const { return m_loading; }
     const std::optional<QString>& error() const { return m_error; }
+    // Whether the open stream has said anything yet: the service greets a stream once it is open.
+    bool streamHeard() const { return m_streamHeard; }
 
     // Each changes the local list only after the service accepted it.
     QCoro::Task<> markRead(QString id);
@@ -68,6 +70,7 @@ private:
     std::unique_ptr<NotificationStream> m_stream;
     QString m_eventName;
     bool m_loading = false;
+    bool m_streamHeard = false;
     std::optional<QString> m_error;
     int m_generation = 0;
     QList<AppNotice> m_notices;

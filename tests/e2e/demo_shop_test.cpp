@@ -704,14 +704,10 @@ TEST_F(DemoShop, APaymentsNoticeArrivesOnTheEventStream)
     auto center = NotificationCenter::create(intervals);
     center->start();
     ASSERT_TRUE(spinUntil([&] { return !center->loading() && !center->items().isEmpty(); }, 10s));
-    // Once a read-all made elsewhere shows up, the center's stream is connected.
-    ASSERT_TRUE(spinUntil([&] {
-        if (center->unreadCount() == 0)
-            return true;
-        runSync(client->patch(QStringLiteral("/notifications/read-all"), std::nullopt, ChangeTags::none()));
-        spin(300ms);
-        return center->unreadCount() == 0;
-    }, 15s));
+    // Once the center's stream is open, a read-all made elsewhere shows up through it.
+    ASSERT_TRUE(spinUntil([&] { return center->streamHeard(); }, 15s));
+    runSync(client->patch(QStringLiteral("/notifications/read-all"), std::nullopt, ChangeTags::none()));
+    ASSERT_TRUE(spinUntil([&] { return center->unreadCount() == 0; }, 15s));
 
     const PaymentPtr payment = receivedPayment(customer->id, 275, local(2026, 11, 6, 17, 45, 0, 0),
                                                QStringLiteral("Cash"), QStringLiteral("Completed"));

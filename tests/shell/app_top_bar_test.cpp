@@ -4,6 +4,7 @@
 #include "shell/sidebar_parts.h"
 #include "shell/window_chrome.h"
 #include "state/notification_center.h"
+#include "support/detached_tasks.h"
 #include "support/fake_http_server.h"
 #include "support/gtest_printers.h"
 #include "support/run_sync.h"
@@ -323,12 +324,16 @@ TEST(TopBar, ProfileMenuEntriesOpenTheirSectionsAndDismissingDoesNothing)
     }
 
     // A click outside the menu closes it and chooses nothing.
+    const int running = detachedTasksRunning();
     frame.openMenu();
-    OverlayRoute* route = OverlayLayer::of(&frame.window)->openRoutes().value(0);
+    QPointer<OverlayRoute> route = OverlayLayer::of(&frame.window)->openRoutes().value(0);
     ASSERT_NE(route, nullptr);
     QTest::mouseClick(route, Qt::LeftButton, {}, QPoint(200, 400));
     ASSERT_TRUE(spinUntil([&] { return !frame.menuOpen(); }, 2s));
-    spin(200ms);
+    // The menu has finished closing and its task has taken the outcome: a choice would have been
+    // handed over by now.
+    ASSERT_TRUE(spinUntil([&] { return route.isNull(); }, 2s));
+    EXPECT_TRUE(testing_support::detachedTasksBackTo(running));
     EXPECT_EQ(selected.count(), 0);
 
     // The keyboard walks the entries and Enter chooses.

@@ -2,6 +2,7 @@
 #include "shell/reminder_form.h"
 #include "shell/shared_forms.h"
 
+#include "support/detached_tasks.h"
 #include "support/gtest_printers.h"
 #include "support/store_fixture.h"
 
@@ -105,13 +106,14 @@ TEST_F(ReminderFormTest, SaveWithNothingFilledInShowsBothMessagesAndSendsNothing
 {
     ReminderForm* form = open();
     ASSERT_NE(form, nullptr);
+    const int running = detachedTasksRunning();
     press(form->saveButton());
     EXPECT_EQ(form->partyError(), "Select a party");
     EXPECT_EQ(form->amountField()->errorText(), "Enter an amount above zero");
     EXPECT_TRUE(form->amountField()->errorLabel()->isVisible());
     EXPECT_TRUE(form->partyField()->frame()->hasError());
     EXPECT_EQ(form->noteField()->errorText(), std::nullopt);
-    spin(milliseconds(100));
+    EXPECT_TRUE(testing_support::detachedTasksBackTo(running));  // the press has ended
     EXPECT_EQ(count("POST", "/reminders"), 0);
     EXPECT_FALSE(closed);
 }
@@ -121,13 +123,14 @@ TEST_F(ReminderFormTest, AmountsThatAreNotAboveZeroAreRefused)
     ReminderForm* form = open();
     ASSERT_NE(form, nullptr);
     chooseParty(form, 0);
+    const int running = detachedTasksRunning();
     for (const char* amount : {"0", "-5", "abc", "1,000", "", "  ", "₹5", "1e999", "nan", "0x10"}) {
         form->amountField()->setText(QString::fromUtf8(amount));
         press(form->saveButton());
         EXPECT_EQ(form->amountField()->errorText(), "Enter an amount above zero") << amount;
         EXPECT_EQ(form->partyError(), std::nullopt);
     }
-    spin(milliseconds(100));
+    EXPECT_TRUE(testing_support::detachedTasksBackTo(running));  // the presses have ended
     EXPECT_EQ(count("POST", "/reminders"), 0);
 }
 
@@ -221,12 +224,13 @@ TEST_F(ReminderFormTest, AFailureShowsInASnackBarAndKeepsTheDialogAsEntered)
     chooseParty(form, 1);
     form->amountField()->setText(QStringLiteral("75"));
     form->noteField()->setText(QStringLiteral("Call first"));
+    const int running = detachedTasksRunning();
     press(form->saveButton());
 
     ASSERT_TRUE(spinUntil([&] { return !snackText().isEmpty(); }));
     EXPECT_EQ(snackText(), "Reminder limit reached");
     EXPECT_EQ(store->error(), "Reminder limit reached");
-    spin(milliseconds(200));
+    EXPECT_TRUE(testing_support::detachedTasksBackTo(running));  // the failed save has ended
     EXPECT_FALSE(closed);
     ASSERT_EQ(layer->openRoutes().size(), 1);
     EXPECT_EQ(layer->openRoutes().last()->findChild<ReminderForm*>(), form);
@@ -293,10 +297,11 @@ TEST_F(ReminderFormTest, AStoreWithoutPartiesCannotSave)
     EXPECT_EQ(layer->openRoutes().size(), 1);
 
     form->amountField()->setText(QStringLiteral("40"));
+    const int running = detachedTasksRunning();
     press(form->saveButton());
     EXPECT_EQ(form->partyError(), "Select a party");
     EXPECT_EQ(form->amountField()->errorText(), std::nullopt);
-    spin(milliseconds(100));
+    EXPECT_TRUE(testing_support::detachedTasksBackTo(running));  // the press has ended
     EXPECT_EQ(count("POST", "/reminders"), 0);
     press(form->cancelButton());
     ASSERT_TRUE(spinUntil([&] { return window.findChildren<OverlayRoute*>().isEmpty(); }));

@@ -15,4 +15,12 @@ inline bool detachedTasksEnd(std::chrono::milliseconds limit = std::chrono::seco
     return spinUntil([] { return detachedTasksRunning() == 0; }, limit);
 }
 
+// Spins until no more of those tasks run than `before` (detachedTasksRunning() read earlier): the
+// ones started since (a press, a save, what a late answer set off) have ended, so whatever they
+// would do is done. False when one still runs at the limit.
+inline bool detachedTasksBackTo(int before, std::chrono::milliseconds limit = std::chrono::seconds(10))
+{
+    return spinUntil([before] { return detachedTasksRunning() <= before; }, limit);
+}
+
 }  // namespace testing_support

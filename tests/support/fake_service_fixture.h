@@ -9,6 +9,7 @@
 #include "state/demo_store.h"
 #include "state/product_meta.h"
 #include "support/detached_tasks.h"
+#include "support/fake_hold.h"
 #include "support/fake_http_server.h"
 #include "support/platform_doubles.h"
 #include "support/run_sync.h"
@@ -87,6 +88,18 @@ protected:
     }
 
     int count(const QByteArray& method, const QString& path) const { return server.countOf(method, kAppApi + path); }
+    // From now on the answers to `method` `path` wait until the returned hold is released.
+    std::shared_ptr<FakeHold> holdAnswers(const QByteArray& method, const QString& path)
+    {
+        auto hold = std::make_shared<FakeHold>();
+        testing_support::holdAnswers(server, method, kAppApi + path, hold);
+        return hold;
+    }
+    // Answers to `method` `path` asked from now on go at once; those held so far wait for their hold.
+    void stopHolding(const QByteArray& method, const QString& path)
+    {
+        testing_support::holdAnswers(server, method, kAppApi + path, nullptr);
+    }
 
     FakeHttpServer server;
     PlatformDoubles doubles;

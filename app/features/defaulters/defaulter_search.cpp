@@ -1,6 +1,7 @@
 #include "features/defaulters/defaulter_search.h"
 
 #include "api/api_client.h"
+#include "core/detached_task.h"
 #include "core/state_error.h"
 #include "features/defaulters/defaulters_model.h"
 #include "i18n/i18n.h"
@@ -204,7 +205,7 @@ void DefaulterSearchPanel::run()
     error_.reset();
     searched_ = false;
     refreshState();
-    QCoro::connect(search(this, request, generation), this, [] {});
+    runDetached(search(this, request, generation), QStringLiteral("defaulter search"));
 }
 
 QCoro::Task<> DefaulterSearchPanel::search(QPointer<DefaulterSearchPanel> panel, SearchRequest request,

@@ -205,15 +205,18 @@ TEST_F(EditorPage, AFailedSaveKeepsTheFormWithBannerAndToast)
 
 TEST_F(EditorPage, ASaveFinishingAfterTheCloseIsDropped)
 {
-    serve("POST", "/bills", FakeResponse::refuse(500, QStringLiteral("Server busy")).after(milliseconds(300)));
+    serve("POST", "/bills", FakeResponse::refuse(500, QStringLiteral("Server busy")));
+    const auto hold = holdAnswers("POST", "/bills");
     InvoiceEditorPage* editor = open();
     fillOneLine(editor, QStringLiteral("Tea"), QStringLiteral("10"));
+    const int running = detachedTasksRunning();
     editor->primaryButton()->activate();
     ASSERT_TRUE(editor->state().saving);
     QTest::mouseClick(editor->findChild<AppIconButton*>(QStringLiteral("editorClose")), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return done; })) << "closing while saving asks nothing";
     ASSERT_TRUE(spinUntil([&] { return changesTo("/bills").size() == 1; }));
-    testing_support::spin(milliseconds(500));
+    hold->release();  // the refusal comes after the close
+    EXPECT_TRUE(testing_support::detachedTasksBackTo(running));  // the save has ended
     EXPECT_TRUE(toasts(ToastTone::error).isEmpty());
 }
 

@@ -4,6 +4,7 @@
 
 #include "features/billing/record_payment.h"
 #include "state/billing_bill.h"
+#include "support/detached_tasks.h"
 #include "support/overlay_teardown.h"
 #include "support/shown_window.h"
 #include "support/toast_texts.h"
@@ -133,9 +134,10 @@ TEST_F(RecordPayment, AnInvalidAmountSavesNothing)
     RecordPaymentForm* f = open("MN-2026-001");
     ASSERT_NE(f, nullptr);
     f->amountField()->setText(QStringLiteral("600.01"));
+    const int running = detachedTasksRunning();
     saveButton()->activate();
     EXPECT_EQ(f->amountField()->errorText(), QStringLiteral("Cannot exceed the due amount of ₹600"));
-    testing_support::spin(100ms);
+    EXPECT_TRUE(testing_support::detachedTasksBackTo(running));  // the press has ended
     EXPECT_EQ(count("PUT", "/bills/" + billId(1)), 0);
     EXPECT_EQ(form(), f);
 }

@@ -1,6 +1,7 @@
 // The share dialog over a window, with the platform doubles: launcher, clipboard, Downloads.
 #include "features/common/share_dialog.h"
 
+#include "support/detached_tasks.h"
 #include "support/gtest_printers.h"
 #include "support/platform_doubles.h"
 #include "support/run_sync.h"
@@ -213,11 +214,12 @@ TEST_F(ShareDialogTest, ADownloadThatEndsAfterTheDialogClosedShowsNoToast)
                            while (!release)
                                co_await QCoro::sleepFor(milliseconds(5));
                        }});
+    const int running = detachedTasksRunning();
     tap(body, "shareDownload");
     closeOverlay(body);
     ASSERT_TRUE(spinUntil([&] { return closed; }));
     release = true;
-    spin(milliseconds(300));
+    EXPECT_TRUE(testing_support::detachedTasksBackTo(running));  // the download has ended
     EXPECT_TRUE(AppToast::items().isEmpty());
 }
 

@@ -83,7 +83,7 @@ TEST_F(DashboardOnLocalService, APaymentFromAnotherDeviceArrivesAsANoticeAndOnTh
     center->start();
     ASSERT_TRUE(spinUntil([&] { return !center->loading(); }, 10s));
     ASSERT_FALSE(center->error().has_value()) << center->error()->toStdString();
-    spin(500ms);  // the stream is open
+    ASSERT_TRUE(spinUntil([&] { return center->streamHeard(); }, 10s));  // the stream is open
     const int unreadBefore = center->unreadCount();
 
     auto* dashboard = new DashboardWorkspaceView(store, {}, {}, &window->widget);

@@ -156,13 +156,18 @@ TEST_F(DashboardViewTest, ABurstOfStoreChangesReloadsOnce400MillisecondsAfterThe
 
 TEST_F(DashboardViewTest, AnAnswerAfterTheViewClosedChangesNothing)
 {
-    serve("GET", kDashboard, FakeResponse::ok(obj(R"({"summary": {}})")).after(300ms));
+    serve("GET", kDashboard, FakeResponse::ok(obj(R"({"summary": {}})")));
+    const auto hold = holdAnswers("GET", kDashboard);
+    const int running = detachedTasksRunning();
     open();
+    ASSERT_TRUE(spinUntil([&] { return count("GET", kDashboard) == 1; }));
     QPointer<DashboardLoader> loader = view->loader();
     delete view;
     view = nullptr;
     EXPECT_TRUE(loader.isNull());
-    spin(600ms);  // the answer arrives and finds nobody
+    hold->release();
+    // The load has taken the answer, which found nobody.
+    EXPECT_TRUE(testing_support::detachedTasksBackTo(running));
     EXPECT_EQ(count("GET", kDashboard), 1);
 }
 

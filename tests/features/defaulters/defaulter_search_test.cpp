@@ -48,9 +48,7 @@ protected:
         });
         serve("GET", "/defaulters/check", [this](const FakeRequest& request) {
             checks.append(request);
-            FakeResponse response = FakeResponse::ok(QJsonObject{{"reports", checkAnswer}});
-            response.delay = checkDelay;
-            return response;
+            return FakeResponse::ok(QJsonObject{{"reports", checkAnswer}});
         });
         reload();
         panel = new DefaulterSearchPanel(
@@ -74,7 +72,6 @@ protected:
 
     QJsonArray nameAnswer;
     QJsonArray checkAnswer;
-    milliseconds checkDelay{0};
     QList<FakeRequest> searches;
     QList<FakeRequest> checks;
     DefaulterSearchPanel* panel = nullptr;
@@ -170,7 +167,8 @@ TEST_F(DefaulterSearchTest, ANameWithPlusAndAmpersandReachesTheServiceIntact)
 TEST_F(DefaulterSearchTest, AModeChangeDuringACheckFreesTheButtonAndDropsTheLateAnswer)
 {
     checkAnswer = QJsonArray{report(7, "c1", 999, "active", "high")};
-    checkDelay = milliseconds(400);
+    const auto hold = holdAnswers("GET", "/defaulters/check");
+    const int running = detachedTasksRunning();
     search(SearchMode::phone, QStringLiteral("9876500001"));
     ASSERT_TRUE(spinUntil([&] { return checks.size() == 1; }));
     EXPECT_TRUE(panel->busy());
@@ -182,7 +180,8 @@ TEST_F(DefaulterSearchTest, AModeChangeDuringACheckFreesTheButtonAndDropsTheLate
     EXPECT_TRUE(panel->searchButton()->isActionable());
     EXPECT_EQ(panel->searchButton()->label(), "Search");
     EXPECT_EQ(panel->field()->text(), "");
-    spin(milliseconds(700));
+    hold->release();  // the check's answer comes after the mode change
+    EXPECT_TRUE(testing_support::detachedTasksBackTo(running));
     EXPECT_FALSE(panel->searched()) << "the check's answer came after the mode change";
     EXPECT_EQ(panel->resultsView(), nullptr);
 }

@@ -5,6 +5,7 @@
 
 #include "features/insights/insights_page.h"
 
+#include "support/detached_tasks.h"
 #include "support/overlay_teardown.h"
 #include "support/shown_window.h"
 #include "support/toast_texts.h"
@@ -26,6 +27,7 @@
 #include "ui/table/table_view.h"
 #include "ui/tr.h"
 
+#include <QPointer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -234,31 +236,41 @@ TEST_F(InsightsPageTest, StoreChangesReloadOnceAndAClosedPageLoadsNothing)
     const int before = count("GET", "/insights/outstanding");
     for (int i = 0; i < 5; ++i) {
         store->notifyListeners();
-        spin(std::chrono::milliseconds(20));
+        EXPECT_TRUE(page->loader()->reloadPending());
+        spin(std::chrono::milliseconds(20));  // the stimulus: changes 20 ms apart, inside the debounce
     }
     EXPECT_EQ(count("GET", "/insights/outstanding"), before);
     ASSERT_TRUE(spinUntil([&] { return count("GET", "/insights/outstanding") == before + 1; }));
-    spin(std::chrono::milliseconds(600));
+    // Once the one reload has answered, nothing is pending that could load again.
+    ASSERT_TRUE(settled());
+    EXPECT_FALSE(page->loader()->reloadPending());
     EXPECT_EQ(count("GET", "/insights/outstanding"), before + 1);
 
+    const int running = detachedTasksRunning();
     store->notifyListeners();
-    spin(std::chrono::milliseconds(100));
+    EXPECT_TRUE(page->loader()->reloadPending());
+    QPointer<InsightsLoader> loader = page->loader();
     delete page;
     page = nullptr;
-    spin(std::chrono::milliseconds(600));
+    // The pending reload went with its loader, and any load it began has ended.
+    EXPECT_TRUE(loader.isNull());
+    EXPECT_TRUE(testing_support::detachedTasksBackTo(running));
     EXPECT_EQ(count("GET", "/insights/outstanding"), before + 1);
 }
 
 TEST_F(InsightsPageTest, AnOlderLoadFinishingLastChangesNothing)
 {
-    serve("GET", "/insights/outstanding",
-          FakeResponse::ok(obj(R"({"totalReceivable": 111, "totalPayable": 0})")).after(std::chrono::milliseconds(600)));
+    serve("GET", "/insights/outstanding", FakeResponse::ok(obj(R"({"totalReceivable": 111, "totalPayable": 0})")));
+    const auto first = holdAnswers("GET", "/insights/outstanding");
+    const int running = detachedTasksRunning();
     open();
-    spin(std::chrono::milliseconds(50));
+    ASSERT_TRUE(spinUntil([&] { return count("GET", "/insights/outstanding") == 1; }));
+    stopHolding("GET", "/insights/outstanding");
     serve("GET", "/insights/outstanding", FakeResponse::ok(obj(R"({"totalReceivable": 222, "totalPayable": 0})")));
     page->retryButton()->activate();
     ASSERT_TRUE(spinUntil([&] { return page->kpi(0)->valueLabel()->text() == "₹222"; }));
-    spin(std::chrono::milliseconds(800));
+    first->release();  // the older answer comes last
+    EXPECT_TRUE(testing_support::detachedTasksBackTo(running));
     EXPECT_EQ(page->kpi(0)->valueLabel()->text(), "₹222");
 }
 

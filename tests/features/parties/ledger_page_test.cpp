@@ -1,5 +1,7 @@
 // One party's ledger page: its menu, its cards, its bills and reminders tabs, and its flows.
 #include "features/parties/action_menu.h"
+
+#include "support/detached_tasks.h"
 #include "features/parties/ledger_cards.h"
 #include "features/parties/ledger_page_model.h"
 #include "features/parties/parties.h"
@@ -145,8 +147,9 @@ TEST_F(LedgerPage, RemovingAFlagThatIsAlreadyGoneDoesNothing)
     serveList("/defaulters", "defaulters", {});
     QObject::disconnect(store.get(), &DemoStore::changed, page, nullptr);
     runSync(store->refresh());
+    const int running = detachedTasksRunning();
     page->runMenu(QStringLiteral("undefault"));
-    spin(milliseconds(100));
+    EXPECT_TRUE(testing_support::detachedTasksBackTo(running));  // the menu's action has ended
     EXPECT_EQ(topRoute(), nullptr) << "no question";
     EXPECT_EQ(count("DELETE", "/defaulters/d1"), 0);
 }

@@ -135,9 +135,8 @@ TEST_F(PartyFormSheet, EditingASupplierShowsNoReminderPartsAndKeepsUnknownTerms)
 
 TEST_F(PartyFormSheet, TheSaveButtonReadsSavingWhileASaveWaits)
 {
-    const auto hold = std::make_shared<testing_support::FakeHold>();
     serve("POST", "/customers", FakeResponse::ok(QJsonObject{{"customer", QJsonObject{{"_id", remoteId(6)}, {"name", "Slow"}}}}));
-    testing_support::holdAnswers(server, "POST", "/customers", hold);
+    const auto hold = holdAnswers("POST", "/customers");
     PartyFormBody* body = open(PartyKind::customer);
     ASSERT_NE(body, nullptr);
     type(body->nameField(), QStringLiteral("Slow"));
@@ -157,9 +156,8 @@ TEST_F(PartyFormSheet, TheSaveButtonReadsSavingWhileASaveWaits)
 
 TEST_F(PartyFormSheet, ClosingWhileASaveRunsShowsNothingAndReturnsNothing)
 {
-    const auto hold = std::make_shared<testing_support::FakeHold>();
     serve("POST", "/customers", FakeResponse::ok(QJsonObject{{"customer", QJsonObject{{"_id", remoteId(6)}, {"name", "Late"}}}}));
-    testing_support::holdAnswers(server, "POST", "/customers", hold);
+    const auto hold = holdAnswers("POST", "/customers");
     serve("POST", "/reminders", FakeResponse::ok(obj(R"({"reminder": {"_id": "000000000000000000000099"}})")));
     PartyFormBody* body = open(PartyKind::customer);
     ASSERT_NE(body, nullptr);

@@ -247,16 +247,19 @@ TEST_F(Collect, ClosingTheSheetWhileSavingStillRecordsButTellsNobody)
         QJsonObject record = request.json();
         record.insert("_id", remoteId(++lastId));
         payments.append(record);
-        return FakeResponse::ok(QJsonObject{{"payment", record}}).after(milliseconds(400));
+        return FakeResponse::ok(QJsonObject{{"payment", record}});
     });
+    const auto hold = holdAnswers("POST", "/payments");
     CollectBody* body = open(QStringLiteral("c1"), 500);
+    const int running = detachedTasksRunning();
     markAndConfirm(body);
     ASSERT_TRUE(spinUntil([&] { return body->busy(); }));
     EXPECT_TRUE(body->markButton()->isLoading());
     topRoute()->close();
     ASSERT_TRUE(spinUntil([&] { return closed; }));
+    hold->release();  // the answer comes after the close
     ASSERT_TRUE(spinUntil([&] { return store->payments().size() == 1; }));
-    spin(milliseconds(200));
+    EXPECT_TRUE(testing_support::detachedTasksBackTo(running));  // the save has ended
     EXPECT_EQ(count("POST", "/payments"), 1);
     EXPECT_FALSE(toasts(ToastTone::success).contains("Payment recorded."));
     EXPECT_TRUE(w.layer->openRoutes().isEmpty()) << "no receipt";

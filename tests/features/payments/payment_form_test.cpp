@@ -1,6 +1,8 @@
 // The record and edit sheet against a small shop on the scripted service.
 #include "payments_fixture.h"
 
+#include "support/detached_tasks.h"
+
 #include "features/payments/payment_form.h"
 #include "features/payments/payments.h"
 #include "ui/fields/app_date_picker_field.h"
@@ -143,8 +145,9 @@ TEST_F(PaymentForm, NothingIsSentWithoutAPartyOrWithAnInvalidField)
 {
     PaymentFormBody* form = open();
     form->amountField()->setText(QStringLiteral("500"));
+    const int running = detachedTasksRunning();
     submit();
-    spin(milliseconds(100));
+    EXPECT_TRUE(testing_support::detachedTasksBackTo(running));  // the press has ended
     EXPECT_TRUE(form->partyError()->isVisibleTo(form));
     EXPECT_EQ(count("POST", "/payments"), 0);
     EXPECT_FALSE(closed);
@@ -154,7 +157,7 @@ TEST_F(PaymentForm, NothingIsSentWithoutAPartyOrWithAnInvalidField)
     EXPECT_FALSE(form->partyError()->isVisibleTo(form));
     form->amountField()->setText(QStringLiteral("0"));
     submit();
-    spin(milliseconds(100));
+    EXPECT_TRUE(testing_support::detachedTasksBackTo(running));
     EXPECT_EQ(form->amountField()->errorText(), QStringLiteral("Enter an amount above zero"));
     EXPECT_EQ(count("POST", "/payments"), 0);
 }
@@ -213,8 +216,9 @@ TEST_F(PaymentForm, AModeTheListLacksStaysChoosableAndAGonePartyMustBeChosenAgai
               (QStringList{"Cash", "UPI", "Bank transfer", "Cheque", "Card", "Other", "Wallet"}));
     EXPECT_EQ(form->modeField()->shownText(), "Wallet");
     EXPECT_EQ(form->party(), nullptr);
+    const int running = detachedTasksRunning();
     submit();
-    spin(milliseconds(100));
+    EXPECT_TRUE(testing_support::detachedTasksBackTo(running));  // the press has ended
     EXPECT_TRUE(form->partyError()->isVisibleTo(form));
     EXPECT_EQ(count("PUT", "/payments/" + existing->id), 0);
 }

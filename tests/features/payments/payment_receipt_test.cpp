@@ -2,6 +2,8 @@
 // payment as text or the service's PDF.
 #include "payments_fixture.h"
 
+#include "support/detached_tasks.h"
+
 #include "features/payments/payment_receipt.h"
 #include "features/payments/payments.h"
 #include "shell/workspace.h"
@@ -135,8 +137,9 @@ TEST_F(Receipt, AReloadRedrawsItAndADeletionLeavesNothingToShare)
     EXPECT_EQ(body->notFound()->titleLabel()->english(), "Payment not found.");
     EXPECT_EQ(body->notFound()->messageLabel()->english(), "This record was deleted.");
     const int routes = int(w.layer->openRoutes().size());
+    const int running = detachedTasksRunning();
     QTest::mouseClick(topRoute()->findChild<AppButton*>(QStringLiteral("receiptShare")), Qt::LeftButton);
-    spin(milliseconds(100));
+    EXPECT_TRUE(testing_support::detachedTasksBackTo(running));  // the press has ended
     EXPECT_EQ(w.layer->openRoutes().size(), routes) << "nothing to share";
     QTest::mouseClick(topRoute()->findChild<AppButton*>(QStringLiteral("receiptDone")), Qt::LeftButton);
     EXPECT_TRUE(spinUntil([&] { return closed; }));

@@ -2,6 +2,8 @@
 // that reuse what an earlier attempt saved.
 #include "payments_fixture.h"
 
+#include "support/detached_tasks.h"
+
 #include "features/payments/collect_payment.h"
 #include "features/payments/payment_rules.h"
 #include "features/payments/payments.h"
@@ -160,8 +162,9 @@ TEST_F(Schedule, LocalProblemsShowInTheBannerAndSendNothing)
     ASSERT_TRUE(spinUntil([&] { return body->errorBanner()->isVisibleTo(body); }));
     EXPECT_EQ(body->errorBanner()->messageLabel()->english(), "Enable a reminder or keep a scheduled payment record.");
     type(body->amountField(), QStringLiteral("0"));
+    const int running = detachedTasksRunning();
     submit();
-    spin(milliseconds(100));
+    EXPECT_TRUE(testing_support::detachedTasksBackTo(running));  // the press has ended
     EXPECT_EQ(body->amountField()->errorText(), QStringLiteral("Enter an amount above zero"));
     EXPECT_EQ(count("POST", "/reminders") + count("POST", "/payments"), 0);
     // A third decimal is the money field's refusal, as everywhere.

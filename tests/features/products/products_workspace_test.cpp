@@ -1,5 +1,7 @@
 // The products section: figures, filters, table and grid, row actions and the selected product.
 #include "features/products/code_scanner.h"
+
+#include "support/detached_tasks.h"
 #include "features/products/product_detail.h"
 #include "features/products/product_grid.h"
 #include "features/products/products.h"
@@ -174,8 +176,9 @@ TEST_F(ProductsWorkspace, ASelectedProductOpensItsDetailOnceAndAStaleOneNothing)
 {
     products = {productJson(remoteId(1), "Rice", 60, 5)};
     reload();
+    const int running = detachedTasksRunning();
     show(remoteId(9));
-    spin(milliseconds(100));
+    EXPECT_TRUE(testing_support::detachedTasksBackTo(running));  // the showing has ended
     EXPECT_TRUE(w.layer->openRoutes().isEmpty());
     view->selectProduct(remoteId(1));
     auto* detail = openBody<products::ProductDetailBody>();

@@ -158,11 +158,12 @@ TEST_F(BulkRemindersTest, ClosingWhileSendingFinishesWithoutASummary)
         response.delay = milliseconds(60);
         return response;
     });
+    const int running = detachedTasksRunning();
     QTest::mouseClick(body->sendButton(), Qt::LeftButton);
     closeAllOverlays(w);
     ASSERT_TRUE(spinUntil([&] { return count("POST", "/reminders/" + remoteId(103) + "/send") == 1; },
                           milliseconds(10000)));
-    spin(milliseconds(300));
+    EXPECT_TRUE(testing_support::detachedTasksBackTo(running));  // the sending has ended
     EXPECT_EQ(count("POST", "/reminders"), 3);
     EXPECT_TRUE(w.layer->openRoutes().isEmpty());
 }

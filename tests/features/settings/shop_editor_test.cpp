@@ -2,6 +2,9 @@
 // what the sheet does on failure and when it is closed mid-save.
 #include "settings_fixture.h"
 
+#include "support/detached_tasks.h"
+#include "support/fake_hold.h"
+
 #include "features/settings/settings.h"
 #include "features/settings/shop_editor.h"
 #include "features/settings/shop_logo.h"
@@ -235,18 +238,22 @@ TEST_F(ShopEditorTest, ClosingDuringASaveShowsNothing)
         {"a save that fails", FakeResponse::refuse(400, "Enter your name.")},
     };
     for (Case& c : cases) {
-        server.on("PUT", api("/profile"), c.answer.after(300ms));
+        server.on("PUT", api("/profile"), c.answer);
+        const auto hold = std::make_shared<testing_support::FakeHold>();
+        testing_support::holdAnswers(server, "PUT", api("/profile"), hold);
         settings::ShopEditForm* form = open();
         ASSERT_NE(form, nullptr) << c.name;
         type(form->field("upiId"), QStringLiteral("later@upi"));
+        const int running = detachedTasksRunning();
         save();
         ASSERT_TRUE(waitFor([&] { return server.countOf("PUT", api("/profile")) == 1; })) << c.name;
         topRoute()->findChild<AppButton*>("formSheetCancel")->activate();
         ASSERT_TRUE(waitFor([&] { return closed; })) << c.name;
+        hold->release();  // the answer comes after the close
         // The save still runs to its end at the service.
         const int expected = QByteArray(c.name) == "a save that succeeds" ? 3 : 1;
         ASSERT_TRUE(waitFor([&] { return server.requests().size() == expected; })) << c.name;
-        spin(100ms);
+        EXPECT_TRUE(testing_support::detachedTasksBackTo(running)) << c.name;  // the save has ended
         EXPECT_TRUE(AppToast::items().isEmpty()) << c.name;
         closeOverlays();
         server.clearRequests();

@@ -2,6 +2,8 @@
 // breaks, and every press of "Download PDF" saves its own file; toasts only while it is shown.
 #include "transactions_shop_fixture.h"
 
+#include "support/detached_tasks.h"
+
 #include "features/transactions/receipt_share.h"
 #include "features/transactions/transactions.h"
 
@@ -103,14 +105,17 @@ TEST_F(ReceiptShare, TwoDownloadsSaveTwoFiles)
 
 TEST_F(ReceiptShare, ClosedWhileDownloadingSavesWithoutAToast)
 {
-    servePdf(milliseconds(400));
+    servePdf();
+    const auto hold = holdAnswers("GET", "/transactions/" + remoteId(1) + "/pdf");
     ReceiptShareBody* body = open();
     ASSERT_NE(body, nullptr);
+    const int running = detachedTasksRunning();
     QTest::mouseClick(body->downloadButton(), Qt::LeftButton);
     topRoute()->close();
     ASSERT_TRUE(spinUntil([&] { return closed; }));
+    hold->release();  // the file comes after the close
     ASSERT_TRUE(spinUntil([&] { return savedFiles().size() == 1; }, milliseconds(3000)));
-    spin(milliseconds(100));
+    EXPECT_TRUE(testing_support::detachedTasksBackTo(running));  // the download has ended
     EXPECT_TRUE(AppToast::items().isEmpty());
 }
 

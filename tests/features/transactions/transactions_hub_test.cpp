@@ -2,6 +2,9 @@
 // the custom range picker's fallbacks, the clock it reads, and the rows' open, share and delete.
 #include "transactions_shop_fixture.h"
 
+#include "support/detached_tasks.h"
+#include "support/held_workers.h"
+
 #include "features/transactions/receipt_share.h"
 #include "features/transactions/transaction_detail.h"
 #include "features/transactions/transactions.h"
@@ -133,12 +136,21 @@ TEST_F(Hub, ALargeShopIsIndexedAsideAndKeepsUpWithEveryChange)
     EXPECT_EQ(hub->gotCard()->valueLabel()->text(), "₹1,500");  // e4's 500, e2's 300 and e5's 700
     removeEntry("e5");
 
-    removeEntry("e4");
-    reload();
-    removeEntry("e3");
-    reload();
+    {
+        // Both changes come before either index is built: the first one's index is overtaken.
+        // The window paints nothing meanwhile, as painting converts its images on the same workers.
+        testing_support::HeldWorkers held;
+        w.widget.setUpdatesEnabled(false);
+        removeEntry("e4");
+        reload();
+        removeEntry("e3");
+        reload();
+        held.release();
+        w.widget.setUpdatesEnabled(true);
+    }
     ASSERT_TRUE(spinUntil([&] { return hub->table()->rows().size() == 6002; }));
-    spin(milliseconds(200));  // an overtaken index, were it applied, would come by now
+    // Both index tasks have ended: the overtaken one was dropped or taken in by now.
+    ASSERT_TRUE(testing_support::detachedTasksEnd());
     EXPECT_EQ(hub->table()->rows().size(), 6002);
     EXPECT_EQ(rowIds(hub).mid(0, 2), (QStringList{"e2", "e1"}));
 }
