@@ -1,10 +1,11 @@
 #include "core/large_shop.h"
 
+#include <utility>
+
 namespace large_shop {
 namespace {
 
-constexpr qsizetype kReadsAsideFrom = 5000;
-qsizetype readsAsideFrom = kReadsAsideFrom;
+qsizetype readsAsideFrom = 5000;
 
 }  // namespace
 
@@ -13,14 +14,11 @@ bool readsAside(qsizetype entries)
     return entries >= readsAsideFrom;
 }
 
-ReadsAsideFrom::ReadsAsideFrom(qsizetype entries)
-{
-    readsAsideFrom = entries;
-}
+ReadsAsideFrom::ReadsAsideFrom(qsizetype entries) : previous_(std::exchange(readsAsideFrom, entries)) {}
 
 ReadsAsideFrom::~ReadsAsideFrom()
 {
-    readsAsideFrom = kReadsAsideFrom;
+    readsAsideFrom = previous_;
 }
 
 }  // namespace large_shop

@@ -9,13 +9,17 @@ namespace large_shop {
 
 bool readsAside(qsizetype entries);
 
-// Lowers the mark for a test's lifetime.
+// Sets the mark for its lifetime, then puts back the one it found: overrides nest (a fixture's,
+// then one test's).
 class ReadsAsideFrom {
 public:
     explicit ReadsAsideFrom(qsizetype entries);
     ~ReadsAsideFrom();
     ReadsAsideFrom(const ReadsAsideFrom&) = delete;
     ReadsAsideFrom& operator=(const ReadsAsideFrom&) = delete;
+
+private:
+    qsizetype previous_;
 };
 
 }  // namespace large_shop
