@@ -1,17 +1,15 @@
 #pragma once
 
 #include "features/dashboard/entry_figures.h"
+#include "state/read_aside.h"
 
-#include <QCoroTask>
 #include <QDate>
 #include <QObject>
-#include <QPointer>
 
 #include <memory>
 #include <optional>
 
 class DemoStore;
-struct LedgerSource;
 
 namespace dashboard {
 
@@ -37,9 +35,8 @@ private:
         QDate day;
         bool operator==(const Key&) const = default;
     };
-    static QCoro::Task<> readAside(QPointer<EntryFiguresAside> self, Key key, LedgerSource ledger, QDateTime now);
-
     std::shared_ptr<DemoStore> store_;
+    ReadAside reads_;
     EntryFigures figures_;
     std::optional<Key> read_;     // of figures_
     std::optional<Key> reading_;  // on a worker

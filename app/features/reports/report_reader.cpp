@@ -1,9 +1,6 @@
 #include "features/reports/report_reader.h"
 
-#include "core/detached_task.h"
 #include "core/large_shop.h"
-#include "core/let_go_aside.h"
-#include "core/stall_watch.h"
 #include "state/demo_store.h"
 
 #include <QCoroFuture>
@@ -12,24 +9,19 @@
 namespace reports {
 
 ReportReader::ReportReader(std::shared_ptr<DemoStore> store, std::function<void(ShownReport)> show, QObject* parent)
-    : QObject(parent), store_(std::move(store)), show_(std::move(show))
+    : QObject(parent), store_(std::move(store)), show_(std::move(show)), reads_(store_, QStringLiteral("report"))
 {
 }
 
 void ReportReader::read(const PageState& state)
 {
-    const quint64 ask = ++asked_;
     const std::optional<QString> partyId = chosenPartyId(*store_, state);
-    if (!large_shop::readsAside(store_->entries().size())) {
-        ShownReport shown = [&] {
-            const stall_watch::Scope watched("reports figures");
-            return shownReportOf(store_->ledgerSource(), state, partyId);
-        }();
-        show_(std::move(shown));
-        return;
-    }
-    runDetached(readAside(this, ask, store_->contentGeneration(), store_->ledgerSource(), state, partyId),
-                QStringLiteral("report"));
+    std::optional<ShownReport> shown =
+        reads_.read("reports figures",
+                    [ledger = store_->ledgerSource(), state, partyId] { return shownReportOf(ledger, state, partyId); },
+                    show_);
+    if (shown)
+        show_(std::move(*shown));
 }
 
 QCoro::Task<ReportCsv> ReportReader::csv(std::shared_ptr<DemoStore> store, PageState state)
@@ -42,22 +34,6 @@ QCoro::Task<ReportCsv> ReportReader::csv(std::shared_ptr<DemoStore> store, PageS
     if (!large_shop::readsAside(store->entries().size()))
         co_return write();
     co_return co_await QtConcurrent::run(write);
-}
-
-QCoro::Task<> ReportReader::readAside(QPointer<ReportReader> self, quint64 ask, quint64 content, LedgerSource ledger,
-                                      PageState state, std::optional<QString> partyId)
-{
-    QFuture<ShownReport> reading = QtConcurrent::run([ledger = std::move(ledger), state, partyId] {
-        return shownReportOf(ledger, state, partyId);
-    });
-    ShownReport shown = co_await reading;
-    // Gone, asked again since, or the store's content changed and nobody has asked for the new
-    // one yet (a page out of sight asks when it shows again).
-    if (!self || self->asked_ != ask || self->store_->contentGeneration() != content) {
-        letGoAside(std::move(shown));
-        co_return;
-    }
-    self->show_(std::move(shown));
 }
 
 }  // namespace reports

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "features/reports/shown_report.h"
+#include "state/read_aside.h"
 
 #include <QCoroTask>
 #include <QObject>
-#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -33,12 +33,9 @@ public:
     static QCoro::Task<ReportCsv> csv(std::shared_ptr<DemoStore> store, PageState state);
 
 private:
-    static QCoro::Task<> readAside(QPointer<ReportReader> self, quint64 ask, quint64 content, LedgerSource ledger,
-                                   PageState state, std::optional<QString> partyId);
-
     std::shared_ptr<DemoStore> store_;
     std::function<void(ShownReport)> show_;
-    quint64 asked_ = 0;  // reads asked for: only the last one's report is shown
+    ReadAside reads_;  // only the last read's report is shown
 };
 
 }  // namespace reports

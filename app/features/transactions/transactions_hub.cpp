@@ -11,6 +11,7 @@
 #include "platform/services.h"
 #include "state/demo_store.h"
 #include "state/party_store.h"
+#include "state/read_aside.h"
 #include "ui/app_button.h"
 #include "ui/fields/app_search_field.h"
 #include "ui/filter_bar.h"
@@ -22,11 +23,8 @@
 #include "ui/tokens/app_spacing.h"
 #include "ui/tokens/format.h"
 
-#include <QCoroFuture>
 #include <QHBoxLayout>
-#include <QThreadPool>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <utility>
 
@@ -43,7 +41,8 @@ constexpr int kDateWidth = 150;
 TransactionsHub::TransactionsHub(std::shared_ptr<DemoStore> store, std::function<void(const QString&)> openSectionSlug,
                                  std::function<void(const QString&)> openParty, TransactionFormOpeners forms,
                                  QWidget* parent)
-    : QWidget(parent), store_(std::move(store)), openSectionSlug_(std::move(openSectionSlug)),
+    : QWidget(parent), store_(std::move(store)), reads_(store_, QStringLiteral("transactions index")),
+      openSectionSlug_(std::move(openSectionSlug)),
       openParty_(std::move(openParty)), forms_(std::move(forms))
 {
     setObjectName(QStringLiteral("transactionsHub"));
@@ -286,55 +285,34 @@ void TransactionsHub::reindex()
         return;  // only a save or load started or ended: the entries are the ones indexed
     indexedGeneration_ = store_->contentGeneration();
     entryPayments_ = PartyStore::paymentsByEntry(*store_);
-    EntryIndexSource source{store_->parties(), store_->entries(), store_->payments()};
-    if (large_shop::readsAside(source.entries.size())) {
-        runDetached(indexAside(this, *indexedGeneration_), QStringLiteral("transactions index"));
-        return;
-    }
-    // A few entries changed (a save, the reload after it): the rows of the others stay.
-    std::optional<HubIndex> updated;
-    if (!indexPending_ && indexedSource_) {
-        const stall_watch::Scope watched("hub index update");
-        updated = updatedIndex(index_, *indexedSource_, source);
-    }
-    if (updated) {
-        letGoAside(std::exchange(index_, std::move(*updated)));
-        letGoAside(std::exchange(indexedSource_, std::move(source)));
-        refresh();
-        return;
-    }
-    const stall_watch::Scope watched("hub index");
-    index_ = indexEntries(source);
-    indexedSource_ = std::move(source);
-    indexPending_ = false;
-    refresh();
-}
-
-QCoro::Task<> TransactionsHub::indexAside(UiGuard<TransactionsHub> hub, quint64 generation)
-{
-    hub->indexPending_ = true;
-    EntryIndexSource source{hub->store_->parties(), hub->store_->entries(), hub->store_->payments()};
     // Where a few entries changed (a save, the reload after it), the rows of the others stay: the
     // index shown and the lists it was made from are a pair, whatever is still pending.
-    std::optional<std::pair<HubIndex, EntryIndexSource>> base;
-    if (hub->indexedSource_)
-        base.emplace(hub->index_, *hub->indexedSource_);
-    QFuture<HubIndex> building = QtConcurrent::run([source, base = std::move(base)] {
+    std::optional<Indexed> base;
+    if (indexedSource_)
+        base = Indexed{index_, *indexedSource_};
+    const char* label = base ? "hub index update" : "hub index";
+    auto build = [source = EntryIndexSource{store_->parties(), store_->entries(), store_->payments()},
+                  base = std::move(base)] {
         if (base) {
-            if (std::optional<HubIndex> updated = updatedIndex(base->first, base->second, source))
-                return std::move(*updated);
+            if (std::optional<HubIndex> updated = updatedIndex(base->index, base->source, source))
+                return Indexed{std::move(*updated), source};
         }
-        return indexEntries(source);
-    });
-    HubIndex built = co_await building;
-    if (!hub || hub->indexedGeneration_ != generation) {
-        letGoAside(std::move(built));  // a newer index is on its way, or the hub is gone
-        co_return;
-    }
-    HubIndex old = std::exchange(hub->index_, std::move(built));
-    letGoAside(std::exchange(hub->indexedSource_, std::move(source)));
-    hub->indexPending_ = false;
-    hub->refresh();
+        return Indexed{indexEntries(source), source};
+    };
+    std::optional<Indexed> built =
+        reads_.read(label, std::move(build), [this](Indexed indexed) { takeIndex(std::move(indexed)); });
+    if (built)
+        takeIndex(std::move(*built));
+    else
+        indexPending_ = true;
+}
+
+void TransactionsHub::takeIndex(Indexed built)
+{
+    HubIndex old = std::exchange(index_, std::move(built.index));
+    letGoAside(std::exchange(indexedSource_, std::move(built.source)));
+    indexPending_ = false;
+    refresh();
     letGoAside(std::move(old));
 }
 

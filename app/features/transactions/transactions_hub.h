@@ -2,6 +2,7 @@
 
 #include "features/transactions/transactions.h"
 #include "features/transactions/transactions_model.h"
+#include "state/read_aside.h"
 #include "ui/dropdown.h"
 #include "ui/segmented_tabs.h"
 #include "ui/ui_guard.h"
@@ -63,9 +64,14 @@ public:
     TransactionsHubTable* table() const { return table_; }
 
 private:
+    // An index and the lists it was made from.
+    struct Indexed {
+        HubIndex index;
+        EntryIndexSource source;
+    };
     void reindex();
+    void takeIndex(Indexed built);
     void takeKeptIndex();
-    static QCoro::Task<> indexAside(UiGuard<TransactionsHub> hub, quint64 generation);
     void refresh();
     void syncControls();
     void retranslateTexts();
@@ -75,6 +81,7 @@ private:
     static QCoro::Task<> deleteTask(UiGuard<TransactionsHub> hub, EntryPtr entry);
 
     std::shared_ptr<DemoStore> store_;
+    ReadAside reads_;
     std::function<void(const QString&)> openSectionSlug_;
     std::function<void(const QString&)> openParty_;
     TransactionFormOpeners forms_;
