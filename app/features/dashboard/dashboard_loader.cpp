@@ -18,8 +18,7 @@ void DashboardLoader::scheduleReload()
 
 void DashboardLoader::load()
 {
-    const quint64 generation = ++loadGeneration_;
-    ++inFlight_;
+    const quint64 generation = loads_.start();
     runDetached(run(this, generation), QStringLiteral("dashboard"));
 }
 
@@ -35,11 +34,8 @@ QCoro::Task<> DashboardLoader::run(QPointer<DashboardLoader> loader, quint64 gen
     } catch (const std::exception& error) {
         failure = failureText(error);
     }
-    if (!loader)
-        co_return;  // the screen closed meanwhile
-    --loader->inFlight_;
-    if (generation != loader->loadGeneration_)
-        co_return;  // a newer load owns the summary
+    if (!LatestLoad::wins(loader, &DashboardLoader::loads_, generation))
+        co_return;
     if (answer) {
         loader->summary_ = std::move(answer);
         loader->error_.reset();

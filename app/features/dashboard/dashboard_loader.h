@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/latest_load.h"
+
 #include <QJsonObject>
 #include <QCoroTask>
 #include <QObject>
@@ -24,7 +26,7 @@ public:
     // After a store notification: a pending reload starts over.
     void scheduleReload();
     bool reloadPending() const { return reloadTimer_.isActive(); }
-    bool loading() const { return inFlight_ > 0; }
+    bool loading() const { return loads_.running(); }
     void setReloadDelay(std::chrono::milliseconds delay) { reloadTimer_.setInterval(delay); }
 
     const std::optional<QJsonObject>& summary() const { return summary_; }
@@ -40,6 +42,5 @@ private:
     std::optional<QJsonObject> summary_;
     std::optional<QString> error_;
     QTimer reloadTimer_;
-    quint64 loadGeneration_ = 0;
-    int inFlight_ = 0;
+    LatestLoad loads_;
 };

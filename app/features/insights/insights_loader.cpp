@@ -77,8 +77,7 @@ void InsightsLoader::scheduleReload()
 
 void InsightsLoader::load()
 {
-    const quint64 generation = ++loadGeneration_;
-    ++inFlight_;
+    const quint64 generation = loads_.start();
     runDetached(run(this, generation, span_), QStringLiteral("insights"));
 }
 
@@ -109,11 +108,8 @@ QCoro::Task<> InsightsLoader::run(QPointer<InsightsLoader> loader, quint64 gener
     } catch (const std::exception& error) {
         failure = failureText(error);
     }
-    if (!loader)
-        co_return;  // the screen closed meanwhile
-    --loader->inFlight_;
-    if (generation != loader->loadGeneration_)
-        co_return;  // a newer load owns the figures
+    if (!LatestLoad::wins(loader, &InsightsLoader::loads_, generation))
+        co_return;
     if (answers) {
         loader->take(*answers);
     } else {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/latest_load.h"
 #include "features/insights/insights_model.h"
 
 #include <QJsonArray>
@@ -31,7 +32,7 @@ public:
     // After a store notification: a pending reload starts over.
     void scheduleReload();
     bool reloadPending() const { return reloadTimer_.isActive(); }
-    bool loading() const { return inFlight_ > 0; }
+    bool loading() const { return loads_.running(); }
 
     const std::optional<QJsonObject>& outstanding() const { return outstanding_; }
     const std::optional<QJsonObject>& profitLoss() const { return profitLoss_; }
@@ -40,7 +41,7 @@ public:
     std::optional<double> monthToDateIncome() const { return monthToDateIncome_; }
     std::optional<double> lastMonthSameDaysIncome() const { return lastMonthSameDaysIncome_; }
     const std::optional<QString>& error() const { return error_; }
-    quint64 loadGeneration() const { return loadGeneration_; }
+    quint64 loadGeneration() const { return loads_.latest(); }
 
 signals:
     // After a load's answers (or its failure) were taken in.
@@ -60,6 +61,5 @@ private:
     std::optional<double> lastMonthSameDaysIncome_;
     std::optional<QString> error_;
     QTimer reloadTimer_;
-    quint64 loadGeneration_ = 0;
-    int inFlight_ = 0;
+    LatestLoad loads_;
 };
