@@ -49,13 +49,11 @@ QCoro::Task<QJsonValue> awaitIntentChange(std::shared_ptr<DemoStore> store, std:
     // Only an update that named its version can have been refused for it.
     const bool versioned = !intent->sentVersion().isEmpty();
     try {
-        QJsonValue answer = co_await std::move(change);
-        intent->finish(nullptr);
-        co_return answer;
+        auto answer = awaitUnder(intent, std::move(change));
+        co_return co_await std::move(answer);
     } catch (...) {
         failure = std::current_exception();
     }
-    intent->finish(failure);
     if (versioned && !id.isEmpty() && versionConflict(failure)) {
         auto reload = reloadStoreQuietly(store);
         co_await std::move(reload);
