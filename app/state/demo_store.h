@@ -191,7 +191,6 @@ private:
     // takes the record of `earlier` where one came unchanged (none: every record is read).
     QCoro::Task<ReloadedList> all(int list, quint64 generation, std::shared_ptr<const EarlierRecords> earlier);
     static Snapshot readSnapshot(Fetched fetched);
-    static void shareIds(Snapshot& snapshot);
     void apply(Snapshot snapshot);
     // The sum of the positive balances of the parties of `kind`.
     double outstanding(PartyKind kind) const;

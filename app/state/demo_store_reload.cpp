@@ -1,5 +1,6 @@
 // The store's reload: every list read page by page, side by side, parsed into a snapshot that
-// replaces the content at once.
+// replaces the content at once. How a page becomes records is reload_page's; how the records
+// share memory, record_sharing's.
 #include "state/demo_store.h"
 
 #include "api/api_client.h"
@@ -15,33 +16,21 @@
 #include "state/party_facts.h"
 #include "state/product_meta.h"
 #include "state/record_memory.h"
+#include "state/record_sharing.h"
+#include "state/reload_page.h"
 
 #include <QJsonArray>
-#include <QSet>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoroFuture>
 
-#include <algorithm>
-#include <array>
 #include <deque>
 #include <mutex>
 #include <optional>
-#include <type_traits>
 #include <utility>
 
-// The records one page of a list brought (a list brings one kind).
-struct PageRecords {
-    QList<PartyPtr> parties;
-    QList<EntryPtr> entries;
-    QList<BillPtr> bills;
-    QList<ProductPtr> products;
-    QList<ReminderPtr> reminders;
-    QList<DefaulterPtr> defaulters;
-    QList<PaymentPtr> payments;
-    QList<StockMovement> movements;
-};
+using namespace reload;
 
 // A list's records, in one list of each kind: the record thread appends each page as it
 // builds it, so the window's thread never grows a list of a hundred thousand records.
@@ -50,29 +39,6 @@ struct ReloadedList {
 };
 
 namespace {
-
-struct ListSource {
-    const char* path;
-    const char* key;
-};
-
-// The order of the fetched lists below follows this table.
-constexpr std::array<ListSource, 10> kLists{{
-    {"/customers", "customers"},
-    {"/suppliers", "suppliers"},
-    {"/transactions", "transactions"},
-    {"/bills", "bills"},
-    {"/estimates", "estimates"},
-    {"/products", "products"},
-    {"/reminders", "reminders"},
-    {"/defaulters", "defaulters"},
-    {"/payments", "payments"},
-    {"/products/stock-report", "movements"},
-}};
-enum ListIndex { customers, suppliers, transactions, billList, estimates, productList, reminderList, defaulterList,
-                 paymentList, movementList };
-
-constexpr int kPageSize = 100;
 
 bool present(const QJsonValue& value)
 {
@@ -83,196 +49,6 @@ QJsonValue firstPresent(const QJsonObject& a, const char* keyA, const QJsonObjec
 {
     const QJsonValue value = a.value(QLatin1String(keyA));
     return present(value) ? value : b.value(QLatin1String(keyB));
-}
-
-// Keeps a record only the first time its id comes in its list. The ids a page added are taken
-// back when the page is not read after all.
-class FirstTimes {
-public:
-    explicit FirstTimes(QSet<QString>& seen) : seen_(seen) {}
-
-    bool isNew(const QString& id) const { return id.isEmpty() || !seen_.contains(id); }
-    // `id` is best the record's own text: the list's ids are then no copies of their own.
-    void add(const QString& id)
-    {
-        if (id.isEmpty())
-            return;
-        seen_.insert(id);
-        added_.append(id);
-    }
-
-    void takeBack()
-    {
-        for (const QString& id : std::as_const(added_))
-            seen_.remove(id);
-        added_.clear();
-    }
-
-private:
-    QSet<QString>& seen_;
-    QList<QString> added_;
-};
-
-// The party or entry of the last reload when the service sent it exactly as then (`earlier` null
-// when none may be taken), else one read now.
-template <typename Record, typename Read>
-std::shared_ptr<Record> readOrTaken(const RecordView& o, const QString& id, const EarlierRecords* earlier, Read read)
-{
-    std::shared_ptr<Record> record;
-    if (earlier) {
-        if constexpr (std::is_same_v<Record, Party>)
-            record = earlier->sameParty(id, o.json().text());
-        else
-            record = earlier->sameEntry(id, o);
-    }
-    return record ? record : std::make_shared<Record>(read());
-}
-
-// Reads a record into its page, unless its id came before in its list.
-void readInto(int list, const RecordView& o, FirstTimes& firstTimes, PageRecords& into, const EarlierRecords* earlier)
-{
-    const QString id = o.id();
-    if (!firstTimes.isNew(id))
-        return;
-    switch (list) {
-    case customers:
-    case suppliers: {
-        const PartyKind kind = list == customers ? PartyKind::customer : PartyKind::supplier;
-        into.parties.append(readOrTaken<Party>(o, id, earlier, [&] { return readParty(o, kind); }));
-        firstTimes.add(into.parties.constLast()->id);
-        return;
-    }
-    case transactions:
-        into.entries.append(readOrTaken<LedgerEntry>(o, id, earlier, [&] { return readEntry(o); }));
-        firstTimes.add(into.entries.constLast()->id);
-        return;
-    case billList: into.bills.append(std::make_shared<DemoBill>(readBill(o, false))); break;
-    case estimates: into.bills.append(std::make_shared<DemoBill>(readBill(o, true))); break;
-    case productList: into.products.append(std::make_shared<Product>(readProduct(o))); break;
-    case reminderList: into.reminders.append(std::make_shared<DemoReminder>(readReminder(o))); break;
-    case defaulterList: into.defaulters.append(std::make_shared<DemoDefaulter>(readDefaulter(o))); break;
-    case paymentList: into.payments.append(std::make_shared<DemoPayment>(readPayment(o))); break;
-    case movementList: into.movements.append(readMovement(o)); break;
-    default: break;
-    }
-    firstTimes.add(id);
-}
-
-// How a page was read; its records went to its list's build.
-struct PageRead {
-    ListPageInfo info;
-    std::exception_ptr failure;
-};
-
-// What a list has brought so far: the ids, for the pages read after them, and the records.
-struct ListBuild {
-    explicit ListBuild(int maxPages) : maxPages(maxPages) {}
-
-    // Appends a page's records; the first page's page count sizes the lists once, so the
-    // records of a large list are neither moved while it grows nor joined at the end.
-    void append(int list, PageRecords page, qint64 pages)
-    {
-        if (!sized && pages > 1) {
-            const qsizetype size = qsizetype(std::min<qint64>(pages, maxPages)) * kPageSize;
-            switch (list) {
-            case customers:
-            case suppliers: records.parties.reserve(size); break;
-            case transactions: records.entries.reserve(size); break;
-            case billList:
-            case estimates: records.bills.reserve(size); break;
-            case productList: records.products.reserve(size); break;
-            case reminderList: records.reminders.reserve(size); break;
-            case defaulterList: records.defaulters.reserve(size); break;
-            case paymentList: records.payments.reserve(size); break;
-            case movementList: records.movements.reserve(size); break;
-            default: break;
-            }
-        }
-        sized = true;
-        records.parties.append(std::move(page.parties));
-        records.entries.append(std::move(page.entries));
-        records.bills.append(std::move(page.bills));
-        records.products.append(std::move(page.products));
-        records.reminders.append(std::move(page.reminders));
-        records.defaulters.append(std::move(page.defaulters));
-        records.payments.append(std::move(page.payments));
-        records.movements.append(std::move(page.movements));
-    }
-
-    std::mutex lock;  // the pages are built one after another; this only keeps it safe
-    const int maxPages;
-    bool sized = false;
-    QSet<QString> ids;
-    PageRecords records;
-};
-
-// A page the fast parser did not take: the client's own envelope rules report a refusal or a
-// malformed answer; an answer they accept after all is read the Qt way.
-PageRead readPageWithQt(const QByteArray& body, int list, ListBuild& build, const EarlierRecords* earlier)
-{
-    const QJsonObject envelope = ApiClient::readEnvelope(200, body);
-    const QJsonObject data = json::object(envelope.value(QLatin1String("data")), QStringLiteral("data"));
-    const QString key = QLatin1String(kLists[size_t(list)].key);
-    const QJsonArray items = json::list(data, key);
-    PageRead read;
-    PageRecords page;
-    FirstTimes firstTimes(build.ids);  // a page that fails here fails the whole reload
-    for (const QJsonValue& item : items) {
-        if (!item.isObject())
-            throw json::FormatError(key);
-        readInto(list, RecordView(item.toObject()), firstTimes, page, earlier);
-    }
-    read.info.readable = true;
-    read.info.count = items.size();
-    read.info.pages = pagesOf(data.value(QLatin1String("pagination")), envelope.value(QLatin1String("pagination")));
-    build.append(list, std::move(page), read.info.pages);
-    return read;
-}
-
-// The records read from a page hold their texts in one block of the page's bytes. When most of
-// its records were taken over from the last reload instead, the few read now get texts of their
-// own: the block would otherwise stay for their sake alone.
-template <typename Record>
-void ownTextsWhenFew(const QList<std::shared_ptr<Record>>& records, size_t placed)
-{
-    // A record taken over is held by the earlier records too; one read now only by its page.
-    const auto readNow = [](const std::shared_ptr<Record>& record) { return record.use_count() == 1; };
-    if (size_t(std::count_if(records.cbegin(), records.cend(), readNow)) * 2 >= placed)
-        return;
-    for (const std::shared_ptr<Record>& record : records) {
-        if (readNow(record))
-            record->raw.ownText();
-    }
-}
-
-// A page's bytes into records, from the places of its records the window thread's quick look
-// found (`info` is what it read): it touches only its own values, its list's build and `earlier`,
-// which nothing changes, so it runs on the record thread while the window stays free.
-PageRead readPage(const QByteArray& body, const std::vector<RecordPlace>& places, ListPageInfo info, int list,
-                  std::shared_ptr<ListBuild> build, std::shared_ptr<const EarlierRecords> given)
-{
-    PageRead read;
-    const std::lock_guard locked(build->lock);
-    FirstTimes firstTimes(build->ids);
-    // Once a page: the zone setting does not change in the middle of one.
-    const EarlierRecords* earlier = given && given->datesHold() ? given.get() : nullptr;
-    try {
-        PageRecords page;
-        if (readListRecords(body, places,
-                            [&](const RecordView& record) { readInto(list, record, firstTimes, page, earlier); })) {
-            ownTextsWhenFew(page.parties, places.size());  // entries hold texts of their own
-            read.info = info;
-            build->append(list, std::move(page), info.pages);
-        } else {
-            // The window thread's quick look accepted it: the client's own rules report it, as for
-            // any page the fast parser refuses, or read it if they accept it after all.
-            firstTimes.takeBack();
-            read = readPageWithQt(body, list, *build, earlier);
-        }
-    } catch (...) {
-        read.failure = std::current_exception();
-    }
-    return read;
 }
 
 // One list page's answer: its body, or the service's refusal (status 403) of the list.
@@ -351,7 +127,7 @@ QThreadPool& recordThread()
 struct DemoStore::Fetched {
     std::vector<ReloadedList> lists;
     // What the lists were read against: held until the snapshot is made, so that a record taken
-    // from it is held elsewhere too for as long as the snapshot is being made (see shareIds).
+    // from it is held elsewhere too for as long as the snapshot is being made (see record_sharing.h).
     std::vector<std::shared_ptr<const EarlierRecords>> earlier;
     QJsonObject profile;
     QJsonObject categories;
@@ -488,7 +264,6 @@ QCoro::Task<ReloadedList> DemoStore::all(int list, quint64 generation, std::shar
 {
     auto self = shared_from_this();
     const QString path = QLatin1String(kLists[size_t(list)].path);
-    const QLatin1StringView key(kLists[size_t(list)].key);
     ReloadedList result;
     // A record on two pages (the list changed between them) is held once.
     auto build = std::make_shared<ListBuild>(maxListPages_);
@@ -526,15 +301,8 @@ QCoro::Task<ReloadedList> DemoStore::all(int list, quint64 generation, std::shar
             // next. The walk notes where each record is written, and the record thread reads them
             // from there. A page whose records turn out malformed there is read the Qt way there,
             // in its place among the pages.
-            ListPageInfo info;
-            std::vector<RecordPlace> places;
-            places.reserve(kPageSize);
-            try {
-                info = readListPageInfo(answer.body, key, &places);
-            } catch (const json::FormatError&) {
-                // A malformed record before the faulty element makes the whole page unreadable.
-                info = readListPage(answer.body, key, [](const RecordView&) {});
-            }
+            PageLook look = lookAtPage(answer.body, list);
+            ListPageInfo info = look.info;
             PageRead readHere;
             if (!info.readable) {
                 // The client's own rules read it here, after the pages before it (its build).
@@ -555,7 +323,7 @@ QCoro::Task<ReloadedList> DemoStore::all(int list, quint64 generation, std::shar
                 next = listPage(path, page + 1);
             if (!readHere.info.readable)
                 building.push_back(QtConcurrent::run(&recordThread(), readPage, std::move(answer.body),
-                                                     std::move(places), info, list, build, earlier));
+                                                     std::move(look.places), info, list, build, earlier));
         }
         while (!building.empty()) {
             QFuture<PageRead> done = building.front();
@@ -582,44 +350,6 @@ QCoro::Task<ReloadedList> DemoStore::all(int list, quint64 generation, std::shar
         std::rethrow_exception(failure);
     }
     co_return result;
-}
-
-// Records name their party with the very text of the party's id, so each id is held once and a
-// lookup by party can match on the text's storage before reading its characters. An entry taken
-// from the last reload is left as it is: the shop on screen holds it too, and the reload holding
-// the earlier records keeps it held elsewhere, so a count of one means a record of this reload.
-void DemoStore::shareIds(Snapshot& s)
-{
-    QHash<QStringView, QString> ids;
-    ids.reserve(s.parties.size());
-    for (const PartyPtr& party : std::as_const(s.parties))
-        ids.insert(party->id, party->id);
-    // A party's records mostly come one after another: the last party found is tried first,
-    // which spares most look-ups in a table too large to stay in the cache.
-    const QString* last = nullptr;
-    const auto share = [&](QString& partyId) {
-        if (last && partyId == *last) {
-            partyId = *last;
-            return;
-        }
-        const auto it = ids.constFind(partyId);
-        if (it != ids.constEnd()) {
-            partyId = *it;
-            last = &*it;
-        }
-    };
-    for (const EntryPtr& entry : std::as_const(s.entries)) {
-        if (entry.use_count() == 1)
-            share(entry->partyId);
-    }
-    for (const BillPtr& bill : std::as_const(s.bills))
-        share(bill->partyId);
-    for (const PaymentPtr& payment : std::as_const(s.payments))
-        share(payment->partyId);
-    for (const ReminderPtr& reminder : std::as_const(s.reminders))
-        share(reminder->partyId);
-    for (const DefaulterPtr& report : std::as_const(s.defaulters))
-        share(report->partyId);
 }
 
 DemoStore::Snapshot DemoStore::readSnapshot(Fetched fetched)
@@ -650,7 +380,7 @@ DemoStore::Snapshot DemoStore::readSnapshot(Fetched fetched)
         take(s.payments, read.payments);
         take(s.movements, read.movements);
     }
-    shareIds(s);
+    shareIds({s.parties, s.entries, s.bills, s.payments, s.reminders, s.defaulters});
     // Here, off the window's thread: the party lists read it at their first build.
     s.partyFacts = PartyFacts::of(s.parties, s.entries, s.payments);
     s.partyIndex = indexPartyIds(s.parties);

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "state/list_page.h"
+#include "state/records.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <array>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class EarlierRecords;
+
+// How a reload turns the answer of one page of a list into records. Nothing here reads or writes
+// anything but its arguments: a page's bytes, the build of its list and the records of the last
+// reload (which nothing changes), so a page may be built on any thread, one page of a list at a
+// time.
+namespace reload {
+
+// The lists a reload reads, in the order it reads them.
+struct ListSource {
+    const char* path;
+    const char* key;
+};
+inline constexpr std::array<ListSource, 10> kLists{{
+    {"/customers", "customers"},
+    {"/suppliers", "suppliers"},
+    {"/transactions", "transactions"},
+    {"/bills", "bills"},
+    {"/estimates", "estimates"},
+    {"/products", "products"},
+    {"/reminders", "reminders"},
+    {"/defaulters", "defaulters"},
+    {"/payments", "payments"},
+    {"/products/stock-report", "movements"},
+}};
+// A list by its place in kLists.
+enum ListIndex { customers, suppliers, transactions, billList, estimates, productList, reminderList, defaulterList,
+                  paymentList, movementList };
+
+// The records a reload asks for on one page.
+inline constexpr int kPageSize = 100;
+
+// The records one page of a list brought (a list brings one kind).
+struct PageRecords {
+    QList<PartyPtr> parties;
+    QList<EntryPtr> entries;
+    QList<BillPtr> bills;
+    QList<ProductPtr> products;
+    QList<ReminderPtr> reminders;
+    QList<DefaulterPtr> defaulters;
+    QList<PaymentPtr> payments;
+    QList<StockMovement> movements;
+};
+
+// What a list has brought so far: the ids, for the pages read after them (a record on two pages,
+// as the list changed between them, is held once), and the records.
+struct ListBuild {
+    explicit ListBuild(int maxPages) : maxPages(maxPages) {}
+
+    // Appends a page's records; the first page's page count sizes the lists once, so the
+    // records of a large list are neither moved while it grows nor joined at the end.
+    void append(int list, PageRecords page, qint64 pages);
+
+    std::mutex lock;  // the pages are built one after another; this only keeps it safe
+    const int maxPages;
+    bool sized = false;
+    QSet<QString> ids;
+    PageRecords records;
+};
+
+// The quick look at a page that decides the next request: whether the fast parser reads it, its
+// count and page count, and where each of its records is written (for readPage). A page whose
+// records are malformed before the faulty element is unreadable.
+struct PageLook {
+    ListPageInfo info;
+    std::vector<RecordPlace> places;
+};
+PageLook lookAtPage(const QByteArray& body, int list);
+
+// How a page was read; its records went to its list's build.
+struct PageRead {
+    ListPageInfo info;
+    std::exception_ptr failure;
+};
+
+// Builds a page the quick look found readable (`places` and `info` are its look) into `build`. A
+// record comes once in its list; a party or entry sent exactly as the last reload read it is that
+// record, from `earlier` (none: every record is read), while their dates still hold. A page whose
+// records the fast parser refuses after all is read by readPageWithQt in its place. A failure comes
+// back as a value: it fails the list.
+PageRead readPage(const QByteArray& body, const std::vector<RecordPlace>& places, ListPageInfo info, int list,
+                  std::shared_ptr<ListBuild> build, std::shared_ptr<const EarlierRecords> earlier);
+
+// A page the fast parser did not take, read by the client's own envelope rules: a refusal or a
+// malformed answer throws as for any other call (ApiException, json::FormatError), an answer they
+// accept after all is read into `build` (its lock held by the caller) the Qt way.
+PageRead readPageWithQt(const QByteArray& body, int list, ListBuild& build, const EarlierRecords* earlier);
+
+}  // namespace reload
