@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/api_exception.h"
+#include "api/api_session.h"
 #include "api/api_upload.h"
 #include "api/change_tags.h"
 #include "platform/secure_storage.h"
@@ -22,9 +23,6 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 class NotificationStream;
-namespace api_detail {
-class RefreshFlight;
-}
 
 // Query pairs in the caller's order, values already text.
 using ApiQuery = QList<QPair<QString, QString>>;
@@ -37,11 +35,11 @@ struct MultipartOptions {
     bool retry = true;
 };
 
-// The one client of the service: builds URLs and headers, unwraps the answer envelope, keeps the
-// tokens (memory and secure storage), renews them once on 401 and signs out when the service
-// refuses the session. Every failure of a call is an ApiException, except failures of secure
-// storage, which pass on unchanged; storing a new session's tokens never fails for the keyring
-// (see sessionRemembered).
+// The one client of the service: builds URLs and headers, unwraps the answer envelope, sends with
+// the session's token (api_session.h keeps the pair, in memory and secure storage), has it renewed
+// once on 401 and signs out when the service refuses the session. Every failure of a call is an
+// ApiException, except failures of secure storage, which pass on unchanged; storing a new
+// session's tokens never fails for the keyring (see sessionRemembered).
 class ApiClient : public QObject {
     Q_OBJECT
 public:
@@ -99,13 +97,13 @@ public:
     QCoro::Task<> prefetchTokens();
     QCoro::Task<> logout();
 
-    bool hasSession() const { return m_refreshToken.has_value(); }
+    bool hasSession() const { return m_session->hasSession(); }
     // False once the keyring failed to store this session's tokens: the session then lives in
     // memory only and ends with this run; keyringTrouble() says why. A new sign-in tries again.
-    bool sessionRemembered() const { return !m_keyringTrouble; }
-    std::optional<platform::SecureStorageTrouble> keyringTrouble() const { return m_keyringTrouble; }
-    bool isDemo() const { return m_demo; }
-    int sessionGeneration() const { return m_generation; }
+    bool sessionRemembered() const { return m_session->remembered(); }
+    std::optional<platform::SecureStorageTrouble> keyringTrouble() const { return m_session->keyringTrouble(); }
+    bool isDemo() const { return m_session->isDemo(); }
+    int sessionGeneration() const { return m_session->generation(); }
 
     // The sign-out hook: called, not awaited, right after a session the service refused was cleared.
     std::function<void()> onSignedOut;
@@ -117,46 +115,17 @@ private:
         int status = 0;
         QByteArray body;
     };
-    struct RefreshOutcome {
-        std::exception_ptr failure;  // none when the refresh succeeded
-    };
-
     QCoro::Task<Answer> send(Outgoing outgoing, bool retry = true);
     QCoro::Task<Answer> exchange(Outgoing outgoing, std::optional<QString> token);
-    // True when the pair was taken from the keyring (another process renewed it) instead of renewed.
-    QCoro::Task<bool> refresh();
-    QCoro::Task<bool> runRefresh(int generation);
-    // The keyring's turn for the session's keys among this user's processes.
-    QCoro::Task<std::shared_ptr<void>> takeKeyringTurn();
-    // Forgets the session in memory; raises the generation.
-    void forgetSession();
-    // Deletes every key of a stored session; the first failure passes on after all were tried.
-    QCoro::Task<> deleteStoredSession();
-    // Takes the pair in the keyring when another client stored a newer one; true when it did.
-    QCoro::Task<bool> adoptStoredSession(int generation);
-    // The same in the keyring's turn, outside a renewal.
-    QCoro::Task<bool> takeNewerStoredPair(int generation);
-    QCoro::Task<> endRefusedSession();
     // For the event stream: the shared refresh, its failure returned instead of thrown.
-    QCoro::Task<RefreshOutcome> refreshForStream();
+    QCoro::Task<ApiSession::RefreshOutcome> refreshForStream();
 
     QString url(const QString& path, const std::optional<ApiQuery>& query) const;
-    std::optional<QString> accessToken() const { return m_accessToken; }
+    std::optional<QString> accessToken() const { return m_session->accessToken(); }
     void signedOut();
 
-    std::shared_ptr<platform::SecureStorage> m_storage;
     QNetworkAccessManager* m_http;
     QString m_baseUrl;
     Limits m_limits;
-    std::optional<QString> m_accessToken;
-    std::optional<QString> m_refreshToken;
-    std::shared_ptr<api_detail::RefreshFlight> m_refreshInFlight;
-    int m_generation = 0;
-    bool m_demo = false;
-    // Stored as "mintora_session" with the pair; see adoptStoredSession.
-    std::optional<QString> m_sessionMark;
-    std::optional<platform::SecureStorageTrouble> m_keyringTrouble;
-    // Set when the start-up read gave up on a keyring that asked the person (locked, or no
-    // answer): a sign-in in this run then lives in memory instead of prompting once more.
-    std::optional<platform::SecureStorageTrouble> m_keyringGaveUp;
+    std::unique_ptr<ApiSession> m_session;
 };

@@ -199,7 +199,7 @@ void NotificationStream::onReplyFinished()
         }
     } else if (status.isValid() && status.toInt() == 401 && !m_refreshed) {
         m_refreshed = true;
-        QCoro::connect(m_client.refreshForStream(), this, [this](ApiClient::RefreshOutcome outcome) {
+        QCoro::connect(m_client.refreshForStream(), this, [this](ApiSession::RefreshOutcome outcome) {
             if (m_done)
                 return;
             if (outcome.failure)
