@@ -9,6 +9,8 @@
 #include "platform/secure_storage.h"
 #include "platform/signal_wait.h"
 #include "shell/app_gate_host.h"
+#include "shell/application_composition.h"
+#include "shell/shell_composition.h"
 #include "shell/window_chrome.h"
 #include "shell/workspace.h"
 #include "shell/workspace_router.h"
@@ -151,6 +153,7 @@ QCoro::Task<> runStartup(UiGuard<QWidget> view)
 void startApplication(QWidget* view, QStringList)
 {
     stall_watch::startFromEnvironment();
+    registerShellComposition(&applicationComposition());
     // The host registers its plug-ins (secure storage, window manager, ...) right after the view
     // exists; the steps read them, so they start on the next turn of the event loop.
     QTimer::singleShot(0, view, [view] { runDetached(startOrExit(view), QStringLiteral("start-up")); });

@@ -61,7 +61,7 @@ PartyOpeners partyOpeners(const WorkspaceContext& context)
         if (open)
             open(sectionSlug(Section::bills));
     };
-    if (workspaceRecordSheets().billDetail)
+    if (composedRecordSheets().billDetail)
         openers.showBill = context.showBill;
     openers.billForm = [](QWidget* from, std::shared_ptr<DemoStore> store) { return billForm(from, std::move(store)); };
     openers.sendReminder = showSendReminderDialog;
@@ -267,7 +267,7 @@ SectionView buildTransactionsSection(QWidget* parent, const WorkspaceContext& co
             {}};
 }
 
-RecordSheets workspaceRecordSheets()
+RecordSheets composedRecordSheets()
 {
     RecordSheets sheets;
     sheets.billDetail = [](QWidget* context, std::shared_ptr<DemoStore> store, BillPtr bill) {
@@ -292,7 +292,7 @@ RecordSheets workspaceRecordSheets()
     return sheets;
 }
 
-void clearFeatureShopData()
+void clearAreasShopData()
 {
     clearSearchRecents();
 }

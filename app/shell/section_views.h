@@ -3,10 +3,13 @@
 #include "shell/section.h"
 #include "shell/workspace_context.h"
 
+struct RecordSheets;
+
 class QWidget;
 
-// The builder column of the navigation table: where each section is bound to its screen. Sections
-// whose screens are not part of the application yet show an empty state with the section's name.
+// The composition root's builders of the section views, one per section (the section table in
+// application_composition.cpp binds them). Sections whose screens are not part of the application
+// yet show an empty state with the section's name.
 //
 // A builder makes the view once per visit of its section, from the context's store and openers;
 // the view follows the store itself. What the workspace changes while the section stays (the
@@ -80,3 +83,9 @@ SectionView buildProductsSection(QWidget* parent, const WorkspaceContext& contex
 // The transactions hub over the workspace's store, opening sections and party ledgers through
 // the workspace.
 SectionView buildTransactionsSection(QWidget* parent, const WorkspaceContext& context);
+
+// The record sheets of the areas that are part of the application (workspaceRecordSheets).
+RecordSheets composedRecordSheets();
+
+// Empties what the areas keep of a shop in process-wide holders (clearFeatureShopData).
+void clearAreasShopData();

@@ -5,6 +5,7 @@
 #include "shell/app_sidebar.h"
 #include "shell/app_top_bar.h"
 #include "shell/nav_items.h"
+#include "shell/shell_composition.h"
 #include "shell/workspace_shortcuts.h"
 #include "state/account_store.h"
 #include "state/app_session.h"
@@ -462,7 +463,7 @@ void Workspace::placeSectionView()
     auto* column = static_cast<ContentColumn*>(pageLayout_->itemAt(0)->widget());
     SectionView built = [&] {
         const stall_watch::Scope watched("section view build");
-        return navItemFor(section).builder(column, context());
+        return shellComposition().sectionView(section, column, context());
     }();
     const QPointer<QWidget> old = view_;
     view_ = built.widget;

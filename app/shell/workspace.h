@@ -24,7 +24,7 @@ class Tr;
 class WorkspaceShortcuts;
 
 // The sheets the workspace opens for a record found by search or named by a notification, each
-// supplied by the feature that owns it (composed in section_views.cpp). An empty one is not part
+// supplied by the feature that owns it (through the composition root, shell_composition.h). An empty one is not part
 // of the application yet, and its record then opens only its section.
 struct RecordSheets {
     using Context = QWidget*;
@@ -39,12 +39,13 @@ struct RecordSheets {
     std::function<void(Context, Store, QString kind, QString id)> searchResultDetails;
 };
 
-// The record sheets of the features that are part of the application.
+// The record sheets of the features that are part of the application (the registered
+// composition's).
 RecordSheets workspaceRecordSheets();
 
 // Empties what the features keep of a shop in process-wide holders (the recent searches): run
 // with the workspace's own clean-up when the session signs out, so the next account on a shared
-// computer sees none of it. Composed in section_views.cpp.
+// computer sees none of it. Done by the registered composition.
 void clearFeatureShopData();
 
 // What the workspace is composed with.

@@ -6,7 +6,7 @@
 #include "features/billing/detail_parts.h"
 #include "features/billing/detail_rules.h"
 #include "state/billing_bill.h"
-#include "shell/nav_items.h"
+#include "shell/shell_composition.h"
 #include "shell/workspace.h"
 #include "support/overlay_controls.h"
 #include "support/overlay_teardown.h"
@@ -362,7 +362,7 @@ TEST_F(DetailSheet, TheWorkspaceOpensItForABillFoundElsewhereAndBuildsBothLists)
     WorkspaceContext context;
     context.store = store;
     for (const auto& [section, name] : {std::pair{Section::bills, "section-bills"}, std::pair{Section::estimates, "section-estimates"}}) {
-        const SectionView view = navItemFor(section).builder(opener, context);
+        const SectionView view = shellComposition().sectionView(section, opener, context);
         ASSERT_NE(view.widget, nullptr);
         EXPECT_NE(view.widget->findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
     }
