@@ -90,10 +90,10 @@ QWidget* paymentControls()
     party->phone = "98765 43210";
     auto* chosen = new PartyCard(party, "Received from", "Select a customer or supplier", [] {});
     auto* none = new PartyCard(nullptr, "Received from", "Select a customer or supplier", [] {});
-    auto* details = column(QList<QWidget*>{new DetailRow("Amount", formatMoney(12500), true, 120),
-                            new DetailRow("Payment mode", "UPI", false, 120),
-                            new DetailRow("Reference", "UTR 4120 9981 2231", true, 120),
-                            new DetailRow("Note", "Part payment for the December bills, rest by the 15th", false, 120)},
+    auto* details = column(QList<QWidget*>{new DetailRow(u"Amount", UiText::asIs(formatMoney(12500)), 120),
+                            new DetailRow(u"Payment mode", u"UPI", 120),
+                            new DetailRow(u"Reference", UiText::asIs("UTR 4120 9981 2231"), 120),
+                            new DetailRow(u"Note", u"Part payment for the December bills, rest by the 15th", 120)},
                            0);
     auto* left = column(QList<QWidget*>{chosen, none, details});
 
@@ -105,7 +105,7 @@ QWidget* paymentControls()
         {"Reminders go out at 10 AM on the due day.", BadgeTone::info},
         {"Brand looks like neutral.", BadgeTone::brand}};
     for (const auto& [message, tone] : tones)
-        banners << new InlineBanner(message, tone);
+        banners << new InlineBanner(UiText(QString::fromUtf8(message)), tone);
     auto* middle = column(banners, 8);
 
     enum class Mode { cash, upi, bank };
@@ -118,8 +118,8 @@ QWidget* paymentControls()
                                                                                                   : AppIcon("account_balance"));
         });
     chips->setObjectName("chips");
-    auto* on = new ToggleRow("Send on WhatsApp", "Also send the reminder as a chat message", true, [](bool) {});
-    auto* off = new ToggleRow("Repeat every week", "Until the balance is settled", false, [](bool) {});
+    auto* on = new ToggleRow(u"Send on WhatsApp", u"Also send the reminder as a chat message", true, [](bool) {});
+    auto* off = new ToggleRow(u"Repeat every week", u"Until the balance is settled", false, [](bool) {});
     auto* bubbles = row(QList<QWidget*>{new IconBubble(AppIcon("call_received"), AppColors::success, 40),
                          new IconBubble(AppIcon("call_made"), AppColors::danger, 40),
                          new IconBubble(AppIcon("schedule", IconStyle::outlined), AppColors::warning, 40),
@@ -298,7 +298,7 @@ int main(int argc, char** argv)
     auto* avatar1 = new AvatarInitials("Meena Stores", 36);
     auto* avatar2 = new AvatarInitials("ravi kumar", 36);
     auto* avatar3 = new AvatarInitials("", 36);
-    kv->addWidget(row({avatar1, avatar2, avatar3, new StatTile("Parties", "42"), new StatTile("Bills this week", "18")}));
+    kv->addWidget(row({avatar1, avatar2, avatar3, new StatTile(u"Parties", UiText::asIs("42")), new StatTile(u"Bills this week", UiText::asIs("18"))}));
     kv->addWidget(new AppStepper({"Customer", "Report details", "Evidence & confirm"}, 1, [](int) {}));
     auto* kitPanel = new AppPanel("Kit", kit);
     kitPanel->setTrailing(new StatusBadge(u"Preview", BadgeTone::info));

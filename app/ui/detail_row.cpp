@@ -10,11 +10,11 @@
 
 #include <cmath>
 
-DetailRow::DetailRow(const QString& label, const QString& value, bool selectable, qreal labelWidth, QWidget* parent)
+DetailRow::DetailRow(const UiText& label, const UiText& value, qreal labelWidth, QWidget* parent)
     : QWidget(parent),
       label_(new Tr(label, AppText::body().withColor(AppColors::muted), this)),
-      value_(selectable ? new QLabel(this) : new Tr(QString(), this)),
-      selectable_(selectable)
+      value_(new Tr(UiText(), this)),
+      textFlags_(value_->textInteractionFlags())
 {
     label_->setObjectName(QStringLiteral("detailLabel"));
     label_->setWordWrap(true);
@@ -24,8 +24,6 @@ DetailRow::DetailRow(const QString& label, const QString& value, bool selectable
     applyTextStyle(value_, AppText::bodyStrong());
     value_->setTextFormat(Qt::PlainText);
     value_->setWordWrap(true);
-    if (selectable)
-        value_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setValue(value);
 
     auto* row = new QHBoxLayout(this);
@@ -35,10 +33,19 @@ DetailRow::DetailRow(const QString& label, const QString& value, bool selectable
     row->addWidget(value_, 1, Qt::AlignTop);
 }
 
-void DetailRow::setValue(const QString& value)
+void DetailRow::setValue(const UiText& value)
 {
-    if (selectable_)
-        value_->setText(value);
-    else
-        static_cast<Tr*>(value_)->setText(value);
+    value_->setText(value);
+    value_->setTextInteractionFlags(value.translates() ? textFlags_
+                                                       : Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
+QLabel* DetailRow::valueWidget() const
+{
+    return value_;
+}
+
+bool DetailRow::isSelectable() const
+{
+    return !value_->uiText().translates();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "i18n/ui_text.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -7,26 +9,26 @@ class Tr;
 
 // A label and value row of a detail view (a receipt, a reminder, a report): the label in a column
 // exactly `labelWidth` wide in the secondary colour, the value semibold in the rest of the row,
-// wrapping, both top-aligned. The label is translated. A `selectable` value is data (an amount,
-// a UPI id, a phone number): shown exactly as given, untranslated, and the user can mark and copy
-// it; any other value is a caption and is translated.
+// wrapping, both top-aligned. A value that is data (UiText::asIs: an amount, a UPI id, a phone
+// number) is shown exactly as given and the user can mark and copy it; a value that is one of the
+// program's texts is translated, like the label.
 //
-//   column->addWidget(new DetailRow(QStringLiteral("Payment mode"), QStringLiteral("UPI"), false, 130));
-//   column->addWidget(new DetailRow(QStringLiteral("Reference"), payment.reference, true, 130));
+//   column->addWidget(new DetailRow(u"Payment mode", u"UPI", 130));
+//   column->addWidget(new DetailRow(u"Reference", UiText::asIs(payment.reference), 130));
 class DetailRow : public QWidget {
     Q_OBJECT
 public:
-    DetailRow(const QString& label, const QString& value, bool selectable, qreal labelWidth, QWidget* parent = nullptr);
+    DetailRow(const UiText& label, const UiText& value, qreal labelWidth, QWidget* parent = nullptr);
 
-    void setValue(const QString& value);
+    void setValue(const UiText& value);
 
     Tr* labelWidget() const { return label_; }
-    // A Tr for a value that is not selectable.
-    QLabel* valueWidget() const { return value_; }
-    bool isSelectable() const { return selectable_; }
+    QLabel* valueWidget() const;
+    // The value is data, which the user can mark and copy.
+    bool isSelectable() const;
 
 private:
     Tr* label_;
-    QLabel* value_;
-    bool selectable_;
+    Tr* value_;
+    Qt::TextInteractionFlags textFlags_;  // a text's, which the user does not mark
 };

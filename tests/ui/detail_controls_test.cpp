@@ -39,15 +39,15 @@ TEST_F(DetailControls, ADetailRowTranslatesItsLabelAndOnlyAValueThatIsNotData)
         const char* shown;
     };
     for (const Case& c : {Case{true, "Save"}, Case{false, "सहेजें"}}) {
-        DetailRow row(QStringLiteral("Language"), QStringLiteral("Save"), c.selectable, 120);
+        DetailRow row(u"Language", c.selectable ? UiText::asIs(QStringLiteral("Save")) : UiText(u"Save"), 120);
         EXPECT_EQ(row.labelWidget()->text(), QStringLiteral("भाषा"));
         EXPECT_EQ(row.labelWidget()->width(), 120);
         EXPECT_EQ(row.valueWidget()->text(), QString::fromUtf8(c.shown)) << c.selectable;
         EXPECT_EQ(row.valueWidget()->textFormat(), Qt::PlainText);
         EXPECT_EQ(row.valueWidget()->textInteractionFlags().testFlag(Qt::TextSelectableByMouse), c.selectable);
     }
-    DetailRow data(QStringLiteral("Reference"), QStringLiteral("<b>UTR</b>"), true, 130);
-    data.setValue(QStringLiteral("Cancel"));
+    DetailRow data(u"Reference", UiText::asIs(QStringLiteral("<b>UTR</b>")), 130);
+    data.setValue(UiText::asIs(QStringLiteral("Cancel")));
     EXPECT_EQ(data.valueWidget()->text(), QStringLiteral("Cancel"));
     EXPECT_EQ(data.labelWidget()->width(), 130);
 }

@@ -380,7 +380,7 @@ void DeclareSheetBody::refreshConfirm()
     for (int i = 0; i < review_.size(); ++i) {
         if (i > 0)
             reviewColumn_->addWidget(overlay_chrome::divider());
-        reviewColumn_->addWidget(new DetailRow(review_[i].first, review_[i].second, true, kReviewLabelWidth));
+        reviewColumn_->addWidget(new DetailRow(UiText(review_[i].first), UiText::asIs(review_[i].second), kReviewLabelWidth));
     }
 
     auto* box = static_cast<MarkRow*>(confirm_);

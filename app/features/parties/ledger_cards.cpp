@@ -189,7 +189,7 @@ void DetailsCard::showParty(const Party& party, const DefaulterPtr& activeReport
 
     clearLayout(rows_);
     for (const DetailLine& line : partyDetailLines(party))
-        rows_->addWidget(new DetailRow(line.label, line.value, true, kDetailLabelWidth));
+        rows_->addWidget(new DetailRow(UiText(line.label), UiText::asIs(line.value), kDetailLabelWidth));
 
     const bool hasNotes = !party.notes.trimmed().isEmpty();
     notesLabel_->setText(customer ? trKey(QStringLiteral("Notes")) : trKey(QStringLiteral("Internal notes")));

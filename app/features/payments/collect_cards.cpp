@@ -155,7 +155,7 @@ QWidget* CollectBody::buildBankCard()
     column->addLayout(titleRow);
     for (const QString& label : {trKey(QStringLiteral("Account Holder")), trKey(QStringLiteral("Account Number")),
                                  trKey(QStringLiteral("IFSC Code")), trKey(QStringLiteral("Bank Name"))}) {
-        auto* row = new DetailRow(label, QString(), true, kBankLabelWidth);
+        auto* row = new DetailRow(UiText(label), UiText(), kBankLabelWidth);
         bankRows_.append(row);
         column->addWidget(row);
     }

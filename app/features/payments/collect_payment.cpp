@@ -207,7 +207,7 @@ void CollectBody::refresh()
     bankStack_->setCurrentWidget(profile.hasBank() ? static_cast<QWidget*>(bankContent_) : bankEmpty_);
     const QStringList bankValues{profile.accountHolderName(), profile.accountNumber(), profile.ifsc(), profile.bankName()};
     for (int i = 0; i < bankRows_.size(); ++i)
-        bankRows_[i]->setValue(bankValues.value(i));
+        bankRows_[i]->setValue(UiText::asIs(bankValues.value(i)));
 
     confirmHint_->setText(onUpi ? trKey(QStringLiteral("Check your UPI app or bank notification, then confirm here."))
                                 : trKey(QStringLiteral("Check your bank statement for the transfer, then confirm here.")));

@@ -102,15 +102,8 @@ PaymentReceiptBody::PaymentReceiptBody(std::shared_ptr<DemoStore> store, QString
 
     receipt_ = new ReceiptLayout(ReceiptLook::tone);
     // Labels change with the record (a bank reference, a supplier); values of users are data.
-    addRow(QStringLiteral("reference"), true);
-    addRow(QStringLiteral("date"), false);
-    addRow(QStringLiteral("method"), false);
-    addRow(QStringLiteral("upi"), true);
-    addRow(QStringLiteral("bank"), true);
-    addRow(QStringLiteral("party"), true);
-    addRow(QStringLiteral("direction"), false);
-    addRow(QStringLiteral("status"), false);
-    addRow(QStringLiteral("notes"), true);
+    for (const char* key : {"reference", "date", "method", "upi", "bank", "party", "direction", "status", "notes"})
+        addRow(QString::fromLatin1(key));
     receipt_->setFootnote(
         trKey(QStringLiteral("A recorded payment receipt reflects your ledger entry. Confirm the actual transfer with your bank.")));
     stack_->addWidget(receipt_);
@@ -120,9 +113,9 @@ PaymentReceiptBody::PaymentReceiptBody(std::shared_ptr<DemoStore> store, QString
     retranslate(this, [this] { refresh(); });
 }
 
-DetailRow* PaymentReceiptBody::addRow(const QString& key, bool selectable)
+DetailRow* PaymentReceiptBody::addRow(const QString& key)
 {
-    auto* row = new DetailRow(QString(), QString(), selectable, kLabelWidth, receipt_->rowsBox());
+    auto* row = new DetailRow(UiText(), UiText(), kLabelWidth, receipt_->rowsBox());
     row->setObjectName(QStringLiteral("receiptRow-") + key);
     receipt_->rows()->addWidget(row);
     rowKeys_.append(key);
@@ -130,7 +123,7 @@ DetailRow* PaymentReceiptBody::addRow(const QString& key, bool selectable)
     return row;
 }
 
-void PaymentReceiptBody::showRow(const QString& key, const QString& label, const QString& value, bool shown)
+void PaymentReceiptBody::showRow(const QString& key, const QString& label, const UiText& value, bool shown)
 {
     DetailRow* row = rows_.value(key);
     row->labelWidget()->setText(label);
@@ -198,17 +191,17 @@ void PaymentReceiptBody::refresh()
                                          : fmtDay(p.date);
     showRow(QStringLiteral("reference"),
             p.mode == QLatin1String("Bank transfer") ? trKey(QStringLiteral("UTR / Ref no.")) : trKey(QStringLiteral("Reference No.")),
-            p.reference, !p.reference.isEmpty());
-    showRow(QStringLiteral("date"), trKey(QStringLiteral("Date & Time")), dateText, true);
-    showRow(QStringLiteral("method"), trKey(QStringLiteral("Payment Method")), payModeLabel(p.mode), true);
-    showRow(QStringLiteral("upi"), trKey(QStringLiteral("UPI ID")), meta.upiId, !meta.upiId.isEmpty());
-    showRow(QStringLiteral("bank"), trKey(QStringLiteral("Bank")), meta.bankName, !meta.bankName.isEmpty());
+            UiText::asIs(p.reference), !p.reference.isEmpty());
+    showRow(QStringLiteral("date"), trKey(QStringLiteral("Date & Time")), UiText(dateText), true);
+    showRow(QStringLiteral("method"), trKey(QStringLiteral("Payment Method")), UiText(payModeLabel(p.mode)), true);
+    showRow(QStringLiteral("upi"), trKey(QStringLiteral("UPI ID")), UiText::asIs(meta.upiId), !meta.upiId.isEmpty());
+    showRow(QStringLiteral("bank"), trKey(QStringLiteral("Bank")), UiText::asIs(meta.bankName), !meta.bankName.isEmpty());
     showRow(QStringLiteral("party"),
             party && party->kind == PartyKind::supplier ? trKey(QStringLiteral("Supplier")) : trKey(QStringLiteral("Customer")),
-            partyName, true);
-    showRow(QStringLiteral("direction"), trKey(QStringLiteral("Direction")), p.direction, true);
-    showRow(QStringLiteral("status"), trKey(QStringLiteral("Status")), p.status, true);
-    showRow(QStringLiteral("notes"), trKey(QStringLiteral("Notes")), p.notes, !p.notes.isEmpty());
+            UiText::asIs(partyName), true);
+    showRow(QStringLiteral("direction"), trKey(QStringLiteral("Direction")), UiText(p.direction), true);
+    showRow(QStringLiteral("status"), trKey(QStringLiteral("Status")), UiText(p.status), true);
+    showRow(QStringLiteral("notes"), trKey(QStringLiteral("Notes")), UiText::asIs(p.notes), !p.notes.isEmpty());
 
     receipt_->totalLabel()->setText(receiptTotalLabel(p));
     receipt_->total()->setValue(p.amount);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "state/records.h"
 
 #include <QHash>
@@ -61,8 +62,8 @@ public:
 
 private:
     void refresh();
-    DetailRow* addRow(const QString& key, bool selectable);
-    void showRow(const QString& key, const QString& label, const QString& value, bool shown);
+    DetailRow* addRow(const QString& key);
+    void showRow(const QString& key, const QString& label, const UiText& value, bool shown);
 
     std::shared_ptr<DemoStore> store_;
     QString id_;

@@ -243,23 +243,23 @@ QWidget* ReminderDetailBody::buildContent(const ReminderPtr& reminder)
     auto* rowsColumn = new QVBoxLayout(rows);
     rowsColumn->setContentsMargins(0, 0, 0, 0);
     rowsColumn->setSpacing(AppSpacing::s10);
-    auto addRow = [rowsColumn](const QString& label, const QString& value, bool data, const QString& objectName) {
-        auto* row = new DetailRow(label, value, data, kLabelWidth);
+    auto addRow = [rowsColumn](const UiText& label, const UiText& value, const QString& objectName) {
+        auto* row = new DetailRow(label, value, kLabelWidth);
         row->setObjectName(objectName);
         rowsColumn->addWidget(row);
     };
-    addRow(trKey(QStringLiteral("Scheduled for")), fmtDateTime(meta.scheduledAt), true, QStringLiteral("detailScheduled"));
-    addRow(party && party->kind == PartyKind::supplier ? trKey(QStringLiteral("Supplier")) : trKey(QStringLiteral("Party")), name, true,
+    addRow(u"Scheduled for", UiText::asIs(fmtDateTime(meta.scheduledAt)), QStringLiteral("detailScheduled"));
+    addRow(party && party->kind == PartyKind::supplier ? UiText(u"Supplier") : UiText(u"Party"), UiText::asIs(name),
            QStringLiteral("detailParty"));
-    addRow(trKey(QStringLiteral("Channel")), reminderChannelLabel(meta.channel), false, QStringLiteral("detailChannel"));
-    addRow(trKey(QStringLiteral("Frequency")), frequencyText(meta), false, QStringLiteral("detailFrequency"));
+    addRow(u"Channel", UiText(reminderChannelLabel(meta.channel)), QStringLiteral("detailChannel"));
+    addRow(u"Frequency", UiText(frequencyText(meta)), QStringLiteral("detailFrequency"));
     if (reminder->amount > 0)
-        addRow(trKey(QStringLiteral("Amount due")), formatMoney(reminder->amount), true, QStringLiteral("detailAmount"));
+        addRow(u"Amount due", UiText::asIs(formatMoney(reminder->amount)), QStringLiteral("detailAmount"));
     // The internal note the shop typed, never the message that was sent.
     if (!meta.note.trimmed().isEmpty())
-        addRow(trKey(QStringLiteral("Note")), meta.note.trimmed(), true, QStringLiteral("detailNote"));
+        addRow(u"Note", UiText::asIs(meta.note.trimmed()), QStringLiteral("detailNote"));
     if (meta.sentAt)
-        addRow(trKey(QStringLiteral("Sent at")), fmtDateTime(*meta.sentAt), true, QStringLiteral("detailSentAt"));
+        addRow(u"Sent at", UiText::asIs(fmtDateTime(*meta.sentAt)), QStringLiteral("detailSentAt"));
     column->addWidget(new AppPanel(trKey(QStringLiteral("Schedule details")), rows));
 
     // The contact and what can be done with it.

@@ -175,7 +175,8 @@ ResultDetailsBody::ResultDetailsBody(const ResultDetails& details, QWidget* pare
         if (i > 0)
             rowColumn->addWidget(new Divider(rows));
         // Selectable, so that it can be copied; words of the application in the current language.
-        auto* row = new DetailRow(line.label, line.translated ? trText(line.value) : line.value, true, kLabelWidth, rows);
+        auto* row = new DetailRow(UiText(line.label), UiText::asIs(line.translated ? trText(line.value) : line.value), kLabelWidth,
+                                  rows);
         row->setObjectName(QStringLiteral("searchDetailsRow"));
         rowColumn->addWidget(row);
     }

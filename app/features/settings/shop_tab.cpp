@@ -81,9 +81,9 @@ QWidget* ShopTab::buildShopPanel(std::function<void()> onEdit)
     return panel;
 }
 
-DetailRow* ShopTab::addDetail(QVBoxLayout* column, const QString& name, const QString& label, bool selectable)
+DetailRow* ShopTab::addDetail(QVBoxLayout* column, const QString& name, const QString& label)
 {
-    auto* row = new DetailRow(label, QString(), selectable, kLabelWidth, column->parentWidget());
+    auto* row = new DetailRow(UiText(label), UiText(), kLabelWidth, column->parentWidget());
     row->setObjectName(name);
     column->addWidget(row);
     return row;
@@ -99,19 +99,19 @@ QWidget* ShopTab::buildSidePanels()
     QVBoxLayout* gst = nullptr;
     QWidget* gstBody = columnBody(side, gst);
     gst->setSpacing(AppSpacing::s10);
-    addDetail(gst, QStringLiteral("gstBilling"), trKey(QStringLiteral("GST Billing")), false);
-    addDetail(gst, QStringLiteral("gstin"), trKey(QStringLiteral("GSTIN")), true);
-    addDetail(gst, QStringLiteral("defaultGst"), trKey(QStringLiteral("Default GST")), true);
+    addDetail(gst, QStringLiteral("gstBilling"), trKey(QStringLiteral("GST Billing")));
+    addDetail(gst, QStringLiteral("gstin"), trKey(QStringLiteral("GSTIN")));
+    addDetail(gst, QStringLiteral("defaultGst"), trKey(QStringLiteral("Default GST")));
     column->addWidget(new AppPanel(QStringLiteral("GST details"), gstBody, side));
 
     QVBoxLayout* payment = nullptr;
     QWidget* paymentBody = columnBody(side, payment);
     payment->setSpacing(AppSpacing::s10);
-    addDetail(payment, QStringLiteral("upiId"), trKey(QStringLiteral("UPI ID")), true);
-    addDetail(payment, QStringLiteral("accountHolder"), trKey(QStringLiteral("Account Holder")), true);
-    addDetail(payment, QStringLiteral("accountNumber"), trKey(QStringLiteral("Account Number")), true);
-    addDetail(payment, QStringLiteral("ifsc"), trKey(QStringLiteral("IFSC Code")), true);
-    addDetail(payment, QStringLiteral("bankName"), trKey(QStringLiteral("Bank Name")), true);
+    addDetail(payment, QStringLiteral("upiId"), trKey(QStringLiteral("UPI ID")));
+    addDetail(payment, QStringLiteral("accountHolder"), trKey(QStringLiteral("Account Holder")));
+    addDetail(payment, QStringLiteral("accountNumber"), trKey(QStringLiteral("Account Number")));
+    addDetail(payment, QStringLiteral("ifsc"), trKey(QStringLiteral("IFSC Code")));
+    addDetail(payment, QStringLiteral("bankName"), trKey(QStringLiteral("Bank Name")));
     auto* paymentPanel = new AppPanel(QStringLiteral("Payment details"), paymentBody, side);
     paymentPanel->setSubtitle(QStringLiteral("Used for payment QR and Net Banking details"));
     column->addWidget(paymentPanel);
@@ -168,17 +168,17 @@ void ShopTab::refresh()
     }
 
     detailRow(QStringLiteral("gstBilling"))
-        ->setValue(profile.gstEnabled ? trKey(QStringLiteral("Enabled")) : trKey(QStringLiteral("Off")));
-    detailRow(QStringLiteral("gstin"))->setValue(valueOrNotAdded(profile.gstin));
+        ->setValue(profile.gstEnabled ? UiText(u"Enabled") : UiText(u"Off"));
+    detailRow(QStringLiteral("gstin"))->setValue(UiText::asIs(valueOrNotAdded(profile.gstin)));
     DetailRow* defaultGst = detailRow(QStringLiteral("defaultGst"));
-    defaultGst->setValue(defaultGstText(profile.defaultGstRate));
+    defaultGst->setValue(UiText::asIs(defaultGstText(profile.defaultGstRate)));
     defaultGst->setVisible(profile.gstEnabled);
 
-    detailRow(QStringLiteral("upiId"))->setValue(valueOrNotAdded(profile.upiId));
-    detailRow(QStringLiteral("accountHolder"))->setValue(valueOrNotAdded(profile.accountHolderName));
-    detailRow(QStringLiteral("accountNumber"))->setValue(maskedAccountNumber(profile.accountNumber));
-    detailRow(QStringLiteral("ifsc"))->setValue(valueOrNotAdded(profile.ifsc));
-    detailRow(QStringLiteral("bankName"))->setValue(valueOrNotAdded(profile.bankName));
+    detailRow(QStringLiteral("upiId"))->setValue(UiText::asIs(valueOrNotAdded(profile.upiId)));
+    detailRow(QStringLiteral("accountHolder"))->setValue(UiText::asIs(valueOrNotAdded(profile.accountHolderName)));
+    detailRow(QStringLiteral("accountNumber"))->setValue(UiText::asIs(maskedAccountNumber(profile.accountNumber)));
+    detailRow(QStringLiteral("ifsc"))->setValue(UiText::asIs(valueOrNotAdded(profile.ifsc)));
+    detailRow(QStringLiteral("bankName"))->setValue(UiText::asIs(valueOrNotAdded(profile.bankName)));
 }
 
 }  // namespace settings

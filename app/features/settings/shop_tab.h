@@ -28,7 +28,7 @@ public:
 private:
     QWidget* buildShopPanel(std::function<void()> onEdit);
     QWidget* buildSidePanels();
-    DetailRow* addDetail(QVBoxLayout* column, const QString& name, const QString& label, bool selectable);
+    DetailRow* addDetail(QVBoxLayout* column, const QString& name, const QString& label);
     void refresh();
 
     ShopLogo* logo_;

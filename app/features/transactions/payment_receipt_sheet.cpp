@@ -114,13 +114,13 @@ PaymentReceiptSheetBody::PaymentReceiptSheetBody(std::shared_ptr<DemoStore> stor
     receipt_->setNumber(paymentReceiptNumber(p.id));
     QWidget* rows = receipt_->rowsBox();
     if (!p.reference.isEmpty())
-        addRow(rows, trKey(QStringLiteral("Reference no.")), p.reference, true);
-    addRow(rows, trKey(QStringLiteral("Date & time")), receiptDateTime(p.date), true);
-    addRow(rows, trKey(QStringLiteral("Payment method")), p.mode, false);
+        addRow(rows, trKey(QStringLiteral("Reference no.")), UiText::asIs(p.reference));
+    addRow(rows, trKey(QStringLiteral("Date & time")), UiText::asIs(receiptDateTime(p.date)));
+    addRow(rows, trKey(QStringLiteral("Payment method")), UiText(p.mode));
     addRow(rows,
            party && party->kind == PartyKind::supplier ? trKey(QStringLiteral("Supplier")) : trKey(QStringLiteral("Customer")),
-           party ? party->name : QStringLiteral("—"), true);
-    addRow(rows, trKey(QStringLiteral("Direction")), p.direction, false);
+           UiText::asIs(party ? party->name : QStringLiteral("—")));
+    addRow(rows, trKey(QStringLiteral("Direction")), UiText(p.direction));
     {
         auto* row = new QHBoxLayout;
         auto* label = new Tr(trKey(QStringLiteral("Status")), AppText::body().withColor(AppColors::muted));
@@ -135,8 +135,8 @@ PaymentReceiptSheetBody::PaymentReceiptSheetBody(std::shared_ptr<DemoStore> stor
         rowLabels_.append(QStringLiteral("Status"));
     }
     if (!p.notes.isEmpty())
-        addRow(rows, trKey(QStringLiteral("Notes")), p.notes, true);
-    addRow(rows, trKey(QStringLiteral("Local record ID")), p.id, true);
+        addRow(rows, trKey(QStringLiteral("Notes")), UiText::asIs(p.notes));
+    addRow(rows, trKey(QStringLiteral("Local record ID")), UiText::asIs(p.id));
     receipt_->totalLabel()->setText(!done        ? trKey(QStringLiteral("Planned amount"))
                                     : received(p) ? trKey(QStringLiteral("Total received"))
                                                   : trKey(QStringLiteral("Total paid")));
@@ -161,9 +161,9 @@ PaymentReceiptSheetBody::PaymentReceiptSheetBody(std::shared_ptr<DemoStore> stor
         trKey(QStringLiteral("Account record only. This receipt is not proof of transfer or an online payment confirmation.")));
 }
 
-void PaymentReceiptSheetBody::addRow(QWidget* box, const QString& label, const QString& value, bool data)
+void PaymentReceiptSheetBody::addRow(QWidget* box, const QString& label, const UiText& value)
 {
-    auto* row = new DetailRow(label, value, data, kLabelWidth, box);
+    auto* row = new DetailRow(UiText(label), value, kLabelWidth, box);
     receipt_->rows()->addWidget(row);
     rowLabels_.append(label);
     values_.insert(label, row->valueWidget());

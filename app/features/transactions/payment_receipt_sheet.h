@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "state/records.h"
 
 #include <QDateTime>
@@ -52,7 +53,7 @@ public:
     std::optional<QString> rowValue(const QString& label) const;
 
 private:
-    void addRow(QWidget* box, const QString& label, const QString& value, bool data);
+    void addRow(QWidget* box, const QString& label, const UiText& value);
 
     std::shared_ptr<DemoStore> store_;
     DemoPayment payment_;
