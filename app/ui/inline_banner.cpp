@@ -33,7 +33,7 @@ AppIcon InlineBanner::iconFor(BadgeTone tone)
     return AppIcon("info_outline");
 }
 
-InlineBanner::InlineBanner(const QString& message, BadgeTone tone, std::optional<AppIcon> icon, QWidget* parent)
+InlineBanner::InlineBanner(const UiText& message, BadgeTone tone, std::optional<AppIcon> icon, QWidget* parent)
     : QWidget(parent), tone_(tone)
 {
     const BadgeToneColors colors = colorsFor(tone);
@@ -54,7 +54,7 @@ InlineBanner::InlineBanner(const QString& message, BadgeTone tone, std::optional
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
-void InlineBanner::setMessage(const QString& message)
+void InlineBanner::setMessage(const UiText& message)
 {
     text_->setText(message);
 }

@@ -69,7 +69,7 @@ TEST_F(DetailControls, ABannerTakesItsToneIconAndABrandBannerLooksNeutral)
         {BadgeTone::brand, AppIcon("info_outline"), QColor(0xF2, 0xF4, 0xF6), QColor(0x3F, 0x49, 0x45)},
     };
     for (const Case& c : cases) {
-        InlineBanner banner(QStringLiteral("Save"), c.tone);
+        InlineBanner banner(u"Save", c.tone);
         EXPECT_EQ(banner.icon(), c.icon) << int(c.tone);
         EXPECT_EQ(InlineBanner::colorsFor(c.tone).fill, c.fill) << int(c.tone);
         EXPECT_EQ(InlineBanner::colorsFor(c.tone).foreground, c.foreground) << int(c.tone);
@@ -78,13 +78,13 @@ TEST_F(DetailControls, ABannerTakesItsToneIconAndABrandBannerLooksNeutral)
     }
 
     // Drawn alike, pixel for pixel.
-    InlineBanner neutral(QStringLiteral("Pay by UPI"), BadgeTone::neutral);
-    InlineBanner brand(QStringLiteral("Pay by UPI"), BadgeTone::brand);
+    InlineBanner neutral(u"Pay by UPI", BadgeTone::neutral);
+    InlineBanner brand(u"Pay by UPI", BadgeTone::brand);
     neutral.resize(300, 60);
     brand.resize(300, 60);
     EXPECT_EQ(neutral.grab().toImage(), brand.grab().toImage());
 
-    InlineBanner given(QStringLiteral("Verified"), BadgeTone::success, AppIcon("verified"));
+    InlineBanner given(u"Verified", BadgeTone::success, AppIcon("verified"));
     EXPECT_EQ(given.icon(), AppIcon("verified"));
     EXPECT_EQ(given.findChild<Glyph*>()->color(), AppColors::success) << "the tone's colour stays";
 }

@@ -84,12 +84,12 @@ QWidget* InvoiceEditorPage::buildFormColumn()
     layout->setSpacing(AppSpacing::s16);
     if (state_.isEstimate()) {
         auto* notice = new InlineBanner(
-            trKey(QStringLiteral("This is an ESTIMATE, not a tax invoice. You can convert it to a bill anytime.")),
+            u"This is an ESTIMATE, not a tax invoice. You can convert it to a bill anytime.",
             BadgeTone::warning, AppIcon("info"), column);
         notice->setObjectName(QStringLiteral("estimateNotice"));
         layout->addWidget(notice);
     }
-    errorBanner_ = new InlineBanner(QString(), BadgeTone::danger, AppIcon("error_outline"), column);
+    errorBanner_ = new InlineBanner(UiText(), BadgeTone::danger, AppIcon("error_outline"), column);
     errorBanner_->setObjectName(QStringLiteral("editorError"));
     errorBanner_->hide();
     layout->addWidget(errorBanner_);

@@ -240,7 +240,7 @@ void InvoiceEditorPage::touch()
     errorBanner_->setVisible(state_.error.has_value());
     if (state_.error)
         // A message with a figure is shown as a whole; one without follows the language.
-        errorBanner_->setMessage(state_.error->arg.isEmpty() ? state_.error->text : state_.error->shown());
+        errorBanner_->setMessage(UiText(state_.error->arg.isEmpty() ? state_.error->text : state_.error->shown()));
     preview_->setDocument(state_.snapshot());
 }
 

@@ -148,7 +148,7 @@ TicketDetail::TicketDetail(TicketPtr ticket, QWidget* parent)
     replyColumn->setSpacing(AppSpacing::s10);
     column->addWidget(replies_);
 
-    closedNotice_ = new InlineBanner(QStringLiteral("This ticket is closed."), BadgeTone::info, std::nullopt, this);
+    closedNotice_ = new InlineBanner(u"This ticket is closed.", BadgeTone::info, std::nullopt, this);
     closedNotice_->setObjectName(QStringLiteral("ticketClosedNotice"));
     column->addWidget(closedNotice_);
 

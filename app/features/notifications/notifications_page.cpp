@@ -56,7 +56,7 @@ NotificationsPage::NotificationsPage(OpenResult onOpenResult, QWidget* parent)
     error_ = new InlineNotice(QString(), BadgeTone::danger);
     error_->setObjectName(QStringLiteral("notificationsError"));
     column->addWidget(error_);
-    unread_ = new InlineBanner(QString(), BadgeTone::brand, AppIcon("notifications_active"));
+    unread_ = new InlineBanner(UiText(), BadgeTone::brand, AppIcon("notifications_active"));
     unread_->setObjectName(QStringLiteral("notificationsUnread"));
     column->addWidget(unread_);
 
@@ -185,7 +185,7 @@ void NotificationsPage::refresh()
     error_->setVisible(error.has_value());
     error_->setMessage(error.value_or(QString()));
     unread_->setVisible(unread > 0);
-    unread_->setMessage(notices::unreadBanner(unread));
+    unread_->setMessage(UiText(notices::unreadBanner(unread)));
 
     readTabs_->setOptions({{ReadFilter::all, trKey(QStringLiteral("All")), std::nullopt, total},
                            {ReadFilter::unread, trKey(QStringLiteral("Unread")), std::nullopt, unread}},

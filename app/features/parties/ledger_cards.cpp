@@ -155,7 +155,7 @@ DetailsCard::DetailsCard(std::function<void()> onEdit, QWidget* parent) : QWidge
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppSpacing::s10);
 
-    notice_ = new InlineBanner(QString(), BadgeTone::danger, AppIcon("shield"));
+    notice_ = new InlineBanner(UiText(), BadgeTone::danger, AppIcon("shield"));
     notice_->setObjectName(QStringLiteral("ledgerDefaulterNotice"));
     notice_->hide();
     column->addWidget(notice_);
@@ -185,7 +185,7 @@ void DetailsCard::showParty(const Party& party, const DefaulterPtr& activeReport
     panel_->titleLabel()->setText(customer ? trKey(QStringLiteral("Customer details")) : trKey(QStringLiteral("Supplier details")));
     notice_->setVisible(activeReport != nullptr);
     if (activeReport)
-        notice_->setMessage(defaulterNotice(*activeReport));
+        notice_->setMessage(UiText(defaulterNotice(*activeReport)));
 
     clearLayout(rows_);
     for (const DetailLine& line : partyDetailLines(party))

@@ -215,8 +215,8 @@ QWidget* CollectBody::buildConfirmCard()
     mark_->setFullWidth(true);
     column->addWidget(mark_);
     column->addWidget(new InlineBanner(
-        trKey(QStringLiteral("Confirm the transfer before recording it. This action saves the payment and updates your "
-                             "ledger.")),
+        UiText(trKey(QStringLiteral("Confirm the transfer before recording it. This action saves the payment and updates your "
+                             "ledger."))),
         BadgeTone::info));
 
     balanceBox_ = new QWidget;

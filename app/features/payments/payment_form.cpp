@@ -152,8 +152,8 @@ PaymentFormBody::PaymentFormBody(std::shared_ptr<DemoStore> store, FormSheetHand
                                     new FormSpan(reference_), new FormSpan(note_)},
                                    2));
     column->addWidget(new InlineBanner(
-        trKey(QStringLiteral("This saves a manual payment record. Confirm the actual transfer with your bank before "
-                             "marking it completed.")),
+        UiText(trKey(QStringLiteral("This saves a manual payment record. Confirm the actual transfer with your bank before "
+                             "marking it completed."))),
         BadgeTone::info));
     column->addStretch(1);
 

@@ -163,12 +163,12 @@ ScheduleBody::ScheduleBody(std::shared_ptr<DemoStore> store, FormSheetHandle* ha
     note_->setLines(3, 3);
     column->addWidget(note_);
 
-    errorBanner_ = new InlineBanner(QString(), BadgeTone::danger);
+    errorBanner_ = new InlineBanner(UiText(), BadgeTone::danger);
     errorBanner_->setObjectName(QStringLiteral("scheduleError"));
     column->addSpacing(AppSpacing::s16);
     column->addWidget(errorBanner_);
     column->addSpacing(AppSpacing::s16);
-    infoBanner_ = new InlineBanner(QString(), BadgeTone::info);
+    infoBanner_ = new InlineBanner(UiText(), BadgeTone::info);
     infoBanner_->setObjectName(QStringLiteral("scheduleInfo"));
     column->addWidget(infoBanner_);
 
@@ -243,10 +243,10 @@ void ScheduleBody::refresh()
     recordBox_->setVisible(value() > 0);
     recordToggle_->setValue(keepRecord_);
     errorBanner_->setVisible(errorText_.has_value());
-    errorBanner_->setMessage(errorText_.value_or(QString()));
+    errorBanner_->setMessage(UiText(errorText_.value_or(QString())));
     infoBanner_->setMessage(remindEnabled_
-                                ? trKey(QStringLiteral("A WhatsApp reminder will be saved for delivery before the payment date."))
-                                : trKey(QStringLiteral("No reminder will be created or sent.")));
+                                ? UiText(u"A WhatsApp reminder will be saved for delivery before the payment date.")
+                                : UiText(u"No reminder will be created or sent."));
 }
 
 void ScheduleBody::payNow()

@@ -240,7 +240,7 @@ BulkReminderBody::BulkReminderBody(std::shared_ptr<DemoStore> store, QPointer<QW
 
     column->addSpacing(AppSpacing::s16);
     // Only the first sentence: every reminder here goes through the service and is sent.
-    column->addWidget(new InlineBanner(QStringLiteral("Each recipient gets the standard overdue-payment message."),
+    column->addWidget(new InlineBanner(u"Each recipient gets the standard overdue-payment message.",
                                        BadgeTone::info));
     column->addSpacing(AppSpacing::s16);
     send_ = new AppButton(QString(), AppButtonVariant::primary, AppButtonSize::md);
@@ -387,7 +387,7 @@ QCoro::Task<> BulkReminderBody::sendWork(QPointer<BulkReminderBody> body, std::s
     text->setWordWrap(true);
     column->addWidget(text);
     column->addWidget(new InlineBanner(
-        QStringLiteral("Delivery failures are included in the failed count. Review individual reminders before retrying."),
+        u"Delivery failures are included in the failed count. Review individual reminders before retrying.",
         BadgeTone::info));
     auto* done = new AppButton(trKey(QStringLiteral("Done")), AppButtonVariant::secondary, AppButtonSize::md);
     done->setObjectName(QStringLiteral("bulkSummaryDone"));

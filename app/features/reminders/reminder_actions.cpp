@@ -75,7 +75,7 @@ SendReminderBody::SendReminderBody(const QString& preview, const PartyPtr& party
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppSpacing::s12);
     column->addWidget(new PreviewBox(preview_));
-    banner_ = new InlineBanner(phoneBannerText(party), hasPhone(party) ? BadgeTone::info : BadgeTone::warning);
+    banner_ = new InlineBanner(UiText(phoneBannerText(party)), hasPhone(party) ? BadgeTone::info : BadgeTone::warning);
     banner_->setObjectName(QStringLiteral("sendReminderBanner"));
     column->addWidget(banner_);
 

@@ -49,7 +49,7 @@ DeleteAccountBody::DeleteAccountBody(QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppSpacing::s14);
-    column->addWidget(new InlineBanner(QStringLiteral("This action is permanent and cannot be undone."), BadgeTone::danger,
+    column->addWidget(new InlineBanner(u"This action is permanent and cannot be undone.", BadgeTone::danger,
                                        std::nullopt, this));
 
     auto* list = new QLabel(this);
