@@ -8,7 +8,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-ToggleRow::ToggleRow(const QString& title, const QString& subtitle, bool value, std::function<void(bool)> onChanged,
+ToggleRow::ToggleRow(const UiText& title, const UiText& subtitle, bool value, std::function<void(bool)> onChanged,
                      QWidget* parent)
     : QWidget(parent),
       title_(new Tr(title, AppText::bodyStrong())),
@@ -18,7 +18,7 @@ ToggleRow::ToggleRow(const QString& title, const QString& subtitle, bool value, 
     title_->setWordWrap(true);
     subtitle_->setWordWrap(true);
     subtitle_->setVisible(!subtitle.isEmpty());
-    switch_->setSemanticLabel(title);
+    switch_->setSemanticLabel(title.source());
 
     auto* texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);

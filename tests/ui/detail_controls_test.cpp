@@ -109,7 +109,7 @@ TEST_F(DetailControls, AToggleRowReportsTheNewValueAndShowsOnlyWhatItsOwnerSets)
 {
     Host host;
     QList<bool> reported;
-    auto* row = host.add(new ToggleRow(QStringLiteral("Save"), QStringLiteral("Cancel"), false,
+    auto* row = host.add(new ToggleRow(u"Save", u"Cancel", false,
                                        [&](bool on) { reported.append(on); }));
     host.show();
     EXPECT_EQ(row->titleLabel()->text(), QStringLiteral("सहेजें"));

@@ -195,7 +195,7 @@ PartyFormBody::PartyFormBody(std::shared_ptr<PartyFormController> controller, QW
         auto* reminderColumn = new QVBoxLayout(reminderBody);
         reminderColumn->setContentsMargins(0, 0, 0, 0);
         reminderColumn->setSpacing(AppSpacing::s10);
-        reminderToggle_ = new ToggleRow(title, QString(), controller_->fields().autoReminder, [c = controller_](bool on) {
+        reminderToggle_ = new ToggleRow(UiText(title), UiText(), controller_->fields().autoReminder, [c = controller_](bool on) {
             c->update([on](PartyFields& f) { f.autoReminder = on; });
         });
         reminderToggle_->setObjectName(QStringLiteral("partyAutoReminder"));

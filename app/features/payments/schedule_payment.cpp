@@ -120,8 +120,8 @@ ScheduleBody::ScheduleBody(std::shared_ptr<DemoStore> store, FormSheetHandle* ha
     auto* optionsColumn = new QVBoxLayout(options);
     optionsColumn->setContentsMargins(0, 0, 0, 0);
     optionsColumn->setSpacing(0);
-    remindToggle_ = new ToggleRow(trKey(QStringLiteral("Set Reminder")),
-                                  trKey(QStringLiteral("Remind me before payment date")), remindEnabled_,
+    remindToggle_ = new ToggleRow(u"Set Reminder",
+                                  u"Remind me before payment date", remindEnabled_,
                                   self.bind([](ScheduleBody& body, bool on) {
                                       body.remindEnabled_ = on;
                                       body.refresh();
@@ -146,8 +146,8 @@ ScheduleBody::ScheduleBody(std::shared_ptr<DemoStore> store, FormSheetHandle* ha
     recordColumn->setContentsMargins(0, AppSpacing::s14, 0, 0);
     recordColumn->setSpacing(AppSpacing::s14);
     recordColumn->addWidget(overlay_chrome::divider());
-    recordToggle_ = new ToggleRow(trKey(QStringLiteral("Also keep a scheduled payment record")),
-                                  trKey(QStringLiteral("Shows in Payments as Scheduled; balances stay unchanged.")),
+    recordToggle_ = new ToggleRow(u"Also keep a scheduled payment record",
+                                  u"Shows in Payments as Scheduled; balances stay unchanged.",
                                   keepRecord_, self.bind([](ScheduleBody& body, bool on) {
                                       body.keepRecord_ = on;
                                       body.refresh();

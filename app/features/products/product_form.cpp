@@ -219,8 +219,8 @@ QWidget* ProductFormBody::pricingSection()
 
 QWidget* ProductFormBody::inventorySection()
 {
-    auto* track = new ToggleRow(QStringLiteral("Track stock"),
-                                QStringLiteral("Get low-stock alerts and see stock on the products list."),
+    auto* track = new ToggleRow(u"Track stock",
+                                u"Get low-stock alerts and see stock on the products list.",
                                 draft_->fields().track, [this](bool on) {
                                     draft_->update([on](ProductFields& f) { f.track = on; });
                                 });

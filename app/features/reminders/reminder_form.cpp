@@ -233,7 +233,7 @@ ReminderFormBody::ReminderFormBody(std::shared_ptr<DemoStore> store, FormSheetHa
     auto* repeatColumn = new QVBoxLayout(repeatBox);
     repeatColumn->setContentsMargins(0, 0, 0, 0);
     repeatColumn->setSpacing(0);
-    repeat_ = new ToggleRow(trKey(QStringLiteral("Repeat")), trKey(QStringLiteral("Send this reminder again on a schedule")),
+    repeat_ = new ToggleRow(u"Repeat", u"Send this reminder again on a schedule",
                             recurring_, self.bind([](ReminderFormBody& body, bool on) {
                                 body.recurring_ = on;
                                 body.refresh();

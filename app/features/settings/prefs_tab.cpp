@@ -73,7 +73,7 @@ PrefsTab::PrefsTab(bool compactWorkspace, std::function<void(bool)> setCompactWo
 
 ToggleRow* PrefsTab::addPreference(Preference preference, const QString& title, const QString& subtitle)
 {
-    return new ToggleRow(title, subtitle, storedValue(preference),
+    return new ToggleRow(UiText(title), UiText(subtitle), storedValue(preference),
                          UiGuard(this).bind([preference](PrefsTab& tab, bool on) { tab.save(preference, on); }), this);
 }
 
@@ -127,8 +127,8 @@ QWidget* PrefsTab::buildPreferences()
 
 QWidget* PrefsTab::buildDisplay(bool compactWorkspace, std::function<void(bool)> setCompactWorkspace)
 {
-    compact_ = new ToggleRow(QStringLiteral("Compact workspace"),
-                             QStringLiteral("Use a narrower sidebar and less space around content."), compactWorkspace,
+    compact_ = new ToggleRow(u"Compact workspace",
+                             u"Use a narrower sidebar and less space around content.", compactWorkspace,
                              [set = std::move(setCompactWorkspace)](bool on) {
                                  // Kept by the workspace only: nothing is sent and nothing stored.
                                  if (set)
