@@ -6,7 +6,7 @@
 
 #include <QVBoxLayout>
 
-StatTile::StatTile(const QString& label, const QString& value, QWidget* parent)
+StatTile::StatTile(const UiText& label, const UiText& value, QWidget* parent)
     : Interactive(parent), value_(new Tr(value, AppText::pageTitle())), label_(new Tr(label, AppText::caption()))
 {
     auto* v = new QVBoxLayout(this);
@@ -17,7 +17,7 @@ StatTile::StatTile(const QString& label, const QString& value, QWidget* parent)
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
-void StatTile::setValue(const QString& value)
+void StatTile::setValue(const UiText& value)
 {
     value_->setText(value);
 }

@@ -144,7 +144,7 @@ QWidget* DashboardExtras::buildGrowth()
     tileRow->setContentsMargins(0, 0, 0, 0);
     tileRow->setSpacing(AppSpacing::s12);
     for (const char* label : {"Collected", "Paid out", "Net"}) {
-        auto* tile = new StatTile(QString::fromLatin1(label), QString());
+        auto* tile = new StatTile(UiText(QString::fromLatin1(label)), UiText());
         tileRow->addWidget(tile, 1);
         tiles_.append(tile);
     }
@@ -212,9 +212,9 @@ void DashboardExtras::refresh()
     notifications_->setSubtitle(unreadSubtitle(center_ ? center_->unreadCount() : 0));
 
     growth_->setSubtitle(monthTitle(figures.month));
-    tiles_[0]->setValue(formatMoney(figures.collected));
-    tiles_[1]->setValue(formatMoney(figures.paidOut));
-    tiles_[2]->setValue(formatMoney(figures.net));
+    tiles_[0]->setValue(UiText::asIs(formatMoney(figures.collected)));
+    tiles_[1]->setValue(UiText::asIs(formatMoney(figures.paidOut)));
+    tiles_[2]->setValue(UiText::asIs(formatMoney(figures.net)));
     const Trend trend = trendOf(figures);
     const QColor trendColor = trend.rising ? AppColors::success : AppColors::danger;
     trendIcon_->setLook(trend.rising ? AppIcon("trending_up") : AppIcon("trending_down"), AppColors::transparent,

@@ -305,7 +305,7 @@ QWidget* DashboardWorkspaceView::buildGlance()
         {"Recorded payments", "payments"}, {"Products", "products"},
     };
     for (const auto& c : counts) {
-        auto* tile = new StatTile(QString::fromLatin1(c.label), QString());
+        auto* tile = new StatTile(UiText(QString::fromLatin1(c.label)), UiText());
         tile->setObjectName(QStringLiteral("dashboardCount"));
         tile->setOnTap(opening(QString::fromLatin1(c.opens)));
         flow->addWidget(tile);
@@ -357,7 +357,7 @@ void DashboardWorkspaceView::refresh()
     const int counts[] = {figures.counts.customers, figures.counts.suppliers, figures.counts.draftDocuments,
                           figures.counts.recordedPayments, figures.counts.products};
     for (int i = 0; i < counts_.size(); ++i)
-        counts_[i]->setValue(QString::number(counts[i]));
+        counts_[i]->setValue(UiText::asIs(QString::number(counts[i])));
 }
 
 QWidget* dashboardWorkspaceView(QWidget* parent, std::shared_ptr<DemoStore> store, OpenSection onOpenSection,

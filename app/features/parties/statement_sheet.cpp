@@ -90,7 +90,7 @@ QWidget* statementBody(const StatementSnapshot& snapshot, PartyKind kind)
     auto* tiles = new QHBoxLayout;
     tiles->setSpacing(AppSpacing::s12);
     for (const StatementTile& tile : snapshot.tiles) {
-        auto* stat = new StatTile(tileCaption(tile.label), formatMoney(tile.amount));
+        auto* stat = new StatTile(UiText(tileCaption(tile.label)), UiText::asIs(formatMoney(tile.amount)));
         stat->setObjectName(QStringLiteral("statementTile"));
         stat->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         tiles->addWidget(stat, 1);
