@@ -130,9 +130,9 @@ QList<DefaulterPtr> groupMembers(const QList<DefaulterPtr>& reports, BulkGroup g
     return members;
 }
 
-QString bulkSummaryTitle(const BulkOutcome& outcome)
+UiText bulkSummaryTitle(const BulkOutcome& outcome)
 {
-    return outcome.sent > 0 ? trText(QStringLiteral("Reminders Sent")) : trText(QStringLiteral("Sending Failed"));
+    return outcome.sent > 0 ? UiText(u"Reminders Sent") : UiText(u"Sending Failed");
 }
 
 QString bulkSummaryText(const BulkOutcome& outcome)
@@ -403,7 +403,7 @@ QCoro::Task<> BulkReminderBody::sendWork(QPointer<BulkReminderBody> body, std::s
             closeOverlay(summary, true);
     });
     AppDialogOptions options{.actions = {done, viewAll}};
-    auto shown = showAppDialog<bool>(opener, summary, UiText::asIs(bulkSummaryTitle(outcome)), AppSizes::dialog460, std::move(options));
+    auto shown = showAppDialog<bool>(opener, summary, bulkSummaryTitle(outcome), AppSizes::dialog460, std::move(options));
     const std::optional<bool> viewReminders = co_await std::move(shown);
     if (viewReminders.value_or(false) && openSectionSlug)
         openSectionSlug(QStringLiteral("reminders"));

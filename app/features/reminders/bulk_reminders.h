@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/reminders/reminders.h"
+#include "i18n/ui_text.h"
 #include "state/records.h"
 
 #include <QCoroTask>
@@ -36,8 +37,8 @@ struct BulkOutcome {
     int failed = 0;
 };
 
-// The summary's title and text (translated).
-QString bulkSummaryTitle(const BulkOutcome& outcome);
+// The summary's title, a text (so the open summary follows the language), and its text (translated).
+UiText bulkSummaryTitle(const BulkOutcome& outcome);
 QString bulkSummaryText(const BulkOutcome& outcome);
 
 // Creates and sends one WhatsApp payment reminder per report, strictly one after another; a

@@ -227,7 +227,7 @@ QWidget* ReminderDetailBody::buildContent(const ReminderPtr& reminder)
     message->addWidget(text);
     if (meta.status == ReminderStatus::pending) {
         message->addSpacing(AppSpacing::s10 - message->spacing());
-        StatusBadge* due = badge(UiText::asIs(dueBadgeText(meta.scheduledAt)), reminderStatusTone(meta), QStringLiteral("reminderDetailDue"));
+        StatusBadge* due = badge(dueBadgeText(meta.scheduledAt), reminderStatusTone(meta), QStringLiteral("reminderDetailDue"));
         auto* dueRow = new QHBoxLayout;
         dueRow->addWidget(due);
         dueRow->addStretch(1);

@@ -112,18 +112,19 @@ QString dueText(const QDateTime& due)
     return english;
 }
 
-QString dueBadgeText(const QDateTime& due)
+UiText dueBadgeText(const QDateTime& due)
 {
     const QString english = dueLabel(due);
     const DueParts parts = dueParts(english);
     switch (parts.kind) {
     case DueParts::today:
-    case DueParts::tomorrow: return trText(QStringLiteral("Due"));
-    case DueParts::ahead: return trText(QStringLiteral("Due %1 days")).arg(parts.days);
-    case DueParts::late: return lateText(parts.days);
+    case DueParts::tomorrow: return u"Due";
+    case DueParts::ahead: return UiText(u"Due %1 days").arg(parts.days);
+    case DueParts::late:
+        return UiText::counted(parts.days, QStringLiteral("%1 day overdue"), QStringLiteral("%1 days overdue"));
     case DueParts::other: break;
     }
-    return english;
+    return UiText::asIs(english);
 }
 
 QString frequencyText(const ReminderMeta& meta)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/reminders/reminders.h"
+#include "i18n/ui_text.h"
 #include "state/records.h"
 #include "state/reminder_meta.h"
 #include "ui/icons/app_icon.h"
@@ -35,8 +36,8 @@ QString previewMessage(const ReminderMeta& meta, const QString& recipient);
 // dueLabel of a moment, translated ("Tomorrow", "In 3 days", "2 days overdue").
 QString dueText(const QDateTime& due);
 // The detail's badge under the message: a leading "Today", "Tomorrow" or "In" of the due text
-// reads "Due" ("Due", "Due 3 days"); the overdue form stays. Translated.
-QString dueBadgeText(const QDateTime& due);
+// reads "Due" ("Due", "Due 3 days"); the overdue form stays. A text, so it follows the language.
+UiText dueBadgeText(const QDateTime& due);
 
 // "Every day", "Every week", "Every month", "Recurring", or "One-time". English.
 QString frequencyText(const ReminderMeta& meta);

@@ -176,7 +176,7 @@ TEST_F(ReminderRulesTest, DueTextsAndFrequency)
     for (const auto& c : cases) {
         const QDateTime at(today.addDays(c.days), QTime(9, 0));
         EXPECT_EQ(dueText(at), QString::fromLatin1(c.due)) << c.days;
-        EXPECT_EQ(dueBadgeText(at), QString::fromLatin1(c.badge)) << c.days;
+        EXPECT_EQ(dueBadgeText(at).shown(), QString::fromLatin1(c.badge)) << c.days;
     }
 
     ReminderMeta meta;
@@ -254,9 +254,9 @@ TEST_F(ReminderRulesTest, BulkGroupsCountOnlyActiveReports)
     EXPECT_EQ(ids(groupMembers(reports, BulkGroup::critical)), QStringList({"1"}));
     EXPECT_EQ(ids(groupMembers(reports, BulkGroup::high)), QStringList({"5"}));
 
-    EXPECT_EQ(bulkSummaryTitle({3, 1}), "Reminders Sent");
+    EXPECT_EQ(bulkSummaryTitle({3, 1}).shown(), "Reminders Sent");
     EXPECT_EQ(bulkSummaryText({3, 1}), "3 sent, 1 failed. Some customers may be missing a phone number.");
-    EXPECT_EQ(bulkSummaryTitle({0, 2}), "Sending Failed");
+    EXPECT_EQ(bulkSummaryTitle({0, 2}).shown(), "Sending Failed");
     EXPECT_EQ(bulkSummaryText({0, 2}), "0 sent, 2 failed. Some customers may be missing a phone number.");
     EXPECT_EQ(bulkSummaryText({4, 0}), "4 WhatsApp reminders were sent to overdue customers.");
 }
