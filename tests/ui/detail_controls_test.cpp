@@ -10,6 +10,7 @@
 #include "ui/fields/field_label.h"
 #include "ui/fields/glyph.h"
 #include "ui/icon_bubble.h"
+#include "ui/stat_tile.h"
 #include "ui/inline_banner.h"
 #include "ui/toggle_row.h"
 #include "ui/tokens/app_colors.h"
@@ -50,6 +51,46 @@ TEST_F(DetailControls, ADetailRowTranslatesItsLabelAndOnlyAValueThatIsNotData)
     data.setValue(UiText::asIs(QStringLiteral("Cancel")));
     EXPECT_EQ(data.valueWidget()->text(), QStringLiteral("Cancel"));
     EXPECT_EQ(data.labelWidget()->width(), 130);
+}
+
+// Shop data that happens to be one of the program's texts ("Save") is shown as typed, while the
+// text itself is translated, in every place these controls show one.
+TEST_F(DetailControls, ShopDataThatEqualsATextIsShownAsTyped)
+{
+    struct Case {
+        const char* place;
+        std::function<QString(const UiText&)> shows;
+    };
+    const Case cases[] = {
+        {"detail row label", [](const UiText& t) { return DetailRow(t, u"Save", 120).labelWidget()->text(); }},
+        {"detail row value", [](const UiText& t) { return DetailRow(u"Language", t, 120).valueWidget()->text(); }},
+        {"detail row later value",
+         [](const UiText& t) {
+             DetailRow row(u"Language", UiText(), 120);
+             row.setValue(t);
+             return row.valueWidget()->text();
+         }},
+        {"banner", [](const UiText& t) { return InlineBanner(t, BadgeTone::info).messageLabel()->text(); }},
+        {"banner later message",
+         [](const UiText& t) {
+             InlineBanner banner(UiText(), BadgeTone::info);
+             banner.setMessage(t);
+             return banner.messageLabel()->text();
+         }},
+        {"toggle title", [](const UiText& t) { return ToggleRow(t, UiText(), false, [](bool) {}).titleLabel()->text(); }},
+        {"toggle subtitle", [](const UiText& t) { return ToggleRow(u"Language", t, false, [](bool) {}).subtitleLabel()->text(); }},
+        {"stat tile figure", [](const UiText& t) { return StatTile(u"Language", t).valueLabel()->text(); }},
+        {"stat tile later figure",
+         [](const UiText& t) {
+             StatTile tile(u"Language", UiText());
+             tile.setValue(t);
+             return tile.valueLabel()->text();
+         }},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.shows(UiText::asIs(QStringLiteral("Save"))), QStringLiteral("Save")) << c.place;
+        EXPECT_EQ(c.shows(u"Save"), QStringLiteral("सहेजें")) << c.place;
+    }
 }
 
 TEST_F(DetailControls, ABannerTakesItsToneIconAndABrandBannerLooksNeutral)

@@ -2,6 +2,8 @@
 // sequential sending, the summary, and a sheet closed while it sends.
 #include "reminders_fixture.h"
 
+#include "support/scoped_language.h"
+
 #include "features/reminders/bulk_reminders.h"
 #include "ui/app_card.h"
 #include "ui/app_panel.h"
@@ -143,6 +145,30 @@ TEST_F(BulkRemindersTest, SendsOneAfterAnotherThenSummarises)
     EXPECT_TRUE(spinUntil([&] { return closed == 1; }));
     ASSERT_TRUE(press("View All Reminders"));
     EXPECT_TRUE(spinUntil([&] { return sections == QStringList({"reminders"}); }));
+}
+
+TEST_F(BulkRemindersTest, TheSummaryTitleFollowsALanguageChange)
+{
+    testing_support::ScopedLanguage language(QStringLiteral("en"));
+    BulkReminderBody* body = open();
+    ASSERT_NE(body, nullptr);
+    QTest::mouseClick(body->sendButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return topRoute() && topRoute()->findChild<QWidget*>("bulkSummary"); },
+                          milliseconds(10000)));
+    const auto title = [&]() -> Tr* {
+        for (Tr* label : topRoute()->findChildren<Tr*>())
+            if (label->english() == QStringLiteral("Reminders Sent"))
+                return label;
+        return nullptr;
+    };
+    ASSERT_NE(title(), nullptr);
+    EXPECT_EQ(title()->text(), "Reminders Sent");
+    language.i18n().setCode(QStringLiteral("hi"));
+    EXPECT_EQ(title()->text(), QString::fromUtf8("रिमाइंडर भेजे गए"));
+    language.i18n().setCode(QStringLiteral("mr"));
+    EXPECT_EQ(title()->text(), QString::fromUtf8("रिमाइंडर पाठवले"));
+    ASSERT_TRUE(press("Done"));
+    EXPECT_TRUE(spinUntil([&] { return closed == 1; }));
 }
 
 TEST_F(BulkRemindersTest, ClosingWhileSendingFinishesWithoutASummary)

@@ -2,6 +2,8 @@
 // hides, the party-less reminder, and following the store until the reminder is gone.
 #include "reminders_fixture.h"
 
+#include "support/scoped_language.h"
+
 #include "features/reminders/reminder_detail.h"
 #include "ui/detail_row.h"
 #include "ui/status_badge.h"
@@ -80,6 +82,16 @@ protected:
     QStringList ledgers;
     int closed = 0;
 };
+
+TEST_F(ReminderDetailTest, TheDueBadgeFollowsALanguageChange)
+{
+    testing_support::ScopedLanguage language(QStringLiteral("en"));
+    ReminderDetailBody* body = open(remoteId(1));
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(badgeText(body, "reminderDetailDue"), "Due");
+    language.i18n().setCode(QStringLiteral("hi"));
+    EXPECT_EQ(badgeText(body, "reminderDetailDue"), QString::fromUtf8("देय"));
+}
 
 TEST_F(ReminderDetailTest, APendingReminderDueTomorrow)
 {

@@ -3,6 +3,8 @@
 // opens the form over itself.
 #include "transactions_shop_fixture.h"
 
+#include "support/scoped_language.h"
+
 #include "features/transactions/receipt_share.h"
 #include "features/transactions/transaction_detail.h"
 #include "features/transactions/transactions.h"
@@ -91,6 +93,18 @@ TEST_F(Detail, HeaderShowsDirectionAndSignedAmount)
         EXPECT_EQ(body->amount()->palette().color(QPalette::WindowText), c.color);
         closeAllOverlays(w);
     }
+}
+
+TEST_F(Detail, TheDirectionBadgeFollowsALanguageChange)
+{
+    testing_support::ScopedLanguage language(QStringLiteral("en"));
+    TransactionDetailBody* body = open(remoteId(1));
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->direction()->shownText(), "YOU GOT");
+    language.i18n().setCode(QStringLiteral("hi"));
+    EXPECT_EQ(body->direction()->shownText(), QString::fromUtf8("आपको मिले"));
+    language.i18n().setCode(QStringLiteral("mr"));
+    EXPECT_EQ(body->direction()->shownText(), QString::fromUtf8("मिळाले"));
 }
 
 TEST_F(Detail, CardsFollowTheKindOfEntry)
