@@ -17,7 +17,9 @@ ToggleRow::ToggleRow(const UiText& title, const UiText& subtitle, bool value, st
 {
     title_->setWordWrap(true);
     subtitle_->setWordWrap(true);
-    subtitle_->setVisible(!subtitle.isEmpty());
+    // Only hidden here: shown before it is placed, a label would flash up as a window of its own.
+    if (subtitle.isEmpty())
+        subtitle_->hide();
     switch_->setSemanticLabel(title.source());
 
     auto* texts = new QVBoxLayout;

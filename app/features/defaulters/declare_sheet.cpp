@@ -130,12 +130,15 @@ QCoro::Task<> showDeclareDefaulterSheet(QWidget* context, std::shared_ptr<DemoSt
         .subtitle = UiText(u"Record overdue dues and supporting evidence"),
         .actionsBuilder =
             [draft, body](QWidget* sheet) {
+                // Made in the sheet, which is not shown yet: follow() below shows some of them, and
+                // a button shown without a parent would flash up as a window of its own.
                 AppButton* cancel = common::closingButton(sheet, trKey(QStringLiteral("Cancel")), QStringLiteral("declareCancel"));
-                auto* back = new AppButton(trKey(QStringLiteral("Back")), AppButtonVariant::secondary, AppButtonSize::md);
+                cancel->setParent(sheet);
+                auto* back = new AppButton(trKey(QStringLiteral("Back")), AppButtonVariant::secondary, AppButtonSize::md, sheet);
                 back->setObjectName(QStringLiteral("declareBack"));
                 back->setIcon(AppIcon("arrow_back"));
                 back->setOnPressed([draft] { draft->back(); });
-                auto* next = new AppButton(trKey(QStringLiteral("Next")), AppButtonVariant::primary, AppButtonSize::md);
+                auto* next = new AppButton(trKey(QStringLiteral("Next")), AppButtonVariant::primary, AppButtonSize::md, sheet);
                 next->setObjectName(QStringLiteral("declareNext"));
                 next->setTrailingIcon(AppIcon("arrow_forward"));
                 next->setOnPressed([body] {
@@ -143,7 +146,7 @@ QCoro::Task<> showDeclareDefaulterSheet(QWidget* context, std::shared_ptr<DemoSt
                         (*body)->next();
                 });
                 auto* declare = new AppButton(trKey(QStringLiteral("Declare defaulter")), AppButtonVariant::danger,
-                                              AppButtonSize::md);
+                                              AppButtonSize::md, sheet);
                 declare->setObjectName(QStringLiteral("declareSubmit"));
                 declare->setIcon(AppIcon("report", IconStyle::outlined));
                 // Enabled (an action set) only while the box is ticked.

@@ -67,8 +67,11 @@ bool customerMatches(const Party& party, const QString& search)
 void clearColumn(QVBoxLayout* column)
 {
     while (QLayoutItem* item = column->takeAt(0)) {
-        if (QWidget* widget = item->widget())
+        if (QWidget* widget = item->widget()) {
+            // Out of the Tab order at once, not when the deletion comes round.
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
 }

@@ -136,17 +136,19 @@ QCoro::Task<> showTransactionForm(QWidget* context, std::shared_ptr<DemoStore> s
     SideSheetOptions options;
     options.subtitle = UiText(u"Saved securely to your account");
     options.actionsBuilder = [model, editing](QWidget* sheet) -> QList<QWidget*> {
-        auto* cancel = new AppButton(trKey(QStringLiteral("Cancel")), AppButtonVariant::secondary, AppButtonSize::md);
+        // Made in the sheet, which is not shown yet: follow() below shows some of them, and a
+        // button shown without a parent would flash up as a window of its own.
+        auto* cancel = new AppButton(trKey(QStringLiteral("Cancel")), AppButtonVariant::secondary, AppButtonSize::md, sheet);
         cancel->setObjectName(QStringLiteral("txCancel"));
         cancel->setOnPressed([cancel] { closeOverlay(cancel); });
-        auto* save = new AppButton(QString(), AppButtonVariant::primary, AppButtonSize::md);
+        auto* save = new AppButton(QString(), AppButtonVariant::primary, AppButtonSize::md, sheet);
         save->setObjectName(QStringLiteral("txSave"));
         save->setIcon(AppIcon("check"));
-        auto* another = new AppButton(trKey(QStringLiteral("Add another")), AppButtonVariant::secondary, AppButtonSize::md);
+        auto* another = new AppButton(trKey(QStringLiteral("Add another")), AppButtonVariant::secondary, AppButtonSize::md, sheet);
         another->setObjectName(QStringLiteral("txAnother"));
         another->setIcon(AppIcon("add"));
         another->setOnPressed([model] { model->resetForAnother(); });
-        auto* done = new AppButton(trKey(QStringLiteral("Done")), AppButtonVariant::primary, AppButtonSize::md);
+        auto* done = new AppButton(trKey(QStringLiteral("Done")), AppButtonVariant::primary, AppButtonSize::md, sheet);
         done->setObjectName(QStringLiteral("txDone"));
         done->setOnPressed([done] { closeOverlay(done); });
         const QPointer<QWidget> sheetGuard(sheet);

@@ -8,6 +8,7 @@
 #include "features/defaulters/severity_picker.h"
 
 #include "defaulters_fixture.h"
+#include "support/focus_look.h"
 
 #include "ui/app_stepper.h"
 #include "ui/fields/app_search_field.h"
@@ -135,6 +136,47 @@ TEST_F(DeclareTest, TheCustomerStepSearchesAndNoticesAnActiveReport)
     QTest::keyClicks(body->searchField()->editor(), QStringLiteral("nobody"));
     EXPECT_TRUE(body->customerRows().isEmpty());
     EXPECT_FALSE(body->noMatches()->isHidden());
+}
+
+// Tab from the search goes through the customers listed, in their order, then to the sheet's
+// buttons; after a search the rows found follow the search, and Space on one picks it. Opening
+// the sheet shows no window of its own (a footer button shown before it had a parent did), which
+// took the keyboard from the window.
+TEST_F(DeclareTest, TabFromTheSearchReachesTheCustomersThenTheButtons)
+{
+    struct WindowsShown : QObject {
+        QStringList names;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow())
+                names << o->objectName();
+            return false;
+        }
+    } shown;
+    qApp->installEventFilter(&shown);
+    start(showDeclareDefaulterSheet(&w.widget, store));
+    DeclareSheetBody* body = openedBody<DeclareSheetBody>();
+    qApp->removeEventFilter(&shown);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(shown.names, QStringList());
+    QWidget* search = body->searchField()->editor();
+    const auto stopsFromSearch = [&] {
+        QStringList names;
+        for (QWidget* stop : testing_support::tabWalk(search))
+            names << testing_support::describeStop(stop);
+        return names.join(" | ").toStdString();
+    };
+    EXPECT_EQ(stopsFromSearch(), "QLineEdit in declareSearch | declareCustomer.k1 | declareCustomer.k2 | declareCustomer.k3 | "
+                                 "declareCancel | declareNext | AppIconButton in overlayHeader");
+
+    QTest::keyClicks(search, QStringLiteral("98222 333"));
+    testing_support::spin(milliseconds(20));  // the rows found are shown
+    EXPECT_EQ(stopsFromSearch(), "QLineEdit in declareSearch | declareCustomer.k2 | declareCancel | declareNext | "
+                                 "AppIconButton in overlayHeader");
+    search->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(search, Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(body->draft()->partyId(), QStringLiteral("k2"));
 }
 
 class DeclarationTest : public RegistryTest {

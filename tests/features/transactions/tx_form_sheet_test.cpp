@@ -331,10 +331,8 @@ TEST_F(TxSheetTest, SavedFromTheKeyboardThePanelsDoneButtonHasTheFocusAndEscClos
     save->setFocus(Qt::TabFocusReason);
     QTest::keyClick(save, Qt::Key_Return);
     ASSERT_TRUE(spinUntil([&] { return body->showsSavedPanel(); }));
-    // The offscreen platform drops this window's activation while the saved panel comes in
-    // (nothing else is shown); a window manager gives it back, and so does the test.
-    w.widget.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.widget));
+    // The window keeps the keyboard: no footer button flashes up as a window of its own.
+    EXPECT_EQ(QApplication::activeWindow(), &w.widget);
     AppButton* done = overlayButton("Done");
     ASSERT_NE(done, nullptr);
     EXPECT_TRUE(spinUntil([&] { return done->hasFocus(); }));
