@@ -7,13 +7,17 @@
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
 #include <QScrollArea>
 #include <QWidget>
+
+#include <utility>
 
 namespace focus_rule {
 namespace {
 
 bool lastInputWasKey = false;
+QPointer<QWidget> opener;
 
 class InputWatch final : public QObject {
 public:
@@ -25,10 +29,12 @@ protected:
         switch (event->type()) {
         case QEvent::KeyPress:
             lastInputWasKey = true;
+            opener = nullptr;
             break;
         case QEvent::MouseButtonPress:
         case QEvent::TouchBegin:
             lastInputWasKey = false;
+            opener = nullptr;
             break;
         default:
             break;
@@ -140,6 +146,16 @@ void give(QWidget* target)
     // where Tab came in (a table takes it at its headings).
     const bool ring = lastInputWasKey && !isField(target);
     target->setFocus(ring ? Qt::ShortcutFocusReason : Qt::OtherFocusReason);
+}
+
+void markOpener(QWidget* widget)
+{
+    opener = widget;
+}
+
+QWidget* takeOpener()
+{
+    return std::exchange(opener, nullptr).data();
 }
 
 void trackInput()

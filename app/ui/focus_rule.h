@@ -33,6 +33,14 @@ void enter(QWidget* root);
 // Focuses `target`; a control shows its keyboard focus look when the last input was a key.
 void give(QWidget* target);
 
+// The control that a sheet or dialog opened from now until the next key or click came from: it
+// takes the focus back when that overlay closes, rather than the widget focused at the opening.
+// A table marks itself as it runs a row or a row's action, since a click on a row leaves the
+// focus where it was, and an overlay may open after a wait.
+void markOpener(QWidget* opener);
+// The opener marked since the last key or click, handed out once; null when none.
+QWidget* takeOpener();
+
 // Follows whether the user last pressed a key or a pointer button (installed once per process).
 void trackInput();
 bool keyboardLast();

@@ -9,6 +9,7 @@
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVariantAnimation>
 
@@ -49,7 +50,12 @@ void OverlayRoute::open()
 {
     if (!layer_)
         return;
-    previousFocus_ = QApplication::focusWidget();
+    // Where the user opened it from: a table's row they clicked, else the focused control. An
+    // opener under another open overlay is not where this one came from.
+    QWidget* opener = focus_rule::takeOpener();
+    const QList<OverlayRoute*> open = layer_->openRoutes();
+    const bool openerOnTop = opener && opener->isVisible() && (open.isEmpty() || open.last()->isAncestorOf(opener));
+    previousFocus_ = openerOnTop ? opener : QApplication::focusWidget();
     layer_->addRoute(this);
     show();
     layoutContent(0);
@@ -188,7 +194,22 @@ bool OverlayRoute::focusNextPrevChild(bool next)
     const qsizetype n = chain.size();
     QWidget* target = chain.at(((next ? at + 1 : at - 1) % n + n) % n);
     target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    showWhole(target);
     return true;
+}
+
+void OverlayRoute::showWhole(QWidget* target)
+{
+    // The whole control with its focus look, not only a field's cursor, which is all a scroll area
+    // brings into view of a line edit.
+    constexpr int look = 8;
+    for (QWidget* up = target->parentWidget(); up && up != this; up = up->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(up);
+        if (!area || !area->widget() || !area->widget()->isAncestorOf(target))
+            continue;
+        const QRect box(target->mapTo(area->widget(), QPoint()), target->size());
+        area->ensureVisible(box.center().x(), box.center().y(), box.width() / 2 + look, box.height() / 2 + look);
+    }
 }
 
 bool closeOverlay(QWidget* from, std::any value)

@@ -70,6 +70,8 @@ protected:
 
 private:
     void finishExit();
+    // Scrolls the scroll areas around `target` until all of it is in view.
+    void showWhole(QWidget* target);
     void releaseOwned();
     // Back to the opener; when it is gone, to the route underneath or the page's content.
     void returnFocus();

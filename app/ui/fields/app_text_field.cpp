@@ -2,6 +2,7 @@
 
 #include "ui/fields/field_label.h"
 #include "ui/fields/field_style.h"
+#include "ui/overlay_route.h"
 #include "ui/tokens/app_colors.h"
 
 #include <QEvent>
@@ -270,7 +271,8 @@ void AppTextField::showEvent(QShowEvent* event)
     if (autofocus_ && !autofocusDone_) {
         autofocusDone_ = true;
         QTimer::singleShot(0, this, [this] {
-            if (isEnabled() && editor())
+            // Not once its sheet or dialog is closing: the focus has gone back to the opener.
+            if (isEnabled() && editor() && !inClosingOverlay(this))
                 editor()->setFocus(Qt::OtherFocusReason);
         });
     }

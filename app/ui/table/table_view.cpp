@@ -1,6 +1,7 @@
 #include "ui/table/table_view.h"
 
 #include "ui/dropdown_menu.h"
+#include "ui/focus_rule.h"
 #include "ui/kit_tr.h"
 #include "ui/overlay_layer.h"
 #include "ui/overlay_route.h"
@@ -223,7 +224,7 @@ void TableView::mouseReleaseEvent(QMouseEvent* event)
     const auto& order = table_->displayOrder();
     if (pressedAction.first >= 0) {
         if (actionAt(pos) == pressedAction)
-            table_->pressAction(pressedAction.second, pressedAction.first);
+            runAction(pressedAction.second, pressedAction.first);
         return;
     }
     if (pressedCheck.first >= 0) {
@@ -236,7 +237,28 @@ void TableView::mouseReleaseEvent(QMouseEvent* event)
     }
     const QModelIndex index = indexAt(pos);
     if (pressedRow >= 0 && index.isValid() && index.row() == pressedRow && pressedRow < order.size())
-        table_->rowPressed(order[pressedRow]);
+        runRow(pressedRow);
+}
+
+void TableView::markRow(int row)
+{
+    // The keyboard goes on from the row the user acted on, and what it opens gives the focus
+    // back to it (a click leaves the focus where it was).
+    if (currentIndex().row() != row)
+        setCurrentIndex(model()->index(row, 0));
+    focus_rule::markOpener(this);
+}
+
+void TableView::runRow(int row)
+{
+    markRow(row);
+    table_->rowPressed(table_->displayOrder()[row]);
+}
+
+void TableView::runAction(int action, int row)
+{
+    markRow(row);
+    table_->pressAction(action, row);
 }
 
 void TableView::mouseDoubleClickEvent(QMouseEvent* event)
@@ -362,12 +384,12 @@ void TableView::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (table_->rowsPressable())
-            table_->rowPressed(table_->displayOrder()[row]);
+            runRow(row);
         event->accept();
         return;
     case Qt::Key_Space:
         if (!toggleCheck(row) && table_->rowsPressable())
-            table_->rowPressed(table_->displayOrder()[row]);
+            runRow(row);
         event->accept();
         return;
     case Qt::Key_Down: row = qMin(rows - 1, row + 1); break;
@@ -442,7 +464,7 @@ QCoro::Task<> TableView::runActionMenu(int row)
     // Rows handed over while the menu was open may put another record at this place.
     if (!chosen || *chosen < 0 || *chosen >= offered.size() || table_->rowsGeneration() != generation)
         co_return;
-    table_->pressAction(offered[*chosen], row);
+    runAction(offered[*chosen], row);
 }
 
 void TableView::focusInEvent(QFocusEvent* event)

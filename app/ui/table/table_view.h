@@ -123,6 +123,11 @@ private:
     void updateCursor();
     void updateRow(int row);
     void moveTo(int row);
+    // Runs the row, or one of its actions, as the row the keyboard is on and the opener of what
+    // they open.
+    void markRow(int row);
+    void runRow(int row);
+    void runAction(int action, int row);
     // Ticks the row's first enabled checkbox; false when it has none.
     bool toggleCheck(int row);
     void openActionMenu(int row);

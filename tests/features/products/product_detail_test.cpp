@@ -4,6 +4,7 @@
 #include "features/products/products.h"
 
 #include "products_fixture.h"
+#include "support/focus_look.h"
 #include "support/qr_reader.h"
 
 #include "core/detached_task.h"
@@ -228,6 +229,41 @@ TEST_F(ProductLabels, ThePngIsTheCardTwoHundredSixtyWideAndReadsBackAsTheCode)
     ASSERT_TRUE(spinUntil([&] { return toasts(ToastTone::success).size() == 2; }));
     EXPECT_EQ(doubles.clipboard->texts, QStringList{"MNT-0042"});
 }
+
+
+// From the count field the keyboard alone reaches the three buttons in the order they stand, and
+// Space or Enter on "Download print sheet" writes the sheet.
+TEST_F(ProductLabels, TabFromTheCountReachesEachButtonAndSpaceOrEnterPressesIt)
+{
+    serveCode(QStringLiteral("MNT-0007"));
+    // A short window: the dialog scrolls, and the button stands on the buttons' second line.
+    w.widget.resize(960, 540);
+    ProductLabelsBody* body = open();
+    ASSERT_NE(body, nullptr);
+    QWidget* count = body->countField()->editor();
+    ASSERT_TRUE(spinUntil([&] { return count->hasFocus(); })) << "the dialog opens on its field";
+    const QList<QWidget*> walk = testing_support::tabWalk(count);
+    QStringList names;
+    for (QWidget* stop : walk)
+        names << testing_support::describeStop(stop);
+    EXPECT_EQ(names.mid(0, 4).join(" | ").toStdString(), "QLineEdit in labelCount | labelCopy | labelPng | labelSheet");
+    EXPECT_TRUE(testing_support::stopsWithoutFocusLook({body->sheetButton()}, count).isEmpty());
+
+    int expected = 0;
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        SCOPED_TRACE(QTest::toString(key));
+        count->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), body->sheetButton());
+        EXPECT_EQ(body->sheetButton()->visibleRegion().boundingRect(), body->sheetButton()->rect()) << "scrolled into view";
+        QTest::keyClick(body->sheetButton(), key);
+        ++expected;
+        ASSERT_TRUE(spinUntil([&] { return toasts(ToastTone::success).size() == expected; }));
+        EXPECT_EQ(savedFiles().size(), expected) << "a print sheet written for each press";
+    }
+}
+
 
 }  // namespace
 }  // namespace products_test

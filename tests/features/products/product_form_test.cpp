@@ -4,6 +4,7 @@
 #include "features/products/products.h"
 
 #include "products_fixture.h"
+#include "support/focus_look.h"
 #include "support/scripted_file_picker.h"
 
 #include "core/detached_task.h"
@@ -11,6 +12,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace products_test {
 namespace {
@@ -43,6 +46,59 @@ protected:
 
     bool sheetOpen() const { return w.widget.findChild<ProductFormBody*>() != nullptr && !w.layer->openRoutes().isEmpty(); }
 };
+
+// From the GST rate, Tab goes through the Quick GST chips (made again as the rate is typed), then
+// on to the stock fields in the order they stand, and "Current stock" comes into view whole and
+// shows that it has the focus.
+// The form opens without a window of its own (the Track stock row's subtitle was shown before it
+// was placed and flashed up as one, taking the keyboard from the window).
+TEST_F(ProductForm, TabFromTheGstRateReachesTheChipsThenCurrentStock)
+{
+    struct WindowsShown : QObject {
+        int count = 0;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            count += e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow();
+            return false;
+        }
+    } shown;
+    qApp->installEventFilter(&shown);
+    ProductFormBody* body = open();
+    qApp->removeEventFilter(&shown);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(shown.count, 0);
+    ASSERT_TRUE(spinUntil([&] { return w.layer->openRoutes().last()->progress() >= 1; })) << "the sheet in place";
+    type(body->gstField(), QStringLiteral("12"));  // the chips are made again with 12% chosen
+    spin(milliseconds(20));
+    QStringList names;
+    const QList<QWidget*> walk = testing_support::tabWalk(body->gstField()->editor());
+    for (QWidget* stop : walk)
+        names << testing_support::describeStop(stop);
+    ASSERT_GE(walk.size(), 9) << names.join(" | ").toStdString();
+    EXPECT_EQ(names.mid(1, 6).join(" | ").toStdString(),
+              "choiceChip0 | choiceChip1 | choiceChip2 | choiceChip3 | choiceChip4 | AppSwitch in productFormTrack");
+    EXPECT_EQ(walk.at(7), body->stockField()->editor());
+    EXPECT_EQ(walk.at(8), body->thresholdField()->editor());
+
+    // Reached by Tab, the field is scrolled into view and draws its focus frame.
+    QWidget* stock = body->stockField()->editor();
+    body->gstField()->editor()->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 7; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), stock);
+    QScrollArea* area = nullptr;
+    for (QWidget* up = stock->parentWidget(); up && !area; up = up->parentWidget())
+        area = qobject_cast<QScrollArea*>(up);
+    ASSERT_NE(area, nullptr);
+    const QWidget* frame = stock->parentWidget();  // draws the focus look
+    EXPECT_TRUE(area->viewport()->rect().contains(QRect(frame->mapTo(area->viewport(), QPoint()), frame->size())))
+        << "all of the field in view, not only its cursor";
+    spin(milliseconds(150));  // the kit's focus changes animate over 90 ms
+    const QImage focused = body->stockField()->grab().toImage();
+    QTest::keyClick(stock, Qt::Key_Backtab, Qt::ShiftModifier);
+    spin(milliseconds(150));
+    EXPECT_NE(body->stockField()->grab().toImage(), focused);
+}
 
 TEST_F(ProductForm, ANewProductWithANameAndAPriceSendsTheDefaults)
 {

@@ -18,6 +18,8 @@
 #include "ui/kpi_card.h"
 #include "ui/tr.h"
 
+#include "ui/table/table_view.h"
+
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -28,6 +30,7 @@ using products::CatalogFilters;
 using products::CatalogLayout;
 using products::ProductsWorkspaceView;
 using products::StockFilter;
+using products::StockAdjustBody;
 
 class ProductsWorkspace : public ProductsFixture {
 protected:
@@ -202,6 +205,67 @@ TEST_F(ProductsWorkspace, AScannedCodeOpensItsProduct)
     auto* detail = openBody<products::ProductDetailBody>();
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->findChild<QLabel*>("productDetailName")->text(), "Rice");
+}
+
+
+// The stock dialog opened from a row's actions, by the keys or by a click on the row's button,
+// hands the focus back to that row when it closes, saved or dismissed, so Down and Enter go on
+// from there; the focus bar shows when it was closed with a key.
+TEST_F(ProductsWorkspace, TheStockDialogGivesTheFocusBackToTheRowThatOpenedIt)
+{
+    products = {productJson(remoteId(1), "Atta", 40, 3), productJson(remoteId(2), "Rice", 60, 5),
+                productJson(remoteId(3), "Soap", 12, 8)};
+    reload();
+    serve("PATCH", "/products/" + remoteId(2) + "/stock", FakeResponse::ok(QJsonObject{{"ok", true}}));
+    show();
+    auto* rows = static_cast<TableView*>(view->table()->view());
+    const auto byKeys = [&] {
+        rows->setFocus(Qt::BacktabFocusReason);
+        QTest::keyClick(rows, Qt::Key_Home);
+        QTest::keyClick(rows, Qt::Key_Down);
+        QTest::keyClick(rows, Qt::Key_F10, Qt::ShiftModifier);
+        ASSERT_TRUE(spinUntil([&] { return !w.layer->openRoutes().isEmpty(); }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // the first action: Add stock
+    };
+    const auto byClick = [&] {
+        view->searchField()->findChild<QLineEdit*>()->setFocus();
+        const QRect actions = rows->visualRect(rows->model()->index(1, rows->model()->columnCount() - 1));
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->actionRectIn(actions, 0).center());
+    };
+    const auto save = [](StockAdjustBody* body) {
+        QTest::keyClicks(body->quantityField()->editor(), QStringLiteral("4"));
+        QTest::keyClick(body->quantityField()->editor(), Qt::Key_Return);
+    };
+    const auto dismiss = [](StockAdjustBody*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); };
+    const auto cancel = [](StockAdjustBody* body) {
+        QTest::mouseClick(body->findChild<QWidget*>(QStringLiteral("stockCancel")), Qt::LeftButton);
+    };
+    const struct {
+        const char* how;
+        std::function<void()> open;
+        std::function<void(StockAdjustBody*)> close;
+        bool bar;
+    } cases[] = {
+        {"keys, saved", byKeys, save, true},
+        {"keys, Esc", byKeys, dismiss, true},
+        {"click, saved", byClick, save, true},
+        {"click, Cancel clicked", byClick, cancel, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        c.open();
+        StockAdjustBody* body = nullptr;
+        ASSERT_TRUE(spinUntil([&] { return (body = openBody<StockAdjustBody>()) && body->quantityField()->editor()->hasFocus(); }));
+        EXPECT_EQ(body->reason(), "Purchase") << "the row's first action, Add stock";
+        c.close(body);
+        ASSERT_TRUE(spinUntil([&] { return w.layer->openRoutes().isEmpty(); }));
+        spin(milliseconds(50));
+        EXPECT_EQ(QApplication::focusWidget(), rows);
+        EXPECT_EQ(rows->currentIndex().row(), 1);
+        EXPECT_EQ(rows->showsFocusBar(1), c.bar);
+        QTest::keyClick(rows, Qt::Key_Down);
+        EXPECT_TRUE(rows->showsFocusBar(2)) << "the keys go on from the row";
+    }
 }
 
 }  // namespace
