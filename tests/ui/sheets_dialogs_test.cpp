@@ -10,6 +10,8 @@
 #include "support/run_sync.h"
 
 #include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -115,6 +117,78 @@ TEST(SideSheet, KeepsItsExactWidthInANarrowWindowAndSlidesIn)
     EXPECT_EQ(sheet->geometry(), QRect(1000 - 940, 0, 940, 700));
     closeOverlay(sheet, 5);
     EXPECT_EQ(runSync(std::move(task)), 5);
+}
+
+// Where each part of an overlay is when it is first painted, relative to the overlay's frame.
+struct FirstPaints : QObject {
+    QWidget* frame = nullptr;
+    QHash<QWidget*, QRect> first;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (e->type() == QEvent::Paint && w && frame && (w == frame || frame->isAncestorOf(w)) && !first.contains(w))
+            first.insert(w, QRect(w->mapTo(frame, QPoint()), w->size()));
+        return false;
+    }
+    // The parts drawn first elsewhere or in another size than where they settled.
+    QStringList moved() const
+    {
+        QStringList out;
+        for (auto it = first.begin(); it != first.end(); ++it) {
+            const QRect now(it.key()->mapTo(frame, QPoint()), it.key()->size());
+            if (now != it.value())
+                out << QStringLiteral("%1 %2 first %3,%4 %5x%6 now %7,%8 %9x%10")
+                           .arg(QString::fromLatin1(it.key()->metaObject()->className()), it.key()->objectName())
+                           .arg(it.value().x()).arg(it.value().y()).arg(it.value().width()).arg(it.value().height())
+                           .arg(now.x()).arg(now.y()).arg(now.width()).arg(now.height());
+        }
+        return out;
+    }
+};
+
+// A sheet or a dialog is drawn from its first frame in its final width, its content laid out as it
+// settles (long wrapped texts, a row of buttons, a window narrower than the sheet's usual room):
+// only the sheet's slide and the dialog's fade change between the first frame and the last.
+TEST(SideSheet, TheFirstFrameHasTheFinalLayout)
+{
+    const auto body = [] {
+        auto* box = new QWidget;
+        auto* column = new QVBoxLayout(box);
+        for (int i = 0; i < 6; ++i) {
+            auto* text = new QLabel(QStringLiteral("A long wrapped line of the report's summary that takes more than one line %1").arg(i));
+            text->setWordWrap(true);
+            column->addWidget(text);
+        }
+        auto* row = new QHBoxLayout;
+        for (const char* label : {"WhatsApp reminder", "Call", "Ledger", "Copy report"})
+            row->addWidget(new AppButton(QString::fromLatin1(label), AppButtonVariant::secondary, AppButtonSize::md));
+        column->addLayout(row);
+        return box;
+    };
+    for (const bool dialog : {false, true}) {
+        SCOPED_TRACE(dialog ? "dialog" : "sheet");
+        MainWindow w(QSize(960, 540));
+        FirstPaints paints;
+        qApp->installEventFilter(&paints);
+        std::optional<QCoro::Task<std::optional<int>>> task;
+        if (dialog)
+            task.emplace(showAppDialog<int>(&w.widget, body(), u"Defaulter report", 640));
+        else
+            task.emplace(showSideSheet<int>(&w.widget, [&](QWidget*) { return body(); }, u"Defaulter report", 640));
+        paints.frame = dialog ? static_cast<QWidget*>(w.widget.findChild<AppDialog*>()) : w.widget.findChild<SideSheet*>();
+        ASSERT_NE(paints.frame, nullptr);
+        const int width = paints.frame->width();
+        ASSERT_TRUE(spinUntil([&] { return topRoute(w)->progress() >= 1.0; }));
+        testing_support::spin(std::chrono::milliseconds(50));
+        qApp->removeEventFilter(&paints);
+        EXPECT_GT(paints.first.size(), 10) << "the parts were painted";
+        EXPECT_EQ(paints.first.value(paints.frame).size(), paints.frame->size());
+        EXPECT_EQ(paints.frame->width(), width);
+        EXPECT_EQ(width, 640);
+        EXPECT_EQ(paints.moved().join("\n").toStdString(), "");
+        closeOverlay(paints.frame);
+        EXPECT_EQ(runSync(std::move(*task)), std::nullopt);
+    }
 }
 
 TEST(SideSheet, WithoutAWindowNothingOpensAndOwnsAreReleased)
