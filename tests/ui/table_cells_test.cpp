@@ -260,8 +260,9 @@ TEST(AppTableCells, ACheckboxTogglesItsOwnRowOnlyAndADisabledOneNothing)
     // Elsewhere on the row, the row's own action runs.
     QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(200, table->checkRect(2, 0).center().y()));
     EXPECT_EQ(tapped, QList<int>{3});
-    // From the keyboard, Space ticks the current row's box.
+    // From the keyboard, Space ticks the current row's box (the keys start from the clicked row).
     table->view()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(table->view(), Qt::Key_Home);
     QTest::keyClick(table->view(), Qt::Key_Down);
     QTest::keyClick(table->view(), Qt::Key_Space);
     EXPECT_EQ(ticked, (QList<int>{1, -2, 2}));

@@ -156,7 +156,8 @@ TEST(AppTable, RowActionsDoNotRunTheRowTap)
     table->view()->clearFocus();
     table->view()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(table->view(), Qt::Key_Tab);
-    EXPECT_TRUE(static_cast<TableView*>(table->view())->showsFocusBar(0));
+    EXPECT_TRUE(static_cast<TableView*>(table->view())->showsFocusBar(3)) << "the keys go on from the clicked row";
+    QTest::keyClick(table->view(), Qt::Key_Home);
     QTest::keyClick(table->view(), Qt::Key_Down);
     QTest::keyClick(table->view(), Qt::Key_Return);
     EXPECT_EQ(tapped, (QList<int>{3, 4}));
