@@ -60,7 +60,7 @@ struct ListAnswer {
 QCoro::Task<ListAnswer> listPage(QString path, int page)
 {
     const ApiQuery query{{QStringLiteral("page"), QString::number(page)},
-                         {QStringLiteral("limit"), QString::number(kPageSize)}};
+                         {QStringLiteral("limit"), QString::number(kPageLimit)}};
     ListAnswer answer;
     try {
         auto request = ApiClient::instance().getRaw(path, query);
@@ -315,7 +315,7 @@ QCoro::Task<ReloadedList> DemoStore::all(int list, quint64 generation, std::shar
                 readHere = readPageWithQt(answer.body, list, *build, earlier && earlier->datesHold() ? earlier.get() : nullptr);
                 info = readHere.info;
             }
-            const bool last = info.pages >= 1 ? page >= info.pages : info.count < kPageSize;
+            const bool last = info.pages >= 1 ? page >= info.pages : info.count < kShortPage;
             // Bounded: a page count of 10^9, or full pages without end, would be read without limit.
             if (info.pages > maxListPages_ || (!last && page >= maxListPages_))
                 throw StateError(QStringLiteral("A list from the service is longer than Mintora can hold."));

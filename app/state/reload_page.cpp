@@ -91,7 +91,10 @@ void readInto(int list, const RecordView& o, FirstTimes& firstTimes, PageRecords
 void ListBuild::append(int list, PageRecords page, qint64 pages)
 {
     if (!sized && pages > 1) {
-        const qsizetype size = qsizetype(std::min<qint64>(pages, maxPages)) * kPageSize;
+        // The first page's size is the service's page size.
+        const qsizetype perPage = page.parties.size() + page.entries.size() + page.bills.size() + page.products.size() +
+            page.reminders.size() + page.defaulters.size() + page.payments.size() + page.movements.size();
+        const qsizetype size = qsizetype(std::min<qint64>(pages, maxPages)) * perPage;
         switch (list) {
         case customers:
         case suppliers: records.parties.reserve(size); break;
@@ -121,7 +124,7 @@ PageLook lookAtPage(const QByteArray& body, int list)
 {
     const QLatin1StringView key(kLists[size_t(list)].key);
     PageLook look;
-    look.places.reserve(kPageSize);
+    look.places.reserve(kPageLimit);
     try {
         look.info = readListPageInfo(body, key, &look.places);
     } catch (const json::FormatError&) {

@@ -43,8 +43,13 @@ inline constexpr std::array<ListSource, 10> kLists{{
 enum ListIndex { customers, suppliers, transactions, billList, estimates, productList, reminderList, defaulterList,
                   paymentList, movementList };
 
-// The records a reload asks for on one page.
-inline constexpr int kPageSize = 100;
+// The records a reload asks for on one page: a request costs the client and the service more
+// than a hundred records do, so a large shop comes in fewer of them. A service may answer with
+// fewer per page; its page count is followed.
+inline constexpr int kPageLimit = 500;
+// A page of fewer records than this ends a list whose pages are not counted: a service that
+// answers a hundred at a time whatever is asked is read to its end.
+inline constexpr int kShortPage = 100;
 
 // The records one page of a list brought (a list brings one kind).
 struct PageRecords {

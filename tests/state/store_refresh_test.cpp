@@ -71,7 +71,7 @@ TEST_F(StoreRefresh, ReadsEveryListTheProfileAndTheCategories)
     EXPECT_EQ(notifications, 2);  // start and end
 
     const FakeRequest first = requestsTo("/customers").first();
-    EXPECT_EQ(first.rawQuery, "page=1&limit=100");
+    EXPECT_EQ(first.rawQuery, "page=1&limit=500");
 
     // The figures read from the fresh lists.
     EXPECT_DOUBLE_EQ(store->balanceFor("c1"), 100 + 50 - 30);
@@ -104,6 +104,9 @@ TEST_F(StoreRefresh, ReadsPagesUntilTheCountOrAShortPage)
         {"no count, a short page", {items(99)}, QJsonObject(), 1},
         {"no count, exactly 100", {items(100)}, QJsonObject(), 2},
         {"no count, zero pages", {items(100), items(3)}, obj(R"({"pages": 0})"), 2},
+        // More are asked for than a hundred: a short page is still one of fewer than a hundred.
+        {"no count, 250 of the 500 asked", {items(250)}, QJsonObject(), 2},
+        {"no count, a hundred a page whatever is asked", {items(100), items(100), items(40)}, QJsonObject(), 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
