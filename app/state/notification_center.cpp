@@ -24,14 +24,6 @@ std::shared_ptr<NotificationCenter>& centerSlot()
     return center;
 }
 
-QTimer* makeTimer(QObject* owner, std::chrono::milliseconds interval, bool singleShot)
-{
-    auto* timer = new QTimer(owner);
-    timer->setInterval(interval);
-    timer->setSingleShot(singleShot);
-    return timer;
-}
-
 // Built outside the coroutine: g++ 12 cannot compile braced initializer lists inside one.
 ApiQuery noticePageQuery(int page)
 {
@@ -67,17 +59,20 @@ void NotificationCenter::setInstance(std::shared_ptr<NotificationCenter> center)
 int appUnreadNoticeCount() { return NotificationCenter::instance().unreadCount(); }
 
 NotificationCenter::NotificationCenter(Intervals intervals)
-    : m_intervals(intervals), m_poll(makeTimer(this, intervals.poll, false)),
-      m_reconnect(makeTimer(this, intervals.reconnect, true)), m_debounce(makeTimer(this, intervals.debounce, true))
+    : m_intervals(intervals), m_poll(new QTimer(this)),
+      m_reconnect(intervals.reconnect, [this] { connectStream(m_generation); }),
+      m_debounce(intervals.debounce, [this] { refreshIfIdle(); })
+{
+    m_poll->setObjectName(QStringLiteral("notificationPoll"));
+    m_poll->setInterval(intervals.poll);
+    connect(m_poll, &QTimer::timeout, this, [this] { refreshIfIdle(); });
+}
+
+void NotificationCenter::refreshIfIdle()
 {
     // A tick or event that falls into a running refresh is dropped, not queued.
-    const auto refreshIfIdle = [this] {
-        if (!m_loading)
-            runDetached(refresh(), QStringLiteral("Refreshing notifications"));
-    };
-    connect(m_poll, &QTimer::timeout, this, refreshIfIdle);
-    connect(m_debounce, &QTimer::timeout, this, refreshIfIdle);
-    connect(m_reconnect, &QTimer::timeout, this, [this] { connectStream(m_generation); });
+    if (!m_loading)
+        runDetached(refresh(), QStringLiteral("Refreshing notifications"));
 }
 
 NotificationCenter::~NotificationCenter() = default;
@@ -99,8 +94,8 @@ void NotificationCenter::stop()
 {
     ++m_generation;
     m_poll->stop();
-    m_reconnect->stop();
-    m_debounce->stop();
+    m_reconnect.stop();
+    m_debounce.stop();
     dropStream();
     m_notices.clear();
     m_loading = false;
@@ -145,7 +140,7 @@ void NotificationCenter::onStreamLine(int generation, const QString& line)
     if (!line.isEmpty())
         return;  // data, ids and comments: the list is reloaded instead of read from the event
     if (m_eventName == QLatin1String("notification") || m_eventName == QLatin1String("unread"))
-        m_debounce->start();  // restarts a waiting one: a burst costs one reload
+        m_debounce.start();  // restarts a waiting one: a burst costs one reload
     m_eventName.clear();
 }
 
@@ -159,7 +154,7 @@ void NotificationCenter::scheduleReconnect(int generation)
 {
     if (generation != m_generation)
         return;
-    m_reconnect->start();
+    m_reconnect.start();
 }
 
 QCoro::Task<> NotificationCenter::refresh()

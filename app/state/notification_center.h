@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/debounce.h"
 #include "state/app_notice.h"
 
 #include <QCoroTask>
@@ -44,6 +45,8 @@ public:
     const std::optional<QString>& error() const { return m_error; }
     // Whether the open stream has said anything yet: the service greets a stream once it is open.
     bool streamHeard() const { return m_streamHeard; }
+    // Whether a reconnect of the stream waits to start.
+    bool reconnectPending() const { return m_reconnect.pending(); }
 
     // Each changes the local list only after the service accepted it.
     QCoro::Task<> markRead(QString id);
@@ -62,11 +65,12 @@ private:
     void onStreamEnded(int generation);
     void scheduleReconnect(int generation);
     void dropStream();
+    void refreshIfIdle();
 
     Intervals m_intervals;
     QTimer* m_poll;
-    QTimer* m_reconnect;
-    QTimer* m_debounce;
+    Debounce m_reconnect;
+    Debounce m_debounce;
     std::unique_ptr<NotificationStream> m_stream;
     QString m_eventName;
     bool m_loading = false;

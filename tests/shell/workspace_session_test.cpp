@@ -109,8 +109,10 @@ TEST_F(WorkspaceSession, SigningOutClearsTheShopThePaymentsAndStopsTheNotificati
     EXPECT_TRUE(notifications->items().isEmpty());
     EXPECT_TRUE(spinUntil([this] { return !streamOpen(); })) << "the event stream is closed";
 
+    // Nothing waits that could reconnect or reload after the stop.
     const int requests = server.requests().size();
-    spin(100ms);
+    EXPECT_FALSE(notifications->reconnectPending());
+    EXPECT_FALSE(notifications->loading());
     EXPECT_EQ(server.requests().size(), requests) << "nothing reconnects after the stop";
 }
 

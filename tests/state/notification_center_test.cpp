@@ -2,11 +2,15 @@
 #include "core/detached_task.h"
 #include "state/notification_center.h"
 #include "support/api_failure.h"
+#include "support/fake_hold.h"
 #include "support/fake_http_server.h"
+#include "support/manual_debounce.h"
 #include "support/platform_doubles.h"
 #include "support/run_sync.h"
 
 #include <QJsonArray>
+#include <QSignalSpy>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -143,10 +147,19 @@ TEST_F(Notifications, StopDuringARefreshLeavesTheStoppedCenterUntouched)
 TEST_F(Notifications, ThePollSkipsWhileARefreshRuns)
 {
     make({20ms, 10s, 10s});
-    server.on("GET", kList, FakeResponse::ok(page({notice("a")})).after(200ms));
+    server.on("GET", kList, FakeResponse::ok(page({notice("a")})));
+    const auto first = std::make_shared<testing_support::FakeHold>();
+    testing_support::holdAnswers(server, "GET", kList, first);
+    auto* poll = center->findChild<QTimer*>(QStringLiteral("notificationPoll"));
+    ASSERT_NE(poll, nullptr);
+    QSignalSpy ticks(poll, &QTimer::timeout);
     center->start();
-    spin(150ms);  // several poll ticks fall into the first refresh
+    // Several poll ticks fall into the first refresh, held at the server.
+    ASSERT_TRUE(spinUntil([&] { return ticks.count() >= 3; }));
+    EXPECT_TRUE(center->loading());
     EXPECT_EQ(server.countOf("GET", kList), 1);
+    testing_support::holdAnswers(server, "GET", kList, nullptr);
+    first->release();
     EXPECT_TRUE(spinUntil([&] { return server.countOf("GET", kList) >= 2; }));
 }
 
@@ -159,22 +172,36 @@ TEST_F(Notifications, ABurstOfEventsCostsOneReloadAfterTheDebounce)
         chunks.append({"event: notification\ndata: {\"id\":1}\n\n", 30ms});  // far apart enough to reload
     chunks.append({"event: unread\r\n\r\n", 30ms});                            // each time without a debounce
     server.on("GET", kStream, FakeResponse::stream(chunks, true));
+    testing_support::ManualDebounceClock clock;
     make({10s, 150ms, 10s});
     center->start();
-    ASSERT_TRUE(spinUntil([&] { return server.countOf("GET", kList) == 2; }));
-    spin(300ms);
+    // Each of the six events started the debounce over.
+    ASSERT_TRUE(spinUntil([&] { return clock.waiting() == 6 && !center->loading(); }));
+    EXPECT_EQ(server.countOf("GET", kList), 1);
+    clock.advance(149ms);
+    EXPECT_FALSE(center->loading()) << "not before the debounce after the last event";
+    clock.advance(1ms);
+    EXPECT_TRUE(center->loading());
+    ASSERT_TRUE(spinUntil([&] { return server.countOf("GET", kList) == 2 && !center->loading(); }));
+    clock.advance(1h);  // no earlier event's wait runs out late
+    EXPECT_FALSE(center->loading());
     EXPECT_EQ(server.countOf("GET", kList), 2);
 }
 
 TEST_F(Notifications, OtherEventsAndBareDataReloadNothing)
 {
     server.on("GET", kList, FakeResponse::ok(page({})));
+    // The stream ends after its lines: once the center waits to reconnect, it has read them all.
     server.on("GET", kStream,
-              FakeResponse::stream({{"event: ping\n\n"}, {"data: {\"type\":\"notification\"}\n\n"}, {": comment\n\n"}}, true));
+              FakeResponse::stream({{"event: ping\n\n"}, {"data: {\"type\":\"notification\"}\n\n"}, {": comment\n\n"}}, false));
+    testing_support::ManualDebounceClock clock;
     make({10s, 10ms, 10s});
     center->start();
-    ASSERT_TRUE(spinUntil([&] { return server.countOf("GET", kStream) == 1 && !center->loading(); }));
-    spin(100ms);
+    ASSERT_TRUE(spinUntil([&] { return center->reconnectPending() && !center->loading(); }));
+    EXPECT_EQ(server.countOf("GET", kStream), 1);
+    EXPECT_EQ(clock.waiting(), 1) << "only the reconnect waits";
+    clock.advance(10ms);  // past the debounce
+    EXPECT_FALSE(center->loading());
     EXPECT_EQ(server.countOf("GET", kList), 1);
 }
 
@@ -193,7 +220,9 @@ TEST_F(Notifications, TheStreamReconnectsAfterItEndsOrFailsAndNotAfterStop)
 
     center->stop();
     const int stopped = server.countOf("GET", kStream);
-    spin(150ms);
+    // Nothing waits that could reconnect, and no stream is open that could end and set one off.
+    EXPECT_FALSE(center->reconnectPending());
+    EXPECT_FALSE(center->streamHeard());
     EXPECT_EQ(server.countOf("GET", kStream), stopped);
 }
 

@@ -6,14 +6,11 @@
 
 DashboardLoader::DashboardLoader(QObject* parent) : QObject(parent)
 {
-    reloadTimer_.setSingleShot(true);
-    reloadTimer_.setInterval(reloadDelay);
-    connect(&reloadTimer_, &QTimer::timeout, this, [this] { load(); });
 }
 
 void DashboardLoader::scheduleReload()
 {
-    reloadTimer_.start();
+    reload_.start();
 }
 
 void DashboardLoader::load()

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/debounce.h"
 #include "core/latest_load.h"
 
 #include <QJsonObject>
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 
 #include <chrono>
 #include <optional>
@@ -25,9 +25,9 @@ public:
     void load();
     // After a store notification: a pending reload starts over.
     void scheduleReload();
-    bool reloadPending() const { return reloadTimer_.isActive(); }
+    bool reloadPending() const { return reload_.pending(); }
     bool loading() const { return loads_.running(); }
-    void setReloadDelay(std::chrono::milliseconds delay) { reloadTimer_.setInterval(delay); }
+    void setReloadDelay(std::chrono::milliseconds delay) { reload_.setDelay(delay); }
 
     const std::optional<QJsonObject>& summary() const { return summary_; }
     const std::optional<QString>& error() const { return error_; }
@@ -41,6 +41,6 @@ private:
 
     std::optional<QJsonObject> summary_;
     std::optional<QString> error_;
-    QTimer reloadTimer_;
+    Debounce reload_{reloadDelay, [this] { load(); }};
     LatestLoad loads_;
 };

@@ -59,9 +59,6 @@ struct InsightsLoader::Answers {
 
 InsightsLoader::InsightsLoader(QObject* parent) : QObject(parent)
 {
-    reloadTimer_.setSingleShot(true);
-    reloadTimer_.setInterval(reloadDelay);
-    connect(&reloadTimer_, &QTimer::timeout, this, [this] { load(); });
 }
 
 void InsightsLoader::setSpan(insights::Span span)
@@ -72,7 +69,7 @@ void InsightsLoader::setSpan(insights::Span span)
 
 void InsightsLoader::scheduleReload()
 {
-    reloadTimer_.start();
+    reload_.start();
 }
 
 void InsightsLoader::load()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/debounce.h"
 #include "core/latest_load.h"
 #include "features/insights/insights_model.h"
 
@@ -7,7 +8,6 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 
 #include <chrono>
 #include <optional>
@@ -31,7 +31,7 @@ public:
     void load();
     // After a store notification: a pending reload starts over.
     void scheduleReload();
-    bool reloadPending() const { return reloadTimer_.isActive(); }
+    bool reloadPending() const { return reload_.pending(); }
     bool loading() const { return loads_.running(); }
 
     const std::optional<QJsonObject>& outstanding() const { return outstanding_; }
@@ -60,6 +60,6 @@ private:
     std::optional<double> monthToDateIncome_;
     std::optional<double> lastMonthSameDaysIncome_;
     std::optional<QString> error_;
-    QTimer reloadTimer_;
+    Debounce reload_{reloadDelay, [this] { load(); }};
     LatestLoad loads_;
 };

@@ -5,18 +5,13 @@
 #include "core/state_error.h"
 #include "features/search/search_recents.h"
 
-#include <QTimer>
-
 #include <algorithm>
 
 namespace search {
 
 SearchModel::SearchModel(std::chrono::milliseconds debounce, QObject* parent)
-    : QObject(parent), debounce_(new QTimer(this))
+    : QObject(parent), debounce_(debounce, [this] { debounceFired(); })
 {
-    debounce_->setSingleShot(true);
-    debounce_->setInterval(debounce);
-    connect(debounce_, &QTimer::timeout, this, &SearchModel::debounceFired);
 }
 
 SearchModel::~SearchModel() = default;
@@ -28,7 +23,7 @@ bool SearchModel::searching() const
 
 bool SearchModel::searchPending() const
 {
-    return debounce_->isActive();
+    return debounce_.pending();
 }
 
 void SearchModel::setQuery(const QString& raw)
@@ -39,9 +34,9 @@ void SearchModel::setQuery(const QString& raw)
     error_.reset();
     loading_ = false;
     ++generation_;
-    debounce_->stop();
+    debounce_.stop();
     if (searching())
-        debounce_->start();
+        debounce_.start();
     emit changed();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/debounce.h"
 #include "features/search/search_answer.h"
 #include "features/search/search_kind.h"
 
@@ -12,8 +13,6 @@
 #include <array>
 #include <chrono>
 #include <optional>
-
-class QTimer;
 
 namespace search {
 
@@ -81,7 +80,7 @@ private:
     void startFetch(const QString& text);
     static QCoro::Task<> fetch(QPointer<SearchModel> model, int ticket, QString text);
 
-    QTimer* debounce_;
+    Debounce debounce_;
     std::optional<Kind> kindFilter_;
     QString query_;
     int selected_ = 0;

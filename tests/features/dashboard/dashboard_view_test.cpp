@@ -15,6 +15,7 @@
 
 #include "state/notification_center.h"
 #include "support/held_workers.h"
+#include "support/manual_debounce.h"
 #include "support/overlay_teardown.h"
 #include "support/shown_window.h"
 #include "ui/app_button.h"
@@ -31,7 +32,6 @@
 #include "ui/tr.h"
 #include "ui/wide_row.h"
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 
 namespace state_test {
@@ -133,21 +133,26 @@ TEST_F(DashboardViewTest, AFailureAfterASuccessKeepsTheFiguresAndRetryRunsAtOnce
 
 TEST_F(DashboardViewTest, ABurstOfStoreChangesReloadsOnce400MillisecondsAfterTheLast)
 {
+    testing_support::ManualDebounceClock clock;
     answer(1, 1);
     open();
     ASSERT_TRUE(settled());
     ASSERT_EQ(count("GET", kDashboard), 1);
     for (int i = 0; i < 3; ++i) {
         if (i > 0)
-            spin(100ms);  // the stimulus: changes 100 ms apart, inside the debounce
+            clock.advance(100ms);  // changes 100 ms apart, inside the debounce
         store->notifyListeners();
         EXPECT_TRUE(view->loader()->reloadPending());
-        EXPECT_EQ(count("GET", kDashboard), 1) << "a change loads only after the debounce";
+        EXPECT_FALSE(view->loader()->loading()) << "a change loads only after the debounce";
+        EXPECT_EQ(count("GET", kDashboard), 1);
     }
-    QElapsedTimer sinceLast;
-    sinceLast.start();
-    ASSERT_TRUE(spinUntil([&] { return count("GET", kDashboard) > 1; }, 3s));
-    EXPECT_GE(sinceLast.elapsed(), 380);
+    clock.advance(399ms);
+    EXPECT_TRUE(view->loader()->reloadPending()) << "not before 400 ms after the last change";
+    EXPECT_FALSE(view->loader()->loading());
+    clock.advance(1ms);
+    EXPECT_FALSE(view->loader()->reloadPending());
+    EXPECT_TRUE(view->loader()->loading());
+    ASSERT_TRUE(spinUntil([&] { return count("GET", kDashboard) > 1; }));
     // Once the one reload has answered, nothing is pending that could load again.
     ASSERT_TRUE(spinUntil([&] { return !view->loader()->loading(); }));
     EXPECT_FALSE(view->loader()->reloadPending());

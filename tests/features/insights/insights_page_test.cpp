@@ -6,6 +6,7 @@
 #include "features/insights/insights_page.h"
 
 #include "support/detached_tasks.h"
+#include "support/manual_debounce.h"
 #include "support/overlay_teardown.h"
 #include "support/shown_window.h"
 #include "support/toast_texts.h"
@@ -231,15 +232,19 @@ TEST_F(InsightsPageTest, AnAnswerOfTheWrongShapeFailsTheWholeLoad)
 
 TEST_F(InsightsPageTest, StoreChangesReloadOnceAndAClosedPageLoadsNothing)
 {
+    testing_support::ManualDebounceClock clock;
     open();
     ASSERT_TRUE(settled());
     const int before = count("GET", "/insights/outstanding");
     for (int i = 0; i < 5; ++i) {
         store->notifyListeners();
         EXPECT_TRUE(page->loader()->reloadPending());
-        spin(std::chrono::milliseconds(20));  // the stimulus: changes 20 ms apart, inside the debounce
+        clock.advance(std::chrono::milliseconds(20));  // changes 20 ms apart, inside the debounce
     }
+    EXPECT_FALSE(page->loader()->loading());
     EXPECT_EQ(count("GET", "/insights/outstanding"), before);
+    clock.advance(InsightsLoader::reloadDelay - std::chrono::milliseconds(20));
+    EXPECT_FALSE(page->loader()->reloadPending());
     ASSERT_TRUE(spinUntil([&] { return count("GET", "/insights/outstanding") == before + 1; }));
     // Once the one reload has answered, nothing is pending that could load again.
     ASSERT_TRUE(settled());

@@ -5,8 +5,10 @@
 #include "features/search/search_recents.h"
 
 #include "core/state_error.h"
+#include "support/detached_tasks.h"
 #include "support/fake_service_fixture.h"
 #include "support/json_literal.h"
+#include "support/manual_debounce.h"
 
 #include <gtest/gtest.h>
 
@@ -192,12 +194,18 @@ protected:
 
 TEST_F(SearchModelTest, SearchesTheTrimmedTextOncePerPauseAndRecordsIt)
 {
+    testing_support::ManualDebounceClock clock;
     answerWithTheQuery();
     model.setQuery("t");
     model.setQuery("te");
     model.setQuery("  tea ");
     EXPECT_TRUE(model.searchPending());
     EXPECT_FALSE(model.loading());
+    clock.advance(19ms);
+    EXPECT_TRUE(model.searchPending()) << "the pause is not over yet";
+    EXPECT_FALSE(model.loading());
+    clock.advance(1ms);
+    EXPECT_TRUE(model.loading());
     ASSERT_TRUE(spinUntil([&] { return !model.hits().isEmpty(); }));
     ASSERT_EQ(searches().size(), 1) << "one timer at a time: the earlier texts never went out";
     EXPECT_EQ(searches()[0].query, (QList<QPair<QString, QString>>{{"q", "tea"}, {"limit", "25"}}));
@@ -210,21 +218,27 @@ TEST_F(SearchModelTest, SearchesTheTrimmedTextOncePerPauseAndRecordsIt)
     EXPECT_TRUE(model.hits().isEmpty());
     EXPECT_FALSE(model.searchPending());
     EXPECT_FALSE(model.searching());
-    spin(60ms);
+    clock.advance(1h);  // no wait of an earlier text runs out late either
+    EXPECT_FALSE(model.loading());
     EXPECT_EQ(searches().size(), 1);
 }
 
 TEST_F(SearchModelTest, AnAnswerOrFailureForAnOlderTextIsNeverApplied)
 {
-    answerWithTheQuery(300ms);
+    answerWithTheQuery();
+    const auto first = holdAnswers("GET", "/search");
+    const int running = detachedTasksRunning();
     model.setQuery("ab");
-    ASSERT_TRUE(spinUntil([&] { return model.loading(); }));
+    ASSERT_TRUE(spinUntil([&] { return model.loading() && searches().size() == 1; }));
+    stopHolding("GET", "/search");
     model.setQuery("abc");
     EXPECT_FALSE(model.loading()) << "loading falls back when the text changes";
     ASSERT_TRUE(spinUntil([&] { return !model.hits().isEmpty(); }));
     EXPECT_EQ(model.hits().size(), 1);
     EXPECT_EQ(model.hits()[0].id, "c-abc");
-    spin(350ms);  // the first answer has arrived by now
+    first->release();
+    // The first search has taken its answer in and ended.
+    ASSERT_TRUE(testing_support::detachedTasksBackTo(running));
     EXPECT_EQ(model.hits()[0].id, "c-abc");
 
     // A failure of a request the text moved on from is not shown either.
