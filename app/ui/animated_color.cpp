@@ -2,11 +2,32 @@
 
 #include <QWidget>
 
+namespace {
+int easingNow = 0;  // the window's thread only
+}  // namespace
+
 AnimatedColor::AnimatedColor(QWidget* widget, std::chrono::milliseconds duration) : widget_(widget)
 {
     animation_.setDuration(int(duration.count()));
     animation_.setEasingCurve(QEasingCurve::OutCubic);
     QObject::connect(&animation_, &QVariantAnimation::valueChanged, widget, [widget] { widget->update(); });
+    QObject::connect(&animation_, &QAbstractAnimation::stateChanged, &animation_,
+                     [](QAbstractAnimation::State now, QAbstractAnimation::State before) {
+                         if (now == QAbstractAnimation::Running)
+                             ++easingNow;
+                         else if (before == QAbstractAnimation::Running)
+                             --easingNow;
+                     });
+}
+
+AnimatedColor::~AnimatedColor()
+{
+    animation_.stop();
+}
+
+int AnimatedColor::easing()
+{
+    return easingNow;
 }
 
 void AnimatedColor::setTarget(const QColor& target)

@@ -12,12 +12,19 @@ class QWidget;
 class AnimatedColor {
 public:
     AnimatedColor(QWidget* widget, std::chrono::milliseconds duration);
+    ~AnimatedColor();
+    AnimatedColor(const AnimatedColor&) = delete;
+    AnimatedColor& operator=(const AnimatedColor&) = delete;
 
     void setTarget(const QColor& target);
     // Jumps to the target without easing (first paint, hidden widgets).
     void snapTo(const QColor& target);
     QColor target() const { return target_; }
     QColor current() const;
+
+    // How many colours are easing now, in all widgets: a test waits for none before it compares
+    // what the kit draws.
+    static int easing();
 
 private:
     QWidget* widget_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/run_sync.h"
+#include "ui/animated_color.h"
 
 #include <QApplication>
 #include <QImage>
@@ -43,11 +44,17 @@ inline QList<QWidget*> tabWalk(QWidget* start, int limit = 80)
     return seen;
 }
 
+// Spins until `focused` has the focus and the kit's colours have ended their easing to the new
+// look (focus changes animate). False when either is still not so at the limit.
+inline bool focusLookSettled(QWidget* focused)
+{
+    return spinUntil([focused] { return focused->hasFocus() && AnimatedColor::easing() == 0; }, std::chrono::seconds(5));
+}
+
 // The Tab stops among `stops` that look the same with the keyboard focus as without it: the
 // window around each stop is compared with the stop focused by Tab and with the focus elsewhere.
 inline QStringList stopsWithoutFocusLook(const QList<QWidget*>& stops, QWidget* elsewhere)
 {
-    using namespace std::chrono_literals;
     QStringList blank;
     for (QWidget* stop : stops) {
         // In sight first: a stop scrolled out of its list shows nothing either way.
@@ -58,10 +65,10 @@ inline QStringList stopsWithoutFocusLook(const QList<QWidget*>& stops, QWidget* 
         QWidget* window = stop->window();
         const QRect area = QRect(stop->mapTo(window, QPoint()), stop->size()).adjusted(-6, -6, 6, 6);
         elsewhere->setFocus(Qt::OtherFocusReason);
-        spin(150ms);  // the kit's focus changes animate over 90 ms
+        focusLookSettled(elsewhere);
         const QImage without = window->grab(area).toImage();
         stop->setFocus(Qt::TabFocusReason);
-        spin(150ms);
+        focusLookSettled(stop);
         const QImage with = window->grab(area).toImage();
         if (with == without)
             blank << describeStop(stop);

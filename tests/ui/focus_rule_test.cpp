@@ -1,5 +1,6 @@
 // Where the keyboard focus goes as sheets, dialogs and pages open and close, and that nothing
 // behind a modal overlay takes it.
+#include "support/focus_look.h"
 #include "support/run_sync.h"
 #include "support/shown_window.h"
 
@@ -265,11 +266,11 @@ TEST(AppButton, APrimaryButtonsFocusOutlineShowsAgainstItsFill)
     auto* primary = host.add(button(QStringLiteral("Save"), AppButtonVariant::primary));
     host.show();
     other->setFocus(Qt::TabFocusReason);
-    spin(150ms);
+    ASSERT_TRUE(testing_support::focusLookSettled(other));
     const QImage rest = primary->grab().toImage();
     QTest::keyClick(other, Qt::Key_Tab);
     ASSERT_TRUE(primary->focused());
-    spin(150ms);  // the 90 ms change
+    ASSERT_TRUE(testing_support::focusLookSettled(primary));  // the 90 ms change has ended
     const QImage ring = primary->grab().toImage();
     const int y = rest.height() / 2;
     const qreal dpr = ring.devicePixelRatio();

@@ -18,6 +18,7 @@
 #include "support/demo_shop_fixture.h"
 #include "support/platform_launch_doubles.h"
 #include "support/run_sync.h"
+#include "support/settled_look.h"
 #include "support/shown_window.h"
 #include "ui/app_button.h"
 #include "ui/fields/app_text_field.h"
@@ -41,7 +42,7 @@ void screenshot(QWidget* widget, const QString& name)
     const QString folder = qEnvironmentVariable("MINTORA_SCREENSHOT_DIR");
     if (folder.isEmpty() || !QDir().mkpath(folder))
         return;
-    testing_support::spin(400ms);  // let the fades end
+    testing_support::lookSettled(widget->window());  // the fades have ended
     widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 

@@ -11,6 +11,7 @@
 #include "state/demo_store.h"
 #include "support/demo_shop_fixture.h"
 #include "support/run_sync.h"
+#include "support/settled_look.h"
 #include "support/shown_window.h"
 #include "support/toast_texts.h"
 #include "ui/app_button.h"
@@ -43,7 +44,7 @@ void screenshot(QWidget* widget, const QString& name)
     const QString folder = qEnvironmentVariable("MINTORA_SCREENSHOT_DIR");
     if (folder.isEmpty() || !QDir().mkpath(folder))
         return;
-    testing_support::spin(400ms);  // let the fades end
+    testing_support::lookSettled(widget->window());  // the fades have ended
     widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 

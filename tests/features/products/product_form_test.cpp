@@ -93,10 +93,12 @@ TEST_F(ProductForm, TabFromTheGstRateReachesTheChipsThenCurrentStock)
     const QWidget* frame = stock->parentWidget();  // draws the focus look
     EXPECT_TRUE(area->viewport()->rect().contains(QRect(frame->mapTo(area->viewport(), QPoint()), frame->size())))
         << "all of the field in view, not only its cursor";
-    spin(milliseconds(150));  // the kit's focus changes animate over 90 ms
+    ASSERT_TRUE(testing_support::focusLookSettled(stock));  // the kit's focus changes animate
     const QImage focused = body->stockField()->grab().toImage();
     QTest::keyClick(stock, Qt::Key_Backtab, Qt::ShiftModifier);
-    spin(milliseconds(150));
+    QWidget* previous = QApplication::focusWidget();
+    ASSERT_NE(previous, nullptr);
+    ASSERT_TRUE(testing_support::focusLookSettled(previous));
     EXPECT_NE(body->stockField()->grab().toImage(), focused);
 }
 

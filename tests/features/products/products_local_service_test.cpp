@@ -15,6 +15,7 @@
 #include "support/overlay_teardown.h"
 #include "support/platform_launch_doubles.h"
 #include "support/scripted_file_picker.h"
+#include "support/settled_look.h"
 #include "support/shown_window.h"
 
 #include "platform/clipboard.h"
@@ -45,7 +46,7 @@ void screenshot(QWidget& window, const QString& name)
     const QString folder = qEnvironmentVariable("MINTORA_SCREENSHOT_DIR");
     if (folder.isEmpty())
         return;
-    testing_support::spin(400ms);  // sheets and dialogs finish sliding in
+    testing_support::lookSettled(window.window());  // sheets and dialogs have slid in
     window.grab().save(QDir(folder).filePath(QStringLiteral("products-") + name + QStringLiteral(".png")));
 }
 using testing_support::spin;
