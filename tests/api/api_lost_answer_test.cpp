@@ -1,5 +1,6 @@
 // Changes whose answer never arrives, idle connections and runaway answers.
 #include "api_fixture.h"
+#include "support/settled_client.h"
 
 #include <QJsonArray>
 
@@ -44,7 +45,7 @@ TEST_F(ApiFixture, AChangeWhoseAnswerIsLostReachesTheServiceOnce)
         EXPECT_EQ(error.message(),
                   QStringLiteral("The service may not have received this change. Check the list before trying again."));
         EXPECT_EQ(error.status(), 0);
-        testing_support::spin(100ms);  // a resend would arrive now
+        testing_support::settleClient(server, *client);  // a resend would have arrived by now
         EXPECT_EQ(carriedOut, 1);
     }
     EXPECT_TRUE(client->hasSession());

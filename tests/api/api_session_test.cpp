@@ -1,5 +1,6 @@
 #include "api_fixture.h"
 #include "rotating_tokens.h"
+#include "support/settled_client.h"
 
 using namespace std::chrono_literals;
 using testing_support::apiFailureOf;
@@ -127,7 +128,7 @@ TEST_F(ApiFixture, ARenewalWhoseAnswerIsLostKeepsTheSession)
     const ApiException lost = apiFailureOf(client->get("/a"));
     EXPECT_EQ(lost.message(), QStringLiteral("Unable to reach Mintora. Check your connection and try again."));
     EXPECT_EQ(lost.status(), 0);
-    testing_support::spin(100ms);  // a resend would arrive now
+    testing_support::settleClient(server, *client);  // a resend would have arrived by now
     EXPECT_EQ(service.renewals, 1);
     EXPECT_TRUE(client->hasSession());
     EXPECT_EQ(signOuts, 0);

@@ -1,5 +1,6 @@
 // Restore, sign-in, sign-out and clean-up of the account store.
 #include "support/account_fixture.h"
+#include "support/settled_client.h"
 
 #include "platform/secure_storage.h"
 
@@ -295,7 +296,7 @@ TEST_F(AccountFixture, ACodeStepWhoseAnswerIsLostIsSentOnceAndSaysWhatToDo)
         const ApiException failure = apiFailureOf(test.step());
         EXPECT_EQ(failure.message(), test.message);
         EXPECT_EQ(failure.status(), 0);
-        testing_support::spin(std::chrono::milliseconds(100));  // a resend would arrive now
+        testing_support::settleClient(server, *client);  // a resend would have arrived by now
         EXPECT_EQ(server.countOf("POST", api(test.path)), 1);
     }
     EXPECT_TRUE(storage->values.isEmpty());
