@@ -47,7 +47,9 @@ void usage()
                  "  --party-limit N      customers (and suppliers) a shop may hold (default 100000)\n"
                  "  --key-budget BYTES   what one shop's kept idempotency answers may hold (default 16 MB)\n"
                  "  --hold-render TEXT   a PDF render that draws exactly TEXT waits there until its client\n"
-                 "                       goes or the service stops\n";
+                 "                       goes or the service stops\n"
+                 "  --test-clock         POST /api/app/test/clock?forwardSeconds=S moves the service's clock\n"
+                 "                       S seconds forward (token lifetimes, code paces, grace periods)\n";
 }
 
 // Whether another socket holds the port (the service's own socket refuses to share it).
@@ -145,6 +147,8 @@ int main(int argc, char** argv)
             options.keyBudgetBytes = static_cast<std::size_t>(number(i));
         } else if (arg == "--hold-render") {
             options.holdRenderText = need(i);
+        } else if (arg == "--test-clock") {
+            options.testClock = true;
         } else if (arg == "--help" || arg == "-h") {
             usage();
             return 0;

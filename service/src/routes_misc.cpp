@@ -1,7 +1,9 @@
 #include "checks.h"
 #include "fields.h"
 #include "service.h"
+#include "util.h"
 
+#include <mutex>
 #include <thread>
 
 namespace svc {
@@ -335,6 +337,22 @@ void Service::registerMiscRoutes()
         }
         return {{"document", document}};
     });
+
+    if (options_.testClock) {
+        server_.Post("/api/app/test/clock", [](const httplib::Request& req, httplib::Response& res) {
+            static std::mutex moving;
+            static std::int64_t shift = 0;
+            const std::string by = req.get_param_value("forwardSeconds");
+            if (!isDigits(by) || by.size() > 9) {
+                sendEnvelope(res, 400, false, "forwardSeconds must be a whole number.", nullptr, nullptr, "BAD_CLOCK");
+                return;
+            }
+            std::lock_guard lock(moving);
+            shift += std::stoll(by);
+            setClockShiftForTests(shift);
+            sendEnvelope(res, 200, true, "OK", {{"shiftSeconds", shift}}, nullptr, "");
+        });
+    }
 }
 
 }  // namespace svc

@@ -61,6 +61,9 @@ struct Options {
     int unknownPerMinute = 60;
     // What one shop's kept idempotency answers may hold in all.
     std::size_t keyBudgetBytes = IdempotencyKeys::kShopBudget;
+    // POST /api/app/test/clock?forwardSeconds=N moves the service's clock forward, so that a test
+    // in another process reaches an expiry or a pace without waiting for it.
+    bool testClock = false;
 };
 
 // Event streams one session may hold open (windows on one keyring share a session, and a

@@ -15,7 +15,6 @@
 using namespace std::chrono_literals;
 using testing_support::apiFailureOf;
 using testing_support::runSync;
-using testing_support::spin;
 using testing_support::spinUntil;
 
 namespace {
@@ -24,8 +23,9 @@ const QString kPhone = QStringLiteral("9876543210");
 
 class LocalService : public testing_support::LocalServiceTest {
 protected:
-    // Access tokens of one second, so that the test meets an expired one.
-    void SetUp() override { startService({"--access-ttl", "1"}); }
+    // Access tokens of a minute, and a clock the test moves past it, so that the test meets an
+    // expired one.
+    void SetUp() override { startService({"--access-ttl", "60", "--test-clock"}); }
 };
 
 }  // namespace
@@ -50,7 +50,7 @@ TEST_F(LocalService, SignInRefreshStreamAndSignOut)
 
     // Past the access token's life the next request renews it once and goes through.
     const QString firstAccess = storage->values.value("mintora_access");
-    spin(2100ms);
+    moveServiceClock(61s);
     EXPECT_TRUE(runSync(client->get("/profile")).isObject());
     EXPECT_NE(storage->values.value("mintora_access"), firstAccess);
     EXPECT_EQ(signOuts, 0);
@@ -87,7 +87,7 @@ TEST_F(LocalService, SignInRefreshStreamAndSignOut)
     staleStorage->values = oldSession;
     auto stale = newClient(staleStorage);
     runSync(stale->restoreTokens());
-    spin(1100ms);  // let the old access token expire too
+    moveServiceClock(61s);  // the old access token expires too
     const ApiException ended = apiFailureOf(stale->get("/profile"));
     EXPECT_EQ(ended.status(), 401);
     EXPECT_EQ(signOuts, 1);

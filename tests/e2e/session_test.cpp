@@ -12,7 +12,6 @@
 using namespace std::chrono_literals;
 using testing_support::apiFailureOf;
 using testing_support::runSync;
-using testing_support::spin;
 
 namespace {
 
@@ -23,9 +22,9 @@ class Sessions : public e2e::ServiceTest {
 protected:
     void SetUp() override
     {
-        // Access tokens of one second (whole seconds: up to two), so that every test meets an expired one;
-        // a replaced refresh token is refused at once.
-        ASSERT_TRUE(startService({"--access-ttl", "1", "--blocked-phone", kBlocked, "--refresh-grace", "0"}));
+        // Access tokens of a minute, expired by moving the service's clock past it; a replaced refresh
+        // token is refused at once.
+        ASSERT_TRUE(startService({"--access-ttl", "60", "--test-clock", "--blocked-phone", kBlocked, "--refresh-grace", "0"}));
         account = AccountStore::create();
     }
 
@@ -81,7 +80,7 @@ TEST_F(Sessions, TwoRequestsWithAnExpiredTokenShareOneRenewal)
     ASSERT_TRUE(client->hasSession());
     const QString firstRefresh = storage->values.value(QStringLiteral("mintora_refresh"));
     ASSERT_FALSE(firstRefresh.isEmpty());
-    spin(2100ms);  // the service counts token lifetimes in whole seconds
+    moveServiceClock(61s);  // past the access tokens' lifetime
 
     // Every exchange of the client goes through its one network manager.
     QStringList paths;
@@ -132,7 +131,7 @@ TEST_F(Sessions, ASessionEndedFromAnotherDeviceSignsOutAtTheNextRenewal)
     ASSERT_FALSE(firstSession.isEmpty());
     runSync(other->delete_(QStringLiteral("/auth/sessions/") + firstSession));
 
-    spin(2100ms);  // the service counts token lifetimes in whole seconds
+    moveServiceClock(61s);  // past the access tokens' lifetime
     const ApiException ended = apiFailureOf(client->get(QStringLiteral("/profile")));
     EXPECT_EQ(ended.status(), 401);
     EXPECT_EQ(signOuts, 1);

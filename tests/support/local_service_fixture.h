@@ -15,10 +15,15 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QStringList>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -76,6 +81,20 @@ protected:
         auto made = std::make_unique<ApiClient>(origin, std::move(tokens), limits);
         made->onSignedOut = [this] { ++signOuts; };
         return made;
+    }
+
+    // Moves the clock of a service started with "--test-clock" forward by `by` and waits for its
+    // answer: an expiry is reached at once, and a lifetime can be long enough that no slow step of
+    // the test races it.
+    void moveServiceClock(std::chrono::seconds by)
+    {
+        QNetworkAccessManager http;
+        QNetworkRequest request(QUrl(origin + QStringLiteral("/api/app/test/clock?forwardSeconds=%1").arg(by.count())));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        std::unique_ptr<QNetworkReply> reply(http.post(request, QByteArray()));
+        ASSERT_TRUE(spinUntil([&] { return reply->isFinished(); }, std::chrono::seconds(10)));
+        ASSERT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200)
+            << reply->readAll().toStdString();
     }
 
     // Runs `undo` at teardown, after the wait and before whatever was installed earlier is undone.
