@@ -7,8 +7,10 @@
 #include <QProcess>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 
+#include <functional>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -80,11 +82,11 @@ TEST(HostWindow, StaysHiddenUntilTheFirstFrameAndRegistersThePluginsInOrder)
 
 TEST(HostWindow, ShowsOnlyOnceTheContentHasPaintedAtItsFinalPlace)
 {
-    // The application puts its content in 300 ms after start, having moved the window first.
-    qputenv("FAKE_APP_CONTENT_AFTER_MS", "300");
+    // The application puts its content in when the test lets it, having moved the window first.
+    qputenv("FAKE_APP_CONTENT_HELD", "1");
     host::HostWindow window(embedding::EngineProject(QStringLiteral(FAKE_APP_DATA)));
     ASSERT_TRUE(window.createWindow(QStringLiteral("Mintora"), QPoint(10, 10), QSize(1280, 720)));
-    qunsetenv("FAKE_APP_CONTENT_AFTER_MS");
+    qunsetenv("FAKE_APP_CONTENT_HELD");
 
     // What the window looked like when it was first shown.
     struct AtShow final : QObject {
@@ -106,8 +108,19 @@ TEST(HostWindow, ShowsOnlyOnceTheContentHasPaintedAtItsFinalPlace)
     atShow.frame = window.window();
     QApplication::instance()->installEventFilter(&atShow);
 
-    testing_support::spin(std::chrono::milliseconds(200));
+    // Three turns of the event loop: the first redraw the creation asked for, its paint and the
+    // frame callback a paint sets off have all had their turn, with no content yet.
+    int turns = 0;
+    std::function<void()> turn = [&] {
+        if (++turns < 3)
+            QTimer::singleShot(0, turn);
+    };
+    QTimer::singleShot(0, turn);
+    ASSERT_TRUE(testing_support::spinUntil([&] { return turns == 3; }));
     EXPECT_FALSE(window.window()->isVisible()) << "an empty window must not show";
+    QWidget* view = window.window()->findChild<QWidget*>(QStringLiteral("fakeAppView"));
+    ASSERT_NE(view, nullptr);
+    view->setProperty("fakeAppRelease", true);
     ASSERT_TRUE(testing_support::spinUntil([&] { return window.window()->isVisible(); }));
     QApplication::instance()->removeEventFilter(&atShow);
     ASSERT_TRUE(atShow.geometry.has_value());

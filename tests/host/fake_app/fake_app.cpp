@@ -1,7 +1,7 @@
 // A stand-in application library for the host's tests. Its view gets its content (a child widget)
-// at once, or, with FAKE_APP_CONTENT_AFTER_MS set, that many milliseconds later and after moving
-// its window to its final place and size (300, 200, 1000 x 700), as the application's start-up
-// does. With FAKE_APP_CLOSE_WHEN_SHOWN set it closes the window as soon as the host shows it;
+// at once, or, with FAKE_APP_CONTENT_HELD set, when the test sets the view's (object name
+// "fakeAppView") property "fakeAppRelease", after moving its window to its final place and size
+// (300, 200, 1000 x 700), as the application's start-up does. With FAKE_APP_CLOSE_WHEN_SHOWN set it closes the window as soon as the host shows it;
 // with FAKE_APP_NO_ENGINE it fails to start.
 #include "platform/embedding/engine.h"
 
@@ -36,6 +36,25 @@ void addContent(QWidget* view)
     content->show();
 }
 
+// Puts the content in when the test releases it.
+class HeldContent final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::DynamicPropertyChange &&
+            static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "fakeAppRelease") {
+            auto* view = static_cast<QWidget*>(watched);
+            view->removeEventFilter(this);
+            view->window()->setGeometry(300, 200, 1000, 700);
+            addContent(view);
+        }
+        return false;
+    }
+};
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) embedding::Engine*
@@ -47,15 +66,10 @@ mintora_engine_create(int width, int height, const QStringList*)
     view->resize(width, height);
     if (qEnvironmentVariableIsSet("FAKE_APP_CLOSE_WHEN_SHOWN"))
         view->installEventFilter(new CloseWhenShown(view));
-    bool delayed = false;
-    const int after = qEnvironmentVariableIntValue("FAKE_APP_CONTENT_AFTER_MS", &delayed);
-    if (!delayed) {
+    view->setObjectName(QStringLiteral("fakeAppView"));
+    if (qEnvironmentVariableIsSet("FAKE_APP_CONTENT_HELD"))
+        view->installEventFilter(new HeldContent(view));
+    else
         addContent(view);
-    } else {
-        QTimer::singleShot(after, view, [view] {
-            view->window()->setGeometry(300, 200, 1000, 700);
-            addContent(view);
-        });
-    }
     return new embedding::StandardEngine(view);
 }
