@@ -1,11 +1,21 @@
 #pragma once
 
-// What the service's bench programs share: signing in over plain HTTP and reading their figures.
+// What the service's bench programs share: starting the service, signing in over plain HTTP and
+// reading their figures.
+#include "process.h"
+
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/types.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -30,6 +40,41 @@ inline std::string signIn(int port, const std::string& phone, const std::string&
         return {};
     }
     return json::parse(verified->body)["data"].value("accessToken", "");
+}
+
+// A field of /proc/<pid>/status in kB ("VmHWM:", "VmRSS:"); 0 when the process or field is gone.
+inline long statusKb(pid_t pid, const char* key)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(key, 0) == 0) {
+            return std::atol(line.c_str() + std::strlen(key));
+        }
+    }
+    return 0;
+}
+
+// A signed-in shop: its access token, as the header its requests carry.
+struct Shop {
+    std::string token;
+    httplib::Headers headers() const { return {{"Authorization", "Bearer " + token}}; }
+};
+
+// Starts `service` with the fixed one-time code `code` and signs in `count` shops (1 or 2): shop A
+// (9811111111), then shop B (9822222222). Empty (said on stderr) when the service did not start.
+inline std::vector<Shop> startWithShops(svctest::ServiceProcess& service, const std::string& code, int count)
+{
+    if (!service.start({"--test-otp", code})) {
+        std::fprintf(stderr, "the service did not start\n");
+        return {};
+    }
+    const std::pair<const char*, const char*> shops[] = {{"9811111111", "Shop A"}, {"9822222222", "Shop B"}};
+    std::vector<Shop> signedIn;
+    for (int i = 0; i < count && i < 2; ++i) {
+        signedIn.push_back({signIn(service.port(), shops[i].first, code, shops[i].second)});
+    }
+    return signedIn;
 }
 
 // Median and largest of a list of durations.

@@ -20,18 +20,6 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 const std::string kCode = "123456";
 
-long statusKb(pid_t pid, const char* key)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(key, 0) == 0) {
-            return std::atol(line.c_str() + std::strlen(key));
-        }
-    }
-    return 0;
-}
-
 int statusOf(const std::string& answer)
 {
     return answer.rfind("HTTP/1.1 ", 0) == 0 ? std::atoi(answer.c_str() + 9) : 0;
@@ -102,7 +90,7 @@ void run(const std::string& binary, const Measure& m)
         customerId = r && r->status == 201 ? bench::json::parse(r->body)["data"]["customer"].value("_id", "") : "";
     }
     const std::string body = m.body(customerId);
-    const long before = statusKb(service.pid(), "VmHWM:");
+    const long before = bench::statusKb(service.pid(), "VmHWM:");
     svctest::RawConnection c(port);
     const auto start = Clock::now();
     c.send("POST /api/app" + m.path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n" +
@@ -110,7 +98,7 @@ void run(const std::string& binary, const Measure& m)
            "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
     const std::string answer = c.read("\r\n\r\n", 300s);
     const double took = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    const long after = statusKb(service.pid(), "VmHWM:");
+    const long after = bench::statusKb(service.pid(), "VmHWM:");
     const double bodyMb = static_cast<double>(body.size()) / 1e6;
     const double grewMb = static_cast<double>(after - before) / 1024.0;
     std::printf("%-58s body %8.3f MB  answer %d in %8.0f ms  peak memory %6ld -> %6ld MB  (+%7.1f MB, %5.1f x the body)\n",

@@ -14,7 +14,6 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <thread>
 
 namespace {
@@ -27,22 +26,7 @@ double millisSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-long statusKb(pid_t pid, const char* key)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(key, 0) == 0) {
-            return std::atol(line.c_str() + std::strlen(key));
-        }
-    }
-    return 0;
-}
-
-struct Shop {
-    std::string token;
-    httplib::Headers headers() const { return {{"Authorization", "Bearer " + token}}; }
-};
+using bench::Shop;
 
 bench::json post(int port, const Shop& shop, const std::string& path, const bench::json& body)
 {
@@ -92,13 +76,13 @@ int main(int argc, char** argv)
         }
     }
     svctest::ServiceProcess service;
-    if (!service.start({"--test-otp", kCode})) {
-        std::fprintf(stderr, "the service did not start\n");
+    const std::vector<Shop> shops = bench::startWithShops(service, kCode, 2);
+    if (shops.empty()) {
         return 1;
     }
     int port = service.port();
-    Shop a{bench::signIn(port, "9811111111", kCode, "Shop A")};
-    Shop b{bench::signIn(port, "9822222222", kCode, "Shop B")};
+    const Shop& a = shops[0];
+    const Shop& b = shops[1];
 
     // ---- A long render and another shop's PDF ----
     bench::json customer = post(port, a, "/customers", {{"name", "Ravi"}, {"phone", "9000000001"}})["customer"];
@@ -191,7 +175,7 @@ int main(int argc, char** argv)
     port = service.port();
     httplib::Client warm("127.0.0.1", port);
     timedGet(warm, b, "/customers");
-    const long before = statusKb(service.pid(), "VmHWM:");
+    const long before = bench::statusKb(service.pid(), "VmHWM:");
     std::atomic<bool> stating{true};
     std::size_t statementBytes = 0;
     double statementTook = 0;
@@ -211,7 +195,7 @@ int main(int argc, char** argv)
         waits.push_back(timedGet(others, b, "/customers"));
     }
     stater.join();
-    const long after = statusKb(service.pid(), "VmHWM:");
+    const long after = bench::statusKb(service.pid(), "VmHWM:");
     auto waitSpread = bench::spreadOf(waits);
     std::printf("Statement with a 1,000,000-character name and 300 entries: %.1f MB in %.0f ms; peak memory (VmHWM) "
                 "%ld MB before, %ld MB after; other requests meanwhile: median %.2f ms, max %.2f ms (%zu requests)\n",

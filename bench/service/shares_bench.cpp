@@ -16,6 +16,7 @@
 #include <cstring>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -27,10 +28,7 @@ double millisSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-struct Shop {
-    std::string token;
-    httplib::Headers headers() const { return {{"Authorization", "Bearer " + token}}; }
-};
+using bench::Shop;
 
 bench::json post(int port, const Shop& shop, const std::string& path, const bench::json& body)
 {
@@ -55,13 +53,13 @@ std::pair<double, int> timedGet(httplib::Client& client, const Shop& shop, const
 int renderFairness(int lines, int atOnce)
 {
     svctest::ServiceProcess service;
-    if (!service.start({"--test-otp", kCode})) {
-        std::fprintf(stderr, "the service did not start\n");
+    const std::vector<Shop> shops = bench::startWithShops(service, kCode, 2);
+    if (shops.empty()) {
         return 1;
     }
     const int port = service.port();
-    Shop a{bench::signIn(port, "9811111111", kCode, "Shop A")};
-    Shop b{bench::signIn(port, "9822222222", kCode, "Shop B")};
+    const Shop& a = shops[0];
+    const Shop& b = shops[1];
     bench::json customer = post(port, a, "/customers", {{"name", "Ravi"}, {"phone", "9000000001"}})["customer"];
     bench::json items = bench::json::array();
     for (int i = 0; i < lines; ++i) {
@@ -134,12 +132,12 @@ int rebuildGrowth(const std::vector<int>& counts, int giveUpSeconds)
 {
     for (int count : counts) {
         svctest::ServiceProcess service;
-        if (!service.start({"--test-otp", kCode})) {
-            std::fprintf(stderr, "the service did not start\n");
+        const std::vector<Shop> shops = bench::startWithShops(service, kCode, 1);
+        if (shops.empty()) {
             return 1;
         }
         const int port = service.port();
-        Shop a{bench::signIn(port, "9811111111", kCode, "Shop A")};
+        const Shop& a = shops[0];
         bench::json customer = post(port, a, "/customers", {{"name", "Ravi"}, {"phone", "9000000001"}})["customer"];
         post(port, a, "/transactions",
              {{"party", {{"partyId", customer["_id"]}, {"partyType", "customer"}}}, {"type", "debit"},
