@@ -50,7 +50,7 @@ TEST(SignalWait, EndsOnceWithTheSignalOrTheLimit)
         auto waiting = awaitSignal(c.senderGone ? nullptr : &sender, c.limit, &resumed, &came);
         if (c.emitAfter)
             sender.start(*c.emitAfter);
-        QThread::msleep(c.blockedFor.count());
+        QThread::msleep(c.blockedFor.count());  // the stimulus: the thread is blocked
         EXPECT_TRUE(spinUntil([&] { return resumed > 0; }));
         spin(50ms);  // a late call of the signal would come now
         EXPECT_EQ(resumed, 1);
