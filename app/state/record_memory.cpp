@@ -7,9 +7,10 @@
 void keepRecordMemory()
 {
 #if defined(M_TOP_PAD)  // glibc's
-    // A thread's heap is at most 64 MB: what is kept is also what a new heap starts with, so a
-    // heap no longer grows a page at a time either.
-    mallopt(M_TOP_PAD, 64 << 20);
+    // What is kept is also what a new heap starts with, so a heap no longer grows a page at a
+    // time either. Every thread's heap keeps as much: at 64 MB the workers' heaps held on to what
+    // each save's work there freed, and a large shop grew by megabytes a save.
+    mallopt(M_TOP_PAD, 8 << 20);
 #endif
 #if defined(M_MMAP_THRESHOLD)
     // Setting the pad fixes the size from which a block is mapped on its own at 128 kB, so every

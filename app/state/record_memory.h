@@ -4,6 +4,6 @@
 // shop) and lets go there of the ones they replace. Left to itself, the allocator hands the
 // emptied part of that thread's heap back to the system, and the next reload faults every page
 // of it in again: on a virtual machine that cost as much as reading the records. Each heap keeps
-// up to 64 MB free for reuse instead, and lists of up to 4 MB come from the heaps. Process-wide,
+// up to 8 MB free for reuse instead, and lists of up to 4 MB come from the heaps. Process-wide,
 // as the allocator's settings are; to be called before the record thread first allocates.
 void keepRecordMemory();

@@ -12,24 +12,35 @@
 
 namespace {
 
-// A reload lets go of the shop it replaced on the record thread: the memory stays with the
-// allocator for the next reload instead of going back to the system.
-TEST(RecordMemory, AThreadKeepsTheMemoryItsRecordsGaveBack)
+// A reload lets go of the shop it replaced on the record thread: up to 8 MB stays with the
+// allocator for the next reload instead of going back to the system, and what is freed beyond
+// that goes back, so a worker's heap does not hold on to all a large piece of work used.
+TEST(RecordMemory, AThreadKeepsUpTo8MBOfTheMemoryItsRecordsGaveBack)
 {
 #if defined(M_TOP_PAD)
     keepRecordMemory();
-    size_t held = 0;
-    size_t heldAfter = 0;
-    std::thread([&] {
-        std::vector<void*> blocks(8 * 1024);
-        for (void*& block : blocks)
-            block = std::malloc(2048);  // 16 MB in blocks of a record's size
-        held = mallinfo2().arena;
-        for (void* block : blocks)
-            std::free(block);
-        heldAfter = mallinfo2().arena;
-    }).join();
-    EXPECT_GE(heldAfter + (size_t(1) << 20), held);  // at most 1 MB given back
+    const auto allocateAndFree = [](size_t megabytes) {
+        struct Held {
+            size_t before, during, after;
+        } held{};
+        std::thread([&] {
+            held.before = mallinfo2().arena;
+            std::vector<void*> blocks(megabytes * 512);
+            for (void*& block : blocks)
+                block = std::malloc(2048);  // blocks of a record's size
+            held.during = mallinfo2().arena;
+            for (void* block : blocks)
+                std::free(block);
+            held.after = mallinfo2().arena;
+        }).join();
+        return held;
+    };
+    const size_t mb = size_t(1) << 20;
+    const auto few = allocateAndFree(6);
+    EXPECT_GE(few.after + mb, few.during);  // at most 1 MB given back
+    const auto many = allocateAndFree(48);
+    EXPECT_GE(many.during, many.before + 40 * mb);
+    EXPECT_LE(many.after, many.before + 9 * mb);  // all but the 8 MB kept given back
 #else
     GTEST_SKIP() << "only glibc's allocator is told to keep memory";
 #endif
