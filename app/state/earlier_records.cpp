@@ -22,29 +22,44 @@ bool EarlierRecords::datesHold() const
     return zoneSetting() == zone_;
 }
 
-qsizetype EarlierRecords::indexOf(const QString& id) const
+qsizetype EarlierRecords::indexOf(const QString& id, Place* place) const
 {
     if (id.isEmpty() || (parties_.isEmpty() && entries_.isEmpty()))
         return -1;
-    std::call_once(indexed_, [this] {
-        // One list of the two is held, and an id comes once in it (a repeat is dropped as read).
-        byId_.reserve(parties_.size() + entries_.size());
-        for (qsizetype i = 0; i < parties_.size(); ++i)
-            byId_.insert(parties_[i]->id, i);
-        for (qsizetype i = 0; i < entries_.size(); ++i)
-            byId_.insert(entries_[i]->id, i);
+    // One list of the two is held, and an id comes once in it (a repeat is dropped as read).
+    const qsizetype size = parties_.isEmpty() ? entries_.size() : parties_.size();
+    const auto idAt = [this](qsizetype i) -> const QString& {
+        return parties_.isEmpty() ? entries_[i]->id : parties_[i]->id;
+    };
+    if (place) {
+        // Where the last one was found, or a step either way: a record came or went before it.
+        for (const qsizetype step : {0, 1, -1, 2}) {
+            const qsizetype i = place->next + step;
+            if (i >= 0 && i < size && idAt(i) == id) {
+                place->next = i + 1;
+                return i;
+            }
+        }
+    }
+    std::call_once(indexed_, [&] {
+        byId_.reserve(size);
+        for (qsizetype i = 0; i < size; ++i)
+            byId_.insert(idAt(i), i);
     });
-    return byId_.value(id, -1);
+    const qsizetype i = byId_.value(id, -1);
+    if (place && i >= 0)
+        place->next = i + 1;
+    return i;
 }
 
-PartyPtr EarlierRecords::sameParty(const QString& id, const QByteArray& text) const
+PartyPtr EarlierRecords::sameParty(const QString& id, const QByteArray& text, Place* place) const
 {
-    const qsizetype i = indexOf(id);
+    const qsizetype i = indexOf(id, place);
     return i >= 0 && i < parties_.size() && parties_[i]->raw.text() == text ? parties_[i] : nullptr;
 }
 
-EntryPtr EarlierRecords::sameEntry(const QString& id, const RecordView& record) const
+EntryPtr EarlierRecords::sameEntry(const QString& id, const RecordView& record, Place* place) const
 {
-    const qsizetype i = indexOf(id);
+    const qsizetype i = indexOf(id, place);
     return i >= 0 && i < entries_.size() && readsAs(record, *entries_[i]) ? entries_[i] : nullptr;
 }

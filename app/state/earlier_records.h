@@ -29,13 +29,20 @@ public:
     // time under the zone setting (TZ) they were read under.
     bool datesHold() const;
 
+    // Where a reload's next record of the list is expected: the service sends a list in the same
+    // order each time, so a record is looked for first where the one before it was found. One per
+    // list and reload; only a record found nowhere near asks the index of every id.
+    struct Place {
+        qsizetype next = 0;
+    };
+
     // The earlier party with this id when `text` is its JSON text byte for byte, else null.
-    PartyPtr sameParty(const QString& id, const QByteArray& text) const;
+    PartyPtr sameParty(const QString& id, const QByteArray& text, Place* place = nullptr) const;
     // The earlier entry with this id when reading `record` would give it as it is, else null.
-    EntryPtr sameEntry(const QString& id, const RecordView& record) const;
+    EntryPtr sameEntry(const QString& id, const RecordView& record, Place* place = nullptr) const;
 
 private:
-    qsizetype indexOf(const QString& id) const;
+    qsizetype indexOf(const QString& id, Place* place) const;
 
     QList<PartyPtr> parties_;
     QList<EntryPtr> entries_;

@@ -44,20 +44,22 @@ private:
 // The party or entry of the last reload when the service sent it exactly as then (`earlier` null
 // when none may be taken), else one read now.
 template <typename Record, typename Read>
-std::shared_ptr<Record> readOrTaken(const RecordView& o, const QString& id, const EarlierRecords* earlier, Read read)
+std::shared_ptr<Record> readOrTaken(const RecordView& o, const QString& id, const EarlierRecords* earlier,
+                                    EarlierRecords::Place& place, Read read)
 {
     std::shared_ptr<Record> record;
     if (earlier) {
         if constexpr (std::is_same_v<Record, Party>)
-            record = earlier->sameParty(id, o.json().text());
+            record = earlier->sameParty(id, o.json().text(), &place);
         else
-            record = earlier->sameEntry(id, o);
+            record = earlier->sameEntry(id, o, &place);
     }
     return record ? record : std::make_shared<Record>(read());
 }
 
 // Reads a record into its page, unless its id came before in its list.
-void readInto(int list, const RecordView& o, FirstTimes& firstTimes, PageRecords& into, const EarlierRecords* earlier)
+void readInto(int list, const RecordView& o, FirstTimes& firstTimes, PageRecords& into, const EarlierRecords* earlier,
+              EarlierRecords::Place& place)
 {
     const QString id = o.id();
     if (!firstTimes.isNew(id))
@@ -66,12 +68,12 @@ void readInto(int list, const RecordView& o, FirstTimes& firstTimes, PageRecords
     case customers:
     case suppliers: {
         const PartyKind kind = list == customers ? PartyKind::customer : PartyKind::supplier;
-        into.parties.append(readOrTaken<Party>(o, id, earlier, [&] { return readParty(o, kind); }));
+        into.parties.append(readOrTaken<Party>(o, id, earlier, place, [&] { return readParty(o, kind); }));
         firstTimes.add(into.parties.constLast()->id);
         return;
     }
     case transactions:
-        into.entries.append(readOrTaken<LedgerEntry>(o, id, earlier, [&] { return readEntry(o); }));
+        into.entries.append(readOrTaken<LedgerEntry>(o, id, earlier, place, [&] { return readEntry(o); }));
         firstTimes.add(into.entries.constLast()->id);
         return;
     case billList: into.bills.append(std::make_shared<DemoBill>(readBill(o, false))); break;
@@ -146,7 +148,7 @@ PageRead readPageWithQt(const QByteArray& body, int list, ListBuild& build, cons
     for (const QJsonValue& item : items) {
         if (!item.isObject())
             throw json::FormatError(key);
-        readInto(list, RecordView(item.toObject()), firstTimes, page, earlier);
+        readInto(list, RecordView(item.toObject()), firstTimes, page, earlier, build.earlierPlace);
     }
     read.info.readable = true;
     read.info.count = items.size();
@@ -166,7 +168,7 @@ PageRead readPage(const QByteArray& body, const std::vector<RecordPlace>& places
     try {
         PageRecords page;
         if (readListRecords(body, places,
-                            [&](const RecordView& record) { readInto(list, record, firstTimes, page, earlier); })) {
+                            [&](const RecordView& record) { readInto(list, record, firstTimes, page, earlier, build->earlierPlace); })) {
             ownTextsWhenFew(page.parties, places.size());  // entries hold texts of their own
             read.info = info;
             build->append(list, std::move(page), info.pages);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "state/earlier_records.h"
 #include "state/list_page.h"
 #include "state/records.h"
 
@@ -13,8 +14,6 @@
 #include <memory>
 #include <mutex>
 #include <vector>
-
-class EarlierRecords;
 
 // How a reload turns the answer of one page of a list into records. Nothing here reads or writes
 // anything but its arguments: a page's bytes, the build of its list and the records of the last
@@ -77,6 +76,7 @@ struct ListBuild {
     bool sized = false;
     QSet<QString> ids;
     PageRecords records;
+    EarlierRecords::Place earlierPlace;  // where the next record is looked for among the earlier ones
 };
 
 // The quick look at a page that decides the next request: whether the fast parser reads it, its

@@ -109,4 +109,28 @@ TEST(EarlierRecords, HoldOnlyUnderTheZoneSettingTheyWereReadUnder)
     EXPECT_TRUE(earlier->datesHold());
 }
 
+// A reload looks for each record where the one before it was found: whatever came, went or moved
+// since, every id finds its own earlier record and a new one finds none.
+TEST(EarlierRecords, ARecordIsFoundByItsIdWhereverTheListMovedIt)
+{
+    QList<PartyPtr> before;
+    for (int i = 0; i < 10; ++i)
+        before.append(party(QStringLiteral(R"({"_id":"c%1"})").arg(i).toLatin1().constData()));
+    const EarlierRecords earlier(before, {});
+    const auto text = [](const char* id) { return QStringLiteral(R"({"_id":"%1"})").arg(QLatin1String(id)).toLatin1(); };
+    struct Step {
+        const char* id;
+        int found;  // index in `before`, or -1: none
+    };
+    // A new one on top, then in order, c3 gone, c5 and c6 swapped, a jump back, a new one at the end.
+    const Step steps[] = {{"n1", -1}, {"c0", 0}, {"c1", 1}, {"c2", 2}, {"c4", 4}, {"c6", 6}, {"c5", 5},
+                          {"c7", 7},  {"c8", 8}, {"c1", 1}, {"c9", 9}, {"n2", -1}};
+    EarlierRecords::Place place;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.id);
+        EXPECT_EQ(earlier.sameParty(QLatin1String(step.id), text(step.id), &place),
+                  step.found < 0 ? nullptr : before[step.found]);
+    }
+}
+
 }  // namespace
