@@ -76,7 +76,7 @@ QWidget* column(const QList<QWidget*>& widgets, int spacing = 10)
 
 AppButton* button(const QString& label, AppButtonVariant v, AppButtonSize s = AppButtonSize::md)
 {
-    auto* b = new AppButton(label, v, s);
+    auto* b = new AppButton(UiText(label), v, s);
     b->setOnPressed([] {});
     return b;
 }
@@ -275,7 +275,7 @@ int main(int argc, char** argv)
     kv->setSpacing(12);
     auto* loading = button("Saving", AppButtonVariant::primary);
     loading->setLoading(true);
-    auto* disabled = new AppButton("Disabled", AppButtonVariant::primary, AppButtonSize::md);
+    auto* disabled = new AppButton(u"Disabled", AppButtonVariant::primary, AppButtonSize::md);
     auto* next = button("Next", AppButtonVariant::ghost);
     next->setTrailingIcon(AppIcon("arrow_forward"));
     kv->addWidget(row({button("Primary", AppButtonVariant::primary), button("Secondary", AppButtonVariant::secondary),

@@ -205,7 +205,7 @@ ReminderForm::ReminderForm(std::shared_ptr<DemoStore> store, QWidget* parent)
     note_->frame()->setLook(dialogFieldLook());
     fields->addWidget(note_);
 
-    dateButton_ = new AppButton(QString(), AppButtonVariant::secondary, AppButtonSize::md);
+    dateButton_ = new AppButton(UiText(), AppButtonVariant::secondary, AppButtonSize::md);
     dateButton_->setIcon(AppIcon("calendar_today"));
     const UiGuard<ReminderForm> self(this);
     dateButton_->setOnPressed(self.bind([](ReminderForm& form) { QCoro::connect(pickDate(&form), &form, [] {}); }));
@@ -226,10 +226,10 @@ ReminderForm::ReminderForm(std::shared_ptr<DemoStore> store, QWidget* parent)
     buttonRow->setContentsMargins(kSide - kBorder, AppSpacing::s12, kSide - kBorder, AppSpacing::s24 - kBorder);
     buttonRow->setSpacing(AppSpacing::s4);
     buttonRow->addStretch(1);
-    cancel_ = new AppButton(QStringLiteral("Cancel"), AppButtonVariant::ghost, AppButtonSize::md);
+    cancel_ = new AppButton(u"Cancel", AppButtonVariant::ghost, AppButtonSize::md);
     cancel_->setOnPressed(self.bind([](ReminderForm& form) { closeOverlay(&form); }));
     // Stays enabled while a save runs: the store refuses a second change and says so.
-    save_ = new AppButton(QStringLiteral("Save"), AppButtonVariant::primary, AppButtonSize::md);
+    save_ = new AppButton(u"Save", AppButtonVariant::primary, AppButtonSize::md);
     save_->setOnPressed(self.bind([](ReminderForm& form) { form.onSave(); }));
     buttonRow->addWidget(cancel_);
     buttonRow->addWidget(save_);
@@ -258,7 +258,7 @@ void ReminderForm::fillParties()
 void ReminderForm::setChosenDate(const QDateTime& date)
 {
     chosen_ = date;
-    dateButton_->setLabel(date.date().toString(QStringLiteral("d/M/yyyy")));
+    dateButton_->setLabel(UiText::asIs(date.date().toString(QStringLiteral("d/M/yyyy"))));
 }
 
 bool ReminderForm::stillShown() const

@@ -198,7 +198,7 @@ Workspace::Workspace(Section section, Options options, QWidget* parent)
     errorText_ = new Tr(QString(), AppText::body().withColor(AppColors::danger), errorRow_);
     errorText_->setWordWrap(true);
     errorLayout->addWidget(errorText_, 1);
-    retry_ = new AppButton(QStringLiteral("Retry"), AppButtonVariant::ghost, AppButtonSize::sm, errorRow_);
+    retry_ = new AppButton(u"Retry", AppButtonVariant::ghost, AppButtonSize::sm, errorRow_);
     retry_->setOnPressed([store = std::weak_ptr<DemoStore>(store_)] {
         if (const auto alive = store.lock())
             startRefresh(alive);

@@ -74,7 +74,7 @@ AppButton::Look AppButton::lookFor(AppButtonVariant variant, const State& s)
     return look;
 }
 
-AppButton::AppButton(const QString& label, AppButtonVariant variant, AppButtonSize size, QWidget* parent)
+AppButton::AppButton(const UiText& label, AppButtonVariant variant, AppButtonSize size, QWidget* parent)
     : Interactive(parent),
       label_(label),
       variant_(variant),
@@ -94,7 +94,7 @@ AppButton::AppButton(const QString& label, AppButtonVariant variant, AppButtonSi
     sync();
 }
 
-void AppButton::setLabel(const QString& label)
+void AppButton::setLabel(const UiText& label)
 {
     label_ = label;
     refreshTexts();
@@ -157,7 +157,7 @@ void AppButton::setTooltip(const QString& tooltip)
 
 void AppButton::refreshTexts()
 {
-    shownLabel_ = kit::tr(label_);
+    shownLabel_ = label_.shown();
     setSemanticLabel(shownLabel_);
     setToolTip(kit::plainToolTip(tooltip_.isEmpty() ? QString() : kit::tr(tooltip_)));
     updateGeometry();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "ui/animated_color.h"
 #include "ui/icons/app_icon.h"
 #include "ui/interactive.h"
@@ -13,7 +14,11 @@ enum class AppButtonVariant { primary, secondary, ghost, danger };
 enum class AppButtonSize { sm, md, lg };
 
 // The kit's text button: four variants, three sizes, an optional leading and trailing icon, and a
-// busy state in which a spinner replaces the leading icon and the button takes no action.
+// busy state in which a spinner replaces the leading icon and the button takes no action. Its
+// label is a text (translated, following a language change) or data shown as it is (a date, a
+// file's name):
+//
+//   new AppButton(u"Save", AppButtonVariant::primary, AppButtonSize::md);
 class AppButton : public Interactive {
     Q_OBJECT
 public:
@@ -41,10 +46,12 @@ public:
     };
     static Look lookFor(AppButtonVariant variant, const State& state);
 
-    AppButton(const QString& label, AppButtonVariant variant, AppButtonSize size, QWidget* parent = nullptr);
+    AppButton(const UiText& label, AppButtonVariant variant, AppButtonSize size, QWidget* parent = nullptr);
 
-    void setLabel(const QString& label);
-    QString label() const { return label_; }
+    void setLabel(const UiText& label);
+    // What the button says, in the current language.
+    QString label() const { return shownLabel_; }
+    UiText labelText() const { return label_; }
     void setOnPressed(std::function<void()> onPressed);
     void setLoading(bool loading);
     bool isLoading() const { return loading_; }
@@ -73,7 +80,7 @@ private:
     void refreshTexts();
     QFont captionFont() const;
 
-    QString label_;
+    UiText label_;
     QString shownLabel_;
     QString tooltip_;
     AppButtonVariant variant_;

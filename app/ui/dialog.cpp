@@ -136,9 +136,9 @@ public:
         auto* buttons = new QHBoxLayout;
         buttons->setSpacing(8);
         buttons->addStretch(1);
-        auto* cancel = new AppButton(QStringLiteral("Cancel"), AppButtonVariant::secondary, AppButtonSize::md);
+        auto* cancel = new AppButton(u"Cancel", AppButtonVariant::secondary, AppButtonSize::md);
         cancel->setOnPressed([this] { closeOverlay(this, false); });
-        auto* confirm = new AppButton(request.confirmLabel,
+        auto* confirm = new AppButton(UiText(request.confirmLabel),
                                       request.danger ? AppButtonVariant::danger : AppButtonVariant::primary,
                                       AppButtonSize::md);
         confirm->setOnPressed([this] { closeOverlay(this, true); });

@@ -47,7 +47,7 @@ void FilterBar::setOnClear(std::function<void()> onClear)
         return;
     }
     if (!clear_) {
-        clear_ = new AppButton(QStringLiteral("Clear filters"), AppButtonVariant::ghost, AppButtonSize::sm);
+        clear_ = new AppButton(u"Clear filters", AppButtonVariant::ghost, AppButtonSize::sm);
         clear_->setIcon(AppIcon("filter_alt_off"));
         flow_->addWidget(clear_);
         focus_rule::keepInPlace(clear_->parentWidget());

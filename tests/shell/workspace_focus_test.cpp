@@ -128,14 +128,14 @@ TEST_F(WorkspaceFocus, ASheetClosedByEscHandsTheFocusBackAndTheFirstClickAfterAT
     QWindow* window = ws.windowHandle();
     ASSERT_NE(window, nullptr);
     // A sheet whose button shows a toast, as a bill's sheet does after an action.
-    auto* opener = new AppButton(QStringLiteral("Open"), AppButtonVariant::secondary, AppButtonSize::md, ws.sectionView());
+    auto* opener = new AppButton(u"Open", AppButtonVariant::secondary, AppButtonSize::md, ws.sectionView());
     opener->setOnPressed([] {});
     opener->show();
     opener->setFocus(Qt::TabFocusReason);
     AppButton* action = nullptr;
     openSideSheet(opener,
                   [&](QWidget* sheet) {
-                      action = new AppButton(QStringLiteral("Mark paid"), AppButtonVariant::secondary, AppButtonSize::md);
+                      action = new AppButton(u"Mark paid", AppButtonVariant::secondary, AppButtonSize::md);
                       action->setOnPressed([sheet] { AppToast::success(sheet, QStringLiteral("Marked paid")); });
                       return action;
                   },

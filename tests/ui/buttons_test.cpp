@@ -32,7 +32,7 @@ TEST(Interactive, EnterAndSpaceActivateOnlyWithoutModifiers)
     for (const KeyCase& c : cases) {
         Host host;
         int taps = 0;
-        auto* button = host.add(new AppButton("Save", AppButtonVariant::primary, AppButtonSize::md));
+        auto* button = host.add(new AppButton(u"Save", AppButtonVariant::primary, AppButtonSize::md));
         button->setOnPressed([&] { ++taps; });
         host.show();
         button->setFocus(Qt::TabFocusReason);
@@ -67,8 +67,8 @@ TEST(Interactive, WithoutAnActionHandsNoStateAndTakesNoFocus)
 TEST(Interactive, AClickDoesNotFocusButTabDoes)
 {
     Host host;
-    auto* first = host.add(new AppButton("First", AppButtonVariant::secondary, AppButtonSize::md));
-    auto* second = host.add(new AppButton("Second", AppButtonVariant::secondary, AppButtonSize::md));
+    auto* first = host.add(new AppButton(u"First", AppButtonVariant::secondary, AppButtonSize::md));
+    auto* second = host.add(new AppButton(u"Second", AppButtonVariant::secondary, AppButtonSize::md));
     int taps = 0;
     first->setOnPressed([&] { ++taps; });
     second->setOnPressed([&] { ++taps; });
@@ -97,8 +97,8 @@ TEST(AppButton, DisabledAndLoadingButtonsIgnoreActivation)
 {
     Host host;
     int taps = 0;
-    auto* disabled = host.add(new AppButton("Delete", AppButtonVariant::danger, AppButtonSize::md));
-    auto* loading = host.add(new AppButton("Save", AppButtonVariant::primary, AppButtonSize::md));
+    auto* disabled = host.add(new AppButton(u"Delete", AppButtonVariant::danger, AppButtonSize::md));
+    auto* loading = host.add(new AppButton(u"Save", AppButtonVariant::primary, AppButtonSize::md));
     loading->setOnPressed([&] { ++taps; });
     loading->setLoading(true);
     host.show();
@@ -166,7 +166,7 @@ TEST(AppButton, ColoursFollowHoverAndPress)
 TEST(AppButton, LoadingPrimaryIsPaintedBrandGreen)
 {
     Host host;
-    auto* button = host.add(new AppButton("Save", AppButtonVariant::primary, AppButtonSize::md));
+    auto* button = host.add(new AppButton(u"Save", AppButtonVariant::primary, AppButtonSize::md));
     button->setOnPressed([] {});
     button->setLoading(true);
     host.show();
@@ -175,9 +175,9 @@ TEST(AppButton, LoadingPrimaryIsPaintedBrandGreen)
 
 TEST(AppButton, SizesSetTheHeight)
 {
-    EXPECT_EQ(AppButton("A", AppButtonVariant::primary, AppButtonSize::sm).sizeHint().height(), 28);
-    EXPECT_EQ(AppButton("A", AppButtonVariant::primary, AppButtonSize::md).sizeHint().height(), 34);
-    EXPECT_EQ(AppButton("A", AppButtonVariant::primary, AppButtonSize::lg).sizeHint().height(), 42);
+    EXPECT_EQ(AppButton(u"A", AppButtonVariant::primary, AppButtonSize::sm).sizeHint().height(), 28);
+    EXPECT_EQ(AppButton(u"A", AppButtonVariant::primary, AppButtonSize::md).sizeHint().height(), 34);
+    EXPECT_EQ(AppButton(u"A", AppButtonVariant::primary, AppButtonSize::lg).sizeHint().height(), 42);
 }
 
 TEST(AppIconButton, BadgeShowsTheCountUpToNine)

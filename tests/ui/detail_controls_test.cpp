@@ -3,6 +3,7 @@
 #include "support/shown_window.h"
 
 #include "i18n/i18n.h"
+#include "ui/app_button.h"
 #include "ui/app_chip.h"
 #include "ui/app_switch.h"
 #include "ui/choice_chips.h"
@@ -85,6 +86,13 @@ TEST_F(DetailControls, ShopDataThatEqualsATextIsShownAsTyped)
              StatTile tile(u"Language", UiText());
              tile.setValue(t);
              return tile.valueLabel()->text();
+         }},
+        {"button label", [](const UiText& t) { return AppButton(t, AppButtonVariant::primary, AppButtonSize::md).label(); }},
+        {"button later label",
+         [](const UiText& t) {
+             AppButton button(UiText(), AppButtonVariant::primary, AppButtonSize::md);
+             button.setLabel(t);
+             return button.accessibleName();
          }},
     };
     for (const Case& c : cases) {

@@ -26,7 +26,7 @@ namespace {
 
 AppButton* button(const QString& name, AppButtonVariant variant, std::function<void()> action = [] {})
 {
-    auto* b = new AppButton(name, variant, AppButtonSize::md);
+    auto* b = new AppButton(UiText::asIs(name), variant, AppButtonSize::md);
     b->setObjectName(name);
     b->setOnPressed(std::move(action));
     return b;

@@ -76,9 +76,9 @@ TEST(SideSheet, BodyAndFooterCloseWithTheirOwnValue)
     SideSheetOptions options;
     options.subtitle = UiText::asIs(QStringLiteral("Walk-in customer"));
     options.actionsBuilder = [](QWidget* sheet) {
-        auto* save = new AppButton(QStringLiteral("Save"), AppButtonVariant::primary, AppButtonSize::md);
+        auto* save = new AppButton(u"Save", AppButtonVariant::primary, AppButtonSize::md);
         save->setOnPressed([sheet] { closeOverlay(sheet, QStringLiteral("saved")); });
-        return QList<QWidget*>{new AppButton(QStringLiteral("Cancel"), AppButtonVariant::secondary, AppButtonSize::md),
+        return QList<QWidget*>{new AppButton(u"Cancel", AppButtonVariant::secondary, AppButtonSize::md),
                                save};
     };
     auto task = showSideSheet<QString>(&w.widget, [](QWidget*) { return new QLabel(QStringLiteral("Body")); },
@@ -161,7 +161,7 @@ TEST(SideSheet, TheFirstFrameHasTheFinalLayout)
         }
         auto* row = new QHBoxLayout;
         for (const char* label : {"WhatsApp reminder", "Call", "Ledger", "Copy report"})
-            row->addWidget(new AppButton(QString::fromLatin1(label), AppButtonVariant::secondary, AppButtonSize::md));
+            row->addWidget(new AppButton(UiText(QString::fromLatin1(label)), AppButtonVariant::secondary, AppButtonSize::md));
         column->addLayout(row);
         return box;
     };
@@ -265,7 +265,7 @@ TEST(AppDialog, ActionsMakeAFooterAndTheBodyClosesWithAValue)
 {
     MainWindow w;
     auto* body = new QLabel(QStringLiteral("Pick a unit"));
-    auto* choose = new AppButton(QStringLiteral("Use kg"), AppButtonVariant::primary, AppButtonSize::md);
+    auto* choose = new AppButton(u"Use kg", AppButtonVariant::primary, AppButtonSize::md);
     choose->setOnPressed([choose] { closeOverlay(choose, QStringLiteral("kg")); });
     AppDialogOptions options;
     options.subtitle = u"Units";
@@ -313,7 +313,7 @@ TEST(AppDialog, AllFourCornersAreRoundWithTheBorderRunningAroundThem)
         MainWindow w;
         AppDialogOptions options;
         if (withActions)
-            options.actions = {new AppButton(QStringLiteral("Done"), AppButtonVariant::primary, AppButtonSize::md)};
+            options.actions = {new AppButton(u"Done", AppButtonVariant::primary, AppButtonSize::md)};
         // The default: the body in a scroll area, which reaches down to the bottom corners.
         auto task = showAppDialog<int>(&w.widget, new QLabel(QStringLiteral("English")), u"Language",
                                        440, std::move(options));

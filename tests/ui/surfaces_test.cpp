@@ -65,7 +65,7 @@ TEST(PageHeader, WithoutActionsKeepsNoGapAndCutsTheTitle)
     // The title takes the whole width: no space is held for actions.
     EXPECT_EQ(header->titleLabel()->geometry().right(), header->contentsRect().right());
 
-    header->setActions({new AppButton("Export", AppButtonVariant::secondary, AppButtonSize::md)});
+    header->setActions({new AppButton(u"Export", AppButtonVariant::secondary, AppButtonSize::md)});
     ASSERT_NE(header->actionsArea(), nullptr);
     header->setBreadcrumbs({"Parties", "<Ravi>"});
     ASSERT_NE(header->breadcrumbs(), nullptr);
@@ -81,7 +81,7 @@ TEST(PageHeader, ActionsStayWithinSixtyPercentOfTheWindow)
     auto* header = host.add(new PageHeader("Bills"));
     QList<QWidget*> actions;
     for (int i = 0; i < 5; ++i)
-        actions << new AppButton(QString("Action number %1").arg(i), AppButtonVariant::secondary, AppButtonSize::md);
+        actions << new AppButton(UiText::asIs(QString("Action number %1").arg(i)), AppButtonVariant::secondary, AppButtonSize::md);
     header->setActions(actions);
     host.show();
     EXPECT_LE(header->actionsArea()->width(), 300);
@@ -169,8 +169,8 @@ TEST(EmptyState, WrappedLinesInANarrowColumnAreNotCut)
 TEST(FilterBar, APlainBarLinesItsChildrenUpWithItsEdge)
 {
     Host host(QSize(600, 200));
-    auto* first = new AppButton("Preview list", AppButtonVariant::primary, AppButtonSize::md);
-    auto* bar = host.add(new FilterBar({first, new AppButton("Clear", AppButtonVariant::ghost, AppButtonSize::md)}));
+    auto* first = new AppButton(u"Preview list", AppButtonVariant::primary, AppButtonSize::md);
+    auto* bar = host.add(new FilterBar({first, new AppButton(u"Clear", AppButtonVariant::ghost, AppButtonSize::md)}));
     host.layout->addStretch(1);
     host.show();
     EXPECT_EQ(first->mapTo(bar, QPoint(0, 0)).x(), 12);

@@ -115,7 +115,7 @@ TEST(AppTable, EmptyRowsShowTheHeaderAndTheCompactEmptyState)
     auto* table = host.add(new AppTable<Row>(columns(), {}));
     table->setEmptyTitle("No parties yet");
     int added = 0;
-    auto* add = new AppButton("Add customer", AppButtonVariant::primary, AppButtonSize::md);
+    auto* add = new AppButton(u"Add customer", AppButtonVariant::primary, AppButtonSize::md);
     add->setOnPressed([&] { ++added; });
     table->setEmptyAction(add);
     host.show();

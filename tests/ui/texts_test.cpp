@@ -14,7 +14,7 @@ TEST(KitTexts, FollowTheLanguage)
     I18n i18n;
     I18n::setInstance(&i18n);
     {
-        AppButton save("Save", AppButtonVariant::primary, AppButtonSize::md);
+        AppButton save(u"Save", AppButtonVariant::primary, AppButtonSize::md);
         StatusBadge badge(u"Cancel", BadgeTone::neutral);
         FilterBar bar({new QLineEdit});
         bar.setOnClear([] {});

@@ -99,7 +99,7 @@ TEST_F(UiAction, AFailureGoesToTheToastTheNoticeOrTheHandlerAsTheScreenChooses)
 TEST_F(UiAction, SuccessRunsTheContinuationAndEmptiesTheNoticeAtTheNextStart)
 {
     auto* notice = new InlineNotice(QString(), BadgeTone::danger, screen);
-    auto* button = new AppButton(QStringLiteral("Save"), AppButtonVariant::primary, AppButtonSize::md, screen);
+    auto* button = new AppButton(u"Save", AppButtonVariant::primary, AppButtonSize::md, screen);
     Gate failing{.released = true, .failure = failWithStateError};
     runSync(runUiAction(screen, failing.work(), {.notice = notice}));
     ASSERT_FALSE(notice->isHidden());

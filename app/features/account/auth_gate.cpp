@@ -104,13 +104,13 @@ QWidget* AuthGate::buildRestoreFailure()
     auto* notice = new InlineNotice(AccountStore::instance().error().value_or(QString()), BadgeTone::danger, column);
     notice->setObjectName(QStringLiteral("restoreError"));
     layout->addWidget(notice);
-    auto* retry = new AppButton(QStringLiteral("Retry connection"), AppButtonVariant::primary, AppButtonSize::md, column);
+    auto* retry = new AppButton(u"Retry connection", AppButtonVariant::primary, AppButtonSize::md, column);
     retry->setObjectName(QStringLiteral("retryConnection"));
     retry->setOnPressed([] {
         runDetached(AccountStore::instanceHandle()->restoreSession(), QStringLiteral("Restoring the session"));
     });
     layout->addWidget(retry);
-    auto* other = new AppButton(QStringLiteral("Use another account"), AppButtonVariant::ghost, AppButtonSize::md, column);
+    auto* other = new AppButton(u"Use another account", AppButtonVariant::ghost, AppButtonSize::md, column);
     other->setObjectName(QStringLiteral("useAnotherAccount"));
     other->setOnPressed([] {
         runDetached(AccountStore::instanceHandle()->signOutCleanup(), QStringLiteral("Forgetting the session"));

@@ -171,13 +171,13 @@ QWidget* makeLegalFooter(const QString& words, QWidget* parent)
 
 AppButton* makeLanguageButton(QWidget* parent)
 {
-    auto* button = new AppButton(QString(), AppButtonVariant::ghost, AppButtonSize::sm, parent);
+    auto* button = new AppButton(UiText(), AppButtonVariant::ghost, AppButtonSize::sm, parent);
     button->setObjectName(QStringLiteral("languageButton"));
     button->setIcon(AppIcon("language"));
     auto refresh = [button] {
         // The colon stays outside the translated word: a table row matches the word without it.
-        button->setLabel(trText(QStringLiteral("Language")) + QStringLiteral(": ")
-                         + AccountStore::instance().language().englishName);
+        button->setLabel(UiText::asIs(trText(QStringLiteral("Language")) + QStringLiteral(": ")
+                                      + AccountStore::instance().language().englishName));
     };
     refresh();
     QObject::connect(&AccountStore::instance(), &AccountStore::changed, button, refresh);
@@ -212,7 +212,7 @@ QVBoxLayout* RequestStep::beginForm(QWidget* body)
     return column;
 }
 
-void RequestStep::addAction(QVBoxLayout* column, const QString& label, std::function<void()> onPressed)
+void RequestStep::addAction(QVBoxLayout* column, const UiText& label, std::function<void()> onPressed)
 {
     action_ = new AppButton(label, AppButtonVariant::primary, AppButtonSize::lg);
     action_->setFullWidth(true);
@@ -242,7 +242,7 @@ LoginStep::LoginStep(const QString& phone, std::function<void(QString)> onCodeSe
     mobile_->setAutofocus(true);
     connect(mobile_, &AppTextField::submitted, this, [this] { submit(); });
     column->addWidget(mobile_);
-    addAction(column, QStringLiteral("Continue"), [this] { submit(); });
+    addAction(column, u"Continue", [this] { submit(); });
 
     QWidget* footer = stepFooter(QStringLiteral("New to Mintora?"), QStringLiteral("Register here"),
                                  std::move(onRegister), QStringLiteral("By continuing you agree to our"), true);
@@ -293,7 +293,7 @@ RegisterStep::RegisterStep(std::function<void(QString)> onRegistered, std::funct
     mobile_ = makePhoneField(body, QStringLiteral("Please enter mobile number"));
     connect(mobile_, &AppTextField::submitted, this, [this] { submit(); });
     column->addWidget(mobile_);
-    addAction(column, QStringLiteral("Send OTP"), [this] { submit(); });
+    addAction(column, u"Send OTP", [this] { submit(); });
 
     QWidget* footer = stepFooter(QStringLiteral("Already have an account?"), QStringLiteral("Log in"),
                                  std::move(onLogin), QStringLiteral("By registering you agree to our"), false);
@@ -335,7 +335,7 @@ BlockedStep::BlockedStep(std::function<void()> onBack, QWidget* parent) : QWidge
     applyTextStyle(support, AppText::caption().withColor(AppColors::muted));
     retranslate(support, [support] { support->setText(supportLine()); });
     column->addWidget(support);
-    back_ = new AppButton(QStringLiteral("Back to Login"), AppButtonVariant::primary, AppButtonSize::lg, body);
+    back_ = new AppButton(u"Back to Login", AppButtonVariant::primary, AppButtonSize::lg, body);
     back_->setFullWidth(true);
     back_->setIcon(AppIcon("arrow_back"));
     back_->setOnPressed(std::move(onBack));

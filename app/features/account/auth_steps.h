@@ -11,6 +11,7 @@ class AppButton;
 class AppTextField;
 class InlineNotice;
 class QVBoxLayout;
+class UiText;
 
 namespace account {
 
@@ -39,7 +40,7 @@ protected:
     // The form's column inside `body`, with the error notice at its top.
     QVBoxLayout* beginForm(QWidget* body);
     // The step's one button, full width, at the end of `column`.
-    void addAction(QVBoxLayout* column, const QString& label, std::function<void()> onPressed);
+    void addAction(QVBoxLayout* column, const UiText& label, std::function<void()> onPressed);
     // Whether a request may start now: none running and the form valid.
     bool mayStart(AppTextField* anyField) const;
     // Runs `request` as the step's action; success runs `onDone` while the step exists.

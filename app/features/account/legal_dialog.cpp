@@ -9,7 +9,7 @@
 QCoro::Task<> showLegalDialog(QWidget* context, bool privacyPolicy)
 {
     auto* body = new PublishedLegalContent(privacyPolicy);
-    auto* close = new AppButton(QStringLiteral("Close"), AppButtonVariant::secondary, AppButtonSize::md);
+    auto* close = new AppButton(u"Close", AppButtonVariant::secondary, AppButtonSize::md);
     close->setObjectName(QStringLiteral("legalClose"));
     close->setOnPressed(UiGuard<AppButton>(close).bind([](AppButton& closer) { closeOverlay(&closer); }));
     AppDialogOptions options;

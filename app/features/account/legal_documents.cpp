@@ -178,7 +178,7 @@ void PublishedLegalContent::showFailure(const QString& error)
     });
     layout_->addWidget(line);
     layout_->addSpacing(AppSpacing::s12);
-    auto* retry = new AppButton(QStringLiteral("Retry"), AppButtonVariant::secondary, AppButtonSize::md, this);
+    auto* retry = new AppButton(u"Retry", AppButtonVariant::secondary, AppButtonSize::md, this);
     retry->setObjectName(QStringLiteral("legalRetry"));
     retry->setOnPressed([this] { reload(); });
     layout_->addWidget(retry, 0, Qt::AlignLeft);

@@ -118,7 +118,7 @@ OtpStep::OtpStep(QString phone, bool registration, Events events, QWidget* paren
     auto* footer = new QWidget;
     auto* footerRow = new QHBoxLayout(footer);
     footerRow->setContentsMargins(0, 0, 0, 0);
-    back_ = new AppButton(QStringLiteral("Back"), AppButtonVariant::ghost, AppButtonSize::sm, footer);
+    back_ = new AppButton(u"Back", AppButtonVariant::ghost, AppButtonSize::sm, footer);
     back_->setIcon(AppIcon("arrow_back"));
     back_->setOnPressed([this] { if (events_.back) events_.back(); });
     footerRow->addWidget(back_);
@@ -191,7 +191,7 @@ QWidget* OtpStep::buildBody()
     }
     column->addLayout(boxRow);
 
-    verify_ = new AppButton(QStringLiteral("Verify and Continue"), AppButtonVariant::primary, AppButtonSize::lg, body);
+    verify_ = new AppButton(u"Verify and Continue", AppButtonVariant::primary, AppButtonSize::lg, body);
     verify_->setObjectName(QStringLiteral("otpVerify"));
     verify_->setFullWidth(true);
     verify_->setOnPressed([this] { verify(); });
@@ -202,7 +202,7 @@ QWidget* OtpStep::buildBody()
     countdownLabel_->setFont(AppText::caption().font());
     countdownLabel_->setAlignment(Qt::AlignCenter);
     column->addWidget(countdownLabel_);
-    resend_ = new AppButton(QStringLiteral("Resend OTP"), AppButtonVariant::ghost, AppButtonSize::sm, body);
+    resend_ = new AppButton(u"Resend OTP", AppButtonVariant::ghost, AppButtonSize::sm, body);
     resend_->setOnPressed([this] { resend(); });
     column->addWidget(resend_, 0, Qt::AlignHCenter);
 

@@ -116,7 +116,7 @@ private:
         flow->setContentsMargins(0, 0, 0, 0);
         for (DetailAction action : detailActions(*document)) {
             const ActionLook look = lookOf(action);
-            auto* button = new AppButton(trKey(QString::fromUtf8(look.label)),
+            auto* button = new AppButton(UiText(QString::fromUtf8(look.label)),
                                          action == DetailAction::delete_ ? AppButtonVariant::danger
                                                                          : AppButtonVariant::secondary,
                                          AppButtonSize::sm);
@@ -315,7 +315,7 @@ QCoro::Task<> showBillDetail(QWidget* context, std::shared_ptr<DemoStore> store,
                                                      : UiText::asIs(BillingStore::billPartyName(*store, shown));
     options.actionsBuilder = [store, id, opener, footer](QWidget* sheet) {
         QList<QWidget*> actions;
-        auto* close = new AppButton(trKey(QStringLiteral("Close")), AppButtonVariant::secondary, AppButtonSize::md);
+        auto* close = new AppButton(u"Close", AppButtonVariant::secondary, AppButtonSize::md);
         close->setObjectName(QStringLiteral("detailClose"));
         close->setOnPressed([sheet = QPointer<QWidget>(sheet)] {
             if (sheet)
@@ -323,7 +323,7 @@ QCoro::Task<> showBillDetail(QWidget* context, std::shared_ptr<DemoStore> store,
         });
         actions.append(close);
         if (footer.convert) {
-            auto* convert = new AppButton(trKey(QStringLiteral("Convert to bill")), AppButtonVariant::primary,
+            auto* convert = new AppButton(u"Convert to bill", AppButtonVariant::primary,
                                           AppButtonSize::md);
             convert->setObjectName(QStringLiteral("detailConvert"));
             convert->setIcon(AppIcon("published_with_changes"));
@@ -333,7 +333,7 @@ QCoro::Task<> showBillDetail(QWidget* context, std::shared_ptr<DemoStore> store,
             actions.append(convert);
         }
         if (footer.recordPayment) {
-            auto* record = new AppButton(trKey(QStringLiteral("Record payment")), AppButtonVariant::primary,
+            auto* record = new AppButton(u"Record payment", AppButtonVariant::primary,
                                          AppButtonSize::md);
             record->setObjectName(QStringLiteral("detailRecordPayment"));
             record->setIcon(AppIcon("payments"));

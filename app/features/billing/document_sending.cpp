@@ -223,17 +223,17 @@ QCoro::Task<> showPrintPreview(QWidget* context, std::shared_ptr<DemoStore> stor
     column->addWidget(note);
 
     // Each action answers on its own button.
-    auto* view = new AppButton(trKey(QStringLiteral("View PDF")), AppButtonVariant::secondary, AppButtonSize::md);
+    auto* view = new AppButton(u"View PDF", AppButtonVariant::secondary, AppButtonSize::md);
     view->setObjectName(QStringLiteral("previewViewPdf"));
     view->setIcon(AppIcon("visibility"));
     view->setOnPressed([view, document] { QCoro::connect(viewDocument(view, document), view, [] {}); });
-    auto* download = new AppButton(trKey(QStringLiteral("Download PDF")), AppButtonVariant::secondary, AppButtonSize::md);
+    auto* download = new AppButton(u"Download PDF", AppButtonVariant::secondary, AppButtonSize::md);
     download->setObjectName(QStringLiteral("previewDownloadPdf"));
     download->setIcon(AppIcon("download"));
     download->setOnPressed([download, store, document] {
         QCoro::connect(downloadAndShare(download, store, document), download, [] {});
     });
-    auto* print = new AppButton(trKey(QStringLiteral("Print")), AppButtonVariant::primary, AppButtonSize::md);
+    auto* print = new AppButton(u"Print", AppButtonVariant::primary, AppButtonSize::md);
     print->setObjectName(QStringLiteral("previewPrint"));
     print->setIcon(AppIcon("print"));
     print->setOnPressed([print, document] { QCoro::connect(downloadDocument(print, document), print, [] {}); });

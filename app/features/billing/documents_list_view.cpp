@@ -100,7 +100,7 @@ DocumentsListView::DocumentsListView(std::shared_ptr<DemoStore> store, bool esti
                              estimates ? trKey(QStringLiteral("Estimates")) : trKey(QStringLiteral("Bills & invoices"))});
     header_->setSubtitle(estimates ? trKey(QStringLiteral("Quote customers, then convert accepted estimates into bills."))
                                    : trKey(QStringLiteral("Create, send and collect payment on invoices.")));
-    auto* other = new AppButton(estimates ? trKey(QStringLiteral("View bills")) : trKey(QStringLiteral("View estimates")),
+    auto* other = new AppButton(estimates ? UiText(u"View bills") : UiText(u"View estimates"),
                                 AppButtonVariant::secondary, AppButtonSize::md);
     other->setObjectName(QStringLiteral("documentsSwitch"));
     other->setIcon(estimates ? AppIcon("receipt_long") : AppIcon("request_quote"));
@@ -108,7 +108,7 @@ DocumentsListView::DocumentsListView(std::shared_ptr<DemoStore> store, bool esti
         if (view.onSwitch_)
             view.onSwitch_();
     }));
-    create_ = new AppButton(estimates ? trKey(QStringLiteral("Create estimate")) : trKey(QStringLiteral("Create bill")),
+    create_ = new AppButton(estimates ? UiText(u"Create estimate") : UiText(u"Create bill"),
                             AppButtonVariant::primary, AppButtonSize::md);
     create_->setObjectName(QStringLiteral("documentsCreate"));
     create_->setIcon(AppIcon("add"));
@@ -264,7 +264,7 @@ void DocumentsListView::refreshRows()
     if (hadDocuments_ != model_->hasDocuments()) {
         hadDocuments_ = model_->hasDocuments();
         if (empty.offersCreate) {
-            auto* action = new AppButton(estimates_ ? trKey(QStringLiteral("Create estimate")) : trKey(QStringLiteral("Create bill")),
+            auto* action = new AppButton(estimates_ ? UiText(u"Create estimate") : UiText(u"Create bill"),
                                          AppButtonVariant::primary, AppButtonSize::md);
             action->setObjectName(QStringLiteral("documentsEmptyCreate"));
             action->setIcon(AppIcon("add"));

@@ -175,7 +175,7 @@ QWidget* InvoiceEditorPage::buildItems()
 
     itemsPanel_ = new AppPanel(state_.isEstimate() ? trKey(QStringLiteral("Items / services")) : trKey(QStringLiteral("Items")), body);
     itemsPanel_->setObjectName(QStringLiteral("itemsPanel"));
-    auto* add = new AppButton(QStringLiteral("Add item"), AppButtonVariant::secondary, AppButtonSize::sm);
+    auto* add = new AppButton(u"Add item", AppButtonVariant::secondary, AppButtonSize::sm);
     add->setObjectName(QStringLiteral("addItem"));
     add->setIcon(AppIcon("add"));
     add->setOnPressed([this] {

@@ -180,35 +180,33 @@ QWidget* InvoiceEditorPage::buildTopBar()
     titles->addWidget(subtitle_);
     titles->addStretch(1);
 
-    auto* preview = new AppButton(trKey(QStringLiteral("Preview")), AppButtonVariant::ghost, AppButtonSize::sm);
+    auto* preview = new AppButton(u"Preview", AppButtonVariant::ghost, AppButtonSize::sm);
     preview->setObjectName(QStringLiteral("editorPreview"));
     preview->setIcon(AppIcon("preview"));
     preview->setOnPressed([this] {
         runDetached(showPrintPreview(this, store_, state_.snapshot()), QStringLiteral("print preview"));
     });
-    auto* share = new AppButton(trKey(QStringLiteral("Share")), AppButtonVariant::ghost, AppButtonSize::sm);
+    auto* share = new AppButton(u"Share", AppButtonVariant::ghost, AppButtonSize::sm);
     share->setObjectName(QStringLiteral("editorShare"));
     share->setIcon(AppIcon("share"));
     share->setOnPressed([this] { needSaveFirst(false); });
-    auto* download = new AppButton(trKey(QStringLiteral("Download")), AppButtonVariant::ghost, AppButtonSize::sm);
+    auto* download = new AppButton(u"Download", AppButtonVariant::ghost, AppButtonSize::sm);
     download->setObjectName(QStringLiteral("editorDownload"));
     download->setIcon(AppIcon("download"));
     download->setOnPressed([this] { needSaveFirst(true); });
 
     if (state_.isEdit()) {
-        duplicate_ = new AppButton(QStringLiteral("Duplicate"), AppButtonVariant::ghost, AppButtonSize::sm);
+        duplicate_ = new AppButton(u"Duplicate", AppButtonVariant::ghost, AppButtonSize::sm);
         duplicate_->setObjectName(QStringLiteral("editorDuplicate"));
         duplicate_->setIcon(AppIcon("content_copy"));
         duplicate_->setOnPressed([this] { duplicate(); });
     }
-    draft_ = new AppButton(QStringLiteral("Save as draft"), AppButtonVariant::secondary, AppButtonSize::md);
+    draft_ = new AppButton(u"Save as draft", AppButtonVariant::secondary, AppButtonSize::md);
     draft_->setObjectName(QStringLiteral("editorSaveDraft"));
     draft_->setIcon(AppIcon("save"));
     draft_->setOnPressed([this] { save(true); });
-    const QString primary = state_.isEdit() ? (state_.isEstimate() ? trKey(QStringLiteral("Update estimate"))
-                                                                   : trKey(QStringLiteral("Update bill")))
-                                            : (state_.isEstimate() ? trKey(QStringLiteral("Save estimate"))
-                                                                   : trKey(QStringLiteral("Save & preview")));
+    const UiText primary = state_.isEdit() ? (state_.isEstimate() ? UiText(u"Update estimate") : UiText(u"Update bill"))
+                                           : (state_.isEstimate() ? UiText(u"Save estimate") : UiText(u"Save & preview"));
     primary_ = new AppButton(primary, AppButtonVariant::primary, AppButtonSize::md);
     primary_->setObjectName(QStringLiteral("editorSave"));
     primary_->setIcon(AppIcon("check"));

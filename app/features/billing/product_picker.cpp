@@ -37,7 +37,7 @@ ProductPicker::ProductPicker(std::shared_ptr<DemoStore> store, QWidget* parent)
     : QWidget(parent), store_(std::move(store))
 {
     setObjectName(QStringLiteral("productPicker"));
-    scan_ = new AppButton(QStringLiteral("Scan product QR / barcode"), AppButtonVariant::secondary, AppButtonSize::md,
+    scan_ = new AppButton(u"Scan product QR / barcode", AppButtonVariant::secondary, AppButtonSize::md,
                           this);
     scan_->setObjectName(QStringLiteral("pickerScan"));
     scan_->setIcon(AppIcon("qr_code_scanner"));
@@ -87,7 +87,7 @@ ProductPicker::ProductPicker(std::shared_ptr<DemoStore> store, QWidget* parent)
     empty_->setMessage(QStringLiteral("Use a custom item or add it to your catalog."));
     empty_->setCompact(true);
 
-    add_ = new AppButton(QStringLiteral("Add new product to catalog"), AppButtonVariant::secondary, AppButtonSize::sm,
+    add_ = new AppButton(u"Add new product to catalog", AppButtonVariant::secondary, AppButtonSize::sm,
                          this);
     add_->setObjectName(QStringLiteral("pickerQuickAdd"));
     add_->setIcon(AppIcon("add"));
@@ -133,10 +133,10 @@ QCoro::Task<> ProductPicker::quickAdd()
 {
     const UiGuard<ProductPicker> self(this);
     auto* form = new QuickAddForm(search_->text().trimmed());
-    auto* cancel = new AppButton(QStringLiteral("Cancel"), AppButtonVariant::secondary, AppButtonSize::md);
+    auto* cancel = new AppButton(u"Cancel", AppButtonVariant::secondary, AppButtonSize::md);
     cancel->setObjectName(QStringLiteral("quickAddCancel"));
     cancel->setOnPressed([cancel] { closeOverlay(cancel); });
-    auto* add = new AppButton(QStringLiteral("Add product"), AppButtonVariant::primary, AppButtonSize::md);
+    auto* add = new AppButton(u"Add product", AppButtonVariant::primary, AppButtonSize::md);
     add->setObjectName(QStringLiteral("quickAddSubmit"));
     add->setIcon(AppIcon("check"));
     std::shared_ptr<DemoStore> store = store_;

@@ -81,7 +81,7 @@ RecordPaymentForm::RecordPaymentForm(std::shared_ptr<DemoStore> store, QString b
             return paymentAmountError(text, Money::parse(text).value_or(Money()));
         return paymentAmountError(text, now ? BillingBill(*now).balanceDue() : Money());
     });
-    full_ = new AppButton(trKey(QStringLiteral("Full amount")), AppButtonVariant::ghost, AppButtonSize::sm);
+    full_ = new AppButton(u"Full amount", AppButtonVariant::ghost, AppButtonSize::sm);
     full_->setObjectName(QStringLiteral("paymentFullAmount"));
     full_->setOnPressed(UiGuard<RecordPaymentForm>(this).bind([](RecordPaymentForm& form) {
         if (const BillPtr now = form.bill())
@@ -189,13 +189,13 @@ QCoro::Task<> showRecordPayment(QWidget* context, std::shared_ptr<DemoStore> sto
     if (!context || !store || !bill)
         co_return;
     auto* form = new RecordPaymentForm(store, bill->id);
-    auto* cancel = new AppButton(trKey(QStringLiteral("Cancel")), AppButtonVariant::secondary, AppButtonSize::md);
+    auto* cancel = new AppButton(u"Cancel", AppButtonVariant::secondary, AppButtonSize::md);
     cancel->setObjectName(QStringLiteral("paymentCancel"));
     cancel->setOnPressed([form = QPointer<RecordPaymentForm>(form)] {
         if (form)
             closeOverlay(form);
     });
-    auto* save = new AppButton(trKey(QStringLiteral("Save payment")), AppButtonVariant::primary, AppButtonSize::md);
+    auto* save = new AppButton(u"Save payment", AppButtonVariant::primary, AppButtonSize::md);
     save->setObjectName(QStringLiteral("paymentSave"));
     save->setIcon(AppIcon("check"));
     save->setOnPressed([form = QPointer<RecordPaymentForm>(form)] {

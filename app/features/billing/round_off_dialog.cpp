@@ -55,10 +55,10 @@ RoundOffDialog::RoundOffDialog(Money automatic, bool enabled, std::optional<doub
     error_->setObjectName(QStringLiteral("roundOffError"));
     error_->hide();
 
-    cancel_ = new AppButton(QStringLiteral("Cancel"), AppButtonVariant::secondary, AppButtonSize::md);
+    cancel_ = new AppButton(u"Cancel", AppButtonVariant::secondary, AppButtonSize::md);
     cancel_->setObjectName(QStringLiteral("roundOffCancel"));
     cancel_->setOnPressed([this] { closeOverlay(cancel_); });
-    apply_ = new AppButton(QStringLiteral("Apply"), AppButtonVariant::primary, AppButtonSize::md);
+    apply_ = new AppButton(u"Apply", AppButtonVariant::primary, AppButtonSize::md);
     apply_->setObjectName(QStringLiteral("roundOffSubmit"));
     apply_->setOnPressed([this] { apply(); });
 

@@ -7,7 +7,7 @@
 
 namespace common {
 
-AppButton* closingButton(QWidget* overlay, const QString& label, const QString& objectName)
+AppButton* closingButton(QWidget* overlay, const UiText& label, const QString& objectName)
 {
     auto* button = new AppButton(label, AppButtonVariant::secondary, AppButtonSize::md);
     button->setObjectName(objectName);

@@ -60,20 +60,20 @@ OpenedFormSheet openFormSheet(QWidget* context, FormSheetBuilder builder, FormSh
     sheet.owns = {handle};
     sheet.actionsBuilder = [handle, label = options.submitLabel, busyLabel = options.busyLabel,
                             icon = options.submitIcon](QWidget* sheet) {
-        auto* cancel = new AppButton(trKey(QStringLiteral("Cancel")), AppButtonVariant::secondary, AppButtonSize::md);
+        auto* cancel = new AppButton(u"Cancel", AppButtonVariant::secondary, AppButtonSize::md);
         cancel->setObjectName(QStringLiteral("formSheetCancel"));
         cancel->setOnPressed([sheet = QPointer(sheet)] {
             if (sheet)
                 closeOverlay(sheet);
         });
-        auto* submit = new AppButton(label, AppButtonVariant::primary, AppButtonSize::md);
+        auto* submit = new AppButton(UiText(label), AppButtonVariant::primary, AppButtonSize::md);
         submit->setObjectName(QStringLiteral("formSheetSubmit"));
         submit->setIcon(icon);
         auto sync = [submit, handle = QPointer(handle), label, busyLabel] {
             if (!handle)
                 return;
             submit->setLoading(handle->isBusy());
-            submit->setLabel(handle->isBusy() && busyLabel ? *busyLabel : label);
+            submit->setLabel(UiText(handle->isBusy() && busyLabel ? *busyLabel : label));
             if (!handle->hasOnSubmit()) {
                 submit->setOnPressed({});
                 return;

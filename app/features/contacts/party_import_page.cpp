@@ -114,13 +114,13 @@ QWidget* PartyImportPage::buildSourcePanel()
     message_->setWordWrap(true);
     lines->addWidget(message_);
 
-    preview_ = new AppButton(QStringLiteral("Preview list"), AppButtonVariant::primary, AppButtonSize::md);
+    preview_ = new AppButton(u"Preview list", AppButtonVariant::primary, AppButtonSize::md);
     preview_->setObjectName(QStringLiteral("importPreview"));
     preview_->setIcon(AppIcon("visibility", IconStyle::outlined));
-    sample_ = new AppButton(QStringLiteral("Use sample contacts"), AppButtonVariant::secondary, AppButtonSize::md);
+    sample_ = new AppButton(u"Use sample contacts", AppButtonVariant::secondary, AppButtonSize::md);
     sample_->setObjectName(QStringLiteral("importSample"));
     sample_->setIcon(AppIcon("contacts", IconStyle::outlined));
-    clear_ = new AppButton(QStringLiteral("Clear"), AppButtonVariant::ghost, AppButtonSize::md);
+    clear_ = new AppButton(u"Clear", AppButtonVariant::ghost, AppButtonSize::md);
     clear_->setObjectName(QStringLiteral("importClear"));
     auto* buttons = new FilterBar({preview_, sample_, clear_});
     buttons->setPlain(true);
@@ -148,7 +148,7 @@ QWidget* PartyImportPage::buildPreviewPanel()
     search_->setObjectName(QStringLiteral("importSearch"));
     search_->setWidth(kSearchWidth);
     connect(search_, &AppSearchField::changed, this, [this] { refresh(); });
-    selectAll_ = new AppButton(QStringLiteral("Select all"), AppButtonVariant::secondary, AppButtonSize::sm);
+    selectAll_ = new AppButton(u"Select all", AppButtonVariant::secondary, AppButtonSize::sm);
     selectAll_->setObjectName(QStringLiteral("importSelectAll"));
     readyBadge_ = new StatusBadge(UiText(), BadgeTone::success);
     readyBadge_->setObjectName(QStringLiteral("importReadyCount"));
@@ -156,7 +156,7 @@ QWidget* PartyImportPage::buildPreviewPanel()
     duplicateBadge_->setObjectName(QStringLiteral("importDuplicateCount"));
     fixBadge_ = new StatusBadge(UiText(), BadgeTone::danger);
     fixBadge_->setObjectName(QStringLiteral("importFixCount"));
-    import_ = new AppButton(QString(), AppButtonVariant::primary, AppButtonSize::md);
+    import_ = new AppButton(UiText(), AppButtonVariant::primary, AppButtonSize::md);
     import_->setObjectName(QStringLiteral("importRun"));
     import_->setIcon(AppIcon("download_done"));
     auto* bar = new FilterBar({search_, selectAll_, readyBadge_, duplicateBadge_, fixBadge_});
@@ -352,8 +352,8 @@ void PartyImportPage::refresh()
     setAction(clear_, !importing, [this] { clearAll(); });
 
     const QList<int> visible = model_.visible(search_->text());
-    selectAll_->setLabel(model_.allReadySelected(visible) ? trKey(QStringLiteral("Deselect all"))
-                                                           : trKey(QStringLiteral("Select all")));
+    selectAll_->setLabel(model_.allReadySelected(visible) ? UiText(u"Deselect all")
+                                                           : UiText(u"Select all"));
     setAction(selectAll_, model_.anyReady(visible) && !importing, [this] { toggleVisible(); });
 
     const ImportCounts counts = model_.counts();
@@ -364,8 +364,8 @@ void PartyImportPage::refresh()
     fixBadge_->setLabel(UiText(u"%1 need fixing").arg(qint64(counts.needFixing)));
     fixBadge_->setVisible(model_.previewed() && counts.needFixing > 0);
 
-    import_->setLabel(importing ? trText(QStringLiteral("Importing %1/%2...")).arg(model_.done()).arg(model_.total())
-                                : trText(QStringLiteral("Import (%1)")).arg(model_.selectedCount()));
+    import_->setLabel(importing ? UiText(u"Importing %1/%2...").arg(qint64(model_.done())).arg(qint64(model_.total()))
+                                : UiText(u"Import (%1)").arg(qint64(model_.selectedCount())));
     import_->setLoading(importing);
     setAction(import_, model_.selectedCount() > 0 && !importing, [this] { startImport(); });
 

@@ -161,7 +161,7 @@ QWidget* DashboardExtras::buildGrowth()
     body->layout()->addWidget(trend);
 
     growth_ = new AppPanel(QStringLiteral("Monthly growth"), body);
-    auto* reports = new AppButton(QStringLiteral("Reports"), AppButtonVariant::ghost, AppButtonSize::sm);
+    auto* reports = new AppButton(u"Reports", AppButtonVariant::ghost, AppButtonSize::sm);
     reports->setObjectName(QStringLiteral("dashboardExtraReports"));
     reports->setTrailingIcon(AppIcon("arrow_forward"));
     reports->setOnPressed([this] { open(QStringLiteral("reports")); });
@@ -182,7 +182,7 @@ QWidget* DashboardExtras::buildPending()
     noPayments_->setCompact(true);
     body->layout()->addWidget(noPayments_);
     pending_ = new AppPanel(QStringLiteral("Pending payments"), body);
-    auto* view = new AppButton(QStringLiteral("View"), AppButtonVariant::ghost, AppButtonSize::sm);
+    auto* view = new AppButton(u"View", AppButtonVariant::ghost, AppButtonSize::sm);
     view->setObjectName(QStringLiteral("dashboardExtraPayments"));
     view->setTrailingIcon(AppIcon("arrow_forward"));
     view->setOnPressed([this] { open(QStringLiteral("payments")); });

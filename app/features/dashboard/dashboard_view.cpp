@@ -72,7 +72,7 @@ QWidget* panelRow(QWidget* left, int leftShare, QWidget* right, int rightShare)
     return row;
 }
 
-AppButton* forwardButton(const QString& label, const QString& objectName, std::function<void()> onPressed)
+AppButton* forwardButton(const UiText& label, const QString& objectName, std::function<void()> onPressed)
 {
     auto* button = new AppButton(label, AppButtonVariant::ghost, AppButtonSize::sm);
     button->setObjectName(objectName);
@@ -181,7 +181,7 @@ QWidget* DashboardWorkspaceView::buildErrorRow()
     errorNotice_ = new InlineNotice(QString(), BadgeTone::danger);
     errorNotice_->setObjectName(QStringLiteral("dashboardError"));
     row->addWidget(errorNotice_, 1);
-    retry_ = new AppButton(QStringLiteral("Retry"), AppButtonVariant::secondary, AppButtonSize::md);
+    retry_ = new AppButton(u"Retry", AppButtonVariant::secondary, AppButtonSize::md);
     retry_->setObjectName(QStringLiteral("dashboardRetry"));
     retry_->setOnPressed([this] { loader_->load(); });
     row->addWidget(retry_, 0, Qt::AlignVCenter);
@@ -193,7 +193,7 @@ QWidget* DashboardWorkspaceView::buildHeader()
 {
     header_ = new PageHeader(QString());
     header_->setSubtitle(QStringLiteral("Your business snapshot"));
-    auto* reports = new AppButton(QStringLiteral("View reports"), AppButtonVariant::secondary, AppButtonSize::md);
+    auto* reports = new AppButton(u"View reports", AppButtonVariant::secondary, AppButtonSize::md);
     reports->setObjectName(QStringLiteral("dashboardViewReports"));
     reports->setIcon(AppIcon("assessment", IconStyle::outlined));
     reports->setOnPressed(opening(QStringLiteral("reports")));
@@ -232,7 +232,7 @@ QWidget* DashboardWorkspaceView::buildActivity(const DashboardOpeners& openers)
     recent_->setObjectName(QStringLiteral("dashboardRecent"));
     auto* recentPanel = new AppPanel(QStringLiteral("Recent activity"), recent_);
     recentPanel->setSubtitle(QStringLiteral("Latest synced ledger entries"));
-    recentPanel->setTrailing(forwardButton(QStringLiteral("View transactions"), QStringLiteral("dashboardViewTransactions"),
+    recentPanel->setTrailing(forwardButton(u"View transactions", QStringLiteral("dashboardViewTransactions"),
                                            opening(QStringLiteral("transactions"))));
 
     auto* actions = new QWidget;
@@ -279,7 +279,7 @@ QWidget* DashboardWorkspaceView::buildFollowUps()
     followUps_->setObjectName(QStringLiteral("dashboardFollowUps"));
     auto* followPanel = new AppPanel(QStringLiteral("Upcoming follow-ups"), followUps_);
     followPanel->setSubtitle(QStringLiteral("Open reminders, earliest first"));
-    followPanel->setTrailing(forwardButton(QStringLiteral("All reminders"), QStringLiteral("dashboardAllReminders"),
+    followPanel->setTrailing(forwardButton(u"All reminders", QStringLiteral("dashboardAllReminders"),
                                            opening(QStringLiteral("reminders"))));
 
     stock_ = new RowList(kStockRows, QStringLiteral("All products are above their alert level"),
@@ -287,7 +287,7 @@ QWidget* DashboardWorkspaceView::buildFollowUps()
     stock_->setObjectName(QStringLiteral("dashboardStockWatch"));
     auto* stockPanel = new AppPanel(QStringLiteral("Stock watch"), stock_);
     stockPanel->setSubtitle(QStringLiteral("Items at or below their low-stock level"));
-    stockPanel->setTrailing(forwardButton(QStringLiteral("Open inventory"), QStringLiteral("dashboardOpenInventory"),
+    stockPanel->setTrailing(forwardButton(u"Open inventory", QStringLiteral("dashboardOpenInventory"),
                                           opening(QStringLiteral("products"))));
     return panelRow(followPanel, 1, stockPanel, 1);
 }

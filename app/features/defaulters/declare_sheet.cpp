@@ -132,20 +132,20 @@ QCoro::Task<> showDeclareDefaulterSheet(QWidget* context, std::shared_ptr<DemoSt
             [draft, body](QWidget* sheet) {
                 // Made in the sheet, which is not shown yet: follow() below shows some of them, and
                 // a button shown without a parent would flash up as a window of its own.
-                AppButton* cancel = common::closingButton(sheet, trKey(QStringLiteral("Cancel")), QStringLiteral("declareCancel"));
+                AppButton* cancel = common::closingButton(sheet, u"Cancel", QStringLiteral("declareCancel"));
                 cancel->setParent(sheet);
-                auto* back = new AppButton(trKey(QStringLiteral("Back")), AppButtonVariant::secondary, AppButtonSize::md, sheet);
+                auto* back = new AppButton(u"Back", AppButtonVariant::secondary, AppButtonSize::md, sheet);
                 back->setObjectName(QStringLiteral("declareBack"));
                 back->setIcon(AppIcon("arrow_back"));
                 back->setOnPressed([draft] { draft->back(); });
-                auto* next = new AppButton(trKey(QStringLiteral("Next")), AppButtonVariant::primary, AppButtonSize::md, sheet);
+                auto* next = new AppButton(u"Next", AppButtonVariant::primary, AppButtonSize::md, sheet);
                 next->setObjectName(QStringLiteral("declareNext"));
                 next->setTrailingIcon(AppIcon("arrow_forward"));
                 next->setOnPressed([body] {
                     if (*body)
                         (*body)->next();
                 });
-                auto* declare = new AppButton(trKey(QStringLiteral("Declare defaulter")), AppButtonVariant::danger,
+                auto* declare = new AppButton(u"Declare defaulter", AppButtonVariant::danger,
                                               AppButtonSize::md, sheet);
                 declare->setObjectName(QStringLiteral("declareSubmit"));
                 declare->setIcon(AppIcon("report", IconStyle::outlined));

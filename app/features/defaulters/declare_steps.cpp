@@ -221,7 +221,7 @@ QWidget* DeclareSheetBody::buildDetailsStep()
     cardRow->addLayout(names, 1);
     partyBalance_ = plainTextLabel({}, AppText::bodyStrong());
     cardRow->addWidget(partyBalance_, 0, Qt::AlignVCenter);
-    auto* change = new AppButton(trKey(QStringLiteral("Change")), AppButtonVariant::ghost, AppButtonSize::sm);
+    auto* change = new AppButton(u"Change", AppButtonVariant::ghost, AppButtonSize::sm);
     change->setObjectName(QStringLiteral("declareChange"));
     change->setOnPressed([draft = draft_] { draft->goTo(DeclareDraft::customerStep); });
     cardRow->addWidget(change, 0, Qt::AlignVCenter);
@@ -313,11 +313,11 @@ QWidget* DeclareSheetBody::buildConfirmStep()
     evidenceOuter->addLayout(evidenceColumn_);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(AppSpacing::s8);
-    auto* file = new AppButton(trKey(QStringLiteral("Choose evidence file")), AppButtonVariant::secondary, AppButtonSize::sm);
+    auto* file = new AppButton(u"Choose evidence file", AppButtonVariant::secondary, AppButtonSize::sm);
     file->setObjectName(QStringLiteral("declareChooseFile"));
     file->setIcon(AppIcon("photo_camera", IconStyle::outlined));
     file->setOnPressed([this] { attachEvidence(); });
-    auto* image = new AppButton(trKey(QStringLiteral("Choose image")), AppButtonVariant::secondary, AppButtonSize::sm);
+    auto* image = new AppButton(u"Choose image", AppButtonVariant::secondary, AppButtonSize::sm);
     image->setObjectName(QStringLiteral("declareChooseImage"));
     image->setIcon(AppIcon("photo_library", IconStyle::outlined));
     image->setOnPressed([this] { attachEvidence(); });

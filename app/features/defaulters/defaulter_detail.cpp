@@ -155,7 +155,7 @@ void DefaulterDetailBody::call()
 
     QList<QWidget*> actions;
     if (!phone.isEmpty()) {
-        auto* copy = new AppButton(trKey(QStringLiteral("Copy number")), AppButtonVariant::secondary, AppButtonSize::md);
+        auto* copy = new AppButton(u"Copy number", AppButtonVariant::secondary, AppButtonSize::md);
         copy->setIcon(AppIcon("content_copy"));
         copy->setOnPressed([copy, phone] {
             platform::clipboard().setText(phone);
@@ -163,7 +163,7 @@ void DefaulterDetailBody::call()
         });
         actions.append(copy);
     }
-    auto* close = new AppButton(trKey(QStringLiteral("Close")), AppButtonVariant::primary, AppButtonSize::md);
+    auto* close = new AppButton(u"Close", AppButtonVariant::primary, AppButtonSize::md);
     close->setOnPressed([close] { closeOverlay(close); });
     actions.append(close);
     runDetached(untilClosed(showAppDialog<bool>(this, body, UiText(u"Call %1").arg(customerName()), kCallWidth,

@@ -55,7 +55,7 @@ QWidget* factRow(const ReportFact& fact, bool last)
     return row;
 }
 
-AppButton* labelledButton(const QString& label, AppButtonVariant variant, AppIcon icon, AppButtonSize size = AppButtonSize::md)
+AppButton* labelledButton(const UiText& label, AppButtonVariant variant, AppIcon icon, AppButtonSize size = AppButtonSize::md)
 {
     auto* button = new AppButton(label, variant, size);
     button->setIcon(icon);
@@ -242,7 +242,7 @@ QWidget* DefaulterDetailBody::header(const DefaulterPtr& report)
     texts->addLayout(badgeRow);
     row->addLayout(texts, 1);
     if (openers_.edit) {
-        AppButton* edit = labelledButton(trKey(QStringLiteral("Edit")), AppButtonVariant::secondary, AppIcon("edit"));
+        AppButton* edit = labelledButton(u"Edit", AppButtonVariant::secondary, AppIcon("edit"));
         edit->setOnPressed([this, report] {
             runDetached(openers_.edit(this, store_, report), QStringLiteral("edit defaulter report"));
         });
@@ -335,7 +335,7 @@ QWidget* DefaulterDetailBody::evidence(const DefaulterPtr& report)
     auto* panel = new AppPanel(trKey(QStringLiteral("Supporting evidence")), body);
     panel->setObjectName(QStringLiteral("defaulterEvidence"));
     panel->setSubtitle(trText(QStringLiteral("%1 of %2 files")).arg(files.size()).arg(kEvidenceMaxFiles));
-    AppButton* attachButton = labelledButton(trKey(QStringLiteral("Attach file")), AppButtonVariant::secondary,
+    AppButton* attachButton = labelledButton(u"Attach file", AppButtonVariant::secondary,
                                              AppIcon("attach_file"), AppButtonSize::sm);
     attachButton->setOnPressed([this] { attach(); });
     panel->setTrailing(attachButton);
@@ -383,7 +383,7 @@ QWidget* DefaulterDetailBody::quickActions()
         {trKey(QStringLiteral("Copy report")), AppIcon("content_copy"), &DefaulterDetailBody::copyReport},
     };
     for (const auto& [label, icon, run] : actions) {
-        AppButton* button = labelledButton(label, AppButtonVariant::secondary, icon);
+        AppButton* button = labelledButton(UiText(label), AppButtonVariant::secondary, icon);
         button->setOnPressed([this, run = run] { (this->*run)(); });
         flow->addWidget(button);
     }
@@ -398,8 +398,8 @@ QWidget* DefaulterDetailBody::primaryActionsView(const DefaulterPtr& report)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppSpacing::s10);
     AppButton* first = set.reopen
-                           ? labelledButton(trKey(QStringLiteral("Reopen report")), AppButtonVariant::secondary, AppIcon("restart_alt"))
-                           : labelledButton(trKey(QStringLiteral("Mark as resolved")), AppButtonVariant::primary,
+                           ? labelledButton(u"Reopen report", AppButtonVariant::secondary, AppIcon("restart_alt"))
+                           : labelledButton(u"Mark as resolved", AppButtonVariant::primary,
                                             AppIcon("check_circle"));
     first->setFullWidth(true);
     first->setOnPressed(set.reopen ? std::function<void()>([this] { reopen(); }) : std::function<void()>([this] { resolve(); }));
@@ -407,13 +407,13 @@ QWidget* DefaulterDetailBody::primaryActionsView(const DefaulterPtr& report)
     auto* second = new QHBoxLayout;
     second->setSpacing(AppSpacing::s10);
     if (set.legal) {
-        AppButton* legal = labelledButton(trKey(QStringLiteral("Move to legal action")), AppButtonVariant::secondary,
+        AppButton* legal = labelledButton(u"Move to legal action", AppButtonVariant::secondary,
                                           AppIcon("gavel"));
         legal->setFullWidth(true);
         legal->setOnPressed([this] { moveToLegal(); });
         second->addWidget(legal, 1);
     }
-    AppButton* deleteButton = labelledButton(trKey(QStringLiteral("Delete report")), AppButtonVariant::danger,
+    AppButton* deleteButton = labelledButton(u"Delete report", AppButtonVariant::danger,
                                              AppIcon("delete_outline"));
     deleteButton->setFullWidth(true);
     deleteButton->setOnPressed([this] { remove(); });

@@ -93,7 +93,7 @@ DefaulterSearchPanel::DefaulterSearchPanel(std::shared_ptr<DemoStore> store, Ope
     formColumn->addLayout(modesRow);
     fieldRow_ = new QHBoxLayout;
     fieldRow_->setSpacing(AppSpacing::s10);
-    search_ = new AppButton(trKey(QStringLiteral("Search")), AppButtonVariant::primary, AppButtonSize::md);
+    search_ = new AppButton(u"Search", AppButtonVariant::primary, AppButtonSize::md);
     search_->setObjectName(QStringLiteral("defaulterSearchRun"));
     search_->setIcon(AppIcon("search"));
     fieldRow_->addWidget(search_, 0, Qt::AlignTop);
@@ -243,7 +243,7 @@ void DefaulterSearchPanel::refreshFigures()
 
 void DefaulterSearchPanel::refreshState()
 {
-    search_->setLabel(busy_ ? trKey(QStringLiteral("Searching…")) : trKey(QStringLiteral("Search")));
+    search_->setLabel(busy_ ? UiText(u"Searching…") : UiText(u"Search"));
     search_->setOnPressed(busy_ ? std::function<void()>() : std::function<void()>([this] { run(); }));
     notice_->setMessage(error_.value_or(QString()));
     notice_->setVisible(error_.has_value());
@@ -273,7 +273,7 @@ QWidget* DefaulterSearchPanel::emptyResults()
     empty->setMessage(check ? trKey(QStringLiteral("No active reports match this search. This does not establish creditworthiness."))
                             : trKey(QStringLiteral("Check the spelling or try a different name.")));
     if (onDeclare_) {
-        auto* declare = new AppButton(trKey(QStringLiteral("Declare a defaulter")), AppButtonVariant::secondary,
+        auto* declare = new AppButton(u"Declare a defaulter", AppButtonVariant::secondary,
                                       AppButtonSize::md);
         declare->setObjectName(QStringLiteral("defaulterSearchDeclare"));
         declare->setIcon(AppIcon("person_add"));

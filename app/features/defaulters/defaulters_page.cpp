@@ -58,7 +58,7 @@ DefaultersWorkspaceView::DefaultersWorkspaceView(std::shared_ptr<DemoStore> stor
     header_->setSubtitle(trKey(QStringLiteral("Track overdue accounts from your own records.")));
     header_->setBreadcrumbs({trKey(QStringLiteral("Khata")), trKey(QStringLiteral("Defaulters"))});
     if (openers_.declare) {
-        declare_ = new AppButton(trKey(QStringLiteral("Declare defaulter")), AppButtonVariant::primary, AppButtonSize::md);
+        declare_ = new AppButton(u"Declare defaulter", AppButtonVariant::primary, AppButtonSize::md);
         declare_->setObjectName(QStringLiteral("defaultersDeclare"));
         declare_->setIcon(AppIcon("person_add"));
         declare_->setOnPressed(self.bind([](DefaultersWorkspaceView& page) { page.declare(std::nullopt); }));
@@ -312,7 +312,7 @@ void DefaultersWorkspaceView::refreshEmptyState(bool storeEmpty)
     // Made afresh: the table takes the button over and drops the last one.
     AppButton* action = nullptr;
     if (openers_.declare) {
-        action = new AppButton(trKey(QStringLiteral("New report")), AppButtonVariant::primary, AppButtonSize::md);
+        action = new AppButton(u"New report", AppButtonVariant::primary, AppButtonSize::md);
         action->setObjectName(QStringLiteral("defaultersNewReport"));
         action->setIcon(AppIcon("add"));
         action->setOnPressed(UiGuard<DefaultersWorkspaceView>(this).bind(

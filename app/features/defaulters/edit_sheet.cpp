@@ -155,8 +155,8 @@ QCoro::Task<> showEditDefaulterSheet(QWidget* context, std::shared_ptr<DemoStore
         .subtitle = party ? UiText::asIs(party->name) : UiText(u"Removed customer"),
         .actionsBuilder =
             [body, opener](QWidget* sheet) {
-                AppButton* cancel = common::closingButton(sheet, trKey(QStringLiteral("Cancel")), QStringLiteral("editCancel"));
-                auto* save = new AppButton(trKey(QStringLiteral("Save changes")), AppButtonVariant::primary, AppButtonSize::md);
+                AppButton* cancel = common::closingButton(sheet, u"Cancel", QStringLiteral("editCancel"));
+                auto* save = new AppButton(u"Save changes", AppButtonVariant::primary, AppButtonSize::md);
                 save->setObjectName(QStringLiteral("editSave"));
                 save->setIcon(AppIcon("check"));
                 save->setOnPressed([body, opener, sheet = QPointer<QWidget>(sheet), save] {

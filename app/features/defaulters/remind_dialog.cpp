@@ -73,8 +73,8 @@ QCoro::Task<> showRemindDialog(QWidget* context, std::shared_ptr<DemoStore> stor
         co_return;
     auto* body = new RemindBody(store, report, customerName);
     const UiGuard<RemindBody> guard(body);
-    AppButton* cancel = common::closingButton(body, trKey(QStringLiteral("Cancel")), QStringLiteral("defaulterRemindCancel"));
-    auto* send = new AppButton(trKey(QStringLiteral("Send reminder")), AppButtonVariant::primary, AppButtonSize::md);
+    AppButton* cancel = common::closingButton(body, u"Cancel", QStringLiteral("defaulterRemindCancel"));
+    auto* send = new AppButton(u"Send reminder", AppButtonVariant::primary, AppButtonSize::md);
     send->setObjectName(QStringLiteral("defaulterRemindSend"));
     send->setIcon(AppIcon("send"));
     send->setOnPressed(guard.bind([](RemindBody& b) { b.send(); }));

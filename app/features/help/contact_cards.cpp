@@ -105,10 +105,10 @@ QCoro::Task<> showContactDialog(QWidget* page, ContactRequest request)
     description->setWordWrap(true);
     column->addWidget(description);
 
-    auto* close = new AppButton(QStringLiteral("Close"), AppButtonVariant::secondary, AppButtonSize::md);
+    auto* close = new AppButton(u"Close", AppButtonVariant::secondary, AppButtonSize::md);
     close->setObjectName(QStringLiteral("contactClose"));
     close->setOnPressed([close] { closeOverlay(close); });
-    auto* copy = new AppButton(QStringLiteral("Copy"), AppButtonVariant::primary, AppButtonSize::md);
+    auto* copy = new AppButton(u"Copy", AppButtonVariant::primary, AppButtonSize::md);
     copy->setObjectName(QStringLiteral("contactCopy"));
     copy->setIcon(AppIcon("content_copy"));
     copy->setOnPressed([copy, text = request.value, shown = QPointer<QWidget>(page)] {

@@ -66,7 +66,7 @@ AccountHelpView::AccountHelpView(QWidget* parent) : QWidget(parent)
 
     auto* header = new PageHeader(QStringLiteral("How can we help?"), this);
     header->setSubtitle(QStringLiteral("Find answers, guides, and support"));
-    auto* raise = new AppButton(QStringLiteral("Raise a Ticket"), AppButtonVariant::primary, AppButtonSize::md);
+    auto* raise = new AppButton(u"Raise a Ticket", AppButtonVariant::primary, AppButtonSize::md);
     raise->setObjectName(QStringLiteral("helpRaiseTicket"));
     raise->setIcon(AppIcon("confirmation_number", IconStyle::outlined));
     raise->setOnPressed([this] { raiseTicket(); });
@@ -108,7 +108,7 @@ AccountHelpView::AccountHelpView(QWidget* parent) : QWidget(parent)
         AppText::body(), still);
     stillText->setWordWrap(true);
     stillColumn->addWidget(stillText);
-    auto* stillRaise = new AppButton(QStringLiteral("Raise a Ticket"), AppButtonVariant::primary, AppButtonSize::md, still);
+    auto* stillRaise = new AppButton(u"Raise a Ticket", AppButtonVariant::primary, AppButtonSize::md, still);
     stillRaise->setObjectName(QStringLiteral("stillRaiseTicket"));
     stillRaise->setIcon(AppIcon("edit_note"));
     stillRaise->setFullWidth(true);

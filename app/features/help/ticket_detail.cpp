@@ -171,12 +171,12 @@ TicketDetail::TicketDetail(TicketPtr ticket, QWidget* parent)
     replyLayout->addWidget(error_);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(AppSpacing::s10);
-    send_ = new AppButton(QStringLiteral("Send reply"), AppButtonVariant::primary, AppButtonSize::md, replyArea_);
+    send_ = new AppButton(u"Send reply", AppButtonVariant::primary, AppButtonSize::md, replyArea_);
     send_->setObjectName(QStringLiteral("sendReply"));
     send_->setIcon(AppIcon("send"));
     send_->setOnPressed([this] { sendReply(); });
     buttons->addWidget(send_);
-    close_ = new AppButton(QStringLiteral("Close ticket"), AppButtonVariant::danger, AppButtonSize::md, replyArea_);
+    close_ = new AppButton(u"Close ticket", AppButtonVariant::danger, AppButtonSize::md, replyArea_);
     close_->setObjectName(QStringLiteral("closeTicket"));
     close_->setOnPressed([this] { askToClose(); });
     buttons->addWidget(close_);

@@ -111,7 +111,7 @@ TicketForm::TicketForm(QWidget* helpPage, QWidget* parent)
 
     auto* attachRow = new QHBoxLayout;
     attachRow->setSpacing(AppSpacing::s12);
-    attach_ = new AppButton(QString(), AppButtonVariant::secondary, AppButtonSize::md, editor_);
+    attach_ = new AppButton(UiText(), AppButtonVariant::secondary, AppButtonSize::md, editor_);
     attach_->setObjectName(QStringLiteral("ticketAttach"));
     attach_->setIcon(AppIcon("attach_file"));
     // It stays enabled while a submission runs: that one sent a copy of the files.
@@ -127,7 +127,7 @@ TicketForm::TicketForm(QWidget* helpPage, QWidget* parent)
     new FlowLayout(AppSpacing::s8, AppSpacing::s8, chips_);
     column->addWidget(chips_);
 
-    submit_ = new AppButton(QStringLiteral("Submit Ticket"), AppButtonVariant::primary, AppButtonSize::lg, editor_);
+    submit_ = new AppButton(u"Submit Ticket", AppButtonVariant::primary, AppButtonSize::lg, editor_);
     submit_->setObjectName(QStringLiteral("ticketSubmit"));
     submit_->setIcon(AppIcon("send"));
     submit_->setFullWidth(true);
@@ -140,8 +140,8 @@ TicketForm::TicketForm(QWidget* helpPage, QWidget* parent)
 
 void TicketForm::refreshFiles()
 {
-    attach_->setLabel(files_.isEmpty() ? trKey(QStringLiteral("Attach Screenshot / File"))
-                                       : trText(QStringLiteral("%1/3 attached")).arg(files_.size()));
+    attach_->setLabel(files_.isEmpty() ? UiText(u"Attach Screenshot / File")
+                                       : UiText(u"%1/3 attached").arg(qint64(files_.size())));
     QLayout* layout = chips_->layout();
     clearLayout(layout);
     for (int i = 0; i < files_.size(); ++i) {
@@ -218,7 +218,7 @@ void TicketForm::submit()
 {
     if (uiActionRunning(this, QStringLiteral("submit")) || !scope_->validate())
         return;
-    submit_->setLabel(trKey(QStringLiteral("Submitting...")));
+    submit_->setLabel(u"Submitting...");
     auto created = std::make_shared<TicketPtr>();
     UiActionOptions options;
     options.key = QStringLiteral("submit");
@@ -231,7 +231,7 @@ void TicketForm::submit()
         *created = co_await account->createTicket(files, label, message, subject);
     };
     QCoro::connect(runUiAction(this, std::move(work), std::move(options)), this,
-                   [this] { submit_->setLabel(trKey(QStringLiteral("Submit Ticket"))); });
+                   [this] { submit_->setLabel(u"Submit Ticket"); });
 }
 
 void TicketForm::showSuccess(TicketPtr ticket)
@@ -257,11 +257,11 @@ void TicketForm::showSuccess(TicketPtr ticket)
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(AppSpacing::s10);
     buttons->addStretch(1);
-    auto* done = new AppButton(QStringLiteral("Done"), AppButtonVariant::secondary, AppButtonSize::md, success_);
+    auto* done = new AppButton(u"Done", AppButtonVariant::secondary, AppButtonSize::md, success_);
     done->setObjectName(QStringLiteral("ticketDone"));
     done->setOnPressed([this] { closeOverlay(this); });
     buttons->addWidget(done);
-    auto* view = new AppButton(QStringLiteral("View ticket"), AppButtonVariant::primary, AppButtonSize::md, success_);
+    auto* view = new AppButton(u"View ticket", AppButtonVariant::primary, AppButtonSize::md, success_);
     view->setObjectName(QStringLiteral("ticketView"));
     view->setOnPressed([this] {
         const QPointer<QWidget> page = helpPage_;

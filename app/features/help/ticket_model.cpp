@@ -39,12 +39,12 @@ const QStringList& ticketCategoryLabels()
     return labels;
 }
 
-QString attachmentLabel(const QString& url)
+UiText attachmentLabel(const QString& url)
 {
     const QUrl parsed(url, QUrl::StrictMode);
     const QStringList segments =
         parsed.isValid() ? parsed.path(QUrl::FullyDecoded).split(QLatin1Char('/'), Qt::SkipEmptyParts) : QStringList();
-    return segments.isEmpty() ? trKey(QStringLiteral("Attachment")) : segments.last();
+    return segments.isEmpty() ? UiText(u"Attachment") : UiText::asIs(segments.last());
 }
 
 bool attachmentOpenable(const QString& url)

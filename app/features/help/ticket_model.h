@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "platform/file_picker.h"
 #include "state/support_ticket.h"
 #include "ui/tokens/badge_tone.h"
@@ -22,9 +23,9 @@ BadgeTone ticketStatusTone(TicketStatus status);
 // The labels of the new-ticket form's category picker, in its order; the first is the default.
 const QStringList& ticketCategoryLabels();
 
-// What an attachment's button reads: the last segment of the URL's path, or "Attachment"
-// (English, translated where shown) when there is none or the URL does not parse.
-QString attachmentLabel(const QString& url);
+// What an attachment's button reads: the last segment of the URL's path (a file's name, shown as
+// it is), or the text "Attachment" when there is none or the URL does not parse.
+UiText attachmentLabel(const QString& url);
 // Whether an attachment URL may go to the launcher: http or https with a host, nothing else.
 bool attachmentOpenable(const QString& url);
 

@@ -95,7 +95,7 @@ QWidget* InsightsPage::buildErrorRow()
     errorNotice_ = new InlineNotice(QString(), BadgeTone::danger);
     errorNotice_->setObjectName(QStringLiteral("insightsError"));
     row->addWidget(errorNotice_, 1);
-    retry_ = new AppButton(QStringLiteral("Retry"), AppButtonVariant::secondary, AppButtonSize::md);
+    retry_ = new AppButton(u"Retry", AppButtonVariant::secondary, AppButtonSize::md);
     retry_->setObjectName(QStringLiteral("insightsRetry"));
     retry_->setOnPressed([this] { loader_->load(); });
     row->addWidget(retry_, 0, Qt::AlignVCenter);
@@ -107,7 +107,7 @@ QWidget* InsightsPage::buildHeader()
 {
     auto* header = new PageHeader(QStringLiteral("Business insights"));
     header->setSubtitle(QStringLiteral("Collections, ledger margin, outstanding balances and stock."));
-    export_ = new AppButton(QStringLiteral("Export outstanding"), AppButtonVariant::secondary, AppButtonSize::md);
+    export_ = new AppButton(u"Export outstanding", AppButtonVariant::secondary, AppButtonSize::md);
     export_->setObjectName(QStringLiteral("insightsExport"));
     export_->setIcon(AppIcon("download"));
     export_->setOnPressed([this] { exportOutstanding(); });
@@ -120,7 +120,7 @@ QWidget* InsightsPage::buildHeader()
         refresh();
     });
     span_->setObjectName(QStringLiteral("insightsSpan"));
-    schedule_ = new AppButton(QStringLiteral("Schedule payment"), AppButtonVariant::secondary, AppButtonSize::md);
+    schedule_ = new AppButton(u"Schedule payment", AppButtonVariant::secondary, AppButtonSize::md);
     schedule_->setObjectName(QStringLiteral("insightsSchedule"));
     schedule_->setIcon(AppIcon("event", IconStyle::outlined));
     schedule_->setOnPressed([this] { schedulePayment(); });
@@ -188,7 +188,7 @@ QWidget* InsightsPage::buildRankings()
     defaulters_ = new insights::TopDefaulters(onOpenResult_);
     auto* top = new AppPanel(QStringLiteral("Top defaulters"), defaulters_);
     top->setSubtitle(QStringLiteral("Largest overdue amounts"));
-    auto* viewAll = new AppButton(QStringLiteral("View all"), AppButtonVariant::ghost, AppButtonSize::sm);
+    auto* viewAll = new AppButton(u"View all", AppButtonVariant::ghost, AppButtonSize::sm);
     viewAll->setObjectName(QStringLiteral("insightsViewDefaulters"));
     viewAll->setTrailingIcon(AppIcon("arrow_forward"));
     viewAll->setOnPressed([this] {

@@ -76,10 +76,10 @@ NotificationsPage::NotificationsPage(OpenResult onOpenResult, QWidget* parent)
 QWidget* NotificationsPage::buildHeader()
 {
     header_ = new PageHeader(QStringLiteral("Notifications"));
-    markAll_ = new AppButton(QStringLiteral("Mark all read"), AppButtonVariant::secondary, AppButtonSize::md);
+    markAll_ = new AppButton(u"Mark all read", AppButtonVariant::secondary, AppButtonSize::md);
     markAll_->setObjectName(QStringLiteral("notificationsMarkAll"));
     markAll_->setIcon(AppIcon("done_all"));
-    clearAll_ = new AppButton(QStringLiteral("Clear all"), AppButtonVariant::secondary, AppButtonSize::md);
+    clearAll_ = new AppButton(u"Clear all", AppButtonVariant::secondary, AppButtonSize::md);
     clearAll_->setObjectName(QStringLiteral("notificationsClearAll"));
     clearAll_->setIcon(AppIcon("cleaning_services", IconStyle::outlined));
     header_->setActions({markAll_, clearAll_});

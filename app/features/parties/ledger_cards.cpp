@@ -145,7 +145,7 @@ void BalanceCard::setButtons(const QList<AppButton*>& buttons)
 DetailsCard::DetailsCard(std::function<void()> onEdit, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ledgerDetailsCard"));
-    auto* edit = new AppButton(trKey(QStringLiteral("Edit")), AppButtonVariant::ghost, AppButtonSize::sm);
+    auto* edit = new AppButton(u"Edit", AppButtonVariant::ghost, AppButtonSize::sm);
     edit->setObjectName(QStringLiteral("ledgerDetailsEdit"));
     edit->setIcon(AppIcon("edit", IconStyle::outlined));
     edit->setOnPressed(std::move(onEdit));

@@ -61,7 +61,7 @@ PartyBillsSection::PartyBillsSection(std::shared_ptr<DemoStore> store, PartyPtr 
     table_->setEmptyIcon(AppIcon("description", IconStyle::outlined));
     table_->setEmptyTitle(trKey(QStringLiteral("No bills yet")));
     if (onBills) {
-        auto* open = new AppButton(trKey(QStringLiteral("Open bills & estimates")), AppButtonVariant::secondary,
+        auto* open = new AppButton(u"Open bills & estimates", AppButtonVariant::secondary,
                                    AppButtonSize::md);
         open->setObjectName(QStringLiteral("partyBillsOpen"));
         open->setOnPressed([onBills] { onBills(); });

@@ -185,10 +185,10 @@ QCoro::Task<> showPartyEntrySheet(QWidget* context, std::shared_ptr<DemoStore> s
     SideSheetOptions options;
     options.subtitle = UiText::asIs(party->name);
     options.actionsBuilder = [body, opener](QWidget*) -> QList<QWidget*> {
-        auto* cancel = new AppButton(trKey(QStringLiteral("Cancel")), AppButtonVariant::secondary, AppButtonSize::md);
+        auto* cancel = new AppButton(u"Cancel", AppButtonVariant::secondary, AppButtonSize::md);
         cancel->setObjectName(QStringLiteral("entryCancel"));
         cancel->setOnPressed([cancel] { closeOverlay(cancel); });
-        auto* save = new AppButton(trKey(QStringLiteral("Save transaction")), AppButtonVariant::primary, AppButtonSize::md);
+        auto* save = new AppButton(u"Save transaction", AppButtonVariant::primary, AppButtonSize::md);
         save->setObjectName(QStringLiteral("entrySave"));
         save->setIcon(AppIcon("check"));
         // Always enabled: a second press while a save runs meets the store's own refusal.

@@ -88,7 +88,7 @@ PartyFormBody::PartyFormBody(std::shared_ptr<PartyFormController> controller, QW
     applyTextStyle(photoLine_, AppText::caption());
     identityTexts->addWidget(photoLine_);
     identityRow->addLayout(identityTexts, 1);
-    photoButton_ = new AppButton(trKey(QStringLiteral("Choose photo")), AppButtonVariant::ghost, AppButtonSize::sm);
+    photoButton_ = new AppButton(u"Choose photo", AppButtonVariant::ghost, AppButtonSize::sm);
     photoButton_->setObjectName(QStringLiteral("partyFormPhoto"));
     photoButton_->setIcon(AppIcon("upload"));
     photoButton_->setOnPressed([this] {

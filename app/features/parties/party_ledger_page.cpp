@@ -46,7 +46,7 @@ QWidget* leadingOf(AppIconButton* back, QWidget* avatar)
     return leading;
 }
 
-AppButton* smallButton(const QString& label, AppIcon icon, std::function<void()> onPressed)
+AppButton* smallButton(const UiText& label, AppIcon icon, std::function<void()> onPressed)
 {
     auto* button = new AppButton(label, AppButtonVariant::secondary, AppButtonSize::sm);
     button->setIcon(icon);
@@ -256,7 +256,7 @@ void PartyLedgerPage::buildKindParts(PartyKind kind)
 
     QList<QWidget*> actions;
     if (openers_.call) {
-        auto* call = new AppButton(trKey(QStringLiteral("Call")), AppButtonVariant::secondary, AppButtonSize::md);
+        auto* call = new AppButton(u"Call", AppButtonVariant::secondary, AppButtonSize::md);
         call->setObjectName(QStringLiteral("ledgerCall"));
         call->setIcon(AppIcon("call"));
         call->setOnPressed([this] { open([call = openers_.call](QWidget* context, PartyPtr party) { return call(context, party); }); });
@@ -270,12 +270,12 @@ void PartyLedgerPage::buildKindParts(PartyKind kind)
                 });
             };
         };
-        auto* gave = new AppButton(customer ? trKey(QStringLiteral("You gave")) : trKey(QStringLiteral("Add purchase")),
+        auto* gave = new AppButton(customer ? UiText(u"You gave") : UiText(u"Add purchase"),
                                    AppButtonVariant::secondary, AppButtonSize::md);
         gave->setObjectName(QStringLiteral("ledgerGave"));
         gave->setIcon(AppIcon("north_east"));
         gave->setOnPressed(entry(true));
-        auto* got = new AppButton(customer ? trKey(QStringLiteral("You got")) : trKey(QStringLiteral("Make payment")),
+        auto* got = new AppButton(customer ? UiText(u"You got") : UiText(u"Make payment"),
                                   AppButtonVariant::primary, AppButtonSize::md);
         got->setObjectName(QStringLiteral("ledgerGot"));
         got->setIcon(AppIcon("south_west"));
@@ -292,7 +292,7 @@ void PartyLedgerPage::buildKindParts(PartyKind kind)
 
     // The balance card's buttons.
     QList<AppButton*> buttons;
-    const auto sheetButton = [this, &buttons](const QString& label, AppIcon icon, const PartyOpeners::PartySheet& sheet,
+    const auto sheetButton = [this, &buttons](const UiText& label, AppIcon icon, const PartyOpeners::PartySheet& sheet,
                                               const char* name) {
         if (!sheet)
             return;
@@ -303,22 +303,22 @@ void PartyLedgerPage::buildKindParts(PartyKind kind)
         buttons.append(button);
     };
     if (customer) {
-        sheetButton(trKey(QStringLiteral("Send reminder")), AppIcon("notifications_none"), openers_.sendReminder,
+        sheetButton(u"Send reminder", AppIcon("notifications_none"), openers_.sendReminder,
                     "balanceReminder");
-        sheetButton(trKey(QStringLiteral("WhatsApp")), AppIcon("chat", IconStyle::outlined), openers_.whatsApp,
+        sheetButton(u"WhatsApp", AppIcon("chat", IconStyle::outlined), openers_.whatsApp,
                     "balanceWhatsApp");
     } else {
-        sheetButton(trKey(QStringLiteral("Schedule payment")), AppIcon("schedule"), openers_.scheduleReminder,
+        sheetButton(u"Schedule payment", AppIcon("schedule"), openers_.scheduleReminder,
                     "balanceSchedule");
     }
     if (openers_.call) {
-        AppButton* call = smallButton(trKey(QStringLiteral("Call")), AppIcon("call"), [this] {
+        AppButton* call = smallButton(u"Call", AppIcon("call"), [this] {
             open([call = openers_.call](QWidget* context, PartyPtr party) { return call(context, party); });
         });
         call->setObjectName(QStringLiteral("balanceCall"));
         buttons.append(call);
     }
-    sheetButton(trKey(QStringLiteral("Statement")), AppIcon("download"), openers_.statement, "balanceStatement");
+    sheetButton(u"Statement", AppIcon("download"), openers_.statement, "balanceStatement");
     balance_->setButtons(buttons);
 }
 

@@ -131,13 +131,13 @@ PartyListView::PartyListView(std::shared_ptr<DemoStore> store, PartyListState st
     header_->setBreadcrumbs({trKey(QStringLiteral("Khata")), title});
     QList<QWidget*> actions;
     if (openers_.importContacts) {
-        auto* import = new AppButton(QStringLiteral("Import contacts"), AppButtonVariant::secondary, AppButtonSize::md);
+        auto* import = new AppButton(u"Import contacts", AppButtonVariant::secondary, AppButtonSize::md);
         import->setObjectName(QStringLiteral("partyImport"));
         import->setIcon(AppIcon("contact_page", IconStyle::outlined));
         import->setOnPressed([open = openers_.importContacts] { open(); });
         actions.append(import);
     }
-    add_ = new AppButton(QString(), AppButtonVariant::primary, AppButtonSize::md);
+    add_ = new AppButton(UiText(), AppButtonVariant::primary, AppButtonSize::md);
     add_->setObjectName(QStringLiteral("partyAdd"));
     add_->setIcon(AppIcon("person_add", IconStyle::outlined));
     add_->setOnPressed([this] { openForm(nullptr); });
@@ -310,7 +310,7 @@ void PartyListView::refreshKindParts()
         return;
     builtKind_ = state_.kind;
     const bool customer = state_.kind == PartyKind::customer;
-    add_->setLabel(customer ? trKey(QStringLiteral("Add customer")) : trKey(QStringLiteral("Add supplier")));
+    add_->setLabel(customer ? UiText(u"Add customer") : UiText(u"Add supplier"));
     buildKpis();
 
     QList<SegmentOption<int>> options;
@@ -401,7 +401,7 @@ void PartyListView::refreshEmptyState()
         return;
     emptyMode_ = mode;
     if (none) {
-        auto* add = new AppButton(customer ? trKey(QStringLiteral("Add customer")) : trKey(QStringLiteral("Add supplier")),
+        auto* add = new AppButton(customer ? UiText(u"Add customer") : UiText(u"Add supplier"),
                                   AppButtonVariant::primary, AppButtonSize::md);
         add->setObjectName(QStringLiteral("partyEmptyAdd"));
         add->setIcon(AppIcon("add"));
@@ -409,7 +409,7 @@ void PartyListView::refreshEmptyState()
         table_->setEmptyAction(add);
         return;
     }
-    auto* clear = new AppButton(trKey(QStringLiteral("Clear filters")), AppButtonVariant::secondary, AppButtonSize::md);
+    auto* clear = new AppButton(u"Clear filters", AppButtonVariant::secondary, AppButtonSize::md);
     clear->setObjectName(QStringLiteral("partyEmptyClear"));
     clear->setOnPressed([this] {
         state_.resetFilters();

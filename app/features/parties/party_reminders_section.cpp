@@ -56,7 +56,7 @@ PartyRemindersSection::PartyRemindersSection(std::shared_ptr<DemoStore> store, P
     table_->setEmptyMessage(trKey(QStringLiteral("Schedule one to follow up on payment.")));
     if (scheduleReminder) {
         // The sheet adapts itself to the party's kind; the button reads the same for both.
-        auto* schedule = new AppButton(trKey(QStringLiteral("Schedule reminder")), AppButtonVariant::secondary,
+        auto* schedule = new AppButton(u"Schedule reminder", AppButtonVariant::secondary,
                                        AppButtonSize::md);
         schedule->setObjectName(QStringLiteral("partyRemindersSchedule"));
         schedule->setIcon(AppIcon("calendar_today"));

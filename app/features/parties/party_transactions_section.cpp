@@ -176,8 +176,8 @@ void PartyTransactionsSection::setEmptyState(bool noEntries)
     const UiGuard<PartyTransactionsSection> self(this);
     AppButton* action = nullptr;
     if (noEntries) {
-        action = new AppButton(party_->kind == PartyKind::customer ? trKey(QStringLiteral("Add transaction"))
-                                                                   : trKey(QStringLiteral("Add purchase")),
+        action = new AppButton(party_->kind == PartyKind::customer ? UiText(u"Add transaction")
+                                                                   : UiText(u"Add purchase"),
                                AppButtonVariant::primary, AppButtonSize::md);
         action->setIcon(AppIcon("add"));
         action->setOnPressed(self.bind([](PartyTransactionsSection& tab) {
@@ -187,7 +187,7 @@ void PartyTransactionsSection::setEmptyState(bool noEntries)
                 });
         }));
     } else {
-        action = new AppButton(trKey(QStringLiteral("Clear filters")), AppButtonVariant::secondary, AppButtonSize::md);
+        action = new AppButton(u"Clear filters", AppButtonVariant::secondary, AppButtonSize::md);
         action->setOnPressed(self.bind([](PartyTransactionsSection& tab) { tab.clear(); }));
     }
     action->setObjectName(QStringLiteral("entryEmptyAction"));

@@ -120,8 +120,8 @@ QCoro::Task<> showScheduleReminderSheet(QWidget* context, std::shared_ptr<DemoSt
         .subtitle = UiText::asIs(name),
         .actionsBuilder =
             [body, opener, name](QWidget* sheet) {
-                AppButton* cancel = common::closingButton(sheet, trKey(QStringLiteral("Cancel")), QStringLiteral("scheduleReminderCancel"));
-                auto* schedule = new AppButton(trKey(QStringLiteral("Schedule")), AppButtonVariant::primary, AppButtonSize::md);
+                AppButton* cancel = common::closingButton(sheet, u"Cancel", QStringLiteral("scheduleReminderCancel"));
+                auto* schedule = new AppButton(u"Schedule", AppButtonVariant::primary, AppButtonSize::md);
                 schedule->setObjectName(QStringLiteral("scheduleReminderSave"));
                 schedule->setIcon(AppIcon("event_available"));
                 schedule->setOnPressed([sheet, body, opener, name] {

@@ -88,12 +88,12 @@ QCoro::Task<> showSendReminderDialog(QWidget* context, std::shared_ptr<DemoStore
         co_return;
     auto* body = new parties::SendReminderBody(store, party, context);
     const UiGuard<parties::SendReminderBody> guard(body);
-    AppButton* cancel = common::closingButton(body, trKey(QStringLiteral("Cancel")), QStringLiteral("sendReminderCancel"));
-    auto* copy = new AppButton(trKey(QStringLiteral("Copy message")), AppButtonVariant::secondary, AppButtonSize::md);
+    AppButton* cancel = common::closingButton(body, u"Cancel", QStringLiteral("sendReminderCancel"));
+    auto* copy = new AppButton(u"Copy message", AppButtonVariant::secondary, AppButtonSize::md);
     copy->setObjectName(QStringLiteral("sendReminderCopy"));
     copy->setIcon(AppIcon("content_copy"));
     copy->setOnPressed(guard.bind([](parties::SendReminderBody& b) { b.copyMessage(); }));
-    auto* send = new AppButton(trKey(QStringLiteral("Send reminder")), AppButtonVariant::primary, AppButtonSize::md);
+    auto* send = new AppButton(u"Send reminder", AppButtonVariant::primary, AppButtonSize::md);
     send->setObjectName(QStringLiteral("sendReminderSend"));
     send->setIcon(AppIcon("send"));
     send->setOnPressed(guard.bind([](parties::SendReminderBody& b) { b.send(); }));

@@ -179,12 +179,12 @@ QCoro::Task<> showStatementSheet(QWidget* context, std::shared_ptr<DemoStore> st
         .subtitle = UiText::asIs(party->name + QStringLiteral(" · ") + party->phone),
         .actionsBuilder =
             [store, copy](QWidget* sheet) {
-                AppButton* close = common::closingButton(sheet, trKey(QStringLiteral("Close")), QStringLiteral("statementClose"));
-                auto* download = new AppButton(trKey(QStringLiteral("Download CSV")), AppButtonVariant::secondary, AppButtonSize::md);
+                AppButton* close = common::closingButton(sheet, u"Close", QStringLiteral("statementClose"));
+                auto* download = new AppButton(u"Download CSV", AppButtonVariant::secondary, AppButtonSize::md);
                 download->setObjectName(QStringLiteral("statementDownload"));
                 download->setIcon(AppIcon("download"));
                 download->setOnPressed([sheet, copy] { parties::downloadStatement(sheet, copy); });
-                auto* copyButton = new AppButton(trKey(QStringLiteral("Copy statement")), AppButtonVariant::primary, AppButtonSize::md);
+                auto* copyButton = new AppButton(u"Copy statement", AppButtonVariant::primary, AppButtonSize::md);
                 copyButton->setObjectName(QStringLiteral("statementCopy"));
                 copyButton->setIcon(AppIcon("content_copy"));
                 copyButton->setOnPressed([sheet, store, id = copy.id] { parties::copyStatement(sheet, store, id); });

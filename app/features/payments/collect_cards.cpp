@@ -34,7 +34,7 @@ constexpr qreal kBankLabelWidth = 120;
 // What a card shows while the shop has not said how it is paid that way, with the button that
 // opens the dialog to add it.
 EmptyState* missingDetails(const QString& name, const QString& title, const QString& message, AppIcon icon,
-                           const QString& addLabel, std::function<void()> onAdd)
+                           const UiText& addLabel, std::function<void()> onAdd)
 {
     auto* empty = new EmptyState(title, icon);
     empty->setObjectName(name);
@@ -70,7 +70,7 @@ QWidget* CollectBody::buildUpiCard()
         QStringLiteral("collectUpiEmpty"), trKey(QStringLiteral("Add your UPI ID first")),
         trKey(QStringLiteral(
             "Your payment QR code is generated from your own UPI ID, so customers pay you directly with no fees.")),
-        AppIcon("qr_code_2"), trKey(QStringLiteral("Add UPI ID")),
+        AppIcon("qr_code_2"), u"Add UPI ID",
         self.bind([](CollectBody& body) { QCoro::connect(editUpi(&body), &body, [] {}); }));
     upiStack_->addWidget(upiEmpty_);
 
@@ -104,12 +104,12 @@ QWidget* CollectBody::buildUpiCard()
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(AppSpacing::s8);
     buttons->addStretch(1);
-    shareQr_ = new AppButton(trKey(QStringLiteral("Share QR")), AppButtonVariant::secondary, AppButtonSize::md);
+    shareQr_ = new AppButton(u"Share QR", AppButtonVariant::secondary, AppButtonSize::md);
     shareQr_->setObjectName(QStringLiteral("collectShareQr"));
     shareQr_->setIcon(AppIcon("share"));
     shareQr_->setOnPressed(self.bind([](CollectBody& body) { body.shareQr(); }));
     buttons->addWidget(shareQr_);
-    copyLink_ = new AppButton(trKey(QStringLiteral("Copy payment link")), AppButtonVariant::primary, AppButtonSize::md);
+    copyLink_ = new AppButton(u"Copy payment link", AppButtonVariant::primary, AppButtonSize::md);
     copyLink_->setObjectName(QStringLiteral("collectCopyLink"));
     copyLink_->setIcon(AppIcon("link"));
     copyLink_->setOnPressed(self.bind([](CollectBody& body) { body.copyLink(); }));
@@ -137,7 +137,7 @@ QWidget* CollectBody::buildBankCard()
         QStringLiteral("collectBankEmpty"), trKey(QStringLiteral("Add your bank details first")),
         trKey(QStringLiteral(
             "Your real account number and IFSC are shown here so customers can transfer directly to you.")),
-        AppIcon("account_balance"), trKey(QStringLiteral("Add Bank Details")),
+        AppIcon("account_balance"), u"Add Bank Details",
         self.bind([](CollectBody& body) { QCoro::connect(editBank(&body), &body, [] {}); }));
     bankStack_->addWidget(bankEmpty_);
 
@@ -161,13 +161,13 @@ QWidget* CollectBody::buildBankCard()
     }
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(AppSpacing::s8);
-    copyDetails_ = new AppButton(trKey(QStringLiteral("Copy details")), AppButtonVariant::secondary, AppButtonSize::md);
+    copyDetails_ = new AppButton(u"Copy details", AppButtonVariant::secondary, AppButtonSize::md);
     copyDetails_->setObjectName(QStringLiteral("collectCopyDetails"));
     copyDetails_->setIcon(AppIcon("content_copy"));
     copyDetails_->setFullWidth(true);
     copyDetails_->setOnPressed(self.bind([](CollectBody& body) { body.copyDetails(); }));
     buttons->addWidget(copyDetails_, 1);
-    shareBank_ = new AppButton(trKey(QStringLiteral("Share Bank Details")), AppButtonVariant::secondary,
+    shareBank_ = new AppButton(u"Share Bank Details", AppButtonVariant::secondary,
                                AppButtonSize::md);
     shareBank_->setObjectName(QStringLiteral("collectShareBank"));
     shareBank_->setIcon(AppIcon("share"));
@@ -209,7 +209,7 @@ QWidget* CollectBody::buildConfirmCard()
     column->addWidget(payerUpi_);
     column->addWidget(utr_);
 
-    mark_ = new AppButton(trKey(QStringLiteral("Mark as Received")), AppButtonVariant::primary, AppButtonSize::md);
+    mark_ = new AppButton(u"Mark as Received", AppButtonVariant::primary, AppButtonSize::md);
     mark_->setObjectName(QStringLiteral("collectMark"));
     mark_->setIcon(AppIcon("check_circle"));
     mark_->setFullWidth(true);

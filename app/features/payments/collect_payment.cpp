@@ -213,7 +213,7 @@ void CollectBody::refresh()
                                 : trKey(QStringLiteral("Check your bank statement for the transfer, then confirm here.")));
     payerUpi_->setVisible(onUpi);
     utr_->setVisible(!onUpi);
-    mark_->setLabel(isSupplier() ? trKey(QStringLiteral("Mark as Paid")) : trKey(QStringLiteral("Mark as Received")));
+    mark_->setLabel(isSupplier() ? UiText(u"Mark as Paid") : UiText(u"Mark as Received"));
     mark_->setLoading(busy_);
     // Only whether the shop can be paid this way: the party and the amount are checked on press.
     const bool payable = onUpi ? hasUpi : profile.hasBank();

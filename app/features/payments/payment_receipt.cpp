@@ -244,11 +244,11 @@ QCoro::Task<> showPaymentReceiptDialog(QWidget* context, std::shared_ptr<DemoSto
     SideSheetOptions options;
     options.subtitle = UiText(u"Payment recorded in your account");
     options.actionsBuilder = [store, id, opener](QWidget* sheet) {
-        auto* share = new AppButton(trKey(QStringLiteral("Share receipt")), AppButtonVariant::secondary, AppButtonSize::md);
+        auto* share = new AppButton(u"Share receipt", AppButtonVariant::secondary, AppButtonSize::md);
         share->setObjectName(QStringLiteral("receiptShare"));
         share->setIcon(AppIcon("share"));
         share->setOnPressed([store, id, opener] { shareReceipt(opener, store, id); });
-        auto* done = new AppButton(trKey(QStringLiteral("Done")), AppButtonVariant::primary, AppButtonSize::md);
+        auto* done = new AppButton(u"Done", AppButtonVariant::primary, AppButtonSize::md);
         done->setObjectName(QStringLiteral("receiptDone"));
         done->setOnPressed([sheet = QPointer<QWidget>(sheet)] {
             if (sheet)

@@ -52,19 +52,19 @@ PaymentsPage::PaymentsPage(std::shared_ptr<DemoStore> store, OpenSectionSlug ope
 
     auto* header = new PageHeader(trKey(QStringLiteral("Payments")));
     header->setSubtitle(trKey(QStringLiteral("Collect, schedule and record money received or paid.")));
-    schedule_ = new AppButton(trKey(QStringLiteral("Schedule payment")), AppButtonVariant::secondary, AppButtonSize::md);
+    schedule_ = new AppButton(u"Schedule payment", AppButtonVariant::secondary, AppButtonSize::md);
     schedule_->setObjectName(QStringLiteral("paymentsSchedule"));
     schedule_->setIcon(AppIcon("calendar_today"));
     schedule_->setOnPressed(self.bind([](PaymentsPage& page) {
         runDetached(showSchedulePayment(&page, page.store_, page.openSectionSlug_), QStringLiteral("schedule payment"));
     }));
-    record_ = new AppButton(trKey(QStringLiteral("Record payment")), AppButtonVariant::secondary, AppButtonSize::md);
+    record_ = new AppButton(u"Record payment", AppButtonVariant::secondary, AppButtonSize::md);
     record_->setObjectName(QStringLiteral("paymentsRecord"));
     record_->setIcon(AppIcon("add_card"));
     record_->setOnPressed(self.bind([](PaymentsPage& page) {
         runDetached(showPaymentForm(&page, page.store_), QStringLiteral("record payment"));
     }));
-    collect_ = new AppButton(trKey(QStringLiteral("Collect payment")), AppButtonVariant::primary, AppButtonSize::md);
+    collect_ = new AppButton(u"Collect payment", AppButtonVariant::primary, AppButtonSize::md);
     collect_->setObjectName(QStringLiteral("paymentsCollect"));
     collect_->setIcon(AppIcon("qr_code_2"));
     collect_->setOnPressed(self.bind([](PaymentsPage& page) { page.openCollect(); }));
@@ -216,7 +216,7 @@ void PaymentsPage::refresh()
         if (storeEmpty) {
             table_->setEmptyTitle(trKey(QStringLiteral("No payments yet")));
             table_->setEmptyMessage(trKey(QStringLiteral("Collect or record a payment to see it here.")));
-            auto* action = new AppButton(trKey(QStringLiteral("Collect payment")), AppButtonVariant::primary,
+            auto* action = new AppButton(u"Collect payment", AppButtonVariant::primary,
                                          AppButtonSize::md);
             action->setObjectName(QStringLiteral("paymentsEmptyCollect"));
             action->setIcon(AppIcon("qr_code_2"));

@@ -56,14 +56,14 @@ UpiIdForm::UpiIdForm(QWidget* parent) : QWidget(parent)
 
     const UiGuard<UpiIdForm> self(this);
     if (!profile.upiId().trimmed().isEmpty()) {
-        remove_ = new AppButton(trKey(QStringLiteral("Remove")), AppButtonVariant::ghost, AppButtonSize::md);
+        remove_ = new AppButton(u"Remove", AppButtonVariant::ghost, AppButtonSize::md);
         remove_->setObjectName(QStringLiteral("upiRemove"));
         remove_->setOnPressed(self.bind([](UpiIdForm& form) { form.save(QString(), false); }));
     }
-    cancel_ = new AppButton(trKey(QStringLiteral("Cancel")), AppButtonVariant::secondary, AppButtonSize::md);
+    cancel_ = new AppButton(u"Cancel", AppButtonVariant::secondary, AppButtonSize::md);
     cancel_->setObjectName(QStringLiteral("upiCancel"));
     cancel_->setOnPressed(self.bind([](UpiIdForm& form) { closeOverlay(&form, false); }));
-    save_ = new AppButton(trKey(QStringLiteral("Save")), AppButtonVariant::primary, AppButtonSize::md);
+    save_ = new AppButton(u"Save", AppButtonVariant::primary, AppButtonSize::md);
     save_->setObjectName(QStringLiteral("upiSave"));
     save_->setOnPressed(self.bind([](UpiIdForm& form) { form.save(form.field_->text(), true); }));
 }
@@ -122,10 +122,10 @@ BankDetailsForm::BankDetailsForm(QWidget* parent) : QWidget(parent)
     column->addWidget(new FormGrid({holder_, bank_, number_, ifsc_}, 2));
 
     const UiGuard<BankDetailsForm> self(this);
-    cancel_ = new AppButton(trKey(QStringLiteral("Cancel")), AppButtonVariant::secondary, AppButtonSize::md);
+    cancel_ = new AppButton(u"Cancel", AppButtonVariant::secondary, AppButtonSize::md);
     cancel_->setObjectName(QStringLiteral("bankCancel"));
     cancel_->setOnPressed(self.bind([](BankDetailsForm& form) { closeOverlay(&form, false); }));
-    save_ = new AppButton(trKey(QStringLiteral("Save")), AppButtonVariant::primary, AppButtonSize::md);
+    save_ = new AppButton(u"Save", AppButtonVariant::primary, AppButtonSize::md);
     save_->setObjectName(QStringLiteral("bankSave"));
     save_->setOnPressed(self.bind([](BankDetailsForm& form) { form.save(); }));
 }

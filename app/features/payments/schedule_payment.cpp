@@ -175,12 +175,12 @@ ScheduleBody::ScheduleBody(std::shared_ptr<DemoStore> store, FormSheetHandle* ha
     column->addSpacing(AppSpacing::s8);
     auto* links = new QHBoxLayout;
     links->setSpacing(AppSpacing::s8);
-    payNow_ = new AppButton(trKey(QStringLiteral("Pay Now Instead")), AppButtonVariant::ghost, AppButtonSize::sm);
+    payNow_ = new AppButton(u"Pay Now Instead", AppButtonVariant::ghost, AppButtonSize::sm);
     payNow_->setObjectName(QStringLiteral("schedulePayNow"));
     payNow_->setIcon(AppIcon("qr_code_2"));
     payNow_->setOnPressed(self.bind([](ScheduleBody& body) { body.payNow(); }));
     links->addWidget(payNow_);
-    viewReminders_ = new AppButton(trKey(QStringLiteral("View Reminders")), AppButtonVariant::ghost, AppButtonSize::sm);
+    viewReminders_ = new AppButton(u"View Reminders", AppButtonVariant::ghost, AppButtonSize::sm);
     viewReminders_->setObjectName(QStringLiteral("scheduleViewReminders"));
     viewReminders_->setIcon(AppIcon("notifications_none"));
     viewReminders_->setOnPressed(self.bind([](ScheduleBody& body) { body.viewReminders(); }));

@@ -59,7 +59,7 @@ ProductScanner::ProductScanner(QWidget* parent) : QWidget(parent)
     error_->setWordWrap(true);
     error_->hide();
 
-    use_ = new AppButton(QStringLiteral("Use code"), AppButtonVariant::primary, AppButtonSize::md, this);
+    use_ = new AppButton(u"Use code", AppButtonVariant::primary, AppButtonSize::md, this);
     use_->setObjectName(QStringLiteral("scanUse"));
     use_->setIcon(AppIcon("search"));
     use_->setOnPressed([this] { submit(); });

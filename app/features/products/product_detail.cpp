@@ -117,8 +117,8 @@ void ProductDetailBody::rebuild()
     column->addWidget(header(product));
     column->addSpacing(AppSpacing::s12);
 
-    auto* labels = new AppButton(product->barcode.isEmpty() ? trKey(QStringLiteral("Generate product QR labels"))
-                                                            : trKey(QStringLiteral("Product QR labels")),
+    auto* labels = new AppButton(product->barcode.isEmpty() ? UiText(u"Generate product QR labels")
+                                                            : UiText(u"Product QR labels"),
                                  AppButtonVariant::secondary, AppButtonSize::md);
     labels->setObjectName(QStringLiteral("productDetailLabels"));
     labels->setIcon(AppIcon("qr_code_2"));
@@ -169,7 +169,7 @@ QWidget* ProductDetailBody::header(const ProductPtr& product)
     flow->addWidget(new StockBadge(stockState(*product, extras)));
     text->addWidget(badges);
     row->addLayout(text, 1);
-    auto* edit = new AppButton(trKey(QStringLiteral("Edit product")), AppButtonVariant::secondary, AppButtonSize::md);
+    auto* edit = new AppButton(u"Edit product", AppButtonVariant::secondary, AppButtonSize::md);
     edit->setObjectName(QStringLiteral("productDetailEdit"));
     edit->setIcon(AppIcon("edit"));
     edit->setOnPressed([this, product] {
@@ -253,13 +253,13 @@ QWidget* ProductDetailBody::overview(const ProductPtr& product)
     auto* buttonRow = new QHBoxLayout(stockButtons);
     buttonRow->setContentsMargins(0, 0, 0, 0);
     buttonRow->setSpacing(AppSpacing::s8);
-    auto* in = new AppButton(trKey(QStringLiteral("In (purchase)")), AppButtonVariant::secondary, AppButtonSize::sm);
+    auto* in = new AppButton(u"In (purchase)", AppButtonVariant::secondary, AppButtonSize::sm);
     in->setObjectName(QStringLiteral("productDetailStockIn"));
     in->setIcon(AppIcon("add"));
     in->setOnPressed([this, product] {
         runDetached(showStockAdjustDialog(this, store_, product, true), QStringLiteral("add stock"));
     });
-    auto* out = new AppButton(trKey(QStringLiteral("Out (sold)")), AppButtonVariant::secondary, AppButtonSize::sm);
+    auto* out = new AppButton(u"Out (sold)", AppButtonVariant::secondary, AppButtonSize::sm);
     out->setObjectName(QStringLiteral("productDetailStockOut"));
     out->setIcon(AppIcon("remove"));
     if (product->stock >= 1) {
@@ -294,7 +294,7 @@ QWidget* ProductDetailBody::overview(const ProductPtr& product)
     const QList<StockMovement> recent = store_->stockHistoryFor(product->id).mid(0, kRecentMovements);
     auto* recentPanel = new AppPanel(trKey(QStringLiteral("Recent stock movement")), movementTable(recent, unit));
     recentPanel->setBodyPadding(QMargins());
-    auto* viewAll = new AppButton(trKey(QStringLiteral("View stock history")), AppButtonVariant::ghost, AppButtonSize::sm);
+    auto* viewAll = new AppButton(u"View stock history", AppButtonVariant::ghost, AppButtonSize::sm);
     viewAll->setObjectName(QStringLiteral("productDetailViewHistory"));
     viewAll->setOnPressed([this] {
         QMetaObject::invokeMethod(this, [this] { setTab(DetailTab::history); }, Qt::QueuedConnection);

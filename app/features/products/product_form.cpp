@@ -97,7 +97,7 @@ QWidget* ProductFormBody::photoRow()
     auto* text = new QVBoxLayout;
     text->setSpacing(AppSpacing::s6);
     text->addWidget(new Tr(QStringLiteral("Product photo"), AppText::bodyStrong()));
-    choosePhoto_ = new AppButton(QStringLiteral("Choose image"), AppButtonVariant::secondary, AppButtonSize::sm);
+    choosePhoto_ = new AppButton(u"Choose image", AppButtonVariant::secondary, AppButtonSize::sm);
     choosePhoto_->setObjectName(QStringLiteral("productFormChoosePhoto"));
     choosePhoto_->setIcon(AppIcon("upload"));
     choosePhoto_->setOnPressed([this] {
@@ -160,7 +160,7 @@ QWidget* ProductFormBody::detailsSection()
         draft_->update([&](ProductFields& f) { f.expiryDate = date; });
     });
     expiryColumn->addWidget(expiry_);
-    clearDate_ = new AppButton(QStringLiteral("Clear date"), AppButtonVariant::ghost, AppButtonSize::sm);
+    clearDate_ = new AppButton(u"Clear date", AppButtonVariant::ghost, AppButtonSize::sm);
     clearDate_->setObjectName(QStringLiteral("productFormClearDate"));
     clearDate_->setOnPressed([this] { draft_->update([](ProductFields& f) { f.expiryDate.reset(); }); });
     expiryColumn->addWidget(clearDate_, 0, Qt::AlignLeft);

@@ -133,13 +133,13 @@ ProductLabelsBody::ProductLabelsBody(ProductPtr product, QWidget* parent) : QWid
     auto* buttons = new QWidget;
     auto* flow = new FlowLayout(AppSpacing::s8, AppSpacing::s8, buttons);
     flow->setContentsMargins(0, 0, 0, 0);
-    copy_ = new AppButton(trKey(QStringLiteral("Copy code")), AppButtonVariant::secondary, AppButtonSize::md);
+    copy_ = new AppButton(u"Copy code", AppButtonVariant::secondary, AppButtonSize::md);
     copy_->setObjectName(QStringLiteral("labelCopy"));
     copy_->setIcon(AppIcon("content_copy"));
-    png_ = new AppButton(trKey(QStringLiteral("Download PNG")), AppButtonVariant::secondary, AppButtonSize::md);
+    png_ = new AppButton(u"Download PNG", AppButtonVariant::secondary, AppButtonSize::md);
     png_->setObjectName(QStringLiteral("labelPng"));
     png_->setIcon(AppIcon("image"));
-    sheet_ = new AppButton(trKey(QStringLiteral("Download print sheet")), AppButtonVariant::primary, AppButtonSize::md);
+    sheet_ = new AppButton(u"Download print sheet", AppButtonVariant::primary, AppButtonSize::md);
     sheet_->setObjectName(QStringLiteral("labelSheet"));
     sheet_->setIcon(AppIcon("print"));
     flow->addWidget(copy_);

@@ -88,7 +88,7 @@ QCoro::Task<> showProductSheet(QWidget* context, std::shared_ptr<DemoStore> stor
     sheet.actionsBuilder = [store, existing, opener, adding, onDeleted = options.onDeleted](QWidget* sheet) {
         QList<QWidget*> actions;
         if (existing) {
-            auto* remove = new AppButton(trKey(QStringLiteral("Delete product")), AppButtonVariant::danger, AppButtonSize::md);
+            auto* remove = new AppButton(u"Delete product", AppButtonVariant::danger, AppButtonSize::md);
             remove->setObjectName(QStringLiteral("productFormDelete"));
             remove->setIcon(AppIcon("delete"));
             remove->setOnPressed([sheet = QPointer(sheet), opener, store, existing, onDeleted] {
@@ -96,14 +96,14 @@ QCoro::Task<> showProductSheet(QWidget* context, std::shared_ptr<DemoStore> stor
             });
             actions.append(remove);
         }
-        auto* cancel = new AppButton(trKey(QStringLiteral("Cancel")), AppButtonVariant::secondary, AppButtonSize::md);
+        auto* cancel = new AppButton(u"Cancel", AppButtonVariant::secondary, AppButtonSize::md);
         cancel->setObjectName(QStringLiteral("productFormCancel"));
         cancel->setOnPressed([sheet = QPointer(sheet)] {
             if (sheet)
                 closeOverlay(sheet.data());
         });
         actions.append(cancel);
-        auto* save = new AppButton(adding ? trKey(QStringLiteral("Add product")) : trKey(QStringLiteral("Update product")),
+        auto* save = new AppButton(adding ? UiText(u"Add product") : UiText(u"Update product"),
                                    AppButtonVariant::primary, AppButtonSize::md);
         save->setObjectName(QStringLiteral("productFormSave"));
         save->setIcon(adding ? AppIcon("add") : AppIcon("check"));

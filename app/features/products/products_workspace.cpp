@@ -123,7 +123,7 @@ ProductsWorkspaceView::ProductsWorkspaceView(std::shared_ptr<DemoStore> store, s
 
     auto* header = new PageHeader(trKey(QStringLiteral("Products & items")));
     header->setSubtitle(trKey(QStringLiteral("Browse products, track stock and save stock adjustments.")));
-    scan_ = new AppButton(trKey(QStringLiteral("Scan product")), AppButtonVariant::secondary, AppButtonSize::md);
+    scan_ = new AppButton(u"Scan product", AppButtonVariant::secondary, AppButtonSize::md);
     scan_->setObjectName(QStringLiteral("productsScan"));
     scan_->setIcon(AppIcon("qr_code_scanner"));
     scan_->setOnPressed(self.bind([](ProductsWorkspaceView& view) {
@@ -136,7 +136,7 @@ ProductsWorkspaceView::ProductsWorkspaceView(std::shared_ptr<DemoStore> store, s
             }(UiGuard<ProductsWorkspaceView>(&view), view.store_),
             QStringLiteral("scan product"));
     }));
-    add_ = new AppButton(trKey(QStringLiteral("Add product")), AppButtonVariant::primary, AppButtonSize::md);
+    add_ = new AppButton(u"Add product", AppButtonVariant::primary, AppButtonSize::md);
     add_->setObjectName(QStringLiteral("productsAdd"));
     add_->setIcon(AppIcon("add"));
     add_->setOnPressed(self.bind([](ProductsWorkspaceView& view) {
@@ -211,7 +211,7 @@ ProductsWorkspaceView::ProductsWorkspaceView(std::shared_ptr<DemoStore> store, s
     listHost_->addWidget(grid_);
     empty_ = new EmptyState(QString(), AppIcon("inventory_2"));
     empty_->setObjectName(QStringLiteral("productsEmpty"));
-    auto* emptyAdd = new AppButton(trKey(QStringLiteral("Add product")), AppButtonVariant::primary, AppButtonSize::md);
+    auto* emptyAdd = new AppButton(u"Add product", AppButtonVariant::primary, AppButtonSize::md);
     emptyAdd->setObjectName(QStringLiteral("productsEmptyAdd"));
     emptyAdd->setIcon(AppIcon("add"));
     emptyAdd->setOnPressed(self.bind([](ProductsWorkspaceView& view) {

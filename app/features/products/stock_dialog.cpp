@@ -169,11 +169,11 @@ StockAdjustBody::StockAdjustBody(std::shared_ptr<DemoStore> store, QString produ
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(AppSpacing::s8);
     buttons->addStretch(1);
-    auto* cancel = new AppButton(trKey(QStringLiteral("Cancel")), AppButtonVariant::secondary, AppButtonSize::md);
+    auto* cancel = new AppButton(u"Cancel", AppButtonVariant::secondary, AppButtonSize::md);
     cancel->setObjectName(QStringLiteral("stockCancel"));
     cancel->setOnPressed([this] { closeOverlay(this); });
     buttons->addWidget(cancel);
-    submit_ = new AppButton(add ? trKey(QStringLiteral("Add to stock")) : trKey(QStringLiteral("Remove from stock")),
+    submit_ = new AppButton(add ? UiText(u"Add to stock") : UiText(u"Remove from stock"),
                             AppButtonVariant::primary, AppButtonSize::md);
     submit_->setObjectName(QStringLiteral("stockSubmit"));
     submit_->setIcon(add ? AppIcon("add") : AppIcon("remove"));

@@ -243,7 +243,7 @@ BulkReminderBody::BulkReminderBody(std::shared_ptr<DemoStore> store, QPointer<QW
     column->addWidget(new InlineBanner(u"Each recipient gets the standard overdue-payment message.",
                                        BadgeTone::info));
     column->addSpacing(AppSpacing::s16);
-    send_ = new AppButton(QString(), AppButtonVariant::primary, AppButtonSize::md);
+    send_ = new AppButton(UiText(), AppButtonVariant::primary, AppButtonSize::md);
     send_->setObjectName(QStringLiteral("bulkSend"));
     send_->setIcon(AppIcon("send"));
     send_->setFullWidth(true);
@@ -341,7 +341,7 @@ void BulkReminderBody::refresh()
     setSlotWidget(rowsHost_, rows);
     rowsHost_->show();
 
-    send_->setLabel(trText(QStringLiteral("Send Reminders (%1)")).arg(chosen.size()));
+    send_->setLabel(UiText(u"Send Reminders (%1)").arg(qint64(chosen.size())));
     send_->setLoading(sending_);
     if (chosen.isEmpty())
         send_->setOnPressed({});
@@ -389,13 +389,13 @@ QCoro::Task<> BulkReminderBody::sendWork(QPointer<BulkReminderBody> body, std::s
     column->addWidget(new InlineBanner(
         u"Delivery failures are included in the failed count. Review individual reminders before retrying.",
         BadgeTone::info));
-    auto* done = new AppButton(trKey(QStringLiteral("Done")), AppButtonVariant::secondary, AppButtonSize::md);
+    auto* done = new AppButton(u"Done", AppButtonVariant::secondary, AppButtonSize::md);
     done->setObjectName(QStringLiteral("bulkSummaryDone"));
     done->setOnPressed([summary = QPointer<QWidget>(summary)] {
         if (summary)
             closeOverlay(summary, false);
     });
-    auto* viewAll = new AppButton(trKey(QStringLiteral("View All Reminders")), AppButtonVariant::primary,
+    auto* viewAll = new AppButton(u"View All Reminders", AppButtonVariant::primary,
                                   AppButtonSize::md);
     viewAll->setObjectName(QStringLiteral("bulkSummaryViewAll"));
     viewAll->setOnPressed([summary = QPointer<QWidget>(summary)] {

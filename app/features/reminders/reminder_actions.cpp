@@ -80,7 +80,7 @@ SendReminderBody::SendReminderBody(const QString& preview, const PartyPtr& party
     column->addWidget(banner_);
 
     const UiGuard<SendReminderBody> self(this);
-    copy_ = new AppButton(trKey(QStringLiteral("Copy message")), AppButtonVariant::ghost, AppButtonSize::md);
+    copy_ = new AppButton(u"Copy message", AppButtonVariant::ghost, AppButtonSize::md);
     copy_->setObjectName(QStringLiteral("sendReminderCopy"));
     copy_->setIcon(AppIcon("content_copy"));
     copy_->setOnPressed(self.bind([](SendReminderBody& body) {
@@ -88,10 +88,10 @@ SendReminderBody::SendReminderBody(const QString& preview, const PartyPtr& party
         platform::clipboard().setText(body.preview_);
         AppToast::success(&body, trText(QStringLiteral("Copied to clipboard.")));
     }));
-    cancel_ = new AppButton(trKey(QStringLiteral("Cancel")), AppButtonVariant::secondary, AppButtonSize::md);
+    cancel_ = new AppButton(u"Cancel", AppButtonVariant::secondary, AppButtonSize::md);
     cancel_->setObjectName(QStringLiteral("sendReminderCancel"));
     cancel_->setOnPressed(self.bind([](SendReminderBody& body) { closeOverlay(&body, false); }));
-    send_ = new AppButton(sendButtonLabel(status), AppButtonVariant::primary, AppButtonSize::md);
+    send_ = new AppButton(UiText(sendButtonLabel(status)), AppButtonVariant::primary, AppButtonSize::md);
     send_->setObjectName(QStringLiteral("sendReminderSend"));
     send_->setIcon(AppIcon::named(reminderChannelIcon(channel)));
     send_->setOnPressed(self.bind([](SendReminderBody& body) { closeOverlay(&body, true); }));

@@ -282,21 +282,21 @@ QWidget* ReminderDetailBody::buildContent(const ReminderPtr& reminder)
     contactColumn->addLayout(who);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(AppSpacing::s8);
-    auto* whatsapp = new AppButton(trKey(QStringLiteral("WhatsApp")), AppButtonVariant::secondary, AppButtonSize::md);
+    auto* whatsapp = new AppButton(u"WhatsApp", AppButtonVariant::secondary, AppButtonSize::md);
     whatsapp->setObjectName(QStringLiteral("reminderDetailWhatsApp"));
     whatsapp->setIcon(AppIcon("chat"));
     whatsapp->setOnPressed([self, store = store_, reminder] {
         if (self)
             runDetached(sendReminderFlow(self, store, reminder), QStringLiteral("send reminder"));
     });
-    auto* call = new AppButton(trKey(QStringLiteral("Call")), AppButtonVariant::secondary, AppButtonSize::md);
+    auto* call = new AppButton(u"Call", AppButtonVariant::secondary, AppButtonSize::md);
     call->setObjectName(QStringLiteral("reminderDetailCall"));
     call->setIcon(AppIcon("phone"));
     call->setOnPressed([self, party] {
         if (self)
             runDetached(callPartyFlow(self, party), QStringLiteral("call party"));
     });
-    auto* ledger = new AppButton(trKey(QStringLiteral("Ledger")), AppButtonVariant::secondary, AppButtonSize::md);
+    auto* ledger = new AppButton(u"Ledger", AppButtonVariant::secondary, AppButtonSize::md);
     ledger->setObjectName(QStringLiteral("reminderDetailLedger"));
     ledger->setIcon(AppIcon("account_balance_wallet"));
     ledger->setOnPressed([self, party] {
@@ -349,7 +349,7 @@ void ReminderDetailBar::refresh()
     const QPointer<ReminderDetailBar> self(this);
     const ReminderPtr reminder = reminderById(store_->reminders(), id_);
     if (!reminder) {
-        auto* close = new AppButton(trKey(QStringLiteral("Close")), AppButtonVariant::secondary, AppButtonSize::md);
+        auto* close = new AppButton(u"Close", AppButtonVariant::secondary, AppButtonSize::md);
         close->setObjectName(QStringLiteral("reminderDetailClose"));
         close->setOnPressed([self] {
             if (self)
@@ -379,7 +379,7 @@ void ReminderDetailBar::refresh()
                 runDetached(showReminderForm(self, store, reminder), QStringLiteral("edit reminder"));
         });
         buttons_ << remove << edit;
-        auto addButton = [&](const QString& label, AppButtonVariant variant, std::optional<AppIcon> icon,
+        auto addButton = [&](const UiText& label, AppButtonVariant variant, std::optional<AppIcon> icon,
                              const QString& name, std::function<void()> onPressed) {
             auto* button = new AppButton(label, variant, AppButtonSize::md);
             button->setObjectName(name);
@@ -398,26 +398,26 @@ void ReminderDetailBar::refresh()
         const std::optional<AppIcon> channelIcon = AppIcon::named(reminderChannelIcon(meta.channel));
         switch (meta.status) {
         case ReminderStatus::cancelled:
-            addButton(trKey(QStringLiteral("Reopen")), AppButtonVariant::primary, AppIcon("undo"),
+            addButton(u"Reopen", AppButtonVariant::primary, AppIcon("undo"),
                       QStringLiteral("reminderDetailReopen"), [self, store, reminder] {
                           if (self)
                               runUiAction(self, [store, reminder] { return ReminderService::reopen(store, reminder); });
                       });
             break;
         case ReminderStatus::pending:
-            addButton(trKey(QStringLiteral("Mark as Done")), AppButtonVariant::secondary, AppIcon("task"),
+            addButton(u"Mark as Done", AppButtonVariant::secondary, AppIcon("task"),
                       QStringLiteral("reminderDetailMarkDone"), markDone);
-            addButton(trKey(QStringLiteral("Send Reminder Now")), AppButtonVariant::primary, channelIcon,
+            addButton(u"Send Reminder Now", AppButtonVariant::primary, channelIcon,
                       QStringLiteral("reminderDetailSend"), send);
             break;
         case ReminderStatus::sent:
-            addButton(trKey(QStringLiteral("Mark as Done")), AppButtonVariant::secondary, AppIcon("task"),
+            addButton(u"Mark as Done", AppButtonVariant::secondary, AppIcon("task"),
                       QStringLiteral("reminderDetailMarkDone"), markDone);
-            addButton(trKey(QStringLiteral("Resend")), AppButtonVariant::primary, channelIcon,
+            addButton(u"Resend", AppButtonVariant::primary, channelIcon,
                       QStringLiteral("reminderDetailSend"), send);
             break;
         case ReminderStatus::failed:
-            addButton(trKey(QStringLiteral("Retry Send")), AppButtonVariant::primary, channelIcon,
+            addButton(u"Retry Send", AppButtonVariant::primary, channelIcon,
                       QStringLiteral("reminderDetailSend"), send);
             break;
         }

@@ -166,7 +166,7 @@ ReminderFormBody::ReminderFormBody(std::shared_ptr<DemoStore> store, FormSheetHa
     message_->setLines(4, 3);
     message_->setMaxLength(kMessageLimit);
     message_->setText(message);
-    insertDefault_ = new AppButton(trKey(QStringLiteral("Insert default message")), AppButtonVariant::ghost,
+    insertDefault_ = new AppButton(u"Insert default message", AppButtonVariant::ghost,
                                    AppButtonSize::sm);
     insertDefault_->setObjectName(QStringLiteral("reminderFormInsertDefault"));
     insertDefault_->setIcon(AppIcon("auto_fix_high"));

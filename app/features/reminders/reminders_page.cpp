@@ -51,25 +51,25 @@ RemindersPage::RemindersPage(std::shared_ptr<DemoStore> store, OpenSectionSlug o
 
     auto* header = new PageHeader(trKey(QStringLiteral("Reminders")));
     header->setSubtitle(trKey(QStringLiteral("Plan follow-ups and track delivery through your selected channel.")));
-    request_ = new AppButton(trKey(QStringLiteral("Request payment")), AppButtonVariant::secondary, AppButtonSize::md);
+    request_ = new AppButton(u"Request payment", AppButtonVariant::secondary, AppButtonSize::md);
     request_->setObjectName(QStringLiteral("remindersRequest"));
     request_->setIcon(AppIcon("qr_code_2"));
     request_->setOnPressed(self.bind([](RemindersPage& page) {
         runDetached(showCollectPayment(&page, page.store_), QStringLiteral("collect payment"));
     }));
-    bulk_ = new AppButton(trKey(QStringLiteral("Bulk reminders")), AppButtonVariant::secondary, AppButtonSize::md);
+    bulk_ = new AppButton(u"Bulk reminders", AppButtonVariant::secondary, AppButtonSize::md);
     bulk_->setObjectName(QStringLiteral("remindersBulk"));
     bulk_->setIcon(AppIcon("campaign"));
     bulk_->setOnPressed(self.bind([](RemindersPage& page) {
         runDetached(showBulkReminderSheet(&page, page.store_, page.openSectionSlug_), QStringLiteral("bulk reminders"));
     }));
-    schedule_ = new AppButton(trKey(QStringLiteral("Schedule payment")), AppButtonVariant::secondary, AppButtonSize::md);
+    schedule_ = new AppButton(u"Schedule payment", AppButtonVariant::secondary, AppButtonSize::md);
     schedule_->setObjectName(QStringLiteral("remindersSchedule"));
     schedule_->setIcon(AppIcon("calendar_today"));
     schedule_->setOnPressed(self.bind([](RemindersPage& page) {
         runDetached(showSchedulePayment(&page, page.store_, page.openSectionSlug_), QStringLiteral("schedule payment"));
     }));
-    new_ = new AppButton(trKey(QStringLiteral("New reminder")), AppButtonVariant::primary, AppButtonSize::md);
+    new_ = new AppButton(u"New reminder", AppButtonVariant::primary, AppButtonSize::md);
     new_->setObjectName(QStringLiteral("remindersNew"));
     new_->setIcon(AppIcon("add_alarm"));
     new_->setOnPressed(self.bind([](RemindersPage& page) { page.openNew(); }));
@@ -192,7 +192,7 @@ void RemindersPage::refresh()
     table_->setEmptyMessage(emptyMessage(filtered));
     if (!emptyActionShown_) {
         emptyActionShown_ = true;
-        auto* action = new AppButton(trKey(QStringLiteral("Set a Reminder")), AppButtonVariant::primary, AppButtonSize::md);
+        auto* action = new AppButton(u"Set a Reminder", AppButtonVariant::primary, AppButtonSize::md);
         action->setObjectName(QStringLiteral("remindersEmptyNew"));
         action->setIcon(AppIcon("add"));
         action->setOnPressed(UiGuard<RemindersPage>(this).bind([](RemindersPage& page) { page.openNew(); }));

@@ -82,10 +82,10 @@ ReportsPage::ReportsPage(std::shared_ptr<DemoStore> store, QWidget* parent)
 
     auto* header = new PageHeader(QStringLiteral("Reports"), this);
     header->setSubtitle(QStringLiteral("Weekly, monthly and yearly reports from your synced business records."));
-    copy_ = new AppButton(QStringLiteral("Copy CSV"), AppButtonVariant::secondary, AppButtonSize::md);
+    copy_ = new AppButton(u"Copy CSV", AppButtonVariant::secondary, AppButtonSize::md);
     copy_->setObjectName(QStringLiteral("reportsCopyCsv"));
     copy_->setIcon(AppIcon("table_chart", IconStyle::outlined));
-    download_ = new AppButton(QStringLiteral("Download CSV"), AppButtonVariant::primary, AppButtonSize::md);
+    download_ = new AppButton(u"Download CSV", AppButtonVariant::primary, AppButtonSize::md);
     download_->setObjectName(QStringLiteral("reportsDownloadCsv"));
     download_->setIcon(AppIcon("download"));
     download_->setOnPressed([this] { download(); });
@@ -135,11 +135,11 @@ QWidget* ReportsPage::buildFilterCard()
     next_ = new AppIconButton(AppIcon("chevron_right"), 34);
     next_->setObjectName(QStringLiteral("reportsNext"));
     next_->setTooltip(QStringLiteral("Next period"));
-    changeRange_ = new AppButton(QStringLiteral("Change range"), AppButtonVariant::secondary, AppButtonSize::sm);
+    changeRange_ = new AppButton(u"Change range", AppButtonVariant::secondary, AppButtonSize::sm);
     changeRange_->setObjectName(QStringLiteral("reportsChangeRange"));
     changeRange_->setIcon(AppIcon("date_range"));
     changeRange_->setOnPressed([this] { runDetached(pickRange(this), QStringLiteral("report range")); });
-    current_ = new AppButton(QString(), AppButtonVariant::ghost, AppButtonSize::sm);
+    current_ = new AppButton(UiText(), AppButtonVariant::ghost, AppButtonSize::sm);
     current_->setObjectName(QStringLiteral("reportsCurrent"));
     current_->setOnPressed([this] {
         state_.anchor = platform::clock().now();
@@ -174,7 +174,7 @@ QWidget* ReportsPage::buildFilterCard()
         refresh();
     });
     type_->setObjectName(QStringLiteral("reportsType"));
-    clear_ = new AppButton(QStringLiteral("Clear filters"), AppButtonVariant::ghost, AppButtonSize::sm);
+    clear_ = new AppButton(u"Clear filters", AppButtonVariant::ghost, AppButtonSize::sm);
     clear_->setObjectName(QStringLiteral("reportsClearFilters"));
     clear_->setOnPressed([this] { clearFilters(); });
 
@@ -273,7 +273,7 @@ void ReportsPage::refresh()
     next_->setOnPressed(reports::atCurrentOrFuture(range, now) ? std::function<void()>() : [this] { shift(1); });
     changeRange_->setVisible(custom);
     current_->setVisible(!custom);
-    current_->setLabel(reports::currentPeriodLabel(state_.period));
+    current_->setLabel(UiText(reports::currentPeriodLabel(state_.period)));
     range_->setText(reports::rangeLabel(state_.period, range));
     type_->setValue(state_.type);
     clear_->setVisible(reports::filtersActive(store, state_));

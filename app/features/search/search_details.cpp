@@ -201,7 +201,7 @@ QCoro::Task<> showSearchResultDetails(QWidget* context, std::shared_ptr<DemoStor
     SideSheetOptions options;
     options.subtitle = u"Account record";
     options.actionsBuilder = [](QWidget* sheet) {
-        auto* close = new AppButton(QStringLiteral("Close"), AppButtonVariant::secondary, AppButtonSize::md);
+        auto* close = new AppButton(u"Close", AppButtonVariant::secondary, AppButtonSize::md);
         close->setObjectName(QStringLiteral("searchDetailsClose"));
         close->setOnPressed([sheet = QPointer<QWidget>(sheet)] {
             if (sheet)

@@ -79,7 +79,7 @@ protected:
 IdleView::IdleView(QWidget* parent)
     : QWidget(parent),
       chipWrap_(new QWidget),
-      clear_(new AppButton(QStringLiteral("Clear"), AppButtonVariant::ghost, AppButtonSize::sm)),
+      clear_(new AppButton(u"Clear", AppButtonVariant::ghost, AppButtonSize::sm)),
       empty_(new EmptyState(QString(), AppIcon("history")))
 {
     setObjectName(QStringLiteral("searchIdle"));

@@ -53,7 +53,7 @@ AccountSettingsView::AccountSettingsView(std::shared_ptr<DemoStore> store, bool 
     tabs_->setObjectName(QStringLiteral("settingsTabs"));
 
     auto* header = new PageHeader(QStringLiteral("Settings"), this);
-    auto* edit = new AppButton(QStringLiteral("Edit shop details"), AppButtonVariant::primary, AppButtonSize::md);
+    auto* edit = new AppButton(u"Edit shop details", AppButtonVariant::primary, AppButtonSize::md);
     edit->setObjectName(QStringLiteral("settingsEditShop"));
     edit->setIcon(AppIcon("edit"));
     edit->setOnPressed(editShopAction(this));

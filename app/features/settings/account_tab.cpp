@@ -116,14 +116,14 @@ QWidget* AccountTab::buildSession()
     who->addLayout(names, 1);
     layout->addLayout(who);
 
-    manageDevices_ = new AppButton(QStringLiteral("Manage devices"), AppButtonVariant::secondary, AppButtonSize::md, body);
+    manageDevices_ = new AppButton(u"Manage devices", AppButtonVariant::secondary, AppButtonSize::md, body);
     manageDevices_->setObjectName(QStringLiteral("manageDevices"));
     manageDevices_->setIcon(AppIcon("devices"));
     manageDevices_->setFullWidth(true);
     manageDevices_->setOnPressed(UiGuard(this).bind([](AccountTab& tab) {
         runDetached(manageDevices(&tab), QStringLiteral("Managing the signed-in devices"));
     }));
-    logout_ = new AppButton(QStringLiteral("Logout"), AppButtonVariant::secondary, AppButtonSize::md, body);
+    logout_ = new AppButton(u"Logout", AppButtonVariant::secondary, AppButtonSize::md, body);
     logout_->setObjectName(QStringLiteral("settingsLogout"));
     logout_->setIcon(AppIcon("logout"));
     logout_->setFullWidth(true);
@@ -141,7 +141,7 @@ QWidget* AccountTab::buildDangerZone()
                         AppText::body(), body);
     text->setWordWrap(true);
     layout->addWidget(text);
-    delete_ = new AppButton(QStringLiteral("Delete Account"), AppButtonVariant::danger, AppButtonSize::md, body);
+    delete_ = new AppButton(u"Delete Account", AppButtonVariant::danger, AppButtonSize::md, body);
     delete_->setObjectName(QStringLiteral("settingsDeleteAccount"));
     delete_->setIcon(AppIcon("delete_forever"));
     delete_->setOnPressed(UiGuard(this).bind([](AccountTab& tab) {

@@ -42,8 +42,8 @@ DeleteAccountBody::DeleteAccountBody(QWidget* parent)
     : QWidget(parent),
       phone_(new AppTextField(this)),
       notice_(new InlineNotice(QString(), BadgeTone::danger, this)),
-      cancel_(new AppButton(QStringLiteral("Cancel"), AppButtonVariant::secondary, AppButtonSize::md, this)),
-      delete_(new AppButton(QStringLiteral("Delete Forever"), AppButtonVariant::danger, AppButtonSize::md, this))
+      cancel_(new AppButton(u"Cancel", AppButtonVariant::secondary, AppButtonSize::md, this)),
+      delete_(new AppButton(u"Delete Forever", AppButtonVariant::danger, AppButtonSize::md, this))
 {
     setObjectName(QStringLiteral("deleteAccountBody"));
     auto* column = new QVBoxLayout(this);

@@ -116,7 +116,7 @@ QWidget* PrefsTab::buildPreferences()
     languageName_->setObjectName(QStringLiteral("settingsLanguage"));
     texts->addWidget(languageName_);
     row->addLayout(texts, 1);
-    auto* change = new AppButton(QStringLiteral("Change"), AppButtonVariant::secondary, AppButtonSize::sm, body);
+    auto* change = new AppButton(u"Change", AppButtonVariant::secondary, AppButtonSize::sm, body);
     change->setObjectName(QStringLiteral("settingsChangeLanguage"));
     change->setOnPressed(UiGuard(this).bind([](PrefsTab& tab) {
         runDetached(showLanguageDialog(&tab), QStringLiteral("Choosing the language"));

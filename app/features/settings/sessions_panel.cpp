@@ -100,8 +100,8 @@ SessionsPanel::SessionsPanel(QWidget* parent)
       progress_(new QProgressBar(this)),
       rows_(new QVBoxLayout),
       empty_(new Tr(QStringLiteral("No active sessions found."), AppText::body().withColor(AppColors::muted), this)),
-      refresh_(new AppButton(QStringLiteral("Refresh"), AppButtonVariant::secondary, AppButtonSize::md, this)),
-      revokeAll_(new AppButton(QStringLiteral("Log out all devices"), AppButtonVariant::danger, AppButtonSize::md, this))
+      refresh_(new AppButton(u"Refresh", AppButtonVariant::secondary, AppButtonSize::md, this)),
+      revokeAll_(new AppButton(u"Log out all devices", AppButtonVariant::danger, AppButtonSize::md, this))
 {
     setObjectName(QStringLiteral("sessionsPanel"));
     notice_->setObjectName(QStringLiteral("sessionsError"));
@@ -260,7 +260,7 @@ void SessionsPanel::render()
         if (const std::optional<QString> subtitle = sessionSubtitle(session))
             texts->addWidget(plainLabel(*subtitle, AppText::caption(), row));
         layout->addLayout(texts, 1);
-        auto* revoke = new AppButton(QStringLiteral("Revoke"), AppButtonVariant::ghost, AppButtonSize::sm, row);
+        auto* revoke = new AppButton(u"Revoke", AppButtonVariant::ghost, AppButtonSize::sm, row);
         if (!loading_)
             revoke->setOnPressed(UiGuard(this).bind([session](SessionsPanel& panel) { panel.revoke(session); }));
         layout->addWidget(revoke, 0, Qt::AlignVCenter);

@@ -148,12 +148,12 @@ void EditModel::dispose()
     disposed_ = true;
 }
 
-QString EditModel::logoButtonLabel() const
+UiText EditModel::logoButtonLabel() const
 {
     if (pendingLogo_)
-        return pendingLogo_->fileName;
+        return UiText::asIs(pendingLogo_->fileName);
     const bool hasLogo = profile_.logo && !profile_.logo->isEmpty();
-    return hasLogo ? trKey(QStringLiteral("Change logo")) : trKey(QStringLiteral("Add logo"));
+    return hasLogo ? UiText(u"Change logo") : UiText(u"Add logo");
 }
 
 void EditModel::notify()

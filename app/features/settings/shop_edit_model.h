@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/api_upload.h"
+#include "i18n/ui_text.h"
 #include "state/business_profile.h"
 
 #include <QObject>
@@ -79,7 +80,7 @@ public:
     void dispose();
 
     // "Add logo", "Change logo", or the pending logo's file name.
-    QString logoButtonLabel() const;
+    UiText logoButtonLabel() const;
 
 signals:
     void changed();

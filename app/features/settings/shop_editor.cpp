@@ -122,7 +122,7 @@ QWidget* ShopEditForm::buildLogoRow()
     texts->addStretch(1);
     layout->addLayout(texts, 1);
 
-    logoButton_ = new AppButton(QString(), AppButtonVariant::secondary, AppButtonSize::sm, row);
+    logoButton_ = new AppButton(UiText(), AppButtonVariant::secondary, AppButtonSize::sm, row);
     logoButton_->setObjectName(QStringLiteral("pickLogo"));
     logoButton_->setIcon(AppIcon("image"));
     logoButton_->setOnPressed(UiGuard(this).bind([](ShopEditForm& form) { form.pickLogo(); }));

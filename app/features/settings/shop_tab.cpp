@@ -73,7 +73,7 @@ QWidget* ShopTab::buildShopPanel(std::function<void()> onEdit)
 
     auto* panel = new AppPanel(QStringLiteral("Shop details"), body, this);
     panel->setSubtitle(QStringLiteral("Shown on bills and in the workspace header"));
-    auto* edit = new AppButton(QStringLiteral("Edit shop details"), AppButtonVariant::secondary, AppButtonSize::sm);
+    auto* edit = new AppButton(u"Edit shop details", AppButtonVariant::secondary, AppButtonSize::sm);
     edit->setObjectName(QStringLiteral("shopTabEdit"));
     edit->setIcon(AppIcon("edit"));
     edit->setOnPressed(std::move(onEdit));

@@ -148,7 +148,7 @@ PaymentReceiptSheetBody::PaymentReceiptSheetBody(std::shared_ptr<DemoStore> stor
     shareColumn->setContentsMargins(0, 0, 0, 0);
     shareColumn->setSpacing(AppSpacing::s12);
     shareColumn->addWidget(new Tr(trKey(QStringLiteral("Share receipt")), AppText::bodyStrong()));
-    share_ = new AppButton(trKey(QStringLiteral("Share or download")), AppButtonVariant::secondary, AppButtonSize::md);
+    share_ = new AppButton(u"Share or download", AppButtonVariant::secondary, AppButtonSize::md);
     share_->setObjectName(QStringLiteral("paymentReceiptShareOrDownload"));
     share_->setIcon(AppIcon("share"));
     share_->setFullWidth(true);
@@ -189,14 +189,14 @@ QCoro::Task<> showPaymentReceipt(QWidget* context, std::shared_ptr<DemoStore> st
     SideSheetOptions options;
     options.subtitle = UiText(u"Account record");
     options.actionsBuilder = [store, payment, opener](QWidget* sheet) {
-        auto* shareButton = new AppButton(trKey(QStringLiteral("Share receipt")), AppButtonVariant::secondary, AppButtonSize::md);
+        auto* shareButton = new AppButton(u"Share receipt", AppButtonVariant::secondary, AppButtonSize::md);
         shareButton->setObjectName(QStringLiteral("paymentReceiptShare"));
         shareButton->setIcon(AppIcon("share"));
         shareButton->setOnPressed([store, payment, opener] {
             if (opener)
                 transactions::share(opener, store, payment);
         });
-        auto* done = new AppButton(trKey(QStringLiteral("Done")), AppButtonVariant::primary, AppButtonSize::md);
+        auto* done = new AppButton(u"Done", AppButtonVariant::primary, AppButtonSize::md);
         done->setObjectName(QStringLiteral("paymentReceiptDone"));
         done->setOnPressed([sheet = QPointer<QWidget>(sheet)] {
             if (sheet)

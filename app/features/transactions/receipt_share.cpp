@@ -36,7 +36,7 @@ std::function<void(const std::exception&)> toastWhileOpen(const UiGuard<ReceiptS
     };
 }
 
-AppButton* actionButton(const QString& name, const QString& label, AppIcon icon)
+AppButton* actionButton(const QString& name, const UiText& label, AppIcon icon)
 {
     auto* button = new AppButton(label, AppButtonVariant::secondary, AppButtonSize::md);
     button->setObjectName(name);
@@ -67,11 +67,11 @@ ReceiptShareBody::ReceiptShareBody(QString fileStem, QString pdfPath, QString me
     auto* flow = new FlowLayout(AppSpacing::s8, AppSpacing::s8, buttons);
     flow->setContentsMargins(0, 0, 0, 0);
     const UiGuard<ReceiptShareBody> self(this);
-    copy_ = actionButton(QStringLiteral("receiptShareCopy"), trKey(QStringLiteral("Copy text")), AppIcon("content_copy"));
+    copy_ = actionButton(QStringLiteral("receiptShareCopy"), u"Copy text", AppIcon("content_copy"));
     copy_->setOnPressed(self.bind([](ReceiptShareBody& body) { body.copy(); }));
-    whatsApp_ = actionButton(QStringLiteral("receiptShareWhatsApp"), trKey(QStringLiteral("WhatsApp")), AppIcon("chat"));
+    whatsApp_ = actionButton(QStringLiteral("receiptShareWhatsApp"), u"WhatsApp", AppIcon("chat"));
     whatsApp_->setOnPressed(self.bind([](ReceiptShareBody& body) { body.openWhatsApp(); }));
-    download_ = actionButton(QStringLiteral("receiptShareDownload"), trKey(QStringLiteral("Download PDF")),
+    download_ = actionButton(QStringLiteral("receiptShareDownload"), u"Download PDF",
                              AppIcon("download"));
     download_->setOnPressed(self.bind([](ReceiptShareBody& body) { body.download(); }));
     for (AppButton* button : {copy_, whatsApp_, download_})

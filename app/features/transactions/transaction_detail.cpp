@@ -315,7 +315,7 @@ void TransactionDetailBody::showEntry(const LedgerEntry& entry)
     }
 
     if (onViewParty_ && party) {
-        viewParty_ = new AppButton(supplier ? trKey(QStringLiteral("View supplier")) : trKey(QStringLiteral("View customer")),
+        viewParty_ = new AppButton(supplier ? UiText(u"View supplier") : UiText(u"View customer"),
                                    AppButtonVariant::secondary, AppButtonSize::md);
         viewParty_->setObjectName(QStringLiteral("detailViewParty"));
         viewParty_->setIcon(AppIcon("person"));
@@ -345,7 +345,7 @@ QCoro::Task<> showTransactionDetail(QWidget* context, std::shared_ptr<DemoStore>
         auto* body = sheet->findChild<TransactionDetailBody*>();
         const UiGuard<TransactionDetailBody> self(body);
         transactions::DetailFooter footer;
-        footer.remove = new AppButton(trKey(QStringLiteral("Delete")), AppButtonVariant::danger, AppButtonSize::md);
+        footer.remove = new AppButton(u"Delete", AppButtonVariant::danger, AppButtonSize::md);
         footer.remove->setObjectName(QStringLiteral("detailDelete"));
         footer.remove->setIcon(AppIcon("delete_outline"));
         footer.remove->setOnPressed(self.bind([store](TransactionDetailBody& detail) {
@@ -358,7 +358,7 @@ QCoro::Task<> showTransactionDetail(QWidget* context, std::shared_ptr<DemoStore>
                 }(UiGuard<TransactionDetailBody>(&detail), store, current),
                             QStringLiteral("delete transaction"));
         }));
-        footer.receipt = new AppButton(trKey(QStringLiteral("View receipt")), AppButtonVariant::secondary, AppButtonSize::md);
+        footer.receipt = new AppButton(u"View receipt", AppButtonVariant::secondary, AppButtonSize::md);
         footer.receipt->setObjectName(QStringLiteral("detailPaymentReceipt"));
         footer.receipt->setIcon(AppIcon("receipt_long"));
         footer.receipt->setOnPressed(self.bind([store](TransactionDetailBody& detail) {
@@ -366,7 +366,7 @@ QCoro::Task<> showTransactionDetail(QWidget* context, std::shared_ptr<DemoStore>
             if (const PaymentPtr payment = current ? PartyStore::paymentOfEntry(*store, current->id) : nullptr)
                 runDetached(showPaymentReceipt(&detail, store, *payment), QStringLiteral("payment receipt"));
         }));
-        footer.share = new AppButton(trKey(QStringLiteral("Share receipt")), AppButtonVariant::secondary, AppButtonSize::md);
+        footer.share = new AppButton(u"Share receipt", AppButtonVariant::secondary, AppButtonSize::md);
         footer.share->setObjectName(QStringLiteral("detailShare"));
         footer.share->setIcon(AppIcon("share"));
         footer.share->setOnPressed(self.bind([store](TransactionDetailBody& detail) {
@@ -375,7 +375,7 @@ QCoro::Task<> showTransactionDetail(QWidget* context, std::shared_ptr<DemoStore>
         }));
         QList<QWidget*> buttons{footer.remove, footer.receipt, footer.share};
         if (edit) {
-            footer.edit = new AppButton(trKey(QStringLiteral("Edit")), AppButtonVariant::primary, AppButtonSize::md);
+            footer.edit = new AppButton(u"Edit", AppButtonVariant::primary, AppButtonSize::md);
             footer.edit->setObjectName(QStringLiteral("detailEdit"));
             footer.edit->setIcon(AppIcon("edit"));
             footer.edit->setOnPressed(self.bind([store, edit](TransactionDetailBody& detail) {
@@ -385,7 +385,7 @@ QCoro::Task<> showTransactionDetail(QWidget* context, std::shared_ptr<DemoStore>
             }));
             buttons.append(footer.edit);
         }
-        footer.close = new AppButton(trKey(QStringLiteral("Close")), AppButtonVariant::secondary, AppButtonSize::md);
+        footer.close = new AppButton(u"Close", AppButtonVariant::secondary, AppButtonSize::md);
         footer.close->setObjectName(QStringLiteral("detailClose"));
         footer.close->setOnPressed([sheet = QPointer<QWidget>(sheet)] {
             if (sheet)

@@ -57,18 +57,18 @@ TransactionsHub::TransactionsHub(std::shared_ptr<DemoStore> store, std::function
         if (hub.openSectionSlug_)
             hub.openSectionSlug_(QStringLiteral("bills"));
     });
-    auto* bills = new AppButton(trKey(QStringLiteral("Bills & invoices")), AppButtonVariant::secondary, AppButtonSize::md);
+    auto* bills = new AppButton(u"Bills & invoices", AppButtonVariant::secondary, AppButtonSize::md);
     bills->setObjectName(QStringLiteral("transactionsBills"));
     bills->setIcon(AppIcon("receipt"));
     bills->setOnPressed(openBills);
-    auto* estimates = new AppButton(trKey(QStringLiteral("Estimates")), AppButtonVariant::secondary, AppButtonSize::md);
+    auto* estimates = new AppButton(u"Estimates", AppButtonVariant::secondary, AppButtonSize::md);
     estimates->setObjectName(QStringLiteral("transactionsEstimates"));
     estimates->setIcon(AppIcon("calculate"));
     estimates->setTooltip(trKey(QStringLiteral("Estimates are listed in Bills & invoices")));
     estimates->setOnPressed(openBills);
     QList<QWidget*> actions{bills, estimates};
     if (forms_.newEntry) {
-        add_ = new AppButton(trKey(QStringLiteral("Add transaction")), AppButtonVariant::primary, AppButtonSize::md);
+        add_ = new AppButton(u"Add transaction", AppButtonVariant::primary, AppButtonSize::md);
         add_->setObjectName(QStringLiteral("transactionsAdd"));
         add_->setIcon(AppIcon("add"));
         add_->setOnPressed(self.bind([](TransactionsHub& hub) { hub.openForm(std::nullopt); }));
@@ -161,7 +161,7 @@ TransactionsHub::TransactionsHub(std::shared_ptr<DemoStore> store, std::function
         hub.filters_.preset = preset.value_or(DatePreset::allTime);
         hub.refresh();
     }));
-    range_ = new AppButton(QString(), AppButtonVariant::ghost, AppButtonSize::sm);
+    range_ = new AppButton(UiText(), AppButtonVariant::ghost, AppButtonSize::sm);
     range_->setObjectName(QStringLiteral("transactionsRange"));
     range_->setIcon(AppIcon("calendar_today"));
     range_->setOnPressed(self.bind([](TransactionsHub& hub) { hub.pickRange(); }));
@@ -369,8 +369,8 @@ void TransactionsHub::refresh()
 
     const bool showsRange = filters_.preset == DatePreset::customRange && filters_.customRange;
     if (showsRange)
-        range_->setLabel(formatDate(filters_.customRange->start) + QStringLiteral(" – ")
-                         + formatDate(filters_.customRange->end));
+        range_->setLabel(UiText::asIs(formatDate(filters_.customRange->start) + QStringLiteral(" – ")
+                                      + formatDate(filters_.customRange->end)));
     range_->setVisible(showsRange);
 
     table_->setRows(view_.rows);
@@ -382,7 +382,7 @@ void TransactionsHub::refresh()
         if (filtered) {
             table_->setEmptyTitle(trKey(QStringLiteral("No transactions match your filters")));
             table_->setEmptyMessage(trKey(QStringLiteral("Try another search, type, method or date range.")));
-            auto* clear = new AppButton(trKey(QStringLiteral("Clear filters")), AppButtonVariant::secondary,
+            auto* clear = new AppButton(u"Clear filters", AppButtonVariant::secondary,
                                         AppButtonSize::md);
             clear->setObjectName(QStringLiteral("transactionsEmptyClear"));
             clear->setOnPressed(self.bind([](TransactionsHub& hub) { hub.clearFilters(); }));
@@ -392,7 +392,7 @@ void TransactionsHub::refresh()
             table_->setEmptyMessage(trKey(QStringLiteral("Add an entry to start your local ledger.")));
             AppButton* add = nullptr;
             if (forms_.newEntry) {
-                add = new AppButton(trKey(QStringLiteral("Add transaction")), AppButtonVariant::primary, AppButtonSize::md);
+                add = new AppButton(u"Add transaction", AppButtonVariant::primary, AppButtonSize::md);
                 add->setObjectName(QStringLiteral("transactionsEmptyAdd"));
                 add->setIcon(AppIcon("add"));
                 add->setOnPressed(self.bind([](TransactionsHub& hub) { hub.openForm(std::nullopt); }));

@@ -114,7 +114,7 @@ QCoro::Task<> PartyPickerField::choose()
         auto* body = new Tr(trKey(QStringLiteral("Add a customer or supplier first, then record a transaction against them.")),
                             AppText::body());
         body->setWordWrap(true);
-        auto* gotIt = new AppButton(trKey(QStringLiteral("Got it")), AppButtonVariant::primary, AppButtonSize::md);
+        auto* gotIt = new AppButton(u"Got it", AppButtonVariant::primary, AppButtonSize::md);
         gotIt->setObjectName(QStringLiteral("noPartiesGotIt"));
         gotIt->setOnPressed([gotIt] { closeOverlay(gotIt); });
         AppDialogOptions options{.actions = {gotIt}};

@@ -69,7 +69,7 @@ ItemsPanel::ItemsPanel(std::shared_ptr<TxFormController> model, QWidget* parent)
     column->setSpacing(AppSpacing::s10);
     auto* header = new QHBoxLayout;
     header->addWidget(new Tr(trKey(QStringLiteral("Items")), AppText::bodyStrong()), 1);
-    add_ = new AppButton(trKey(QStringLiteral("Add item")), AppButtonVariant::secondary, AppButtonSize::sm);
+    add_ = new AppButton(u"Add item", AppButtonVariant::secondary, AppButtonSize::sm);
     add_->setObjectName(QStringLiteral("itemsAdd"));
     add_->setIcon(AppIcon("add"));
     add_->setOnPressed(UiGuard<ItemsPanel>(this).bind([](ItemsPanel& panel) {
@@ -300,7 +300,7 @@ TxFormFields::TxFormFields(std::shared_ptr<TxFormController> model, QWidget* par
     chips_ = new QWidget;
     new FlowLayout(AppSpacing::s8, AppSpacing::s8, chips_);
     column->addWidget(chips_);
-    attach_ = new AppButton(QString(), AppButtonVariant::secondary, AppButtonSize::sm);
+    attach_ = new AppButton(UiText(), AppButtonVariant::secondary, AppButtonSize::sm);
     attach_->setObjectName(QStringLiteral("txAttach"));
     attach_->setIcon(AppIcon("add_a_photo", IconStyle::outlined));
     attach_->setOnPressed(UiGuard<TxFormFields>(this).bind([](TxFormFields& form) {
@@ -373,7 +373,7 @@ void TxFormFields::refreshAttachments()
     QStringList texts = m.attachments();
     for (const ApiUpload& upload : m.pendingUploads())
         texts.append(upload.fileName);
-    attach_->setLabel(m.attachments().isEmpty() ? trKey(QStringLiteral("Attach bill")) : trKey(QStringLiteral("Attach another")));
+    attach_->setLabel(m.attachments().isEmpty() ? UiText(u"Attach bill") : UiText(u"Attach another"));
     chips_->setVisible(!texts.isEmpty());
     if (texts == chipTexts_ && chips_->layout()->count() == texts.size())
         return;

@@ -138,17 +138,17 @@ QCoro::Task<> showTransactionForm(QWidget* context, std::shared_ptr<DemoStore> s
     options.actionsBuilder = [model, editing](QWidget* sheet) -> QList<QWidget*> {
         // Made in the sheet, which is not shown yet: follow() below shows some of them, and a
         // button shown without a parent would flash up as a window of its own.
-        auto* cancel = new AppButton(trKey(QStringLiteral("Cancel")), AppButtonVariant::secondary, AppButtonSize::md, sheet);
+        auto* cancel = new AppButton(u"Cancel", AppButtonVariant::secondary, AppButtonSize::md, sheet);
         cancel->setObjectName(QStringLiteral("txCancel"));
         cancel->setOnPressed([cancel] { closeOverlay(cancel); });
-        auto* save = new AppButton(QString(), AppButtonVariant::primary, AppButtonSize::md, sheet);
+        auto* save = new AppButton(UiText(), AppButtonVariant::primary, AppButtonSize::md, sheet);
         save->setObjectName(QStringLiteral("txSave"));
         save->setIcon(AppIcon("check"));
-        auto* another = new AppButton(trKey(QStringLiteral("Add another")), AppButtonVariant::secondary, AppButtonSize::md, sheet);
+        auto* another = new AppButton(u"Add another", AppButtonVariant::secondary, AppButtonSize::md, sheet);
         another->setObjectName(QStringLiteral("txAnother"));
         another->setIcon(AppIcon("add"));
         another->setOnPressed([model] { model->resetForAnother(); });
-        auto* done = new AppButton(trKey(QStringLiteral("Done")), AppButtonVariant::primary, AppButtonSize::md, sheet);
+        auto* done = new AppButton(u"Done", AppButtonVariant::primary, AppButtonSize::md, sheet);
         done->setObjectName(QStringLiteral("txDone"));
         done->setOnPressed([done] { closeOverlay(done); });
         const QPointer<QWidget> sheetGuard(sheet);
@@ -163,10 +163,10 @@ QCoro::Task<> showTransactionForm(QWidget* context, std::shared_ptr<DemoStore> s
             another->setVisible(saved);
             done->setVisible(saved);
             if (model->saving()) {
-                save->setLabel(trKey(QStringLiteral("Saving...")));
+                save->setLabel(u"Saving...");
                 save->setOnPressed({});
             } else {
-                save->setLabel(editing ? trKey(QStringLiteral("Update transaction")) : trKey(QStringLiteral("Save transaction")));
+                save->setLabel(editing ? UiText(u"Update transaction") : UiText(u"Save transaction"));
                 save->setOnPressed(submit);
             }
         };

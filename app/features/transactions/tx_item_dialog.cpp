@@ -235,10 +235,10 @@ QCoro::Task<std::optional<TxLine>> showTxItemDialog(QWidget* context, std::share
                                                     std::optional<TxLine> line)
 {
     auto* body = new transactions::ItemEditor(std::move(store), line);
-    auto* cancel = new AppButton(trKey(QStringLiteral("Cancel")), AppButtonVariant::secondary, AppButtonSize::md);
+    auto* cancel = new AppButton(u"Cancel", AppButtonVariant::secondary, AppButtonSize::md);
     cancel->setObjectName(QStringLiteral("itemCancel"));
     cancel->setOnPressed([cancel] { closeOverlay(cancel); });
-    auto* submit = new AppButton(line ? trKey(QStringLiteral("Save item")) : trKey(QStringLiteral("Add item")),
+    auto* submit = new AppButton(line ? UiText(u"Save item") : UiText(u"Add item"),
                                  AppButtonVariant::primary, AppButtonSize::md);
     submit->setObjectName(QStringLiteral("itemSubmit"));
     const QPointer<transactions::ItemEditor> editor(body);

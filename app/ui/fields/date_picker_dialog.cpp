@@ -49,9 +49,9 @@ DatePickerPanel::DatePickerPanel(const DatePickerRequest& request, QWidget* pare
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     buttons->addStretch(1);
-    auto* cancel = new AppButton(QStringLiteral("Cancel"), AppButtonVariant::ghost, AppButtonSize::md);
+    auto* cancel = new AppButton(u"Cancel", AppButtonVariant::ghost, AppButtonSize::md);
     cancel->setOnPressed([this] { closeOverlay(this); });
-    auto* confirm = new AppButton(QStringLiteral("OK"), AppButtonVariant::primary, AppButtonSize::md);
+    auto* confirm = new AppButton(u"OK", AppButtonVariant::primary, AppButtonSize::md);
     confirm->setOnPressed([this] { closeOverlay(this, calendar_->selectedDate()); });
     // A double-click or Enter on a day confirms it.
     connect(calendar_, &QCalendarWidget::activated, this, [this](const QDate& date) { closeOverlay(this, date); });

@@ -83,9 +83,9 @@ DateRangePickerPanel::DateRangePickerPanel(const DateRangePickerRequest& request
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(AppSpacing::s8);
     buttons->addStretch(1);
-    auto* cancel = new AppButton(QStringLiteral("Cancel"), AppButtonVariant::ghost, AppButtonSize::md);
+    auto* cancel = new AppButton(u"Cancel", AppButtonVariant::ghost, AppButtonSize::md);
     cancel->setOnPressed([this] { closeOverlay(this); });
-    auto* confirm = new AppButton(QStringLiteral("Apply"), AppButtonVariant::primary, AppButtonSize::md);
+    auto* confirm = new AppButton(u"Apply", AppButtonVariant::primary, AppButtonSize::md);
     confirm->setOnPressed([this] { closeOverlay(this, chosen()); });
     buttons->addWidget(cancel);
     buttons->addWidget(confirm);

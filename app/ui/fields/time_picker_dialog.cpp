@@ -25,10 +25,10 @@ TimePickerPanel::TimePickerPanel(QTime initial, QWidget* parent) : QWidget(paren
     column->addWidget(editor_);
 
     const UiGuard<TimePickerPanel> self(this);
-    cancel_ = new AppButton(trKey(QStringLiteral("Cancel")), AppButtonVariant::secondary, AppButtonSize::md);
+    cancel_ = new AppButton(u"Cancel", AppButtonVariant::secondary, AppButtonSize::md);
     cancel_->setObjectName(QStringLiteral("timePickerCancel"));
     cancel_->setOnPressed(self.bind([](TimePickerPanel& panel) { closeOverlay(&panel); }));
-    ok_ = new AppButton(trKey(QStringLiteral("OK")), AppButtonVariant::primary, AppButtonSize::md);
+    ok_ = new AppButton(u"OK", AppButtonVariant::primary, AppButtonSize::md);
     ok_->setObjectName(QStringLiteral("timePickerOk"));
     ok_->setOnPressed(self.bind([](TimePickerPanel& panel) {
         const QTime chosen = panel.editor_->time();

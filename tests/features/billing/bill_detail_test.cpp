@@ -281,7 +281,7 @@ TEST_F(DetailSheet, TheFirstClickAfterAToastAndEscCounts)
         return FakeResponse::ok(QJsonObject{{"bill", saved}});
     });
     int pagePresses = 0;
-    auto* pageButton = new AppButton(QStringLiteral("Customers"), AppButtonVariant::ghost, AppButtonSize::md, &window->widget);
+    auto* pageButton = new AppButton(u"Customers", AppButtonVariant::ghost, AppButtonSize::md, &window->widget);
     pageButton->setGeometry(10, 300, 120, 34);
     pageButton->setOnPressed([&] { ++pagePresses; });
     pageButton->show();

@@ -73,18 +73,21 @@ TEST(MatchingFaqs, SearchesQuestionAndAnswerTrimmedInAnyCase)
 
 TEST(Attachments, LabelIsTheLastPathSegmentOrAttachment)
 {
-    const std::pair<const char*, const char*> cases[] = {
-        {"https://files.example.com/uploads/shot.png", "shot.png"},
-        {"https://files.example.com/uploads/shot.png?size=2#top", "shot.png"},
-        {"https://files.example.com/uploads/my%20bill.pdf", "my bill.pdf"},
-        {"https://files.example.com/uploads/", "uploads"},
-        {"https://files.example.com", "Attachment"},
-        {"https://files.example.com/", "Attachment"},
-        {"http://[::1", "Attachment"},  // does not parse
-        {"", "Attachment"},
+    // A file's name is data, shown as it is even when it reads like a text; "Attachment" is a text.
+    const UiText attachment(u"Attachment");
+    const std::pair<const char*, UiText> cases[] = {
+        {"https://files.example.com/uploads/shot.png", UiText::asIs(QStringLiteral("shot.png"))},
+        {"https://files.example.com/uploads/shot.png?size=2#top", UiText::asIs(QStringLiteral("shot.png"))},
+        {"https://files.example.com/uploads/my%20bill.pdf", UiText::asIs(QStringLiteral("my bill.pdf"))},
+        {"https://files.example.com/uploads/", UiText::asIs(QStringLiteral("uploads"))},
+        {"https://files.example.com/uploads/Attachment", UiText::asIs(QStringLiteral("Attachment"))},
+        {"https://files.example.com", attachment},
+        {"https://files.example.com/", attachment},
+        {"http://[::1", attachment},  // does not parse
+        {"", attachment},
     };
     for (const auto& [url, label] : cases)
-        EXPECT_EQ(help::attachmentLabel(QString::fromUtf8(url)), QString::fromUtf8(label)) << url;
+        EXPECT_EQ(help::attachmentLabel(QString::fromUtf8(url)), label) << url;
 }
 
 TEST(Attachments, OnlyWebLinksWithAHostMayBeOpened)

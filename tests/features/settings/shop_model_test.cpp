@@ -128,17 +128,17 @@ TEST(ShopEditorModel, TheLogoButtonFollowsThePendingLogoAndADisposedModelIsSilen
 {
     BusinessProfile profile;
     EditModel model(profile);
-    EXPECT_EQ(model.logoButtonLabel(), QStringLiteral("Add logo"));
+    EXPECT_EQ(model.logoButtonLabel(), UiText(u"Add logo"));
     profile.logo = QStringLiteral("");
-    EXPECT_EQ(EditModel(profile).logoButtonLabel(), QStringLiteral("Add logo"));
+    EXPECT_EQ(EditModel(profile).logoButtonLabel(), UiText(u"Add logo"));
     profile.logo = QStringLiteral("https://cdn/l.png");
     EditModel withLogo(profile);
-    EXPECT_EQ(withLogo.logoButtonLabel(), QStringLiteral("Change logo"));
+    EXPECT_EQ(withLogo.logoButtonLabel(), UiText(u"Change logo"));
 
     int notices = 0;
     QObject::connect(&withLogo, &EditModel::changed, [&] { ++notices; });
     withLogo.setPendingLogo(ApiUpload{QStringLiteral("shop.png"), "png"});
-    EXPECT_EQ(withLogo.logoButtonLabel(), QStringLiteral("shop.png"));
+    EXPECT_EQ(withLogo.logoButtonLabel(), UiText::asIs(QStringLiteral("shop.png")));
     EXPECT_EQ(notices, 1);
     withLogo.dispose();
     withLogo.update([](ShopDraft& draft) { draft.shopName = QStringLiteral("Later"); });
