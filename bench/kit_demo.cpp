@@ -139,8 +139,8 @@ QWidget* paymentControls()
     h->addWidget(middle, 4);
     h->addWidget(right, 4);
     h->addWidget(codes, 0);
-    auto* panel = new AppPanel("Payments and reminders", content);
-    panel->setSubtitle("Detail rows, banners, switches, choice chips, the party card and QR tiles");
+    auto* panel = new AppPanel(u"Payments and reminders", content);
+    panel->setSubtitle(u"Detail rows, banners, switches, choice chips, the party card and QR tiles");
     return panel;
 }
 
@@ -165,8 +165,8 @@ int main(int argc, char** argv)
     v->setContentsMargins(28, 24, 28, 28);
     v->setSpacing(18);
 
-    auto* header = new PageHeader("Customers");
-    header->setSubtitle("Everyone who buys on credit, with what they owe you today");
+    auto* header = new PageHeader(u"Customers");
+    header->setSubtitle(u"Everyone who buys on credit, with what they owe you today");
     header->setBreadcrumbs({"Parties", "Customers"});
     auto* exportButton = button("Export CSV", AppButtonVariant::secondary);
     exportButton->setIcon(AppIcon("download"));
@@ -183,14 +183,14 @@ int main(int argc, char** argv)
     auto* kh = new QHBoxLayout(kpis);
     kh->setContentsMargins(0, 0, 0, 0);
     kh->setSpacing(16);
-    auto* k1 = new KpiCard("To collect", formatMoney(245600.5), AppIcon("call_received"), AppColors::success);
-    k1->setCaption("From 38 customers");
+    auto* k1 = new KpiCard(u"To collect", UiText::asIs(formatMoney(245600.5)), AppIcon("call_received"), AppColors::success);
+    k1->setCaption(u"From 38 customers");
     k1->setOnTapped([] {});
-    auto* k2 = new KpiCard("To pay", formatMoney(18250), AppIcon("call_made"), AppColors::danger);
-    k2->setCaption("To 6 suppliers");
-    auto* k3 = new KpiCard("Overdue", formatMoney(64300), AppIcon("schedule", IconStyle::outlined), AppColors::warning);
-    auto* k4 = new KpiCard("Collected this month", formatMoney(1250000), AppIcon("payments", IconStyle::outlined), AppColors::info);
-    k4->setCaption("12% more than last month");
+    auto* k2 = new KpiCard(u"To pay", UiText::asIs(formatMoney(18250)), AppIcon("call_made"), AppColors::danger);
+    k2->setCaption(u"To 6 suppliers");
+    auto* k3 = new KpiCard(u"Overdue", UiText::asIs(formatMoney(64300)), AppIcon("schedule", IconStyle::outlined), AppColors::warning);
+    auto* k4 = new KpiCard(u"Collected this month", UiText::asIs(formatMoney(1250000)), AppIcon("payments", IconStyle::outlined), AppColors::info);
+    k4->setCaption(u"12% more than last month");
     for (auto* k : {k1, k2, k3, k4})
         kh->addWidget(k, 1);
     v->addWidget(kpis);
@@ -262,11 +262,11 @@ int main(int argc, char** argv)
     auto* lh = new QHBoxLayout(lower);
     lh->setContentsMargins(0, 0, 0, 0);
     lh->setSpacing(16);
-    auto* empty = new EmptyState("No suppliers yet", AppIcon("local_shipping", IconStyle::outlined));
-    empty->setMessage("Add the people you buy from to track what you owe them.");
+    auto* empty = new EmptyState(u"No suppliers yet", AppIcon("local_shipping", IconStyle::outlined));
+    empty->setMessage(u"Add the people you buy from to track what you owe them.");
     empty->setAction(button("Add supplier", AppButtonVariant::primary));
-    auto* emptyPanel = new AppPanel("Suppliers", empty);
-    emptyPanel->setSubtitle("Nothing to show");
+    auto* emptyPanel = new AppPanel(u"Suppliers", empty);
+    emptyPanel->setSubtitle(u"Nothing to show");
     lh->addWidget(emptyPanel, 1);
 
     auto* kit = new QWidget;
@@ -300,7 +300,7 @@ int main(int argc, char** argv)
     auto* avatar3 = new AvatarInitials("", 36);
     kv->addWidget(row({avatar1, avatar2, avatar3, new StatTile(u"Parties", UiText::asIs("42")), new StatTile(u"Bills this week", UiText::asIs("18"))}));
     kv->addWidget(new AppStepper({"Customer", "Report details", "Evidence & confirm"}, 1, [](int) {}));
-    auto* kitPanel = new AppPanel("Kit", kit);
+    auto* kitPanel = new AppPanel(u"Kit", kit);
     kitPanel->setTrailing(new StatusBadge(u"Preview", BadgeTone::info));
     lh->addWidget(kitPanel, 1);
     v->addWidget(lower);

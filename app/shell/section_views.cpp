@@ -28,7 +28,7 @@
 SectionView emptySectionView(Section section, QWidget* parent)
 {
     const NavItem& item = navItemFor(section);
-    auto* view = new EmptyState(item.labelText(), item.icon, parent);
+    auto* view = new EmptyState(UiText(item.labelText()), item.icon, parent);
     view->setObjectName(QStringLiteral("section-") + sectionSlug(section));
     return {view, {}};
 }

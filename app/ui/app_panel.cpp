@@ -24,10 +24,10 @@ public:
 
 }  // namespace
 
-AppPanel::AppPanel(const QString& title, QWidget* body, QWidget* parent)
+AppPanel::AppPanel(const UiText& title, QWidget* body, QWidget* parent)
     : AppCard(nullptr, QMargins(), parent),
       title_(new Tr(title, AppText::panelTitle())),
-      subtitle_(new Tr(QString(), AppText::caption())),
+      subtitle_(new Tr(UiText(), AppText::caption())),
       trailingHost_(new QWidget),
       bodyHost_(new QWidget)
 {
@@ -64,7 +64,7 @@ AppPanel::AppPanel(const QString& title, QWidget* body, QWidget* parent)
     setChild(column);
 }
 
-void AppPanel::setSubtitle(const QString& subtitle)
+void AppPanel::setSubtitle(const UiText& subtitle)
 {
     subtitle_->setText(subtitle);
     subtitle_->setVisible(!subtitle.isEmpty());

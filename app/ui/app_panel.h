@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "ui/app_card.h"
 
 #include <optional>
@@ -7,12 +8,13 @@
 class Tr;
 
 // A card with a header row (title, optional subtitle, optional trailing part), a divider and a body.
+// Title and subtitle are texts, or data shown as it is.
 class AppPanel : public AppCard {
     Q_OBJECT
 public:
-    AppPanel(const QString& title, QWidget* body, QWidget* parent = nullptr);
+    AppPanel(const UiText& title, QWidget* body, QWidget* parent = nullptr);
 
-    void setSubtitle(const QString& subtitle);
+    void setSubtitle(const UiText& subtitle);
     void setTrailing(QWidget* trailing);
     void setBodyPadding(QMargins padding);
 

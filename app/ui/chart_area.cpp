@@ -5,7 +5,7 @@
 
 #include <QVBoxLayout>
 
-ChartArea::ChartArea(const QString& emptyTitle, AppIcon emptyIcon, QWidget* parent)
+ChartArea::ChartArea(const UiText& emptyTitle, AppIcon emptyIcon, QWidget* parent)
     : QWidget(parent), chart_(new BarChart), empty_(new EmptyState(emptyTitle, emptyIcon))
 {
     auto* stack = new QVBoxLayout(this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "ui/chart_layout.h"
 #include "ui/icons/app_icon.h"
 
@@ -13,7 +14,7 @@ class EmptyState;
 class ChartArea : public QWidget {
     Q_OBJECT
 public:
-    ChartArea(const QString& emptyTitle, AppIcon emptyIcon, QWidget* parent = nullptr);
+    ChartArea(const UiText& emptyTitle, AppIcon emptyIcon, QWidget* parent = nullptr);
 
     // `empty`: show the empty state (the chart still takes the data, so it eases from it later).
     void setData(BarChartData data, bool empty);

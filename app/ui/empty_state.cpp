@@ -43,11 +43,11 @@ QWidget* gap(int height)
 
 }  // namespace
 
-EmptyState::EmptyState(const QString& title, AppIcon icon, QWidget* parent)
+EmptyState::EmptyState(const UiText& title, AppIcon icon, QWidget* parent)
     : QWidget(parent),
       tile_(new IconTile(icon)),
       title_(new Tr(title, AppText::sectionTitle())),
-      message_(new Tr(QString(), AppText::body().withColor(AppColors::muted))),
+      message_(new Tr(UiText(), AppText::body().withColor(AppColors::muted))),
       messageGap_(gap(4)),
       actionGap_(gap(14)),
       column_(new QWidget)
@@ -89,12 +89,12 @@ EmptyState::EmptyState(const QString& title, AppIcon icon, QWidget* parent)
     setSizePolicy(policy);
 }
 
-void EmptyState::setTitle(const QString& title)
+void EmptyState::setTitle(const UiText& title)
 {
     title_->setText(title);
 }
 
-void EmptyState::setMessage(const QString& message)
+void EmptyState::setMessage(const UiText& message)
 {
     message_->setText(message);
     message_->setVisible(!message.isEmpty());

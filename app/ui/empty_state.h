@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "ui/icons/app_icon.h"
 
 #include <QWidget>
@@ -8,14 +9,15 @@ class AppButton;
 class Tr;
 
 // The message where a list has nothing to show: an icon tile, a title, an optional message and an
-// optional button, centred and at most 360 pixels wide.
+// optional button, centred and at most 360 pixels wide. Title and message are texts, or data shown
+// as it is.
 class EmptyState : public QWidget {
     Q_OBJECT
 public:
-    EmptyState(const QString& title, AppIcon icon, QWidget* parent = nullptr);
+    EmptyState(const UiText& title, AppIcon icon, QWidget* parent = nullptr);
 
-    void setTitle(const QString& title);
-    void setMessage(const QString& message);
+    void setTitle(const UiText& title);
+    void setMessage(const UiText& message);
     void setIcon(AppIcon icon);
     // The button under the message; the state takes it over (nullptr removes it).
     void setAction(AppButton* action);

@@ -92,8 +92,8 @@ bool FormGrid::event(QEvent* event)
     return QWidget::event(event);
 }
 
-FormSection::FormSection(const QString& title, QWidget* child, QWidget* parent)
-    : QWidget(parent), subtitle_(new Tr(QString(), AppText::caption()))
+FormSection::FormSection(const UiText& title, QWidget* child, QWidget* parent)
+    : QWidget(parent), subtitle_(new Tr(UiText(), AppText::caption()))
 {
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
@@ -106,7 +106,7 @@ FormSection::FormSection(const QString& title, QWidget* child, QWidget* parent)
     v->addWidget(child);
 }
 
-void FormSection::setSubtitle(const QString& subtitle)
+void FormSection::setSubtitle(const UiText& subtitle)
 {
     static_cast<Tr*>(subtitle_)->setText(subtitle);
     subtitle_->setVisible(!subtitle.isEmpty());

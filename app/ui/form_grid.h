@@ -1,5 +1,7 @@
 #pragma once
 
+#include "i18n/ui_text.h"
+
 #include <QList>
 #include <QWidget>
 
@@ -48,8 +50,8 @@ private:
 class FormSection : public QWidget {
     Q_OBJECT
 public:
-    FormSection(const QString& title, QWidget* child, QWidget* parent = nullptr);
-    void setSubtitle(const QString& subtitle);
+    FormSection(const UiText& title, QWidget* child, QWidget* parent = nullptr);
+    void setSubtitle(const UiText& subtitle);
 
 private:
     QWidget* subtitle_;

@@ -51,11 +51,11 @@ private:
 
 }  // namespace
 
-KpiCard::KpiCard(const QString& label, const QString& value, AppIcon icon, const QColor& accent, QWidget* parent)
+KpiCard::KpiCard(const UiText& label, const UiText& value, AppIcon icon, const QColor& accent, QWidget* parent)
     : AppCard(nullptr, QMargins(18, 18, 18, 18), parent),
       label_(new Tr(label, AppText::label().withColor(AppColors::muted))),
       value_(new Tr(value, AppText::kpi())),
-      caption_(new Tr(QStringLiteral(" "), AppText::caption())),
+      caption_(new Tr(UiText::asIs(QStringLiteral(" ")), AppText::caption())),
       arrow_(new GlyphBox(AppIcon("north_east"), 14, 14, AppColors::faint, Qt::transparent, 0))
 {
     QColor tile = accent;
@@ -82,15 +82,15 @@ KpiCard::KpiCard(const QString& label, const QString& value, AppIcon icon, const
     setChild(column);
 }
 
-void KpiCard::setValue(const QString& value)
+void KpiCard::setValue(const UiText& value)
 {
     value_->setText(value);
 }
 
-void KpiCard::setCaption(const QString& caption)
+void KpiCard::setCaption(const UiText& caption)
 {
     // A blank line keeps the card as tall as one with a caption.
-    caption_->setText(caption.isEmpty() ? QStringLiteral(" ") : caption);
+    caption_->setText(caption.isEmpty() ? UiText::asIs(QStringLiteral(" ")) : caption);
 }
 
 void KpiCard::setAccent(const QColor& accent)

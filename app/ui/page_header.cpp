@@ -17,12 +17,12 @@ constexpr int kLeadingGap = 14;
 constexpr int kActionsGap = 16;
 }  // namespace
 
-PageHeader::PageHeader(const QString& title, QWidget* parent)
+PageHeader::PageHeader(const UiText& title, QWidget* parent)
     : QWidget(parent),
       crumbsHost_(new QWidget),
       leadingHost_(new QWidget),
       title_(new Tr(title, AppText::pageTitle())),
-      subtitle_(new Tr(QString(), AppText::body().withColor(AppColors::muted)))
+      subtitle_(new Tr(UiText(), AppText::body().withColor(AppColors::muted)))
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, kBelow);
@@ -50,11 +50,6 @@ PageHeader::PageHeader(const QString& title, QWidget* parent)
     titles->addWidget(subtitle_);
     row->addLayout(titles, 1);
     outer->addLayout(row);
-}
-
-void PageHeader::setSubtitle(const QString& subtitle)
-{
-    setSubtitle(UiText(subtitle));
 }
 
 void PageHeader::setSubtitle(const UiText& subtitle)

@@ -14,10 +14,10 @@ class Tr;
 class PageHeader : public QWidget {
     Q_OBJECT
 public:
-    PageHeader(const QString& title, QWidget* parent = nullptr);
+    // The title is a text, or data (a party's name) shown as it is.
+    PageHeader(const UiText& title, QWidget* parent = nullptr);
 
-    void setSubtitle(const QString& subtitle);
-    // A subtitle that is data, or a text filled with data ("Customer ledger · %1").
+    // A text, data, or a text filled with data ("Customer ledger · %1").
     void setSubtitle(const UiText& subtitle);
     // The header takes the widgets over.
     void setActions(const QList<QWidget*>& actions);

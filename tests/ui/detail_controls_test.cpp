@@ -5,14 +5,19 @@
 #include "i18n/i18n.h"
 #include "ui/app_button.h"
 #include "ui/app_chip.h"
+#include "ui/app_panel.h"
 #include "ui/app_switch.h"
 #include "ui/choice_chips.h"
 #include "ui/detail_row.h"
+#include "ui/empty_state.h"
+#include "ui/form_grid.h"
 #include "ui/fields/field_label.h"
 #include "ui/fields/glyph.h"
 #include "ui/icon_bubble.h"
 #include "ui/stat_tile.h"
 #include "ui/inline_banner.h"
+#include "ui/kpi_card.h"
+#include "ui/page_header.h"
 #include "ui/toggle_row.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tr.h"
@@ -93,6 +98,43 @@ TEST_F(DetailControls, ShopDataThatEqualsATextIsShownAsTyped)
              AppButton button(UiText(), AppButtonVariant::primary, AppButtonSize::md);
              button.setLabel(t);
              return button.accessibleName();
+         }},
+        {"page title", [](const UiText& t) { return PageHeader(t).titleLabel()->text(); }},
+        {"page subtitle",
+         [](const UiText& t) {
+             PageHeader header(u"Language");
+             header.setSubtitle(t);
+             return header.subtitleLabel()->text();
+         }},
+        {"panel title", [](const UiText& t) { return AppPanel(t, new QWidget).titleLabel()->text(); }},
+        {"panel subtitle",
+         [](const UiText& t) {
+             AppPanel panel(u"Language", new QWidget);
+             panel.setSubtitle(t);
+             return panel.subtitleLabel()->text();
+         }},
+        {"empty state title", [](const UiText& t) { return EmptyState(t, AppIcon("search")).titleLabel()->text(); }},
+        {"empty state message",
+         [](const UiText& t) {
+             EmptyState empty(u"Language", AppIcon("search"));
+             empty.setMessage(t);
+             return empty.messageLabel()->text();
+         }},
+        {"form section title",
+         [](const UiText& t) { return FormSection(t, new QWidget).findChildren<Tr*>().first()->text(); }},
+        {"form section subtitle",
+         [](const UiText& t) {
+             FormSection section(u"Language", new QWidget);
+             section.setSubtitle(t);
+             return section.findChildren<Tr*>().last()->text();
+         }},
+        {"figure value",
+         [](const UiText& t) { return KpiCard(u"Language", t, AppIcon("search"), QColor()).valueLabel()->text(); }},
+        {"figure caption",
+         [](const UiText& t) {
+             KpiCard card(u"Language", UiText(), AppIcon("search"), QColor());
+             card.setCaption(t);
+             return card.captionLabel()->text();
          }},
     };
     for (const Case& c : cases) {

@@ -55,7 +55,7 @@ TEST(FormGrid, LaysChildrenOutInRowsWithSpansOnTheirOwn)
 TEST(PageHeader, WithoutActionsKeepsNoGapAndCutsTheTitle)
 {
     Host host(QSize(400, 200));
-    auto* header = host.add(new PageHeader("A very long page title that cannot fit in this narrow window at all"));
+    auto* header = host.add(new PageHeader(u"A very long page title that cannot fit in this narrow window at all"));
     host.show();
     EXPECT_EQ(header->actionsArea(), nullptr);
     EXPECT_EQ(header->breadcrumbs(), nullptr);
@@ -78,7 +78,7 @@ TEST(PageHeader, WithoutActionsKeepsNoGapAndCutsTheTitle)
 TEST(PageHeader, ActionsStayWithinSixtyPercentOfTheWindow)
 {
     Host host(QSize(500, 300));
-    auto* header = host.add(new PageHeader("Bills"));
+    auto* header = host.add(new PageHeader(u"Bills"));
     QList<QWidget*> actions;
     for (int i = 0; i < 5; ++i)
         actions << new AppButton(UiText::asIs(QString("Action number %1").arg(i)), AppButtonVariant::secondary, AppButtonSize::md);
@@ -111,9 +111,9 @@ TEST(FilterBar, ClearFiltersOnlyWithAClearAction)
 TEST(KpiCard, SameHeightWithOrWithoutCaptionAndArrowOnlyWhenPressable)
 {
     Host host;
-    auto* plain = host.add(new KpiCard("Receivable", "₹12,500", AppIcon("account_balance_wallet"), AppColors::info));
-    auto* captioned = host.add(new KpiCard("Payable", "₹2,000", AppIcon("payments"), AppColors::warning));
-    captioned->setCaption("3 suppliers");
+    auto* plain = host.add(new KpiCard(u"Receivable", UiText::asIs(QStringLiteral("₹12,500")), AppIcon("account_balance_wallet"), AppColors::info));
+    auto* captioned = host.add(new KpiCard(u"Payable", UiText::asIs(QStringLiteral("₹2,000")), AppIcon("payments"), AppColors::warning));
+    captioned->setCaption(u"3 suppliers");
     host.show();
     EXPECT_EQ(plain->sizeHint().height(), captioned->sizeHint().height());
     EXPECT_FALSE(plain->showsArrow());
@@ -148,8 +148,8 @@ TEST(Breadcrumbs, LastItemIsPlainAndOthersReportTheirPosition)
 TEST(EmptyState, WrappedLinesInANarrowColumnAreNotCut)
 {
     Host host(QSize(260, 600));
-    auto* state = host.add(new EmptyState(QStringLiteral("Bills and estimates you create show up here"), AppIcon("receipt")));
-    state->setMessage(QStringLiteral("Create your first bill to start tracking payments"));
+    auto* state = host.add(new EmptyState(u"Bills and estimates you create show up here", AppIcon("receipt")));
+    state->setMessage(u"Create your first bill to start tracking payments");
     host.layout->addStretch(1);
     host.show();
     QApplication::processEvents();
@@ -181,12 +181,12 @@ TEST(FilterBar, APlainBarLinesItsChildrenUpWithItsEdge)
 
 TEST(EmptyState, CompactHasLessSpaceAndTextIsPlain)
 {
-    EmptyState state("No parties yet", AppIcon("group"));
+    EmptyState state(u"No parties yet", AppIcon("group"));
     EXPECT_EQ(state.layout()->contentsMargins().top(), 44);
     state.setCompact(true);
     EXPECT_EQ(state.layout()->contentsMargins().top(), 22);
     EXPECT_EQ(state.layout()->contentsMargins().bottom(), 22);
-    state.setMessage("<b>Ravi</b> has no entries");
+    state.setMessage(UiText::asIs(QStringLiteral("<b>Ravi</b> has no entries")));
     EXPECT_EQ(state.messageLabel()->textFormat(), Qt::PlainText);
     EXPECT_EQ(state.messageLabel()->text(), "<b>Ravi</b> has no entries");
 }

@@ -231,8 +231,8 @@ LegalDocumentsView::LegalDocumentsView(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(AppSpacing::s16);
 
-    auto* header = new PageHeader(QStringLiteral("Legal documents"), this);
-    header->setSubtitle(QStringLiteral("Published Privacy Policy and Terms of Service"));
+    auto* header = new PageHeader(u"Legal documents", this);
+    header->setSubtitle(u"Published Privacy Policy and Terms of Service");
     auto* tabs = new SegmentedTabs<bool>(
         {{true, QStringLiteral("Privacy Policy")}, {false, QStringLiteral("Terms of Service")}}, true,
         [this](bool privacy) { choose(privacy); });

@@ -70,9 +70,9 @@ public:
         setObjectName(QStringLiteral("billDetail"));
         stack_ = new QStackedLayout(this);
         stack_->setContentsMargins(0, 0, 0, 0);
-        notFound_ = new EmptyState(trKey(QStringLiteral("Document not found")), AppIcon("description"));
+        notFound_ = new EmptyState(u"Document not found", AppIcon("description"));
         notFound_->setObjectName(QStringLiteral("detailNotFound"));
-        notFound_->setMessage(trKey(QStringLiteral("It may have been deleted.")));
+        notFound_->setMessage(u"It may have been deleted.");
         stack_->addWidget(notFound_);
         connect(store_.get(), &DemoStore::changed, this, &DetailBody::rebuild);
         retranslate(this, [this] { rebuild(); });

@@ -92,9 +92,9 @@ CustomerPicker::CustomerPicker(std::shared_ptr<DemoStore> store, QWidget* parent
     table_->setOnRowTap([this](const PartyPtr& party) { closeOverlay(this, CustomerChoice{party->id, party->name}); });
     scroll_ = pickerScroll(table_, this);
 
-    empty_ = new EmptyState(QStringLiteral("No customers found"), AppIcon("person_search"), this);
+    empty_ = new EmptyState(u"No customers found", AppIcon("person_search"), this);
     empty_->setObjectName(QStringLiteral("pickerEmpty"));
-    empty_->setMessage(QStringLiteral("Try a different name or number."));
+    empty_->setMessage(u"Try a different name or number.");
     empty_->setCompact(true);
 
     auto* column = new QVBoxLayout(this);

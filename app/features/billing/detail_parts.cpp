@@ -140,11 +140,11 @@ void ConvertedCard::paintEvent(QPaintEvent*)
 }
 
 PaymentHistoryPanel::PaymentHistoryPanel(const DemoBill& bill, QWidget* parent)
-    : AppPanel(trKey(QStringLiteral("Payment history")), historyBody(bill), parent)
+    : AppPanel(u"Payment history", historyBody(bill), parent)
 {
     setObjectName(QStringLiteral("detailPayments"));
     if (!bill.payments.isEmpty())
-        setSubtitle(trCount(bill.payments.size(), QStringLiteral("%1 payment"), QStringLiteral("%1 payments")));
+        setSubtitle(UiText::counted(bill.payments.size(), QStringLiteral("%1 payment"), QStringLiteral("%1 payments")));
 }
 
 }  // namespace billing

@@ -95,11 +95,10 @@ DocumentsListView::DocumentsListView(std::shared_ptr<DemoStore> store, bool esti
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    header_ = new PageHeader(estimates ? trKey(QStringLiteral("Estimates")) : trKey(QStringLiteral("Bills & invoices")));
+    header_ = new PageHeader(estimates ? UiText(u"Estimates") : UiText(u"Bills & invoices"));
     header_->setBreadcrumbs({trKey(QStringLiteral("Billing")),
                              estimates ? trKey(QStringLiteral("Estimates")) : trKey(QStringLiteral("Bills & invoices"))});
-    header_->setSubtitle(estimates ? trKey(QStringLiteral("Quote customers, then convert accepted estimates into bills."))
-                                   : trKey(QStringLiteral("Create, send and collect payment on invoices.")));
+    header_->setSubtitle(estimates ? UiText(u"Quote customers, then convert accepted estimates into bills.") : UiText(u"Create, send and collect payment on invoices."));
     auto* other = new AppButton(estimates ? UiText(u"View bills") : UiText(u"View estimates"),
                                 AppButtonVariant::secondary, AppButtonSize::md);
     other->setObjectName(QStringLiteral("documentsSwitch"));
@@ -226,22 +225,22 @@ void DocumentsListView::refreshKpis()
 {
     if (estimates_) {
         const EstimateKpis k = model_->estimateKpis();
-        kpi(0)->setValue(formatMoney(k.pending));
-        kpi(0)->setCaption(trText(QStringLiteral("%1 draft or sent")).arg(k.pendingCount));
-        kpi(1)->setValue(QString::number(k.accepted));
-        kpi(1)->setCaption(formatMoney(k.acceptedTotal));
-        kpi(2)->setValue(QString::number(k.converted));
-        kpi(3)->setValue(QString::number(k.expired));
+        kpi(0)->setValue(UiText::asIs(formatMoney(k.pending)));
+        kpi(0)->setCaption(UiText(u"%1 draft or sent").arg(k.pendingCount));
+        kpi(1)->setValue(UiText::asIs(QString::number(k.accepted)));
+        kpi(1)->setCaption(UiText::asIs(formatMoney(k.acceptedTotal)));
+        kpi(2)->setValue(UiText::asIs(QString::number(k.converted)));
+        kpi(3)->setValue(UiText::asIs(QString::number(k.expired)));
         return;
     }
     const BillKpis k = model_->billKpis();
-    kpi(0)->setValue(formatMoney(k.unpaid));
-    kpi(0)->setCaption(trCount(k.unpaidCount, QStringLiteral("%1 bill"), QStringLiteral("%1 bills")));
-    kpi(1)->setValue(formatMoney(k.received));
-    kpi(1)->setCaption(trText(QStringLiteral("%1 paid in full")).arg(k.paidInFull));
-    kpi(2)->setValue(formatMoney(k.overdue));
-    kpi(2)->setCaption(trCount(k.overdueCount, QStringLiteral("%1 bill"), QStringLiteral("%1 bills")));
-    kpi(3)->setValue(QString::number(k.drafts));
+    kpi(0)->setValue(UiText::asIs(formatMoney(k.unpaid)));
+    kpi(0)->setCaption(UiText::counted(k.unpaidCount, QStringLiteral("%1 bill"), QStringLiteral("%1 bills")));
+    kpi(1)->setValue(UiText::asIs(formatMoney(k.received)));
+    kpi(1)->setCaption(UiText(u"%1 paid in full").arg(k.paidInFull));
+    kpi(2)->setValue(UiText::asIs(formatMoney(k.overdue)));
+    kpi(2)->setCaption(UiText::counted(k.overdueCount, QStringLiteral("%1 bill"), QStringLiteral("%1 bills")));
+    kpi(3)->setValue(UiText::asIs(QString::number(k.drafts)));
 }
 
 void DocumentsListView::refreshSegments()

@@ -207,7 +207,7 @@ QWidget* InvoiceEditorPage::buildDetails()
     placeLayout->addWidget(placeOfSupply_);
 
     auto* grid = new FormGrid({new FormSpan(customer), series_, gstin_, number_, date_, dueOrValid_, placeCell}, 3);
-    auto* panel = new AppPanel(estimate ? trKey(QStringLiteral("Estimate details")) : trKey(QStringLiteral("Bill details")), grid);
+    auto* panel = new AppPanel(estimate ? UiText(u"Estimate details") : UiText(u"Bill details"), grid);
     panel->setObjectName(QStringLiteral("detailsPanel"));
     return panel;
 }
@@ -270,7 +270,7 @@ QWidget* InvoiceEditorPage::buildNotes()
     });
     column->addWidget(notes_);
     column->addWidget(terms_);
-    auto* panel = new AppPanel(trKey(QStringLiteral("Notes & terms")), body);
+    auto* panel = new AppPanel(u"Notes & terms", body);
     panel->setObjectName(QStringLiteral("notesPanel"));
     return panel;
 }
@@ -331,10 +331,9 @@ QWidget* InvoiceEditorPage::buildPayment()
     row->addStretch(1);
 
     auto* grid = new FormGrid({status_, received_, paymentMode_, new FormSpan(balanceRow)}, 3);
-    auto* panel = new AppPanel(trKey(QStringLiteral("Payment")), grid);
+    auto* panel = new AppPanel(u"Payment", grid);
     panel->setObjectName(QStringLiteral("paymentPanel"));
-    panel->setSubtitle(state_.isEdit() ? trKey(QStringLiteral("Use \"Record payment\" on the bill to add more payments."))
-                                       : trKey(QStringLiteral("Optional. Record an advance or full payment received now.")));
+    panel->setSubtitle(state_.isEdit() ? UiText(u"Use \"Record payment\" on the bill to add more payments.") : UiText(u"Optional. Record an advance or full payment received now."));
     return panel;
 }
 
@@ -353,9 +352,9 @@ QWidget* InvoiceEditorPage::buildEstimateStatus()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(status_);
     layout->addStretch(1);
-    auto* panel = new AppPanel(trKey(QStringLiteral("Status")), body);
+    auto* panel = new AppPanel(u"Status", body);
     panel->setObjectName(QStringLiteral("statusPanel"));
-    panel->setSubtitle(QStringLiteral("Converting to a bill is available from the estimate list or detail."));
+    panel->setSubtitle(u"Converting to a bill is available from the estimate list or detail.");
     return panel;
 }
 

@@ -173,7 +173,7 @@ QWidget* InvoiceEditorPage::buildItems()
     linesColumn_->setSpacing(AppSpacing::s10);
     column->addLayout(linesColumn_);
 
-    itemsPanel_ = new AppPanel(state_.isEstimate() ? trKey(QStringLiteral("Items / services")) : trKey(QStringLiteral("Items")), body);
+    itemsPanel_ = new AppPanel(state_.isEstimate() ? UiText(u"Items / services") : UiText(u"Items"), body);
     itemsPanel_->setObjectName(QStringLiteral("itemsPanel"));
     auto* add = new AppButton(u"Add item", AppButtonVariant::secondary, AppButtonSize::sm);
     add->setObjectName(QStringLiteral("addItem"));
@@ -191,7 +191,7 @@ QWidget* InvoiceEditorPage::buildItems()
 void InvoiceEditorPage::refreshItems()
 {
     const int count = state_.nonBlankCount();
-    itemsPanel_->setSubtitle(trCount(count, QStringLiteral("%1 item. Use the search icon to pick from products."),
+    itemsPanel_->setSubtitle(UiText::counted(count, QStringLiteral("%1 item. Use the search icon to pick from products."),
                                      QStringLiteral("%1 items. Use the search icon to pick from products.")));
     gstHead_->setVisible(state_.includeGst);
 

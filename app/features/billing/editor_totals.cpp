@@ -168,7 +168,7 @@ QWidget* InvoiceEditorPage::buildTotals()
     totalError_->setVisible(false);
     column->addWidget(totalError_);
 
-    auto* panel = new AppPanel(trKey(QStringLiteral("Totals")), body);
+    auto* panel = new AppPanel(u"Totals", body);
     panel->setObjectName(QStringLiteral("totalsPanel"));
     return panel;
 }

@@ -82,9 +82,9 @@ ProductPicker::ProductPicker(std::shared_ptr<DemoStore> store, QWidget* parent)
     table_->setOnRowTap([this](const ProductPtr& product) { closeOverlay(this, choiceOf(product)); });
     scroll_ = pickerScroll(table_, this);
 
-    empty_ = new EmptyState(QStringLiteral("No products found"), AppIcon("inventory_2"), this);
+    empty_ = new EmptyState(u"No products found", AppIcon("inventory_2"), this);
     empty_->setObjectName(QStringLiteral("pickerEmpty"));
-    empty_->setMessage(QStringLiteral("Use a custom item or add it to your catalog."));
+    empty_->setMessage(u"Use a custom item or add it to your catalog.");
     empty_->setCompact(true);
 
     add_ = new AppButton(u"Add new product to catalog", AppButtonVariant::secondary, AppButtonSize::sm,

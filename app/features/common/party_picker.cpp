@@ -110,7 +110,7 @@ PartyPickerBody::PartyPickerBody(std::shared_ptr<DemoStore> store, QWidget* pare
     // No Tab stop of its own (it draws no focus look): the rows are the list's stop.
     scroll_->setFocusPolicy(Qt::NoFocus);
 
-    empty_ = new EmptyState(QString(), AppIcon("person_search"), this);
+    empty_ = new EmptyState(UiText(), AppIcon("person_search"), this);
     empty_->setObjectName(QStringLiteral("pickerEmpty"));
     empty_->setCompact(true);
 
@@ -189,10 +189,8 @@ void PartyPickerBody::refresh()
     scroll_->setVisible(!shown.isEmpty());
     empty_->setVisible(shown.isEmpty());
     if (shown.isEmpty()) {
-        empty_->setTitle(tab_ == PartyKind::customer ? trKey(QStringLiteral("No customers found"))
-                                                     : trKey(QStringLiteral("No suppliers found")));
-        empty_->setMessage(search_->text().trimmed().isEmpty() ? trKey(QStringLiteral("Add one from the Ledger first."))
-                                                               : trKey(QStringLiteral("Try a different name or phone number.")));
+        empty_->setTitle(tab_ == PartyKind::customer ? UiText(u"No customers found") : UiText(u"No suppliers found"));
+        empty_->setMessage(search_->text().trimmed().isEmpty() ? UiText(u"Add one from the Ledger first.") : UiText(u"Try a different name or phone number."));
     }
 }
 

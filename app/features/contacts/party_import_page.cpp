@@ -54,8 +54,8 @@ PartyImportPage::PartyImportPage(std::shared_ptr<DemoStore> store, QWidget* pare
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppSpacing::s20);
 
-    header_ = new PageHeader(QStringLiteral("Import customers"), this);
-    header_->setSubtitle(QStringLiteral("Add many contacts at once. Paste a list, review it, then import the ones you want."));
+    header_ = new PageHeader(u"Import customers", this);
+    header_->setSubtitle(u"Add many contacts at once. Paste a list, review it, then import the ones you want.");
     header_->setBreadcrumbs({QStringLiteral("Khata"), QStringLiteral("Import contacts")});
     column->addWidget(header_);
 
@@ -131,9 +131,9 @@ QWidget* PartyImportPage::buildSourcePanel()
     note->setWordWrap(true);
     lines->addWidget(note);
 
-    sourcePanel_ = new AppPanel(QStringLiteral("Contact list"), body);
+    sourcePanel_ = new AppPanel(u"Contact list", body);
     sourcePanel_->setObjectName(QStringLiteral("importSourcePanel"));
-    sourcePanel_->setSubtitle(QStringLiteral("Import into"));
+    sourcePanel_->setSubtitle(u"Import into");
     return sourcePanel_;
 }
 

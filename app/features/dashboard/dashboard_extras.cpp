@@ -131,8 +131,8 @@ QWidget* DashboardExtras::buildActions(const DashboardOpeners& openers)
                          [this] { open(QStringLiteral("notifications")); });
     add("insights", AppIcon("bar_chart"), QStringLiteral("Insights"), QStringLiteral("Margin, trends and top defaulters"),
         [this] { open(QStringLiteral("insights")); });
-    auto* panel = new AppPanel(QStringLiteral("Payments and reminders"), body);
-    panel->setSubtitle(QStringLiteral("Collect money and follow up faster"));
+    auto* panel = new AppPanel(u"Payments and reminders", body);
+    panel->setSubtitle(u"Collect money and follow up faster");
     return panel;
 }
 
@@ -160,7 +160,7 @@ QWidget* DashboardExtras::buildGrowth()
     trendRow->addWidget(trendText_, 1);
     body->layout()->addWidget(trend);
 
-    growth_ = new AppPanel(QStringLiteral("Monthly growth"), body);
+    growth_ = new AppPanel(u"Monthly growth", body);
     auto* reports = new AppButton(u"Reports", AppButtonVariant::ghost, AppButtonSize::sm);
     reports->setObjectName(QStringLiteral("dashboardExtraReports"));
     reports->setTrailingIcon(AppIcon("arrow_forward"));
@@ -178,10 +178,10 @@ QWidget* DashboardExtras::buildPending()
         body->layout()->addWidget(row);
         payments_.append(row);
     }
-    noPayments_ = new EmptyState(QStringLiteral("No scheduled payments"), AppIcon("event_available"));
+    noPayments_ = new EmptyState(u"No scheduled payments", AppIcon("event_available"));
     noPayments_->setCompact(true);
     body->layout()->addWidget(noPayments_);
-    pending_ = new AppPanel(QStringLiteral("Pending payments"), body);
+    pending_ = new AppPanel(u"Pending payments", body);
     auto* view = new AppButton(u"View", AppButtonVariant::ghost, AppButtonSize::sm);
     view->setObjectName(QStringLiteral("dashboardExtraPayments"));
     view->setTrailingIcon(AppIcon("arrow_forward"));
@@ -211,7 +211,7 @@ void DashboardExtras::refresh()
 
     notifications_->setSubtitle(unreadSubtitle(center_ ? center_->unreadCount() : 0));
 
-    growth_->setSubtitle(monthTitle(figures.month));
+    growth_->setSubtitle(UiText::asIs(monthTitle(figures.month)));
     tiles_[0]->setValue(UiText::asIs(formatMoney(figures.collected)));
     tiles_[1]->setValue(UiText::asIs(formatMoney(figures.paidOut)));
     tiles_[2]->setValue(UiText::asIs(formatMoney(figures.net)));
@@ -221,7 +221,7 @@ void DashboardExtras::refresh()
                         trendColor);
     trendText_->setText(trend.text);
 
-    pending_->setSubtitle(pendingSubtitle(figures.dueSoon));
+    pending_->setSubtitle(UiText::asIs(pendingSubtitle(figures.dueSoon)));
     for (int i = 0; i < payments_.size(); ++i) {
         PaymentRow* row = payments_[i];
         if (i >= figures.scheduled.size()) {

@@ -29,7 +29,7 @@
 namespace dashboard {
 
 RowList::RowList(int limit, const QString& emptyTitle, AppIcon emptyIcon, QWidget* parent)
-    : QWidget(parent), empty_(new EmptyState(emptyTitle, emptyIcon))
+    : QWidget(parent), empty_(new EmptyState(UiText(emptyTitle), emptyIcon))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -191,8 +191,8 @@ QWidget* DashboardWorkspaceView::buildErrorRow()
 
 QWidget* DashboardWorkspaceView::buildHeader()
 {
-    header_ = new PageHeader(QString());
-    header_->setSubtitle(QStringLiteral("Your business snapshot"));
+    header_ = new PageHeader(UiText());
+    header_->setSubtitle(u"Your business snapshot");
     auto* reports = new AppButton(u"View reports", AppButtonVariant::secondary, AppButtonSize::md);
     reports->setObjectName(QStringLiteral("dashboardViewReports"));
     reports->setIcon(AppIcon("assessment", IconStyle::outlined));
@@ -216,9 +216,9 @@ QWidget* DashboardWorkspaceView::buildKpis()
         {"Low stock", "Products need attention", AppIcon("inventory_2", IconStyle::outlined), AppColors::danger, "products"},
     };
     for (const auto& c : cards) {
-        auto* card = new KpiCard(QString::fromLatin1(c.label), QString(), c.icon, c.accent);
+        auto* card = new KpiCard(UiText(QString::fromLatin1(c.label)), UiText(), c.icon, c.accent);
         card->setObjectName(QStringLiteral("dashboardKpi"));
-        card->setCaption(QString::fromLatin1(c.caption));
+        card->setCaption(UiText(QString::fromLatin1(c.caption)));
         card->setOnTapped(opening(QString::fromLatin1(c.opens)));
         kpis_.append(card);
     }
@@ -230,8 +230,8 @@ QWidget* DashboardWorkspaceView::buildActivity(const DashboardOpeners& openers)
 {
     recent_ = new RowList(kRecentRows, QStringLiteral("No transactions recorded yet"), AppIcon("receipt_long"));
     recent_->setObjectName(QStringLiteral("dashboardRecent"));
-    auto* recentPanel = new AppPanel(QStringLiteral("Recent activity"), recent_);
-    recentPanel->setSubtitle(QStringLiteral("Latest synced ledger entries"));
+    auto* recentPanel = new AppPanel(u"Recent activity", recent_);
+    recentPanel->setSubtitle(u"Latest synced ledger entries");
     recentPanel->setTrailing(forwardButton(u"View transactions", QStringLiteral("dashboardViewTransactions"),
                                            opening(QStringLiteral("transactions"))));
 
@@ -268,8 +268,8 @@ QWidget* DashboardWorkspaceView::buildActivity(const DashboardOpeners& openers)
     add(AppIcon("description", IconStyle::outlined), "Bills & invoices", opening(QStringLiteral("bills")));
     add(AppIcon("send", IconStyle::outlined), "Request payment", opening(QStringLiteral("payments")));
     add(AppIcon("warning_amber"), "Defaulters", opening(QStringLiteral("defaulters")));
-    auto* actionsPanel = new AppPanel(QStringLiteral("Quick actions"), actions);
-    actionsPanel->setSubtitle(QStringLiteral("Add a business record"));
+    auto* actionsPanel = new AppPanel(u"Quick actions", actions);
+    actionsPanel->setSubtitle(u"Add a business record");
     return panelRow(recentPanel, 3, actionsPanel, 2);
 }
 
@@ -277,16 +277,16 @@ QWidget* DashboardWorkspaceView::buildFollowUps()
 {
     followUps_ = new RowList(kFollowUpRows, QStringLiteral("No open reminders"), AppIcon("event_available"));
     followUps_->setObjectName(QStringLiteral("dashboardFollowUps"));
-    auto* followPanel = new AppPanel(QStringLiteral("Upcoming follow-ups"), followUps_);
-    followPanel->setSubtitle(QStringLiteral("Open reminders, earliest first"));
+    auto* followPanel = new AppPanel(u"Upcoming follow-ups", followUps_);
+    followPanel->setSubtitle(u"Open reminders, earliest first");
     followPanel->setTrailing(forwardButton(u"All reminders", QStringLiteral("dashboardAllReminders"),
                                            opening(QStringLiteral("reminders"))));
 
     stock_ = new RowList(kStockRows, QStringLiteral("All products are above their alert level"),
                          AppIcon("inventory_2", IconStyle::outlined));
     stock_->setObjectName(QStringLiteral("dashboardStockWatch"));
-    auto* stockPanel = new AppPanel(QStringLiteral("Stock watch"), stock_);
-    stockPanel->setSubtitle(QStringLiteral("Items at or below their low-stock level"));
+    auto* stockPanel = new AppPanel(u"Stock watch", stock_);
+    stockPanel->setSubtitle(u"Items at or below their low-stock level");
     stockPanel->setTrailing(forwardButton(u"Open inventory", QStringLiteral("dashboardOpenInventory"),
                                           opening(QStringLiteral("products"))));
     return panelRow(followPanel, 1, stockPanel, 1);
@@ -311,8 +311,8 @@ QWidget* DashboardWorkspaceView::buildGlance()
         flow->addWidget(tile);
         counts_.append(tile);
     }
-    auto* panel = new AppPanel(QStringLiteral("Workspace at a glance"), tiles);
-    panel->setSubtitle(QStringLiteral("Counts from your account"));
+    auto* panel = new AppPanel(u"Workspace at a glance", tiles);
+    panel->setSubtitle(u"Counts from your account");
     return panel;
 }
 
@@ -336,10 +336,10 @@ void DashboardWorkspaceView::refresh()
         errorNotice_->setMessage(trText(QStringLiteral("Could not refresh dashboard: %1")).arg(trText(*loaded.error())));
     header_->titleLabel()->setText(UiText(u"Good day, %1").arg(firstName(store_->ownerName())));
 
-    kpis_[0]->setValue(formatMoney(summaryAmount(loaded.summary(), QStringLiteral("youWillGet"), store_->receivable())));
-    kpis_[1]->setValue(formatMoney(summaryAmount(loaded.summary(), QStringLiteral("youWillGive"), store_->payable())));
-    kpis_[2]->setValue(QString::number(figures.openReminders));
-    kpis_[3]->setValue(QString::number(figures.lowStock));
+    kpis_[0]->setValue(UiText::asIs(formatMoney(summaryAmount(loaded.summary(), QStringLiteral("youWillGet"), store_->receivable()))));
+    kpis_[1]->setValue(UiText::asIs(formatMoney(summaryAmount(loaded.summary(), QStringLiteral("youWillGive"), store_->payable()))));
+    kpis_[2]->setValue(UiText::asIs(QString::number(figures.openReminders)));
+    kpis_[3]->setValue(UiText::asIs(QString::number(figures.lowStock)));
 
     QList<ListRow::Look> looks;
     for (const ActivityRow& row : figures.recent)

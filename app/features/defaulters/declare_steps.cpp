@@ -140,13 +140,13 @@ QWidget* DeclareSheetBody::buildCustomerStep()
     customerColumn_->setSpacing(0);
     customerBox_ = new AppCard(list, QMargins(0, 0, 0, 0));
     innerColumn->addWidget(customerBox_);
-    auto* empty = new EmptyState(trKey(QStringLiteral("No customers found")), AppIcon("person_search"));
-    empty->setMessage(trKey(QStringLiteral("Try a different name or number.")));
+    auto* empty = new EmptyState(u"No customers found", AppIcon("person_search"));
+    empty->setMessage(u"Try a different name or number.");
     noMatches_ = new AppCard(empty);
     noMatches_->setObjectName(QStringLiteral("declareNoMatches"));
     innerColumn->addWidget(noMatches_);
-    auto* section = new FormSection(trKey(QStringLiteral("Select customer")), inner);
-    section->setSubtitle(trKey(QStringLiteral("Search by name or phone number.")));
+    auto* section = new FormSection(u"Select customer", inner);
+    section->setSubtitle(u"Search by name or phone number.");
     column->addWidget(section);
 
     activeNotice_ = new ReportBanner(AppIcon("info", IconStyle::outlined), BadgeTone::warning,
@@ -247,7 +247,7 @@ QWidget* DeclareSheetBody::buildDetailsStep()
     QVBoxLayout* gridColumn = flatColumn(grid, AppSpacing::s16);
     gridColumn->addWidget(new FormGrid({amount_, days_}, 2));
     gridColumn->addWidget(severity_);
-    column->addWidget(new FormSection(trKey(QStringLiteral("Report details")), grid));
+    column->addWidget(new FormSection(u"Report details", grid));
 
     auto* reasons = new QWidget;
     QVBoxLayout* reasonColumn = flatColumn(reasons, AppSpacing::s4);
@@ -264,7 +264,7 @@ QWidget* DeclareSheetBody::buildDetailsStep()
     connect(details_, &AppTextField::changed, this, [this](const QString& text) { draft_->setDetailsText(text); });
     reasonColumn->addSpacing(AppSpacing::s8);
     reasonColumn->addWidget(details_);
-    column->addWidget(new FormSection(trKey(QStringLiteral("Reason for declaration")), reasons));
+    column->addWidget(new FormSection(u"Reason for declaration", reasons));
     column->addStretch(1);
 
     retranslate(this, [this] {
@@ -325,15 +325,15 @@ QWidget* DeclareSheetBody::buildConfirmStep()
     buttons->addWidget(image);
     buttons->addStretch(1);
     evidenceOuter->addLayout(buttons);
-    auto* evidenceSection = new FormSection(trKey(QStringLiteral("Supporting evidence (optional)")), evidence);
-    evidenceSection->setSubtitle(trKey(QStringLiteral("Chat screenshots, due invoices etc. Up to 5 files.")));
+    auto* evidenceSection = new FormSection(u"Supporting evidence (optional)", evidence);
+    evidenceSection->setSubtitle(u"Chat screenshots, due invoices etc. Up to 5 files.");
     column->addWidget(evidenceSection);
 
     auto* review = new QWidget;
     reviewColumn_ = new QVBoxLayout(review);
     reviewColumn_->setContentsMargins(0, 0, 0, 0);
     reviewColumn_->setSpacing(AppSpacing::s8);
-    auto* panel = new AppPanel(trKey(QStringLiteral("Review")), review);
+    auto* panel = new AppPanel(u"Review", review);
     panel->setObjectName(QStringLiteral("declareReview"));
     column->addWidget(panel);
 

@@ -184,8 +184,8 @@ void DefaulterDetailBody::rebuild()
     }
     const DefaulterPtr found = report();
     if (!found) {
-        auto* empty = new EmptyState(trKey(QStringLiteral("Defaulter not found")), AppIcon("person_off"));
-        empty->setMessage(trKey(QStringLiteral("This report may have been deleted.")));
+        auto* empty = new EmptyState(u"Defaulter not found", AppIcon("person_off"));
+        empty->setMessage(u"This report may have been deleted.");
         content_ = empty;
     } else {
         content_ = buildContent(found);
@@ -297,7 +297,7 @@ QWidget* DefaulterDetailBody::summary(const DefaulterPtr& report)
     const QList<ReportFact> facts = reportFacts(*store_, *report, DefaulterMeta::instance().of(report->id));
     for (int i = 0; i < facts.size(); ++i)
         column->addWidget(factRow(facts[i], i == facts.size() - 1));
-    auto* panel = new AppPanel(trKey(QStringLiteral("Report summary")), rows);
+    auto* panel = new AppPanel(u"Report summary", rows);
     panel->setObjectName(QStringLiteral("defaulterSummary"));
     return panel;
 }
@@ -307,8 +307,8 @@ QWidget* DefaulterDetailBody::evidence(const DefaulterPtr& report)
     const QStringList files = DefaulterMeta::instance().of(report->id).evidence;
     QWidget* body = nullptr;
     if (files.isEmpty()) {
-        auto* empty = new EmptyState(trKey(QStringLiteral("No evidence attached")), AppIcon("attachment"));
-        empty->setMessage(trKey(QStringLiteral("Chat screenshots, due invoices etc.")));
+        auto* empty = new EmptyState(u"No evidence attached", AppIcon("attachment"));
+        empty->setMessage(u"Chat screenshots, due invoices etc.");
         empty->setCompact(true);
         body = empty;
     } else {
@@ -332,9 +332,9 @@ QWidget* DefaulterDetailBody::evidence(const DefaulterPtr& report)
             column->addLayout(row);
         }
     }
-    auto* panel = new AppPanel(trKey(QStringLiteral("Supporting evidence")), body);
+    auto* panel = new AppPanel(u"Supporting evidence", body);
     panel->setObjectName(QStringLiteral("defaulterEvidence"));
-    panel->setSubtitle(trText(QStringLiteral("%1 of %2 files")).arg(files.size()).arg(kEvidenceMaxFiles));
+    panel->setSubtitle(UiText(u"%1 of %2 files").arg(qint64(files.size())).arg(qint64(kEvidenceMaxFiles)));
     AppButton* attachButton = labelledButton(u"Attach file", AppButtonVariant::secondary,
                                              AppIcon("attach_file"), AppButtonSize::sm);
     attachButton->setOnPressed([this] { attach(); });
@@ -366,7 +366,7 @@ QWidget* DefaulterDetailBody::timeline(const DefaulterPtr& report)
         row->addWidget(plainTextLabel(formatDate(event.at), AppText::caption()), 0, Qt::AlignTop);
         column->addLayout(row);
     }
-    auto* panel = new AppPanel(trKey(QStringLiteral("Activity timeline")), body);
+    auto* panel = new AppPanel(u"Activity timeline", body);
     panel->setObjectName(QStringLiteral("defaulterTimeline"));
     return panel;
 }
@@ -387,7 +387,7 @@ QWidget* DefaulterDetailBody::quickActions()
         button->setOnPressed([this, run = run] { (this->*run)(); });
         flow->addWidget(button);
     }
-    return new AppPanel(trKey(QStringLiteral("Quick actions")), body);
+    return new AppPanel(u"Quick actions", body);
 }
 
 QWidget* DefaulterDetailBody::primaryActionsView(const DefaulterPtr& report)

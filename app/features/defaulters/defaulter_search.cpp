@@ -99,8 +99,8 @@ DefaulterSearchPanel::DefaulterSearchPanel(std::shared_ptr<DemoStore> store, Ope
     fieldRow_->addWidget(search_, 0, Qt::AlignTop);
     formColumn->addLayout(fieldRow_);
 
-    panel_ = new AppPanel(QString(), form_);
-    auto* info = new AppPanel(trKey(QStringLiteral("How defaulter search works")), howItWorks());
+    panel_ = new AppPanel(UiText(), form_);
+    auto* info = new AppPanel(u"How defaulter search works", howItWorks());
     auto* top = new QHBoxLayout;
     top->setSpacing(AppSpacing::s16);
     top->addWidget(panel_, 3);
@@ -188,10 +188,10 @@ void DefaulterSearchPanel::rebuildField()
     fieldRow_->insertWidget(0, field_, 1);
     if (isCheckMode(mode)) {
         panel_->titleLabel()->setText(trKey(QStringLiteral("Check before you give credit")));
-        panel_->setSubtitle(trKey(QStringLiteral("Check active reports across Mintora shopkeepers using a phone or Aadhaar number.")));
+        panel_->setSubtitle(u"Check active reports across Mintora shopkeepers using a phone or Aadhaar number.");
     } else {
         panel_->titleLabel()->setText(trKey(QStringLiteral("Search your defaulter reports")));
-        panel_->setSubtitle(trKey(QStringLiteral("Quickly find a defaulter report you filed earlier.")));
+        panel_->setSubtitle(u"Quickly find a defaulter report you filed earlier.");
     }
 }
 
@@ -236,9 +236,9 @@ QCoro::Task<> DefaulterSearchPanel::search(QPointer<DefaulterSearchPanel> panel,
 void DefaulterSearchPanel::refreshFigures()
 {
     const ReportKpis kpis = reportKpis(store_->defaulters());
-    kpis_[0]->setValue(QString::number(kpis.all));
-    kpis_[1]->setValue(QString::number(kpis.settled));
-    kpis_[2]->setValue(formatMoney(kpis.owed));
+    kpis_[0]->setValue(UiText::asIs(QString::number(kpis.all)));
+    kpis_[1]->setValue(UiText::asIs(QString::number(kpis.settled)));
+    kpis_[2]->setValue(UiText::asIs(formatMoney(kpis.owed)));
 }
 
 void DefaulterSearchPanel::refreshState()
@@ -267,11 +267,10 @@ void DefaulterSearchPanel::showResults()
 QWidget* DefaulterSearchPanel::emptyResults()
 {
     const bool check = isCheckMode(mode_);
-    auto* empty = new EmptyState(check ? trKey(QStringLiteral("No defaulter reports found for this number"))
-                                       : trKey(QStringLiteral("No matching reports found")),
+    auto* empty = new EmptyState(check ? UiText(u"No defaulter reports found for this number")
+                                       : UiText(u"No matching reports found"),
                                  check ? AppIcon("verified_user") : AppIcon("search_off"));
-    empty->setMessage(check ? trKey(QStringLiteral("No active reports match this search. This does not establish creditworthiness."))
-                            : trKey(QStringLiteral("Check the spelling or try a different name.")));
+    empty->setMessage(check ? UiText(u"No active reports match this search. This does not establish creditworthiness.") : UiText(u"Check the spelling or try a different name."));
     if (onDeclare_) {
         auto* declare = new AppButton(u"Declare a defaulter", AppButtonVariant::secondary,
                                       AppButtonSize::md);
@@ -329,7 +328,7 @@ QWidget* DefaulterSearchPanel::resultsTable()
         if (open && !r->id.isEmpty())
             open(r);
     });
-    auto* panel = new AppPanel(check ? trKey(QStringLiteral("Defaulter reports found")) : trKey(QStringLiteral("Search results")),
+    auto* panel = new AppPanel(check ? UiText(u"Defaulter reports found") : UiText(u"Search results"),
                                table);
     panel->setBodyPadding(QMargins());
     auto* count = new StatusBadge(UiText(u"%1 found").arg(qint64(results_.size())),

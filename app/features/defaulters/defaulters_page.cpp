@@ -54,8 +54,8 @@ DefaultersWorkspaceView::DefaultersWorkspaceView(std::shared_ptr<DemoStore> stor
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    header_ = new PageHeader(trKey(QStringLiteral("Defaulters")));
-    header_->setSubtitle(trKey(QStringLiteral("Track overdue accounts from your own records.")));
+    header_ = new PageHeader(u"Defaulters");
+    header_->setSubtitle(u"Track overdue accounts from your own records.");
     header_->setBreadcrumbs({trKey(QStringLiteral("Khata")), trKey(QStringLiteral("Defaulters"))});
     if (openers_.declare) {
         declare_ = new AppButton(u"Declare defaulter", AppButtonVariant::primary, AppButtonSize::md);
@@ -275,10 +275,10 @@ void DefaultersWorkspaceView::refresh()
 {
     const QList<DefaulterPtr>& all = store_->defaulters();
     kpis_ = reportKpis(all);
-    kpiCards_[activeKpi]->setValue(QString::number(kpis_.active));
-    kpiCards_[owedKpi]->setValue(formatMoney(kpis_.owed));
-    kpiCards_[resolvedKpi]->setValue(QString::number(kpis_.settled));
-    kpiCards_[legalKpi]->setValue(QString::number(kpis_.legal));
+    kpiCards_[activeKpi]->setValue(UiText::asIs(QString::number(kpis_.active)));
+    kpiCards_[owedKpi]->setValue(UiText::asIs(formatMoney(kpis_.owed)));
+    kpiCards_[resolvedKpi]->setValue(UiText::asIs(QString::number(kpis_.settled)));
+    kpiCards_[legalKpi]->setValue(UiText::asIs(QString::number(kpis_.legal)));
     const QList<SeverityFigure> strip = severityStrip(all);
     for (int i = 0; i < strip.size() && i < severityCards_.size(); ++i) {
         severityCards_[i].count->setText(QString::number(strip[i].count));

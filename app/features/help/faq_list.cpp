@@ -87,7 +87,7 @@ FaqList::FaqList(QWidget* parent) : QWidget(parent)
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);
     outer->addLayout(column_);
-    empty_ = new EmptyState(QStringLiteral("No FAQs available yet."), AppIcon("help_outline"), this);
+    empty_ = new EmptyState(u"No FAQs available yet.", AppIcon("help_outline"), this);
     empty_->setObjectName(QStringLiteral("faqEmpty"));
     empty_->setCompact(true);
     outer->addWidget(empty_);
@@ -139,9 +139,8 @@ void FaqList::rebuild()
     }
     showOpen();
     const bool searching = !search_.trimmed().isEmpty();
-    empty_->setTitle(searching ? trKey(QStringLiteral("No FAQs match your search"))
-                               : trKey(QStringLiteral("No FAQs available yet.")));
-    empty_->setMessage(searching ? QStringLiteral("Try different words, or raise a ticket.") : QString());
+    empty_->setTitle(searching ? UiText(u"No FAQs match your search") : UiText(u"No FAQs available yet."));
+    empty_->setMessage(searching ? UiText(u"Try different words, or raise a ticket.") : UiText());
     empty_->setVisible(shown_.isEmpty());
 }
 

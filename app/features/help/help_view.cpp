@@ -64,8 +64,8 @@ AccountHelpView::AccountHelpView(QWidget* parent) : QWidget(parent)
     error_->hide();
     column->addWidget(error_);
 
-    auto* header = new PageHeader(QStringLiteral("How can we help?"), this);
-    header->setSubtitle(QStringLiteral("Find answers, guides, and support"));
+    auto* header = new PageHeader(u"How can we help?", this);
+    header->setSubtitle(u"Find answers, guides, and support");
     auto* raise = new AppButton(u"Raise a Ticket", AppButtonVariant::primary, AppButtonSize::md);
     raise->setObjectName(QStringLiteral("helpRaiseTicket"));
     raise->setIcon(AppIcon("confirmation_number", IconStyle::outlined));
@@ -90,7 +90,7 @@ AccountHelpView::AccountHelpView(QWidget* parent) : QWidget(parent)
     panels->setSpacing(AppSpacing::s20);
     faqs_ = new help::FaqList;
     faqs_->setObjectName(QStringLiteral("faqList"));
-    auto* faqPanel = new AppPanel(QStringLiteral("Frequently Asked Questions"), faqs_, this);
+    auto* faqPanel = new AppPanel(u"Frequently Asked Questions", faqs_, this);
     search_ = new AppSearchField;
     search_->setObjectName(QStringLiteral("faqSearch"));
     search_->setWidth(240);
@@ -114,8 +114,8 @@ AccountHelpView::AccountHelpView(QWidget* parent) : QWidget(parent)
     stillRaise->setFullWidth(true);
     stillRaise->setOnPressed([this] { raiseTicket(); });
     stillColumn->addWidget(stillRaise);
-    auto* stillPanel = new AppPanel(QStringLiteral("Still need help?"), still, this);
-    stillPanel->setSubtitle(QStringLiteral("We respond within 24 hours"));
+    auto* stillPanel = new AppPanel(u"Still need help?", still, this);
+    stillPanel->setSubtitle(u"We respond within 24 hours");
     panels->addWidget(stillPanel, 2, Qt::AlignTop);
     column->addLayout(panels);
 

@@ -36,12 +36,12 @@ QList<AppColumn<TicketPtr>> ticketColumns()
 
 TicketList::TicketList(QWidget* parent)
     : QWidget(parent), table_(new TicketTable(ticketColumns(), {})),
-      panel_(new AppPanel(QStringLiteral("My tickets"), table_, this))
+      panel_(new AppPanel(u"My tickets", table_, this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(panel_);
-    panel_->setSubtitle(QStringLiteral("Your support requests"));
+    panel_->setSubtitle(u"Your support requests");
     table_->setObjectName(QStringLiteral("ticketTable"));
     table_->setEmptyIcon(AppIcon("confirmation_number", IconStyle::outlined));
     table_->setEmptyTitle(QStringLiteral("No tickets yet"));

@@ -115,7 +115,7 @@ MarginCard::MarginCard(QWidget* parent)
     stats->addStretch(1);
     row->addLayout(stats, 1);
     setObjectName(QStringLiteral("insightsMargin"));
-    panel_ = new AppPanel(QStringLiteral("Profit margin"), body);
+    panel_ = new AppPanel(u"Profit margin", body);
     auto* frame = new QVBoxLayout(this);
     frame->setContentsMargins(0, 0, 0, 0);
     frame->addWidget(panel_);
@@ -123,7 +123,7 @@ MarginCard::MarginCard(QWidget* parent)
 
 void MarginCard::setFigures(Span span, double margin, double income, double expenses, double net)
 {
-    panel_->setSubtitle(trText(QStringLiteral("%1, from collections vs. expenses")).arg(trText(spanLabel(span))));
+    panel_->setSubtitle(UiText(u"%1, from collections vs. expenses").arg(UiText(spanLabel(span))));
     gauge_->setValue(margin / 100);
     gauge_->setCenterText(marginText(margin));
     gauge_->setColor(margin >= 0 ? AppColors::success : AppColors::danger);

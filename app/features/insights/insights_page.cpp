@@ -105,8 +105,8 @@ QWidget* InsightsPage::buildErrorRow()
 
 QWidget* InsightsPage::buildHeader()
 {
-    auto* header = new PageHeader(QStringLiteral("Business insights"));
-    header->setSubtitle(QStringLiteral("Collections, ledger margin, outstanding balances and stock."));
+    auto* header = new PageHeader(u"Business insights");
+    header->setSubtitle(u"Collections, ledger margin, outstanding balances and stock.");
     export_ = new AppButton(u"Export outstanding", AppButtonVariant::secondary, AppButtonSize::md);
     export_->setObjectName(QStringLiteral("insightsExport"));
     export_->setIcon(AppIcon("download"));
@@ -169,9 +169,9 @@ QWidget* InsightsPage::buildMarginArea()
 
 QWidget* InsightsPage::buildTrends()
 {
-    trends_ = new ChartArea(QStringLiteral("No collections in this period"), AppIcon("bar_chart", IconStyle::outlined));
+    trends_ = new ChartArea(u"No collections in this period", AppIcon("bar_chart", IconStyle::outlined));
     trends_->chart()->setObjectName(QStringLiteral("insightsTrends"));
-    trendsPanel_ = new AppPanel(QStringLiteral("Collection trends"), trends_);
+    trendsPanel_ = new AppPanel(u"Collection trends", trends_);
     trendTabs_ = new SegmentedTabs<bool>({{true, trKey(QStringLiteral("Weekly"))}, {false, trKey(QStringLiteral("Monthly"))}},
                                          weekly_, [this](bool weekly) {
                                              weekly_ = weekly;
@@ -186,8 +186,8 @@ QWidget* InsightsPage::buildRankings()
 {
     auto* row = new WideRow(kWide, AppSpacing::s16);
     defaulters_ = new insights::TopDefaulters(onOpenResult_);
-    auto* top = new AppPanel(QStringLiteral("Top defaulters"), defaulters_);
-    top->setSubtitle(QStringLiteral("Largest overdue amounts"));
+    auto* top = new AppPanel(u"Top defaulters", defaulters_);
+    top->setSubtitle(u"Largest overdue amounts");
     auto* viewAll = new AppButton(u"View all", AppButtonVariant::ghost, AppButtonSize::sm);
     viewAll->setObjectName(QStringLiteral("insightsViewDefaulters"));
     viewAll->setTrailingIcon(AppIcon("arrow_forward"));
@@ -198,12 +198,12 @@ QWidget* InsightsPage::buildRankings()
     top->setTrailing(viewAll);
     customers_ = new insights::Rankings(AppColors::success, onOpenResult_);
     customers_->setObjectName(QStringLiteral("insightsCustomerBalances"));
-    auto* receive = new AppPanel(QStringLiteral("Customer balances"), customers_);
-    receive->setSubtitle(QStringLiteral("Current amounts to receive"));
+    auto* receive = new AppPanel(u"Customer balances", customers_);
+    receive->setSubtitle(u"Current amounts to receive");
     suppliers_ = new insights::Rankings(AppColors::warning, onOpenResult_);
     suppliers_->setObjectName(QStringLiteral("insightsSupplierBalances"));
-    auto* pay = new AppPanel(QStringLiteral("Supplier balances"), suppliers_);
-    pay->setSubtitle(QStringLiteral("Current amounts to pay"));
+    auto* pay = new AppPanel(u"Supplier balances", suppliers_);
+    pay->setSubtitle(u"Current amounts to pay");
     row->addWidget(top, 1);
     row->addWidget(receive, 1);
     row->addWidget(pay, 1);
@@ -213,8 +213,8 @@ QWidget* InsightsPage::buildRankings()
 QWidget* InsightsPage::buildInventory()
 {
     lowStock_ = insights::lowStockTable(onOpenResult_, nullptr);
-    auto* panel = new AppPanel(QStringLiteral("Inventory health"), lowStock_);
-    panel->setSubtitle(QStringLiteral("Thresholds are set on each product in your catalog."));
+    auto* panel = new AppPanel(u"Inventory health", lowStock_);
+    panel->setSubtitle(u"Thresholds are set on each product in your catalog.");
     lowStockBadge_ = new StatusBadge(UiText(), BadgeTone::success);
     lowStockBadge_->setObjectName(QStringLiteral("insightsLowStockBadge"));
     lowStockBadge_->setDot(true);
@@ -232,15 +232,15 @@ void InsightsPage::refresh()
         errorNotice_->setMessage(trText(QStringLiteral("Could not refresh business insights: %1")).arg(*loaded.error()));
     span_->setValue(loaded.span());
 
-    kpis_[0]->setValue(formatMoney(numberAt(loaded.outstanding(), "totalReceivable").value_or(figures.receivable.rupees())));
-    kpis_[0]->setCaption(QStringLiteral("Positive customer balances"));
-    kpis_[1]->setValue(formatMoney(numberAt(loaded.outstanding(), "totalPayable").value_or(figures.payable.rupees())));
-    kpis_[1]->setCaption(QStringLiteral("Positive supplier balances"));
-    kpis_[2]->setValue(QString::number(figures.customers));
-    kpis_[2]->setCaption(trText(QStringLiteral("%1 with a balance due")).arg(figures.customersDue.size()));
-    kpis_[3]->setValue(formatMoney(figures.inventoryValue));
-    kpis_[3]->setCaption(trCount(figures.products, QStringLiteral("%1 product at listed price"),
-                                 QStringLiteral("%1 products at listed price")));
+    kpis_[0]->setValue(UiText::asIs(formatMoney(numberAt(loaded.outstanding(), "totalReceivable").value_or(figures.receivable.rupees()))));
+    kpis_[0]->setCaption(u"Positive customer balances");
+    kpis_[1]->setValue(UiText::asIs(formatMoney(numberAt(loaded.outstanding(), "totalPayable").value_or(figures.payable.rupees()))));
+    kpis_[1]->setCaption(u"Positive supplier balances");
+    kpis_[2]->setValue(UiText::asIs(QString::number(figures.customers)));
+    kpis_[2]->setCaption(UiText(u"%1 with a balance due").arg(qint64(figures.customersDue.size())));
+    kpis_[3]->setValue(UiText::asIs(formatMoney(figures.inventoryValue)));
+    kpis_[3]->setCaption(UiText::counted(figures.products, QStringLiteral("%1 product at listed price"),
+                                         QStringLiteral("%1 products at listed price")));
 
     const std::optional<QJsonObject>& period = loaded.profitLoss();
     margin_->setFigures(loaded.span(),
@@ -251,8 +251,7 @@ void InsightsPage::refresh()
     growth_->setGrowth(insights::growthOf(loaded.monthToDateIncome().value_or(0),
                                           loaded.lastMonthSameDaysIncome().value_or(0)));
 
-    trendsPanel_->setSubtitle(weekly_ ? QStringLiteral("Money collected per day, last 7 days")
-                                      : QStringLiteral("Money collected per month, last 6 months"));
+    trendsPanel_->setSubtitle(weekly_ ? UiText(u"Money collected per day, last 7 days") : UiText(u"Money collected per month, last 6 months"));
     trendTabs_->setValue(weekly_);
     BarChartData data;
     data.groups = insights::trendGroups(weekly_, platform::clock().now(), loaded.trendItems(), loaded.cashFlowItems());

@@ -103,7 +103,7 @@ struct TopDefaulters::Row {
 
 TopDefaulters::TopDefaulters(OpenResult onOpen, QWidget* parent)
     : QWidget(parent),
-      empty_(new EmptyState(QStringLiteral("No active defaulters"), AppIcon("verified", IconStyle::outlined))),
+      empty_(new EmptyState(u"No active defaulters", AppIcon("verified", IconStyle::outlined))),
       onOpen_(std::move(onOpen))
 {
     auto* column = new QVBoxLayout(this);
@@ -177,7 +177,7 @@ HoverRow* TopDefaulters::row(int index) const
 
 Rankings::Rankings(const QColor& color, OpenResult onOpen, QWidget* parent)
     : QWidget(parent),
-      empty_(new EmptyState(QStringLiteral("Nothing outstanding"), AppIcon("check_circle", IconStyle::outlined))),
+      empty_(new EmptyState(u"Nothing outstanding", AppIcon("check_circle", IconStyle::outlined))),
       color_(color),
       onOpen_(std::move(onOpen))
 {

@@ -75,7 +75,7 @@ NotificationsPage::NotificationsPage(OpenResult onOpenResult, QWidget* parent)
 
 QWidget* NotificationsPage::buildHeader()
 {
-    header_ = new PageHeader(QStringLiteral("Notifications"));
+    header_ = new PageHeader(u"Notifications");
     markAll_ = new AppButton(u"Mark all read", AppButtonVariant::secondary, AppButtonSize::md);
     markAll_->setObjectName(QStringLiteral("notificationsMarkAll"));
     markAll_->setIcon(AppIcon("done_all"));
@@ -136,7 +136,7 @@ QWidget* NotificationsPage::buildCard()
     list_->setContentsMargins(0, 0, 0, 0);
     list_->setSpacing(0);
     column->addWidget(listHost);
-    empty_ = new EmptyState(QStringLiteral("No notifications"), AppIcon("notifications_none"));
+    empty_ = new EmptyState(u"No notifications", AppIcon("notifications_none"));
     empty_->setObjectName(QStringLiteral("notificationsEmpty"));
     column->addWidget(empty_);
 
@@ -175,7 +175,7 @@ void NotificationsPage::refresh()
     const int total = int(all.size());
     const int unread = center_ ? center_->unreadCount() : 0;
 
-    header_->setSubtitle(notices::headerSubtitle(total, unread));
+    header_->setSubtitle(UiText::asIs(notices::headerSubtitle(total, unread)));
     markAll_->setOnPressed(unread == 0 ? std::function<void()>() : [this] {
         run([center = center_]() -> QCoro::Task<> { co_await center->markAllRead(); });
     });
@@ -227,11 +227,11 @@ void NotificationsPage::refresh()
     }
     empty_->setVisible(shown.isEmpty());
     if (total > 0) {
-        empty_->setTitle(trKey(QStringLiteral("No notifications match")));
-        empty_->setMessage(QStringLiteral("Change the filters to see more."));
+        empty_->setTitle(u"No notifications match");
+        empty_->setMessage(u"Change the filters to see more.");
     } else {
-        empty_->setTitle(trKey(QStringLiteral("No notifications")));
-        empty_->setMessage(QStringLiteral("You're all caught up!"));
+        empty_->setTitle(u"No notifications");
+        empty_->setMessage(u"You're all caught up!");
     }
 }
 

@@ -86,7 +86,7 @@ BalanceCard::BalanceCard(QWidget* parent) : QWidget(parent)
     column->addWidget(buttonsHost_);
     buttonsHost_->hide();
     column->addStretch(1);
-    panel_ = new AppPanel(trKey(QStringLiteral("Balance")), body);
+    panel_ = new AppPanel(u"Balance", body);
     panel_->setTrailing(badge_);
     wrap(this, panel_);
 }
@@ -174,7 +174,7 @@ DetailsCard::DetailsCard(std::function<void()> onEdit, QWidget* parent) : QWidge
     column->addWidget(notesLabel_);
     column->addWidget(notes_);
     column->addStretch(1);
-    panel_ = new AppPanel(QString(), body);
+    panel_ = new AppPanel(UiText(), body);
     panel_->setTrailing(edit);
     wrap(this, panel_);
 }

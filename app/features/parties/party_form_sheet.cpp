@@ -125,7 +125,7 @@ PartyFormBody::PartyFormBody(std::shared_ptr<PartyFormController> controller, QW
         aadhaar_->setInputFilters({InputFilters::digitsOnly()});
         aadhaar_->setMaxLength(12);
         aadhaar_->setValidator([c = controller_](const QString&) { return c->aadhaarError(); });
-        auto* details = new FormSection(trKey(QStringLiteral("Customer details")),
+        auto* details = new FormSection(u"Customer details",
                                         new FormGrid({name_, phone_, aadhaar_, email_, new FormSpan(address_)}, 2));
         column->addWidget(details);
     } else {
@@ -135,7 +135,7 @@ PartyFormBody::PartyFormBody(std::shared_ptr<PartyFormController> controller, QW
         altPhone_->setInputFilters({InputFilters::digitsOnly()});
         altPhone_->setMaxLength(10);
         altPhone_->setValidator([c = controller_](const QString&) { return c->altPhoneError(); });
-        column->addWidget(new FormSection(trKey(QStringLiteral("Contact information")),
+        column->addWidget(new FormSection(u"Contact information",
                                           new FormGrid({contactPerson_, name_, phone_, altPhone_, email_}, 2)));
 
         gstin_ = textField(&PartyFields::gstin, "partyGstin");
@@ -156,7 +156,7 @@ PartyFormBody::PartyFormBody(std::shared_ptr<PartyFormController> controller, QW
         terms_->setOnChanged([c = controller_](const std::optional<QString>& value) {
             c->update([&](PartyFields& f) { f.terms = value; });
         });
-        column->addWidget(new FormSection(trKey(QStringLiteral("Business details")),
+        column->addWidget(new FormSection(u"Business details",
                                           new FormGrid({gstin_, category_, new FormSpan(address_), terms_}, 2)));
     }
 
@@ -185,8 +185,8 @@ PartyFormBody::PartyFormBody(std::shared_ptr<PartyFormController> controller, QW
     openingExplain_->setObjectName(QStringLiteral("partyOpeningExplain"));
     openingExplain_->setWordWrap(true);
     openingColumn->addWidget(openingExplain_);
-    auto* openingSection = new FormSection(trKey(QStringLiteral("Opening balance")), openingBody);
-    openingSection->setSubtitle(trKey(QStringLiteral("Amount already outstanding before you started using Mintora.")));
+    auto* openingSection = new FormSection(u"Opening balance", openingBody);
+    openingSection->setSubtitle(u"Amount already outstanding before you started using Mintora.");
     column->addWidget(openingSection);
 
     if (adding) {
@@ -221,9 +221,8 @@ PartyFormBody::PartyFormBody(std::shared_ptr<PartyFormController> controller, QW
         auto* scheduled = new Tr(trKey(QStringLiteral("Reminders are scheduled on your account.")), AppText::caption());
         scheduled->setWordWrap(true);
         reminderColumn->addWidget(scheduled);
-        auto* reminderSection = new FormSection(title, reminderBody);
-        reminderSection->setSubtitle(customer ? trKey(QStringLiteral("Schedules a recurring payment reminder for this customer."))
-                                              : trKey(QStringLiteral("Schedules a payment reminder based on the payment terms.")));
+        auto* reminderSection = new FormSection(UiText(title), reminderBody);
+        reminderSection->setSubtitle(customer ? UiText(u"Schedules a recurring payment reminder for this customer.") : UiText(u"Schedules a payment reminder based on the payment terms."));
         column->addWidget(reminderSection);
 
         banner_ = new DefaulterBanner;

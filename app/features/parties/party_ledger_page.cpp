@@ -82,15 +82,15 @@ PartyLedgerPage::PartyLedgerPage(std::shared_ptr<DemoStore> store, QString party
     auto* missingColumn = new QVBoxLayout(notFound_);
     missingColumn->setContentsMargins(0, 0, 0, 0);
     missingColumn->setSpacing(AppSpacing::s20);
-    auto* missingHeader = new PageHeader(trKey(QStringLiteral("Account not found")));
+    auto* missingHeader = new PageHeader(u"Account not found");
     auto* missingBack = new AppIconButton(AppIcon("arrow_back"), kIconButton);
     missingBack->setObjectName(QStringLiteral("ledgerNotFoundBack"));
     missingBack->setTooltip(trKey(QStringLiteral("Back")));
     missingBack->setOnPressed(goBack);
     missingHeader->setLeading(leadingOf(missingBack, nullptr));
     missingColumn->addWidget(missingHeader);
-    auto* missing = new EmptyState(trKey(QStringLiteral("This account no longer exists")), AppIcon("person_off", IconStyle::outlined));
-    missing->setMessage(trKey(QStringLiteral("It may have been deleted.")));
+    auto* missing = new EmptyState(u"This account no longer exists", AppIcon("person_off", IconStyle::outlined));
+    missing->setMessage(u"It may have been deleted.");
     missingColumn->addWidget(missing);
     missingColumn->addStretch(1);
     views_->addWidget(notFound_);
@@ -99,7 +99,7 @@ PartyLedgerPage::PartyLedgerPage(std::shared_ptr<DemoStore> store, QString party
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppSpacing::s20);
-    header_ = new PageHeader(QString());
+    header_ = new PageHeader(UiText());
     header_->setObjectName(QStringLiteral("ledgerHeader"));
     back_ = new AppIconButton(AppIcon("arrow_back"), kIconButton);
     back_->setObjectName(QStringLiteral("ledgerBack"));

@@ -125,9 +125,9 @@ PartyListView::PartyListView(std::shared_ptr<DemoStore> store, PartyListState st
         title = trKey(QStringLiteral("Suppliers"));
         subtitle = trKey(QStringLiteral("Businesses you buy from on credit."));
     }
-    header_ = new PageHeader(title);
+    header_ = new PageHeader(UiText(title));
     header_->setObjectName(QStringLiteral("partyHeader"));
-    header_->setSubtitle(subtitle);
+    header_->setSubtitle(UiText(subtitle));
     header_->setBreadcrumbs({trKey(QStringLiteral("Khata")), title});
     QList<QWidget*> actions;
     if (openers_.importContacts) {
@@ -265,10 +265,10 @@ void PartyListView::refresh()
     table_->setRows(visible_);
 
     const PartyKpis kpis = partyKpis(rows_, state_.kind);
-    kpis_[0]->setValue(QString::number(kpis.total));
-    kpis_[1]->setValue(formatMoney(kpis.positive));
-    kpis_[2]->setValue(formatMoney(kpis.negative));
-    kpis_[3]->setValue(QString::number(kpis.settled));
+    kpis_[0]->setValue(UiText::asIs(QString::number(kpis.total)));
+    kpis_[1]->setValue(UiText::asIs(formatMoney(kpis.positive)));
+    kpis_[2]->setValue(UiText::asIs(formatMoney(kpis.negative)));
+    kpis_[3]->setValue(UiText::asIs(QString::number(kpis.settled)));
 
     if (kindTabs_) {
         const std::pair<int, int> counts{countOf(rows_, PartyKind::customer), countOf(rows_, PartyKind::supplier)};
@@ -355,9 +355,9 @@ void PartyListView::buildKpis()
         {trKey(QStringLiteral("Settled")), AppIcon("task_alt"), AppColors::success},
     });
     kpis_ = {row->card(0), row->card(1), row->card(2), row->card(3)};
-    kpis_[1]->setCaption(customer ? trKey(QStringLiteral("Owed to you by customers")) : trKey(QStringLiteral("You owe suppliers")));
-    kpis_[2]->setCaption(customer ? trKey(QStringLiteral("You owe customers")) : trKey(QStringLiteral("Suppliers owe you")));
-    kpis_[3]->setCaption(trKey(QStringLiteral("with zero balance")));
+    kpis_[1]->setCaption(customer ? UiText(u"Owed to you by customers") : UiText(u"You owe suppliers"));
+    kpis_[2]->setCaption(customer ? UiText(u"You owe customers") : UiText(u"Suppliers owe you"));
+    kpis_[3]->setCaption(u"with zero balance");
     const int filters[] = {kFilterPositive, kFilterNegative, kFilterSettled};
     for (int i = 1; i < 4; ++i) {
         // A tap changes only the filter.

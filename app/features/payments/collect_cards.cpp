@@ -36,9 +36,9 @@ constexpr qreal kBankLabelWidth = 120;
 EmptyState* missingDetails(const QString& name, const QString& title, const QString& message, AppIcon icon,
                            const UiText& addLabel, std::function<void()> onAdd)
 {
-    auto* empty = new EmptyState(title, icon);
+    auto* empty = new EmptyState(UiText(title), icon);
     empty->setObjectName(name);
-    empty->setMessage(message);
+    empty->setMessage(UiText(message));
     empty->setCompact(true);
     auto* add = new AppButton(addLabel, AppButtonVariant::primary, AppButtonSize::md);
     add->setObjectName(name + QStringLiteral("Add"));

@@ -96,8 +96,8 @@ PaymentReceiptBody::PaymentReceiptBody(std::shared_ptr<DemoStore> store, QString
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
 
-    notFound_ = new EmptyState(trKey(QStringLiteral("Payment not found.")), AppIcon("receipt_long"));
-    notFound_->setMessage(trKey(QStringLiteral("This record was deleted.")));
+    notFound_ = new EmptyState(u"Payment not found.", AppIcon("receipt_long"));
+    notFound_->setMessage(u"This record was deleted.");
     stack_->addWidget(notFound_);
 
     receipt_ = new ReceiptLayout(ReceiptLook::tone);

@@ -50,8 +50,8 @@ PaymentsPage::PaymentsPage(std::shared_ptr<DemoStore> store, OpenSectionSlug ope
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* header = new PageHeader(trKey(QStringLiteral("Payments")));
-    header->setSubtitle(trKey(QStringLiteral("Collect, schedule and record money received or paid.")));
+    auto* header = new PageHeader(u"Payments");
+    header->setSubtitle(u"Collect, schedule and record money received or paid.");
     schedule_ = new AppButton(u"Schedule payment", AppButtonVariant::secondary, AppButtonSize::md);
     schedule_->setObjectName(QStringLiteral("paymentsSchedule"));
     schedule_->setIcon(AppIcon("calendar_today"));
@@ -74,11 +74,11 @@ PaymentsPage::PaymentsPage(std::shared_ptr<DemoStore> store, OpenSectionSlug ope
     column->addSpacing(AppSpacing::s20);
     kpiRow_ = new QHBoxLayout;
     kpiRow_->setSpacing(AppSpacing::s14);
-    received_ = new KpiCard(trKey(QStringLiteral("Received")), QString(), AppIcon("south_west"), AppColors::success);
+    received_ = new KpiCard(u"Received", UiText(), AppIcon("south_west"), AppColors::success);
     received_->setObjectName(QStringLiteral("paymentsReceived"));
-    paid_ = new KpiCard(trKey(QStringLiteral("Paid")), QString(), AppIcon("north_east"), AppColors::warning);
+    paid_ = new KpiCard(u"Paid", UiText(), AppIcon("north_east"), AppColors::warning);
     paid_->setObjectName(QStringLiteral("paymentsPaid"));
-    scheduled_ = new KpiCard(trKey(QStringLiteral("Scheduled")), QString(), AppIcon("event"), AppColors::info);
+    scheduled_ = new KpiCard(u"Scheduled", UiText(), AppIcon("event"), AppColors::info);
     scheduled_->setObjectName(QStringLiteral("paymentsScheduled"));
     // The figure narrows the list to scheduled payments and keeps the other filters.
     scheduled_->setOnTapped(self.bind([](PaymentsPage& page) {
@@ -86,11 +86,11 @@ PaymentsPage::PaymentsPage(std::shared_ptr<DemoStore> store, OpenSectionSlug ope
         filters.status = QStringLiteral("Scheduled");
         page.setFilters(std::move(filters));
     }));
-    netAbove_ = new KpiCard(trKey(QStringLiteral("Net flow")), QString(), AppIcon("swap_vert"), AppColors::brand);
-    netBelow_ = new KpiCard(trKey(QStringLiteral("Net flow")), QString(), AppIcon("swap_vert"), AppColors::danger);
+    netAbove_ = new KpiCard(u"Net flow", UiText(), AppIcon("swap_vert"), AppColors::brand);
+    netBelow_ = new KpiCard(u"Net flow", UiText(), AppIcon("swap_vert"), AppColors::danger);
     for (KpiCard* card : {netAbove_, netBelow_}) {
         card->setObjectName(QStringLiteral("paymentsNetFlow"));
-        card->setCaption(trKey(QStringLiteral("Received minus paid")));
+        card->setCaption(u"Received minus paid");
     }
     for (KpiCard* card : {received_, paid_, scheduled_, netAbove_, netBelow_})
         kpiRow_->addWidget(card, 1);
@@ -195,16 +195,16 @@ void PaymentsPage::refresh()
 {
     const QList<PaymentPtr>& all = store_->payments();
     kpis_ = paymentKpis(all);
-    received_->setValue(formatMoney(kpis_.received));
+    received_->setValue(UiText::asIs(formatMoney(kpis_.received)));
     received_->setCaption(
-        trCount(kpis_.receivedCount, QStringLiteral("%1 completed payment"), QStringLiteral("%1 completed payments")));
-    paid_->setValue(formatMoney(kpis_.paid));
+        UiText::counted(kpis_.receivedCount, QStringLiteral("%1 completed payment"), QStringLiteral("%1 completed payments")));
+    paid_->setValue(UiText::asIs(formatMoney(kpis_.paid)));
     paid_->setCaption(
-        trCount(kpis_.paidCount, QStringLiteral("%1 completed payment"), QStringLiteral("%1 completed payments")));
-    scheduled_->setValue(QString::number(kpis_.scheduledCount));
-    scheduled_->setCaption(trText(QStringLiteral("%1 planned")).arg(formatMoney(kpis_.scheduled)));
+        UiText::counted(kpis_.paidCount, QStringLiteral("%1 completed payment"), QStringLiteral("%1 completed payments")));
+    scheduled_->setValue(UiText::asIs(QString::number(kpis_.scheduledCount)));
+    scheduled_->setCaption(UiText(u"%1 planned").arg(formatMoney(kpis_.scheduled)));
     refreshNetFlowCard(kpis_.netFlow() < Money());
-    net_->setValue(formatMoney(kpis_.netFlow()));
+    net_->setValue(UiText::asIs(formatMoney(kpis_.netFlow())));
 
     const PartyIndex parties = indexParties(store_->parties());
     table_->setParties(parties);

@@ -103,9 +103,9 @@ void ProductDetailBody::rebuild()
     }
     const ProductPtr product = store_->productFor(productId_);
     if (!product) {
-        auto* empty = new EmptyState(trKey(QStringLiteral("Product not found.")), AppIcon("inventory_2"));
+        auto* empty = new EmptyState(u"Product not found.", AppIcon("inventory_2"));
         empty->setObjectName(QStringLiteral("productDetailMissing"));
-        empty->setMessage(trKey(QStringLiteral("It may have been deleted.")));
+        empty->setMessage(u"It may have been deleted.");
         content_ = empty;
         column_->addWidget(content_);
         return;
@@ -221,7 +221,7 @@ QWidget* ProductDetailBody::overview(const ProductPtr& product)
         row->setObjectName(QStringLiteral("productDetailGst"));
         return row;
     });
-    auto* pricingPanel = new AppPanel(trKey(QStringLiteral("Pricing")), rows(pricing));
+    auto* pricingPanel = new AppPanel(u"Pricing", rows(pricing));
     column->addWidget(pricingPanel);
 
     const StockState state = stockState(*product, extras);
@@ -248,7 +248,7 @@ QWidget* ProductDetailBody::overview(const ProductPtr& product)
         row->setObjectName(QStringLiteral("productDetailStockValue"));
         return row;
     });
-    auto* inventoryPanel = new AppPanel(trKey(QStringLiteral("Inventory")), rows(inventory));
+    auto* inventoryPanel = new AppPanel(u"Inventory", rows(inventory));
     auto* stockButtons = new QWidget;
     auto* buttonRow = new QHBoxLayout(stockButtons);
     buttonRow->setContentsMargins(0, 0, 0, 0);
@@ -289,10 +289,10 @@ QWidget* ProductDetailBody::overview(const ProductPtr& product)
     details.append([&](bool last) {
         return new InfoRow(AppIcon("notes"), trKey(QStringLiteral("Description")), orNotSet(extras.description), std::nullopt, last);
     });
-    column->addWidget(new AppPanel(trKey(QStringLiteral("Product details")), rows(details)));
+    column->addWidget(new AppPanel(u"Product details", rows(details)));
 
     const QList<StockMovement> recent = store_->stockHistoryFor(product->id).mid(0, kRecentMovements);
-    auto* recentPanel = new AppPanel(trKey(QStringLiteral("Recent stock movement")), movementTable(recent, unit));
+    auto* recentPanel = new AppPanel(u"Recent stock movement", movementTable(recent, unit));
     recentPanel->setBodyPadding(QMargins());
     auto* viewAll = new AppButton(u"View stock history", AppButtonVariant::ghost, AppButtonSize::sm);
     viewAll->setObjectName(QStringLiteral("productDetailViewHistory"));
@@ -325,8 +325,8 @@ QWidget* ProductDetailBody::history(const ProductPtr& product)
         const QString next = chosen.value_or(QString());
         QMetaObject::invokeMethod(this, [this, next] { setReason(next); }, Qt::QueuedConnection);
     });
-    auto* panel = new AppPanel(trKey(QStringLiteral("Stock history")), movementTable(movementsWithReason(movements, reason), unit));
-    panel->setSubtitle(trKey(QStringLiteral("Session-only movement log. New changes appear immediately.")));
+    auto* panel = new AppPanel(u"Stock history", movementTable(movementsWithReason(movements, reason), unit));
+    panel->setSubtitle(u"Session-only movement log. New changes appear immediately.");
     panel->setTrailing(field);
     panel->setBodyPadding(QMargins());
     return panel;

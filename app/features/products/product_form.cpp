@@ -172,7 +172,7 @@ QWidget* ProductFormBody::detailsSection()
     auto* grid = new FormGrid({new FormSpan(name_), category_, sku_, hsn_, barcode_, batch_, expiryBox,
                                new FormSpan(description_)},
                               2);
-    return new FormSection(QStringLiteral("Product details"), grid);
+    return new FormSection(u"Product details", grid);
 }
 
 QWidget* ProductFormBody::pricingSection()
@@ -214,7 +214,7 @@ QWidget* ProductFormBody::pricingSection()
     margin_ = hintLine(section);
     margin_->setObjectName(QStringLiteral("productFormMargin"));
     column->addWidget(margin_);
-    return new FormSection(QStringLiteral("Pricing"), section);
+    return new FormSection(u"Pricing", section);
 }
 
 QWidget* ProductFormBody::inventorySection()
@@ -245,7 +245,7 @@ QWidget* ProductFormBody::inventorySection()
     column->setSpacing(AppSpacing::s14);
     column->addWidget(trackBox);
     column->addWidget(new FormGrid({stock_, threshold_}, 2));
-    return new FormSection(QStringLiteral("Inventory"), section);
+    return new FormSection(u"Inventory", section);
 }
 
 void ProductFormBody::refresh()

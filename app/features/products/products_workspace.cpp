@@ -121,8 +121,8 @@ ProductsWorkspaceView::ProductsWorkspaceView(std::shared_ptr<DemoStore> store, s
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* header = new PageHeader(trKey(QStringLiteral("Products & items")));
-    header->setSubtitle(trKey(QStringLiteral("Browse products, track stock and save stock adjustments.")));
+    auto* header = new PageHeader(u"Products & items");
+    header->setSubtitle(u"Browse products, track stock and save stock adjustments.");
     scan_ = new AppButton(u"Scan product", AppButtonVariant::secondary, AppButtonSize::md);
     scan_->setObjectName(QStringLiteral("productsScan"));
     scan_->setIcon(AppIcon("qr_code_scanner"));
@@ -148,13 +148,13 @@ ProductsWorkspaceView::ProductsWorkspaceView(std::shared_ptr<DemoStore> store, s
 
     auto* figures = new QHBoxLayout;
     figures->setSpacing(AppSpacing::s14);
-    total_ = new KpiCard(trKey(QStringLiteral("Total products")), QString(), AppIcon("inventory_2"), AppColors::brand);
+    total_ = new KpiCard(u"Total products", UiText(), AppIcon("inventory_2"), AppColors::brand);
     total_->setObjectName(QStringLiteral("productsTotal"));
-    low_ = new KpiCard(trKey(QStringLiteral("Low stock")), QString(), AppIcon("warning_amber"), AppColors::warning);
+    low_ = new KpiCard(u"Low stock", UiText(), AppIcon("warning_amber"), AppColors::warning);
     low_->setObjectName(QStringLiteral("productsLow"));
-    out_ = new KpiCard(trKey(QStringLiteral("Out of stock")), QString(), AppIcon("remove_shopping_cart"), AppColors::danger);
+    out_ = new KpiCard(u"Out of stock", UiText(), AppIcon("remove_shopping_cart"), AppColors::danger);
     out_->setObjectName(QStringLiteral("productsOut"));
-    value_ = new KpiCard(trKey(QStringLiteral("Stock value")), QString(), AppIcon("account_balance_wallet"), AppColors::info);
+    value_ = new KpiCard(u"Stock value", UiText(), AppIcon("account_balance_wallet"), AppColors::info);
     value_->setObjectName(QStringLiteral("productsValue"));
     const QList<QPair<KpiCard*, StockFilter>> taps{
         {total_, StockFilter::all}, {low_, StockFilter::low}, {out_, StockFilter::out}};
@@ -209,7 +209,7 @@ ProductsWorkspaceView::ProductsWorkspaceView(std::shared_ptr<DemoStore> store, s
                             [store = store_.get()](const QString& category) { return categoryLabel(*store, category); });
     grid_->hide();
     listHost_->addWidget(grid_);
-    empty_ = new EmptyState(QString(), AppIcon("inventory_2"));
+    empty_ = new EmptyState(UiText(), AppIcon("inventory_2"));
     empty_->setObjectName(QStringLiteral("productsEmpty"));
     auto* emptyAdd = new AppButton(u"Add product", AppButtonVariant::primary, AppButtonSize::md);
     emptyAdd->setObjectName(QStringLiteral("productsEmptyAdd"));
@@ -290,10 +290,10 @@ void ProductsWorkspaceView::setLayoutMode(CatalogLayout layout)
 void ProductsWorkspaceView::refresh()
 {
     const CatalogStats stats = catalogStats(*store_);
-    total_->setValue(QString::number(stats.total));
-    low_->setValue(QString::number(stats.low));
-    out_->setValue(QString::number(stats.out));
-    value_->setValue(formatMoney(stats.value));
+    total_->setValue(UiText::asIs(QString::number(stats.total)));
+    low_->setValue(UiText::asIs(QString::number(stats.low)));
+    out_->setValue(UiText::asIs(QString::number(stats.out)));
+    value_->setValue(UiText::asIs(formatMoney(stats.value)));
 
     const QStringList categories = productCategories(*store_);
     std::vector<std::optional<QString>> choices{QString::fromLatin1(kAllCategories)};
@@ -325,9 +325,8 @@ void ProductsWorkspaceView::refresh()
     emptyCard_->setVisible(visible.isEmpty());
     if (visible.isEmpty()) {
         const bool none = store_->products().isEmpty();
-        empty_->setTitle(none ? trKey(QStringLiteral("No products yet")) : trKey(QStringLiteral("No products found")));
-        empty_->setMessage(none ? trKey(QStringLiteral("Add your first product to use it in bills and track stock."))
-                                : trKey(QStringLiteral("Try a different search or clear the filters.")));
+        empty_->setTitle(none ? UiText(u"No products yet") : UiText(u"No products found"));
+        empty_->setMessage(none ? UiText(u"Add your first product to use it in bills and track stock.") : UiText(u"Try a different search or clear the filters."));
     }
 
     if (filters_.isFiltered()) {

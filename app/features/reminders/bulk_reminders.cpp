@@ -234,7 +234,7 @@ BulkReminderBody::BulkReminderBody(std::shared_ptr<DemoStore> store, QPointer<QW
     rowsHost_ = new QWidget;
     auto* rowsLayout = new QVBoxLayout(rowsHost_);
     rowsLayout->setContentsMargins(0, 0, 0, 0);
-    recipients_ = new AppPanel(trKey(QStringLiteral("Recipients")), rowsHost_);
+    recipients_ = new AppPanel(u"Recipients", rowsHost_);
     recipients_->setObjectName(QStringLiteral("bulkRecipients"));
     column->addWidget(recipients_);
 
@@ -314,14 +314,14 @@ void BulkReminderBody::refresh()
 
     const QList<DefaulterPtr> inGroup = members();
     const QList<DefaulterPtr> chosen = selection();
-    recipients_->setSubtitle(trText(QStringLiteral("%1 of %2 selected")).arg(chosen.size()).arg(inGroup.size()));
+    recipients_->setSubtitle(UiText(u"%1 of %2 selected").arg(qint64(chosen.size())).arg(qint64(inGroup.size())));
     auto* rows = new QWidget;
     auto* rowsColumn = new QVBoxLayout(rows);
     rowsColumn->setContentsMargins(0, 0, 0, 0);
     rowsColumn->setSpacing(0);
     if (inGroup.isEmpty()) {
-        auto* empty = new EmptyState(trKey(QStringLiteral("Nobody in this group")), AppIcon("verified"));
-        empty->setMessage(trKey(QStringLiteral("Pick another group or add defaulters first.")));
+        auto* empty = new EmptyState(u"Nobody in this group", AppIcon("verified"));
+        empty->setMessage(u"Pick another group or add defaulters first.");
         empty->setCompact(true);
         rowsColumn->addWidget(empty);
     } else {

@@ -164,9 +164,9 @@ void ReminderDetailBody::refresh()
     if (reminder) {
         content_ = buildContent(reminder);
     } else {
-        auto* gone = new EmptyState(trKey(QStringLiteral("Reminder not found.")), AppIcon("alarm_off"));
+        auto* gone = new EmptyState(u"Reminder not found.", AppIcon("alarm_off"));
         gone->setObjectName(QStringLiteral("reminderDetailGone"));
-        gone->setMessage(trKey(QStringLiteral("It may have been deleted.")));
+        gone->setMessage(u"It may have been deleted.");
         content_ = gone;
     }
     setSlotWidget(slot_, content_);
@@ -260,7 +260,7 @@ QWidget* ReminderDetailBody::buildContent(const ReminderPtr& reminder)
         addRow(u"Note", UiText::asIs(meta.note.trimmed()), QStringLiteral("detailNote"));
     if (meta.sentAt)
         addRow(u"Sent at", UiText::asIs(fmtDateTime(*meta.sentAt)), QStringLiteral("detailSentAt"));
-    column->addWidget(new AppPanel(trKey(QStringLiteral("Schedule details")), rows));
+    column->addWidget(new AppPanel(u"Schedule details", rows));
 
     // The contact and what can be done with it.
     column->addSpacing(AppSpacing::s14);
@@ -315,10 +315,10 @@ QWidget* ReminderDetailBody::buildContent(const ReminderPtr& reminder)
         buttons->addWidget(button, 1);
     }
     contactColumn->addLayout(buttons);
-    column->addWidget(new AppPanel(trKey(QStringLiteral("Contact")), contact));
+    column->addWidget(new AppPanel(u"Contact", contact));
 
     column->addSpacing(AppSpacing::s14);
-    column->addWidget(new AppPanel(trKey(QStringLiteral("Activity")), new Timeline(timelineEvents(meta))));
+    column->addWidget(new AppPanel(u"Activity", new Timeline(timelineEvents(meta))));
     return content;
 }
 

@@ -49,8 +49,8 @@ RemindersPage::RemindersPage(std::shared_ptr<DemoStore> store, OpenSectionSlug o
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* header = new PageHeader(trKey(QStringLiteral("Reminders")));
-    header->setSubtitle(trKey(QStringLiteral("Plan follow-ups and track delivery through your selected channel.")));
+    auto* header = new PageHeader(u"Reminders");
+    header->setSubtitle(u"Plan follow-ups and track delivery through your selected channel.");
     request_ = new AppButton(u"Request payment", AppButtonVariant::secondary, AppButtonSize::md);
     request_->setObjectName(QStringLiteral("remindersRequest"));
     request_->setIcon(AppIcon("qr_code_2"));
@@ -92,7 +92,7 @@ RemindersPage::RemindersPage(std::shared_ptr<DemoStore> store, OpenSectionSlug o
     const QList<KpiCard*> cards{dueSoon_, scheduled_, sent_, failed_};
     for (int i = 0; i < cards.size(); ++i) {
         cards[i]->setObjectName(names[i]);
-        cards[i]->setCaption(captions[i]);
+        cards[i]->setCaption(UiText(captions[i]));
         // A figure only switches the tab; the filters stay.
         const Tab tab = i < 2 ? Tab::upcoming : Tab::done;
         cards[i]->setOnTapped(self.bind([tab](RemindersPage& page) { page.setTab(tab); }));
@@ -174,10 +174,10 @@ void RemindersPage::setTab(Tab tab)
 void RemindersPage::refresh()
 {
     lists_ = reminderLists(store_->reminders(), store_->parties(), filters_);
-    dueSoon_->setValue(QString::number(lists_.kpis.dueSoon));
-    scheduled_->setValue(QString::number(lists_.kpis.scheduled));
-    sent_->setValue(QString::number(lists_.kpis.sent));
-    failed_->setValue(QString::number(lists_.kpis.failed));
+    dueSoon_->setValue(UiText::asIs(QString::number(lists_.kpis.dueSoon)));
+    scheduled_->setValue(UiText::asIs(QString::number(lists_.kpis.scheduled)));
+    sent_->setValue(UiText::asIs(QString::number(lists_.kpis.sent)));
+    failed_->setValue(UiText::asIs(QString::number(lists_.kpis.failed)));
 
     tabs_->setOptions({SegmentOption<Tab>{Tab::upcoming, trKey(QStringLiteral("Upcoming")), std::nullopt,
                                           int(lists_.upcoming.size())},

@@ -80,8 +80,8 @@ ReportsPage::ReportsPage(std::shared_ptr<DemoStore> store, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppSpacing::s20);
 
-    auto* header = new PageHeader(QStringLiteral("Reports"), this);
-    header->setSubtitle(QStringLiteral("Weekly, monthly and yearly reports from your synced business records."));
+    auto* header = new PageHeader(u"Reports", this);
+    header->setSubtitle(u"Weekly, monthly and yearly reports from your synced business records.");
     copy_ = new AppButton(u"Copy CSV", AppButtonVariant::secondary, AppButtonSize::md);
     copy_->setObjectName(QStringLiteral("reportsCopyCsv"));
     copy_->setIcon(AppIcon("table_chart", IconStyle::outlined));
@@ -235,10 +235,10 @@ QWidget* ReportsPage::buildStatementCard()
 
 QWidget* ReportsPage::buildActivityPanel()
 {
-    chartArea_ = new ChartArea(QStringLiteral("No transactions in this period"), AppIcon("bar_chart", IconStyle::outlined));
+    chartArea_ = new ChartArea(u"No transactions in this period", AppIcon("bar_chart", IconStyle::outlined));
     chartArea_->chart()->setObjectName(QStringLiteral("reportsChart"));
-    auto* panel = new AppPanel(QStringLiteral("Activity"), chartArea_);
-    panel->setSubtitle(QStringLiteral("What you got and gave over the period"));
+    auto* panel = new AppPanel(u"Activity", chartArea_);
+    panel->setSubtitle(u"What you got and gave over the period");
     panel->setTrailing(new ChartLegend({{trKey(QStringLiteral("You got")), AppColors::success},
                                         {trKey(QStringLiteral("You gave")), AppColors::danger}}));
     return panel;
@@ -248,12 +248,12 @@ QWidget* ReportsPage::buildTables()
 {
     auto* row = new WideRow(kWideTables, AppSpacing::s16);
     partyTable_ = reports::partyActivityTable(row);
-    auto* parties = new AppPanel(QStringLiteral("Party-wise activity"), partyTable_);
-    parties->setSubtitle(QStringLiteral("Totals per customer or supplier"));
+    auto* parties = new AppPanel(u"Party-wise activity", partyTable_);
+    parties->setSubtitle(u"Totals per customer or supplier");
     entriesTable_ = reports::transactionsTable(row);
-    auto* entries = new AppPanel(QStringLiteral("Transactions"), entriesTable_);
+    auto* entries = new AppPanel(u"Transactions", entriesTable_);
     entriesSubtitle_ = entries->subtitleLabel();
-    entries->setSubtitle(QStringLiteral(" "));
+    entries->setSubtitle(u" ");
     row->addWidget(parties, 5);
     row->addWidget(entries, 6);
     return row;
@@ -301,16 +301,16 @@ void ReportsPage::showReport(reports::ShownReport shown)
     copy_->setOnPressed(report.entries.isEmpty() ? std::function<void()>() : [this] { copyCsv(); });
 
     const Money net = report.gotTotal - report.gaveTotal;
-    kpis_[0]->setValue(formatMoney(report.gotTotal));
-    kpis_[0]->setCaption(trCount(report.gotCount, QStringLiteral("%1 transaction"), QStringLiteral("%1 transactions")));
-    kpis_[1]->setValue(formatMoney(report.gaveTotal));
-    kpis_[1]->setCaption(trCount(report.gaveCount, QStringLiteral("%1 transaction"), QStringLiteral("%1 transactions")));
-    kpis_[2]->setValue(formatMoney(net));
-    kpis_[2]->setCaption(QStringLiteral("You got minus you gave"));
+    kpis_[0]->setValue(UiText::asIs(formatMoney(report.gotTotal)));
+    kpis_[0]->setCaption(UiText::counted(report.gotCount, QStringLiteral("%1 transaction"), QStringLiteral("%1 transactions")));
+    kpis_[1]->setValue(UiText::asIs(formatMoney(report.gaveTotal)));
+    kpis_[1]->setCaption(UiText::counted(report.gaveCount, QStringLiteral("%1 transaction"), QStringLiteral("%1 transactions")));
+    kpis_[2]->setValue(UiText::asIs(formatMoney(net)));
+    kpis_[2]->setCaption(u"You got minus you gave");
     kpis_[2]->setAccent(net >= Money() ? AppColors::brand : AppColors::danger);
-    kpis_[3]->setValue(QString::number(report.entries.size()));
+    kpis_[3]->setValue(UiText::asIs(QString::number(report.entries.size())));
     kpis_[3]->setCaption(
-        trCount(report.parties.size(), QStringLiteral("%1 party active"), QStringLiteral("%1 parties active")));
+        UiText::counted(report.parties.size(), QStringLiteral("%1 party active"), QStringLiteral("%1 parties active")));
 
     const QList<BarGroup> buckets = reports::activityBuckets(state_, shown.activity);
     BarChartData data;

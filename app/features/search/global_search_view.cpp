@@ -54,8 +54,8 @@ GlobalSearchView::GlobalSearchView(std::shared_ptr<DemoStore> store, SearchResul
     error_->setWordWrap(true);
     column->addWidget(error_);
 
-    auto* header = new PageHeader(QStringLiteral("Search"), this);
-    header->setSubtitle(QStringLiteral("Find customers, suppliers, bills, payments and more in your business."));
+    auto* header = new PageHeader(u"Search", this);
+    header->setSubtitle(u"Find customers, suppliers, bills, payments and more in your business.");
     column->addWidget(header);
 
     auto* boxColumn = new QWidget;

@@ -80,7 +80,7 @@ IdleView::IdleView(QWidget* parent)
     : QWidget(parent),
       chipWrap_(new QWidget),
       clear_(new AppButton(u"Clear", AppButtonVariant::ghost, AppButtonSize::sm)),
-      empty_(new EmptyState(QString(), AppIcon("history")))
+      empty_(new EmptyState(UiText(), AppIcon("history")))
 {
     setObjectName(QStringLiteral("searchIdle"));
     auto* row = new QHBoxLayout(this);
@@ -97,7 +97,7 @@ IdleView::IdleView(QWidget* parent)
     empty_->setCompact(true);
     recentColumn->addWidget(empty_);
     recentColumn->addStretch(1);
-    auto* recent = new AppPanel(QStringLiteral("Recent searches"), recentBody);
+    auto* recent = new AppPanel(u"Recent searches", recentBody);
     recent->setObjectName(QStringLiteral("searchRecent"));
     clear_->setObjectName(QStringLiteral("searchRecentClear"));
     clear_->setOnPressed([] { SearchRecents::instance().clear(); });
@@ -117,7 +117,7 @@ IdleView::IdleView(QWidget* parent)
         browseColumn->addWidget(browse);
         rows_.append(browse);
     }
-    auto* browse = new AppPanel(QStringLiteral("Browse by category"), browseBody);
+    auto* browse = new AppPanel(u"Browse by category", browseBody);
     browse->setObjectName(QStringLiteral("searchBrowse"));
     row->addWidget(browse, 1);
 
@@ -136,12 +136,12 @@ void IdleView::refresh(bool typedOne)
     if (any)
         return;
     if (typedOne) {
-        empty_->setTitle(trKey(QStringLiteral("Type at least 2 characters")));
-        empty_->setMessage(QStringLiteral("Keep typing to see matches."));
+        empty_->setTitle(u"Type at least 2 characters");
+        empty_->setMessage(u"Keep typing to see matches.");
         empty_->setIcon(AppIcon("keyboard"));
     } else {
-        empty_->setTitle(trKey(QStringLiteral("No recent searches")));
-        empty_->setMessage(QStringLiteral("Your latest searches will appear here."));
+        empty_->setTitle(u"No recent searches");
+        empty_->setMessage(u"Your latest searches will appear here.");
         empty_->setIcon(AppIcon("history"));
     }
 }

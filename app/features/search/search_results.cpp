@@ -418,7 +418,7 @@ ResultsPane::ResultsPane(QWidget* parent)
       card_(new QWidget),
       count_(new QLabel),
       list_(new ResultList),
-      empty_(new EmptyState(QStringLiteral("No results found"), AppIcon("search_off")))
+      empty_(new EmptyState(u"No results found", AppIcon("search_off")))
 {
     setObjectName(QStringLiteral("searchResults"));
     auto* row = new QHBoxLayout(this);
@@ -450,7 +450,7 @@ void ResultsPane::present(const QList<Item>& hits, std::optional<Kind> filter, i
     const bool any = !shown.isEmpty();
     count_->setText(resultCountText(int(shown.size())));
     if (!any)
-        empty_->setMessage(noResultsMessage(filter, query));
+        empty_->setMessage(UiText::asIs(noResultsMessage(filter, query)));
     count_->setVisible(any);
     list_->setVisible(any);
     empty_->setVisible(!any);

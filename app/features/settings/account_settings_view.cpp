@@ -52,7 +52,7 @@ AccountSettingsView::AccountSettingsView(std::shared_ptr<DemoStore> store, bool 
     notice_->setObjectName(QStringLiteral("settingsNotice"));
     tabs_->setObjectName(QStringLiteral("settingsTabs"));
 
-    auto* header = new PageHeader(QStringLiteral("Settings"), this);
+    auto* header = new PageHeader(u"Settings", this);
     auto* edit = new AppButton(u"Edit shop details", AppButtonVariant::primary, AppButtonSize::md);
     edit->setObjectName(QStringLiteral("settingsEditShop"));
     edit->setIcon(AppIcon("edit"));

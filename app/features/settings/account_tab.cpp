@@ -76,7 +76,7 @@ QWidget* AccountTab::buildMore(const std::function<void(const QString&)>& open)
                                   [open] { open(QStringLiteral("reports")); }, {}, body));
     layout->addWidget(new LinkRow(AppIcon("card_giftcard"), trKey(QStringLiteral("Refer to Friends")),
                                   UiGuard(this).bind([](AccountTab& tab) { tab.copyInvite(); }), {}, body));
-    return new AppPanel(QStringLiteral("More"), body, this);
+    return new AppPanel(u"More", body, this);
 }
 
 QWidget* AccountTab::buildSupport(const std::function<void(const QString&)>& open)
@@ -93,7 +93,7 @@ QWidget* AccountTab::buildSupport(const std::function<void(const QString&)>& ope
     layout->addWidget(new LinkRow(AppIcon("privacy_tip"), trKey(QStringLiteral("Privacy Policy")), legal(true), {}, body));
     layout->addWidget(new LinkRow(AppIcon("article"), trKey(QStringLiteral("Terms of Service")), legal(false), {}, body));
     layout->addWidget(new LinkRow(AppIcon("info"), trKey(QStringLiteral("App Version")), {}, kAppVersion, body));
-    return new AppPanel(QStringLiteral("Support & Legal"), body, this);
+    return new AppPanel(u"Support & Legal", body, this);
 }
 
 QWidget* AccountTab::buildSession()
@@ -130,7 +130,7 @@ QWidget* AccountTab::buildSession()
     logout_->setOnPressed(UiGuard(this).bind([](AccountTab& tab) { runDetached(logout(&tab), QStringLiteral("Logging out")); }));
     layout->addWidget(manageDevices_);
     layout->addWidget(logout_);
-    return new AppPanel(QStringLiteral("Session"), body, this);
+    return new AppPanel(u"Session", body, this);
 }
 
 QWidget* AccountTab::buildDangerZone()
@@ -151,7 +151,7 @@ QWidget* AccountTab::buildDangerZone()
     buttonRow->addWidget(delete_);
     buttonRow->addStretch(1);
     layout->addLayout(buttonRow);
-    return new AppPanel(QStringLiteral("Danger zone"), body, this);
+    return new AppPanel(u"Danger zone", body, this);
 }
 
 LinkRow* AccountTab::linkRow(const QString& label) const

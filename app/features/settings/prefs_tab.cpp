@@ -99,7 +99,7 @@ QWidget* PrefsTab::buildAlerts()
     note->setWordWrap(true);
     layout->addSpacing(AppSpacing::s4);
     layout->addWidget(note);
-    return new AppPanel(QStringLiteral("Reminders & Alerts"), body, this);
+    return new AppPanel(u"Reminders & Alerts", body, this);
 }
 
 QWidget* PrefsTab::buildPreferences()
@@ -122,7 +122,7 @@ QWidget* PrefsTab::buildPreferences()
         runDetached(showLanguageDialog(&tab), QStringLiteral("Choosing the language"));
     }));
     row->addWidget(change, 0, Qt::AlignVCenter);
-    return new AppPanel(QStringLiteral("Preferences"), body, this);
+    return new AppPanel(u"Preferences", body, this);
 }
 
 QWidget* PrefsTab::buildDisplay(bool compactWorkspace, std::function<void(bool)> setCompactWorkspace)
@@ -136,7 +136,7 @@ QWidget* PrefsTab::buildDisplay(bool compactWorkspace, std::function<void(bool)>
                              },
                              this);
     compact_->setObjectName(QStringLiteral("prefCompactWorkspace"));
-    return new AppPanel(QStringLiteral("Display"), compact_, this);
+    return new AppPanel(u"Display", compact_, this);
 }
 
 ToggleRow* PrefsTab::preferenceRow(Preference preference) const

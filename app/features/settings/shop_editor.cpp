@@ -158,7 +158,7 @@ QWidget* ShopEditForm::buildIdentity()
     });
 
     auto* grid = new FormGrid({new FormSpan(shopName), ownerName, businessType_}, 2);
-    return new FormSection(QStringLiteral("Business Identity"), grid, this);
+    return new FormSection(u"Business Identity", grid, this);
 }
 
 QWidget* ShopEditForm::buildContact()
@@ -171,7 +171,7 @@ QWidget* ShopEditForm::buildContact()
     email->setHint(QStringLiteral("shop@example.com"));
     email->setKeyboardType(KeyboardType::email);
     email->setValidator(always(checkEmail));
-    return new FormSection(QStringLiteral("Contact Details"), new FormGrid({mobile, email}, 2), this);
+    return new FormSection(u"Contact Details", new FormGrid({mobile, email}, 2), this);
 }
 
 QWidget* ShopEditForm::buildAddress()
@@ -180,7 +180,7 @@ QWidget* ShopEditForm::buildAddress()
     translateHint(address, trKey(QStringLiteral("Street, Area, City, State")));
     address->setLines(3, 2);
     address->setMaxLength(300);
-    return new FormSection(QStringLiteral("Business Address"), address, this);
+    return new FormSection(u"Business Address", address, this);
 }
 
 QWidget* ShopEditForm::buildGst()
@@ -220,7 +220,7 @@ QWidget* ShopEditForm::buildGst()
     gstColumn->addWidget(rateCaption_);
     column->addWidget(gstFields_);
 
-    return new FormSection(QStringLiteral("GST Details"), body, this);
+    return new FormSection(u"GST Details", body, this);
 }
 
 QWidget* ShopEditForm::buildPayment()
@@ -245,8 +245,8 @@ QWidget* ShopEditForm::buildPayment()
     column->addWidget(new FormGrid({holder, number, ifsc, bank}, 2, body));
     column->addWidget(caption(trKey(QStringLiteral("Shown to customers on the Net Banking tab so they can transfer directly to your account.")), body));
 
-    auto* section = new FormSection(QStringLiteral("Payment Details"), body, this);
-    section->setSubtitle(QStringLiteral("Used to generate your real payment QR code in Collect Payment."));
+    auto* section = new FormSection(u"Payment Details", body, this);
+    section->setSubtitle(u"Used to generate your real payment QR code in Collect Payment.");
     return section;
 }
 

@@ -71,8 +71,8 @@ QWidget* ShopTab::buildShopPanel(std::function<void()> onEdit)
     infoRows_->setSpacing(0);
     column->addLayout(infoRows_);
 
-    auto* panel = new AppPanel(QStringLiteral("Shop details"), body, this);
-    panel->setSubtitle(QStringLiteral("Shown on bills and in the workspace header"));
+    auto* panel = new AppPanel(u"Shop details", body, this);
+    panel->setSubtitle(u"Shown on bills and in the workspace header");
     auto* edit = new AppButton(u"Edit shop details", AppButtonVariant::secondary, AppButtonSize::sm);
     edit->setObjectName(QStringLiteral("shopTabEdit"));
     edit->setIcon(AppIcon("edit"));
@@ -102,7 +102,7 @@ QWidget* ShopTab::buildSidePanels()
     addDetail(gst, QStringLiteral("gstBilling"), trKey(QStringLiteral("GST Billing")));
     addDetail(gst, QStringLiteral("gstin"), trKey(QStringLiteral("GSTIN")));
     addDetail(gst, QStringLiteral("defaultGst"), trKey(QStringLiteral("Default GST")));
-    column->addWidget(new AppPanel(QStringLiteral("GST details"), gstBody, side));
+    column->addWidget(new AppPanel(u"GST details", gstBody, side));
 
     QVBoxLayout* payment = nullptr;
     QWidget* paymentBody = columnBody(side, payment);
@@ -112,8 +112,8 @@ QWidget* ShopTab::buildSidePanels()
     addDetail(payment, QStringLiteral("accountNumber"), trKey(QStringLiteral("Account Number")));
     addDetail(payment, QStringLiteral("ifsc"), trKey(QStringLiteral("IFSC Code")));
     addDetail(payment, QStringLiteral("bankName"), trKey(QStringLiteral("Bank Name")));
-    auto* paymentPanel = new AppPanel(QStringLiteral("Payment details"), paymentBody, side);
-    paymentPanel->setSubtitle(QStringLiteral("Used for payment QR and Net Banking details"));
+    auto* paymentPanel = new AppPanel(u"Payment details", paymentBody, side);
+    paymentPanel->setSubtitle(u"Used for payment QR and Net Banking details");
     column->addWidget(paymentPanel);
     return side;
 }

@@ -212,7 +212,7 @@ PartyChoiceList::PartyChoiceList(std::shared_ptr<DemoStore> store, std::optional
     view_->installEventFilter(this);
     connect(view_, &QListView::clicked, this, [this](const QModelIndex& index) { choose(index.row()); });
 
-    empty_ = new EmptyState(trKey(QStringLiteral("No matches found")), AppIcon("search_off"), this);
+    empty_ = new EmptyState(u"No matches found", AppIcon("search_off"), this);
     empty_->setObjectName(QStringLiteral("partyChoiceEmpty"));
     empty_->setCompact(true);
 

@@ -103,9 +103,9 @@ TransactionDetailBody::TransactionDetailBody(std::shared_ptr<DemoStore> store, Q
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);
-    notFound_ = new EmptyState(trKey(QStringLiteral("Transaction not found")), AppIcon("search_off"));
+    notFound_ = new EmptyState(u"Transaction not found", AppIcon("search_off"));
     notFound_->setObjectName(QStringLiteral("transactionNotFound"));
-    notFound_->setMessage(trKey(QStringLiteral("It may have been deleted.")));
+    notFound_->setMessage(u"It may have been deleted.");
     column_->addWidget(notFound_);
 
     connect(store_.get(), &DemoStore::changed, this, &TransactionDetailBody::refresh);

@@ -43,7 +43,7 @@ protected:
 
 AppTableBase::AppTableBase(QWidget* parent)
     : QWidget(parent), model_(new TableModel(this)), pictures_(new TablePictures(this)), view_(new TableView(this)),
-      empty_(new EmptyState(QString(), AppIcon("inbox")))
+      empty_(new EmptyState(UiText(), AppIcon("inbox")))
 {
     view_->setModel(model_);
     connect(pictures_, &TablePictures::arrived, view_->viewport(), [this] { view_->viewport()->update(); });
@@ -83,8 +83,8 @@ void AppTableBase::setHeaderShown(bool shown)
     relayout();
 }
 
-void AppTableBase::setEmptyTitle(const QString& title) { empty_->setTitle(title); }
-void AppTableBase::setEmptyMessage(const QString& message) { empty_->setMessage(message); }
+void AppTableBase::setEmptyTitle(const QString& title) { empty_->setTitle(UiText(title)); }
+void AppTableBase::setEmptyMessage(const QString& message) { empty_->setMessage(UiText(message)); }
 void AppTableBase::setEmptyIcon(AppIcon icon) { empty_->setIcon(icon); }
 void AppTableBase::setEmptyAction(AppButton* action) { empty_->setAction(action); }
 
