@@ -14,14 +14,14 @@
 #include <chrono>
 
 // The button of the topmost open sheet or dialog whose label is `label` (English, as the code
-// gives it); null when there is no overlay or no such button.
+// gives it, or as shown); null when there is no overlay or no such button.
 inline AppButton* topOverlayButton(const OverlayLayer* layer, const QString& label)
 {
     const auto routes = layer ? layer->openRoutes() : QList<OverlayRoute*>();
     if (routes.isEmpty())
         return nullptr;
     for (AppButton* button : routes.last()->findChildren<AppButton*>()) {
-        if (button->label() == label)
+        if (button->labelText().source() == label || button->label() == label)
             return button;
     }
     return nullptr;

@@ -343,16 +343,16 @@ void TransactionsHub::refresh()
     const stall_watch::Scope watched("hub view");
     // Today is read anew at every rebuild: a hub left open past midnight moves its presets along.
     view_ = hubView(index_, filters_, platform::clock().today());
-    header_->setSubtitle(UiText::counted(store_->entries().size(), QStringLiteral("%1 entry in your ledger"),
-                                 QStringLiteral("%1 entries in your ledger")));
+    header_->setSubtitle(UiText::asIs(trCount(store_->entries().size(), QStringLiteral("%1 entry in your ledger"),
+                                              QStringLiteral("%1 entries in your ledger"))));
 
     const bool filtered = filters_.hasFilters();
     entriesCard_->setValue(UiText::asIs(QString::number(view_.entryCount())));
     entriesCard_->setCaption(filtered ? UiText(u"Matching filters") : UiText(u"All time"));
     gotCard_->setValue(UiText::asIs(formatMoney(view_.gotSum)));
-    gotCard_->setCaption(UiText::counted(view_.gotCount, QStringLiteral("%1 entry"), QStringLiteral("%1 entries")));
+    gotCard_->setCaption(UiText::asIs(trCount(view_.gotCount, QStringLiteral("%1 entry"), QStringLiteral("%1 entries"))));
     gaveCard_->setValue(UiText::asIs(formatMoney(view_.gaveSum)));
-    gaveCard_->setCaption(UiText::counted(view_.gaveCount, QStringLiteral("%1 entry"), QStringLiteral("%1 entries")));
+    gaveCard_->setCaption(UiText::asIs(trCount(view_.gaveCount, QStringLiteral("%1 entry"), QStringLiteral("%1 entries"))));
 
     // The segments are made again only when a count changed: most keystrokes leave them.
     const std::array<int, 2> counts{view_.gotCount, view_.gaveCount};
