@@ -33,14 +33,7 @@ PaymentKpis paymentKpis(const QList<PaymentPtr>& payments)
 
 PartyIndex indexParties(const QList<PartyPtr>& parties)
 {
-    PartyIndex index;
-    index.reserve(parties.size());
-    // The first party of an id wins, as DemoStore::partyFor finds it.
-    for (const PartyPtr& party : parties) {
-        if (!index.contains(party->id))
-            index.insert(party->id, party);
-    }
-    return index;
+    return {parties, {}, {}, indexPartyIds(parties)};
 }
 
 QString paymentHaystack(const DemoPayment& payment, const QString& partyName)
@@ -65,7 +58,7 @@ QList<PaymentPtr> filterPayments(const QList<PaymentPtr>& payments, const PartyI
         if (filters.method && payment->mode != *filters.method)
             continue;
         if (!needle.isEmpty()) {
-            const PartyPtr party = parties.value(payment->partyId);
+            const PartyPtr party = parties.partyFor(payment->partyId);
             if (!paymentHaystack(*payment, party ? party->name : QString()).toLower().contains(needle))
                 continue;
         }

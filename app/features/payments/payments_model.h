@@ -1,5 +1,6 @@
 #pragma once
 
+#include "state/ledger_source.h"
 #include "state/records.h"
 
 #include <QHash>
@@ -38,8 +39,9 @@ struct PaymentKpis {
 
 PaymentKpis paymentKpis(const QList<PaymentPtr>& payments);
 
-// Party id -> party, built once per refresh so rows look parties up without a scan each.
-using PartyIndex = QHash<QString, PartyPtr>;
+// Party id -> party (the first of each id): the store's own index of its parties, built where the
+// records are read, so a refresh does not index a large shop's parties on the window's thread.
+using PartyIndex = LedgerSource;
 PartyIndex indexParties(const QList<PartyPtr>& parties);
 
 // The text a search needle is looked for in (not lower-cased): the party's name (empty when the

@@ -206,7 +206,7 @@ void PaymentsPage::refresh()
     refreshNetFlowCard(kpis_.netFlow() < Money());
     net_->setValue(UiText::asIs(formatMoney(kpis_.netFlow())));
 
-    const PartyIndex parties = indexParties(store_->parties());
+    const PartyIndex parties = store_->ledgerSource();
     table_->setParties(parties);
     table_->setRows(filterPayments(all, parties, filters_));
 

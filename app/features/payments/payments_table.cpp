@@ -97,7 +97,7 @@ QList<AppColumn<PaymentPtr>> PaymentsTable::columns()
     columns.append({.label = trKey(QStringLiteral("Party")),
                     .cell =
                         [parties](const PaymentPtr& p) {
-                            const PartyPtr party = parties->value(p->partyId);
+                            const PartyPtr party = parties->partyFor(p->partyId);
                             TableCell cell;
                             cell.text = party ? party->name : trText(QStringLiteral("Removed party"));
                             cell.style = AppText::bodyStrong();
@@ -108,7 +108,7 @@ QList<AppColumn<PaymentPtr>> PaymentsTable::columns()
                     .flex = 3,
                     .sortKey =
                         [parties](const PaymentPtr& p) {
-                            const PartyPtr party = parties->value(p->partyId);
+                            const PartyPtr party = parties->partyFor(p->partyId);
                             return QVariant(party ? party->name.toLower() : QString());
                         }});
     columns.append({.label = trKey(QStringLiteral("Method")),
