@@ -175,7 +175,7 @@ int main(int argc, char** argv)
     auto* bell = new AppIconButton(AppIcon("notifications", IconStyle::outlined), 36);
     bell->setOnPressed([] {});
     bell->setBadgeCount(12);
-    bell->setTooltip("Notifications");
+    bell->setTooltip(u"Notifications");
     header->setActions({bell, exportButton, add});
     v->addWidget(header);
 

@@ -245,7 +245,7 @@ private:
 
         collapse_ = new AppIconButton(AppIcon("keyboard_double_arrow_left"), 28);
         collapse_->setObjectName(QStringLiteral("sidebarCollapse"));
-        collapse_->setTooltip(QStringLiteral("Collapse sidebar (Ctrl+B)"));
+        collapse_->setTooltip(u"Collapse sidebar (Ctrl+B)");
         collapse_->setOnPressed([owner] { emit owner->toggleRequested(); });
         brandRow_->addWidget(collapse_, 0, Qt::AlignVCenter);
         return row;
@@ -320,7 +320,7 @@ private:
         rail->setSpacing(AppSpacing::s8);
         auto* expand = new AppIconButton(AppIcon("keyboard_double_arrow_right"), 32);
         expand->setObjectName(QStringLiteral("sidebarExpand"));
-        expand->setTooltip(QStringLiteral("Expand sidebar (Ctrl+B)"));
+        expand->setTooltip(u"Expand sidebar (Ctrl+B)");
         expand->setOnPressed([owner] { emit owner->toggleRequested(); });
         rail->addWidget(expand, 0, Qt::AlignHCenter);
         railAvatar_ = new AvatarInitials(QString(), 34);

@@ -60,12 +60,12 @@ AppTopBar::AppTopBar(QWidget* parent)
     row_->addSpacing(AppSpacing::s12);
 
     bell_->setObjectName(QStringLiteral("topBarBell"));
-    bell_->setTooltip(QStringLiteral("Notifications"));
+    bell_->setTooltip(u"Notifications");
     bell_->setOnPressed([this] { emit sectionSelected(Section::notifications); });
     row_->addWidget(bell_, 0, Qt::AlignVCenter);
 
     help_->setObjectName(QStringLiteral("topBarHelp"));
-    help_->setTooltip(QStringLiteral("Help & support"));
+    help_->setTooltip(u"Help & support");
     help_->setOnPressed([this] { emit sectionSelected(Section::help); });
     row_->addWidget(help_, 0, Qt::AlignVCenter);
     row_->addSpacing(AppSpacing::s10);

@@ -149,7 +149,7 @@ void AppButton::setFullWidth(bool fullWidth)
     updateGeometry();
 }
 
-void AppButton::setTooltip(const QString& tooltip)
+void AppButton::setTooltip(const UiText& tooltip)
 {
     tooltip_ = tooltip;
     refreshTexts();
@@ -159,7 +159,7 @@ void AppButton::refreshTexts()
 {
     shownLabel_ = label_.shown();
     setSemanticLabel(shownLabel_);
-    setToolTip(kit::plainToolTip(tooltip_.isEmpty() ? QString() : kit::tr(tooltip_)));
+    setToolTip(kit::plainToolTip(tooltip_.shown()));
     updateGeometry();
     update();
 }

@@ -61,7 +61,7 @@ public:
     void setIcon(std::optional<AppIcon> icon);
     void setTrailingIcon(std::optional<AppIcon> icon);
     void setFullWidth(bool fullWidth);
-    void setTooltip(const QString& tooltip);
+    void setTooltip(const UiText& tooltip);
 
     // Enabled: an action and not loading.
     bool isActionable() const { return onPressed_ && !loading_; }
@@ -82,7 +82,7 @@ private:
 
     UiText label_;
     QString shownLabel_;
-    QString tooltip_;
+    UiText tooltip_;
     AppButtonVariant variant_;
     AppButtonSize size_;
     std::function<void()> onPressed_;

@@ -39,7 +39,7 @@ void AppIconButton::setOnPressed(std::function<void()> onPressed)
     setOnTap(std::move(onPressed));
 }
 
-void AppIconButton::setTooltip(const QString& tooltip)
+void AppIconButton::setTooltip(const UiText& tooltip)
 {
     tooltip_ = tooltip;
     refreshTexts();
@@ -47,7 +47,7 @@ void AppIconButton::setTooltip(const QString& tooltip)
 
 void AppIconButton::refreshTexts()
 {
-    const QString shown = tooltip_.isEmpty() ? QString() : kit::tr(tooltip_);
+    const QString shown = tooltip_.shown();
     setToolTip(kit::plainToolTip(shown));
     setSemanticLabel(shown);
 }

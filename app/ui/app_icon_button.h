@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "ui/animated_color.h"
 #include "ui/icons/app_icon.h"
 #include "ui/interactive.h"
@@ -20,7 +21,7 @@ public:
 
     void setIcon(AppIcon icon);
     void setOnPressed(std::function<void()> onPressed);
-    void setTooltip(const QString& tooltip);
+    void setTooltip(const UiText& tooltip);
     void setColor(std::optional<QColor> color);
     void setBadgeCount(int count);
     void setActive(bool active);
@@ -43,7 +44,7 @@ private:
 
     AppIcon icon_;
     int side_;
-    QString tooltip_;
+    UiText tooltip_;
     std::optional<QColor> color_;
     bool active_ = false;
     QPointer<CountBadge> badge_;  // a sibling: the parent may delete it first

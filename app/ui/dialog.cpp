@@ -26,7 +26,7 @@ AppDialog::AppDialog(const UiText& title, QWidget* body, AppDialogOptions option
     column->setSpacing(0);
 
     auto* close = new AppIconButton(AppIcon("close"), 32);
-    close->setTooltip(QStringLiteral("Close"));
+    close->setTooltip(u"Close");
     close->setOnPressed([this] { closeOverlay(this); });
     closeButton_ = close;
     header_ = overlay_chrome::header(title, options.subtitle, 0, close);

@@ -70,7 +70,7 @@ SideSheet::SideSheet(const UiText& title, int width, SideSheetOptions& options, 
     column->setSpacing(0);
 
     auto* close = new AppIconButton(AppIcon("close"), 32);
-    close->setTooltip(QStringLiteral("Close (Esc)"));
+    close->setTooltip(u"Close (Esc)");
     close->setOnPressed([this] { closeOverlay(this); });
     closeButton_ = close;
     QWidget* header = overlay_chrome::header(title, options.subtitle, 2, close);

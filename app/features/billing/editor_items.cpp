@@ -55,7 +55,7 @@ LineRow::LineRow(int key, Actions actions, QWidget* parent)
     name_->setHint(trText(QStringLiteral("Search / add product")));
     pick_ = new AppIconButton(AppIcon("search"), kIconButton);
     pick_->setObjectName(QStringLiteral("linePick"));
-    pick_->setTooltip(trKey(QStringLiteral("Pick from products")));
+    pick_->setTooltip(u"Pick from products");
     pick_->setOnPressed([this] { actions_.pickProduct(key_); });
     name_->setSuffix(pick_);
     connect(name_, &AppTextField::changed, this, [this](const QString& text) { actions_.typedName(key_, text); });
@@ -95,7 +95,7 @@ LineRow::LineRow(int key, Actions actions, QWidget* parent)
 
     remove_ = new AppIconButton(AppIcon("delete_outline"), kIconButton, this);
     remove_->setObjectName(QStringLiteral("lineRemove"));
-    remove_->setTooltip(trKey(QStringLiteral("Remove item")));
+    remove_->setTooltip(u"Remove item");
     remove_->setColor(AppColors::danger);
     remove_->setOnPressed([this] { actions_.remove(key_); });
 

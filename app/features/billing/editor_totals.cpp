@@ -143,7 +143,7 @@ QWidget* InvoiceEditorPage::buildTotals()
     roundOffText_ = amountLabel("totalsRoundOff", AppText::caption());
     auto* edit = new AppIconButton(AppIcon("edit"), kEditIcon);
     edit->setObjectName(QStringLiteral("roundOffEdit"));
-    edit->setTooltip(trKey(QStringLiteral("Set round off manually")));
+    edit->setTooltip(u"Set round off manually");
     edit->setOnPressed([this] { runDetached(editRoundOff(), QStringLiteral("editor round off")); });
     roundOffSwitch_ = new AppSwitch(state_.roundOffOn, [this](bool on) {
         state_.setRoundOffOn(on);

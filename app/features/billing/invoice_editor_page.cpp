@@ -157,7 +157,7 @@ QWidget* InvoiceEditorPage::buildTopBar()
 
     auto* close = new AppIconButton(AppIcon("close"), kCloseButton);
     close->setObjectName(QStringLiteral("editorClose"));
-    close->setTooltip(trKey(QStringLiteral("Close")));
+    close->setTooltip(u"Close");
     close->setOnPressed([this] { closePage(); });
 
     const QString kind = state_.kindWord();

@@ -115,7 +115,7 @@ QWidget* evidenceRow(const QString& fileName, std::function<void()> onRemove)
     line->addWidget(name, 1);
     auto* remove = new AppIconButton(AppIcon("close"), 28);
     remove->setObjectName(QStringLiteral("evidenceRemove"));
-    remove->setTooltip(trKey(QStringLiteral("Remove")));
+    remove->setTooltip(u"Remove");
     remove->setOnPressed(std::move(onRemove));
     line->addWidget(remove);
     return row;

@@ -326,7 +326,7 @@ QWidget* DefaulterDetailBody::evidence(const DefaulterPtr& report)
             row->addWidget(name, 1);
             auto* removeButton = new AppIconButton(AppIcon("close"), kRemoveButton);
             removeButton->setObjectName(QStringLiteral("defaulterEvidenceRemove"));
-            removeButton->setTooltip(trKey(QStringLiteral("Remove")));
+            removeButton->setTooltip(u"Remove");
             removeButton->setOnPressed([this, i, file = files[i]] { removeEvidence(i, file); });
             row->addWidget(removeButton);
             column->addLayout(row);

@@ -62,9 +62,9 @@ NoticeRow::NoticeRow(QWidget* parent)
     title_->setElideMode(Qt::ElideRight);
     body_->setWordWrap(true);
     markRead_->setObjectName(QStringLiteral("noticeMarkRead"));
-    markRead_->setTooltip(QStringLiteral("Mark read"));
+    markRead_->setTooltip(u"Mark read");
     delete_->setObjectName(QStringLiteral("noticeDelete"));
-    delete_->setTooltip(QStringLiteral("Delete"));
+    delete_->setTooltip(u"Delete");
     // The slot keeps its width without a chevron, so the buttons of all rows line up.
     auto* chevronSlot = new QWidget;
     chevronSlot->setFixedWidth(kChevronSlot);

@@ -85,7 +85,7 @@ PartyLedgerPage::PartyLedgerPage(std::shared_ptr<DemoStore> store, QString party
     auto* missingHeader = new PageHeader(u"Account not found");
     auto* missingBack = new AppIconButton(AppIcon("arrow_back"), kIconButton);
     missingBack->setObjectName(QStringLiteral("ledgerNotFoundBack"));
-    missingBack->setTooltip(trKey(QStringLiteral("Back")));
+    missingBack->setTooltip(u"Back");
     missingBack->setOnPressed(goBack);
     missingHeader->setLeading(leadingOf(missingBack, nullptr));
     missingColumn->addWidget(missingHeader);
@@ -252,7 +252,7 @@ void PartyLedgerPage::buildKindParts(PartyKind kind)
     const bool customer = kind == PartyKind::customer;
     header_->setBreadcrumbs({trKey(QStringLiteral("Khata")),
                              customer ? trKey(QStringLiteral("Customers")) : trKey(QStringLiteral("Suppliers"))});
-    back_->setTooltip(customer ? trKey(QStringLiteral("Back to customers")) : trKey(QStringLiteral("Back to suppliers")));
+    back_->setTooltip(customer ? UiText(u"Back to customers") : UiText(u"Back to suppliers"));
 
     QList<QWidget*> actions;
     if (openers_.call) {
@@ -285,7 +285,7 @@ void PartyLedgerPage::buildKindParts(PartyKind kind)
     }
     more_ = new AppIconButton(AppIcon("more_vert"), kIconButton);
     more_->setObjectName(QStringLiteral("ledgerMore"));
-    more_->setTooltip(trKey(QStringLiteral("More actions")));
+    more_->setTooltip(u"More actions");
     more_->setOnPressed([this] { openMenu(); });
     actions.append(more_);
     header_->setActions(actions);

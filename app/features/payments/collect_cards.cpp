@@ -90,7 +90,7 @@ QWidget* CollectBody::buildUpiCard()
     idRow->addWidget(upiLine_);
     editUpi_ = new AppIconButton(AppIcon("edit"), 28);
     editUpi_->setObjectName(QStringLiteral("collectEditUpi"));
-    editUpi_->setTooltip(trKey(QStringLiteral("Edit UPI ID")));
+    editUpi_->setTooltip(u"Edit UPI ID");
     editUpi_->setOnPressed(self.bind([](CollectBody& body) { QCoro::connect(editUpi(&body), &body, [] {}); }));
     idRow->addWidget(editUpi_);
     idRow->addStretch(1);
@@ -149,7 +149,7 @@ QWidget* CollectBody::buildBankCard()
     titleRow->addWidget(new Tr(trKey(QStringLiteral("Transfer to this account")), AppText::sectionTitle()), 1);
     editBank_ = new AppIconButton(AppIcon("edit"), 28);
     editBank_->setObjectName(QStringLiteral("collectEditBank"));
-    editBank_->setTooltip(trKey(QStringLiteral("Edit bank details")));
+    editBank_->setTooltip(u"Edit bank details");
     editBank_->setOnPressed(self.bind([](CollectBody& body) { QCoro::connect(editBank(&body), &body, [] {}); }));
     titleRow->addWidget(editBank_);
     column->addLayout(titleRow);

@@ -79,7 +79,7 @@ CollectBody::CollectBody(std::shared_ptr<DemoStore> store, QPointer<QWidget> ope
     amount_->setValidator([](const QString& text) { return moneyFieldError(text); });
     useBalance_ = new AppIconButton(AppIcon("account_balance_wallet"), 28);
     useBalance_->setObjectName(QStringLiteral("collectUseBalance"));
-    useBalance_->setTooltip(trKey(QStringLiteral("Use current balance")));
+    useBalance_->setTooltip(u"Use current balance");
     useBalance_->setOnPressed(self.bind([](CollectBody& body) { body.useCurrentBalance(); }));
     amount_->setSuffix(useBalance_);
     connect(amount_, &AppTextField::changed, this, [this] { refresh(); });

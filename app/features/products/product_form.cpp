@@ -138,7 +138,7 @@ QWidget* ProductFormBody::detailsSection()
     barcode_->setValidator(checkBarcode);
     auto* scan = new AppIconButton(AppIcon("qr_code_scanner"), 32);
     scan->setObjectName(QStringLiteral("productFormScan"));
-    scan->setTooltip(QStringLiteral("Scan product barcode"));
+    scan->setTooltip(u"Scan product barcode");
     scan->setOnPressed([this] { scanInto(this); });
     scan_ = scan;
     barcode_->setSuffix(scan);

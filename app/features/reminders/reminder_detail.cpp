@@ -214,7 +214,7 @@ QWidget* ReminderDetailBody::buildContent(const ReminderPtr& reminder)
     captionRow->addWidget(new Tr(QStringLiteral("MESSAGE"), AppText::overline()), 1);
     auto* share = new AppIconButton(AppIcon("share"), 28);
     share->setObjectName(QStringLiteral("reminderDetailShare"));
-    share->setTooltip(trKey(QStringLiteral("Share")));
+    share->setTooltip(u"Share");
     share->setOnPressed([self, name, meta] {
         if (self)
             shareReminder(self, name, meta);
@@ -361,7 +361,7 @@ void ReminderDetailBar::refresh()
         const std::shared_ptr<DemoStore> store = store_;
         auto* remove = new AppIconButton(AppIcon("delete_outline"), 36);
         remove->setObjectName(QStringLiteral("reminderDetailDelete"));
-        remove->setTooltip(trKey(QStringLiteral("Delete reminder")));
+        remove->setTooltip(u"Delete reminder");
         remove->setColor(AppColors::danger);
         remove->setOnPressed([self, store, reminder] {
             if (!self)
@@ -373,7 +373,7 @@ void ReminderDetailBar::refresh()
         });
         auto* edit = new AppIconButton(AppIcon("edit"), 36);
         edit->setObjectName(QStringLiteral("reminderDetailEdit"));
-        edit->setTooltip(trKey(QStringLiteral("Edit reminder")));
+        edit->setTooltip(u"Edit reminder");
         edit->setOnPressed([self, store, reminder] {
             if (self)
                 runDetached(showReminderForm(self, store, reminder), QStringLiteral("edit reminder"));

@@ -126,7 +126,7 @@ QWidget* ReportsPage::buildFilterCard()
 
     previous_ = new AppIconButton(AppIcon("chevron_left"), 34);
     previous_->setObjectName(QStringLiteral("reportsPrevious"));
-    previous_->setTooltip(QStringLiteral("Previous period"));
+    previous_->setTooltip(u"Previous period");
     previous_->setOnPressed([this] { shift(-1); });
     range_ = plainLabel(AppText::bodyStrong());
     range_->setObjectName(QStringLiteral("reportsRange"));
@@ -134,7 +134,7 @@ QWidget* ReportsPage::buildFilterCard()
     range_->setMinimumWidth(kRangeLabelWidth);
     next_ = new AppIconButton(AppIcon("chevron_right"), 34);
     next_->setObjectName(QStringLiteral("reportsNext"));
-    next_->setTooltip(QStringLiteral("Next period"));
+    next_->setTooltip(u"Next period");
     changeRange_ = new AppButton(u"Change range", AppButtonVariant::secondary, AppButtonSize::sm);
     changeRange_->setObjectName(QStringLiteral("reportsChangeRange"));
     changeRange_->setIcon(AppIcon("date_range"));

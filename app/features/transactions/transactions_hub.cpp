@@ -64,7 +64,7 @@ TransactionsHub::TransactionsHub(std::shared_ptr<DemoStore> store, std::function
     auto* estimates = new AppButton(u"Estimates", AppButtonVariant::secondary, AppButtonSize::md);
     estimates->setObjectName(QStringLiteral("transactionsEstimates"));
     estimates->setIcon(AppIcon("calculate"));
-    estimates->setTooltip(trKey(QStringLiteral("Estimates are listed in Bills & invoices")));
+    estimates->setTooltip(u"Estimates are listed in Bills & invoices");
     estimates->setOnPressed(openBills);
     QList<QWidget*> actions{bills, estimates};
     if (forms_.newEntry) {

@@ -128,11 +128,11 @@ void ItemsPanel::refresh()
         layout->addLayout(texts, 1);
         layout->addWidget(new Tr(UiText::asIs(amount), AppText::bodyStrong()));
         auto* edit = new AppIconButton(AppIcon("edit"), kIconButton);
-        edit->setTooltip(trKey(QStringLiteral("Edit item")));
+        edit->setTooltip(u"Edit item");
         edit->setOnPressed(self.bind([i](ItemsPanel& panel) { QCoro::connect(panel.editLine(i), &panel, [] {}); }));
         layout->addWidget(edit);
         auto* remove = new AppIconButton(AppIcon("delete_outline"), kIconButton);
-        remove->setTooltip(trKey(QStringLiteral("Remove item")));
+        remove->setTooltip(u"Remove item");
         remove->setColor(AppColors::danger);
         remove->setOnPressed([model = model_, i] { model->removeLine(i); });
         layout->addWidget(remove);
