@@ -60,7 +60,7 @@ Db::Db(const std::string& path)
     exec("PRAGMA foreign_keys=ON");
     // Large shops: keep the list index and recent pages in memory.
     exec("PRAGMA cache_size=-65536");
-    exec("PRAGMA mmap_size=268435456");
+    exec("PRAGMA mmap_size=2147418112");
 }
 
 Db::~Db()
