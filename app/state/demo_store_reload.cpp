@@ -312,7 +312,7 @@ QCoro::Task<ReloadedList> DemoStore::all(int list, quint64 generation, std::shar
                     takeBuilt(co_await done);
                 }
                 const std::lock_guard locked(build->lock);
-                readHere = readPageWithQt(answer.body, list, *build, earlier && earlier->datesHold() ? earlier.get() : nullptr);
+                readHere = readPageWithQt(answer.body, list, *build, earlier.get());
                 info = readHere.info;
             }
             const bool last = info.pages >= 1 ? page >= info.pages : info.count < kShortPage;

@@ -22,12 +22,12 @@ bool EarlierRecords::datesHold() const
     return zoneSetting() == zone_;
 }
 
-qsizetype EarlierRecords::indexOf(const QString& id, Place* place) const
+qsizetype EarlierRecords::placeOf(const QString& id, Place* place) const
 {
     if (id.isEmpty() || (parties_.isEmpty() && entries_.isEmpty()))
         return -1;
     // One list of the two is held, and an id comes once in it (a repeat is dropped as read).
-    const qsizetype size = parties_.isEmpty() ? entries_.size() : parties_.size();
+    const qsizetype size = this->size();
     const auto idAt = [this](qsizetype i) -> const QString& {
         return parties_.isEmpty() ? entries_[i]->id : parties_[i]->id;
     };
@@ -52,14 +52,22 @@ qsizetype EarlierRecords::indexOf(const QString& id, Place* place) const
     return i;
 }
 
+PartyPtr EarlierRecords::partyAt(qsizetype i, const QByteArray& text) const
+{
+    return i >= 0 && i < parties_.size() && parties_[i]->raw.text() == text ? parties_[i] : nullptr;
+}
+
+EntryPtr EarlierRecords::entryAt(qsizetype i, const RecordView& record) const
+{
+    return i >= 0 && i < entries_.size() && readsAs(record, *entries_[i]) ? entries_[i] : nullptr;
+}
+
 PartyPtr EarlierRecords::sameParty(const QString& id, const QByteArray& text, Place* place) const
 {
-    const qsizetype i = indexOf(id, place);
-    return i >= 0 && i < parties_.size() && parties_[i]->raw.text() == text ? parties_[i] : nullptr;
+    return partyAt(placeOf(id, place), text);
 }
 
 EntryPtr EarlierRecords::sameEntry(const QString& id, const RecordView& record, Place* place) const
 {
-    const qsizetype i = indexOf(id, place);
-    return i >= 0 && i < entries_.size() && readsAs(record, *entries_[i]) ? entries_[i] : nullptr;
+    return entryAt(placeOf(id, place), record);
 }

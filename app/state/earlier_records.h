@@ -41,8 +41,15 @@ public:
     // The earlier entry with this id when reading `record` would give it as it is, else null.
     EntryPtr sameEntry(const QString& id, const RecordView& record, Place* place = nullptr) const;
 
+    // The same in two steps: where the record with this id was in the earlier list (-1: it was
+    // not), then the record there when it is unchanged. An id always has the same place, so a
+    // reload can tell an id it has met from its place alone.
+    qsizetype placeOf(const QString& id, Place* place = nullptr) const;
+    qsizetype size() const { return parties_.isEmpty() ? entries_.size() : parties_.size(); }
+    PartyPtr partyAt(qsizetype i, const QByteArray& text) const;
+    EntryPtr entryAt(qsizetype i, const RecordView& record) const;
+
 private:
-    qsizetype indexOf(const QString& id, Place* place) const;
 
     QList<PartyPtr> parties_;
     QList<EntryPtr> entries_;

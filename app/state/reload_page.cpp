@@ -13,69 +13,85 @@
 namespace reload {
 namespace {
 
-// Keeps a record only the first time its id comes in its list. The ids a page added are taken
-// back when the page is not read after all.
+// Keeps a record only the first time its id comes in its list. An id the last reload read is
+// known by its place there, one bit each: a set of every id of a large list costs more than
+// reading the list. Other ids are kept by their text. The ids a page added are taken back when
+// the page is not read after all.
 class FirstTimes {
 public:
-    explicit FirstTimes(QSet<QString>& seen) : seen_(seen) {}
+    FirstTimes(ListBuild& build, const EarlierRecords* earlier) : build_(build), earlier_(earlier)
+    {
+        if (earlier_ && build_.metEarlier.empty())
+            build_.metEarlier.resize(size_t(earlier_->size()));
+    }
 
-    bool isNew(const QString& id) const { return id.isEmpty() || !seen_.contains(id); }
+    // Where the id was among the earlier records (-1: nowhere), for isNew and add.
+    qsizetype placeOf(const QString& id) const
+    {
+        return earlier_ && !id.isEmpty() ? earlier_->placeOf(id, &build_.earlierPlace) : -1;
+    }
+    bool isNew(const QString& id, qsizetype earlierPlace) const
+    {
+        if (id.isEmpty())
+            return true;
+        return earlierPlace >= 0 ? !build_.metEarlier[size_t(earlierPlace)] : !build_.ids.contains(id);
+    }
     // `id` is best the record's own text: the list's ids are then no copies of their own.
-    void add(const QString& id)
+    void add(const QString& id, qsizetype earlierPlace)
     {
         if (id.isEmpty())
             return;
-        seen_.insert(id);
-        added_.append(id);
+        if (earlierPlace >= 0) {
+            build_.metEarlier[size_t(earlierPlace)] = true;
+            addedPlaces_.append(earlierPlace);
+        } else {
+            build_.ids.insert(id);
+            added_.append(id);
+        }
     }
 
     void takeBack()
     {
         for (const QString& id : std::as_const(added_))
-            seen_.remove(id);
+            build_.ids.remove(id);
+        for (const qsizetype place : std::as_const(addedPlaces_))
+            build_.metEarlier[size_t(place)] = false;
         added_.clear();
+        addedPlaces_.clear();
     }
 
 private:
-    QSet<QString>& seen_;
+    ListBuild& build_;
+    const EarlierRecords* earlier_;
     QList<QString> added_;
+    QList<qsizetype> addedPlaces_;
 };
 
-// The party or entry of the last reload when the service sent it exactly as then (`earlier` null
-// when none may be taken), else one read now.
-template <typename Record, typename Read>
-std::shared_ptr<Record> readOrTaken(const RecordView& o, const QString& id, const EarlierRecords* earlier,
-                                    EarlierRecords::Place& place, Read read)
-{
-    std::shared_ptr<Record> record;
-    if (earlier) {
-        if constexpr (std::is_same_v<Record, Party>)
-            record = earlier->sameParty(id, o.json().text(), &place);
-        else
-            record = earlier->sameEntry(id, o, &place);
-    }
-    return record ? record : std::make_shared<Record>(read());
-}
-
-// Reads a record into its page, unless its id came before in its list.
+// Reads a record into its page, unless its id came before in its list. A party or entry the
+// last reload read is taken as it is when `mayTake` and the service sent it unchanged.
 void readInto(int list, const RecordView& o, FirstTimes& firstTimes, PageRecords& into, const EarlierRecords* earlier,
-              EarlierRecords::Place& place)
+              bool mayTake)
 {
     const QString id = o.id();
-    if (!firstTimes.isNew(id))
+    const bool earlierKind = list == customers || list == suppliers || list == transactions;
+    const qsizetype place = earlierKind ? firstTimes.placeOf(id) : -1;
+    if (!firstTimes.isNew(id, place))
         return;
     switch (list) {
     case customers:
     case suppliers: {
         const PartyKind kind = list == customers ? PartyKind::customer : PartyKind::supplier;
-        into.parties.append(readOrTaken<Party>(o, id, earlier, place, [&] { return readParty(o, kind); }));
-        firstTimes.add(into.parties.constLast()->id);
+        PartyPtr taken = mayTake && place >= 0 ? earlier->partyAt(place, o.json().text()) : nullptr;
+        into.parties.append(taken ? std::move(taken) : std::make_shared<Party>(readParty(o, kind)));
+        firstTimes.add(into.parties.constLast()->id, place);
         return;
     }
-    case transactions:
-        into.entries.append(readOrTaken<LedgerEntry>(o, id, earlier, place, [&] { return readEntry(o); }));
-        firstTimes.add(into.entries.constLast()->id);
+    case transactions: {
+        EntryPtr taken = mayTake && place >= 0 ? earlier->entryAt(place, o) : nullptr;
+        into.entries.append(taken ? std::move(taken) : std::make_shared<LedgerEntry>(readEntry(o)));
+        firstTimes.add(into.entries.constLast()->id, place);
         return;
+    }
     case billList: into.bills.append(std::make_shared<DemoBill>(readBill(o, false))); break;
     case estimates: into.bills.append(std::make_shared<DemoBill>(readBill(o, true))); break;
     case productList: into.products.append(std::make_shared<Product>(readProduct(o))); break;
@@ -85,7 +101,7 @@ void readInto(int list, const RecordView& o, FirstTimes& firstTimes, PageRecords
     case movementList: into.movements.append(readMovement(o)); break;
     default: break;
     }
-    firstTimes.add(id);
+    firstTimes.add(id, -1);
 }
 
 }  // namespace
@@ -138,17 +154,18 @@ PageLook lookAtPage(const QByteArray& body, int list)
 
 PageRead readPageWithQt(const QByteArray& body, int list, ListBuild& build, const EarlierRecords* earlier)
 {
+    const bool mayTake = earlier && earlier->datesHold();
     const QJsonObject envelope = ApiClient::readEnvelope(200, body);
     const QJsonObject data = json::object(envelope.value(QLatin1String("data")), QStringLiteral("data"));
     const QString key = QLatin1String(kLists[size_t(list)].key);
     const QJsonArray items = json::list(data, key);
     PageRead read;
     PageRecords page;
-    FirstTimes firstTimes(build.ids);  // a page that fails here fails the whole reload
+    FirstTimes firstTimes(build, earlier);  // a page that fails here fails the whole reload
     for (const QJsonValue& item : items) {
         if (!item.isObject())
             throw json::FormatError(key);
-        readInto(list, RecordView(item.toObject()), firstTimes, page, earlier, build.earlierPlace);
+        readInto(list, RecordView(item.toObject()), firstTimes, page, earlier, mayTake);
     }
     read.info.readable = true;
     read.info.count = items.size();
@@ -162,13 +179,14 @@ PageRead readPage(const QByteArray& body, const std::vector<RecordPlace>& places
 {
     PageRead read;
     const std::lock_guard locked(build->lock);
-    FirstTimes firstTimes(build->ids);
+    const EarlierRecords* earlier = given.get();
+    FirstTimes firstTimes(*build, earlier);
     // Once a page: the zone setting does not change in the middle of one.
-    const EarlierRecords* earlier = given && given->datesHold() ? given.get() : nullptr;
+    const bool mayTake = earlier && earlier->datesHold();
     try {
         PageRecords page;
         if (readListRecords(body, places,
-                            [&](const RecordView& record) { readInto(list, record, firstTimes, page, earlier, build->earlierPlace); })) {
+                            [&](const RecordView& record) { readInto(list, record, firstTimes, page, earlier, mayTake); })) {
             ownTextsWhenFew(page.parties, places.size());  // entries hold texts of their own
             read.info = info;
             build->append(list, std::move(page), info.pages);

@@ -74,7 +74,8 @@ struct ListBuild {
     std::mutex lock;  // the pages are built one after another; this only keeps it safe
     const int maxPages;
     bool sized = false;
-    QSet<QString> ids;
+    QSet<QString> ids;  // but those of the earlier records, which are known by their place:
+    std::vector<bool> metEarlier;  // by their place among the earlier records
     PageRecords records;
     EarlierRecords::Place earlierPlace;  // where the next record is looked for among the earlier ones
 };
@@ -104,7 +105,8 @@ PageRead readPage(const QByteArray& body, const std::vector<RecordPlace>& places
 
 // A page the fast parser did not take, read by the client's own envelope rules: a refusal or a
 // malformed answer throws as for any other call (ApiException, json::FormatError), an answer they
-// accept after all is read into `build` (its lock held by the caller) the Qt way.
+// accept after all is read into `build` (its lock held by the caller) the Qt way. `earlier` is the
+// same for every page of a list, whether or not its dates still hold.
 PageRead readPageWithQt(const QByteArray& body, int list, ListBuild& build, const EarlierRecords* earlier);
 
 }  // namespace reload

@@ -51,7 +51,7 @@ ListRead readList(ListIndex list, const std::vector<QByteArray>& pages,
                 page = readPage(body, look.places, look.info, list, build, earlier);
             } else {
                 const std::lock_guard locked(build->lock);
-                page = readPageWithQt(body, list, *build, earlier && earlier->datesHold() ? earlier.get() : nullptr);
+                page = readPageWithQt(body, list, *build, earlier.get());
             }
         } catch (...) {
             page.failure = std::current_exception();
@@ -201,6 +201,40 @@ TEST(ReloadPage, ARecordSentAsBeforeIsTheRecordReadThen)
     const ListRead otherZone = readList(transactions, {entries}, earlierEntries);
     ASSERT_EQ(otherZone.records.entries.size(), 2);
     EXPECT_NE(otherZone.records.entries[0], entriesBefore.records.entries[0]);
+}
+
+// Ids the last reload read are told apart by their place there, others by their text: a record
+// comes once either way, whether or not it changed and wherever the list moved it.
+TEST(ReloadPage, ARecordOnTwoPagesIsHeldOnceBesideTheRecordsReadBefore)
+{
+    const auto doubles = testing_support::installPlatformDoubles();
+    const ListRead before = readList(transactions, {page("transactions", R"({"_id":"t1"},{"_id":"t2"},{"_id":"t3"})")});
+    ASSERT_EQ(before.records.entries.size(), 3);
+    const auto earlier = std::make_shared<const EarlierRecords>(QList<PartyPtr>(), before.records.entries);
+    struct Case {
+        const char* name;
+        std::vector<QByteArray> pages;
+        QStringList records;
+    };
+    const Case cases[] = {
+        {"new and earlier ids, each again on the next page",
+         {page("transactions", R"({"_id":"t0"},{"_id":"t1"},{"_id":"t2"},{"_id":"t1"})"),
+          page("transactions", R"({"_id":"t2","note":"changed"},{"_id":"t4"},{"_id":"t0"},{"_id":"t3"},{"_id":"t4"})")},
+         {"t0", "t1", "t2", "t4", "t3"}},
+        {"in another order", {page("transactions", R"({"_id":"t3"},{"_id":"t1"},{"_id":"t3"},{"_id":"t2"})")},
+         {"t3", "t1", "t2"}},
+        // The fast parser meets t1 before it gives up on the page: Qt's reader reads t1 all the same.
+        {"a page only Qt's reader takes",
+         {page("transactions", R"({"_id":"t1"},{"_id":"t9"},{"_id":"t2","ref":123456789012345678901234567890})"),
+          page("transactions", R"({"_id":"t1"},{"_id":"t9"},{"_id":"t3"})")},
+         {"t1", "t9", "t2", "t3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ListRead read = readList(transactions, c.pages, earlier);
+        ASSERT_EQ(read.failure, std::nullopt);
+        EXPECT_EQ(described(read.records), c.records);
+    }
 }
 
 }  // namespace
