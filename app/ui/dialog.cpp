@@ -138,7 +138,7 @@ public:
         buttons->addStretch(1);
         auto* cancel = new AppButton(u"Cancel", AppButtonVariant::secondary, AppButtonSize::md);
         cancel->setOnPressed([this] { closeOverlay(this, false); });
-        auto* confirm = new AppButton(UiText(request.confirmLabel),
+        auto* confirm = new AppButton(request.confirmLabel,
                                       request.danger ? AppButtonVariant::danger : AppButtonVariant::primary,
                                       AppButtonSize::md);
         confirm->setOnPressed([this] { closeOverlay(this, true); });

@@ -70,7 +70,7 @@ QCoro::Task<std::optional<T>> showAppDialog(QWidget* context, QWidget* body, UiT
 struct ConfirmDialogRequest {
     UiText title;
     UiText message;
-    QString confirmLabel;
+    UiText confirmLabel;
     bool danger = false;
 };
 

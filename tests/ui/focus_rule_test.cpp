@@ -112,7 +112,7 @@ TEST(FocusRule, AnOpenedOverlayFocusesItsFirstFieldElseItsPrimaryActionAndHandsT
          },
          "field"},
         {"confirmation (its confirming button)",
-         [](QWidget* c) { (void)showConfirmDialog(c, {u"Delete?", u"Gone for good.", "Delete", true}); }, ""},
+         [](QWidget* c) { (void)showConfirmDialog(c, {u"Delete?", u"Gone for good.", u"Delete", true}); }, ""},
         {"page", [](QWidget* c) { openPageRoute(c, formBody()); }, "field"},
     };
     for (const Case& c : cases) {

@@ -210,7 +210,7 @@ TEST(ConfirmDialog, EnterConfirmsAndEveryOtherCloseIsFalse)
         MainWindow w;
         auto task = showConfirmDialog(&w.widget, {.title = u"Delete party?",
                                                   .message = u"Entries stay in the ledger.",
-                                                  .confirmLabel = QStringLiteral("Delete"),
+                                                  .confirmLabel = u"Delete",
                                                   .danger = true});
         const auto buttons = topRoute(w)->findChildren<AppButton*>();
         ASSERT_EQ(buttons.size(), 2);
@@ -236,7 +236,7 @@ TEST(ConfirmDialog, PlainConfirmationIsPrimaryAnd420Wide)
     MainWindow w;
     auto task = showConfirmDialog(&w.widget, {.title = u"Mark as paid?",
                                               .message = u"The bill will be closed.",
-                                              .confirmLabel = QStringLiteral("Mark paid")});
+                                              .confirmLabel = u"Mark paid"});
     OverlayRoute* route = topRoute(w);
     const auto buttons = route->findChildren<AppButton*>();
     ASSERT_EQ(buttons.size(), 2);

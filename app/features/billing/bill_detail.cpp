@@ -230,7 +230,7 @@ private:
             .message = UiText(u"%1 will be marked unpaid again, its payment history is cleared and the full "
                               u"amount shows as due.")
                            .arg(document->number),
-            .confirmLabel = trKey(QStringLiteral("Confirm"))};
+            .confirmLabel = u"Confirm"};
         auto asking = showConfirmDialog(body->sheet_, std::move(request));
         const bool confirmed = co_await std::move(asking);
         if (!confirmed || !body)

@@ -185,7 +185,7 @@ ConfirmDialogRequest deleteConfirmation(const DemoBill& document)
 {
     return {.title = document.isEstimate ? UiText(u"Delete estimate") : UiText(u"Delete bill"),
             .message = UiText(u"Delete %1? This cannot be undone.").arg(document.number),
-            .confirmLabel = trKey(QStringLiteral("Delete")),
+            .confirmLabel = u"Delete",
             .danger = true};
 }
 
@@ -197,7 +197,7 @@ ConfirmDialogRequest convertConfirmation(const DemoBill& estimate, bool editHint
                  : UiText(u"%1 will be marked Converted and a new draft bill with the same items is created.");
     return {.title = UiText(u"Convert to bill?"),
             .message = message.arg(estimate.number),
-            .confirmLabel = trKey(QStringLiteral("Convert")),
+            .confirmLabel = u"Convert",
             .danger = false};
 }
 

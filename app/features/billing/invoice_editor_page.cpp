@@ -320,7 +320,7 @@ QCoro::Task<> InvoiceEditorPage::runClose()
             .title = state_.isEstimate() ? UiText(u"Discard this estimate?") : UiText(u"Discard this bill?"),
             .message = state_.isEdit() ? UiText(u"Your unsaved changes will be lost.")
                                        : UiText(u"Nothing has been saved yet. The draft will be lost."),
-            .confirmLabel = trKey(QStringLiteral("Discard")),
+            .confirmLabel = u"Discard",
             .danger = true,
         };
         const bool discard = co_await showConfirmDialog(this, request);

@@ -211,7 +211,7 @@ void DefaulterDetailBody::resolve()
         .message = UiText(u"Confirm that %1 has cleared the outstanding amount of %2?")
                        .arg(name)
                        .arg(formatMoney(found->dueAmount)),
-        .confirmLabel = trText(QStringLiteral("Confirm"))};
+        .confirmLabel = u"Confirm"};
     const UiGuard<DefaulterDetailBody> self(this);
     runDetached(askThen(self, std::move(request),
                         [self, found, name] {
@@ -238,7 +238,7 @@ void DefaulterDetailBody::moveToLegal()
     ConfirmDialogRequest request{
         .title = UiText(u"Move to legal action"),
         .message = UiText(u"Mark %1's report as legal action? You can reopen it later.").arg(customerName()),
-        .confirmLabel = trText(QStringLiteral("Move"))};
+        .confirmLabel = u"Move"};
     const UiGuard<DefaulterDetailBody> self(this);
     runDetached(askThen(self, std::move(request),
                         [self, found] {
@@ -257,7 +257,7 @@ void DefaulterDetailBody::remove()
     ConfirmDialogRequest request{
         .title = UiText(u"Delete report"),
         .message = UiText(u"This will permanently remove the defaulter report. This action cannot be undone."),
-        .confirmLabel = trText(QStringLiteral("Delete")),
+        .confirmLabel = u"Delete",
         .danger = true};
     const UiGuard<DefaulterDetailBody> self(this);
     runDetached(askThen(self, std::move(request),

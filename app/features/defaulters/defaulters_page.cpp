@@ -351,7 +351,7 @@ QCoro::Task<> DefaultersWorkspaceView::confirmDelete(QPointer<DefaultersWorkspac
     ConfirmDialogRequest request{
         .title = UiText(u"Delete report"),
         .message = UiText(u"Delete the defaulter report for %1? This action cannot be undone.").arg(name),
-        .confirmLabel = trText(QStringLiteral("Delete")),
+        .confirmLabel = u"Delete",
         .danger = true};
     auto asking = showConfirmDialog(page, std::move(request));
     const bool confirmed = co_await std::move(asking);

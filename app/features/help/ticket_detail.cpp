@@ -71,7 +71,7 @@ ConfirmDialogRequest closeRequest()
     ConfirmDialogRequest request;
     request.title = u"Close this ticket?";
     request.message = u"You will not be able to reply after closing it.";
-    request.confirmLabel = QStringLiteral("Close ticket");
+    request.confirmLabel = u"Close ticket";
     request.danger = true;
     return request;
 }

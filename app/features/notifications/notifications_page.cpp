@@ -258,7 +258,7 @@ void NotificationsPage::confirmClear()
     ConfirmDialogRequest request;
     request.title = u"Clear all notifications?";
     request.message = u"This will permanently delete all your notifications.";
-    request.confirmLabel = QStringLiteral("Clear");
+    request.confirmLabel = u"Clear";
     request.danger = true;
     run([page, center = center_, request]() -> QCoro::Task<> {
         const bool confirmed = co_await showConfirmDialog(page.get(), request);

@@ -37,7 +37,7 @@ QCoro::Task<bool> confirmAndDeleteParty(QWidget* screen, std::shared_ptr<DemoSto
         .message = UiText(u"Remove %1 from your ledger? This permanently removes the party from your "
                           u"active customer or supplier list.")
                        .arg(party->name),
-        .confirmLabel = trKey(QStringLiteral("Delete")),
+        .confirmLabel = u"Delete",
         .danger = true,
     };
     const bool confirmed = co_await showConfirmDialog(screen, std::move(request));

@@ -396,7 +396,7 @@ QCoro::Task<> PartyLedgerPage::removeDefaulterFlag()
     ConfirmDialogRequest request{
         .title = UiText(u"Remove defaulter flag?"),
         .message = UiText(u"%1 will be removed from your defaulter list.").arg(party->name),
-        .confirmLabel = trKey(QStringLiteral("Remove")),
+        .confirmLabel = u"Remove",
     };
     const bool confirmed = co_await showConfirmDialog(this, std::move(request));
     if (!confirmed || !page)

@@ -254,7 +254,7 @@ QCoro::Task<> PartyTransactionsSection::delete_(EntryRow row)
                        .arg(formatMoney(row.entry->amount))
                        .arg(formatDate(row.entry->date))
                        .arg(name),
-        .confirmLabel = trKey(QStringLiteral("Delete")),
+        .confirmLabel = u"Delete",
         .danger = true,
     };
     const bool confirmed = co_await showConfirmDialog(this, std::move(request));

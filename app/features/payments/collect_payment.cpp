@@ -325,7 +325,7 @@ QCoro::Task<> CollectBody::markWork(UiGuard<CollectBody> body, std::shared_ptr<D
     }
     ConfirmDialogRequest request{.title = UiText(u"Record Payment"),
                                  .message = UiText::asIs(confirmMessage(body->value(), body->isSupplier(), party->name, mode)),
-                                 .confirmLabel = trKey(QStringLiteral("Confirm"))};
+                                 .confirmLabel = u"Confirm"};
     auto asking = showConfirmDialog(body.get(), std::move(request));
     const bool confirmed = co_await std::move(asking);
     if (!confirmed || !body || !inOpenOverlay(body.get()))

@@ -259,7 +259,7 @@ void PaymentsPage::cancel(const PaymentPtr& payment)
     ConfirmDialogRequest request{
         .title = UiText(u"Cancel this payment?"),
         .message = UiText(u"The payment is marked as cancelled and will not affect balances."),
-        .confirmLabel = trKey(QStringLiteral("Cancel payment")),
+        .confirmLabel = u"Cancel payment",
         .danger = true};
     runDetached(confirmThen(this, std::move(request),
                             [store = store_, payment] { return PaymentService::cancel(store, payment); },
@@ -276,7 +276,7 @@ void PaymentsPage::remove(const PaymentPtr& payment)
         .message = completed ? UiText(u"This removes the record and its linked ledger entry, so the party "
                                       u"balance changes back.")
                              : UiText(u"This removes the payment record from your account."),
-        .confirmLabel = trKey(QStringLiteral("Delete")),
+        .confirmLabel = u"Delete",
         .danger = true};
     runDetached(confirmThen(this, std::move(request),
                             [store = store_, id = payment->id] { return store->deletePayment(id); },

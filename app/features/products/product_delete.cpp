@@ -16,7 +16,7 @@ QCoro::Task<bool> deleteProductAsked(QPointer<QWidget> screen, QPointer<QWidget>
         .title = UiText(u"Delete product"),
         .message = UiText(u"Delete \"%1\"? Its stock history is removed too. This cannot be undone.")
                        .arg(product->name),
-        .confirmLabel = trKey(QStringLiteral("Delete")),
+        .confirmLabel = u"Delete",
         .danger = true};
     auto asking = showConfirmDialog(screen.data(), std::move(request));
     const bool confirmed = co_await std::move(asking);

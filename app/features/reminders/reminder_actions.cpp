@@ -141,7 +141,7 @@ QCoro::Task<> markReminderDoneFlow(QWidget* context, std::shared_ptr<DemoStore> 
     ConfirmDialogRequest request{
         .title = UiText(u"Mark as Done"),
         .message = UiText(u"Mark reminder for %1 as completed?").arg(partyNameOrThisParty(party)),
-        .confirmLabel = trKey(QStringLiteral("Mark Done")),
+        .confirmLabel = u"Mark Done",
         .danger = false};
     auto asking = showConfirmDialog(context, std::move(request));
     const bool confirmed = co_await std::move(asking);
@@ -166,7 +166,7 @@ QCoro::Task<bool> deleteReminderFlow(QWidget* context, std::shared_ptr<DemoStore
     ConfirmDialogRequest request{
         .title = UiText(u"Delete Reminder"),
         .message = UiText(u"Delete reminder for %1? This cannot be undone.").arg(partyNameOrThisParty(party)),
-        .confirmLabel = trKey(QStringLiteral("Delete")),
+        .confirmLabel = u"Delete",
         .danger = true};
     auto asking = showConfirmDialog(context, std::move(request));
     const bool confirmed = co_await std::move(asking);

@@ -175,7 +175,7 @@ QCoro::Task<> AccountTab::logout(QWidget* tab)
     ConfirmDialogRequest request;
     request.title = UiText(u"Logout");
     request.message = UiText(u"Are you sure you want to logout?");
-    request.confirmLabel = trKey(QStringLiteral("Logout"));
+    request.confirmLabel = u"Logout";
     const bool confirmed = co_await showConfirmDialog(tab, request);
     if (confirmed && guard)
         co_await accountSignOut();

@@ -50,11 +50,11 @@ ConfirmDialogRequest confirmationFor(bool all)
     if (all) {
         request.title = UiText(u"Log out all devices?");
         request.message = UiText(u"Every device including this one will need to log in again.");
-        request.confirmLabel = trKey(QStringLiteral("Log out all"));
+        request.confirmLabel = u"Log out all";
     } else {
         request.title = UiText(u"Revoke session?");
         request.message = UiText(u"This device will need to log in again.");
-        request.confirmLabel = trKey(QStringLiteral("Revoke"));
+        request.confirmLabel = u"Revoke";
     }
     return request;
 }

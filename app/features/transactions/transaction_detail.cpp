@@ -76,7 +76,7 @@ QCoro::Task<bool> askAndDeleteEntry(QWidget* screen, std::shared_ptr<DemoStore> 
     const UiGuard<QWidget> guard(screen);
     ConfirmDialogRequest request{.title = UiText(u"Delete transaction"),
                                  .message = UiText::asIs(deleteEntryQuestion(*store, *entry)),
-                                 .confirmLabel = trKey(QStringLiteral("Delete")),
+                                 .confirmLabel = u"Delete",
                                  .danger = true};
     auto asking = showConfirmDialog(screen, std::move(request));
     const bool confirmed = co_await std::move(asking);

@@ -129,7 +129,7 @@ TEST_F(DocumentsModelTest, RefusalsAndQuestionsNameTheDocument)
     const ConfirmDialogRequest bill = billing::deleteConfirmation(*doc("MN-2026-004"));
     EXPECT_EQ(bill.title.shown(), QStringLiteral("Delete bill"));
     EXPECT_EQ(bill.message.shown(), QStringLiteral("Delete MN-2026-004? This cannot be undone."));
-    EXPECT_EQ(bill.confirmLabel, QStringLiteral("Delete"));
+    EXPECT_EQ(bill.confirmLabel.shown(), QStringLiteral("Delete"));
     EXPECT_TRUE(bill.danger);
     EXPECT_EQ(billing::deleteConfirmation(*doc("EST-2026-004")).title.shown(), QStringLiteral("Delete estimate"));
 }
