@@ -10,10 +10,31 @@ std::optional<std::string> zoneSetting()
     return tz ? std::optional<std::string>(tz) : std::nullopt;
 }
 
+// A list of its own holding the same records. Each record's count is raised where the record
+// lives, apart from the others: the records a few steps ahead are asked for meanwhile, so that a
+// large shop's hundreds of thousands of reads overlap instead of following one another.
+template <typename Ptr>
+QList<Ptr> heldAgain(const QList<Ptr>& records)
+{
+    constexpr qsizetype kAhead = 16;
+    QList<Ptr> held;
+    held.reserve(records.size());
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (i + kAhead < records.size()) {
+            // The count is kept just before a record made with make_shared.
+            const char* record = reinterpret_cast<const char*>(records[i + kAhead].get());
+            __builtin_prefetch(record, 1);
+            __builtin_prefetch(record - 8, 1);
+        }
+        held.append(records[i]);
+    }
+    return held;
+}
+
 }  // namespace
 
 EarlierRecords::EarlierRecords(const QList<PartyPtr>& parties, const QList<EntryPtr>& entries)
-    : parties_(parties.cbegin(), parties.cend()), entries_(entries.cbegin(), entries.cend()), zone_(zoneSetting())
+    : parties_(heldAgain(parties)), entries_(heldAgain(entries)), zone_(zoneSetting())
 {
 }
 
