@@ -23,9 +23,15 @@ void shareIds(const ReloadedRecords& records)
             last = &*it;
         }
     };
-    for (const EntryPtr& entry : records.entries) {
-        if (entry.use_count() == 1)
-            share(entry->partyId);
+    // Each entry's count is read where the entry lives: the entries a few steps ahead are asked
+    // for meanwhile (the count is kept just before a record made with make_shared).
+    constexpr qsizetype kAhead = 16;
+    const QList<EntryPtr>& entries = records.entries;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (i + kAhead < entries.size())
+            __builtin_prefetch(reinterpret_cast<const char*>(entries[i + kAhead].get()) - 8);
+        if (entries[i].use_count() == 1)
+            share(entries[i]->partyId);
     }
     for (const BillPtr& bill : records.bills)
         share(bill->partyId);
