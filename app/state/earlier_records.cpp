@@ -1,5 +1,7 @@
 #include "state/earlier_records.h"
 
+#include <QHashFunctions>
+
 #include <cstdlib>
 
 namespace {
@@ -63,14 +65,30 @@ qsizetype EarlierRecords::placeOf(const QString& id, Place* place) const
         }
     }
     std::call_once(indexed_, [&] {
-        byId_.reserve(size);
-        for (qsizetype i = 0; i < size; ++i)
-            byId_.insert(idAt(i), i);
+        size_t capacity = 16;
+        while (capacity * 5 < size_t(size) * 8)
+            capacity *= 2;
+        byId_.assign(capacity, -1);
+        for (qsizetype i = 0; i < size; ++i) {
+            if (idAt(i).isEmpty())
+                continue;
+            size_t at = qHash(idAt(i)) & (capacity - 1);
+            while (byId_[at] >= 0)
+                at = (at + 1) & (capacity - 1);
+            byId_[at] = qint32(i);
+        }
     });
-    const qsizetype i = byId_.value(id, -1);
-    if (place && i >= 0)
-        place->next = i + 1;
-    return i;
+    const size_t mask = byId_.size() - 1;
+    for (size_t at = qHash(id) & mask;; at = (at + 1) & mask) {
+        const qint32 i = byId_[at];
+        if (i < 0)
+            return -1;
+        if (idAt(i) == id) {
+            if (place)
+                place->next = i + 1;
+            return i;
+        }
+    }
 }
 
 PartyPtr EarlierRecords::partyAt(qsizetype i, const QByteArray& text) const

@@ -3,7 +3,6 @@
 #include "state/records.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -11,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The records the last reload read of one list (parties or entries), for the next reload: a record
 // the service sends again as it was (a party byte for byte) is the record read then, so it is neither read again nor
@@ -54,7 +54,10 @@ private:
     QList<PartyPtr> parties_;
     QList<EntryPtr> entries_;
     std::optional<std::string> zone_;
-    // Built by the first reload that asks, on its worker.
+    // Built by the first reload that asks, on its worker: places by their id's hash, open
+    // addressing at most 5/8 full, -1 where none. Only places are kept (4 bytes each, against 24
+    // for a hash of views): a save's reload of a large shop asks it once, for its new record,
+    // and a lookup reads the ids it meets from the records.
     mutable std::once_flag indexed_;
-    mutable QHash<QStringView, qsizetype> byId_;
+    mutable std::vector<qint32> byId_;
 };
