@@ -234,9 +234,9 @@ private:
         auto* texts = new QVBoxLayout(brandText_);
         texts->setContentsMargins(kLabelGap, 0, 0, 0);
         texts->setSpacing(0);
-        auto* name = new Tr(QStringLiteral("Mintora"), AppText::panelTitle().withWeight(700).withColor(AppColors::brand));
+        auto* name = new Tr(u"Mintora", AppText::panelTitle().withWeight(700).withColor(AppColors::brand));
         name->setElideMode(Qt::ElideRight);
-        auto* tagline = new Tr(QStringLiteral("Business workspace"), AppText::caption());
+        auto* tagline = new Tr(u"Business workspace", AppText::caption());
         tagline->setElideMode(Qt::ElideRight);
         texts->addWidget(name);
         texts->addWidget(tagline);

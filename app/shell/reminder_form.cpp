@@ -158,7 +158,7 @@ ReminderForm::ReminderForm(std::shared_ptr<DemoStore> store, QWidget* parent)
     titleRow->setContentsMargins(kSide - kBorder, AppSpacing::s26 - kBorder, kSide - kBorder, 0);
     titleRow->setSpacing(AppSpacing::s12);
     titleRow->addWidget(new Glyph(AppIcon("notifications_none"), 22, AppColors::brand));
-    auto* title = new Tr(QStringLiteral("Add reminder"), AppText::panelTitle().withWeight(700));
+    auto* title = new Tr(u"Add reminder", AppText::panelTitle().withWeight(700));
     title->setWordWrap(true);
     titleRow->addWidget(title, 1);
     column->addWidget(title_);
@@ -217,7 +217,7 @@ ReminderForm::ReminderForm(std::shared_ptr<DemoStore> store, QWidget* parent)
     fields->addLayout(dateRow);
 
     fields->addSpacing(AppSpacing::s8 - fields->spacing());
-    auto* quiet = new Tr(QStringLiteral("No SMS or notification will be sent."), AppText::caption());
+    auto* quiet = new Tr(u"No SMS or notification will be sent.", AppText::caption());
     quiet->setWordWrap(true);
     fields->addWidget(quiet);
 

@@ -106,7 +106,7 @@ void NameLabel::paintEvent(QPaintEvent*)
 
 NavTile::NavTile(const NavItem& item, std::function<void()> onTap)
     : item_(item),
-      label_(new Tr(item.labelText(), AppText::body(), this)),
+      label_(new Tr(UiText(item.labelText()), AppText::body(), this)),
       fill_(this, kTileAnimation),
       outline_(this, kTileAnimation),
       glyph_(this, kTileAnimation)

@@ -96,7 +96,7 @@ public:
         auto* glyph = new Glyph(icon, 17, AppColors::muted);
         glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(glyph, 0, Qt::AlignVCenter);
-        auto* text = new Tr(label, AppText::body().withColor(AppColors::ink));
+        auto* text = new Tr(UiText(label), AppText::body().withColor(AppColors::ink));
         text->setElideMode(Qt::ElideRight);
         text->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(text, 1, Qt::AlignVCenter);
@@ -198,7 +198,7 @@ QCoro::Task<> runChoice(UiGuard<ProfileMenu> menu, std::shared_ptr<OverlayOutcom
 
 SearchLauncher::SearchLauncher(std::function<void()> onTap, QWidget* parent)
     : Interactive(parent),
-      hint_(new Tr(QStringLiteral("Search parties, bills, products..."), AppText::hint(), this)),
+      hint_(new Tr(u"Search parties, bills, products...", AppText::hint(), this)),
       chip_(new KeyChip),
       fill_(this, AppDurations::control),
       border_(this, AppDurations::control)

@@ -184,7 +184,7 @@ Workspace::Workspace(Section section, Options options, QWidget* parent)
     noticeRow_ = new QWidget(column);
     auto* noticeLayout = new QHBoxLayout(noticeRow_);
     noticeLayout->setContentsMargins(AppSpacing::s16, AppSpacing::s8, AppSpacing::s16, AppSpacing::s8);
-    notice_ = new Tr(QString(), AppText::caption(), noticeRow_);
+    notice_ = new Tr(UiText(), AppText::caption(), noticeRow_);
     notice_->setObjectName(QStringLiteral("workspaceForbiddenNotice"));
     notice_->setWordWrap(true);
     noticeLayout->addWidget(notice_);
@@ -195,7 +195,7 @@ Workspace::Workspace(Section section, Options options, QWidget* parent)
     errorRow_->setObjectName(QStringLiteral("workspaceErrorRow"));
     auto* errorLayout = new QHBoxLayout(errorRow_);
     errorLayout->setContentsMargins(AppSpacing::s12, AppSpacing::s12, AppSpacing::s12, AppSpacing::s12);
-    errorText_ = new Tr(QString(), AppText::body().withColor(AppColors::danger), errorRow_);
+    errorText_ = new Tr(UiText(), AppText::body().withColor(AppColors::danger), errorRow_);
     errorText_->setWordWrap(true);
     errorLayout->addWidget(errorText_, 1);
     retry_ = new AppButton(u"Retry", AppButtonVariant::ghost, AppButtonSize::sm, errorRow_);
@@ -439,11 +439,12 @@ void Workspace::relayout()
     loadingBar_->setVisible(store_->loading());
 
     const QString notice = forbiddenNotice(store_->forbiddenMessagesInOrder());
-    notice_->setText(notice);
+    // Refusals and failures are the client's own English messages or the service's; the first translate.
+    notice_->setText(UiText(notice));
     noticeRow_->setVisible(!notice.isEmpty());
 
     const std::optional<QString>& error = store_->error();
-    errorText_->setText(error.value_or(QString()));
+    errorText_->setText(UiText(error.value_or(QString())));
     errorRow_->setVisible(error.has_value());
 
     pageLayout_->setContentsMargins(padding, padding, padding, padding);

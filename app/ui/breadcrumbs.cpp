@@ -64,7 +64,7 @@ Breadcrumbs::Breadcrumbs(QStringList items, std::function<void(int)> onTap, QWid
             ++chevrons_;
         }
         if (i + 1 == items_.size()) {
-            row->addWidget(new Tr(items_[i], AppText::caption().withColor(AppColors::ink).withWeight(500)));
+            row->addWidget(new Tr(UiText(items_[i]), AppText::caption().withColor(AppColors::ink).withWeight(500)));
             pressable_.append(nullptr);
         } else {
             auto* link = new CrumbLink(items_[i]);

@@ -186,7 +186,7 @@ QList<int> matchingItems(const QStringList& labels, const QString& query)
 SearchPickerPanel::SearchPickerPanel(const QString& title, const QStringList& labels, std::optional<int> current,
                                      QWidget* parent)
     : QWidget(parent), labels_(labels), search_(new AppSearchField), list_(new ChoiceList(labels, current, kPickerRow, false)),
-      noMatch_(new Tr(QStringLiteral("No match"), AppText::caption()))
+      noMatch_(new Tr(u"No match", AppText::caption()))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);

@@ -4,7 +4,7 @@
 #include "ui/tokens/format.h"
 
 MoneyText::MoneyText(double value, MoneyTextOptions options, QWidget* parent)
-    : Tr(QString(), parent), m_value(value), m_options(std::move(options))
+    : Tr(parent), m_value(value), m_options(std::move(options))
 {
     setElideMode(Qt::ElideRight);
     setWordWrap(false);
@@ -53,5 +53,5 @@ TextStyle MoneyText::appliedStyle() const
 void MoneyText::apply()
 {
     setTextStyle(appliedStyle());
-    setText(textFor(m_value, m_options));
+    setText(UiText::asIs(textFor(m_value, m_options)));
 }

@@ -41,7 +41,7 @@ SnackBar::SnackBar(const QString& text, QWidget* window) : QWidget(window), text
     setFixedWidth(kWidth);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 14, 16, 14);
-    auto* label = new Tr(text, AppText::body().withColor(AppColors::white));
+    auto* label = new Tr(UiText(text), AppText::body().withColor(AppColors::white));
     label->setWordWrap(true);
     row->addWidget(label);
     adjustSize();

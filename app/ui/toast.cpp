@@ -242,11 +242,11 @@ ToastView::ToastView(const ToastData& data, QWidget* parent)
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     if (!data.title.isEmpty()) {
-        auto* title = new Tr(data.title, AppText::bodyStrong());
+        auto* title = new Tr(UiText(data.title), AppText::bodyStrong());
         title->setWordWrap(true);
         texts->addWidget(title);
     }
-    auto* message = new Tr(data.message, AppText::body());
+    auto* message = new Tr(UiText(data.message), AppText::body());
     message->setWordWrap(true);
     texts->addWidget(message);
     if (!data.actionLabel.isEmpty()) {

@@ -13,9 +13,7 @@
 #include <optional>
 #include <utility>
 
-Tr::Tr(const QString& english, QWidget* parent) : Tr(UiText(english), parent) {}
-
-Tr::Tr(const QString& english, const TextStyle& style, QWidget* parent) : Tr(UiText(english), style, parent) {}
+Tr::Tr(QWidget* parent) : Tr(UiText(), parent) {}
 
 Tr::Tr(const UiText& text, QWidget* parent) : QLabel(parent), m_text(text)
 {
@@ -27,11 +25,6 @@ Tr::Tr(const UiText& text, QWidget* parent) : QLabel(parent), m_text(text)
 Tr::Tr(const UiText& text, const TextStyle& style, QWidget* parent) : Tr(text, parent)
 {
     setTextStyle(style);
-}
-
-void Tr::setText(const QString& english)
-{
-    setText(UiText(english));
 }
 
 void Tr::setText(const UiText& text)

@@ -7,21 +7,20 @@
 
 #include <optional>
 
-// A label that shows the translation of its English text and follows every language change in
-// place. Always plain text. setText() takes the English text (or a UiText, which may be data shown
-// as it is); text() is what is shown.
+// A label that shows a UiText: one of the program's texts, translated and following every
+// language change in place, or data shown as it is. Always plain text. A bare QString does not
+// compile: the caller says which it is (u"Save", UiText(key), UiText::asIs(name)). text() is what
+// is shown.
 class Tr : public QLabel {
     Q_OBJECT
 public:
-    explicit Tr(const QString& english = {}, QWidget* parent = nullptr);
-    Tr(const QString& english, const TextStyle& style, QWidget* parent = nullptr);
+    explicit Tr(QWidget* parent = nullptr);
     explicit Tr(const UiText& text, QWidget* parent = nullptr);
     Tr(const UiText& text, const TextStyle& style, QWidget* parent = nullptr);
 
     // The English text, or the data.
     QString english() const { return m_text.source(); }
     UiText uiText() const { return m_text; }
-    void setText(const QString& english);
     void setText(const UiText& text);
 
     // Font and colour from a style of the type scale.

@@ -38,7 +38,7 @@ TEST_F(TrWidget, FollowsALanguageChangeInPlace)
 {
     QWidget owner;
     auto* layout = new QVBoxLayout(&owner);
-    QPointer<Tr> label = new Tr(QStringLiteral("Save"));
+    QPointer<Tr> label = new Tr(u"Save");
     layout->addWidget(label);
     auto* button = new QPushButton;
     layout->addWidget(button);
@@ -53,7 +53,7 @@ TEST_F(TrWidget, FollowsALanguageChangeInPlace)
     EXPECT_EQ(label->text(), QStringLiteral("सहेजें"));
     EXPECT_EQ(button->text(), QStringLiteral("रद्द करें"));
 
-    label->setText(QStringLiteral("Language"));
+    label->setText(u"Language");
     EXPECT_EQ(label->text(), QStringLiteral("भाषा"));
     EXPECT_EQ(label->english(), QStringLiteral("Language"));
 
@@ -64,7 +64,7 @@ TEST_F(TrWidget, FollowsALanguageChangeInPlace)
 
 TEST_F(TrWidget, ShowsTextAsPlainText)
 {
-    Tr label(QStringLiteral("<b>Ramesh</b> & Sons"));
+    Tr label(UiText::asIs(QStringLiteral("<b>Ramesh</b> & Sons")));
     EXPECT_EQ(label.textFormat(), Qt::PlainText);
     EXPECT_EQ(label.text(), QStringLiteral("<b>Ramesh</b> & Sons"));
 }
@@ -72,7 +72,7 @@ TEST_F(TrWidget, ShowsTextAsPlainText)
 TEST_F(TrWidget, CutsTextThatDoesNotFitWithAnEllipsis)
 {
     const QString english = QStringLiteral("Track customer and supplier credit in one ledger");
-    Tr label(english, AppText::body());
+    Tr label(UiText(english), AppText::body());
     label.setElideMode(Qt::ElideRight);
     label.resize(80, 30);
     EXPECT_LT(label.minimumSizeHint().width(), 80);
@@ -86,7 +86,7 @@ TEST_F(TrWidget, CutsTextThatDoesNotFitWithAnEllipsis)
     EXPECT_TRUE(label.visibleLines()[0].endsWith(QStringLiteral("…")));
     EXPECT_TRUE(label.visibleLines()[0].startsWith(QStringLiteral("ग्राहक").left(2)));
 
-    Tr capped(QStringLiteral("one two three four five six seven eight nine ten eleven twelve"));
+    Tr capped(UiText::asIs(QStringLiteral("one two three four five six seven eight nine ten eleven twelve")));
     capped.setWordWrap(true);
     capped.setMaxLines(2);
     const int line = capped.fontMetrics().lineSpacing();
@@ -115,7 +115,7 @@ TEST_F(TrWidget, DevanagariIsShapedWithTheShippedFont)
     ASSERT_TRUE(families.contains(QString::fromLatin1(AppText::devanagariFamily)));
 
     i18n.setCode(QStringLiteral("mr"));
-    Tr label(QStringLiteral("Check your internet connection, then try again."), AppText::body());
+    Tr label(u"Check your internet connection, then try again.", AppText::body());
     const QString shown = label.text();
     ASSERT_TRUE(shown.startsWith(QStringLiteral("तुमचे")));
 
@@ -196,8 +196,8 @@ TEST_F(TrWidget, DevanagariGoesStraightToItsFaceOnTheLatinBaselineWithNothingPri
         QWidget row;
         auto* layout = new QHBoxLayout(&row);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto* latin = new Tr(QStringLiteral("Ravi"), style.withColor(Qt::black));
-        auto* devanagari = new Tr(QStringLiteral("नमस"), style.withColor(Qt::black));
+        auto* latin = new Tr(UiText::asIs(QStringLiteral("Ravi")), style.withColor(Qt::black));
+        auto* devanagari = new Tr(UiText::asIs(QStringLiteral("नमस")), style.withColor(Qt::black));
         layout->addWidget(latin, 0, Qt::AlignVCenter);
         layout->addWidget(devanagari, 0, Qt::AlignVCenter);
         layout->addStretch(1);
@@ -220,7 +220,7 @@ TEST_F(TrWidget, DevanagariGoesStraightToItsFaceOnTheLatinBaselineWithNothingPri
         }
 
         // Translated texts of the sign-in page, each drawn once.
-        Tr sentence(QStringLiteral("Unable to reach Mintora. Check your connection and try again."), style);
+        Tr sentence(u"Unable to reach Mintora. Check your connection and try again.", style);
         sentence.adjustSize();
         sentence.grab();
     }
@@ -264,7 +264,7 @@ TEST_F(TrWidget, AHeightForAWidthFollowsEveryChangeThatSizesTheText)
         std::function<void(Tr&)> apply;
     };
     const std::vector<Change> changes{
-        {"text", [&](Tr& label) { label.setText(longer); }},
+        {"text", [&](Tr& label) { label.setText(UiText(longer)); }},
         {"style", [](Tr& label) { label.setTextStyle(AppText::display()); }},
         {"contents margins", [](Tr& label) { label.setContentsMargins(12, 4, 30, 4); }},
         {"margin", [](Tr& label) { label.setMargin(9); }},
@@ -284,9 +284,9 @@ TEST_F(TrWidget, AHeightForAWidthFollowsEveryChangeThatSizesTheText)
                                            "loss. Stock value uses listed prices.");
     for (const Change& change : changes) {
         i18n.setCode(QStringLiteral("en"));
-        Tr cached(english, AppText::body());
+        Tr cached(UiText(english), AppText::body());
         cached.setWordWrap(true);
-        Tr fresh(english, AppText::body());
+        Tr fresh(UiText(english), AppText::body());
         fresh.setWordWrap(true);
         const std::vector<int> widths{60, 140, 400, 60};
         for (int width : widths)
@@ -302,7 +302,7 @@ TEST_F(TrWidget, AHeightForAWidthFollowsEveryChangeThatSizesTheText)
     }
     i18n.setCode(QStringLiteral("en"));
     // Unchanged, the same answer comes again.
-    Tr label(longer, AppText::body());
+    Tr label(UiText(longer), AppText::body());
     label.setWordWrap(true);
     EXPECT_GT(label.heightForWidth(60), label.heightForWidth(400));
     EXPECT_EQ(label.heightForWidth(60), label.heightForWidth(60));

@@ -98,7 +98,7 @@ QWidget* AuthGate::buildRestoreFailure()
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(AppSpacing::s16);
-    auto* heading = new Tr(QStringLiteral("Unable to restore your session"), AppText::panelTitle(), column);
+    auto* heading = new Tr(u"Unable to restore your session", AppText::panelTitle(), column);
     heading->setWordWrap(true);
     layout->addWidget(heading);
     auto* notice = new InlineNotice(AccountStore::instance().error().value_or(QString()), BadgeTone::danger, column);

@@ -81,9 +81,9 @@ AuthScaffold::AuthScaffold(Content content, QWidget* parent) : QWidget(parent)
     auto* form = new QVBoxLayout(column);
     form->setContentsMargins(0, 0, 0, 0);
     form->setSpacing(0);
-    title_ = new Tr(content.title, AppText::display(), column);
+    title_ = new Tr(UiText(content.title), AppText::display(), column);
     title_->setWordWrap(true);
-    subtitle_ = new Tr(content.subtitle, AppText::bodyLarge().withColor(AppColors::muted), column);
+    subtitle_ = new Tr(UiText(content.subtitle), AppText::bodyLarge().withColor(AppColors::muted), column);
     subtitle_->setWordWrap(true);
     form->addWidget(title_);
     form->addSpacing(AppSpacing::s6);
@@ -146,7 +146,7 @@ QWidget* AuthScaffold::buildBrandPanel(const Content& content)
     column->addLayout(top);
     column->addStretch(1);
 
-    auto* headline = new Tr(content.headline, AppText::hero().withColor(AppColors::white), panel);
+    auto* headline = new Tr(UiText(content.headline), AppText::hero().withColor(AppColors::white), panel);
     headline->setWordWrap(true);
     headline->setMaximumWidth(460);
     column->addWidget(headline);
@@ -159,7 +159,7 @@ QWidget* AuthScaffold::buildBrandPanel(const Content& content)
         auto* line = new QHBoxLayout;
         line->setSpacing(AppSpacing::s10);
         line->addWidget(new Glyph(tick, 18, AppColors::successOnBrand, panel), 0, Qt::AlignTop);
-        auto* text = new Tr(point, AppText::bodyLarge().withColor(soft), panel);
+        auto* text = new Tr(UiText(point), AppText::bodyLarge().withColor(soft), panel);
         text->setWordWrap(true);
         line->addWidget(text, 1);
         column->addLayout(line);

@@ -46,7 +46,7 @@ QWidget* footerLine(const QString& words, const QString& link, std::function<voi
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(AppSpacing::s4);
-    row->addWidget(new Tr(words, AppText::body().withColor(AppColors::muted), line));
+    row->addWidget(new Tr(UiText(words), AppText::body().withColor(AppColors::muted), line));
     row->addWidget(new TextLink(link, std::move(action), false, line));
     row->addStretch(1);
     return line;
@@ -146,13 +146,13 @@ QWidget* makeLegalFooter(const QString& words, QWidget* parent)
     auto* flow = new FlowLayout(AppSpacing::s4, AppSpacing::s2, line);
     flow->setContentsMargins(0, 0, 0, 0);
     const TextStyle caption = AppText::caption().withColor(AppColors::muted);
-    flow->addWidget(new Tr(words, caption, line));
+    flow->addWidget(new Tr(UiText(words), caption, line));
     const UiGuard<QWidget> context(line);
     flow->addWidget(new TextLink(QStringLiteral("Terms"), context.bind([](QWidget& at) {
         runDetached(showLegalDialog(&at, false), QStringLiteral("Terms of service"));
     }),
                                  true, line));
-    flow->addWidget(new Tr(QStringLiteral("and"), caption, line));
+    flow->addWidget(new Tr(u"and", caption, line));
     // The full stop stays with the last link.
     auto* last = new QWidget(line);
     auto* lastRow = new QHBoxLayout(last);
@@ -325,7 +325,7 @@ BlockedStep::BlockedStep(std::function<void()> onBack, QWidget* parent) : QWidge
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppSpacing::s14);
     column->addWidget(new BlockBadge(body), 0, Qt::AlignLeft);
-    auto* text = new Tr(QStringLiteral("Your account has been blocked by Mintora."), AppText::bodyStrong(), body);
+    auto* text = new Tr(u"Your account has been blocked by Mintora.", AppText::bodyStrong(), body);
     text->setWordWrap(true);
     column->addWidget(text);
     auto* support = new QLabel(body);

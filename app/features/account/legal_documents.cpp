@@ -200,12 +200,12 @@ void PublishedLegalContent::showDocument(const account::LegalDocument& document)
         layout_->addSpacing(AppSpacing::s20);
     }
     if (document.sections.isEmpty()) {
-        auto* empty = new Tr(QStringLiteral("No published sections are available."), AppText::body(), this);
+        auto* empty = new Tr(u"No published sections are available.", AppText::body(), this);
         empty->setObjectName(QStringLiteral("legalEmpty"));
         layout_->addWidget(empty);
     }
     for (const account::LegalSection& section : document.sections) {
-        auto* title = new Tr(section.title, AppText::panelTitle(), this);
+        auto* title = new Tr(UiText::asIs(section.title), AppText::panelTitle(), this);
         title->setObjectName(QStringLiteral("legalSectionTitle"));
         title->setWordWrap(true);
         layout_->addWidget(title);

@@ -206,7 +206,7 @@ QWidget* OtpStep::buildBody()
     resend_->setOnPressed([this] { resend(); });
     column->addWidget(resend_, 0, Qt::AlignHCenter);
 
-    auto* note = new Tr(QStringLiteral("This helps us keep your account secure"), AppText::caption(), body);
+    auto* note = new Tr(u"This helps us keep your account secure", AppText::caption(), body);
     note->setAlignment(Qt::AlignCenter);
     column->addWidget(note);
 

@@ -136,7 +136,7 @@ private:
         if (!document->isEstimate)
             column->addWidget(new PaymentHistoryPanel(*document));
 
-        auto* note = new Tr(trKey(QStringLiteral("Documents and payments are synchronized with your Mintora account.")),
+        auto* note = new Tr(u"Documents and payments are synchronized with your Mintora account.",
                             AppText::caption());
         note->setWordWrap(true);
         column->addWidget(note);

@@ -44,7 +44,7 @@ QWidget* totalRow(const QString& label, Money amount, const QColor& color, const
     auto* row = new QWidget;
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
-    line->addWidget(new Tr(label, AppText::body()), 1);
+    line->addWidget(new Tr(UiText(label), AppText::body()), 1);
     line->addWidget(plainLabel(formatMoney(amount), AppText::bodyStrong().withColor(color), name));
     return row;
 }
@@ -128,7 +128,7 @@ ConvertedCard::ConvertedCard(const QString& billNumber, QWidget* parent) : QWidg
     row->setContentsMargins(AppSpacing::s14, AppSpacing::s12, AppSpacing::s14, AppSpacing::s12);
     row->setSpacing(AppSpacing::s8);
     row->addWidget(new Glyph(AppIcon("link"), kRowIcon, AppColors::brand));
-    row->addWidget(new Tr(trKey(QStringLiteral("Converted to bill")), AppText::body()));
+    row->addWidget(new Tr(u"Converted to bill", AppText::body()));
     row->addSpacing(AppSpacing::s4);
     row->addWidget(plainLabel(billNumber, AppText::bodyStrong(), "detailConvertedNumber"), 1);
 }

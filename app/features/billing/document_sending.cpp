@@ -217,7 +217,7 @@ QCoro::Task<> showPrintPreview(QWidget* context, std::shared_ptr<DemoStore> stor
     auto* drawn = new InvoiceDocument(store, true);
     drawn->setDocument(document);
     column->addWidget(drawn);
-    auto* note = new Tr(trKey(QStringLiteral("Download the server-generated PDF to save or print this document.")),
+    auto* note = new Tr(u"Download the server-generated PDF to save or print this document.",
                         AppText::caption());
     note->setWordWrap(true);
     column->addWidget(note);

@@ -182,7 +182,7 @@ DocumentsListView::DocumentsListView(std::shared_ptr<DemoStore> store, bool esti
     column->addWidget(filteredListCard(filterBar_, table_));
 
     column->addSpacing(AppSpacing::s14);
-    auto* note = new Tr(trKey(QStringLiteral("Documents and payments are synchronized with your Mintora account.")),
+    auto* note = new Tr(u"Documents and payments are synchronized with your Mintora account.",
                         AppText::caption());
     note->setWordWrap(true);
     column->addWidget(note);

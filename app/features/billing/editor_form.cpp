@@ -119,8 +119,8 @@ QWidget* InvoiceEditorPage::buildDetails()
     customerName_->setObjectName(QStringLiteral("customerName"));
     customerName_->setTextFormat(Qt::PlainText);
     applyTextStyle(customerName_, AppText::bodyStrong());
-    customerKind_ = new Tr(QString(), AppText::caption(), customerBox_);
-    customerPlaceholder_ = new Tr(QStringLiteral("Click to select customer"), AppText::body().withColor(AppColors::faint),
+    customerKind_ = new Tr(UiText(), AppText::caption(), customerBox_);
+    customerPlaceholder_ = new Tr(u"Click to select customer", AppText::body().withColor(AppColors::faint),
                                   customerBox_);
     auto* texts = new QHBoxLayout;
     texts->setSpacing(AppSpacing::s8);
@@ -220,7 +220,7 @@ void InvoiceEditorPage::refreshDetails()
     customerName_->setVisible(named);
     customerName_->setText(state_.customerName);
     customerKind_->setVisible(named);
-    customerKind_->setText(state_.customerId ? trKey(QStringLiteral("Ledger customer")) : trKey(QStringLiteral("One-off name")));
+    customerKind_->setText(state_.customerId ? UiText(u"Ledger customer") : UiText(u"One-off name"));
     customerPlaceholder_->setVisible(!named);
     customerBox_->setError(state_.customerMissing);
 

@@ -153,7 +153,7 @@ QWidget* InvoiceEditorPage::buildItems()
     auto* heads = new QHBoxLayout;
     heads->setSpacing(AppSpacing::s8);
     const auto head = [&](const QString& english, int width, Qt::Alignment align = Qt::AlignLeft) {
-        auto* label = new Tr(english, AppText::overline(), body);
+        auto* label = new Tr(UiText(english), AppText::overline(), body);
         label->setAlignment(align | Qt::AlignVCenter);
         if (width > 0)
             label->setFixedWidth(width);

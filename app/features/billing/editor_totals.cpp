@@ -49,7 +49,7 @@ QWidget* totalRow(const QString& english, const QList<QWidget*>& right, const Te
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(AppSpacing::s8);
-    layout->addWidget(new Tr(english, style), 1);
+    layout->addWidget(new Tr(UiText(english), style), 1);
     for (QWidget* w : right)
         layout->addWidget(w);
     return row;

@@ -49,7 +49,7 @@ QLabel* dataLabel(const QString& text, const TextStyle& style, Qt::Alignment ali
 
 Tr* caption(const QString& english, const TextStyle& style, Qt::Alignment align = Qt::AlignLeft)
 {
-    auto* label = new Tr(english, style);
+    auto* label = new Tr(UiText(english), style);
     label->setAlignment(align | Qt::AlignVCenter);
     label->setWordWrap(true);
     return label;

@@ -109,12 +109,12 @@ InvoiceEditorPage::InvoiceEditorPage(std::shared_ptr<DemoStore> store, std::opti
     previewColumn->setContentsMargins(AppSpacing::s20, AppSpacing::s16, AppSpacing::s20, AppSpacing::s24);
     previewColumn->setSpacing(AppSpacing::s12);
     auto* heading = new QHBoxLayout;
-    heading->addWidget(new Tr(QStringLiteral("LIVE PREVIEW"), AppText::overline()), 1);
-    heading->addWidget(new Tr(QStringLiteral("Updates as you type"), AppText::caption()));
+    heading->addWidget(new Tr(u"LIVE PREVIEW", AppText::overline()), 1);
+    heading->addWidget(new Tr(u"Updates as you type", AppText::caption()));
     previewColumn->addLayout(heading);
     preview_ = new InvoiceDocument(store_, true);
     previewColumn->addWidget(preview_);
-    auto* caption = new Tr(QStringLiteral("Document preview. Changes appear here as you type."), AppText::caption());
+    auto* caption = new Tr(u"Document preview. Changes appear here as you type.", AppText::caption());
     caption->setAlignment(Qt::AlignHCenter);
     caption->setWordWrap(true);
     previewColumn->addWidget(caption);
@@ -161,9 +161,9 @@ QWidget* InvoiceEditorPage::buildTopBar()
     close->setOnPressed([this] { closePage(); });
 
     const QString kind = state_.kindWord();
-    title_ = new Tr(state_.isEdit() ? (state_.isEstimate() ? trKey(QStringLiteral("Edit estimate")) : trKey(QStringLiteral("Edit bill")))
-                                    : (state_.isEstimate() ? trKey(QStringLiteral("Create estimate"))
-                                                           : trKey(QStringLiteral("Create bill"))),
+    title_ = new Tr(state_.isEdit() ? (state_.isEstimate() ? UiText(u"Edit estimate") : UiText(u"Edit bill"))
+                                    : (state_.isEstimate() ? UiText(u"Create estimate")
+                                                           : UiText(u"Create bill")),
                     AppText::sectionTitle());
     title_->setObjectName(QStringLiteral("editorTitle"));
     title_->setElideMode(Qt::ElideRight);

@@ -29,7 +29,7 @@ RoundOffDialog::RoundOffDialog(Money automatic, bool enabled, std::optional<doub
     }, this);
     switch_->setObjectName(QStringLiteral("roundOffApply"));
     auto* applyRow = new QHBoxLayout;
-    applyRow->addWidget(new Tr(QStringLiteral("Apply round off"), AppText::bodyStrong(), this), 1);
+    applyRow->addWidget(new Tr(u"Apply round off", AppText::bodyStrong(), this), 1);
     applyRow->addWidget(switch_);
 
     const QString sign = automatic >= Money() ? QStringLiteral("+") : QStringLiteral("-");
@@ -51,7 +51,7 @@ RoundOffDialog::RoundOffDialog(Money automatic, bool enabled, std::optional<doub
     amount_->setKeyboardType(KeyboardType::signedDecimal);
     amount_->setText(manual ? Money::fromRupees(*manual).fixedText() : automatic.fixedText());
 
-    error_ = new Tr(QString(), AppText::caption().withColor(AppColors::danger), this);
+    error_ = new Tr(UiText(), AppText::caption().withColor(AppColors::danger), this);
     error_->setObjectName(QStringLiteral("roundOffError"));
     error_->hide();
 
@@ -81,7 +81,7 @@ void RoundOffDialog::apply()
 {
     const RoundOffApply result = applyRoundOff(enabled_, manual_, amount_->text());
     if (result.error) {
-        error_->setText(result.error->text);
+        error_->setText(UiText(result.error->text));
         error_->show();
         return;
     }

@@ -39,9 +39,9 @@ PartyCard::PartyCard(PartyPtr party, const QString& caption, const QString& plac
     lead_->addWidget(avatar_);
     lead_->addWidget(emptyLead_);
 
-    caption_ = new Tr(QString(), AppText::caption(), content);
+    caption_ = new Tr(UiText(), AppText::caption(), content);
     caption_->setObjectName(QStringLiteral("partyCardCaption"));
-    name_ = new Tr(QString(), AppText::bodyStrong(), content);
+    name_ = new Tr(UiText(), AppText::bodyStrong(), content);
     name_->setObjectName(QStringLiteral("partyCardName"));
     name_->setElideMode(Qt::ElideRight);
     detail_ = new QLabel(content);
@@ -56,7 +56,7 @@ PartyCard::PartyCard(PartyPtr party, const QString& caption, const QString& plac
     lines->addWidget(name_);
     lines->addWidget(detail_);
 
-    action_ = new Tr(QString(), AppText::label().withColor(AppColors::brand).withWeight(600), content);
+    action_ = new Tr(UiText(), AppText::label().withColor(AppColors::brand).withWeight(600), content);
     action_->setObjectName(QStringLiteral("partyCardAction"));
     auto* chevron = new Glyph(AppIcon("chevron_right"), 18, AppColors::muted, content);
 
@@ -99,9 +99,9 @@ void PartyCard::refresh()
     } else {
         lead_->setCurrentWidget(emptyLead_);
     }
-    caption_->setText(party_ ? captionText_ : placeholderText_);
-    name_->setText(party_ ? party_->name : trKey(QStringLiteral("No party selected")));
-    action_->setText(party_ ? trKey(QStringLiteral("Change")) : trKey(QStringLiteral("Select")));
+    caption_->setText(UiText(party_ ? captionText_ : placeholderText_));
+    name_->setText(party_ ? UiText::asIs(party_->name) : UiText(u"No party selected"));
+    action_->setText(party_ ? UiText(u"Change") : UiText(u"Select"));
     detail_->setVisible(static_cast<bool>(party_));
     if (party_) {
         // Built from pieces: the kind translated, the phone as stored (" - " stays when it is empty).

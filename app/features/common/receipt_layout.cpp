@@ -70,7 +70,7 @@ ReceiptLayout::ReceiptLayout(ReceiptLook look, QWidget* parent) : QWidget(parent
         headerColumn->addWidget(new IconCircle(headerIcon_), 0, Qt::AlignHCenter);
     else
         headerColumn->addWidget(headerIcon_, 0, Qt::AlignHCenter);
-    headline_ = new Tr(QString(), AppText::sectionTitle().withColor(banner ? AppColors::white : AppText::sectionTitle().color));
+    headline_ = new Tr(UiText(), AppText::sectionTitle().withColor(banner ? AppColors::white : AppText::sectionTitle().color));
     headline_->setObjectName(QStringLiteral("receiptHeadline"));
     headline_->setAlignment(Qt::AlignHCenter);
     headerColumn->addWidget(headline_);
@@ -123,7 +123,7 @@ ReceiptLayout::ReceiptLayout(ReceiptLook look, QWidget* parent) : QWidget(parent
 
     auto* totalBox = new QWidget;
     auto* totalRow = new QHBoxLayout(totalBox);
-    totalLabel_ = new Tr(QString(), AppText::bodyStrong());
+    totalLabel_ = new Tr(UiText(), AppText::bodyStrong());
     totalLabel_->setObjectName(QStringLiteral("receiptTotalLabel"));
     totalRow->addWidget(totalLabel_, 1);
     total_ = new MoneyText(0, {.style = banner ? AppText::sectionTitle().withColor(AppColors::success) : AppText::sectionTitle()});
@@ -140,7 +140,7 @@ ReceiptLayout::ReceiptLayout(ReceiptLook look, QWidget* parent) : QWidget(parent
     column_->addWidget(new AppCard(card));
 
     // 3. The footnote, under the cards the receipt adds.
-    footnote_ = new Tr(QString(), AppText::caption());
+    footnote_ = new Tr(UiText(), AppText::caption());
     footnote_->setObjectName(QStringLiteral("receiptFootnote"));
     footnote_->setWordWrap(true);
     if (!banner)
@@ -177,5 +177,5 @@ void ReceiptLayout::addCard(QWidget* content)
 
 void ReceiptLayout::setFootnote(const QString& key)
 {
-    footnote_->setText(key);
+    footnote_->setText(UiText(key));
 }

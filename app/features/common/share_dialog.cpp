@@ -46,8 +46,8 @@ public:
         auto* glyph = new Glyph(icon, 20, AppColors::brand, this);
         column->addWidget(glyph, 0, Qt::AlignLeft);
         column->addSpacing(AppSpacing::s4);
-        column->addWidget(new Tr(title, AppText::bodyStrong(), this));
-        auto* line = new Tr(description, AppText::caption(), this);
+        column->addWidget(new Tr(UiText(title), AppText::bodyStrong(), this));
+        auto* line = new Tr(UiText(description), AppText::caption(), this);
         line->setElideMode(Qt::ElideRight);
         column->addWidget(line);
     }
@@ -115,8 +115,8 @@ ShareBody::ShareBody(ShareRequest request, QWidget* parent)
             [this] { download(); });
     column->addWidget(tileWrap_);
 
-    hint_ = new Tr(request_.hasPdf ? trKey(QStringLiteral("Download the PDF first, then attach it in WhatsApp or Email."))
-                                   : trKey(QStringLiteral("Review the message in your sharing app before sending.")),
+    hint_ = new Tr(request_.hasPdf ? UiText(u"Download the PDF first, then attach it in WhatsApp or Email.")
+                                   : UiText(u"Review the message in your sharing app before sending."),
                    AppText::caption(), this);
     hint_->setObjectName(QStringLiteral("shareHint"));
     hint_->setWordWrap(true);

@@ -109,7 +109,7 @@ QWidget* PartyImportPage::buildSourcePanel()
     source_->setLines(10, 8);
     lines->addWidget(source_);
 
-    message_ = new Tr(QString(), AppText::caption().withColor(AppColors::danger));
+    message_ = new Tr(UiText(), AppText::caption().withColor(AppColors::danger));
     message_->setObjectName(QStringLiteral("importMessage"));
     message_->setWordWrap(true);
     lines->addWidget(message_);
@@ -126,7 +126,7 @@ QWidget* PartyImportPage::buildSourcePanel()
     buttons->setPlain(true);
     lines->addWidget(buttons);
 
-    auto* note = new Tr(QStringLiteral("Paste contacts or CSV rows here. Selected contacts will be imported into your account."),
+    auto* note = new Tr(u"Paste contacts or CSV rows here. Selected contacts will be imported into your account.",
                         AppText::caption());
     note->setWordWrap(true);
     lines->addWidget(note);
@@ -342,10 +342,10 @@ QCoro::Task<> PartyImportPage::runImport(QList<ImportCandidate> rows, PartyKind 
 void PartyImportPage::refresh()
 {
     const bool importing = model_.importing();
-    header_->titleLabel()->setText(model_.kind() == PartyKind::customer ? trKey(QStringLiteral("Import customers"))
-                                                                         : trKey(QStringLiteral("Import suppliers")));
+    header_->titleLabel()->setText(model_.kind() == PartyKind::customer ? UiText(u"Import customers")
+                                                                         : UiText(u"Import suppliers"));
     kindTabs_->setValue(model_.kind());
-    message_->setText(model_.message().value_or(QString()));
+    message_->setText(UiText(model_.message().value_or(QString())));
     message_->setVisible(model_.message().has_value());
     setAction(preview_, !importing, [this] { preview(); });
     setAction(sample_, !importing, [this] { useSample(); });

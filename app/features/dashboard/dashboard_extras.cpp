@@ -47,7 +47,7 @@ PaymentRow::PaymentRow(QWidget* parent)
     : QWidget(parent),
       avatar_(new AvatarInitials(QString(), kAvatar)),
       name_(new ElidedText),
-      line_(new Tr(QString(), AppText::caption())),
+      line_(new Tr(UiText(), AppText::caption())),
       amount_(new MoneyText(0))
 {
     name_->setStyleAndText(AppText::bodyStrong(), QString());
@@ -67,7 +67,7 @@ void PaymentRow::setPayment(const QString& partyName, bool partyFound, const QSt
     avatar_->setName(partyFound ? partyName : QString());
     // The name as it is: a party called "Cash" is not the word "Cash".
     name_->setStyleAndText(AppText::bodyStrong(), partyFound ? partyName : trText(QStringLiteral("Removed party")));
-    line_->setText(line);
+    line_->setText(UiText::asIs(line));  // translated and filled in; made again on a language change
     amount_->setValue(amount);
 }
 
@@ -154,7 +154,7 @@ QWidget* DashboardExtras::buildGrowth()
     trendRow->setContentsMargins(0, 0, 0, 0);
     trendRow->setSpacing(AppSpacing::s8);
     trendIcon_ = new IconTile(int(kTrendIcon), kTrendIcon);
-    trendText_ = new Tr(QString(), AppText::body());
+    trendText_ = new Tr(UiText(), AppText::body());
     trendText_->setWordWrap(true);
     trendRow->addWidget(trendIcon_, 0, Qt::AlignTop);
     trendRow->addWidget(trendText_, 1);
@@ -219,7 +219,8 @@ void DashboardExtras::refresh()
     const QColor trendColor = trend.rising ? AppColors::success : AppColors::danger;
     trendIcon_->setLook(trend.rising ? AppIcon("trending_up") : AppIcon("trending_down"), AppColors::transparent,
                         trendColor);
-    trendText_->setText(trend.text);
+    // Translated when made; refresh() makes it again on a language change.
+    trendText_->setText(UiText::asIs(trend.text));
 
     pending_->setSubtitle(UiText::asIs(pendingSubtitle(figures.dueSoon)));
     for (int i = 0; i < payments_.size(); ++i) {

@@ -86,9 +86,9 @@ ListRow::ListRow(QWidget* parent)
     : HoverSurface(parent),
       tile_(new IconTile(kListTile, kListIcon)),
       title_(new ElidedText),
-      subtitle_(new Tr(QString(), AppText::caption())),
+      subtitle_(new Tr(UiText(), AppText::caption())),
       badge_(new StatusBadge(UiText(), BadgeTone::danger)),
-      value_(new Tr(QString(), AppText::bodyStrong().withTabularFigures()))
+      value_(new Tr(UiText(), AppText::bodyStrong().withTabularFigures()))
 {
     title_->setStyleAndText(AppText::bodyStrong(), QString());
     subtitle_->setElideMode(Qt::ElideRight);
@@ -119,8 +119,8 @@ void ListRow::setLook(const Look& look)
 
 ActionRow::ActionRow(AppIcon icon, const QString& title, bool tiled, std::function<void()> onTap, QWidget* parent)
     : HoverSurface(parent),
-      title_(new Tr(title, AppText::bodyStrong())),
-      subtitle_(new Tr(QString(), AppText::caption()))
+      title_(new Tr(UiText(title), AppText::bodyStrong())),
+      subtitle_(new Tr(UiText(), AppText::caption()))
 {
     setOnTap(std::move(onTap));
     setSemanticLabel(title);
@@ -141,7 +141,7 @@ ActionRow::ActionRow(AppIcon icon, const QString& title, bool tiled, std::functi
 
 void ActionRow::setSubtitle(const QString& subtitle)
 {
-    subtitle_->setText(subtitle);
+    subtitle_->setText(UiText(subtitle));
     subtitle_->setVisible(!subtitle.isEmpty());
 }
 

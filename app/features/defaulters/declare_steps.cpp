@@ -96,7 +96,7 @@ QWidget* customerContent(const Party& party, double balance)
     auto* money = new QVBoxLayout;
     money->setSpacing(AppSpacing::s2);
     money->addWidget(new MoneyText(balance, MoneyTextOptions{.colorBySign = true}), 0, Qt::AlignRight);
-    money->addWidget(new Tr(balance > 0 ? QStringLiteral("Owes you") : QStringLiteral("Balance"), AppText::caption()), 0,
+    money->addWidget(new Tr(balance > 0 ? UiText(u"Owes you") : UiText(u"Balance"), AppText::caption()), 0,
                      Qt::AlignRight);
     row->addLayout(money);
     return content;
@@ -192,10 +192,10 @@ void DeclareSheetBody::refreshCustomers()
     activeNotice_->setVisible(active != nullptr);
     if (active) {
         const PartyPtr party = draft_->party();
-        const QString who = party ? party->name : trText(QStringLiteral("This customer"));
         activeNotice_->setMessage(
-            trText(QStringLiteral("%1 already has an active defaulter report for %2. You can still file another one."))
-                .arg(who, formatMoney(active->dueAmount)));
+            UiText(u"%1 already has an active defaulter report for %2. You can still file another one.")
+                .arg(party ? UiText::asIs(party->name) : UiText(u"This customer"))
+                .arg(formatMoney(active->dueAmount)));
     }
 }
 
@@ -252,7 +252,7 @@ QWidget* DeclareSheetBody::buildDetailsStep()
     auto* reasons = new QWidget;
     QVBoxLayout* reasonColumn = flatColumn(reasons, AppSpacing::s4);
     for (const QString& reason : declareReasons()) {
-        auto* row = new MarkRow(MarkRow::Mark::radio, new Tr(reason, AppText::body()),
+        auto* row = new MarkRow(MarkRow::Mark::radio, new Tr(UiText(reason), AppText::body()),
                                 [draft = draft_, reason] { draft->setReason(reason); });
         row->setObjectName(QStringLiteral("declareReason"));
         reasonRows_.append(row);
@@ -342,8 +342,8 @@ QWidget* DeclareSheetBody::buildConfirmStep()
         QStringLiteral("Active reports may appear in phone or Aadhaar checks by other Mintora shopkeepers. Confirm the "
                        "facts before declaring.")));
 
-    auto* statement = new Tr(QStringLiteral("I confirm that all information is accurate and I understand that false "
-                                            "declarations are a violation of Mintora Terms of Service."),
+    auto* statement = new Tr(u"I confirm that all information is accurate and I understand that false "
+                             u"declarations are a violation of Mintora Terms of Service.",
                              AppText::body());
     statement->setWordWrap(true);
     auto* box = new MarkRow(MarkRow::Mark::checkBox, statement,

@@ -148,7 +148,7 @@ void DefaulterDetailBody::call()
     number->setTextFormat(Qt::PlainText);
     number->setFont(AppText::pageTitle().font());
     column->addWidget(number);
-    auto* note = new Tr(trKey(QStringLiteral("Calling is not supported on this device. Dial the number from your phone.")),
+    auto* note = new Tr(u"Calling is not supported on this device. Dial the number from your phone.",
                         AppText::body().withColor(AppColors::muted));
     note->setWordWrap(true);
     column->addWidget(note);

@@ -97,8 +97,8 @@ RiskStrip::RiskStrip(const QString& severity, QWidget* parent)
     row->setContentsMargins(AppSpacing::s12, AppSpacing::s10, AppSpacing::s12, AppSpacing::s10);
     row->setSpacing(AppSpacing::s8);
     row->addWidget(new Glyph(AppIcon("shield"), kGlyph, strong));
-    row->addWidget(new Tr(trKey(QStringLiteral("Risk level: ")), AppText::body().withColor(strong)));
-    auto* level = new Tr(severity, AppText::bodyStrong().withColor(strong));
+    row->addWidget(new Tr(u"Risk level: ", AppText::body().withColor(strong)));
+    auto* level = new Tr(UiText(severity), AppText::bodyStrong().withColor(strong));
     level->setObjectName(QStringLiteral("defaulterRiskLevel"));
     row->addWidget(level);
     row->addStretch(1);
@@ -262,7 +262,7 @@ QWidget* DefaulterDetailBody::amounts(const DefaulterPtr& report)
         cell->setSpacing(AppSpacing::s4);
         cell->addWidget(new Glyph(icon, kGlyph, AppColors::muted), 0, Qt::AlignHCenter);
         cell->addWidget(value, 0, Qt::AlignHCenter);
-        cell->addWidget(new Tr(label, AppText::caption()), 0, Qt::AlignHCenter);
+        cell->addWidget(new Tr(UiText(label), AppText::caption()), 0, Qt::AlignHCenter);
         row->addLayout(cell, 1);
         if (divider) {
             auto* line = new QWidget;
@@ -281,7 +281,7 @@ QWidget* DefaulterDetailBody::amounts(const DefaulterPtr& report)
     addColumn(AppIcon("currency_rupee"), owed, trKey(QStringLiteral("Outstanding amount")), true);
     addColumn(AppIcon("schedule"), plainTextLabel(QString::number(report->daysOverdue), large), trKey(QStringLiteral("Days overdue")),
               true);
-    auto* severity = new Tr(report->severity, large.withColor(severityColor(report->severity)));
+    auto* severity = new Tr(UiText(report->severity), large.withColor(severityColor(report->severity)));
     addColumn(AppIcon("shield"), severity, trKey(QStringLiteral("Severity")), false);
     auto* card = new AppCard(box);
     card->setColor(AppColors::surface);
@@ -358,10 +358,10 @@ QWidget* DefaulterDetailBody::timeline(const DefaulterPtr& report)
         auto* texts = new QVBoxLayout;
         texts->setContentsMargins(0, 0, 0, last ? 0 : AppSpacing::s14);
         texts->setSpacing(AppSpacing::s2);
-        auto* title = new Tr(event.title, AppText::bodyStrong());
+        auto* title = new Tr(UiText(event.title), AppText::bodyStrong());
         title->setObjectName(QStringLiteral("defaulterEventTitle"));
         texts->addWidget(title);
-        texts->addWidget(new Tr(event.subtitle, AppText::caption()));
+        texts->addWidget(new Tr(UiText(event.subtitle), AppText::caption()));
         row->addLayout(texts, 1);
         row->addWidget(plainTextLabel(formatDate(event.at), AppText::caption()), 0, Qt::AlignTop);
         column->addLayout(row);

@@ -56,7 +56,7 @@ QWidget* howItWorks()
         auto* row = new QHBoxLayout;
         row->setSpacing(AppSpacing::s10);
         row->addWidget(new Glyph(icon, kFieldGlyph, AppColors::brand));
-        auto* label = new Tr(text, AppText::body());
+        auto* label = new Tr(UiText(text), AppText::body());
         label->setWordWrap(true);
         row->addWidget(label, 1);
         column->addLayout(row);
@@ -187,10 +187,10 @@ void DefaulterSearchPanel::rebuildField()
     connect(field_, &AppTextField::submitted, this, [this] { run(); });
     fieldRow_->insertWidget(0, field_, 1);
     if (isCheckMode(mode)) {
-        panel_->titleLabel()->setText(trKey(QStringLiteral("Check before you give credit")));
+        panel_->titleLabel()->setText(u"Check before you give credit");
         panel_->setSubtitle(u"Check active reports across Mintora shopkeepers using a phone or Aadhaar number.");
     } else {
-        panel_->titleLabel()->setText(trKey(QStringLiteral("Search your defaulter reports")));
+        panel_->titleLabel()->setText(u"Search your defaulter reports");
         panel_->setSubtitle(u"Quickly find a defaulter report you filed earlier.");
     }
 }

@@ -183,7 +183,7 @@ QWidget* DefaultersWorkspaceView::buildSeverityStrip()
         line->addStretch(1);
         auto* figures = new QVBoxLayout;
         figures->setSpacing(AppSpacing::s2);
-        auto* count = new Tr(QString(), AppText::sectionTitle());
+        auto* count = new Tr(UiText(), AppText::sectionTitle());
         count->setAlignment(Qt::AlignRight);
         auto* owed = new MoneyText(0, MoneyTextOptions{.style = AppText::caption()});
         owed->setAlignment(Qt::AlignRight);
@@ -281,7 +281,7 @@ void DefaultersWorkspaceView::refresh()
     kpiCards_[legalKpi]->setValue(UiText::asIs(QString::number(kpis_.legal)));
     const QList<SeverityFigure> strip = severityStrip(all);
     for (int i = 0; i < strip.size() && i < severityCards_.size(); ++i) {
-        severityCards_[i].count->setText(QString::number(strip[i].count));
+        severityCards_[i].count->setText(UiText::asIs(QString::number(strip[i].count)));
         severityCards_[i].owed->setValue(strip[i].owed);
     }
     refreshTabs();

@@ -29,16 +29,16 @@ ReportBanner::ReportBanner(AppIcon icon, BadgeTone tone, const QString& title, c
     row->addWidget(new Glyph(icon, kIconSize, colors.foreground), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(AppSpacing::s4);
-    title_ = new Tr(title, AppText::bodyStrong().withColor(colors.foreground));
+    title_ = new Tr(UiText(title), AppText::bodyStrong().withColor(colors.foreground));
     title_->setWordWrap(true);
-    message_ = new Tr(message, AppText::caption().withColor(AppColors::inkSoft));
+    message_ = new Tr(UiText(message), AppText::caption().withColor(AppColors::inkSoft));
     message_->setWordWrap(true);
     texts->addWidget(title_);
     texts->addWidget(message_);
     row->addLayout(texts, 1);
 }
 
-void ReportBanner::setMessage(const QString& message)
+void ReportBanner::setMessage(const UiText& message)
 {
     message_->setText(message);
 }

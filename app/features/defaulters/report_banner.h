@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "ui/icons/app_icon.h"
 #include "ui/tokens/badge_tone.h"
 
@@ -17,7 +18,7 @@ class ReportBanner : public QWidget {
 public:
     ReportBanner(AppIcon icon, BadgeTone tone, const QString& title, const QString& message, QWidget* parent = nullptr);
 
-    void setMessage(const QString& message);
+    void setMessage(const UiText& message);
     Tr* titleLabel() const { return title_; }
     Tr* messageLabel() const { return message_; }
 

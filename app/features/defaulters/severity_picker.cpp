@@ -59,7 +59,7 @@ SeverityPicker::SeverityPicker(std::function<void(const QString&)> onSelect, QWi
                 onSelect(severity);
         });
     column->addWidget(chips_);
-    suggestion_ = new Tr(QString(), AppText::caption());
+    suggestion_ = new Tr(UiText(), AppText::caption());
     suggestion_->setObjectName(QStringLiteral("severitySuggestion"));
     suggestion_->setWordWrap(true);
     column->addWidget(suggestion_);
@@ -76,9 +76,9 @@ void SeverityPicker::setChoice(const std::optional<QString>& selected, const std
 void SeverityPicker::refreshLine()
 {
     suggestion_->setVisible(suggestionText_.has_value());
-    suggestion_->setText(suggestionText_ ? trText(QStringLiteral("Suggested: %1, based on amount and days overdue."))
-                                               .arg(trText(*suggestionText_))
-                                         : QString());
+    suggestion_->setText(suggestionText_ ? UiText(u"Suggested: %1, based on amount and days overdue.")
+                                               .arg(UiText(*suggestionText_))
+                                         : UiText());
 }
 
 }  // namespace defaulters

@@ -66,7 +66,7 @@ ContactCard::ContactCard(const Content& content, QWidget* parent) : AppCard(null
     row->addWidget(new AccentTile(content.icon, content.accent, inner), 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(AppSpacing::s2);
-    auto* title = new Tr(content.title, AppText::bodyStrong(), inner);
+    auto* title = new Tr(UiText(content.title), AppText::bodyStrong(), inner);
     title->setObjectName(QStringLiteral("contactTitle"));
     title->setElideMode(Qt::ElideRight);
     texts->addWidget(title);
@@ -76,7 +76,7 @@ ContactCard::ContactCard(const Content& content, QWidget* parent) : AppCard(null
         value->setStyleAndText(AppText::caption(), content.subtitle);
         texts->addWidget(value);
     } else {
-        auto* caption = new Tr(content.subtitle, AppText::caption(), inner);
+        auto* caption = new Tr(UiText(content.subtitle), AppText::caption(), inner);
         caption->setObjectName(QStringLiteral("contactValue"));
         caption->setElideMode(Qt::ElideRight);
         texts->addWidget(caption);
@@ -101,7 +101,7 @@ QCoro::Task<> showContactDialog(QWidget* page, ContactRequest request)
     value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     line->addWidget(value, 1);
     column->addLayout(line);
-    auto* description = new Tr(request.description, AppText::body(), body);
+    auto* description = new Tr(UiText(request.description), AppText::body(), body);
     description->setWordWrap(true);
     column->addWidget(description);
 

@@ -104,7 +104,7 @@ AccountHelpView::AccountHelpView(QWidget* parent) : QWidget(parent)
     stillColumn->setContentsMargins(0, 0, 0, 0);
     stillColumn->setSpacing(AppSpacing::s16);
     auto* stillText = new Tr(
-        QStringLiteral("Send us the details of your issue and our team will get back to you on your registered mobile number."),
+        u"Send us the details of your issue and our team will get back to you on your registered mobile number.",
         AppText::body(), still);
     stillText->setWordWrap(true);
     stillColumn->addWidget(stillText);

@@ -46,7 +46,7 @@ QWidget* replyBubble(const TicketReply& reply, QWidget* parent)
     column->setSpacing(AppSpacing::s4);
     auto* head = new QHBoxLayout;
     head->setSpacing(0);
-    auto* sender = new Tr(reply.fromSupport ? QStringLiteral("Mintora support") : QStringLiteral("You"),
+    auto* sender = new Tr(reply.fromSupport ? UiText(u"Mintora support") : UiText(u"You"),
                           AppText::bodyStrong(), inner);
     sender->setObjectName(QStringLiteral("replySender"));
     head->addWidget(sender);
@@ -135,8 +135,8 @@ TicketDetail::TicketDetail(TicketPtr ticket, QWidget* parent)
     new FlowLayout(AppSpacing::s8, AppSpacing::s8, attachments_);
     column->addWidget(attachments_);
 
-    column->addWidget(new Tr(QStringLiteral("Conversation"), AppText::sectionTitle(), this));
-    noReplies_ = new Tr(QStringLiteral("No replies yet. Our team will respond within 24 hours."), AppText::caption(),
+    column->addWidget(new Tr(u"Conversation", AppText::sectionTitle(), this));
+    noReplies_ = new Tr(u"No replies yet. Our team will respond within 24 hours.", AppText::caption(),
                         this);
     noReplies_->setObjectName(QStringLiteral("noReplies"));
     noReplies_->setWordWrap(true);
@@ -184,7 +184,7 @@ TicketDetail::TicketDetail(TicketPtr ticket, QWidget* parent)
     replyLayout->addLayout(buttons);
     column->addWidget(replyArea_);
 
-    auto* footnote = new Tr(QStringLiteral("Replies are sent to the support team."), AppText::caption(), this);
+    auto* footnote = new Tr(u"Replies are sent to the support team.", AppText::caption(), this);
     column->addWidget(footnote);
     column->addStretch(1);
 

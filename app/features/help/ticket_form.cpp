@@ -45,7 +45,7 @@ AppTextField::Validator required(QString message)
 
 Tr* centredLine(const QString& english, const TextStyle& style, QWidget* parent)
 {
-    auto* line = new Tr(english, style, parent);
+    auto* line = new Tr(UiText(english), style, parent);
     line->setAlignment(Qt::AlignHCenter);
     line->setWordWrap(true);
     return line;
@@ -117,7 +117,7 @@ TicketForm::TicketForm(QWidget* helpPage, QWidget* parent)
     // It stays enabled while a submission runs: that one sent a copy of the files.
     attach_->setOnPressed([this] { attach(); });
     attachRow->addWidget(attach_);
-    auto* note = new Tr(QStringLiteral("Images and PDF files, up to 5 MB each."), AppText::caption(), editor_);
+    auto* note = new Tr(u"Images and PDF files, up to 5 MB each.", AppText::caption(), editor_);
     note->setWordWrap(true);
     attachRow->addWidget(note, 1);
     column->addLayout(attachRow);

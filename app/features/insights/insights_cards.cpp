@@ -84,7 +84,7 @@ QHBoxLayout* statLine(Dot* dot, const QString& label, MoneyText* amount, bool bo
     auto* row = new QHBoxLayout;
     row->setSpacing(AppSpacing::s8);
     row->addWidget(dot, 0, Qt::AlignVCenter);
-    row->addWidget(new Tr(label, bold ? AppText::bodyStrong() : AppText::body()), 1);
+    row->addWidget(new Tr(UiText(label), bold ? AppText::bodyStrong() : AppText::body()), 1);
     amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(amount);
     return row;
@@ -147,10 +147,10 @@ ReceivablesCard::ReceivablesCard(QWidget* parent)
     auto* head = new QHBoxLayout;
     head->setSpacing(AppSpacing::s12);
     head->addWidget(new IconTile(AppIcon("savings", IconStyle::outlined)));
-    head->addWidget(new Tr(QStringLiteral("Outstanding receivables"), AppText::sectionTitle()), 1);
+    head->addWidget(new Tr(u"Outstanding receivables", AppText::sectionTitle()), 1);
     column->addLayout(head);
     column->addWidget(amount_);
-    column->addWidget(new Tr(QStringLiteral("Total outstanding if all customers pay up"), AppText::caption()));
+    column->addWidget(new Tr(u"Total outstanding if all customers pay up", AppText::caption()));
     setChild(body);
 }
 
@@ -170,7 +170,7 @@ GrowthCard::GrowthCard(QWidget* parent)
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppSpacing::s8);
-    column->addWidget(new Tr(QStringLiteral("Monthly growth"), AppText::sectionTitle()));
+    column->addWidget(new Tr(u"Monthly growth", AppText::sectionTitle()));
     auto* head = new QHBoxLayout;
     head->setSpacing(AppSpacing::s8);
     head->addWidget(icon_);

@@ -71,9 +71,9 @@ InsightsPage::InsightsPage(std::shared_ptr<DemoStore> store, OpenSection onOpenS
     column->addWidget(buildTrends());
     column->addWidget(buildRankings());
     column->addWidget(buildInventory());
-    auto* note = new Tr(QStringLiteral("Collected is money received from customers; expenses are payments to suppliers. "
-                                       "Margin = net / collected. This is a ledger view, not an accounting profit and "
-                                       "loss. Stock value uses listed prices."),
+    auto* note = new Tr(u"Collected is money received from customers; expenses are payments to suppliers. "
+                        u"Margin = net / collected. This is a ledger view, not an accounting profit and "
+                        u"loss. Stock value uses listed prices.",
                         AppText::caption());
     note->setWordWrap(true);
     column->addWidget(note);

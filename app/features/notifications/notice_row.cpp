@@ -50,11 +50,11 @@ AppIcon noticeIcon(NoticeType type)
 
 NoticeRow::NoticeRow(QWidget* parent)
     : Interactive(parent),
-      title_(new Tr(QString(), AppText::bodyStrong())),
+      title_(new Tr(UiText(), AppText::bodyStrong())),
       badge_(new StatusBadge(UiText(), BadgeTone::neutral)),
       dot_(new UnreadDot),
-      body_(new Tr(QString(), AppText::body())),
-      age_(new Tr(QString(), AppText::caption())),
+      body_(new Tr(UiText(), AppText::body())),
+      age_(new Tr(UiText(), AppText::caption())),
       markRead_(new AppIconButton(AppIcon("drafts", IconStyle::outlined), kIconButton)),
       delete_(new AppIconButton(AppIcon("delete_outline"), kIconButton)),
       chevron_(new Glyph(AppIcon("chevron_right"), 20, AppColors::muted))
@@ -113,14 +113,14 @@ void NoticeRow::setNotice(const AppNotice& notice, Actions actions)
         }
         bubble_ = bubble;
     }
-    title_->setText(notice.title);
+    title_->setText(UiText(notice.title));  // one of the service's few titles, each with its row
     title_->setTextStyle(AppText::bodyStrong().withWeight(unread_ ? 600 : 500));
     badge_->setLabel(UiText(noticeTypeLabel(notice.type)));
     badge_->setTone(noticeTypeTone(notice.type));
     dot_->setVisible(unread_);
-    body_->setText(notice.body);
+    body_->setText(UiText::asIs(notice.body));  // names and amounts: shown as sent
     body_->setVisible(!notice.body.isEmpty());
-    age_->setText(timeAgo(notice.created));
+    age_->setText(UiText(timeAgo(notice.created)));
     markRead_->setOnPressed(unread_ ? actions.onMarkRead : std::function<void()>());
     delete_->setOnPressed(actions.onDelete);
     chevron_->setVisible(linkOf(notice).has_value());

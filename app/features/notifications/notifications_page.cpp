@@ -62,7 +62,7 @@ NotificationsPage::NotificationsPage(OpenResult onOpenResult, QWidget* parent)
 
     column->addWidget(buildCard());
     column->addSpacing(AppSpacing::s14 - AppSpacing::s16);
-    auto* note = new Tr(QStringLiteral("Notifications update live, with automatic reconnect and periodic sync."),
+    auto* note = new Tr(u"Notifications update live, with automatic reconnect and periodic sync.",
                         AppText::caption());
     note->setWordWrap(true);
     column->addWidget(note);

@@ -42,7 +42,7 @@ public:
         auto* glyph = new Glyph(entry.icon, kIconSize, entry.danger ? AppColors::danger : AppColors::muted);
         glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(glyph, 0, Qt::AlignVCenter);
-        auto* text = new Tr(entry.label, AppText::body().withColor(color));
+        auto* text = new Tr(UiText(entry.label), AppText::body().withColor(color));
         text->setElideMode(Qt::ElideRight);
         text->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(text, 1, Qt::AlignVCenter);

@@ -68,7 +68,7 @@ BalanceCard::BalanceCard(QWidget* parent) : QWidget(parent)
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppSpacing::s6);
-    headline_ = new Tr(QString(), AppText::body().withColor(AppColors::muted));
+    headline_ = new Tr(UiText(), AppText::body().withColor(AppColors::muted));
     column->addWidget(headline_);
     MoneyTextOptions options;
     options.style = AppText::display();
@@ -96,7 +96,7 @@ void BalanceCard::showParty(const DemoStore& store, const Party& party)
     const BalanceSummary summary = balanceSummary(store, party);
     badge_->setLabel(UiText(statusLabel(party.kind, summary.status)));
     badge_->setTone(statusTone(summary.status));
-    headline_->setText(summary.headline);
+    headline_->setText(UiText(summary.headline));
     MoneyTextOptions options = amount_->options();
     options.color = statusColor(summary.status);
     amount_->setOptions(options);
@@ -108,7 +108,7 @@ void BalanceCard::showParty(const DemoStore& store, const Party& party)
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(AppSpacing::s12);
-        auto* label = new Tr(line.label, AppText::body());
+        auto* label = new Tr(UiText(line.label), AppText::body());
         label->setObjectName(QStringLiteral("balanceLineLabel"));
         h->addWidget(label, 1);
         auto* value = new QLabel(line.value);
@@ -164,7 +164,7 @@ DetailsCard::DetailsCard(std::function<void()> onEdit, QWidget* parent) : QWidge
     rows_->setSpacing(AppSpacing::s8);
     column->addLayout(rows_);
 
-    notesLabel_ = new Tr(QString(), AppText::label().withColor(AppColors::muted));
+    notesLabel_ = new Tr(UiText(), AppText::label().withColor(AppColors::muted));
     notes_ = new QLabel;
     notes_->setObjectName(QStringLiteral("ledgerNotes"));
     notes_->setTextFormat(Qt::PlainText);
@@ -182,7 +182,7 @@ DetailsCard::DetailsCard(std::function<void()> onEdit, QWidget* parent) : QWidge
 void DetailsCard::showParty(const Party& party, const DefaulterPtr& activeReport)
 {
     const bool customer = party.kind == PartyKind::customer;
-    panel_->titleLabel()->setText(customer ? trKey(QStringLiteral("Customer details")) : trKey(QStringLiteral("Supplier details")));
+    panel_->titleLabel()->setText(customer ? UiText(u"Customer details") : UiText(u"Supplier details"));
     notice_->setVisible(activeReport != nullptr);
     if (activeReport)
         notice_->setMessage(UiText(defaulterNotice(*activeReport)));
@@ -192,7 +192,7 @@ void DetailsCard::showParty(const Party& party, const DefaulterPtr& activeReport
         rows_->addWidget(new DetailRow(UiText(line.label), UiText::asIs(line.value), kDetailLabelWidth));
 
     const bool hasNotes = !party.notes.trimmed().isEmpty();
-    notesLabel_->setText(customer ? trKey(QStringLiteral("Notes")) : trKey(QStringLiteral("Internal notes")));
+    notesLabel_->setText(customer ? UiText(u"Notes") : UiText(u"Internal notes"));
     notes_->setText(party.notes);
     notesLabel_->setVisible(hasNotes);
     notes_->setVisible(hasNotes);

@@ -86,14 +86,14 @@ EntryBody::EntryBody(std::shared_ptr<DemoStore> store, PartyPtr party, bool incr
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppSpacing::s8);
-    column->addWidget(new Tr(trKey(QStringLiteral("Type")), AppText::label()));
+    column->addWidget(new Tr(u"Type", AppText::label()));
     type_ = new SegmentedTabs<bool>(
         {{true, typeLabel(kind, true), AppIcon("north_east"), std::nullopt},
          {false, typeLabel(kind, false), AppIcon("south_west"), std::nullopt}},
         increases_, UiGuard<EntryBody>(this).bind([](EntryBody& body, bool value) { body.setIncreases(value); }));
     type_->setObjectName(QStringLiteral("entryType"));
     column->addWidget(type_, 0, Qt::AlignLeft);
-    explanation_ = new Tr(explanationOf(kind, increases_), AppText::caption().withColor(AppColors::muted));
+    explanation_ = new Tr(UiText(explanationOf(kind, increases_)), AppText::caption().withColor(AppColors::muted));
     explanation_->setObjectName(QStringLiteral("entryExplanation"));
     explanation_->setWordWrap(true);
     column->addWidget(explanation_);
@@ -131,7 +131,7 @@ EntryBody::EntryBody(std::shared_ptr<DemoStore> store, PartyPtr party, bool incr
     auto* box = new QWidget;
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
-    auto* caption = new Tr(QString(), AppText::body().withColor(AppColors::inkSoft));
+    auto* caption = new Tr(UiText(), AppText::body().withColor(AppColors::inkSoft));
     caption->setObjectName(QStringLiteral("entryBalanceCaption"));
     row->addWidget(caption, 1);
     balance_ = new MoneyText(std::fabs(store_->balanceFor(party_->id)) + 0.0);
@@ -158,7 +158,7 @@ void EntryBody::setIncreases(bool increases)
 {
     increases_ = increases;
     type_->setValue(increases);
-    explanation_->setText(explanationOf(party_->kind, increases));
+    explanation_->setText(UiText(explanationOf(party_->kind, increases)));
 }
 
 QCoro::Task<bool> EntryBody::submit()

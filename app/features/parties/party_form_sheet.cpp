@@ -78,7 +78,7 @@ PartyFormBody::PartyFormBody(std::shared_ptr<PartyFormController> controller, QW
     identityRow->addWidget(avatar_);
     auto* identityTexts = new QVBoxLayout;
     identityTexts->setSpacing(AppSpacing::s2);
-    identityTitle_ = new Tr(QString(), AppText::panelTitle());
+    identityTitle_ = new Tr(UiText(), AppText::panelTitle());
     identityTitle_->setObjectName(QStringLiteral("partyFormTitle"));
     identityTitle_->setElideMode(Qt::ElideRight);
     identityTexts->addWidget(identityTitle_);
@@ -181,7 +181,7 @@ PartyFormBody::PartyFormBody(std::shared_ptr<PartyFormController> controller, QW
     openingColumn->setContentsMargins(0, 0, 0, 0);
     openingColumn->setSpacing(AppSpacing::s8);
     openingColumn->addWidget(new FormGrid({opening_, openingType_}, 2));
-    openingExplain_ = new Tr(QString(), AppText::caption());
+    openingExplain_ = new Tr(UiText(), AppText::caption());
     openingExplain_->setObjectName(QStringLiteral("partyOpeningExplain"));
     openingExplain_->setWordWrap(true);
     openingColumn->addWidget(openingExplain_);
@@ -212,13 +212,13 @@ PartyFormBody::PartyFormBody(std::shared_ptr<PartyFormController> controller, QW
             });
             reminderChoice_ = remindEvery_;
         } else {
-            termsLine_ = new Tr(QString(), AppText::caption());
+            termsLine_ = new Tr(UiText(), AppText::caption());
             termsLine_->setObjectName(QStringLiteral("partyTermsLine"));
             termsLine_->setWordWrap(true);
             reminderChoice_ = termsLine_;
         }
         reminderColumn->addWidget(reminderChoice_);
-        auto* scheduled = new Tr(trKey(QStringLiteral("Reminders are scheduled on your account.")), AppText::caption());
+        auto* scheduled = new Tr(u"Reminders are scheduled on your account.", AppText::caption());
         scheduled->setWordWrap(true);
         reminderColumn->addWidget(scheduled);
         auto* reminderSection = new FormSection(UiText(title), reminderBody);
@@ -309,21 +309,21 @@ void PartyFormBody::refresh()
     const QString name = fields.name.trimmed();
     avatar_->setName(name.isEmpty() ? QStringLiteral("?") : name);
     if (name.isEmpty())
-        identityTitle_->setText(customer ? trKey(QStringLiteral("New customer")) : trKey(QStringLiteral("New supplier")));
+        identityTitle_->setText(customer ? UiText(u"New customer") : UiText(u"New supplier"));
     else
-        identityTitle_->setText(name);
+        identityTitle_->setText(UiText::asIs(name));
     // The chosen photo is named, not previewed.
     photoLine_->setText(controller_->photo() ? controller_->photo()->fileName
                                              : trText(QStringLiteral("Add an optional contact photo.")));
 
-    openingExplain_->setText(openingTypeExplain(controller_->kind(), fields.openingType));
+    openingExplain_->setText(UiText(openingTypeExplain(controller_->kind(), fields.openingType)));
     if (reminderChoice_)
         reminderChoice_->setVisible(fields.autoReminder);
     if (reminderToggle_)
         reminderToggle_->setValue(fields.autoReminder);
     if (termsLine_) {
-        termsLine_->setText(fields.terms ? trText(QStringLiteral("Reminder is set from \"%1\".")).arg(trText(*fields.terms))
-                                         : trKey(QStringLiteral("No payment terms chosen: the reminder defaults to 30 days.")));
+        termsLine_->setText(fields.terms ? UiText(u"Reminder is set from \"%1\".").arg(UiText(*fields.terms))
+                                         : UiText(u"No payment terms chosen: the reminder defaults to 30 days."));
     }
     if (banner_)
         banner_->showHits(controller_->defaulterHits(), fields.phone.trimmed().size() == 10);

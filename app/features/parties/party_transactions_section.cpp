@@ -77,7 +77,7 @@ PartyTransactionsSection::PartyTransactionsSection(std::shared_ptr<DemoStore> st
     });
     bar_ = new FilterBar({type_, search_, from_, to_});
     bar_->setObjectName(QStringLiteral("entryFilterBar"));
-    count_ = new Tr(QString(), AppText::caption().withColor(AppColors::muted));
+    count_ = new Tr(UiText(), AppText::caption().withColor(AppColors::muted));
     count_->setObjectName(QStringLiteral("entryCount"));
     bar_->setTrailing(count_);
 
@@ -151,7 +151,7 @@ void PartyTransactionsSection::refresh()
                        {false, customer ? trKey(QStringLiteral("You got")) : trKey(QStringLiteral("Payments")),
                         std::nullopt, shown_.reducing}},
                       filters_.increases);
-    count_->setText(trText(QStringLiteral("%1 of %2 entries")).arg(shown_.rows.size()).arg(shown_.all));
+    count_->setText(UiText(u"%1 of %2 entries").arg(qint64(shown_.rows.size())).arg(qint64(shown_.all)));
     if (filters_.filtered())
         bar_->setOnClear(UiGuard<PartyTransactionsSection>(this).bind([](PartyTransactionsSection& tab) { tab.clear(); }));
     else

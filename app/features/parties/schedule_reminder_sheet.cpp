@@ -81,7 +81,7 @@ ScheduleReminderBody::ScheduleReminderBody(std::shared_ptr<DemoStore> store, Par
     });
 
     column->addWidget(new FormGrid({date_, amount_, note_}, 1));
-    auto* line = new Tr(QStringLiteral("The reminder is scheduled on your account."), AppText::caption());
+    auto* line = new Tr(u"The reminder is scheduled on your account.", AppText::caption());
     line->setWordWrap(true);
     column->addWidget(line);
     column->addStretch(1);

@@ -38,7 +38,7 @@ SendReminderBody::SendReminderBody(std::shared_ptr<DemoStore> store, PartyPtr pa
     message_->setLines(6);
     message_->setText(reminderMessageFor(*store_, *party_));
     column->addWidget(message_);
-    auto* line = new Tr(QStringLiteral("Send the reminder through your configured delivery channel."), AppText::caption());
+    auto* line = new Tr(u"Send the reminder through your configured delivery channel.", AppText::caption());
     line->setWordWrap(true);
     column->addWidget(line);
     retranslate(this, [this] { message_->setLabel(trText(QStringLiteral("WhatsApp message"))); });

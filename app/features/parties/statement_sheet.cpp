@@ -126,7 +126,7 @@ QWidget* statementBody(const StatementSnapshot& snapshot, PartyKind kind)
     table->setEmptyIcon(AppIcon("inbox", IconStyle::outlined));
     column->addWidget(table);
 
-    auto* line = new Tr(QStringLiteral("Download an account statement from the server or copy the text to share."),
+    auto* line = new Tr(u"Download an account statement from the server or copy the text to share.",
                         AppText::caption());
     line->setWordWrap(true);
     column->addWidget(line);

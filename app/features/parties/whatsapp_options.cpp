@@ -63,8 +63,8 @@ OptionRow::OptionRow(AppIcon icon, const QString& title, const QString& subtitle
     row->addWidget(new IconTile(icon), 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(AppSpacing::s2);
-    auto* titleLabel = new Tr(title, AppText::bodyStrong());
-    auto* subtitleLabel = new Tr(subtitle, AppText::caption());
+    auto* titleLabel = new Tr(UiText(title), AppText::bodyStrong());
+    auto* subtitleLabel = new Tr(UiText(subtitle), AppText::caption());
     for (Tr* label : {titleLabel, subtitleLabel}) {
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         label->setElideMode(Qt::ElideRight);

@@ -78,7 +78,7 @@ QWidget* CollectBody::buildUpiCard()
     auto* column = new QVBoxLayout(upiContent_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppSpacing::s12);
-    auto* scan = new Tr(trKey(QStringLiteral("Scan QR to Pay")), AppText::sectionTitle());
+    auto* scan = new Tr(u"Scan QR to Pay", AppText::sectionTitle());
     scan->setAlignment(Qt::AlignHCenter);
     column->addWidget(scan);
     qr_ = new UpiQrView(QString(), kQrSize);
@@ -116,7 +116,7 @@ QWidget* CollectBody::buildUpiCard()
     buttons->addWidget(copyLink_);
     buttons->addStretch(1);
     column->addLayout(buttons);
-    auto* note = new Tr(trKey(QStringLiteral("Scan with any UPI app on a phone. Desktop cannot open UPI apps.")),
+    auto* note = new Tr(u"Scan with any UPI app on a phone. Desktop cannot open UPI apps.",
                         AppText::caption());
     note->setAlignment(Qt::AlignHCenter);
     note->setWordWrap(true);
@@ -146,7 +146,7 @@ QWidget* CollectBody::buildBankCard()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppSpacing::s8);
     auto* titleRow = new QHBoxLayout;
-    titleRow->addWidget(new Tr(trKey(QStringLiteral("Transfer to this account")), AppText::sectionTitle()), 1);
+    titleRow->addWidget(new Tr(u"Transfer to this account", AppText::sectionTitle()), 1);
     editBank_ = new AppIconButton(AppIcon("edit"), 28);
     editBank_->setObjectName(QStringLiteral("collectEditBank"));
     editBank_->setTooltip(u"Edit bank details");
@@ -188,8 +188,8 @@ QWidget* CollectBody::buildConfirmCard()
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppSpacing::s12);
-    column->addWidget(new Tr(trKey(QStringLiteral("Once payment is received")), AppText::sectionTitle()));
-    confirmHint_ = new Tr(QString(), AppText::caption());
+    column->addWidget(new Tr(u"Once payment is received", AppText::sectionTitle()));
+    confirmHint_ = new Tr(UiText(), AppText::caption());
     confirmHint_->setObjectName(QStringLiteral("collectConfirmHint"));
     confirmHint_->setWordWrap(true);
     column->addWidget(confirmHint_);
@@ -224,7 +224,7 @@ QWidget* CollectBody::buildConfirmCard()
     balance->setContentsMargins(0, 0, 0, 0);
     balance->setSpacing(AppSpacing::s8);
     balance->addWidget(overlay_chrome::divider());
-    balanceLabel_ = new Tr(QString(), AppText::label());
+    balanceLabel_ = new Tr(UiText(), AppText::label());
     balanceLabel_->setObjectName(QStringLiteral("collectBalanceLabel"));
     balance->addWidget(balanceLabel_);
     balanceValue_ = new MoneyText(0, {.style = AppText::kpi(), .color = AppColors::ink});

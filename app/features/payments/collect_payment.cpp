@@ -209,8 +209,8 @@ void CollectBody::refresh()
     for (int i = 0; i < bankRows_.size(); ++i)
         bankRows_[i]->setValue(UiText::asIs(bankValues.value(i)));
 
-    confirmHint_->setText(onUpi ? trKey(QStringLiteral("Check your UPI app or bank notification, then confirm here."))
-                                : trKey(QStringLiteral("Check your bank statement for the transfer, then confirm here.")));
+    confirmHint_->setText(onUpi ? UiText(u"Check your UPI app or bank notification, then confirm here.")
+                                : UiText(u"Check your bank statement for the transfer, then confirm here."));
     payerUpi_->setVisible(onUpi);
     utr_->setVisible(!onUpi);
     mark_->setLabel(isSupplier() ? UiText(u"Mark as Paid") : UiText(u"Mark as Received"));
@@ -222,8 +222,8 @@ void CollectBody::refresh()
 
     balanceBox_->setVisible(static_cast<bool>(party_));
     if (party_) {
-        balanceLabel_->setText(isSupplier() ? trKey(QStringLiteral("You owe"))
-                                            : trKey(QStringLiteral("Outstanding balance")));
+        balanceLabel_->setText(isSupplier() ? UiText(u"You owe")
+                                            : UiText(u"Outstanding balance"));
         balanceValue_->setValue(std::abs(store_->balanceFor(party_->id)));
     }
 }

@@ -77,7 +77,7 @@ PaymentFormBody::PaymentFormBody(std::shared_ptr<DemoStore> store, FormSheetHand
     auto* partyBlock = new QVBoxLayout;
     partyBlock->setSpacing(AppSpacing::s6);
     partyBlock->addWidget(partyCard_);
-    partyError_ = new Tr(trKey(QStringLiteral("Select a customer or supplier")),
+    partyError_ = new Tr(u"Select a customer or supplier",
                          AppText::caption().withColor(AppColors::danger));
     partyError_->setObjectName(QStringLiteral("paymentPartyError"));
     partyError_->hide();

@@ -126,7 +126,7 @@ DetailRow* PaymentReceiptBody::addRow(const QString& key)
 void PaymentReceiptBody::showRow(const QString& key, const QString& label, const UiText& value, bool shown)
 {
     DetailRow* row = rows_.value(key);
-    row->labelWidget()->setText(label);
+    row->labelWidget()->setText(UiText(label));
     row->setValue(value);
     row->setVisible(shown);
 }
@@ -178,7 +178,7 @@ void PaymentReceiptBody::refresh()
 
     receipt_->setHeaderColors(colors.fill, colors.foreground);
     receipt_->headerIcon()->setIcon(headerIconFor(p.status));
-    receipt_->headline()->setText(receiptHeadline(p.status));
+    receipt_->headline()->setText(UiText(receiptHeadline(p.status)));
     receipt_->amount()->setValue(p.amount);
     receipt_->partyLine()->setText(
         (received ? trText(QStringLiteral("Received from %1")) : trText(QStringLiteral("Paid to %1"))).arg(partyName));
@@ -203,7 +203,7 @@ void PaymentReceiptBody::refresh()
     showRow(QStringLiteral("status"), trKey(QStringLiteral("Status")), UiText(p.status), true);
     showRow(QStringLiteral("notes"), trKey(QStringLiteral("Notes")), UiText::asIs(p.notes), !p.notes.isEmpty());
 
-    receipt_->totalLabel()->setText(receiptTotalLabel(p));
+    receipt_->totalLabel()->setText(UiText(receiptTotalLabel(p)));
     receipt_->total()->setValue(p.amount);
 }
 

@@ -147,9 +147,9 @@ PaymentsPage::PaymentsPage(std::shared_ptr<DemoStore> store, OpenSectionSlug ope
     column->addWidget(filteredListCard(filterBar_, table_));
 
     column->addSpacing(AppSpacing::s14);
-    auto* note = new Tr(trKey(QStringLiteral("Payments are manual records. Completed payments update the ledger; "
-                                             "scheduled, failed and refunded ones leave balances unchanged. No payment is "
-                                             "processed.")),
+    auto* note = new Tr(u"Payments are manual records. Completed payments update the ledger; "
+                        u"scheduled, failed and refunded ones leave balances unchanged. No payment is "
+                        u"processed.",
                         AppText::caption());
     note->setWordWrap(true);
     column->addWidget(note);

@@ -39,8 +39,8 @@ std::optional<QString> scannedCode(const QString& text)
 ProductScanner::ProductScanner(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("productScanner"));
-    auto* intro = new Tr(QStringLiteral("Use a USB / Bluetooth barcode scanner or type the code. Camera scanning is "
-                                        "available in the web app."),
+    auto* intro = new Tr(u"Use a USB / Bluetooth barcode scanner or type the code. Camera scanning is "
+                         u"available in the web app.",
                          AppText::body().withColor(AppColors::muted), this);
     intro->setWordWrap(true);
 
@@ -53,7 +53,7 @@ ProductScanner::ProductScanner(QWidget* parent) : QWidget(parent)
     connect(field_, &AppTextField::changed, this, [this] { error_->hide(); });
     connect(field_, &AppTextField::submitted, this, [this] { submit(); });
 
-    error_ = new Tr(QStringLiteral("Enter a valid product barcode or SKU (up to 64 characters)."),
+    error_ = new Tr(u"Enter a valid product barcode or SKU (up to 64 characters).",
                     AppText::caption().withColor(AppColors::danger), this);
     error_->setObjectName(QStringLiteral("scanError"));
     error_->setWordWrap(true);

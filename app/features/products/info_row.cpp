@@ -24,7 +24,7 @@ InfoRow::InfoRow(AppIcon icon, const QString& label, const QString& value, std::
                  bool last, QWidget* parent)
     : QWidget(parent),
       icon_(new Glyph(icon, kIconSize, AppColors::muted, this)),
-      label_(new Tr(label, AppText::body().withColor(AppColors::muted), this)),
+      label_(new Tr(UiText(label), AppText::body().withColor(AppColors::muted), this)),
       value_(new QLabel(this))
 {
     label_->setFixedWidth(kLabelWidth);

@@ -96,7 +96,7 @@ QWidget* ProductFormBody::photoRow()
     line->addWidget(thumb_, 0, Qt::AlignTop);
     auto* text = new QVBoxLayout;
     text->setSpacing(AppSpacing::s6);
-    text->addWidget(new Tr(QStringLiteral("Product photo"), AppText::bodyStrong()));
+    text->addWidget(new Tr(u"Product photo", AppText::bodyStrong()));
     choosePhoto_ = new AppButton(u"Choose image", AppButtonVariant::secondary, AppButtonSize::sm);
     choosePhoto_->setObjectName(QStringLiteral("productFormChoosePhoto"));
     choosePhoto_->setIcon(AppIcon("upload"));

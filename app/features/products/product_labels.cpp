@@ -148,9 +148,9 @@ ProductLabelsBody::ProductLabelsBody(ProductPtr product, QWidget* parent) : QWid
     column->addWidget(buttons);
 
     column->addSpacing(AppSpacing::s12);
-    auto* help = new Tr(QStringLiteral("Scan this QR in Products to open the item, or in a bill / estimate product picker "
-                                       "to add it. Download the PNG to share the label. The print sheet opens in any "
-                                       "browser and supports Print / Save as PDF."),
+    auto* help = new Tr(u"Scan this QR in Products to open the item, or in a bill / estimate product picker "
+                        u"to add it. Download the PNG to share the label. The print sheet opens in any "
+                        u"browser and supports Print / Save as PDF.",
                         AppText::caption());
     help->setWordWrap(true);
     column->addWidget(help);

@@ -88,7 +88,7 @@ QWidget* recipientRow(const DefaulterPtr& report, const PartyPtr& party, bool ti
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(party ? plainTextLabel(party->name, AppText::bodyStrong())
-                           : new Tr(QStringLiteral("Removed party"), AppText::bodyStrong()));
+                           : new Tr(u"Removed party", AppText::bodyStrong()));
     const bool phone = party && !party->phone.isEmpty();
     const QString late = trCount(report->daysOverdue, QStringLiteral("%1 day overdue"), QStringLiteral("%1 days overdue"));
     QLabel* detail = plainTextLabel(phone ? party->phone + QStringLiteral(" - ") + late
@@ -203,7 +203,7 @@ BulkReminderBody::BulkReminderBody(std::shared_ptr<DemoStore> store, QPointer<QW
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new Tr(QStringLiteral("Choose who to send a payment reminder to:"), AppText::sectionTitle()));
+    column->addWidget(new Tr(u"Choose who to send a payment reminder to:", AppText::sectionTitle()));
     column->addSpacing(AppSpacing::s12);
 
     for (const BulkGroup group : bulkGroups()) {
@@ -214,8 +214,8 @@ BulkReminderBody::BulkReminderBody(std::shared_ptr<DemoStore> store, QPointer<QW
         line->addWidget(new Glyph(AppIcon("radio_button_unchecked"), 20, AppColors::faint));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(new Tr(groupTitle(group), AppText::bodyStrong()));
-        texts->addWidget(new Tr(groupSubtitle(group), AppText::caption()));
+        texts->addWidget(new Tr(UiText(groupTitle(group)), AppText::bodyStrong()));
+        texts->addWidget(new Tr(UiText(groupSubtitle(group)), AppText::caption()));
         line->addLayout(texts, 1);
         line->addWidget(new StatusBadge(UiText(), BadgeTone::neutral));
         auto* card = new AppCard(inner, QMargins(AppSpacing::s14, AppSpacing::s12, AppSpacing::s14, AppSpacing::s12));

@@ -211,7 +211,7 @@ QWidget* ReminderDetailBody::buildContent(const ReminderPtr& reminder)
     message->setContentsMargins(0, 0, 0, 0);
     message->setSpacing(AppSpacing::s6);
     auto* captionRow = new QHBoxLayout;
-    captionRow->addWidget(new Tr(QStringLiteral("MESSAGE"), AppText::overline()), 1);
+    captionRow->addWidget(new Tr(u"MESSAGE", AppText::overline()), 1);
     auto* share = new AppIconButton(AppIcon("share"), 28);
     share->setObjectName(QStringLiteral("reminderDetailShare"));
     share->setTooltip(u"Share");

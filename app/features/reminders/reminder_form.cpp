@@ -127,7 +127,7 @@ ReminderFormBody::ReminderFormBody(std::shared_ptr<DemoStore> store, FormSheetHa
                                }));
     partyCard_->setObjectName(QStringLiteral("reminderFormParty"));
     column->addWidget(partyCard_);
-    partyError_ = new Tr(QStringLiteral("Please select a customer or supplier to remind."),
+    partyError_ = new Tr(u"Please select a customer or supplier to remind.",
                          AppText::caption().withColor(AppColors::danger));
     partyError_->setObjectName(QStringLiteral("reminderFormPartyError"));
     partyError_->setContentsMargins(0, AppSpacing::s6, 0, 0);

@@ -143,7 +143,7 @@ RemindersPage::RemindersPage(std::shared_ptr<DemoStore> store, OpenSectionSlug o
     column->addWidget(filteredListCard(filterBar_, table_));
 
     column->addSpacing(AppSpacing::s14);
-    auto* note = new Tr(QStringLiteral("Reminders sync with your account. Send uses your configured delivery channel."),
+    auto* note = new Tr(u"Reminders sync with your account. Send uses your configured delivery channel.",
                         AppText::caption());
     note->setWordWrap(true);
     column->addWidget(note);

@@ -98,8 +98,8 @@ ReportsPage::ReportsPage(std::shared_ptr<DemoStore> store, QWidget* parent)
     column->addWidget(buildActivityPanel());
     column->addWidget(buildTables());
 
-    auto* note = new Tr(QStringLiteral("Reports summarize synced ledger entries; opening balances are excluded. "
-                                       "Download account statements from the server or export the synced report rows as CSV."),
+    auto* note = new Tr(u"Reports summarize synced ledger entries; opening balances are excluded. "
+                        u"Download account statements from the server or export the synced report rows as CSV.",
                         AppText::caption());
     note->setWordWrap(true);
     column->addWidget(note);
@@ -220,7 +220,7 @@ QWidget* ReportsPage::buildStatementCard()
     row->addLayout(names, 1);
     auto* balance = new QVBoxLayout;
     balance->setSpacing(AppSpacing::s2);
-    auto* caption = new Tr(QStringLiteral("Current balance"), AppText::caption());
+    auto* caption = new Tr(u"Current balance", AppText::caption());
     caption->setAlignment(Qt::AlignRight);
     balance->addWidget(caption);
     statementBalance_ = new MoneyText(0, {.style = AppText::panelTitle()});
@@ -328,7 +328,7 @@ void ReportsPage::showReport(reports::ShownReport shown)
     letGoAside(entriesTable_->rows());
     entriesTable_->setRows(std::move(shown.entryRows));
     reports::showEntriesEmpty(entriesTable_, filters);
-    entriesSubtitle_->setText(trText(QStringLiteral("%1 in this period")).arg(report.entries.size()));
+    entriesSubtitle_->setText(UiText(u"%1 in this period").arg(qint64(report.entries.size())));
     letGoAside(std::move(shown));
     emit reportShown();
 }

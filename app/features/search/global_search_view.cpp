@@ -35,7 +35,7 @@ GlobalSearchView::GlobalSearchView(std::shared_ptr<DemoStore> store, SearchResul
       openSectionSlug_(std::move(openSectionSlug)),
       model_(new SearchModel(debounce, this)),
       progress_(new QProgressBar(this)),
-      error_(new Tr(QString(), AppText::body().withColor(AppColors::danger), this)),
+      error_(new Tr(UiText(), AppText::body().withColor(AppColors::danger), this)),
       box_(new AppSearchField),
       results_(new ResultsPane(this)),
       idle_(new IdleView(this))
@@ -65,7 +65,7 @@ GlobalSearchView::GlobalSearchView(std::shared_ptr<DemoStore> store, SearchResul
     box_->setObjectName(QStringLiteral("searchBox"));
     box_->setAutofocus(true);
     boxLayout->addWidget(box_);
-    auto* keys = new Tr(QStringLiteral("Up / Down to move, Enter to open"), AppText::caption(), boxColumn);
+    auto* keys = new Tr(u"Up / Down to move, Enter to open", AppText::caption(), boxColumn);
     keys->setObjectName(QStringLiteral("searchKeysHint"));
     boxLayout->addWidget(keys);
     column->addWidget(new AppCard(boxColumn, QMargins(AppSpacing::s16, AppSpacing::s16, AppSpacing::s16, AppSpacing::s12),
@@ -73,7 +73,7 @@ GlobalSearchView::GlobalSearchView(std::shared_ptr<DemoStore> store, SearchResul
 
     column->addWidget(results_);
     column->addWidget(idle_);
-    auto* footer = new Tr(QStringLiteral("Search your Mintora customers, suppliers, bills and products."),
+    auto* footer = new Tr(u"Search your Mintora customers, suppliers, bills and products.",
                           AppText::caption(), this);
     footer->setObjectName(QStringLiteral("searchFooter"));
     footer->setAlignment(Qt::AlignHCenter);
@@ -108,7 +108,7 @@ GlobalSearchView::GlobalSearchView(std::shared_ptr<DemoStore> store, SearchResul
 void GlobalSearchView::refresh()
 {
     progress_->setVisible(model_->loading());
-    error_->setText(model_->error().value_or(QString()));
+    error_->setText(UiText(model_->error().value_or(QString())));
     error_->setVisible(model_->error().has_value());
     const bool searching = model_->searching();
     results_->setVisible(searching);

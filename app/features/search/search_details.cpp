@@ -155,7 +155,7 @@ ResultDetailsBody::ResultDetailsBody(const ResultDetails& details, QWidget* pare
         applyTextStyle(heading, headingStyle);
         heading->setText(*details.partyName);
     } else {
-        heading = new Tr(QStringLiteral("Deleted party"), headingStyle, this);
+        heading = new Tr(u"Deleted party", headingStyle, this);
     }
     heading->setObjectName(QStringLiteral("searchDetailsHeading"));
     heading->setWordWrap(true);
@@ -182,7 +182,7 @@ ResultDetailsBody::ResultDetailsBody(const ResultDetails& details, QWidget* pare
     }
     column->addWidget(new AppCard(rows, QMargins(AppSpacing::s16, AppSpacing::s14, AppSpacing::s16, AppSpacing::s14), this));
 
-    auto* note = new Tr(QStringLiteral("This record is saved to your account."), AppText::caption(), this);
+    auto* note = new Tr(u"This record is saved to your account.", AppText::caption(), this);
     note->setObjectName(QStringLiteral("searchDetailsNote"));
     note->setWordWrap(true);
     column->addWidget(note);

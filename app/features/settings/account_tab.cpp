@@ -137,7 +137,7 @@ QWidget* AccountTab::buildDangerZone()
 {
     QVBoxLayout* layout = nullptr;
     QWidget* body = columnBody(this, layout, AppSpacing::s14);
-    auto* text = new Tr(QStringLiteral("Deleting your account permanently removes your shop data. This cannot be undone."),
+    auto* text = new Tr(u"Deleting your account permanently removes your shop data. This cannot be undone.",
                         AppText::body(), body);
     text->setWordWrap(true);
     layout->addWidget(text);

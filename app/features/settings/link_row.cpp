@@ -16,7 +16,7 @@ namespace settings {
 
 LinkRow::LinkRow(AppIcon icon, const QString& label, std::function<void()> action, const QString& trailing,
                  QWidget* parent)
-    : Interactive(parent), label_(new Tr(label, AppText::bodyStrong(), this))
+    : Interactive(parent), label_(new Tr(UiText(label), AppText::bodyStrong(), this))
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(AppSpacing::s10, AppSpacing::s10, AppSpacing::s10, AppSpacing::s10);

@@ -95,7 +95,7 @@ QWidget* PrefsTab::buildAlerts()
     layout->addWidget(defaulterAlerts_);
     layout->addWidget(overlay_chrome::divider());
     layout->addWidget(weeklyReport_);
-    auto* note = new Tr(QStringLiteral("Preferences are saved to your Mintora account."), AppText::caption(), body);
+    auto* note = new Tr(u"Preferences are saved to your Mintora account.", AppText::caption(), body);
     note->setWordWrap(true);
     layout->addSpacing(AppSpacing::s4);
     layout->addWidget(note);
@@ -111,7 +111,7 @@ QWidget* PrefsTab::buildPreferences()
     row->addWidget(new Glyph(AppIcon("language"), 20, AppColors::muted, body));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(AppSpacing::s2);
-    texts->addWidget(new Tr(QStringLiteral("Language"), AppText::bodyStrong(), body));
+    texts->addWidget(new Tr(u"Language", AppText::bodyStrong(), body));
     languageName_ = plainLabel(QString(), AppText::caption(), body);
     languageName_->setObjectName(QStringLiteral("settingsLanguage"));
     texts->addWidget(languageName_);

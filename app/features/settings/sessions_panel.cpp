@@ -99,7 +99,7 @@ SessionsPanel::SessionsPanel(QWidget* parent)
       notice_(new InlineNotice(QString(), BadgeTone::danger, this)),
       progress_(new QProgressBar(this)),
       rows_(new QVBoxLayout),
-      empty_(new Tr(QStringLiteral("No active sessions found."), AppText::body().withColor(AppColors::muted), this)),
+      empty_(new Tr(u"No active sessions found.", AppText::body().withColor(AppColors::muted), this)),
       refresh_(new AppButton(u"Refresh", AppButtonVariant::secondary, AppButtonSize::md, this)),
       revokeAll_(new AppButton(u"Log out all devices", AppButtonVariant::danger, AppButtonSize::md, this))
 {

@@ -36,7 +36,7 @@ constexpr int kLogoSize = 64;
 
 Tr* caption(const QString& english, QWidget* parent)
 {
-    auto* label = new Tr(english, AppText::caption(), parent);
+    auto* label = new Tr(UiText(english), AppText::caption(), parent);
     label->setWordWrap(true);
     return label;
 }
@@ -117,7 +117,7 @@ QWidget* ShopEditForm::buildLogoRow()
     auto* texts = new QVBoxLayout;
     texts->setSpacing(AppSpacing::s2);
     texts->addStretch(1);
-    texts->addWidget(new Tr(QStringLiteral("Shop logo"), AppText::bodyStrong(), row));
+    texts->addWidget(new Tr(u"Shop logo", AppText::bodyStrong(), row));
     texts->addWidget(caption(trKey(QStringLiteral("Shown on your bills.")), row));
     texts->addStretch(1);
     layout->addLayout(texts, 1);
@@ -191,7 +191,7 @@ QWidget* ShopEditForm::buildGst()
     column->setSpacing(AppSpacing::s12);
 
     auto* switchRow = new QHBoxLayout;
-    switchRow->addWidget(new Tr(QStringLiteral("GST Billing"), AppText::bodyStrong(), body), 1);
+    switchRow->addWidget(new Tr(u"GST Billing", AppText::bodyStrong(), body), 1);
     gstSwitch_ = new AppSwitch(model_->draft().gstEnabled, [model = model_](bool on) {
         model->update([on](ShopDraft& draft) { draft.gstEnabled = on; });
     }, body);
@@ -215,7 +215,7 @@ QWidget* ShopEditForm::buildGst()
     rate->setKeyboardType(KeyboardType::decimal);
     rate->setValidator(whileGstOn(model_, checkGstRate));
     gstColumn->addWidget(new FormGrid({gstin, rate}, 2, gstFields_));
-    rateCaption_ = new Tr(QString(), AppText::caption(), gstFields_);
+    rateCaption_ = new Tr(UiText(), AppText::caption(), gstFields_);
     rateCaption_->setObjectName(QStringLiteral("rateCaption"));
     gstColumn->addWidget(rateCaption_);
     column->addWidget(gstFields_);
@@ -232,7 +232,7 @@ QWidget* ShopEditForm::buildPayment()
     AppTextField* upi = addField(QStringLiteral("upiId"), trKey(QStringLiteral("UPI ID")), &ShopDraft::upiId);
     upi->setHint(QStringLiteral("yourshop@upi"));
     column->addWidget(upi);
-    column->addWidget(new Tr(QStringLiteral("Bank Account (for Net Banking)"), AppText::label(), body));
+    column->addWidget(new Tr(u"Bank Account (for Net Banking)", AppText::label(), body));
     AppTextField* holder =
         addField(QStringLiteral("accountHolderName"), trKey(QStringLiteral("Account Holder Name")), &ShopDraft::accountHolderName);
     AppTextField* number = addField(QStringLiteral("accountNumber"), trKey(QStringLiteral("Account Number")), &ShopDraft::accountNumber);
@@ -259,7 +259,7 @@ void ShopEditForm::refresh()
     gstSwitch_->setValue(draft.gstEnabled);
     gstFields_->setVisible(draft.gstEnabled);
     const std::optional<QString> breakdown = settings::rateCaption(draft.gstRate);
-    rateCaption_->setText(breakdown.value_or(QString()));
+    rateCaption_->setText(UiText::asIs(breakdown.value_or(QString())));
     rateCaption_->setVisible(breakdown.has_value());
 }
 

@@ -21,7 +21,7 @@ KeyValueRow::KeyValueRow(const QString& label, const QString& value, StatusBadge
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    label_ = new Tr(label, AppText::body().withColor(AppColors::muted));
+    label_ = new Tr(UiText(label), AppText::body().withColor(AppColors::muted));
     label_->setFixedWidth(kLabelWidth);
     row->addWidget(label_);
     row->addStretch(1);

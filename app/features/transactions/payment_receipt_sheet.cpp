@@ -95,13 +95,8 @@ PaymentReceiptSheetBody::PaymentReceiptSheetBody(std::shared_ptr<DemoStore> stor
     receipt_->setHeaderColors(done ? AppColors::success : AppColors::muted, AppColors::white);
     receipt_->headerIcon()->setIcon(done ? AppIcon("check") : AppIcon("hourglass_empty"));
     Tr* headline = receipt_->headline();
-    if (done)
-        headline->setText(trKey(QStringLiteral("Payment successful")));
-    else
-        // A sentence with the status in it: made again in the new language.
-        retranslate(headline, [headline, status = p.status] {
-            headline->setText(trText(QStringLiteral("Payment %1")).arg(status));
-        });
+    // A sentence with the status in it: the label makes it again in the new language.
+    headline->setText(done ? UiText(u"Payment successful") : UiText(u"Payment %1").arg(p.status));
     receipt_->amount()->setValue(p.amount);
     QLabel* partyLine = receipt_->partyLine();
     retranslate(partyLine, [partyLine, party, isReceived = received(p)] {
@@ -123,7 +118,7 @@ PaymentReceiptSheetBody::PaymentReceiptSheetBody(std::shared_ptr<DemoStore> stor
     addRow(rows, trKey(QStringLiteral("Direction")), UiText(p.direction));
     {
         auto* row = new QHBoxLayout;
-        auto* label = new Tr(trKey(QStringLiteral("Status")), AppText::body().withColor(AppColors::muted));
+        auto* label = new Tr(u"Status", AppText::body().withColor(AppColors::muted));
         label->setFixedWidth(int(kLabelWidth));
         row->addWidget(label);
         status_ = new StatusBadge(UiText(p.status.toUpper()), done ? BadgeTone::success : BadgeTone::warning);
@@ -137,9 +132,9 @@ PaymentReceiptSheetBody::PaymentReceiptSheetBody(std::shared_ptr<DemoStore> stor
     if (!p.notes.isEmpty())
         addRow(rows, trKey(QStringLiteral("Notes")), UiText::asIs(p.notes));
     addRow(rows, trKey(QStringLiteral("Local record ID")), UiText::asIs(p.id));
-    receipt_->totalLabel()->setText(!done        ? trKey(QStringLiteral("Planned amount"))
-                                    : received(p) ? trKey(QStringLiteral("Total received"))
-                                                  : trKey(QStringLiteral("Total paid")));
+    receipt_->totalLabel()->setText(!done        ? UiText(u"Planned amount")
+                                    : received(p) ? UiText(u"Total received")
+                                                  : UiText(u"Total paid"));
     receipt_->total()->setValue(p.amount);
 
     // 3. Sharing.
@@ -147,7 +142,7 @@ PaymentReceiptSheetBody::PaymentReceiptSheetBody(std::shared_ptr<DemoStore> stor
     auto* shareColumn = new QVBoxLayout(shareBox);
     shareColumn->setContentsMargins(0, 0, 0, 0);
     shareColumn->setSpacing(AppSpacing::s12);
-    shareColumn->addWidget(new Tr(trKey(QStringLiteral("Share receipt")), AppText::bodyStrong()));
+    shareColumn->addWidget(new Tr(u"Share receipt", AppText::bodyStrong()));
     share_ = new AppButton(u"Share or download", AppButtonVariant::secondary, AppButtonSize::md);
     share_->setObjectName(QStringLiteral("paymentReceiptShareOrDownload"));
     share_->setIcon(AppIcon("share"));

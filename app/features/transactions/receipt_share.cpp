@@ -78,7 +78,7 @@ ReceiptShareBody::ReceiptShareBody(QString fileStem, QString pdfPath, QString me
         flow->addWidget(button);
     column->addWidget(buttons);
 
-    auto* hint = new Tr(trKey(QStringLiteral("Review and send the message in WhatsApp.")), AppText::caption(), this);
+    auto* hint = new Tr(u"Review and send the message in WhatsApp.", AppText::caption(), this);
     hint->setObjectName(QStringLiteral("receiptShareHint"));
     hint->setWordWrap(true);
     column->addWidget(hint);

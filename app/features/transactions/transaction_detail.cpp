@@ -168,7 +168,7 @@ QWidget* TransactionDetailBody::card(const QString& title, QVBoxLayout*& rows)
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(AppSpacing::s8);
     if (!title.isEmpty())
-        rows->addWidget(new Tr(title, AppText::bodyStrong()));
+        rows->addWidget(new Tr(UiText(title), AppText::bodyStrong()));
     cardTitles_.append(title);
     auto* frame = new AppCard(box);
     details_->layout()->addWidget(frame);
@@ -181,11 +181,11 @@ void TransactionDetailBody::addRow(QVBoxLayout* rows, const QString& label, cons
     auto* row = new QHBoxLayout;
     row->setSpacing(AppSpacing::s12);
     const TextStyle labelStyle = strong ? AppText::bodyStrong() : AppText::body().withColor(AppColors::muted);
-    row->addWidget(new Tr(label, labelStyle), 1, Qt::AlignTop);
+    row->addWidget(new Tr(UiText(label), labelStyle), 1, Qt::AlignTop);
     TextStyle valueStyle = strong ? AppText::bodyStrong() : AppText::body().withWeight(600);
     if (valueColor.isValid())
         valueStyle = valueStyle.withColor(valueColor);
-    QLabel* shown = data ? selectableLabel(value, valueStyle) : new Tr(value, valueStyle);
+    QLabel* shown = data ? selectableLabel(value, valueStyle) : new Tr(UiText(value), valueStyle);
     shown->setAlignment(Qt::AlignRight | Qt::AlignTop);
     row->addWidget(shown, 1);
     rows->addLayout(row);
@@ -215,7 +215,7 @@ void TransactionDetailBody::showEntry(const LedgerEntry& entry)
         top->addWidget(new AvatarInitials(party ? party->name : QStringLiteral("Unknown"), kAvatar));
         auto* who = new QVBoxLayout;
         who->setSpacing(AppSpacing::s2);
-        partyName_ = party ? wrappedTextLabel(party->name, AppText::bodyStrong()) : new Tr(trKey(QStringLiteral("Unknown party")), AppText::bodyStrong());
+        partyName_ = party ? wrappedTextLabel(party->name, AppText::bodyStrong()) : new Tr(u"Unknown party", AppText::bodyStrong());
         partyName_->setObjectName(QStringLiteral("detailPartyName"));
         who->addWidget(partyName_);
         who->addWidget(wrappedTextLabel(formatDate(entry.date), AppText::caption()));
@@ -230,7 +230,7 @@ void TransactionDetailBody::showEntry(const LedgerEntry& entry)
         amount_->setObjectName(QStringLiteral("detailAmount"));
         column->addWidget(amount_);
         if (meta.category == TxCategory::gst)
-            column->addWidget(new Tr(trKey(QStringLiteral("incl. GST")), AppText::caption()));
+            column->addWidget(new Tr(u"incl. GST", AppText::caption()));
         cardTitles_.append(QString());
         cards->addWidget(new AppCard(box));
     }
@@ -311,7 +311,7 @@ void TransactionDetailBody::showEntry(const LedgerEntry& entry)
             flow->addWidget(chip);
         }
         rows->addWidget(chips);
-        rows->addWidget(new Tr(trKey(QStringLiteral("Attached receipt links")), AppText::caption()));
+        rows->addWidget(new Tr(u"Attached receipt links", AppText::caption()));
     }
 
     if (onViewParty_ && party) {

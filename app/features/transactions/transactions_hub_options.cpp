@@ -53,8 +53,8 @@ public:
         row->addWidget(new IconTile(icon, accent));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(AppSpacing::s2);
-        texts->addWidget(new Tr(title, AppText::bodyStrong()));
-        texts->addWidget(new Tr(caption, AppText::caption()));
+        texts->addWidget(new Tr(UiText(title), AppText::bodyStrong()));
+        texts->addWidget(new Tr(UiText(caption), AppText::caption()));
         row->addLayout(texts, 1);
         row->addWidget(new Glyph(AppIcon("add"), 20, AppColors::muted));
     }

@@ -48,7 +48,7 @@ PartyPickerField::PartyPickerField(std::shared_ptr<DemoStore> store, std::option
     box_ = new FieldBox;
     box_->setObjectName(QStringLiteral("partyPickerBox"));
     avatar_ = new AvatarInitials(QString(), kAvatar);
-    name_ = new Tr(QString(), AppText::body());
+    name_ = new Tr(UiText(), AppText::body());
     name_->setElideMode(Qt::ElideRight);
     badge_ = new StatusBadge(UiText(), BadgeTone::brand);
     box_->row()->addWidget(avatar_);
@@ -101,7 +101,7 @@ void PartyPickerField::refresh()
         badge_->setTone(customer ? BadgeTone::brand : BadgeTone::info);
     } else {
         name_->setTextStyle(AppText::body().withColor(AppColors::muted));
-        name_->setText(trKey(QStringLiteral("Choose a customer or supplier")));
+        name_->setText(u"Choose a customer or supplier");
     }
     box_->setError(error_.has_value());
     label_->setError(error_ ? std::optional<QString>(trText(*error_)) : std::nullopt);
@@ -111,7 +111,7 @@ QCoro::Task<> PartyPickerField::choose()
 {
     const UiGuard<PartyPickerField> field(this);
     if (store_->parties().isEmpty()) {
-        auto* body = new Tr(trKey(QStringLiteral("Add a customer or supplier first, then record a transaction against them.")),
+        auto* body = new Tr(u"Add a customer or supplier first, then record a transaction against them.",
                             AppText::body());
         body->setWordWrap(true);
         auto* gotIt = new AppButton(u"Got it", AppButtonVariant::primary, AppButtonSize::md);

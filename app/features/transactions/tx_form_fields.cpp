@@ -68,7 +68,7 @@ ItemsPanel::ItemsPanel(std::shared_ptr<TxFormController> model, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppSpacing::s10);
     auto* header = new QHBoxLayout;
-    header->addWidget(new Tr(trKey(QStringLiteral("Items")), AppText::bodyStrong()), 1);
+    header->addWidget(new Tr(u"Items", AppText::bodyStrong()), 1);
     add_ = new AppButton(u"Add item", AppButtonVariant::secondary, AppButtonSize::sm);
     add_->setObjectName(QStringLiteral("itemsAdd"));
     add_->setIcon(AppIcon("add"));
@@ -77,7 +77,7 @@ ItemsPanel::ItemsPanel(std::shared_ptr<TxFormController> model, QWidget* parent)
     }));
     header->addWidget(add_);
     column->addLayout(header);
-    empty_ = new Tr(trKey(QStringLiteral("No items added yet")), AppText::body().withColor(AppColors::muted));
+    empty_ = new Tr(u"No items added yet", AppText::body().withColor(AppColors::muted));
     empty_->setObjectName(QStringLiteral("itemsEmpty"));
     column->addWidget(empty_);
     lines_ = new QVBoxLayout;
@@ -85,7 +85,7 @@ ItemsPanel::ItemsPanel(std::shared_ptr<TxFormController> model, QWidget* parent)
     column->addLayout(lines_);
     box_->setChild(inner);
     outer->addWidget(box_);
-    error_ = new Tr(QString(), AppText::caption().withColor(AppColors::danger));
+    error_ = new Tr(UiText(), AppText::caption().withColor(AppColors::danger));
     error_->setObjectName(QStringLiteral("itemsError"));
     outer->addWidget(error_);
     retranslate(this, [this] { refresh(); });
@@ -143,7 +143,7 @@ void ItemsPanel::refresh()
     const std::optional<QString>& error = model_->linesError();
     box_->setBorderColor(error ? AppColors::danger : AppColors::border);
     error_->setVisible(error.has_value());
-    error_->setText(error.value_or(QString()));
+    error_->setText(UiText(error.value_or(QString())));
 }
 
 QList<QStringList> ItemsPanel::lineTexts() const
@@ -209,7 +209,7 @@ TxFormFields::TxFormFields(std::shared_ptr<TxFormController> model, QWidget* par
     direction_ = new DirectionToggle(m->supplier(), m->got(), [m](bool got) { m->setGot(got); });
     column->addWidget(direction_);
     if (m->paymentsOwn()) {
-        paymentNote_ = new Tr(trKey(QStringLiteral("Change the payment to change these.")),
+        paymentNote_ = new Tr(u"Change the payment to change these.",
                               AppText::caption().withColor(AppColors::muted));
         paymentNote_->setObjectName(QStringLiteral("txPaymentOwnNote"));
         paymentNote_->setWordWrap(true);
@@ -296,7 +296,7 @@ TxFormFields::TxFormFields(std::shared_ptr<TxFormController> model, QWidget* par
     referenceRow_ = new FormSpan(reference_);
     column->addWidget(new FormGrid({date_, mode_, referenceRow_, new FormSpan(note_)}, 2));
 
-    column->addWidget(new Tr(trKey(QStringLiteral("Attach bill")), AppText::label()));
+    column->addWidget(new Tr(u"Attach bill", AppText::label()));
     chips_ = new QWidget;
     new FlowLayout(AppSpacing::s8, AppSpacing::s8, chips_);
     column->addWidget(chips_);
@@ -307,7 +307,7 @@ TxFormFields::TxFormFields(std::shared_ptr<TxFormController> model, QWidget* par
         (void)runUiAction(&form, [m = form.model_] { return m->attachFile(); }, {.key = QStringLiteral("attach")});
     }));
     column->addWidget(attach_, 0, Qt::AlignLeft);
-    saveError_ = new Tr(QString(), AppText::caption().withColor(AppColors::danger));
+    saveError_ = new Tr(UiText(), AppText::caption().withColor(AppColors::danger));
     saveError_->setObjectName(QStringLiteral("txSaveError"));
     saveError_->setWordWrap(true);
     column->addWidget(saveError_);
@@ -364,7 +364,7 @@ void TxFormFields::refresh()
     setTextIfChanged(note_, m.noteText());
     refreshAttachments();
     saveError_->setVisible(m.saveError().has_value());
-    saveError_->setText(m.saveError().value_or(QString()));
+    saveError_->setText(UiText(m.saveError().value_or(QString())));
 }
 
 void TxFormFields::refreshAttachments()

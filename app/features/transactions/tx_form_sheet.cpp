@@ -53,14 +53,14 @@ SavedPanel::SavedPanel(QWidget* parent) : QWidget(parent)
     column->setContentsMargins(0, AppSpacing::s40, 0, 0);
     column->setSpacing(AppSpacing::s12);
     column->addWidget(new SavedCheck, 0, Qt::AlignHCenter);
-    column->addWidget(new Tr(trKey(QStringLiteral("Transaction saved")), AppText::sectionTitle()), 0, Qt::AlignHCenter);
-    column->addWidget(new Tr(trKey(QStringLiteral("Your ledger has been updated successfully")),
+    column->addWidget(new Tr(u"Transaction saved", AppText::sectionTitle()), 0, Qt::AlignHCenter);
+    column->addWidget(new Tr(u"Your ledger has been updated successfully",
                              AppText::body().withColor(AppColors::muted)),
                       0, Qt::AlignHCenter);
     total_ = new MoneyText(0);
     total_->setObjectName(QStringLiteral("txSavedTotal"));
     column->addWidget(total_, 0, Qt::AlignHCenter);
-    inclGst_ = new Tr(trKey(QStringLiteral("incl. GST")), AppText::caption().withColor(AppColors::muted));
+    inclGst_ = new Tr(u"incl. GST", AppText::caption().withColor(AppColors::muted));
     inclGst_->setObjectName(QStringLiteral("txSavedInclGst"));
     column->addWidget(inclGst_, 0, Qt::AlignHCenter);
     column->addStretch(1);

@@ -157,7 +157,7 @@ ItemEditor::ItemEditor(std::shared_ptr<DemoStore> store, std::optional<TxLine> l
         });
     chips_->setObjectName(QStringLiteral("itemGstChips"));
 
-    warning_ = new Tr(QString(), AppText::caption().withColor(AppColors::warning));
+    warning_ = new Tr(UiText(), AppText::caption().withColor(AppColors::warning));
     warning_->setObjectName(QStringLiteral("itemStockWarning"));
     warning_->setWordWrap(true);
 
@@ -212,7 +212,7 @@ void ItemEditor::follow()
     const bool over = product && quantity > double(product->stock);
     warning_->setVisible(over);
     if (over)
-        warning_->setText(trText(QStringLiteral("Quantity is more than the %1 in stock. You can still add it.")).arg(product->stock));
+        warning_->setText(UiText(u"Quantity is more than the %1 in stock. You can still add it.").arg(product->stock));
 }
 
 std::optional<TxLine> ItemEditor::submit()

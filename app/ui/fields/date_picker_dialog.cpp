@@ -24,7 +24,7 @@ DatePickerPanel::DatePickerPanel(const DatePickerRequest& request, QWidget* pare
     column->setContentsMargins(20, 18, 20, 16);
     column->setSpacing(12);
 
-    auto* help = new Tr(QStringLiteral("Select date"), AppText::overline());
+    auto* help = new Tr(u"Select date", AppText::overline());
     column->addWidget(help);
     headline_->setTextFormat(Qt::PlainText);
     applyTextStyle(headline_, AppText::panelTitle());

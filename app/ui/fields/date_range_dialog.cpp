@@ -58,7 +58,7 @@ DateRangePickerPanel::DateRangePickerPanel(const DateRangePickerRequest& request
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(AppSpacing::s20, AppSpacing::s18, AppSpacing::s20, AppSpacing::s16);
     column->setSpacing(AppSpacing::s12);
-    column->addWidget(new Tr(request.title, AppText::overline()));
+    column->addWidget(new Tr(UiText(request.title), AppText::overline()));
     headline_->setTextFormat(Qt::PlainText);
     applyTextStyle(headline_, AppText::panelTitle());
     column->addWidget(headline_);
@@ -66,8 +66,8 @@ DateRangePickerPanel::DateRangePickerPanel(const DateRangePickerRequest& request
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(AppSpacing::s16);
     grid->setVerticalSpacing(AppSpacing::s6);
-    grid->addWidget(new Tr(QStringLiteral("Start date"), AppText::label()), 0, 0);
-    grid->addWidget(new Tr(QStringLiteral("End date"), AppText::label()), 0, 1);
+    grid->addWidget(new Tr(u"Start date", AppText::label()), 0, 0);
+    grid->addWidget(new Tr(u"End date", AppText::label()), 0, 1);
     grid->addWidget(start_, 1, 0);
     grid->addWidget(end_, 1, 1);
     column->addLayout(grid, 1);

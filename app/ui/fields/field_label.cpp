@@ -10,7 +10,7 @@
 
 FieldLabel::FieldLabel(QWidget* parent)
     : QWidget(parent), captionRow_(new QWidget(this)), caption_(new QLabel(captionRow_)),
-      mark_(new QLabel(QStringLiteral(" *"), captionRow_)), errorText_(new QLabel(this)), helperText_(new Tr(QString(), AppText::caption(), this)),
+      mark_(new QLabel(QStringLiteral(" *"), captionRow_)), errorText_(new QLabel(this)), helperText_(new Tr(UiText(), AppText::caption(), this)),
       layout_(new QVBoxLayout(this))
 {
     layout_->setContentsMargins(0, 0, 0, 0);
@@ -95,6 +95,6 @@ void FieldLabel::refresh()
     caption_->setText(label_);
     captionRow_->setVisible(!label_.isEmpty());
     mark_->setVisible(required_);
-    helperText_->setText(helper_);
+    helperText_->setText(UiText(helper_));
     helperText_->setVisible(isHelperShown());
 }
