@@ -158,6 +158,19 @@ TEST_F(LegalContent, TheFailureAndTheDateReadAsWholeSentencesInMarathi)
     EXPECT_EQ(texts(content, QStringLiteral("legalEffective")), QStringList{QStringLiteral("1/1/2026 पासून लागू")});
 }
 
+TEST_F(LegalContent, ASectionTitleIsShownAsTheServiceSentItInEveryLanguage)
+{
+    // "Terms" is also one of the program's own texts; the document's heading is not it.
+    i18n.setCode(QStringLiteral("hi"));
+    server.on("GET", api("/legal/privacy_policy"), FakeResponse::ok(answer({section(1, QStringLiteral("Terms"))})));
+    auto* content = new PublishedLegalContent(true, window.get());
+    content->show();
+    ASSERT_TRUE(waitFor([&] { return content->state() == PublishedLegalContent::State::loaded; }));
+    EXPECT_EQ(texts(content, QStringLiteral("legalSectionTitle")), QStringList{QStringLiteral("Terms")});
+    i18n.setCode(QStringLiteral("mr"));
+    EXPECT_EQ(texts(content, QStringLiteral("legalSectionTitle")), QStringList{QStringLiteral("Terms")});
+}
+
 TEST_F(LegalContent, EachTabSwitchFetchesTheChosenDocument)
 {
     server.on("GET", api("/legal/privacy_policy"), FakeResponse::ok(answer({section(1, QStringLiteral("P"))})));

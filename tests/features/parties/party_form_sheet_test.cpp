@@ -94,6 +94,20 @@ TEST_F(PartyFormSheet, AddingACustomerClosesWithTheSavedPartyAndAToast)
     EXPECT_TRUE(body == nullptr || !w.layer->hasOpenRoute());
 }
 
+TEST_F(PartyFormSheet, TheTypedNameHeadsTheSheetAsTypedInEveryLanguage)
+{
+    // "Cash" is also one of the program's own words; a party of that name keeps it.
+    i18n->setCode(QStringLiteral("hi"));
+    PartyFormBody* body = open(PartyKind::customer);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->identityTitle()->english(), QStringLiteral("New customer"));
+    EXPECT_NE(body->identityTitle()->text(), QStringLiteral("New customer")) << "the caption is translated";
+    type(body->nameField(), QStringLiteral("Cash"));
+    EXPECT_EQ(body->identityTitle()->text(), QStringLiteral("Cash"));
+    i18n->setCode(QStringLiteral("mr"));
+    EXPECT_EQ(body->identityTitle()->text(), QStringLiteral("Cash"));
+}
+
 TEST_F(PartyFormSheet, TheBannerFollowsTheTypedNumberWhileAdding)
 {
     PartyFormBody* body = open(PartyKind::customer);
