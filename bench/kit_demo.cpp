@@ -167,7 +167,7 @@ int main(int argc, char** argv)
 
     auto* header = new PageHeader(u"Customers");
     header->setSubtitle(u"Everyone who buys on credit, with what they owe you today");
-    header->setBreadcrumbs({"Parties", "Customers"});
+    header->setBreadcrumbs({u"Parties", u"Customers"});
     auto* exportButton = button("Export CSV", AppButtonVariant::secondary);
     exportButton->setIcon(AppIcon("download"));
     auto* add = button("Add customer", AppButtonVariant::primary);

@@ -139,7 +139,10 @@ void AppTopBar::rebuildCrumbs()
     }
     const NavItem& item = navItemFor(section_);
     crumbTexts_ = {QStringLiteral("Mintora"), navGroupLabel(item.group), item.labelText()};
-    auto* crumbs = new Breadcrumbs(crumbTexts_,
+    QList<UiText> keys;  // each one of the program's texts
+    for (const QString& key : crumbTexts_)
+        keys.append(UiText(key));
+    auto* crumbs = new Breadcrumbs(keys,
                                    [this](int index) {
                                        // The group crumb leads nowhere; the product name opens the dashboard.
                                        if (index == 0)

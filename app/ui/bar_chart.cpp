@@ -168,7 +168,7 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(kSquare + kGap, 0, 0, 0);
         row->setSpacing(0);
-        row->addWidget(new Tr(UiText(series.label), AppText::label().withColor(AppColors::inkSoft), this));
+        row->addWidget(new Tr(series.label, AppText::label().withColor(AppColors::inkSoft), this));
     }
 
 protected:

@@ -27,14 +27,14 @@ protected:
 
 class CrumbLink final : public Interactive {
 public:
-    explicit CrumbLink(QString english) : english_(std::move(english))
+    explicit CrumbLink(UiText text) : text_(std::move(text))
     {
         kit::onLanguageChanged(this, [this] { updateGeometry(); update(); });
     }
     QSize sizeHint() const override
     {
         const QFontMetricsF fm(AppText::caption().font());
-        return QSize(int(std::ceil(fm.horizontalAdvance(kit::tr(english_)))) + 1, int(std::ceil(11.5 * 1.35)));
+        return QSize(int(std::ceil(fm.horizontalAdvance(text_.shown()))) + 1, int(std::ceil(11.5 * 1.35)));
     }
 
 protected:
@@ -43,16 +43,16 @@ protected:
         QPainter p(this);
         p.setFont(AppText::caption().font());
         p.setPen(hovered() || focused() ? AppColors::brand : AppColors::muted);
-        p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, kit::tr(english_));
+        p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text_.shown());
     }
 
 private:
-    QString english_;
+    UiText text_;
 };
 
 }  // namespace
 
-Breadcrumbs::Breadcrumbs(QStringList items, std::function<void(int)> onTap, QWidget* parent)
+Breadcrumbs::Breadcrumbs(QList<UiText> items, std::function<void(int)> onTap, QWidget* parent)
     : QWidget(parent), items_(std::move(items))
 {
     auto* row = new QHBoxLayout(this);
@@ -64,7 +64,7 @@ Breadcrumbs::Breadcrumbs(QStringList items, std::function<void(int)> onTap, QWid
             ++chevrons_;
         }
         if (i + 1 == items_.size()) {
-            row->addWidget(new Tr(UiText(items_[i]), AppText::caption().withColor(AppColors::ink).withWeight(500)));
+            row->addWidget(new Tr(items_[i], AppText::caption().withColor(AppColors::ink).withWeight(500)));
             pressable_.append(nullptr);
         } else {
             auto* link = new CrumbLink(items_[i]);

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "i18n/ui_text.h"
+
 #include <QList>
-#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -9,11 +10,11 @@
 class Interactive;
 
 // A path of labels separated by chevrons; every item but the last can be pressed and reports its
-// position; the last is plain text.
+// position; the last is plain text. Each item is a text or data (a party's name) by type.
 class Breadcrumbs : public QWidget {
     Q_OBJECT
 public:
-    Breadcrumbs(QStringList items, std::function<void(int)> onTap, QWidget* parent = nullptr);
+    Breadcrumbs(QList<UiText> items, std::function<void(int)> onTap, QWidget* parent = nullptr);
 
     int itemCount() const { return int(items_.size()); }
     // The pressable widget of an item; nullptr for the last item.
@@ -21,7 +22,7 @@ public:
     int chevronCount() const { return chevrons_; }
 
 private:
-    QStringList items_;
+    QList<UiText> items_;
     QList<Interactive*> pressable_;
     int chevrons_ = 0;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "i18n/ui_text.h"
+
 #include <QColor>
 #include <QList>
 #include <QRectF>
@@ -11,7 +13,7 @@
 
 // One value slot of every group: its name in the legend and its colour.
 struct ChartSeries {
-    QString label;
+    UiText label;
     QColor color;
 
     bool operator==(const ChartSeries&) const = default;

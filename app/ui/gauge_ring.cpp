@@ -19,9 +19,9 @@ constexpr qreal kCenterText = 0.26; // font size, of the gauge's size
 
 }  // namespace
 
-GaugeRing::GaugeRing(double value, const QString& centerText, const QString& caption, int size, const QColor& color,
+GaugeRing::GaugeRing(double value, const QString& centerText, const UiText& caption, int size, const QColor& color,
                      QWidget* parent)
-    : QWidget(parent), value_(value), color_(color), center_(new QLabel), caption_(new Tr(UiText(caption), AppText::caption()))
+    : QWidget(parent), value_(value), color_(color), center_(new QLabel), caption_(new Tr(caption, AppText::caption()))
 {
     setFixedSize(size, size);
     auto* column = new QVBoxLayout(this);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "i18n/ui_text.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -8,11 +10,11 @@ class Tr;
 
 // A ring gauge `size` square: a full grey track and, from the top clockwise, an arc in `color`
 // over the fraction `value` (held to 0..1 for painting: below 0 only the track, from 1 the whole
-// ring), with `centerText` in large figures and the translated `caption` under it.
+// ring), with `centerText` in large figures and `caption` under it.
 class GaugeRing : public QWidget {
     Q_OBJECT
 public:
-    GaugeRing(double value, const QString& centerText, const QString& caption, int size, const QColor& color,
+    GaugeRing(double value, const QString& centerText, const UiText& caption, int size, const QColor& color,
               QWidget* parent = nullptr);
 
     void setValue(double value);

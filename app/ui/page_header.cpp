@@ -63,7 +63,7 @@ void PageHeader::setLeading(QWidget* leading)
     setSlotWidget(leadingHost_, leading);
 }
 
-void PageHeader::setBreadcrumbs(const QStringList& items)
+void PageHeader::setBreadcrumbs(const QList<UiText>& items)
 {
     if (breadcrumbs_) {
         breadcrumbs_->deleteLater();

@@ -23,7 +23,7 @@ public:
     void setActions(const QList<QWidget*>& actions);
     void setLeading(QWidget* leading);
     // An inert path above the title; none when the list is empty.
-    void setBreadcrumbs(const QStringList& items);
+    void setBreadcrumbs(const QList<UiText>& items);
 
     Tr* titleLabel() const { return title_; }
     Tr* subtitleLabel() const { return subtitle_; }

@@ -25,7 +25,7 @@ const QColor kGave = AppColors::danger;
 BarChartData oneSeries(QList<double> values)
 {
     BarChartData data;
-    data.series = {{"Collected", AppColors::brand}};
+    data.series = {{u"Collected", AppColors::brand}};
     for (int i = 0; i < values.size(); ++i)
         data.groups.append({QString::number(i), {values[i]}, QStringLiteral("tip %1").arg(i)});
     return data;
@@ -161,7 +161,7 @@ TEST(BarChartLayout, ManyGroupsNarrowTheMarginsAndLabelEveryThird)
 TEST(BarChartLayout, TwoSeriesShareTheColumnAndHighlightLastFadesTheRest)
 {
     BarChartData data;
-    data.series = {{"You got", kGot}, {"You gave", kGave}};
+    data.series = {{u"You got", kGot}, {u"You gave", kGave}};
     data.groups = {{"Mon", {100, 50}, {}}, {"Tue", {200}, {}}, {"Wed", {40, 80}, {}}};
     data.highlightLast = true;
     // 3 columns of 40: 32 inside the margins, two shares of 16 with 1 on each side.
@@ -225,8 +225,8 @@ TEST_F(Charts, AColumnShowsItsTooltipSoonAfterThePointerRests)
 TEST_F(Charts, GaugeRingHoldsItsArcBetweenEmptyAndFull)
 {
     Host host;
-    auto* empty = host.add(new GaugeRing(-0.2, "-8%", "margin", 132, AppColors::danger));
-    auto* full = host.add(new GaugeRing(1.7, "170%", "margin", 132, AppColors::success));
+    auto* empty = host.add(new GaugeRing(-0.2, "-8%", u"margin", 132, AppColors::danger));
+    auto* full = host.add(new GaugeRing(1.7, "170%", u"margin", 132, AppColors::success));
     host.show();
     EXPECT_EQ(empty->shownFraction(), 0);
     EXPECT_EQ(full->shownFraction(), 1);

@@ -67,7 +67,7 @@ TEST(PageHeader, WithoutActionsKeepsNoGapAndCutsTheTitle)
 
     header->setActions({new AppButton(u"Export", AppButtonVariant::secondary, AppButtonSize::md)});
     ASSERT_NE(header->actionsArea(), nullptr);
-    header->setBreadcrumbs({"Parties", "<Ravi>"});
+    header->setBreadcrumbs({u"Parties", UiText::asIs(QStringLiteral("<Ravi>"))});
     ASSERT_NE(header->breadcrumbs(), nullptr);
     // Breadcrumbs in a header are inert.
     EXPECT_FALSE(header->breadcrumbs()->pressableItem(0)->isInteractive());
@@ -128,13 +128,13 @@ TEST(KpiCard, SameHeightWithOrWithoutCaptionAndArrowOnlyWhenPressable)
 
 TEST(Breadcrumbs, LastItemIsPlainAndOthersReportTheirPosition)
 {
-    Breadcrumbs single({"Settings"}, [](int) {});
+    Breadcrumbs single({u"Settings"}, [](int) {});
     EXPECT_EQ(single.chevronCount(), 0);
     EXPECT_EQ(single.pressableItem(0), nullptr);
 
     Host host;
     QList<int> taps;
-    auto* crumbs = host.add(new Breadcrumbs({"Home", "Parties", "Ravi"}, [&](int i) { taps << i; }));
+    auto* crumbs = host.add(new Breadcrumbs({u"Home", u"Parties", UiText::asIs(QStringLiteral("Ravi"))}, [&](int i) { taps << i; }));
     host.show();
     EXPECT_EQ(crumbs->chevronCount(), 2);
     QTest::mouseClick(crumbs->pressableItem(1), Qt::LeftButton);

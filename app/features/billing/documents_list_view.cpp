@@ -96,8 +96,7 @@ DocumentsListView::DocumentsListView(std::shared_ptr<DemoStore> store, bool esti
     column->setSpacing(0);
 
     header_ = new PageHeader(estimates ? UiText(u"Estimates") : UiText(u"Bills & invoices"));
-    header_->setBreadcrumbs({trKey(QStringLiteral("Billing")),
-                             estimates ? trKey(QStringLiteral("Estimates")) : trKey(QStringLiteral("Bills & invoices"))});
+    header_->setBreadcrumbs({u"Billing", estimates ? UiText(u"Estimates") : UiText(u"Bills & invoices")});
     header_->setSubtitle(estimates ? UiText(u"Quote customers, then convert accepted estimates into bills.") : UiText(u"Create, send and collect payment on invoices."));
     auto* other = new AppButton(estimates ? UiText(u"View bills") : UiText(u"View estimates"),
                                 AppButtonVariant::secondary, AppButtonSize::md);

@@ -56,7 +56,7 @@ PartyImportPage::PartyImportPage(std::shared_ptr<DemoStore> store, QWidget* pare
 
     header_ = new PageHeader(u"Import customers", this);
     header_->setSubtitle(u"Add many contacts at once. Paste a list, review it, then import the ones you want.");
-    header_->setBreadcrumbs({QStringLiteral("Khata"), QStringLiteral("Import contacts")});
+    header_->setBreadcrumbs({u"Khata", u"Import contacts"});
     column->addWidget(header_);
 
     auto* row = new WideRow(kWide, AppSpacing::s16);

@@ -56,7 +56,7 @@ DefaultersWorkspaceView::DefaultersWorkspaceView(std::shared_ptr<DemoStore> stor
 
     header_ = new PageHeader(u"Defaulters");
     header_->setSubtitle(u"Track overdue accounts from your own records.");
-    header_->setBreadcrumbs({trKey(QStringLiteral("Khata")), trKey(QStringLiteral("Defaulters"))});
+    header_->setBreadcrumbs({u"Khata", u"Defaulters"});
     if (openers_.declare) {
         declare_ = new AppButton(u"Declare defaulter", AppButtonVariant::primary, AppButtonSize::md);
         declare_->setObjectName(QStringLiteral("defaultersDeclare"));

@@ -94,7 +94,7 @@ QHBoxLayout* statLine(Dot* dot, const QString& label, MoneyText* amount, bool bo
 
 MarginCard::MarginCard(QWidget* parent)
     : QWidget(parent),
-      gauge_(new GaugeRing(0, marginText(0), QStringLiteral("margin"), kGauge, AppColors::success)),
+      gauge_(new GaugeRing(0, marginText(0), u"margin", kGauge, AppColors::success)),
       income_(new MoneyText(0, {.style = AppText::bodyStrong()})),
       expenses_(new MoneyText(0, {.style = AppText::bodyStrong()})),
       net_(new MoneyText(0, {.style = AppText::panelTitle(), .color = AppColors::brand})),

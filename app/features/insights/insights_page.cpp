@@ -255,7 +255,7 @@ void InsightsPage::refresh()
     trendTabs_->setValue(weekly_);
     BarChartData data;
     data.groups = insights::trendGroups(weekly_, platform::clock().now(), loaded.trendItems(), loaded.cashFlowItems());
-    data.series = {{trKey(QStringLiteral("Collected")), AppColors::brand}};
+    data.series = {{u"Collected", AppColors::brand}};
     data.height = kChartHeight;
     data.highlightLast = true;
     const bool anything = std::any_of(data.groups.begin(), data.groups.end(),

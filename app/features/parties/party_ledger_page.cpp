@@ -250,8 +250,7 @@ void PartyLedgerPage::buildKindParts(PartyKind kind)
         return;
     builtKind_ = kind;
     const bool customer = kind == PartyKind::customer;
-    header_->setBreadcrumbs({trKey(QStringLiteral("Khata")),
-                             customer ? trKey(QStringLiteral("Customers")) : trKey(QStringLiteral("Suppliers"))});
+    header_->setBreadcrumbs({u"Khata", customer ? UiText(u"Customers") : UiText(u"Suppliers")});
     back_->setTooltip(customer ? UiText(u"Back to customers") : UiText(u"Back to suppliers"));
 
     QList<QWidget*> actions;

@@ -128,7 +128,7 @@ PartyListView::PartyListView(std::shared_ptr<DemoStore> store, PartyListState st
     header_ = new PageHeader(UiText(title));
     header_->setObjectName(QStringLiteral("partyHeader"));
     header_->setSubtitle(UiText(subtitle));
-    header_->setBreadcrumbs({trKey(QStringLiteral("Khata")), title});
+    header_->setBreadcrumbs({u"Khata", UiText(title)});
     QList<QWidget*> actions;
     if (openers_.importContacts) {
         auto* import = new AppButton(u"Import contacts", AppButtonVariant::secondary, AppButtonSize::md);

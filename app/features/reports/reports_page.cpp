@@ -60,7 +60,7 @@ QLabel* plainLabel(const TextStyle& style)
 DateRangePickerRequest pickerRequest(const std::optional<ReportRange>& custom)
 {
     DateRangePickerRequest request;
-    request.title = QStringLiteral("Report date range");
+    request.title = u"Report date range";
     request.first = QDate(2000, 1, 1);
     request.last = QDate(platform::clock().today().year() + 5, 1, 1);
     if (custom)
@@ -239,8 +239,7 @@ QWidget* ReportsPage::buildActivityPanel()
     chartArea_->chart()->setObjectName(QStringLiteral("reportsChart"));
     auto* panel = new AppPanel(u"Activity", chartArea_);
     panel->setSubtitle(u"What you got and gave over the period");
-    panel->setTrailing(new ChartLegend({{trKey(QStringLiteral("You got")), AppColors::success},
-                                        {trKey(QStringLiteral("You gave")), AppColors::danger}}));
+    panel->setTrailing(new ChartLegend({{u"You got", AppColors::success}, {u"You gave", AppColors::danger}}));
     return panel;
 }
 
@@ -315,8 +314,7 @@ void ReportsPage::showReport(reports::ShownReport shown)
     const QList<BarGroup> buckets = reports::activityBuckets(state_, shown.activity);
     BarChartData data;
     data.groups = buckets;
-    data.series = {{trKey(QStringLiteral("You got")), AppColors::success},
-                   {trKey(QStringLiteral("You gave")), AppColors::danger}};
+    data.series = {{u"You got", AppColors::success}, {u"You gave", AppColors::danger}};
     data.height = kChartHeight;
     data.labelEvery = reports::labelEveryFor(int(buckets.size()));
     chartArea_->setData(std::move(data), report.entries.isEmpty());

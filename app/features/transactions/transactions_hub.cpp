@@ -423,7 +423,7 @@ void TransactionsHub::pickRange()
 QCoro::Task<> TransactionsHub::pickRangeTask(UiGuard<TransactionsHub> hub)
 {
     const QDate today = platform::clock().today();
-    DateRangePickerRequest request{.title = QStringLiteral("Filter transactions by date"),
+    DateRangePickerRequest request{.title = u"Filter transactions by date",
                                    .first = QDate(2020, 1, 1),
                                    .last = QDate(2100, 1, 1),
                                    .initial = hub->filters_.customRange.value_or(DateRange{today, today})};

@@ -58,7 +58,7 @@ DateRangePickerPanel::DateRangePickerPanel(const DateRangePickerRequest& request
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(AppSpacing::s20, AppSpacing::s18, AppSpacing::s20, AppSpacing::s16);
     column->setSpacing(AppSpacing::s12);
-    column->addWidget(new Tr(UiText(request.title), AppText::overline()));
+    column->addWidget(new Tr(request.title, AppText::overline()));
     headline_->setTextFormat(Qt::PlainText);
     applyTextStyle(headline_, AppText::panelTitle());
     column->addWidget(headline_);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "i18n/ui_text.h"
+
 #include <QCoroTask>
 #include <QDate>
 #include <QWidget>
@@ -18,7 +20,7 @@ struct DateRange {
 };
 
 struct DateRangePickerRequest {
-    QString title;  // English, shown translated above the chosen range
+    UiText title;  // above the chosen range
     QDate first;    // the earliest day that can be chosen
     QDate last;     // the latest
     std::optional<DateRange> initial;  // none: today to today; brought inside the bounds
