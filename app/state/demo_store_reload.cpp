@@ -20,6 +20,7 @@
 #include "state/reload_page.h"
 
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -115,6 +116,19 @@ QThreadPool& recordThread()
     static QThreadPool* const pool = [] {
         keepRecordMemory();
         auto* threads = new QThreadPool;  // kept to the end: a build may still run at exit
+        threads->setMaxThreadCount(1);
+        threads->setExpiryTimeout(-1);
+        return threads;
+    }();
+    return *pool;
+}
+
+// A thread beside the record thread, for the part of making a snapshot that need not wait for
+// the rest: a thread of its own, as the shared pool may be busy with a screen's reads.
+QThreadPool& besideRecordThread()
+{
+    static QThreadPool* const pool = [] {
+        auto* threads = new QThreadPool;  // kept to the end, as the record thread
         threads->setMaxThreadCount(1);
         threads->setExpiryTimeout(-1);
         return threads;
@@ -382,13 +396,24 @@ DemoStore::Snapshot DemoStore::readSnapshot(Fetched fetched)
     }
     shareIds({s.parties, s.entries, s.bills, s.payments, s.reminders, s.defaulters});
     // Here, off the window's thread: the party lists read it at their first build.
+    // After shareIds, which changes only records nothing else holds: these hold them all. Made
+    // beside the facts below, as copying a large shop's pointers costs about as much; nothing
+    // changes the lists meanwhile.
+    QFuture<std::vector<std::shared_ptr<const EarlierRecords>>> earlier = QtConcurrent::run(
+        &besideRecordThread(), [&parties = std::as_const(s.parties), &entries = std::as_const(s.entries), customerCount] {
+            std::vector<std::shared_ptr<const EarlierRecords>> made(kLists.size());
+            made[customers] = std::make_shared<const EarlierRecords>(parties.first(customerCount), QList<EntryPtr>());
+            made[suppliers] = std::make_shared<const EarlierRecords>(parties.sliced(customerCount), QList<EntryPtr>());
+            made[transactions] = std::make_shared<const EarlierRecords>(QList<PartyPtr>(), entries);
+            return made;
+        });
+    // It reads `s`: awaited on a failure here too (once its result is taken, it is no longer valid).
+    const auto awaited = qScopeGuard([&] {
+        if (earlier.isValid())
+            earlier.waitForFinished();
+    });
     s.partyFacts = PartyFacts::of(s.parties, s.entries, s.payments);
     s.partyIndex = indexPartyIds(s.parties);
-    // After shareIds, which changes only records nothing else holds: these hold them all.
-    s.earlierRecords.resize(kLists.size());
-    s.earlierRecords[customers] = std::make_shared<const EarlierRecords>(s.parties.first(customerCount), QList<EntryPtr>());
-    s.earlierRecords[suppliers] = std::make_shared<const EarlierRecords>(s.parties.sliced(customerCount), QList<EntryPtr>());
-    s.earlierRecords[transactions] = std::make_shared<const EarlierRecords>(QList<PartyPtr>(), s.entries);
     s.productExtras = ProductMeta::read(s.products);
 
     QHash<QString, QString>& hindi = s.dynamicNames[QStringLiteral("hi")];
@@ -424,6 +449,7 @@ DemoStore::Snapshot DemoStore::readSnapshot(Fetched fetched)
     s.termsAndConditions = json::str(business.value(QLatin1String("termsAndConditions")));
     s.ownerName = json::str(user.value(QLatin1String("name")));
     s.phone = json::str(firstPresent(business, "phone", user, "phone"));
+    s.earlierRecords = earlier.takeResult();
     return s;
 }
 
