@@ -251,7 +251,7 @@ ToastView::ToastView(const ToastData& data, QWidget* parent)
     texts->addWidget(message);
     if (!data.actionLabel.isEmpty()) {
         texts->addSpacing(6);
-        auto* action = new AppButton(UiText(data.actionLabel), AppButtonVariant::ghost, AppButtonSize::sm);
+        auto* action = new AppButton(data.actionLabel, AppButtonVariant::ghost, AppButtonSize::sm);
         const int id = data.id;
         action->setOnPressed([id, onAction = data.onAction] {
             if (onAction)

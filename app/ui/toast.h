@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "ui/tokens/app_durations.h"
 
 #include <QList>
@@ -19,7 +20,7 @@ struct ToastData {
     QString message;
     QString title;  // empty: no title
     ToastTone tone = ToastTone::info;
-    QString actionLabel;  // empty: no action button
+    UiText actionLabel;  // empty: no action button
     std::function<void()> onAction;
 };
 
@@ -30,7 +31,7 @@ struct ToastData {
 class AppToast {
 public:
     struct Action {
-        QString label;
+        UiText label;
         std::function<void()> onAction;
     };
 

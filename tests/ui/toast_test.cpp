@@ -173,7 +173,7 @@ TEST_F(Toasts, ActionRunsAndThenDismisses)
     MainWindow w;
     int undone = 0;
     AppToast::show(&w.widget, QStringLiteral("Entry deleted"), {}, ToastTone::info,
-                   {QStringLiteral("Undo"), [&] { ++undone; }});
+                   {u"Undo", [&] { ++undone; }});
     auto* action = hostOf(w)->findChild<AppButton*>();
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(action->label(), "Undo");

@@ -186,7 +186,7 @@ QCoro::Task<> downloadAndShare(QWidget* context, std::shared_ptr<DemoStore> stor
     // The send dialog is offered by the toast, not opened over the sheet: opened as the download
     // ended, it took the Esc that was pressed to close the sheet, and closed unseen.
     const QPointer<QWidget> screen(context);
-    AppToast::Action send{trKey(QStringLiteral("Send to customer")), [screen, store, document] {
+    AppToast::Action send{u"Send to customer", [screen, store, document] {
                               if (!screen)
                                   return;
                               auto view = [context = screen, document]() -> QCoro::Task<> {

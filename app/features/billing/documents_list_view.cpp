@@ -61,7 +61,7 @@ QCoro::Task<> convertFromList(UiGuard<DocumentsListView> list, std::shared_ptr<D
         co_return;
     AppToast::show(list.get(), trText(QStringLiteral("Estimate converted to bill %1")).arg(bill->number),
                    trText(QStringLiteral("Converted")), ToastTone::success,
-                   {trText(QStringLiteral("Open bill")), [list, store, bill] {
+                   {u"Open bill", [list, store, bill] {
                         if (list)
                             runDetached(showBillDetail(list.get(), store, bill), QStringLiteral("bill detail"));
                     }});

@@ -145,7 +145,7 @@ TEST_F(DocumentPdf, DownloadAndShareOffersTheSendDialogInItsToastEvenAfterAFailu
     EXPECT_EQ(window->widget.findChild<QWidget*>(QStringLiteral("shareDownload")), nullptr) << "not opened unasked";
     ASSERT_EQ(AppToast::items().size(), 2);
     for (const ToastData& toast : AppToast::items())
-        EXPECT_EQ(toast.actionLabel, QStringLiteral("Send to customer")) << toast.message.toStdString();
+        EXPECT_EQ(toast.actionLabel.shown(), QStringLiteral("Send to customer")) << toast.message.toStdString();
     AppToast::items().last().onAction();
     // The shared send dialog, with its View PDF tile since a download is offered.
     ASSERT_TRUE(spinUntil([&] { return window->widget.findChild<QWidget*>(QStringLiteral("shareDownload")) != nullptr; },
