@@ -56,7 +56,7 @@ OpenedFormSheet openFormSheet(QWidget* context, FormSheetBuilder builder, FormSh
     auto* handle = new FormSheetHandle;
     QPointer<FormSheetHandle> guard(handle);
     SideSheetOptions sheet;
-    sheet.subtitle = UiText(options.subtitle);
+    sheet.subtitle = options.subtitle;
     sheet.owns = {handle};
     sheet.actionsBuilder = [handle, label = options.submitLabel, busyLabel = options.busyLabel,
                             icon = options.submitIcon](QWidget* sheet) {
@@ -66,14 +66,14 @@ OpenedFormSheet openFormSheet(QWidget* context, FormSheetBuilder builder, FormSh
             if (sheet)
                 closeOverlay(sheet);
         });
-        auto* submit = new AppButton(UiText(label), AppButtonVariant::primary, AppButtonSize::md);
+        auto* submit = new AppButton(label, AppButtonVariant::primary, AppButtonSize::md);
         submit->setObjectName(QStringLiteral("formSheetSubmit"));
         submit->setIcon(icon);
         auto sync = [submit, handle = QPointer(handle), label, busyLabel] {
             if (!handle)
                 return;
             submit->setLoading(handle->isBusy());
-            submit->setLabel(UiText(handle->isBusy() && busyLabel ? *busyLabel : label));
+            submit->setLabel(handle->isBusy() && busyLabel ? *busyLabel : label);
             if (!handle->hasOnSubmit()) {
                 submit->setOnPressed({});
                 return;
@@ -89,6 +89,6 @@ OpenedFormSheet openFormSheet(QWidget* context, FormSheetBuilder builder, FormSh
     };
     auto outcome = openSideSheet(
         context, [handle, builder = std::move(builder)](QWidget* sheet) { return builder ? builder(sheet, handle) : nullptr; },
-        UiText(options.title), options.width, std::move(sheet));
+        options.title, options.width, std::move(sheet));
     return {outcome, outcome ? guard : QPointer<FormSheetHandle>()};
 }

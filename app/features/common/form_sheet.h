@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "ui/icons/app_icon.h"
 #include "ui/overlay_outcome.h"
 #include "ui/overlay_route.h"
@@ -52,15 +53,15 @@ private:
     bool disposed_ = false;
 };
 
-// The title, subtitle and labels are English texts, translated where they are shown.
+// The title, subtitle and labels are texts, translated where they are shown.
 struct FormSheetOptions {
-    QString title;
-    QString subtitle{};
-    QString submitLabel;
+    UiText title;
+    UiText subtitle{};
+    UiText submitLabel;
     std::optional<AppIcon> submitIcon{};
     double width = AppSizes::sheet560;
-    // The submit button's label while the action runs (a translation key); none keeps the label.
-    std::optional<QString> busyLabel{};
+    // The submit button's label while the action runs; none keeps the label.
+    std::optional<UiText> busyLabel{};
 };
 
 // Builds the form's body inside `sheet` (closeOverlay(sheet, value) closes it with a value).
@@ -71,7 +72,7 @@ using FormSheetBuilder = std::function<QWidget*(QWidget* sheet, FormSheetHandle*
 // sheet with, none when it was dismissed. The body runs its save through runUiAction (so a failure
 // is an error toast and the form keeps what was typed) and closes the sheet when it succeeds:
 //
-//   FormSheetOptions options{.title = trKey(u"Record payment"_s), .submitLabel = trKey(u"Save payment"_s),
+//   FormSheetOptions options{.title = u"Record payment", .submitLabel = u"Save payment",
 //                            .submitIcon = AppIcon("check"), .width = AppSizes::sheet560};
 //   auto saved = co_await showFormSheet<QString>(
 //       this,

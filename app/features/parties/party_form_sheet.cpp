@@ -368,16 +368,16 @@ QCoro::Task<PartyPtr> showPartyFormSheet(QWidget* context, std::shared_ptr<DemoS
     const bool customer = kind == PartyKind::customer;
     FormSheetOptions options;
     if (existing) {
-        options.title = customer ? trKey(QStringLiteral("Edit Customer")) : trKey(QStringLiteral("Edit Supplier"));
-        options.subtitle = trKey(QStringLiteral("Changes are saved to your account."));
-        options.submitLabel = trKey(QStringLiteral("Save changes"));
+        options.title = customer ? UiText(u"Edit Customer") : UiText(u"Edit Supplier");
+        options.subtitle = UiText(u"Changes are saved to your account.");
+        options.submitLabel = UiText(u"Save changes");
     } else {
-        options.title = customer ? trKey(QStringLiteral("Add Customer")) : trKey(QStringLiteral("Add Supplier"));
-        options.subtitle = trKey(QStringLiteral("Fields marked * are required."));
+        options.title = customer ? UiText(u"Add Customer") : UiText(u"Add Supplier");
+        options.subtitle = UiText(u"Fields marked * are required.");
         options.submitLabel = options.title;
     }
     options.submitIcon = AppIcon("check");
-    options.busyLabel = trKey(QStringLiteral("Saving..."));
+    options.busyLabel = UiText(u"Saving...");
     options.width = AppSizes::sheet640;
     // Named values: g++ 12 destroys temporaries inside a co_await expression twice.
     FormSheetBuilder builder = [controller](QWidget* sheet, FormSheetHandle* handle) {

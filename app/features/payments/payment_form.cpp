@@ -307,10 +307,10 @@ QCoro::Task<> showPaymentForm(QWidget* context, std::shared_ptr<DemoStore> store
     }
     const bool editing = static_cast<bool>(existing);
     FormSheetOptions options{
-        .title = editing ? trKey(QStringLiteral("Edit payment")) : trKey(QStringLiteral("Record payment")),
-        .subtitle = trKey(QStringLiteral("Manual record only. Completed payments update the ledger; scheduled payments "
-                                         "leave balances unchanged.")),
-        .submitLabel = editing ? trKey(QStringLiteral("Save changes")) : trKey(QStringLiteral("Save payment")),
+        .title = editing ? UiText(u"Edit payment") : UiText(u"Record payment"),
+        .subtitle = UiText(u"Manual record only. Completed payments update the ledger; scheduled payments "
+                           u"leave balances unchanged."),
+        .submitLabel = editing ? UiText(u"Save changes") : UiText(u"Save payment"),
         .submitIcon = AppIcon("check"),
         .width = AppSizes::sheet560};
     auto builder = [store, existing](QWidget*, FormSheetHandle* handle) -> QWidget* {

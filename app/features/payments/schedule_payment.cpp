@@ -368,9 +368,9 @@ QCoro::Task<> showSchedulePayment(QWidget* context, std::shared_ptr<DemoStore> s
     if (!store)
         co_return;
     const QPointer<QWidget> opener(context);
-    FormSheetOptions options{.title = trKey(QStringLiteral("Schedule payment")),
-                             .subtitle = trKey(QStringLiteral("Plan a payment and get reminded before it is due")),
-                             .submitLabel = trKey(QStringLiteral("Schedule Payment")),
+    FormSheetOptions options{.title = UiText(u"Schedule payment"),
+                             .subtitle = UiText(u"Plan a payment and get reminded before it is due"),
+                             .submitLabel = UiText(u"Schedule Payment"),
                              .submitIcon = AppIcon("event_available"),
                              .width = AppSizes::sheet560};
     auto builder = [store, opener, openSectionSlug](QWidget*, FormSheetHandle* handle) -> QWidget* {

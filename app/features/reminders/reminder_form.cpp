@@ -414,10 +414,10 @@ QCoro::Task<> showReminderForm(QWidget* context, std::shared_ptr<DemoStore> stor
         AppToast::warning(context, trText(QStringLiteral("Add a customer or supplier before setting a reminder.")));
         co_return;
     }
-    FormSheetOptions options{.title = existing ? trKey(QStringLiteral("Edit reminder")) : trKey(QStringLiteral("New reminder")),
-                             .subtitle = trKey(QStringLiteral("Schedule a follow-up for your customer or supplier.")),
-                             .submitLabel = existing ? trKey(QStringLiteral("Save changes"))
-                                                     : trKey(QStringLiteral("Create reminder")),
+    FormSheetOptions options{.title = existing ? UiText(u"Edit reminder") : UiText(u"New reminder"),
+                             .subtitle = UiText(u"Schedule a follow-up for your customer or supplier."),
+                             .submitLabel = existing ? UiText(u"Save changes")
+                                                     : UiText(u"Create reminder"),
                              .submitIcon = AppIcon("check"),
                              .width = kFormWidth};
     auto builder = [store, existing](QWidget*, FormSheetHandle* handle) -> QWidget* {

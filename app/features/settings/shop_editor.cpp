@@ -328,9 +328,9 @@ QCoro::Task<> showEditShopSheet(QWidget* context)
     auto model = std::make_shared<settings::EditModel>(AccountStore::instance().profile());
     QPointer<QWidget> opener(context);
     FormSheetOptions options;
-    options.title = trKey(QStringLiteral("Edit Shop Details"));
-    options.subtitle = trKey(QStringLiteral("Business identity, GST and payment details"));
-    options.submitLabel = trKey(QStringLiteral("Save Changes"));
+    options.title = UiText(u"Edit Shop Details");
+    options.subtitle = UiText(u"Business identity, GST and payment details");
+    options.submitLabel = UiText(u"Save Changes");
     options.submitIcon = AppIcon("check");
     options.width = AppSizes::sheet640;
     auto shown = showFormSheet<int>(

@@ -53,8 +53,8 @@ protected:
         closed = false;
         result.reset();
         QCoro::connect(showFormSheet<QString>(&w.widget, std::move(builder),
-                                              {.title = QStringLiteral("Record payment"),
-                                               .submitLabel = QStringLiteral("Save payment"),
+                                              {.title = u"Record payment",
+                                               .submitLabel = u"Save payment",
                                                .submitIcon = AppIcon("check")}),
                        &w.widget, [this](std::optional<QString> value) {
                            result = std::move(value);
