@@ -11,7 +11,7 @@ KpiRow::KpiRow(const QList<Card>& cards, QWidget* parent) : QWidget(parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(AppSpacing::s14);
     for (const Card& data : cards) {
-        auto* card = new KpiCard(UiText(data.label), UiText(), data.icon, data.accent);
+        auto* card = new KpiCard(data.label, UiText(), data.icon, data.accent);
         row->addWidget(card, 1);
         cards_.append(card);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "ui/icons/app_icon.h"
 
 #include <QColor>
@@ -13,7 +14,7 @@ class KpiRow : public QWidget {
     Q_OBJECT
 public:
     struct Card {
-        QString label;  // English; shown translated
+        UiText label;
         AppIcon icon;
         QColor accent;
     };

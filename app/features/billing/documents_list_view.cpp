@@ -116,15 +116,15 @@ DocumentsListView::DocumentsListView(std::shared_ptr<DemoStore> store, bool esti
 
     column->addSpacing(AppSpacing::s20);
     if (estimates) {
-        kpis_ = new KpiRow({{"Pending estimates", AppIcon("hourglass_empty"), AppColors::warning},
-                            {"Accepted", AppIcon("thumb_up"), AppColors::success},
-                            {"Converted to bills", AppIcon("published_with_changes"), AppColors::brand},
-                            {"Expired", AppIcon("event_busy"), AppColors::danger}});
+        kpis_ = new KpiRow({{u"Pending estimates", AppIcon("hourglass_empty"), AppColors::warning},
+                            {u"Accepted", AppIcon("thumb_up"), AppColors::success},
+                            {u"Converted to bills", AppIcon("published_with_changes"), AppColors::brand},
+                            {u"Expired", AppIcon("event_busy"), AppColors::danger}});
     } else {
-        kpis_ = new KpiRow({{"Total unpaid", AppIcon("account_balance_wallet"), AppColors::warning},
-                            {"Total paid", AppIcon("check_circle"), AppColors::success},
-                            {"Overdue", AppIcon("error"), AppColors::danger},
-                            {"Drafts", AppIcon("edit_note"), AppColors::muted}});
+        kpis_ = new KpiRow({{u"Total unpaid", AppIcon("account_balance_wallet"), AppColors::warning},
+                            {u"Total paid", AppIcon("check_circle"), AppColors::success},
+                            {u"Overdue", AppIcon("error"), AppColors::danger},
+                            {u"Drafts", AppIcon("edit_note"), AppColors::muted}});
     }
     kpis_->setObjectName(QStringLiteral("documentsKpis"));
     column->addWidget(kpis_);

@@ -108,9 +108,9 @@ DefaulterSearchPanel::DefaulterSearchPanel(std::shared_ptr<DemoStore> store, Ope
     column->addLayout(top);
 
     auto* figures = new KpiRow({
-        {trKey(QStringLiteral("My reports")), AppIcon("report"), AppColors::danger},
-        {trKey(QStringLiteral("Resolved")), AppIcon("check_circle"), AppColors::success},
-        {trKey(QStringLiteral("Outstanding")), AppIcon("account_balance_wallet"), AppColors::info},
+        {UiText(u"My reports"), AppIcon("report"), AppColors::danger},
+        {UiText(u"Resolved"), AppIcon("check_circle"), AppColors::success},
+        {UiText(u"Outstanding"), AppIcon("account_balance_wallet"), AppColors::info},
     });
     kpis_ = {figures->card(0), figures->card(1), figures->card(2)};
     column->addWidget(figures);

@@ -98,10 +98,10 @@ QWidget* DefaultersWorkspaceView::buildReports()
     column->setSpacing(AppSpacing::s16);
 
     auto* figures = new KpiRow({
-        {trKey(QStringLiteral("Active reports")), AppIcon("report"), AppColors::danger},
-        {trKey(QStringLiteral("Total owed")), AppIcon("account_balance_wallet"), AppColors::warning},
-        {trKey(QStringLiteral("Resolved")), AppIcon("check_circle"), AppColors::success},
-        {trKey(QStringLiteral("Legal action")), AppIcon("gavel"), AppColors::info},
+        {UiText(u"Active reports"), AppIcon("report"), AppColors::danger},
+        {UiText(u"Total owed"), AppIcon("account_balance_wallet"), AppColors::warning},
+        {UiText(u"Resolved"), AppIcon("check_circle"), AppColors::success},
+        {UiText(u"Legal action"), AppIcon("gavel"), AppColors::info},
     });
     kpiCards_ = {figures->card(activeKpi), figures->card(owedKpi), figures->card(resolvedKpi), figures->card(legalKpi)};
     // A figure's tap changes only the status filter.

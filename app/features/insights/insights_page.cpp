@@ -131,10 +131,10 @@ QWidget* InsightsPage::buildHeader()
 QWidget* InsightsPage::buildKpis()
 {
     auto* row = new KpiRow({
-        {QStringLiteral("To receive"), AppIcon("call_received"), AppColors::success},
-        {QStringLiteral("To pay"), AppIcon("call_made"), AppColors::warning},
-        {QStringLiteral("Active customers"), AppIcon("people_outline"), AppColors::info},
-        {QStringLiteral("Stock value"), AppIcon("inventory_2", IconStyle::outlined), AppColors::brand},
+        {UiText(u"To receive"), AppIcon("call_received"), AppColors::success},
+        {UiText(u"To pay"), AppIcon("call_made"), AppColors::warning},
+        {UiText(u"Active customers"), AppIcon("people_outline"), AppColors::info},
+        {UiText(u"Stock value"), AppIcon("inventory_2", IconStyle::outlined), AppColors::brand},
     });
     const QStringList opens{QStringLiteral("ledger"), QStringLiteral("ledger"), QStringLiteral("ledger"),
                             QStringLiteral("products")};

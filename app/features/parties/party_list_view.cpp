@@ -346,13 +346,13 @@ void PartyListView::buildKpis()
 {
     const bool customer = state_.kind == PartyKind::customer;
     auto* row = new KpiRow({
-        {customer ? trKey(QStringLiteral("Total customers")) : trKey(QStringLiteral("Total suppliers")),
+        {customer ? UiText(u"Total customers") : UiText(u"Total suppliers"),
          AppIcon("groups", IconStyle::outlined), AppColors::brand},
-        {customer ? trKey(QStringLiteral("To receive")) : trKey(QStringLiteral("Total payable")), AppIcon("call_received"),
+        {customer ? UiText(u"To receive") : UiText(u"Total payable"), AppIcon("call_received"),
          AppColors::danger},
-        {customer ? trKey(QStringLiteral("To pay (advances)")) : trKey(QStringLiteral("To receive")), AppIcon("call_made"),
+        {customer ? UiText(u"To pay (advances)") : UiText(u"To receive"), AppIcon("call_made"),
          AppColors::info},
-        {trKey(QStringLiteral("Settled")), AppIcon("task_alt"), AppColors::success},
+        {UiText(u"Settled"), AppIcon("task_alt"), AppColors::success},
     });
     kpis_ = {row->card(0), row->card(1), row->card(2), row->card(3)};
     kpis_[1]->setCaption(customer ? UiText(u"Owed to you by customers") : UiText(u"You owe suppliers"));

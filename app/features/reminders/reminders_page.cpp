@@ -77,10 +77,10 @@ RemindersPage::RemindersPage(std::shared_ptr<DemoStore> store, OpenSectionSlug o
     column->addWidget(header);
 
     column->addSpacing(AppSpacing::s20);
-    auto* kpis = new KpiRow({{trKey(QStringLiteral("Due soon")), AppIcon("alarm"), AppColors::warning},
-                             {trKey(QStringLiteral("Scheduled")), AppIcon("schedule"), AppColors::info},
-                             {trKey(QStringLiteral("Sent")), AppIcon("mark_email_read"), AppColors::success},
-                             {trKey(QStringLiteral("Failed")), AppIcon("error"), AppColors::danger}});
+    auto* kpis = new KpiRow({{UiText(u"Due soon"), AppIcon("alarm"), AppColors::warning},
+                             {UiText(u"Scheduled"), AppIcon("schedule"), AppColors::info},
+                             {UiText(u"Sent"), AppIcon("mark_email_read"), AppColors::success},
+                             {UiText(u"Failed"), AppIcon("error"), AppColors::danger}});
     dueSoon_ = kpis->card(0);
     scheduled_ = kpis->card(1);
     sent_ = kpis->card(2);

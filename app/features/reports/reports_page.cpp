@@ -191,10 +191,10 @@ QWidget* ReportsPage::buildFilterCard()
 QWidget* ReportsPage::buildKpis()
 {
     auto* row = new KpiRow({
-        {QStringLiteral("You got"), AppIcon("south_west"), AppColors::success},
-        {QStringLiteral("You gave"), AppIcon("north_east"), AppColors::danger},
-        {QStringLiteral("Net"), AppIcon("account_balance_wallet", IconStyle::outlined), AppColors::brand},
-        {QStringLiteral("Entries"), AppIcon("receipt_long", IconStyle::outlined), AppColors::info},
+        {UiText(u"You got"), AppIcon("south_west"), AppColors::success},
+        {UiText(u"You gave"), AppIcon("north_east"), AppColors::danger},
+        {UiText(u"Net"), AppIcon("account_balance_wallet", IconStyle::outlined), AppColors::brand},
+        {UiText(u"Entries"), AppIcon("receipt_long", IconStyle::outlined), AppColors::info},
     });
     for (int i = 0; i < 4; ++i) {
         row->card(i)->setObjectName(QStringLiteral("reportsKpi"));

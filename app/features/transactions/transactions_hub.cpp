@@ -109,9 +109,9 @@ TransactionsHub::TransactionsHub(std::shared_ptr<DemoStore> store, std::function
 
     // 3. The key figures.
     column->addSpacing(AppSpacing::s20);
-    auto* figures = new KpiRow({{trKey(QStringLiteral("Entries")), AppIcon("swap_horiz"), AppColors::brand},
-                                {trKey(QStringLiteral("You got")), AppIcon("call_received"), AppColors::success},
-                                {trKey(QStringLiteral("You gave")), AppIcon("call_made"), AppColors::danger}});
+    auto* figures = new KpiRow({{UiText(u"Entries"), AppIcon("swap_horiz"), AppColors::brand},
+                                {UiText(u"You got"), AppIcon("call_received"), AppColors::success},
+                                {UiText(u"You gave"), AppIcon("call_made"), AppColors::danger}});
     entriesCard_ = figures->card(0);
     entriesCard_->setObjectName(QStringLiteral("transactionsEntries"));
     gotCard_ = figures->card(1);
