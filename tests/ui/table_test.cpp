@@ -113,7 +113,7 @@ TEST(AppTable, EmptyRowsShowTheHeaderAndTheCompactEmptyState)
 {
     Host host;
     auto* table = host.add(new AppTable<Row>(columns(), {}));
-    table->setEmptyTitle("No parties yet");
+    table->setEmptyTitle(u"No parties yet");
     int added = 0;
     auto* add = new AppButton(u"Add customer", AppButtonVariant::primary, AppButtonSize::md);
     add->setOnPressed([&] { ++added; });

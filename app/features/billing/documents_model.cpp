@@ -156,15 +156,15 @@ EmptyListTexts emptyListTexts(bool estimates, bool hasDocuments, const QString& 
 {
     if (!hasDocuments) {
         if (estimates)
-            return {trKey(QStringLiteral("No estimates yet")), trKey(QStringLiteral("Create an estimate to quote a customer.")), true};
-        return {trKey(QStringLiteral("No bills yet")), trKey(QStringLiteral("Create your first bill to start collecting payments.")), true};
+            return {u"No estimates yet", u"Create an estimate to quote a customer.", true};
+        return {u"No bills yet", u"Create your first bill to start collecting payments.", true};
     }
-    const QString message = trKey(QStringLiteral("Try changing the search, status or date filters."));
+    const UiText message(u"Try changing the search, status or date filters.");
     if (!estimates)
-        return {trKey(QStringLiteral("No invoices in this category")), message, false};
+        return {u"No invoices in this category", message, false};
     if (status == kAll)
-        return {trKey(QStringLiteral("No estimates")), message, false};
-    return {trText(QStringLiteral("No %1 estimates")).arg(trText(status).toLower()), message, false};
+        return {u"No estimates", message, false};
+    return {UiText(u"No %1 estimates").arg(trText(status).toLower()), message, false};
 }
 
 std::optional<QString> recordPaymentRefusal(const DemoBill& bill)

@@ -88,8 +88,8 @@ private:
 
 // What the table shows in place of rows.
 struct EmptyListTexts {
-    QString title;
-    QString message;
+    UiText title;
+    UiText message;
     bool offersCreate = false;
 };
 EmptyListTexts emptyListTexts(bool estimates, bool hasDocuments, const QString& status);

@@ -370,12 +370,12 @@ void PartyImportPage::refresh()
     setAction(import_, model_.selectedCount() > 0 && !importing, [this] { startImport(); });
 
     if (!model_.previewed()) {
-        table_->setEmptyTitle(QStringLiteral("No contacts loaded yet"));
-        table_->setEmptyMessage(QStringLiteral("Paste a list on the left and choose Preview list, or use the sample contacts."));
+        table_->setEmptyTitle(UiText(u"No contacts loaded yet"));
+        table_->setEmptyMessage(UiText(u"Paste a list on the left and choose Preview list, or use the sample contacts."));
     } else {
-        table_->setEmptyTitle(search_->text().trimmed().isEmpty() ? QStringLiteral("No contacts with phone numbers found.")
-                                                                  : QStringLiteral("No matching contacts"));
-        table_->setEmptyMessage(QString());
+        table_->setEmptyTitle(search_->text().trimmed().isEmpty() ? UiText(u"No contacts with phone numbers found.")
+                                                                  : UiText(u"No matching contacts"));
+        table_->setEmptyMessage(UiText());
     }
     table_->setRows(visible);
 }

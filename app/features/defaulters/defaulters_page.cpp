@@ -305,10 +305,10 @@ void DefaultersWorkspaceView::refreshEmptyState(bool storeEmpty)
     if (storeWasEmpty_ == storeEmpty)
         return;
     storeWasEmpty_ = storeEmpty;
-    table_->setEmptyTitle(storeEmpty ? trKey(QStringLiteral("No defaulter reports yet"))
-                                     : trKey(QStringLiteral("No defaulter reports found")));
-    table_->setEmptyMessage(storeEmpty ? trKey(QStringLiteral("Declare a defaulter to track an overdue customer."))
-                                       : trKey(QStringLiteral("Try a different search or clear the filters.")));
+    table_->setEmptyTitle(storeEmpty ? UiText(u"No defaulter reports yet")
+                                     : UiText(u"No defaulter reports found"));
+    table_->setEmptyMessage(storeEmpty ? UiText(u"Declare a defaulter to track an overdue customer.")
+                                       : UiText(u"Try a different search or clear the filters."));
     // Made afresh: the table takes the button over and drops the last one.
     AppButton* action = nullptr;
     if (openers_.declare) {

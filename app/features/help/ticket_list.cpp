@@ -44,8 +44,8 @@ TicketList::TicketList(QWidget* parent)
     panel_->setSubtitle(u"Your support requests");
     table_->setObjectName(QStringLiteral("ticketTable"));
     table_->setEmptyIcon(AppIcon("confirmation_number", IconStyle::outlined));
-    table_->setEmptyTitle(QStringLiteral("No tickets yet"));
-    table_->setEmptyMessage(QStringLiteral("Raise a ticket and it will show up here."));
+    table_->setEmptyTitle(UiText(u"No tickets yet"));
+    table_->setEmptyMessage(UiText(u"Raise a ticket and it will show up here."));
     table_->setOnRowTap([this](const TicketPtr& ticket) {
         runDetached(showTicketDetail(this, ticket), QStringLiteral("ticket sheet"));
     });

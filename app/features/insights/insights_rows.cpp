@@ -256,7 +256,7 @@ AppTable<ProductPtr>* lowStockTable(OpenResult onOpen, QWidget* parent)
     table->setObjectName(QStringLiteral("insightsLowStock"));
     table->setDense(true);
     table->setHeaderShown(false);
-    table->setEmptyTitle(QStringLiteral("All products are above their low-stock threshold."));
+    table->setEmptyTitle(UiText(u"All products are above their low-stock threshold."));
     table->setEmptyIcon(AppIcon("check_circle", IconStyle::outlined));
     table->setOnRowTap([onOpen = std::move(onOpen)](const ProductPtr& p) {
         if (onOpen)

@@ -59,7 +59,7 @@ PartyBillsSection::PartyBillsSection(std::shared_ptr<DemoStore> store, PartyPtr 
     if (onShowBill)
         table_->setOnRowTap([onShowBill](const BillPtr& bill) { onShowBill(bill); });
     table_->setEmptyIcon(AppIcon("description", IconStyle::outlined));
-    table_->setEmptyTitle(trKey(QStringLiteral("No bills yet")));
+    table_->setEmptyTitle(UiText(u"No bills yet"));
     if (onBills) {
         auto* open = new AppButton(u"Open bills & estimates", AppButtonVariant::secondary,
                                    AppButtonSize::md);
@@ -84,7 +84,7 @@ void PartyBillsSection::refresh()
     if (!party_)
         return;
     table_->setRows(PartyStore::billsOf(*store_, party_->id));
-    table_->setEmptyMessage(trText(QStringLiteral("Bills and estimates for %1 appear here.")).arg(party_->name));
+    table_->setEmptyMessage(UiText(u"Bills and estimates for %1 appear here.").arg(party_->name));
 }
 
 }  // namespace parties

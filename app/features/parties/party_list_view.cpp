@@ -380,19 +380,19 @@ void PartyListView::refreshEmptyState()
     const bool none = countOf(rows_, state_.kind) == 0;
     const QString search = state_.search.trimmed();
     if (none) {
-        table_->setEmptyTitle(customer ? trKey(QStringLiteral("No customers yet")) : trKey(QStringLiteral("No suppliers yet")));
-        table_->setEmptyMessage(customer ? trKey(QStringLiteral("Add your first customer to start a ledger."))
-                                         : trKey(QStringLiteral("Add your first supplier to start a ledger.")));
+        table_->setEmptyTitle(customer ? UiText(u"No customers yet") : UiText(u"No suppliers yet"));
+        table_->setEmptyMessage(customer ? UiText(u"Add your first customer to start a ledger.")
+                                         : UiText(u"Add your first supplier to start a ledger."));
     } else {
         if (!search.isEmpty()) {
-            table_->setEmptyTitle((customer ? trText(QStringLiteral("No customers match \"%1\""))
-                                            : trText(QStringLiteral("No suppliers match \"%1\"")))
+            table_->setEmptyTitle((customer ? UiText(u"No customers match \"%1\"")
+                                            : UiText(u"No suppliers match \"%1\""))
                                       .arg(search));
         } else {
-            table_->setEmptyTitle(customer ? trKey(QStringLiteral("No customers in this category"))
-                                           : trKey(QStringLiteral("No suppliers in this category")));
+            table_->setEmptyTitle(customer ? UiText(u"No customers in this category")
+                                           : UiText(u"No suppliers in this category"));
         }
-        table_->setEmptyMessage(trKey(QStringLiteral("Try another filter or clear the search.")));
+        table_->setEmptyMessage(UiText(u"Try another filter or clear the search."));
     }
 
     // The button changes with the case and the kind only, so it keeps its focus meanwhile.

@@ -52,8 +52,8 @@ PartyRemindersSection::PartyRemindersSection(std::shared_ptr<DemoStore> store, P
          },
          true}});
     table_->setEmptyIcon(AppIcon("notifications_none"));
-    table_->setEmptyTitle(trKey(QStringLiteral("No reminders")));
-    table_->setEmptyMessage(trKey(QStringLiteral("Schedule one to follow up on payment.")));
+    table_->setEmptyTitle(UiText(u"No reminders"));
+    table_->setEmptyMessage(UiText(u"Schedule one to follow up on payment."));
     if (scheduleReminder) {
         // The sheet adapts itself to the party's kind; the button reads the same for both.
         auto* schedule = new AppButton(u"Schedule reminder", AppButtonVariant::secondary,

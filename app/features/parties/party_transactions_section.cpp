@@ -163,11 +163,11 @@ void PartyTransactionsSection::refresh()
 void PartyTransactionsSection::setEmptyState(bool noEntries)
 {
     if (noEntries) {
-        table_->setEmptyTitle(trText(QStringLiteral("No transactions yet")));
-        table_->setEmptyMessage(trText(QStringLiteral("Record the first entry for %1.")).arg(party_->name));
+        table_->setEmptyTitle(u"No transactions yet");
+        table_->setEmptyMessage(UiText(u"Record the first entry for %1.").arg(party_->name));
     } else {
-        table_->setEmptyTitle(trText(QStringLiteral("No transactions match these filters")));
-        table_->setEmptyMessage(trText(QStringLiteral("Try a different tab, search or date range.")));
+        table_->setEmptyTitle(u"No transactions match these filters");
+        table_->setEmptyMessage(u"Try a different tab, search or date range.");
     }
     // The button is made again only when the kind of emptiness changes.
     if (emptyForNoEntries_ == noEntries)

@@ -121,8 +121,8 @@ QWidget* statementBody(const StatementSnapshot& snapshot, PartyKind kind)
     };
     auto* table = new AppTable<EntryPtr>(columns, snapshot.entries);
     table->setObjectName(QStringLiteral("statementTable"));
-    table->setEmptyTitle(trKey(QStringLiteral("No transactions yet")));
-    table->setEmptyMessage(trKey(QStringLiteral("Only the opening balance counts toward this statement.")));
+    table->setEmptyTitle(UiText(u"No transactions yet"));
+    table->setEmptyMessage(UiText(u"Only the opening balance counts toward this statement."));
     table->setEmptyIcon(AppIcon("inbox", IconStyle::outlined));
     column->addWidget(table);
 

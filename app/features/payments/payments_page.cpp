@@ -214,8 +214,8 @@ void PaymentsPage::refresh()
     if (storeWasEmpty_ != storeEmpty) {
         storeWasEmpty_ = storeEmpty;
         if (storeEmpty) {
-            table_->setEmptyTitle(trKey(QStringLiteral("No payments yet")));
-            table_->setEmptyMessage(trKey(QStringLiteral("Collect or record a payment to see it here.")));
+            table_->setEmptyTitle(UiText(u"No payments yet"));
+            table_->setEmptyMessage(UiText(u"Collect or record a payment to see it here."));
             auto* action = new AppButton(u"Collect payment", AppButtonVariant::primary,
                                          AppButtonSize::md);
             action->setObjectName(QStringLiteral("paymentsEmptyCollect"));
@@ -223,8 +223,8 @@ void PaymentsPage::refresh()
             action->setOnPressed(UiGuard<PaymentsPage>(this).bind([](PaymentsPage& page) { page.openCollect(); }));
             table_->setEmptyAction(action);
         } else {
-            table_->setEmptyTitle(trKey(QStringLiteral("No payments found")));
-            table_->setEmptyMessage(trKey(QStringLiteral("Try a different search or clear the filters.")));
+            table_->setEmptyTitle(UiText(u"No payments found"));
+            table_->setEmptyMessage(UiText(u"Try a different search or clear the filters."));
             table_->setEmptyAction(nullptr);
         }
     }

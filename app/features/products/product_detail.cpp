@@ -368,7 +368,7 @@ QWidget* ProductDetailBody::movementTable(const QList<StockMovement>& movements,
     table->setObjectName(QStringLiteral("productMovements"));
     table->setDense(true);
     table->setBordered(false);
-    table->setEmptyTitle(trKey(QStringLiteral("No stock movements yet.")));
+    table->setEmptyTitle(UiText(u"No stock movements yet."));
     table->setEmptyIcon(AppIcon("swap_horiz"));
     return table;
 }

@@ -247,7 +247,7 @@ AppTable<ProductPtr>* ProductsWorkspaceView::makeTable()
     table->setObjectName(QStringLiteral("productsTable"));
     table->setBordered(true);
     table->setInitialSort(0, true);
-    table->setEmptyTitle(trKey(QStringLiteral("Nothing to show")));
+    table->setEmptyTitle(UiText(u"Nothing to show"));
     table->setEmptyIcon(AppIcon("inbox"));
     table->setOnRowTap(self.bind([](ProductsWorkspaceView& view, const ProductPtr& p) { view.open(p); }));
     table->setRowActions(QList<AppRowAction<ProductPtr>>{

@@ -188,8 +188,8 @@ void RemindersPage::refresh()
     table_->setRows(lists_.of(filters_.tab));
 
     const bool filtered = filters_.isFiltered();
-    table_->setEmptyTitle(emptyTitle(lists_.storeEmpty, filters_.tab));
-    table_->setEmptyMessage(emptyMessage(filtered));
+    table_->setEmptyTitle(UiText(emptyTitle(lists_.storeEmpty, filters_.tab)));
+    table_->setEmptyMessage(UiText(emptyMessage(filtered)));
     if (!emptyActionShown_) {
         emptyActionShown_ = true;
         auto* action = new AppButton(u"Set a Reminder", AppButtonVariant::primary, AppButtonSize::md);

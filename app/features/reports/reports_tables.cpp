@@ -78,7 +78,7 @@ AppTable<ActivityRow>* partyActivityTable(QWidget* parent)
     auto* table = new AppTable<ActivityRow>(std::move(columns), {}, parent);
     table->setObjectName(QStringLiteral("reportsPartyTable"));
     table->setDense(true);
-    table->setEmptyTitle(QStringLiteral("No activity"));
+    table->setEmptyTitle(UiText(u"No activity"));
     table->setEmptyIcon(AppIcon("groups", IconStyle::outlined));
     return table;
 }
@@ -118,21 +118,21 @@ AppTable<EntryRow>* transactionsTable(QWidget* parent)
     table->setInitialSort(0, false);
     // The report comes newest first (ties in the ledger's order): no date is read to sort it.
     table->setRowsComeSorted(0, false);
-    table->setEmptyTitle(QStringLiteral("No transactions in this period"));
+    table->setEmptyTitle(UiText(u"No transactions in this period"));
     table->setEmptyIcon(AppIcon("receipt_long", IconStyle::outlined));
     return table;
 }
 
 void showActivityEmpty(AppTable<ActivityRow>* table, bool filtersActive)
 {
-    table->setEmptyMessage(filtersActive ? QStringLiteral("No entries match these filters.")
-                                         : QStringLiteral("No entries fall in this period."));
+    table->setEmptyMessage(filtersActive ? UiText(u"No entries match these filters.")
+                                         : UiText(u"No entries fall in this period."));
 }
 
 void showEntriesEmpty(AppTable<EntryRow>* table, bool filtersActive)
 {
-    table->setEmptyMessage(filtersActive ? QStringLiteral("Clear the party or type filter to see more.")
-                                         : QStringLiteral("Try another period."));
+    table->setEmptyMessage(filtersActive ? UiText(u"Clear the party or type filter to see more.")
+                                         : UiText(u"Try another period."));
 }
 
 }  // namespace reports

@@ -380,16 +380,16 @@ void TransactionsHub::refresh()
         emptyShowsFiltered_ = filtered;
         const UiGuard<TransactionsHub> self(this);
         if (filtered) {
-            table_->setEmptyTitle(trKey(QStringLiteral("No transactions match your filters")));
-            table_->setEmptyMessage(trKey(QStringLiteral("Try another search, type, method or date range.")));
+            table_->setEmptyTitle(UiText(u"No transactions match your filters"));
+            table_->setEmptyMessage(UiText(u"Try another search, type, method or date range."));
             auto* clear = new AppButton(u"Clear filters", AppButtonVariant::secondary,
                                         AppButtonSize::md);
             clear->setObjectName(QStringLiteral("transactionsEmptyClear"));
             clear->setOnPressed(self.bind([](TransactionsHub& hub) { hub.clearFilters(); }));
             table_->setEmptyAction(clear);
         } else {
-            table_->setEmptyTitle(trKey(QStringLiteral("No transactions")));
-            table_->setEmptyMessage(trKey(QStringLiteral("Add an entry to start your local ledger.")));
+            table_->setEmptyTitle(UiText(u"No transactions"));
+            table_->setEmptyMessage(UiText(u"Add an entry to start your local ledger."));
             AppButton* add = nullptr;
             if (forms_.newEntry) {
                 add = new AppButton(u"Add transaction", AppButtonVariant::primary, AppButtonSize::md);

@@ -83,8 +83,8 @@ void AppTableBase::setHeaderShown(bool shown)
     relayout();
 }
 
-void AppTableBase::setEmptyTitle(const QString& title) { empty_->setTitle(UiText(title)); }
-void AppTableBase::setEmptyMessage(const QString& message) { empty_->setMessage(UiText(message)); }
+void AppTableBase::setEmptyTitle(const UiText& title) { empty_->setTitle(title); }
+void AppTableBase::setEmptyMessage(const UiText& message) { empty_->setMessage(message); }
 void AppTableBase::setEmptyIcon(AppIcon icon) { empty_->setIcon(icon); }
 void AppTableBase::setEmptyAction(AppButton* action) { empty_->setAction(action); }
 

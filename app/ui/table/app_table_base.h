@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "ui/icons/app_icon.h"
 #include "ui/table/table_cell.h"
 
@@ -51,8 +52,8 @@ public:
     void setBordered(bool bordered);
     // A list of rows that explain themselves (a panel's) shows no headings.
     void setHeaderShown(bool shown);
-    void setEmptyTitle(const QString& title);
-    void setEmptyMessage(const QString& message);
+    void setEmptyTitle(const UiText& title);
+    void setEmptyMessage(const UiText& message);
     void setEmptyIcon(AppIcon icon);
     // The table takes the button over.
     void setEmptyAction(AppButton* action);

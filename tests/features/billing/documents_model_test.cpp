@@ -102,12 +102,12 @@ TEST_F(DocumentsModelTest, TheEmptyTableSaysWhyItIsEmpty)
                           Case{true, true, "All", "No estimates", false},
                           Case{true, true, "Accepted", "No accepted estimates", false}}) {
         const billing::EmptyListTexts texts = billing::emptyListTexts(c.estimates, c.hasDocuments, c.status);
-        EXPECT_EQ(texts.title, c.title);
+        EXPECT_EQ(texts.title.shown(), c.title);
         EXPECT_EQ(texts.offersCreate, c.offersCreate) << c.title.toStdString();
         if (c.hasDocuments)
-            EXPECT_EQ(texts.message, QStringLiteral("Try changing the search, status or date filters."));
+            EXPECT_EQ(texts.message.shown(), QStringLiteral("Try changing the search, status or date filters."));
     }
-    EXPECT_EQ(billing::emptyListTexts(false, false, "All").message,
+    EXPECT_EQ(billing::emptyListTexts(false, false, "All").message.shown(),
               QStringLiteral("Create your first bill to start collecting payments."));
 }
 

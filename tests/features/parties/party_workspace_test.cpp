@@ -168,6 +168,19 @@ TEST_F(PartyScreens, BlanksAreNoSearchAndAnEmptyResultOffersClearing)
     EXPECT_EQ(rowIds(list->table()), QStringList({"c2"}));
 }
 
+TEST_F(PartyScreens, ASearchedWordInTheEmptyTitleStaysAsTypedWhileTheTitleFollowsTheLanguage)
+{
+    PartyListView* list = customers()->listView();
+    // Also one of the program's words: the search is data, never looked up.
+    type(list, QStringLiteral("Cash"));
+    ASSERT_TRUE(list->table()->rows().isEmpty());
+    EmptyState* empty = list->table()->emptyState();
+    EXPECT_EQ(empty->titleLabel()->text(), QStringLiteral("No customers match \"Cash\""));
+    i18n->setCode(QStringLiteral("hi"));
+    EXPECT_EQ(empty->titleLabel()->text(), QStringLiteral("\"Cash\" से कोई ग्राहक मेल नहीं खाता"));
+    EXPECT_EQ(empty->messageLabel()->text(), QStringLiteral("कोई और फ़िल्टर आज़माएं या खोज साफ़ करें।"));
+}
+
 TEST_F(PartyScreens, ARowOpensItsLedgerAndBackReturnsToTheSameList)
 {
     PartyWorkspace* workspace = customers();
