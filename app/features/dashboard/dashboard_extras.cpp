@@ -106,7 +106,7 @@ void DashboardExtras::open(const QString& slug) const
 QWidget* DashboardExtras::buildActions(const DashboardOpeners& openers)
 {
     QWidget* body = column(AppSpacing::s2);
-    const auto add = [&](const char* name, AppIcon icon, const QString& title, const QString& subtitle,
+    const auto add = [&](const char* name, AppIcon icon, const UiText& title, const UiText& subtitle,
                          std::function<void()> onTap) {
         auto* action = new ActionRow(icon, title, true, std::move(onTap));
         action->setObjectName(QStringLiteral("dashboardExtra.") + QLatin1String(name));
@@ -119,17 +119,17 @@ QWidget* DashboardExtras::buildActions(const DashboardOpeners& openers)
         return [this, show] { show(this); };
     };
     if (openers.collectPayment)
-        add("collect", AppIcon("qr_code"), QStringLiteral("Request payment"), QStringLiteral("Show a UPI QR or bank details"),
+        add("collect", AppIcon("qr_code"), u"Request payment", u"Show a UPI QR or bank details",
             opener(openers.collectPayment));
     if (openers.schedulePayment)
-        add("schedule", AppIcon("event"), QStringLiteral("Schedule payment"),
-            QStringLiteral("Plan a payment and set a reminder"), opener(openers.schedulePayment));
+        add("schedule", AppIcon("event"), u"Schedule payment", u"Plan a payment and set a reminder",
+            opener(openers.schedulePayment));
     if (openers.bulkReminders)
-        add("bulkReminders", AppIcon("campaign", IconStyle::outlined), QStringLiteral("Send WhatsApp reminders"),
-            QStringLiteral("Remind overdue customers in one go"), opener(openers.bulkReminders));
-    notifications_ = add("notifications", AppIcon("notifications_none"), QStringLiteral("Notifications"), QString(),
+        add("bulkReminders", AppIcon("campaign", IconStyle::outlined), u"Send WhatsApp reminders",
+            u"Remind overdue customers in one go", opener(openers.bulkReminders));
+    notifications_ = add("notifications", AppIcon("notifications_none"), u"Notifications", UiText(),
                          [this] { open(QStringLiteral("notifications")); });
-    add("insights", AppIcon("bar_chart"), QStringLiteral("Insights"), QStringLiteral("Margin, trends and top defaulters"),
+    add("insights", AppIcon("bar_chart"), u"Insights", u"Margin, trends and top defaulters",
         [this] { open(QStringLiteral("insights")); });
     auto* panel = new AppPanel(u"Payments and reminders", body);
     panel->setSubtitle(u"Collect money and follow up faster");

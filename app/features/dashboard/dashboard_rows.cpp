@@ -117,13 +117,13 @@ void ListRow::setLook(const Look& look)
     badge_->setLabel(look.badge.value_or(UiText()));
 }
 
-ActionRow::ActionRow(AppIcon icon, const QString& title, bool tiled, std::function<void()> onTap, QWidget* parent)
+ActionRow::ActionRow(AppIcon icon, const UiText& title, bool tiled, std::function<void()> onTap, QWidget* parent)
     : HoverSurface(parent),
-      title_(new Tr(UiText(title), AppText::bodyStrong())),
+      title_(new Tr(title, AppText::bodyStrong())),
       subtitle_(new Tr(UiText(), AppText::caption()))
 {
     setOnTap(std::move(onTap));
-    setSemanticLabel(title);
+    setSemanticLabel(title.source());
     subtitle_->hide();
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(AppSpacing::s10, AppSpacing::s10, AppSpacing::s10, AppSpacing::s10);
@@ -139,9 +139,9 @@ ActionRow::ActionRow(AppIcon icon, const QString& title, bool tiled, std::functi
     row->addWidget(new Glyph(AppIcon("chevron_right"), kActionIcon, AppColors::muted));
 }
 
-void ActionRow::setSubtitle(const QString& subtitle)
+void ActionRow::setSubtitle(const UiText& subtitle)
 {
-    subtitle_->setText(UiText(subtitle));
+    subtitle_->setText(subtitle);
     subtitle_->setVisible(!subtitle.isEmpty());
 }
 

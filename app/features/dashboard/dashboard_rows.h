@@ -91,9 +91,9 @@ private:
 class ActionRow : public HoverSurface {
     Q_OBJECT
 public:
-    ActionRow(AppIcon icon, const QString& title, bool tiled, std::function<void()> onTap, QWidget* parent = nullptr);
-    // A translated or English text; empty hides it.
-    void setSubtitle(const QString& subtitle);
+    ActionRow(AppIcon icon, const UiText& title, bool tiled, std::function<void()> onTap, QWidget* parent = nullptr);
+    // Empty hides it.
+    void setSubtitle(const UiText& subtitle);
     Tr* title() const { return title_; }
     Tr* subtitle() const { return subtitle_; }
 

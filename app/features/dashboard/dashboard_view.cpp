@@ -242,7 +242,7 @@ QWidget* DashboardWorkspaceView::buildActivity(const DashboardOpeners& openers)
     const auto add = [&](AppIcon icon, const char* label, std::function<void()> onTap) {
         if (!onTap)
             return;
-        auto* row = new ActionRow(icon, QString::fromLatin1(label), false, std::move(onTap));
+        auto* row = new ActionRow(icon, UiText(QString::fromLatin1(label)), false, std::move(onTap));
         row->setObjectName(QStringLiteral("dashboardQuickAction"));
         column->addWidget(row);
         quickActions_.append(row);

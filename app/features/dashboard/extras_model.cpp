@@ -80,11 +80,11 @@ QString pendingSubtitle(int dueSoon)
                    QStringLiteral("%1 pending payments due soon"));
 }
 
-QString unreadSubtitle(int unread)
+UiText unreadSubtitle(int unread)
 {
     if (unread == 0)
-        return trText(QStringLiteral("You are all caught up"));
-    return trText(QStringLiteral("%1 unread")).arg(unread);
+        return u"You are all caught up";
+    return UiText(u"%1 unread").arg(qint64(unread));
 }
 
 }  // namespace dashboard

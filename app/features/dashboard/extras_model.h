@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "state/records.h"
 
 #include <QDate>
@@ -61,6 +62,6 @@ QString monthTitle(const QDate& month);
 
 // The subtitles of the pending payments panel and of the notifications action, translated.
 QString pendingSubtitle(int dueSoon);
-QString unreadSubtitle(int unread);
+UiText unreadSubtitle(int unread);
 
 }  // namespace dashboard
