@@ -88,8 +88,8 @@ QWidget* paymentControls()
     party->id = "c1";
     party->name = "Meena Stores";
     party->phone = "98765 43210";
-    auto* chosen = new PartyCard(party, "Received from", "Select a customer or supplier", [] {});
-    auto* none = new PartyCard(nullptr, "Received from", "Select a customer or supplier", [] {});
+    auto* chosen = new PartyCard(party, u"Received from", u"Select a customer or supplier", [] {});
+    auto* none = new PartyCard(nullptr, u"Received from", u"Select a customer or supplier", [] {});
     auto* details = column(QList<QWidget*>{new DetailRow(u"Amount", UiText::asIs(formatMoney(12500)), 120),
                             new DetailRow(u"Payment mode", u"UPI", 120),
                             new DetailRow(u"Reference", UiText::asIs("UTR 4120 9981 2231"), 120),

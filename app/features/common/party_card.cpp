@@ -21,7 +21,7 @@ constexpr int kLead = 40;
 
 }  // namespace
 
-PartyCard::PartyCard(PartyPtr party, const QString& caption, const QString& placeholder, std::function<void()> onTap,
+PartyCard::PartyCard(PartyPtr party, const UiText& caption, const UiText& placeholder, std::function<void()> onTap,
                      QWidget* parent)
     : AppCard(nullptr, QMargins(AppSpacing::s14, AppSpacing::s12, AppSpacing::s14, AppSpacing::s12), parent),
       captionText_(caption),
@@ -85,7 +85,7 @@ void PartyCard::setParty(PartyPtr party)
     refresh();
 }
 
-void PartyCard::setCaption(const QString& caption)
+void PartyCard::setCaption(const UiText& caption)
 {
     captionText_ = caption;
     refresh();
@@ -99,7 +99,7 @@ void PartyCard::refresh()
     } else {
         lead_->setCurrentWidget(emptyLead_);
     }
-    caption_->setText(UiText(party_ ? captionText_ : placeholderText_));
+    caption_->setText(party_ ? captionText_ : placeholderText_);
     name_->setText(party_ ? UiText::asIs(party_->name) : UiText(u"No party selected"));
     action_->setText(party_ ? UiText(u"Change") : UiText(u"Select"));
     detail_->setVisible(static_cast<bool>(party_));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "state/records.h"
 #include "ui/app_card.h"
 
@@ -17,19 +18,19 @@ class Tr;
 // party selected"; "Customer - <phone>" or "Supplier - <phone>" only with a party), and "Select"
 // or "Change" with a chevron. Tapping anywhere on it runs `onTap`, which usually opens the picker:
 //
-//   card_ = new PartyCard(nullptr, QStringLiteral("Received from"), QStringLiteral("Select a customer or supplier"),
+//   card_ = new PartyCard(nullptr, u"Received from", u"Select a customer or supplier",
 //                         UiGuard(this).bind([](PaymentForm& form) { runDetached(form.pickParty(), "pick party"); }));
 //   ...
 //   card_->setParty(store->partyFor(draft.partyId));   // after the picker, and on every store change
 class PartyCard : public AppCard {
     Q_OBJECT
 public:
-    PartyCard(PartyPtr party, const QString& caption, const QString& placeholder, std::function<void()> onTap,
+    PartyCard(PartyPtr party, const UiText& caption, const UiText& placeholder, std::function<void()> onTap,
               QWidget* parent = nullptr);
 
     void setParty(PartyPtr party);
     // The first line while a party is chosen (a form whose direction changes says "Paying to").
-    void setCaption(const QString& caption);
+    void setCaption(const UiText& caption);
     const PartyPtr& party() const { return party_; }
 
     Tr* captionLabel() const { return caption_; }
@@ -42,8 +43,8 @@ private:
     void refresh();
 
     PartyPtr party_;
-    QString captionText_;
-    QString placeholderText_;
+    UiText captionText_;
+    UiText placeholderText_;
     QStackedLayout* lead_;
     AvatarInitials* avatar_;
     QWidget* emptyLead_;

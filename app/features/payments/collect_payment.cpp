@@ -61,7 +61,7 @@ CollectBody::CollectBody(std::shared_ptr<DemoStore> store, QPointer<QWidget> ope
 
     auto* top = new QHBoxLayout;
     top->setSpacing(AppSpacing::s14);
-    partyCard_ = new PartyCard(party_, QString(), trKey(QStringLiteral("Select a customer or supplier")),
+    partyCard_ = new PartyCard(party_, UiText(), UiText(u"Select a customer or supplier"),
                                self.bind([](CollectBody& body) {
                                    QCoro::connect(pickPartyFor(UiGuard<CollectBody>(&body), body.store_), &body, [] {});
                                }));
@@ -185,7 +185,7 @@ void CollectBody::refresh()
     const bool refused = amountRefused();
     amount_->validate();
 
-    partyCard_->setCaption(isSupplier() ? trKey(QStringLiteral("Paying to")) : trKey(QStringLiteral("Requesting from")));
+    partyCard_->setCaption(isSupplier() ? UiText(u"Paying to") : UiText(u"Requesting from"));
     partyCard_->setParty(party_);
     amount_->setLabel(trText(QStringLiteral("Amount due")));
     useBalance_->setVisible(static_cast<bool>(party_));

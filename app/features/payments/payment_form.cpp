@@ -69,7 +69,7 @@ PaymentFormBody::PaymentFormBody(std::shared_ptr<DemoStore> store, FormSheetHand
     column->setSpacing(AppSpacing::s16);
 
     const UiGuard<PaymentFormBody> self(this);
-    partyCard_ = new PartyCard(party_, QString(), trKey(QStringLiteral("Select a customer or supplier")),
+    partyCard_ = new PartyCard(party_, UiText(), UiText(u"Select a customer or supplier"),
                                self.bind([](PaymentFormBody& form) {
                                    QCoro::connect(pickPartyFor(UiGuard<PaymentFormBody>(&form), form.store_), &form,
                                                   [] {});
@@ -205,8 +205,8 @@ void PaymentFormBody::retranslateTexts()
 
 void PaymentFormBody::follow()
 {
-    partyCard_->setCaption(direction_ == QLatin1String("Paid") ? trKey(QStringLiteral("Paying to"))
-                                                               : trKey(QStringLiteral("Received from")));
+    partyCard_->setCaption(direction_ == QLatin1String("Paid") ? UiText(u"Paying to")
+                                                               : UiText(u"Received from"));
     dateField_->setLabel(status_ == QLatin1String("Scheduled") ? trText(QStringLiteral("Scheduled for"))
                                                               : trText(QStringLiteral("Payment date")));
     modeField_->setPrefixIcon(modeIcon(mode_));

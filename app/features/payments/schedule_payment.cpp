@@ -65,8 +65,8 @@ ScheduleBody::ScheduleBody(std::shared_ptr<DemoStore> store, FormSheetHandle* ha
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    partyCard_ = new PartyCard(nullptr, trKey(QStringLiteral("Schedule payment to")),
-                               trKey(QStringLiteral("Select a customer or supplier")),
+    partyCard_ = new PartyCard(nullptr, UiText(u"Schedule payment to"),
+                               UiText(u"Select a customer or supplier"),
                                self.bind([](ScheduleBody& body) {
                                    QCoro::connect(pickPartyFor(UiGuard<ScheduleBody>(&body), body.store_), &body, [] {});
                                }));

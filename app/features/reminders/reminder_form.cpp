@@ -120,8 +120,8 @@ ReminderFormBody::ReminderFormBody(std::shared_ptr<DemoStore> store, FormSheetHa
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    partyCard_ = new PartyCard(party_, trKey(QStringLiteral("Remind")),
-                               trKey(QStringLiteral("Select a customer or supplier")), self.bind([](ReminderFormBody& body) {
+    partyCard_ = new PartyCard(party_, UiText(u"Remind"),
+                               UiText(u"Select a customer or supplier"), self.bind([](ReminderFormBody& body) {
                                    QCoro::connect(pickParty(UiGuard<ReminderFormBody>(&body), body.store_), &body,
                                                   [] {});
                                }));

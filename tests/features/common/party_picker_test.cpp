@@ -260,7 +260,7 @@ TEST_F(PartyPickerDialog, AnEmptyStoreShowsTheEmptyCustomersTab)
 TEST_F(PartyPickerTest, APartyCardShowsThePlaceholderOrTheParty)
 {
     int taps = 0;
-    PartyCard card(nullptr, QStringLiteral("Received from"), QStringLiteral("Select a customer or supplier"), [&] { ++taps; });
+    PartyCard card(nullptr, u"Received from", u"Select a customer or supplier", [&] { ++taps; });
     card.resize(420, 80);
     card.show();
     EXPECT_EQ(card.captionLabel()->text(), QStringLiteral("Select a customer or supplier"));
@@ -286,6 +286,26 @@ TEST_F(PartyPickerTest, APartyCardShowsThePlaceholderOrTheParty)
     i18n->setCode(QStringLiteral("hi"));
     EXPECT_EQ(card.detailLabel()->text(), QStringLiteral("सप्लायर - 98765 11111"));
     EXPECT_EQ(card.actionLabel()->text(), QStringLiteral("बदलें"));
+}
+
+TEST_F(PartyPickerTest, APartyCardShowsTheNameAsTypedAndItsLabelsInTheLanguage)
+{
+    // A name that is also one of the program's words stays the shopkeeper's name.
+    auto cash = std::make_shared<Party>(PartyKind::customer);
+    cash->id = QStringLiteral("c9");
+    cash->name = QStringLiteral("Cash");
+    cash->phone = QStringLiteral("98765 00000");
+    PartyCard card(nullptr, u"Received from", u"Select a customer or supplier", [] {});
+    i18n->setCode(QStringLiteral("hi"));
+    EXPECT_EQ(card.nameLabel()->text(), QStringLiteral("कोई पार्टी नहीं चुनी गई"));
+    card.setParty(cash);
+    EXPECT_EQ(card.nameLabel()->text(), QStringLiteral("Cash"));
+    EXPECT_EQ(card.captionLabel()->text(), QStringLiteral("किससे प्राप्त"));
+    card.setCaption(u"Paying to");
+    EXPECT_EQ(card.captionLabel()->text(), QStringLiteral("भुगतान पाने वाला"));
+    i18n->setCode(QStringLiteral("mr"));
+    EXPECT_EQ(card.nameLabel()->text(), QStringLiteral("Cash"));
+    EXPECT_EQ(card.captionLabel()->text(), QStringLiteral("यांना देत आहे"));
 }
 
 }  // namespace
