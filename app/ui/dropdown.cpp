@@ -71,7 +71,7 @@ void DropdownField::setHint(const QString& hint)
     refresh();
 }
 
-void DropdownField::setHelper(const QString& helper)
+void DropdownField::setHelper(const UiText& helper)
 {
     label_->setHelper(helper);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "ui/fields/field_decoration.h"
 
 #include <QCoroTask>
@@ -41,7 +42,7 @@ public:
 
     void setLabel(const QString& label);
     void setHint(const QString& hint);
-    void setHelper(const QString& helper);
+    void setHelper(const UiText& helper);
     void setPrefixIcon(std::optional<AppIcon> icon);
     void setSearchable(bool searchable);
     bool isSearchable() const { return searchable_; }

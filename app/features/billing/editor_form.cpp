@@ -151,7 +151,7 @@ QWidget* InvoiceEditorPage::buildDetails()
     gstin_ = new AppTextField;
     gstin_->setObjectName(QStringLiteral("customerGstin"));
     gstin_->setLabel(trText(QStringLiteral("Customer GST Number")));
-    gstin_->setHelper(trKey(QStringLiteral("Optional, 15 characters")));
+    gstin_->setHelper(u"Optional, 15 characters");
     connect(gstin_, &AppTextField::changed, this, [this](const QString& text) {
         state_.gstinText = text;
         touch();
@@ -161,7 +161,7 @@ QWidget* InvoiceEditorPage::buildDetails()
     number_->setObjectName(QStringLiteral("number"));
     number_->setLabel(trText(estimate ? trKey(QStringLiteral("Estimate no.")) : trKey(QStringLiteral("Bill no."))));
     number_->setRequired(true);
-    number_->setHelper(trKey(QStringLiteral("Auto-generated, editable")));
+    number_->setHelper(u"Auto-generated, editable");
     number_->setValidator([this](const QString&) { return shownMessage(state_.numberError()); });
     // Only typing marks the number as the user's: a series change fills it from code.
     connect(number_, &AppTextField::changed, this, [this](const QString& text) {
@@ -236,7 +236,7 @@ void InvoiceEditorPage::refreshDetails()
     placeOfSupply_->setValue(state_.placeOfSupply);
     // The shop's state is one of the choices above: named as the list names it.
     const Message supplyHelp = state_.placeOfSupplyHelp();
-    placeOfSupply_->setHelper(trText(supplyHelp.text).arg(translatedChoice(supplyHelp.arg)));
+    placeOfSupply_->setHelper(UiText(supplyHelp.text).arg(UiText(supplyHelp.arg)));
 }
 
 QWidget* InvoiceEditorPage::buildNotes()
@@ -365,8 +365,8 @@ void InvoiceEditorPage::refreshPayment()
     status_->setEnabled(!state_.statusLocked());
     if (state_.isEstimate())
         return;
-    status_->setHelper(trText(state_.statusLocked() ? trKey(QStringLiteral("Follows payments received"))
-                                                    : trKey(QStringLiteral("Becomes Paid / Partial when money is received"))));
+    status_->setHelper(state_.statusLocked() ? UiText(u"Follows payments received")
+                                             : UiText(u"Becomes Paid / Partial when money is received"));
     // A saved bill's payments are the store's: one recorded elsewhere shows after the reload.
     if (state_.isEdit())
         received_->setText(formatMoney(state_.existingReceived(), true));

@@ -71,7 +71,7 @@ RecordPaymentForm::RecordPaymentForm(std::shared_ptr<DemoStore> store, QString b
     amount_->setRequired(true);
     amount_->setPrefixText(QStringLiteral("₹ "));
     amount_->setKeyboardType(KeyboardType::decimal);
-    amount_->setHelper(trText(QStringLiteral("Enter less than the due amount for a partial payment")));
+    amount_->setHelper(u"Enter less than the due amount for a partial payment");
     amount_->setText(balance.fixedText());
     amount_->setAutofocus(true);
     // The balance of the bill as the store holds it when the check runs.

@@ -46,7 +46,7 @@ RoundOffDialog::RoundOffDialog(Money automatic, bool enabled, std::optional<doub
     amount_ = new AppTextField(this);
     amount_->setObjectName(QStringLiteral("roundOffAmount"));
     amount_->setLabel(trText(QStringLiteral("Round-off amount")));
-    amount_->setHelper(trKey(QStringLiteral("Use a negative value to round down")));
+    amount_->setHelper(u"Use a negative value to round down");
     amount_->setPrefixText(QStringLiteral("₹ "));
     amount_->setKeyboardType(KeyboardType::signedDecimal);
     amount_->setText(manual ? Money::fromRupees(*manual).fixedText() : automatic.fixedText());

@@ -70,8 +70,8 @@ PartyImportPage::PartyImportPage(std::shared_ptr<DemoStore> store, QWidget* pare
     retranslate(this, [this] {
         source_->setLabel(trText(QStringLiteral("Paste contacts")));
         source_->setHint(trText(QStringLiteral("Name, phone, opening balance, note")));
-        source_->setHelper(trText(QStringLiteral(
-            "One contact per line. Comma or tab separated. A header row is optional. Only name and phone are required.")));
+        source_->setHelper(u"One contact per line. Comma or tab separated. A header row is optional. Only name and phone "
+                           u"are required.");
         search_->setHint(trText(QStringLiteral("Search contacts")));
         refresh();
     });

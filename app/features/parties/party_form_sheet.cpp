@@ -267,7 +267,7 @@ void PartyFormBody::retranslateFields()
     if (aadhaar_) {
         aadhaar_->setLabel(trText(QStringLiteral("Aadhaar number")));
         aadhaar_->setHint(QStringLiteral("XXXX-XXXX-XXXX"));
-        aadhaar_->setHelper(trKey(QStringLiteral("Used for defaulter verification")));
+        aadhaar_->setHelper(u"Used for defaulter verification");
     }
     if (contactPerson_) {
         contactPerson_->setLabel(trText(QStringLiteral("Contact person name")));
@@ -276,7 +276,7 @@ void PartyFormBody::retranslateFields()
         altPhone_->setHint(trText(QStringLiteral("Optional backup number")));
         gstin_->setLabel(trText(QStringLiteral("GST number")));
         gstin_->setHint(trText(QStringLiteral("15-character GSTIN")));
-        gstin_->setHelper(trKey(QStringLiteral("e.g. 22AAAAA0000A1Z5")));
+        gstin_->setHelper(u"e.g. 22AAAAA0000A1Z5");
         category_->setLabel(trText(QStringLiteral("Business category")));
         category_->setHint(trText(QStringLiteral("Select category")));
         category_->setItems(itemsOf(supplierCategories()), translatedItem);

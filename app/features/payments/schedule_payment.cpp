@@ -191,7 +191,7 @@ ScheduleBody::ScheduleBody(std::shared_ptr<DemoStore> store, FormSheetHandle* ha
 
     retranslate(this, [this] {
         amount_->setLabel(trText(QStringLiteral("Payment Amount")));
-        amount_->setHelper(trText(QStringLiteral("Enter the amount you plan to pay")));
+        amount_->setHelper(u"Enter the amount you plan to pay");
         dateField_->setLabel(trText(QStringLiteral("Payment Date")));
         dateField_->setHint(trText(QStringLiteral("dd/mm/yyyy")));
         lead_->setLabel(trText(QStringLiteral("Remind me")));
@@ -235,7 +235,7 @@ void ScheduleBody::setDate(const QDate& date)
 void ScheduleBody::refresh()
 {
     // The day is told in calendar days from today ("In 7 days").
-    dateField_->setHelper(trText(dueLabel(QDateTime(date_, QTime(0, 0)))));
+    dateField_->setHelper(UiText(dueLabel(QDateTime(date_, QTime(0, 0)))));
     methods_->setValue(mode_);
     remindToggle_->setValue(remindEnabled_);
     leadBox_->setVisible(remindEnabled_);

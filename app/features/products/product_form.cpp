@@ -133,7 +133,7 @@ QWidget* ProductFormBody::detailsSection()
 
     barcode_ = textField(QStringLiteral("Barcode (optional)"), QStringLiteral("Scan or type the code"),
                          &ProductFields::barcode);
-    barcode_->setHelper(QStringLiteral("Leave empty to generate a product code when saved."));
+    barcode_->setHelper(u"Leave empty to generate a product code when saved.");
     barcode_->setMaxLength(kCodeLength);
     barcode_->setValidator(checkBarcode);
     auto* scan = new AppIconButton(AppIcon("qr_code_scanner"), 32);

@@ -297,7 +297,7 @@ void ReminderFormBody::refresh()
     typeField_->setPrefixIcon(AppIcon::named(reminderTypeIcon(type_)));
     channelField_->setValue(channel_);
     channelField_->setPrefixIcon(AppIcon::named(reminderChannelIcon(channel_)));
-    dateField_->setHelper(dueText(QDateTime(date_, QTime(0, 0))));
+    dateField_->setHelper(UiText::asIs(dueText(QDateTime(date_, QTime(0, 0)))));  // translated; made again on a language change
     timeText_->setText(timeText(time_));
     repeat_->setValue(recurring_);
     frequencyBox_->setVisible(recurring_);

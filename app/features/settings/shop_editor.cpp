@@ -165,7 +165,7 @@ QWidget* ShopEditForm::buildContact()
 {
     AppTextField* mobile = addField(QStringLiteral("mobile"), trKey(QStringLiteral("Mobile Number")), &ShopDraft::mobile);
     translateHint(mobile, trKey(QStringLiteral("Shop contact number")));
-    mobile->setHelper(trKey(QStringLiteral("Shown to customers on bills — not your login number")));
+    mobile->setHelper(u"Shown to customers on bills — not your login number");
     mobile->setKeyboardType(KeyboardType::phone);
     AppTextField* email = addField(QStringLiteral("email"), trKey(QStringLiteral("Email Address")), &ShopDraft::email);
     email->setHint(QStringLiteral("shop@example.com"));
@@ -205,13 +205,13 @@ QWidget* ShopEditForm::buildGst()
     gstColumn->setSpacing(AppSpacing::s8);
     AppTextField* gstin = addField(QStringLiteral("gstin"), trKey(QStringLiteral("GST Number")), &ShopDraft::gstin);
     gstin->setHint(QStringLiteral("22AAAAA0000A1Z5"));
-    gstin->setHelper(trKey(QStringLiteral("15-digit GSTIN — leave blank if not registered")));
+    gstin->setHelper(u"15-digit GSTIN — leave blank if not registered");
     gstin->setInputFilters({InputFilters::allow(QRegularExpression(QStringLiteral("[A-Za-z0-9]")))});
     gstin->setMaxLength(15);
     gstin->setValidator(whileGstOn(model_, checkGstin));
     AppTextField* rate = addField(QStringLiteral("gstRate"), trKey(QStringLiteral("Default GST %")), &ShopDraft::gstRate);
     rate->setHint(QStringLiteral("18"));
-    rate->setHelper(trKey(QStringLiteral("Pre-fills the combined CGST and SGST rate when you add a new item to a bill.")));
+    rate->setHelper(u"Pre-fills the combined CGST and SGST rate when you add a new item to a bill.");
     rate->setKeyboardType(KeyboardType::decimal);
     rate->setValidator(whileGstOn(model_, checkGstRate));
     gstColumn->addWidget(new FormGrid({gstin, rate}, 2, gstFields_));

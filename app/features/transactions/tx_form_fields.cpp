@@ -327,7 +327,7 @@ TxFormFields::TxFormFields(std::shared_ptr<TxFormController> model, QWidget* par
         reference_->setHint(trText(QStringLiteral("UPI ref, cheque number, card last digits")));
         note_->setHint(trText(QStringLiteral("Add a note for this entry")));
         discount_->setLabel(trText(QStringLiteral("Discount")));
-        discount_->setHelper(trKey(QStringLiteral("Taken off the total after GST is added")));
+        discount_->setHelper(u"Taken off the total after GST is added");
         refresh();
     });
 }

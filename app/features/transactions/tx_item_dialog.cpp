@@ -205,7 +205,7 @@ void ItemEditor::pick(const QString& productId)
 
 void ItemEditor::follow()
 {
-    product_->setHelper(productHelp());
+    product_->setHelper(UiText::asIs(productHelp()));  // translated; made again on a language change
     chips_->setValue(numberOf(gst_->text()).value_or(0));
     const ProductPtr product = productId_.isEmpty() ? nullptr : store_->productFor(productId_);
     const double quantity = numberOf(qty_->text()).value_or(0);

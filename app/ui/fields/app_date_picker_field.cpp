@@ -44,7 +44,7 @@ void AppDatePickerField::setValue(std::optional<QDate> value)
 }
 
 void AppDatePickerField::setLabel(const QString& label) { label_->setLabel(label); }
-void AppDatePickerField::setHelper(const QString& helper) { label_->setHelper(helper); }
+void AppDatePickerField::setHelper(const UiText& helper) { label_->setHelper(helper); }
 void AppDatePickerField::setRequired(bool required) { label_->setRequired(required); }
 void AppDatePickerField::setValidator(Validator validator) { validator_ = std::move(validator); }
 void AppDatePickerField::setFirstDate(std::optional<QDate> date) { firstDate_ = date; }

@@ -83,7 +83,7 @@ void AppTextField::setText(const QString& text)
 }
 
 void AppTextField::setLabel(const QString& label) { label_->setLabel(label); }
-void AppTextField::setHelper(const QString& helper) { label_->setHelper(helper); }
+void AppTextField::setHelper(const UiText& helper) { label_->setHelper(helper); }
 void AppTextField::setRequired(bool required) { label_->setRequired(required); }
 void AppTextField::setValidator(Validator validator) { validator_ = std::move(validator); }
 void AppTextField::setInputFilters(QList<InputFilter> filters) { filters_ = std::move(filters); }

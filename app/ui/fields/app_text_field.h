@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "ui/fields/field_decoration.h"
 #include "ui/fields/form_scope.h"
 #include "ui/fields/input_filter.h"
@@ -32,7 +33,7 @@ public:
 
     void setLabel(const QString& label);
     void setHint(const QString& hint);
-    void setHelper(const QString& helper);
+    void setHelper(const UiText& helper);
     void setRequired(bool required);
     void setValidator(Validator validator);
     void setKeyboardType(KeyboardType type);

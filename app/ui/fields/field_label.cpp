@@ -54,7 +54,7 @@ void FieldLabel::setRequired(bool required)
     refresh();
 }
 
-void FieldLabel::setHelper(const QString& helper)
+void FieldLabel::setHelper(const UiText& helper)
 {
     helper_ = helper;
     refresh();
@@ -95,6 +95,6 @@ void FieldLabel::refresh()
     caption_->setText(label_);
     captionRow_->setVisible(!label_.isEmpty());
     mark_->setVisible(required_);
-    helperText_->setText(UiText(helper_));
+    helperText_->setText(helper_);
     helperText_->setVisible(isHelperShown());
 }

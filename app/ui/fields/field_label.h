@@ -1,5 +1,7 @@
 #pragma once
 
+#include "i18n/ui_text.h"
+
 #include <QWidget>
 
 #include <optional>
@@ -10,7 +12,7 @@ class QVBoxLayout;
 
 // A field's caption above it (with a red " *" when required), and below it the field's
 // message (in red, while there is one) and its help line. The caption and the message are
-// shown exactly as given; the help line is translated.
+// shown exactly as given; the help line is a text or data by type.
 class FieldLabel : public QWidget {
     Q_OBJECT
 public:
@@ -20,8 +22,8 @@ public:
     QString label() const { return label_; }
     void setRequired(bool required);
     bool isRequired() const { return required_; }
-    void setHelper(const QString& helper); // empty: no help line
-    QString helper() const { return helper_; }
+    void setHelper(const UiText& helper); // empty: no help line
+    QString helper() const { return helper_.shown(); }  // as shown
     // Hides the help line while keeping it (a date field hides it while it shows an error).
     void setHelperHidden(bool hidden);
     bool isHelperShown() const;
@@ -37,7 +39,7 @@ private:
     void refresh();
 
     QString label_;
-    QString helper_;
+    UiText helper_;
     bool required_ = false;
     bool helperHidden_ = false;
     QWidget* captionRow_;

@@ -116,7 +116,7 @@ TEST_F(DatePicker, CancelAndEscChangeNothing)
 
 TEST_F(DatePicker, RejectedEmptyDateShowsRedBoxAndMessageAndHidesTheHelper)
 {
-    field->setHelper(QStringLiteral("When the payment is due"));
+    field->setHelper(u"When the payment is due");
     field->setRequired(true);
     field->setValidator([](std::optional<QDate> d) -> std::optional<QString> {
         return d ? std::nullopt : std::optional<QString>(QStringLiteral("Choose a due date."));

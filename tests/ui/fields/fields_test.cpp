@@ -49,7 +49,7 @@ TEST(AppTextField, RequiredMessageAppearsOnValidationAndStaysUntilTheFormValidat
     auto* name = page.add(new AppTextField);
     name->setLabel(QStringLiteral("Name"));
     name->setRequired(true);
-    name->setHelper(QStringLiteral("As on the bill"));
+    name->setHelper(u"As on the bill");
     name->setValidator(requiredName);
     auto* other = page.add(new AppTextField);
     other->setValidator([](const QString& t) -> std::optional<QString> {
@@ -399,7 +399,7 @@ TEST(FieldLabel, RequiredMarkAndHelperAndALabelShownAsGiven)
     EXPECT_FALSE(shown(" *"));
     label->setRequired(true);
     EXPECT_TRUE(shown(" *"));
-    label->setHelper(QStringLiteral("Ten digits"));
+    label->setHelper(u"Ten digits");
     EXPECT_TRUE(label->isHelperShown());
     label->setHelperHidden(true);
     EXPECT_FALSE(label->isHelperShown());
