@@ -110,8 +110,8 @@ QWidget* paymentControls()
 
     enum class Mode { cash, upi, bank };
     auto* chips = new ChoiceChips<Mode>(
-        "Payment mode", {Mode::cash, Mode::upi, Mode::bank}, Mode::upi,
-        [](const Mode& m) { return m == Mode::cash ? QString("Cash") : m == Mode::upi ? QString("UPI") : QString("Bank Transfer"); },
+        u"Payment mode", {Mode::cash, Mode::upi, Mode::bank}, Mode::upi,
+        [](const Mode& m) { return m == Mode::cash ? UiText(u"Cash") : m == Mode::upi ? UiText(u"UPI") : UiText(u"Bank Transfer"); },
         nullptr,
         [](const Mode& m) {
             return std::optional<AppIcon>(m == Mode::cash ? AppIcon("payments") : m == Mode::upi ? AppIcon("qr_code_2")
@@ -196,8 +196,8 @@ int main(int argc, char** argv)
     v->addWidget(kpis);
 
     enum class Tab { all, due, settled };
-    auto* tabs = new SegmentedTabs<Tab>({{Tab::all, "All", std::nullopt, 42}, {Tab::due, "Due", AppIcon("schedule"), 17},
-                                         {Tab::settled, "Settled", std::nullopt, 0}},
+    auto* tabs = new SegmentedTabs<Tab>({{Tab::all, u"All", std::nullopt, 42}, {Tab::due, u"Due", AppIcon("schedule"), 17},
+                                         {Tab::settled, u"Settled", std::nullopt, 0}},
                                         Tab::due, nullptr);
     tabs->setOnChanged([tabs](Tab t) { tabs->setValue(t); });
     auto* search = new QLineEdit;
@@ -299,7 +299,7 @@ int main(int argc, char** argv)
     auto* avatar2 = new AvatarInitials("ravi kumar", 36);
     auto* avatar3 = new AvatarInitials("", 36);
     kv->addWidget(row({avatar1, avatar2, avatar3, new StatTile(u"Parties", UiText::asIs("42")), new StatTile(u"Bills this week", UiText::asIs("18"))}));
-    kv->addWidget(new AppStepper({"Customer", "Report details", "Evidence & confirm"}, 1, [](int) {}));
+    kv->addWidget(new AppStepper({u"Customer", u"Report details", u"Evidence & confirm"}, 1, [](int) {}));
     auto* kitPanel = new AppPanel(u"Kit", kit);
     kitPanel->setTrailing(new StatusBadge(u"Preview", BadgeTone::info));
     lh->addWidget(kitPanel, 1);

@@ -32,7 +32,7 @@ AppGateHost::AppGateHost(WorkspaceFactory workspaceFactory, AppSession& session,
     m_noticeRow = new QWidget(this);
     auto* noticeLayout = new QVBoxLayout(m_noticeRow);
     noticeLayout->setContentsMargins(AppSpacing::s16, AppSpacing::s12, AppSpacing::s16, 0);
-    m_keyringNotice = new InlineNotice(QString(), BadgeTone::warning, m_noticeRow);
+    m_keyringNotice = new InlineNotice(UiText(), BadgeTone::warning, m_noticeRow);
     m_keyringNotice->setObjectName(QStringLiteral("keyringNotice"));
     noticeLayout->addWidget(m_keyringNotice);
     m_noticeRow->hide();
@@ -52,7 +52,7 @@ void AppGateHost::showKeyringNotice()
 {
     const std::optional<QString>& notice = AccountStore::instance().keyringNotice();
     if (notice)
-        m_keyringNotice->setMessage(trText(*notice));
+        m_keyringNotice->setMessage(UiText(*notice));
     m_noticeRow->setVisible(notice && !m_session.signedIn());
 }
 

@@ -17,7 +17,7 @@ constexpr int kGap = 8;
 
 class StepEntry final : public Interactive {
 public:
-    StepEntry(int index, QString label, AppStepper::StepState state, QWidget* parent)
+    StepEntry(int index, UiText label, AppStepper::StepState state, QWidget* parent)
         : Interactive(parent), index_(index), label_(std::move(label)), state_(state)
     {
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -26,7 +26,7 @@ public:
 
     QSize sizeHint() const override
     {
-        return QSize(int(std::ceil(kCircle + kGap + QFontMetricsF(labelFont()).horizontalAdvance(kit::tr(label_)))) + 1,
+        return QSize(int(std::ceil(kCircle + kGap + QFontMetricsF(labelFont()).horizontalAdvance(label_.shown()))) + 1,
                      kCircle);
     }
 
@@ -58,7 +58,7 @@ protected:
         p.setPen(state_ == S::ahead ? AppColors::muted : AppColors::ink);
         const QRectF textBox(kCircle + kGap, 0, width() - kCircle - kGap, height());
         p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                   QFontMetricsF(labelFont()).elidedText(kit::tr(label_), Qt::ElideRight, textBox.width()));
+                   QFontMetricsF(labelFont()).elidedText(label_.shown(), Qt::ElideRight, textBox.width()));
     }
 
 private:
@@ -68,7 +68,7 @@ private:
     }
 
     int index_;
-    QString label_;
+    UiText label_;
     AppStepper::StepState state_;
 };
 
@@ -94,7 +94,7 @@ private:
 
 }  // namespace
 
-AppStepper::AppStepper(QStringList steps, int current, std::function<void(int)> onStepTap, QWidget* parent)
+AppStepper::AppStepper(QList<UiText> steps, int current, std::function<void(int)> onStepTap, QWidget* parent)
     : QWidget(parent), steps_(std::move(steps)), current_(current), onStepTap_(std::move(onStepTap))
 {
     auto* row = new QHBoxLayout(this);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "i18n/ui_text.h"
+
 #include <QList>
 #include <QWidget>
 
@@ -14,7 +16,7 @@ class AppStepper : public QWidget {
 public:
     enum class StepState { completed, current, ahead };
 
-    AppStepper(QStringList steps, int current, std::function<void(int)> onStepTap, QWidget* parent = nullptr);
+    AppStepper(QList<UiText> steps, int current, std::function<void(int)> onStepTap, QWidget* parent = nullptr);
 
     void setCurrent(int current);
     int current() const { return current_; }
@@ -26,7 +28,7 @@ public:
 private:
     void rebuild();
 
-    QStringList steps_;
+    QList<UiText> steps_;
     int current_;
     std::function<void(int)> onStepTap_;
     QList<Interactive*> entries_;

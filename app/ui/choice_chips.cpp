@@ -9,15 +9,15 @@
 
 #include <QVBoxLayout>
 
-ChoiceChipsBase::ChoiceChipsBase(const QString& label, QWidget* parent)
+ChoiceChipsBase::ChoiceChipsBase(const UiText& label, QWidget* parent)
     : QWidget(parent), field_(new FieldLabel(this)), wrap_(new QWidget)
 {
     new FlowLayout(AppSpacing::s8, AppSpacing::s8, wrap_);
     wrap_->layout()->setContentsMargins(0, 0, 0, 0);
     field_->setChild(wrap_);
     // The field's caption shows its text as given: give it the translation, and again on a change.
-    field_->setLabel(kit::tr(label));
-    kit::onLanguageChanged(this, [this, label] { field_->setLabel(kit::tr(label)); });
+    field_->setLabel(label.shown());
+    kit::onLanguageChanged(this, [this, label] { field_->setLabel(label.shown()); });
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -29,7 +29,7 @@ void ChoiceChipsBase::setChips(const QList<Chip>& chips, int selected)
     qDeleteAll(chips_);
     chips_.clear();
     for (int i = 0; i < chips.size(); ++i) {
-        auto* chip = new AppChip(UiText(chips[i].label), wrap_);
+        auto* chip = new AppChip(chips[i].label, wrap_);
         chip->setObjectName(QStringLiteral("choiceChip%1").arg(i));
         chip->setIcon(chips[i].icon);
         chip->setOnTapped([this, i] { chipTapped(i); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "ui/icons/app_icon.h"
 
 #include <QList>
@@ -16,11 +17,11 @@ class ChoiceChipsBase : public QWidget {
     Q_OBJECT
 public:
     struct Chip {
-        QString label;
+        UiText label;
         std::optional<AppIcon> icon;
     };
 
-    explicit ChoiceChipsBase(const QString& label, QWidget* parent = nullptr);
+    explicit ChoiceChipsBase(const UiText& label, QWidget* parent = nullptr);
 
     int chipCount() const { return int(chips_.size()); }
     AppChip* chip(int index) const { return chips_.value(index); }
@@ -42,21 +43,21 @@ private:
 
 // One choice out of a few, as a field: `label` as the field's caption (never marked required)
 // above a wrapping row of chips 8 pixels apart, one per value in list order, each with the
-// (translated) text `labelOf` gives and the icon `iconOf` gives (no icons without it). The chip of
+// text or data `labelOf` gives and the icon `iconOf` gives (no icons without it). The chip of
 // `value` is selected; a value outside the list selects none. A tap reports the chip's value,
 // also when it is already selected; the chips show a new value once their owner calls setValue.
 //
 //   auto* channel = new ChoiceChips<ReminderChannel>(
-//       QStringLiteral("Channel"), reminderChannels(), draft.channel,
-//       [](const ReminderChannel& c) { return reminderChannelLabel(c); },
+//       u"Channel", reminderChannels(), draft.channel,
+//       [](const ReminderChannel& c) { return UiText(reminderChannelLabel(c)); },
 //       [this](ReminderChannel c) { draft.channel = c; channel_->setValue(c); });
 template <typename T>
 class ChoiceChips : public ChoiceChipsBase {
 public:
-    using LabelOf = std::function<QString(const T&)>;
+    using LabelOf = std::function<UiText(const T&)>;
     using IconOf = std::function<std::optional<AppIcon>(const T&)>;
 
-    ChoiceChips(const QString& label, QList<T> values, T value, LabelOf labelOf, std::function<void(T)> onChanged,
+    ChoiceChips(const UiText& label, QList<T> values, T value, LabelOf labelOf, std::function<void(T)> onChanged,
                 IconOf iconOf = {}, QWidget* parent = nullptr)
         : ChoiceChipsBase(label, parent),
           values_(std::move(values)),
@@ -67,7 +68,7 @@ public:
     {
         QList<Chip> chips;
         for (const T& v : values_)
-            chips.append({labelOf_ ? labelOf_(v) : QString(), iconOf_ ? iconOf_(v) : std::nullopt});
+            chips.append({labelOf_ ? labelOf_(v) : UiText(), iconOf_ ? iconOf_(v) : std::nullopt});
         setChips(chips, indexOf(value_));
     }
 

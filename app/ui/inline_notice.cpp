@@ -12,8 +12,8 @@
 #include <QLabel>
 #include <QPainter>
 
-InlineNotice::InlineNotice(const QString& message, BadgeTone tone, QWidget* parent)
-    : QWidget(parent), english_(message), tone_(tone), text_(new QLabel(this))
+InlineNotice::InlineNotice(const UiText& message, BadgeTone tone, QWidget* parent)
+    : QWidget(parent), message_(message), tone_(tone), text_(new QLabel(this))
 {
     const BadgeToneColors colors = badgeToneColors(tone);
     const AppIcon icon = tone == BadgeTone::danger ? AppIcon("error_outline") : AppIcon("info_outline");
@@ -37,15 +37,15 @@ InlineNotice::InlineNotice(const QString& message, BadgeTone tone, QWidget* pare
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
-void InlineNotice::setMessage(const QString& message)
+void InlineNotice::setMessage(const UiText& message)
 {
-    english_ = message;
+    message_ = message;
     refresh();
 }
 
 void InlineNotice::refresh()
 {
-    text_->setText(kit::tr(english_));
+    text_->setText(message_.shown());
 }
 
 QString InlineNotice::message() const

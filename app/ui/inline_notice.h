@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "ui/tokens/badge_tone.h"
 
 #include <QWidget>
@@ -7,15 +8,14 @@
 class QLabel;
 
 // A message box across the full width in the colours of its tone: an error icon for the danger
-// tone, an information icon otherwise. The message is an English text (a screen's own, or a
-// failure's) shown through the translations and followed across language changes; always plain
-// text.
+// tone, an information icon otherwise. The message is a text (a screen's own, or a failure's)
+// that follows language changes, or data shown as it is; always plain text.
 class InlineNotice : public QWidget {
     Q_OBJECT
 public:
-    InlineNotice(const QString& message, BadgeTone tone, QWidget* parent = nullptr);
+    InlineNotice(const UiText& message, BadgeTone tone, QWidget* parent = nullptr);
 
-    void setMessage(const QString& message);
+    void setMessage(const UiText& message);
     // What is shown: the message in the current language.
     QString message() const;
     BadgeTone tone() const { return tone_; }
@@ -27,7 +27,7 @@ protected:
 private:
     void refresh();
 
-    QString english_;
+    UiText message_;
     BadgeTone tone_;
     QLabel* text_;
 };

@@ -101,7 +101,7 @@ protected:
 private:
     void refresh()
     {
-        shown_ = kit::tr(segment_.label);
+        shown_ = segment_.label.shown();
         setSemanticLabel(shown_);
         updateGeometry();
         update();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "ui/icons/app_icon.h"
 #include "ui/interactive.h"
 
@@ -15,7 +16,7 @@ class QHBoxLayout;
 template <typename T>
 struct SegmentOption {
     T value;
-    QString label;
+    UiText label;
     std::optional<AppIcon> icon;
     std::optional<int> count;
 };
@@ -25,7 +26,7 @@ class SegmentedTabsBase : public QWidget {
     Q_OBJECT
 public:
     struct Segment {
-        QString label;
+        UiText label;
         std::optional<AppIcon> icon;
         std::optional<int> count;
     };

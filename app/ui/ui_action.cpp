@@ -33,7 +33,7 @@ void report(QWidget* screen, const UiActionOptions& options, const std::exceptio
     if (options.onFailure) {
         options.onFailure(failure);
     } else if (options.notice) {
-        options.notice->setMessage(failureText(failure));
+        options.notice->setMessage(UiText(failureText(failure)));
         options.notice->show();
     } else {
         AppToast::error(screen, failureText(failure));

@@ -162,8 +162,8 @@ TEST(SegmentedTabs, ChoosesByValueAndReportsEveryTap)
     QList<Kind> reported;
     Host host;
     auto* tabs = host.add(new SegmentedTabs<Kind>(
-        {{Kind::all, "All", std::nullopt, 0}, {Kind::customers, "Customers", AppIcon("person"), 12},
-         {Kind::suppliers, "Suppliers"}},
+        {{Kind::all, u"All", std::nullopt, 0}, {Kind::customers, u"Customers", AppIcon("person"), 12},
+         {Kind::suppliers, u"Suppliers"}},
         Kind::customers, [&](Kind k) { reported << k; }));
     host.show();
     EXPECT_EQ(tabs->chosenIndex(), 1);
@@ -177,14 +177,14 @@ TEST(SegmentedTabs, ChoosesByValueAndReportsEveryTap)
     // The owner decides: the choice moves only when it sets the value.
     EXPECT_EQ(tabs->chosenIndex(), 1);
 
-    SegmentedTabs<QString> texts({{"week", "Week"}, {"month", "Month"}}, "year", nullptr);
+    SegmentedTabs<QString> texts({{"week", u"Week"}, {"month", u"Month"}}, "year", nullptr);
     EXPECT_EQ(texts.chosenIndex(), -1);
 }
 
 TEST(AppStepper, OnlyCompletedStepsArePressable)
 {
     QList<int> tapped;
-    const QStringList steps{"Customer", "Report details", "Evidence & confirm"};
+    const QList<UiText> steps{u"Customer", u"Report details", u"Evidence & confirm"};
     AppStepper first(steps, 0, [&](int i) { tapped << i; });
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(first.stepWidget(i)->isInteractive()) << i;
@@ -216,8 +216,8 @@ TEST(SegmentedTabs, RebuiltSegmentsAndChipsKeepTheirPlaceInTabOrderAndActOnTheKe
     host.show();
     QList<int> reported;
     tabs->setOnChanged([&](int v) { reported << v; });
-    tabs->setOptions({{0, "All"}, {1, "Unpaid"}}, 0);  // made after `after`
-    auto* chips = new ChoiceChips<int>(QStringLiteral("Mode"), {10, 20}, 10, [](const int& v) { return QString::number(v); },
+    tabs->setOptions({{0, u"All"}, {1, u"Unpaid"}}, 0);  // made after `after`
+    auto* chips = new ChoiceChips<int>(u"Mode", {10, 20}, 10, [](const int& v) { return UiText::asIs(QString::number(v)); },
                                        [&](int v) { reported << v; });
     chipsHost->layout()->addWidget(chips);
     focus_rule::keepInPlace(chipsHost);

@@ -227,9 +227,9 @@ TEST_F(DetailControls, ChoiceChipsSelectTheirValueAndReportEveryTap)
     Host host;
     QList<Mode> taps;
     const auto labelOf = [](const Mode& m) {
-        return m == Mode::cash ? QStringLiteral("Cash") : m == Mode::upi ? QStringLiteral("UPI") : QStringLiteral("Save");
+        return m == Mode::cash ? UiText(u"Cash") : m == Mode::upi ? UiText(u"UPI") : UiText(u"Save");
     };
-    auto* chips = host.add(new ChoiceChips<Mode>(QStringLiteral("Language"), {Mode::cash, Mode::upi, Mode::bank},
+    auto* chips = host.add(new ChoiceChips<Mode>(u"Language", {Mode::cash, Mode::upi, Mode::bank},
                                                  Mode::upi, labelOf, [&](Mode m) { taps.append(m); }));
     host.show();
     ASSERT_EQ(chips->chipCount(), 3);
@@ -256,9 +256,9 @@ TEST_F(DetailControls, ChoiceChipsSelectTheirValueAndReportEveryTap)
     EXPECT_EQ(chips->fieldLabel()->label(), QStringLiteral("Language"));
 
     // With iconOf each chip makes room for its icon; without it none has one.
-    ChoiceChips<Mode> withIcons(QStringLiteral("Mode"), {Mode::cash}, Mode::cash, labelOf, {},
+    ChoiceChips<Mode> withIcons(u"Mode", {Mode::cash}, Mode::cash, labelOf, {},
                                 [](const Mode&) { return std::optional<AppIcon>(AppIcon("payments")); });
-    ChoiceChips<Mode> plain(QStringLiteral("Mode"), {Mode::cash}, Mode::cash, labelOf, {});
+    ChoiceChips<Mode> plain(u"Mode", {Mode::cash}, Mode::cash, labelOf, {});
     EXPECT_GT(withIcons.chip(0)->sizeHint().width(), plain.chip(0)->sizeHint().width());
 }
 

@@ -72,7 +72,7 @@ TEST_F(UiAction, AFailureGoesToTheToastTheNoticeOrTheHandlerAsTheScreenChooses)
     for (Report report : {Report::toast, Report::notice, Report::handler}) {
         SCOPED_TRACE(int(report));
         TearDown();
-        auto* notice = new InlineNotice(QString(), BadgeTone::danger, screen);
+        auto* notice = new InlineNotice(UiText(), BadgeTone::danger, screen);
         notice->hide();
         QString handled;
         UiActionOptions options;
@@ -98,7 +98,7 @@ TEST_F(UiAction, AFailureGoesToTheToastTheNoticeOrTheHandlerAsTheScreenChooses)
 
 TEST_F(UiAction, SuccessRunsTheContinuationAndEmptiesTheNoticeAtTheNextStart)
 {
-    auto* notice = new InlineNotice(QString(), BadgeTone::danger, screen);
+    auto* notice = new InlineNotice(UiText(), BadgeTone::danger, screen);
     auto* button = new AppButton(u"Save", AppButtonVariant::primary, AppButtonSize::md, screen);
     Gate failing{.released = true, .failure = failWithStateError};
     runSync(runUiAction(screen, failing.work(), {.notice = notice}));
@@ -147,7 +147,7 @@ TEST_F(UiAction, AScreenClosedMidRequestSeesNothingOfItsResult)
     for (bool fails : {false, true}) {
         SCOPED_TRACE(fails);
         auto* closing = new QWidget(&window.widget);
-        auto* notice = new InlineNotice(QString(), BadgeTone::danger);  // outlives the screen
+        auto* notice = new InlineNotice(UiText(), BadgeTone::danger);  // outlives the screen
         int continuations = 0;
         Gate gate;
         if (fails)

@@ -5,7 +5,10 @@
 
 #include "i18n/i18n.h"
 #include "ui/app_chip.h"
+#include "ui/choice_chips.h"
 #include "ui/dialog.h"
+#include "ui/inline_notice.h"
+#include "ui/segmented_tabs.h"
 #include "ui/side_sheet.h"
 #include "ui/status_badge.h"
 #include "ui/table/table_cell.h"
@@ -78,6 +81,14 @@ TEST_F(HindiTexts, ChipsBadgesAndLabelsShowDataUnchangedAndTranslateTexts)
     auto* dataBadge = host.add(new StatusBadge(UiText::asIs(QStringLiteral("Customer")), BadgeTone::brand));
     auto* textBadge = host.add(new StatusBadge(u"Customer", BadgeTone::brand));
     auto* dataLabel = host.add(new Tr(UiText::asIs(QStringLiteral("Cash"))));
+    // Segments, choice chips and notices: the first of each is a name the shopkeeper typed.
+    auto* tabs = host.add(new SegmentedTabs<int>({{0, UiText::asIs(QStringLiteral("Cash"))}, {1, u"Cash"}}, 0, nullptr));
+    auto* choices = host.add(new ChoiceChips<int>(
+        u"Mode", {0, 1}, 0, [](const int& v) { return v == 0 ? UiText::asIs(QStringLiteral("Cash")) : UiText(u"Cash"); },
+        nullptr));
+    auto* dataNotice = host.add(new InlineNotice(UiText::asIs(QStringLiteral("Cash")), BadgeTone::info));
+    auto* textNotice = host.add(new InlineNotice(UiText(), BadgeTone::info));
+    textNotice->setMessage(u"Cash");
     host.show();
 
     EXPECT_EQ(dataChip->accessibleName(), QStringLiteral("Cash"));
@@ -85,6 +96,12 @@ TEST_F(HindiTexts, ChipsBadgesAndLabelsShowDataUnchangedAndTranslateTexts)
     EXPECT_EQ(dataBadge->shownText(), QStringLiteral("Customer"));
     EXPECT_EQ(textBadge->shownText(), QStringLiteral("ग्राहक"));
     EXPECT_EQ(dataLabel->text(), QStringLiteral("Cash"));
+    EXPECT_EQ(tabs->segmentWidget(0)->accessibleName(), QStringLiteral("Cash"));
+    EXPECT_EQ(tabs->segmentWidget(1)->accessibleName(), QStringLiteral("नकद"));
+    EXPECT_EQ(choices->chip(0)->accessibleName(), QStringLiteral("Cash"));
+    EXPECT_EQ(choices->chip(1)->accessibleName(), QStringLiteral("नकद"));
+    EXPECT_EQ(dataNotice->message(), QStringLiteral("Cash"));
+    EXPECT_EQ(textNotice->message(), QStringLiteral("नकद"));
 
     // A language change re-reads the texts in place and leaves the data as it is.
     i18n.setCode(QStringLiteral("mr"));
@@ -92,6 +109,12 @@ TEST_F(HindiTexts, ChipsBadgesAndLabelsShowDataUnchangedAndTranslateTexts)
     EXPECT_EQ(textChip->accessibleName(), QStringLiteral("रोख"));
     EXPECT_EQ(textBadge->shownText(), QStringLiteral("ग्राहक"));
     EXPECT_EQ(dataLabel->text(), QStringLiteral("Cash"));
+    EXPECT_EQ(tabs->segmentWidget(0)->accessibleName(), QStringLiteral("Cash"));
+    EXPECT_EQ(tabs->segmentWidget(1)->accessibleName(), QStringLiteral("रोख"));
+    EXPECT_EQ(choices->chip(0)->accessibleName(), QStringLiteral("Cash"));
+    EXPECT_EQ(choices->chip(1)->accessibleName(), QStringLiteral("रोख"));
+    EXPECT_EQ(dataNotice->message(), QStringLiteral("Cash"));
+    EXPECT_EQ(textNotice->message(), QStringLiteral("रोख"));
     dataChip->setLabel(UiText(u"Cash"));
     EXPECT_EQ(dataChip->accessibleName(), QStringLiteral("रोख"));
 }

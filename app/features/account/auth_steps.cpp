@@ -205,7 +205,7 @@ QVBoxLayout* RequestStep::beginForm(QWidget* body)
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppSpacing::s16);
-    notice_ = new InlineNotice(QString(), BadgeTone::danger, body);
+    notice_ = new InlineNotice(UiText(), BadgeTone::danger, body);
     notice_->setObjectName(QStringLiteral("stepError"));
     notice_->hide();
     column->addWidget(notice_);

@@ -234,7 +234,7 @@ LegalDocumentsView::LegalDocumentsView(QWidget* parent) : QWidget(parent)
     auto* header = new PageHeader(u"Legal documents", this);
     header->setSubtitle(u"Published Privacy Policy and Terms of Service");
     auto* tabs = new SegmentedTabs<bool>(
-        {{true, QStringLiteral("Privacy Policy")}, {false, QStringLiteral("Terms of Service")}}, true,
+        {{true, u"Privacy Policy"}, {false, u"Terms of Service"}}, true,
         [this](bool privacy) { choose(privacy); });
     tabs->setObjectName(QStringLiteral("legalTabs"));
     header->setActions({tabs});

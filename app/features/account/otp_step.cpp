@@ -171,7 +171,7 @@ QWidget* OtpStep::buildBody()
     notices_->setSpacing(AppSpacing::s8);
     column->addLayout(notices_);
     // The keyring's own prompt may sit behind the window: the page says what the sign-in waits for.
-    keyringWait_ = new InlineNotice(QStringLiteral("Waiting for the keyring: answer the system's prompt to save your sign-in."),
+    keyringWait_ = new InlineNotice(u"Waiting for the keyring: answer the system's prompt to save your sign-in.",
                                    BadgeTone::info, body);
     keyringWait_->setObjectName(QStringLiteral("otpKeyringWait"));
     keyringWait_->hide();
@@ -383,12 +383,12 @@ void OtpStep::refresh()
         infoNotice_ = nullptr;
     }
     if (error_) {
-        errorNotice_ = new InlineNotice(*error_, BadgeTone::danger);
+        errorNotice_ = new InlineNotice(UiText(*error_), BadgeTone::danger);
         errorNotice_->setObjectName(QStringLiteral("otpError"));
         notices_->addWidget(errorNotice_);
     }
     if (info_) {
-        infoNotice_ = new InlineNotice(*info_, BadgeTone::success);
+        infoNotice_ = new InlineNotice(UiText(*info_), BadgeTone::success);
         infoNotice_->setObjectName(QStringLiteral("otpInfo"));
         notices_->addWidget(infoNotice_);
     }

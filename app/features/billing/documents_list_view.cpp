@@ -246,7 +246,7 @@ void DocumentsListView::refreshSegments()
 {
     QList<SegmentOption<QString>> options;
     for (const QString& segment : statusSegments(estimates_))
-        options.append({segment, trText(segment), std::nullopt, model_->segmentCount(segment)});
+        options.append({segment, UiText(segment), std::nullopt, model_->segmentCount(segment)});
     status_->setOptions(std::move(options), filters_.status);
 }
 

@@ -33,9 +33,8 @@ RoundOffDialog::RoundOffDialog(Money automatic, bool enabled, std::optional<doub
     applyRow->addWidget(switch_);
 
     const QString sign = automatic >= Money() ? QStringLiteral("+") : QStringLiteral("-");
-    const QString automaticLabel =
-        trText(QStringLiteral("Automatic (%1)")).arg(sign + QStringLiteral("₹") + automatic.abs().fixedText());
-    modes_ = new SegmentedTabs<bool>({{false, automaticLabel}, {true, QStringLiteral("Manual")}}, manual_,
+    const UiText automaticLabel = UiText(u"Automatic (%1)").arg(sign + QStringLiteral("₹") + automatic.abs().fixedText());
+    modes_ = new SegmentedTabs<bool>({{false, automaticLabel}, {true, u"Manual"}}, manual_,
                                      [this](bool manualMode) {
                                          manual_ = manualMode;
                                          refresh();

@@ -178,8 +178,8 @@ void PartyPickerBody::refresh()
     if (counts != shownCounts_) {
         // Rebuilt only when a count changed, so a segment keeps its focus while the user types.
         shownCounts_ = counts;
-        tabs_->setOptions({{PartyKind::customer, trKey(QStringLiteral("Customers")), std::nullopt, counts.first},
-                           {PartyKind::supplier, trKey(QStringLiteral("Suppliers")), std::nullopt, counts.second}},
+        tabs_->setOptions({{PartyKind::customer, u"Customers", std::nullopt, counts.first},
+                           {PartyKind::supplier, u"Suppliers", std::nullopt, counts.second}},
                           tab_);
     } else {
         tabs_->setValue(tab_);

@@ -98,8 +98,7 @@ QWidget* PartyImportPage::buildSourcePanel()
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(AppSpacing::s12);
 
-    kindTabs_ = new SegmentedTabs<PartyKind>({{PartyKind::customer, QStringLiteral("Customers")},
-                                              {PartyKind::supplier, QStringLiteral("Suppliers")}},
+    kindTabs_ = new SegmentedTabs<PartyKind>({{PartyKind::customer, u"Customers"}, {PartyKind::supplier, u"Suppliers"}},
                                              model_.kind(), [this](PartyKind kind) { chooseKind(kind); });
     kindTabs_->setObjectName(QStringLiteral("importKind"));
     lines->addWidget(kindTabs_);

@@ -178,7 +178,7 @@ QWidget* DashboardWorkspaceView::buildErrorRow()
     auto* row = new QHBoxLayout(errorRow_);
     row->setContentsMargins(0, 0, 0, AppSpacing::s12);
     row->setSpacing(AppSpacing::s12);
-    errorNotice_ = new InlineNotice(QString(), BadgeTone::danger);
+    errorNotice_ = new InlineNotice(UiText(), BadgeTone::danger);
     errorNotice_->setObjectName(QStringLiteral("dashboardError"));
     row->addWidget(errorNotice_, 1);
     retry_ = new AppButton(u"Retry", AppButtonVariant::secondary, AppButtonSize::md);
@@ -333,7 +333,7 @@ void DashboardWorkspaceView::refresh()
 
     errorRow_->setVisible(loaded.error().has_value());
     if (loaded.error())
-        errorNotice_->setMessage(trText(QStringLiteral("Could not refresh dashboard: %1")).arg(trText(*loaded.error())));
+        errorNotice_->setMessage(UiText(u"Could not refresh dashboard: %1").arg(UiText(*loaded.error())));
     header_->titleLabel()->setText(UiText(u"Good day, %1").arg(firstName(store_->ownerName())));
 
     kpis_[0]->setValue(UiText::asIs(formatMoney(summaryAmount(loaded.summary(), QStringLiteral("youWillGet"), store_->receivable()))));

@@ -32,9 +32,7 @@ DeclareSheetBody::DeclareSheetBody(std::shared_ptr<DeclareDraft> draft, QPointer
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppSpacing::s16);
-    stepper_ = new AppStepper({trKey(QStringLiteral("Customer")), trKey(QStringLiteral("Report details")),
-                               trKey(QStringLiteral("Evidence & confirm"))},
-                              draft_->step(), [draft = draft_](int step) { draft->goTo(step); });
+    stepper_ = new AppStepper({u"Customer", u"Report details", u"Evidence & confirm"}, draft_->step(), [draft = draft_](int step) { draft->goTo(step); });
     column->addWidget(stepper_);
     column->addWidget(new ReportBanner(
         AppIcon("warning_amber"), BadgeTone::danger, QStringLiteral("Defaulter report"),

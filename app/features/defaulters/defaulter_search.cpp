@@ -82,9 +82,9 @@ DefaulterSearchPanel::DefaulterSearchPanel(std::shared_ptr<DemoStore> store, Ope
     formColumn->setContentsMargins(0, 0, 0, 0);
     formColumn->setSpacing(AppSpacing::s14);
     modes_ = new SegmentedTabs<SearchMode>(
-        {SegmentOption<SearchMode>{SearchMode::name, trKey(QStringLiteral("Name")), AppIcon("badge")},
-         SegmentOption<SearchMode>{SearchMode::phone, trKey(QStringLiteral("Phone")), AppIcon("phone")},
-         SegmentOption<SearchMode>{SearchMode::aadhaar, trKey(QStringLiteral("Aadhaar")), AppIcon("fingerprint")}},
+        {SegmentOption<SearchMode>{SearchMode::name, u"Name", AppIcon("badge")},
+         SegmentOption<SearchMode>{SearchMode::phone, u"Phone", AppIcon("phone")},
+         SegmentOption<SearchMode>{SearchMode::aadhaar, u"Aadhaar", AppIcon("fingerprint")}},
         SearchMode::name, [this](SearchMode mode) { setMode(mode); });
     modes_->setObjectName(QStringLiteral("defaulterSearchModes"));
     auto* modesRow = new QHBoxLayout;
@@ -115,7 +115,7 @@ DefaulterSearchPanel::DefaulterSearchPanel(std::shared_ptr<DemoStore> store, Ope
     kpis_ = {figures->card(0), figures->card(1), figures->card(2)};
     column->addWidget(figures);
 
-    notice_ = new InlineNotice(QString(), BadgeTone::danger);
+    notice_ = new InlineNotice(UiText(), BadgeTone::danger);
     notice_->setObjectName(QStringLiteral("defaulterSearchError"));
     notice_->hide();
     column->addWidget(notice_);
@@ -245,7 +245,7 @@ void DefaulterSearchPanel::refreshState()
 {
     search_->setLabel(busy_ ? UiText(u"Searching…") : UiText(u"Search"));
     search_->setOnPressed(busy_ ? std::function<void()>() : std::function<void()>([this] { run(); }));
-    notice_->setMessage(error_.value_or(QString()));
+    notice_->setMessage(UiText(error_.value_or(QString())));
     notice_->setVisible(error_.has_value());
     showResults();
 }

@@ -256,17 +256,17 @@ void DefaultersWorkspaceView::setFilters(ReportFilters filters)
 
 void DefaultersWorkspaceView::refreshTabs()
 {
-    tabs_->setOptions({SegmentOption<RegistryTab>{RegistryTab::reports, trKey(QStringLiteral("Reports")),
+    tabs_->setOptions({SegmentOption<RegistryTab>{RegistryTab::reports, u"Reports",
                                                   AppIcon("list"), kpis_.all},
-                       SegmentOption<RegistryTab>{RegistryTab::search, trKey(QStringLiteral("Search & check")),
+                       SegmentOption<RegistryTab>{RegistryTab::search, u"Search & check",
                                                   AppIcon("search")}},
                       tab_);
-    status_->setOptions({SegmentOption<QString>{kAllStatuses, trKey(QStringLiteral("All")), std::nullopt, kpis_.all},
-                         SegmentOption<QString>{QStringLiteral("Active"), trKey(QStringLiteral("Active")), std::nullopt,
+    status_->setOptions({SegmentOption<QString>{kAllStatuses, u"All", std::nullopt, kpis_.all},
+                         SegmentOption<QString>{QStringLiteral("Active"), u"Active", std::nullopt,
                                                 kpis_.active},
-                         SegmentOption<QString>{QStringLiteral("Settled"), trKey(QStringLiteral("Resolved")), std::nullopt,
+                         SegmentOption<QString>{QStringLiteral("Settled"), u"Resolved", std::nullopt,
                                                 kpis_.settled},
-                         SegmentOption<QString>{QStringLiteral("Legal"), trKey(QStringLiteral("Legal")), std::nullopt,
+                         SegmentOption<QString>{QStringLiteral("Legal"), u"Legal", std::nullopt,
                                                 kpis_.legal}},
                         filters_.status);
 }

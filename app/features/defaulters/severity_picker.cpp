@@ -53,7 +53,7 @@ SeverityPicker::SeverityPicker(std::function<void(const QString&)> onSelect, QWi
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppSpacing::s6);
     chips_ = new ChoiceChips<QString>(
-        trKey(QStringLiteral("Severity")), severities(), QString(), [](const QString& s) { return s; },
+        u"Severity", severities(), QString(), [](const QString& s) { return UiText(s); },
         [onSelect = std::move(onSelect)](QString severity) {
             if (onSelect)
                 onSelect(severity);

@@ -59,7 +59,7 @@ AccountHelpView::AccountHelpView(QWidget* parent) : QWidget(parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppSpacing::s20);
 
-    error_ = new InlineNotice(QString(), BadgeTone::danger, this);
+    error_ = new InlineNotice(UiText(), BadgeTone::danger, this);
     error_->setObjectName(QStringLiteral("faqError"));
     error_->hide();
     column->addWidget(error_);
@@ -141,7 +141,7 @@ QCoro::Task<> AccountHelpView::loadFaqs(UiGuard<AccountHelpView> view)
     view->loadingFaqs_ = false;
     if (error) {
         // The list keeps what it showed.
-        view->error_->setMessage(*error);
+        view->error_->setMessage(UiText(*error));
         view->error_->show();
         co_return;
     }

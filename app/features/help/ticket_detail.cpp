@@ -165,7 +165,7 @@ TicketDetail::TicketDetail(TicketPtr ticket, QWidget* parent)
     reply_->setLines(3, 2);
     connect(reply_, &AppTextField::changed, this, [this] { error_->hide(); });
     replyLayout->addWidget(reply_);
-    error_ = new InlineNotice(QString(), BadgeTone::danger, replyArea_);
+    error_ = new InlineNotice(UiText(), BadgeTone::danger, replyArea_);
     error_->setObjectName(QStringLiteral("replyError"));
     error_->hide();
     replyLayout->addWidget(error_);
@@ -241,7 +241,7 @@ void TicketDetail::setBusy(bool busy)
     close_->setOnPressed(busy ? std::function<void()>() : [this] { askToClose(); });
 }
 
-void TicketDetail::showError(const QString& message)
+void TicketDetail::showError(const UiText& message)
 {
     error_->setMessage(message);
     error_->show();
@@ -253,7 +253,7 @@ void TicketDetail::sendReply()
         return;
     const QString message = reply_->text().trimmed();
     if (message.isEmpty()) {
-        showError(trText(QStringLiteral("Please write a reply first")));
+        showError(u"Please write a reply first");
         return;
     }
     setBusy(true);

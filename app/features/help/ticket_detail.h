@@ -15,6 +15,7 @@ class InlineNotice;
 class QLabel;
 class StatusBadge;
 class Tr;
+class UiText;
 
 namespace help {
 
@@ -43,7 +44,7 @@ public:
 private:
     void refresh();
     void setBusy(bool busy);
-    void showError(const QString& message);
+    void showError(const UiText& message);
 
     TicketPtr ticket_;
     // The reply being sent: pressed again after its answer was lost, it is the same reply.

@@ -66,7 +66,7 @@ TicketForm::TicketForm(QWidget* helpPage, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppSpacing::s16);
 
-    error_ = new InlineNotice(QString(), BadgeTone::danger, editor_);
+    error_ = new InlineNotice(UiText(), BadgeTone::danger, editor_);
     error_->setObjectName(QStringLiteral("ticketFormError"));
     error_->hide();
     column->addWidget(error_);
@@ -164,7 +164,7 @@ void TicketForm::removeFile(int index)
     refreshFiles();
 }
 
-void TicketForm::showError(const QString& message)
+void TicketForm::showError(const UiText& message)
 {
     error_->setMessage(message);
     error_->show();
@@ -197,7 +197,7 @@ void TicketForm::addFiles(const QList<platform::PickedFile>& picked)
 {
     // A refused pick leaves its message standing; only the next submission clears it.
     if (const auto error = chosenFilesError(int(files_.size()), picked)) {
-        showError(trText(*error));
+        showError(UiText(*error));
         return;
     }
     QList<ApiUpload> added;
@@ -205,7 +205,7 @@ void TicketForm::addFiles(const QList<platform::PickedFile>& picked)
         QByteArray bytes = file.readBytes();
         // Empty bytes for a file that had some: it went away or changed after it was chosen.
         if (bytes.isEmpty() && file.size > 0) {
-            showError(trText(QStringLiteral("Could not read %1.")).arg(file.name));
+            showError(UiText(u"Could not read %1.").arg(file.name));
             return;
         }
         added.append(ApiUpload{file.name, std::move(bytes)});

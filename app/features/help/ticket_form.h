@@ -13,6 +13,7 @@ class AppButton;
 class AppTextField;
 class FormScope;
 class InlineNotice;
+class UiText;
 template <typename T>
 class AppDropdown;
 
@@ -47,7 +48,7 @@ private:
     void addFiles(const QList<platform::PickedFile>& picked);
     void removeFile(int index);
     void refreshFiles();
-    void showError(const QString& message);
+    void showError(const UiText& message);
     void showSuccess(TicketPtr ticket);
 
     QPointer<QWidget> helpPage_;

@@ -92,7 +92,7 @@ QWidget* InsightsPage::buildErrorRow()
     auto* row = new QHBoxLayout(errorRow_);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(AppSpacing::s12);
-    errorNotice_ = new InlineNotice(QString(), BadgeTone::danger);
+    errorNotice_ = new InlineNotice(UiText(), BadgeTone::danger);
     errorNotice_->setObjectName(QStringLiteral("insightsError"));
     row->addWidget(errorNotice_, 1);
     retry_ = new AppButton(u"Retry", AppButtonVariant::secondary, AppButtonSize::md);
@@ -113,7 +113,7 @@ QWidget* InsightsPage::buildHeader()
     export_->setOnPressed([this] { exportOutstanding(); });
     QList<SegmentOption<insights::Span>> spans;
     for (insights::Span s : insights::kSpans)
-        spans.append({s, insights::spanLabel(s)});
+        spans.append({s, UiText(insights::spanLabel(s))});
     span_ = new SegmentedTabs<insights::Span>(spans, loader_->span(), [this](insights::Span s) {
         span_->setValue(s);
         loader_->setSpan(s);
@@ -172,7 +172,7 @@ QWidget* InsightsPage::buildTrends()
     trends_ = new ChartArea(u"No collections in this period", AppIcon("bar_chart", IconStyle::outlined));
     trends_->chart()->setObjectName(QStringLiteral("insightsTrends"));
     trendsPanel_ = new AppPanel(u"Collection trends", trends_);
-    trendTabs_ = new SegmentedTabs<bool>({{true, trKey(QStringLiteral("Weekly"))}, {false, trKey(QStringLiteral("Monthly"))}},
+    trendTabs_ = new SegmentedTabs<bool>({{true, u"Weekly"}, {false, u"Monthly"}},
                                          weekly_, [this](bool weekly) {
                                              weekly_ = weekly;
                                              refresh();
@@ -229,7 +229,7 @@ void InsightsPage::refresh()
 
     errorRow_->setVisible(loaded.error().has_value());
     if (loaded.error())
-        errorNotice_->setMessage(trText(QStringLiteral("Could not refresh business insights: %1")).arg(*loaded.error()));
+        errorNotice_->setMessage(UiText(u"Could not refresh business insights: %1").arg(UiText(*loaded.error())));
     span_->setValue(loaded.span());
 
     kpis_[0]->setValue(UiText::asIs(formatMoney(numberAt(loaded.outstanding(), "totalReceivable").value_or(figures.receivable.rupees()))));

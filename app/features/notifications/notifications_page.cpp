@@ -53,7 +53,7 @@ NotificationsPage::NotificationsPage(OpenResult onOpenResult, QWidget* parent)
     progress_->setTextVisible(false);
     progress_->setFixedHeight(kProgressHeight);
     column->addWidget(progress_);
-    error_ = new InlineNotice(QString(), BadgeTone::danger);
+    error_ = new InlineNotice(UiText(), BadgeTone::danger);
     error_->setObjectName(QStringLiteral("notificationsError"));
     column->addWidget(error_);
     unread_ = new InlineBanner(UiText(), BadgeTone::brand, AppIcon("notifications_active"));
@@ -183,12 +183,12 @@ void NotificationsPage::refresh()
     progress_->setVisible(center_ && center_->loading());
     const std::optional<QString> error = center_ ? center_->error() : std::nullopt;
     error_->setVisible(error.has_value());
-    error_->setMessage(error.value_or(QString()));
+    error_->setMessage(UiText(error.value_or(QString())));
     unread_->setVisible(unread > 0);
     unread_->setMessage(UiText(notices::unreadBanner(unread)));
 
-    readTabs_->setOptions({{ReadFilter::all, trKey(QStringLiteral("All")), std::nullopt, total},
-                           {ReadFilter::unread, trKey(QStringLiteral("Unread")), std::nullopt, unread}},
+    readTabs_->setOptions({{ReadFilter::all, u"All", std::nullopt, total},
+                           {ReadFilter::unread, u"Unread", std::nullopt, unread}},
                           filter_.read);
     bar_->setOnClear(notices::active(filter_) ? std::function<void()>([this] { clearFilters(); }) : std::function<void()>());
 

@@ -88,8 +88,8 @@ EntryBody::EntryBody(std::shared_ptr<DemoStore> store, PartyPtr party, bool incr
     column->setSpacing(AppSpacing::s8);
     column->addWidget(new Tr(u"Type", AppText::label()));
     type_ = new SegmentedTabs<bool>(
-        {{true, typeLabel(kind, true), AppIcon("north_east"), std::nullopt},
-         {false, typeLabel(kind, false), AppIcon("south_west"), std::nullopt}},
+        {{true, UiText(typeLabel(kind, true)), AppIcon("north_east"), std::nullopt},
+         {false, UiText(typeLabel(kind, false)), AppIcon("south_west"), std::nullopt}},
         increases_, UiGuard<EntryBody>(this).bind([](EntryBody& body, bool value) { body.setIncreases(value); }));
     type_->setObjectName(QStringLiteral("entryType"));
     column->addWidget(type_, 0, Qt::AlignLeft);

@@ -232,12 +232,12 @@ void PartyLedgerPage::refresh()
     const LedgerFigures figures = ledgerFigures(*store_, *party_);
     QList<SegmentOption<Tab>> options;
     if (transactions_) {
-        options.append({Tab::transactions, trKey(QStringLiteral("Transactions")), AppIcon("receipt_long", IconStyle::outlined),
+        options.append({Tab::transactions, u"Transactions", AppIcon("receipt_long", IconStyle::outlined),
                         figures.entries});
     }
-    options.append({Tab::bills, trKey(QStringLiteral("Bills")), AppIcon("description", IconStyle::outlined),
+    options.append({Tab::bills, u"Bills", AppIcon("description", IconStyle::outlined),
                     int(PartyStore::billsOf(*store_, party_->id).size())});
-    options.append({Tab::reminders, trKey(QStringLiteral("Reminders")), AppIcon("notifications_none"),
+    options.append({Tab::reminders, u"Reminders", AppIcon("notifications_none"),
                     int(PartyStore::remindersOf(*store_, party_->id).size())});
     tabs_->setOptions(options, tab_);
     bills_->setParty(party_);

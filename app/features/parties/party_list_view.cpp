@@ -275,8 +275,8 @@ void PartyListView::refresh()
         if (counts != shownCounts_) {
             // Rebuilt only when a count changed, so a focused segment keeps its focus.
             shownCounts_ = counts;
-            kindTabs_->setOptions({{PartyKind::customer, trKey(QStringLiteral("Customers")), std::nullopt, counts.first},
-                                   {PartyKind::supplier, trKey(QStringLiteral("Suppliers")), std::nullopt, counts.second}},
+            kindTabs_->setOptions({{PartyKind::customer, u"Customers", std::nullopt, counts.first},
+                                   {PartyKind::supplier, u"Suppliers", std::nullopt, counts.second}},
                                   state_.kind);
         } else {
             kindTabs_->setValue(state_.kind);
@@ -315,7 +315,7 @@ void PartyListView::refreshKindParts()
 
     QList<SegmentOption<int>> options;
     for (int filter : filtersFor(state_.kind))
-        options.append({filter, filterLabel(state_.kind, filter)});
+        options.append({filter, UiText(filterLabel(state_.kind, filter))});
     filterTabs_->setOptions(options, state_.filter);
 
     QList<AppRowAction<PartyRow>> actions;

@@ -145,10 +145,10 @@ void PartyTransactionsSection::refresh()
         return;
     shown_ = parties::entryRows(*store_, *party_, filters_);
     const bool customer = party_->kind == PartyKind::customer;
-    type_->setOptions({{std::nullopt, trKey(QStringLiteral("All")), std::nullopt, shown_.all},
-                       {true, customer ? trKey(QStringLiteral("You gave")) : trKey(QStringLiteral("Purchases")),
+    type_->setOptions({{std::nullopt, u"All", std::nullopt, shown_.all},
+                       {true, customer ? UiText(u"You gave") : UiText(u"Purchases"),
                         std::nullopt, shown_.increasing},
-                       {false, customer ? trKey(QStringLiteral("You got")) : trKey(QStringLiteral("Payments")),
+                       {false, customer ? UiText(u"You got") : UiText(u"Payments"),
                         std::nullopt, shown_.reducing}},
                       filters_.increases);
     count_->setText(UiText(u"%1 of %2 entries").arg(qint64(shown_.rows.size())).arg(qint64(shown_.all)));

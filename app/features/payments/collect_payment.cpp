@@ -88,8 +88,8 @@ CollectBody::CollectBody(std::shared_ptr<DemoStore> store, QPointer<QWidget> ope
 
     column->addSpacing(AppSpacing::s20);
     tabs_ = new SegmentedTabs<CollectTab>(
-        {SegmentOption<CollectTab>{CollectTab::upi, trKey(QStringLiteral("UPI")), AppIcon("qr_code_2")},
-         SegmentOption<CollectTab>{CollectTab::bank, trKey(QStringLiteral("Net Banking")), AppIcon("account_balance")}},
+        {SegmentOption<CollectTab>{CollectTab::upi, u"UPI", AppIcon("qr_code_2")},
+         SegmentOption<CollectTab>{CollectTab::bank, u"Net Banking", AppIcon("account_balance")}},
         tab_, self.bind([](CollectBody& body, CollectTab tab) { body.setTab(tab); }));
     tabs_->setObjectName(QStringLiteral("collectTabs"));
     auto* tabRow = new QHBoxLayout;

@@ -106,9 +106,9 @@ PaymentsPage::PaymentsPage(std::shared_ptr<DemoStore> store, OpenSectionSlug ope
         refresh();
     });
     direction_ = new SegmentedTabs<DirectionFilter>(
-        {SegmentOption<DirectionFilter>{DirectionFilter::all, trKey(QStringLiteral("All"))},
-         SegmentOption<DirectionFilter>{DirectionFilter::received, trKey(QStringLiteral("Received"))},
-         SegmentOption<DirectionFilter>{DirectionFilter::paid, trKey(QStringLiteral("Paid"))}},
+        {SegmentOption<DirectionFilter>{DirectionFilter::all, u"All"},
+         SegmentOption<DirectionFilter>{DirectionFilter::received, u"Received"},
+         SegmentOption<DirectionFilter>{DirectionFilter::paid, u"Paid"}},
         DirectionFilter::all, self.bind([](PaymentsPage& page, DirectionFilter direction) {
             page.filters_.direction = direction;
             page.refresh();

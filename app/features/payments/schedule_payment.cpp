@@ -106,7 +106,7 @@ ScheduleBody::ScheduleBody(std::shared_ptr<DemoStore> store, FormSheetHandle* ha
 
     column->addSpacing(AppSpacing::s20);
     methods_ = new ChoiceChips<QString>(
-        trKey(QStringLiteral("Payment Method")), kMethods, mode_, [](const QString& mode) { return payModeLabel(mode); },
+        u"Payment Method", kMethods, mode_, [](const QString& mode) { return UiText(payModeLabel(mode)); },
         self.bind([](ScheduleBody& body, const QString& mode) {
             body.mode_ = mode;
             body.refresh();

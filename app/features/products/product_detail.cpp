@@ -130,8 +130,8 @@ void ProductDetailBody::rebuild()
 
     const QList<StockMovement> movements = store_->stockHistoryFor(product->id);
     auto* tabs = new SegmentedTabs<DetailTab>(
-        {SegmentOption<DetailTab>{DetailTab::overview, trKey(QStringLiteral("Overview"))},
-         SegmentOption<DetailTab>{DetailTab::history, trKey(QStringLiteral("Stock history")), std::nullopt,
+        {SegmentOption<DetailTab>{DetailTab::overview, u"Overview"},
+         SegmentOption<DetailTab>{DetailTab::history, u"Stock history", std::nullopt,
                                   int(movements.size())}},
         tab_, [this](DetailTab tab) {
             // Later: the tabs themselves are rebuilt.

@@ -280,7 +280,7 @@ void ProductFormBody::refreshChips()
         return;
     delete chips_;
     auto* chips = new ChoiceChips<int>(
-        QStringLiteral("Quick GST"), kQuickRates, selected, [](const int& rate) { return QString::number(rate) + QLatin1Char('%'); },
+        u"Quick GST", kQuickRates, selected, [](const int& rate) { return UiText::asIs(QString::number(rate) + QLatin1Char('%')); },
         [this](int rate) {
             gst_->setText(QString::number(rate));
             draft_->typing().gst = gst_->text();

@@ -194,8 +194,8 @@ ProductsWorkspaceView::ProductsWorkspaceView(std::shared_ptr<DemoStore> store, s
         view.refresh();
     }));
     layoutTabs_ = new SegmentedTabs<CatalogLayout>(
-        {SegmentOption<CatalogLayout>{CatalogLayout::table, trKey(QStringLiteral("Table")), AppIcon("table_rows")},
-         SegmentOption<CatalogLayout>{CatalogLayout::grid, trKey(QStringLiteral("Grid")), AppIcon("grid_view")}},
+        {SegmentOption<CatalogLayout>{CatalogLayout::table, u"Table", AppIcon("table_rows")},
+         SegmentOption<CatalogLayout>{CatalogLayout::grid, u"Grid", AppIcon("grid_view")}},
         CatalogLayout::table, self.bind([](ProductsWorkspaceView& view, CatalogLayout layout) { view.setLayoutMode(layout); }));
     layoutTabs_->setObjectName(QStringLiteral("productsLayout"));
     filterBar_ = new FilterBar({search_, category_, stock_});

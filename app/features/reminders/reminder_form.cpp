@@ -244,8 +244,7 @@ ReminderFormBody::ReminderFormBody(std::shared_ptr<DemoStore> store, FormSheetHa
     auto* frequencyColumn = new QVBoxLayout(frequencyBox_);
     frequencyColumn->setContentsMargins(0, AppSpacing::s14, 0, 0);
     frequency_ = new ChoiceChips<QString>(
-        trKey(QStringLiteral("Frequency")), kIntervals, interval_,
-        [](const QString& interval) { return recurringLabel(interval); },
+        u"Frequency", kIntervals, interval_, [](const QString& interval) { return UiText(recurringLabel(interval)); },
         self.bind([](ReminderFormBody& body, const QString& interval) {
             body.interval_ = interval;
             body.refresh();

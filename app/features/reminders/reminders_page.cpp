@@ -103,10 +103,10 @@ RemindersPage::RemindersPage(std::shared_ptr<DemoStore> store, OpenSectionSlug o
     tabs_ = new SegmentedTabs<Tab>({}, filters_.tab, self.bind([](RemindersPage& page, Tab tab) { page.setTab(tab); }));
     tabs_->setObjectName(QStringLiteral("remindersTabs"));
     types_ = new SegmentedTabs<TypeFilter>(
-        {SegmentOption<TypeFilter>{TypeFilter::all, trKey(QStringLiteral("All"))},
-         SegmentOption<TypeFilter>{TypeFilter::whatsapp, trKey(QStringLiteral("WhatsApp")), AppIcon("chat")},
-         SegmentOption<TypeFilter>{TypeFilter::payment, trKey(QStringLiteral("Payment")), AppIcon("schedule")},
-         SegmentOption<TypeFilter>{TypeFilter::custom, trKey(QStringLiteral("Custom")), AppIcon("notifications")}},
+        {SegmentOption<TypeFilter>{TypeFilter::all, u"All"},
+         SegmentOption<TypeFilter>{TypeFilter::whatsapp, u"WhatsApp", AppIcon("chat")},
+         SegmentOption<TypeFilter>{TypeFilter::payment, u"Payment", AppIcon("schedule")},
+         SegmentOption<TypeFilter>{TypeFilter::custom, u"Custom", AppIcon("notifications")}},
         filters_.type, self.bind([](RemindersPage& page, TypeFilter type) {
             page.filters_.type = type;
             page.refresh();
@@ -179,9 +179,9 @@ void RemindersPage::refresh()
     sent_->setValue(UiText::asIs(QString::number(lists_.kpis.sent)));
     failed_->setValue(UiText::asIs(QString::number(lists_.kpis.failed)));
 
-    tabs_->setOptions({SegmentOption<Tab>{Tab::upcoming, trKey(QStringLiteral("Upcoming")), std::nullopt,
+    tabs_->setOptions({SegmentOption<Tab>{Tab::upcoming, u"Upcoming", std::nullopt,
                                           int(lists_.upcoming.size())},
-                       SegmentOption<Tab>{Tab::done, trKey(QStringLiteral("Sent / Done")), std::nullopt,
+                       SegmentOption<Tab>{Tab::done, u"Sent / Done", std::nullopt,
                                           int(lists_.finished.size())}},
                       filters_.tab);
     types_->setValue(filters_.type);

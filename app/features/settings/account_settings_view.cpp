@@ -37,11 +37,11 @@ AccountSettingsView::AccountSettingsView(std::shared_ptr<DemoStore> store, bool 
       compact_(compactWorkspace),
       setCompact_(std::move(setCompactWorkspace)),
       openSectionSlug_(std::move(openSectionSlug)),
-      notice_(new InlineNotice(QString(), BadgeTone::danger, this)),
+      notice_(new InlineNotice(UiText(), BadgeTone::danger, this)),
       tabs_(new SegmentedTabs<Tab>(
-          {{Tab::shop, trKey(QStringLiteral("Shop profile")), AppIcon("storefront")},
-           {Tab::prefs, trKey(QStringLiteral("Preferences")), AppIcon("tune")},
-           {Tab::account, trKey(QStringLiteral("Account")), AppIcon("manage_accounts")}},
+          {{Tab::shop, u"Shop profile", AppIcon("storefront")},
+           {Tab::prefs, u"Preferences", AppIcon("tune")},
+           {Tab::account, u"Account", AppIcon("manage_accounts")}},
           Tab::shop, [this](Tab tab) { selectTab(tab); }, this)),
       tabHost_(new QVBoxLayout)
 {
@@ -79,7 +79,7 @@ AccountSettingsView::AccountSettingsView(std::shared_ptr<DemoStore> store, bool 
 void AccountSettingsView::refreshNotice()
 {
     const std::optional<QString>& error = AccountStore::instance().error();
-    notice_->setMessage(error.value_or(QString()));
+    notice_->setMessage(UiText(error.value_or(QString())));
     notice_->setVisible(error.has_value());
 }
 

@@ -41,7 +41,7 @@ QString whatGoes()
 DeleteAccountBody::DeleteAccountBody(QWidget* parent)
     : QWidget(parent),
       phone_(new AppTextField(this)),
-      notice_(new InlineNotice(QString(), BadgeTone::danger, this)),
+      notice_(new InlineNotice(UiText(), BadgeTone::danger, this)),
       cancel_(new AppButton(u"Cancel", AppButtonVariant::secondary, AppButtonSize::md, this)),
       delete_(new AppButton(u"Delete Forever", AppButtonVariant::danger, AppButtonSize::md, this))
 {
@@ -89,7 +89,7 @@ DeleteAccountBody::DeleteAccountBody(QWidget* parent)
 void DeleteAccountBody::setError(std::optional<QString> error)
 {
     error_ = std::move(error);
-    notice_->setMessage(error_.value_or(QString()));
+    notice_->setMessage(UiText(error_.value_or(QString())));
     notice_->setVisible(error_.has_value());
 }
 

@@ -96,7 +96,7 @@ QList<QJsonObject> revokeOrder(const QList<QJsonObject>& sessions)
 
 SessionsPanel::SessionsPanel(QWidget* parent)
     : QWidget(parent),
-      notice_(new InlineNotice(QString(), BadgeTone::danger, this)),
+      notice_(new InlineNotice(UiText(), BadgeTone::danger, this)),
       progress_(new QProgressBar(this)),
       rows_(new QVBoxLayout),
       empty_(new Tr(u"No active sessions found.", AppText::body().withColor(AppColors::muted), this)),
@@ -235,7 +235,7 @@ void SessionsPanel::setLoading(bool loading)
 
 void SessionsPanel::render()
 {
-    notice_->setMessage(error_.value_or(QString()));
+    notice_->setMessage(UiText(error_.value_or(QString())));
     notice_->setVisible(error_.has_value());
     progress_->setVisible(loading_);
 

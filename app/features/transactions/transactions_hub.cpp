@@ -359,9 +359,9 @@ void TransactionsHub::refresh()
     if (counts != segmentCounts_) {
         segmentCounts_ = counts;
         direction_->setOptions(
-            {SegmentOption<DirFilter>{DirFilter::all, trKey(QStringLiteral("All")), {}, view_.entryCount()},
-             SegmentOption<DirFilter>{DirFilter::got, trKey(QStringLiteral("You Got")), {}, view_.gotCount},
-             SegmentOption<DirFilter>{DirFilter::gave, trKey(QStringLiteral("You Gave")), {}, view_.gaveCount}},
+            {SegmentOption<DirFilter>{DirFilter::all, u"All", {}, view_.entryCount()},
+             SegmentOption<DirFilter>{DirFilter::got, u"You Got", {}, view_.gotCount},
+             SegmentOption<DirFilter>{DirFilter::gave, u"You Gave", {}, view_.gaveCount}},
             filters_.direction);
     } else {
         direction_->setValue(filters_.direction);

@@ -141,9 +141,9 @@ DirectionHalf::DirectionHalf(bool got, QWidget* parent) : Interactive(parent), g
     retranslate(this, [this] { update(); });
 }
 
-void DirectionHalf::setCaption(const QString& english)
+void DirectionHalf::setCaption(const UiText& caption)
 {
-    english_ = english;
+    caption_ = caption;
     update();
 }
 
@@ -155,7 +155,7 @@ void DirectionHalf::setSelected(bool selected)
 
 QString DirectionHalf::shownText() const
 {
-    return trText(english_).toUpper();
+    return caption_.shown().toUpper();
 }
 
 QSize DirectionHalf::sizeHint() const
@@ -227,8 +227,8 @@ DirectionToggle::DirectionToggle(bool supplier, bool value, std::function<void(b
 void DirectionToggle::setSupplier(bool supplier)
 {
     supplier_ = supplier;
-    got_->setCaption(supplier ? trKey(QStringLiteral("Payment")) : trKey(QStringLiteral("You Got")));
-    gave_->setCaption(supplier ? trKey(QStringLiteral("Purchase")) : trKey(QStringLiteral("You Gave")));
+    got_->setCaption(supplier ? UiText(u"Payment") : UiText(u"You Got"));
+    gave_->setCaption(supplier ? UiText(u"Purchase") : UiText(u"You Gave"));
 }
 
 void DirectionToggle::setValue(bool value)

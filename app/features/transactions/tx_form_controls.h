@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "state/tx_meta.h"
 #include "ui/interactive.h"
 
@@ -66,7 +67,7 @@ class DirectionHalf : public Interactive {
 public:
     DirectionHalf(bool got, QWidget* parent = nullptr);
 
-    void setCaption(const QString& english);
+    void setCaption(const UiText& caption);
     void setSelected(bool selected);
     bool isSelected() const { return selected_; }
     // The caption as shown: translated, in capitals.
@@ -80,7 +81,7 @@ protected:
 private:
     bool got_;
     bool selected_ = false;
-    QString english_;
+    UiText caption_;
 };
 
 // Money got (left, green) or given (right, red); reports the new direction (true: got).

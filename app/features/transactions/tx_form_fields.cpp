@@ -190,9 +190,9 @@ TxFormFields::TxFormFields(std::shared_ptr<TxFormController> model, QWidget* par
 
     if (!m->existing()) {
         kind_ = new SegmentedTabs<TxCategory>(
-            {{TxCategory::simple, trKey(QStringLiteral("Simple")), AppIcon("add_circle_outline"), std::nullopt},
-             {TxCategory::gst, trKey(QStringLiteral("With GST")), AppIcon("percent"), std::nullopt},
-             {TxCategory::itemized, trKey(QStringLiteral("Itemized")), AppIcon("list"), std::nullopt}},
+            {{TxCategory::simple, u"Simple", AppIcon("add_circle_outline"), std::nullopt},
+             {TxCategory::gst, u"With GST", AppIcon("percent"), std::nullopt},
+             {TxCategory::itemized, u"Itemized", AppIcon("list"), std::nullopt}},
             m->category(), [m](TxCategory category) { m->setCategory(category); });
         kind_->setObjectName(QStringLiteral("txKind"));
         column->addWidget(kind_, 0, Qt::AlignLeft);
@@ -236,8 +236,10 @@ TxFormFields::TxFormFields(std::shared_ptr<TxFormController> model, QWidget* par
     auto* gstColumn = new QVBoxLayout(gstBlock_);
     gstColumn->setContentsMargins(0, 0, 0, 0);
     gstChips_ = new ChoiceChips<double>(
-        trKey(QStringLiteral("GST rate (CGST + SGST)")), kGstRates, m->gstRate(),
-        [](const double& rate) { return rate == 0 ? trText(QStringLiteral("No GST")) : gstSplit(rate); },
+        u"GST rate (CGST + SGST)", kGstRates, m->gstRate(),
+        [](const double& rate) {
+            return rate == 0 ? UiText(u"No GST") : UiText(u"%1% CGST + %1% SGST").arg(formatGstNumber(rate / 2));
+        },
         [m](double rate) { m->setGstRate(rate); });
     gstChips_->setObjectName(QStringLiteral("txGstChips"));
     gstColumn->addWidget(gstChips_);

@@ -27,11 +27,12 @@ namespace {
 constexpr int kNameLength = 80;
 const QList<double> kGstRates{0, 5, 12, 18, 28};
 
-QString chipLabel(double rate)
+UiText chipLabel(double rate)
 {
     if (rate == 0)
-        return trText(QStringLiteral("No GST"));
-    return (rate == std::floor(rate) ? QString::number(rate, 'f', 0) : QString::number(rate, 'f', 2)) + QLatin1Char('%');
+        return u"No GST";
+    return UiText::asIs((rate == std::floor(rate) ? QString::number(rate, 'f', 0) : QString::number(rate, 'f', 2)) +
+                        QLatin1Char('%'));
 }
 
 }  // namespace
@@ -150,7 +151,7 @@ ItemEditor::ItemEditor(std::shared_ptr<DemoStore> store, std::optional<TxLine> l
     }
 
     chips_ = new ChoiceChips<double>(
-        QString(), kGstRates, numberOf(gst_->text()).value_or(0), [](const double& rate) { return chipLabel(rate); },
+        UiText(), kGstRates, numberOf(gst_->text()).value_or(0), [](const double& rate) { return chipLabel(rate); },
         [this](double rate) {
             gst_->setText(rate == 0 ? QString() : QString::number(rate, 'f', 0));
             follow();

@@ -15,7 +15,7 @@ TEST(InlineNoticeTest, DangerShowsTheErrorIconOtherTonesTheInfoIcon)
 {
     for (BadgeTone tone : {BadgeTone::neutral, BadgeTone::success, BadgeTone::warning, BadgeTone::danger,
                            BadgeTone::info, BadgeTone::brand}) {
-        InlineNotice notice(QStringLiteral("<b>x</b>"), tone);
+        InlineNotice notice(UiText::asIs(QStringLiteral("<b>x</b>")), tone);
         EXPECT_EQ(notice.showsErrorIcon(), tone == BadgeTone::danger);
         EXPECT_EQ(notice.message(), QStringLiteral("<b>x</b>"));
     }
@@ -23,11 +23,11 @@ TEST(InlineNoticeTest, DangerShowsTheErrorIconOtherTonesTheInfoIcon)
 
 TEST(InlineNoticeTest, LongMessagesWrapUnderThemselves)
 {
-    InlineNotice notice(QString(40, QLatin1Char('w')).append(QStringLiteral(" ")).repeated(6), BadgeTone::danger);
+    InlineNotice notice(UiText::asIs(QString(40, QLatin1Char('w')).append(QStringLiteral(" ")).repeated(6)), BadgeTone::danger);
     notice.resize(300, 10);
     notice.show();
     const int narrow = notice.heightForWidth(300) > 0 ? notice.heightForWidth(300) : notice.sizeHint().height();
-    InlineNotice oneLine(QStringLiteral("short"), BadgeTone::danger);
+    InlineNotice oneLine(UiText::asIs(QStringLiteral("short")), BadgeTone::danger);
     EXPECT_GT(narrow, oneLine.sizeHint().height());
 }
 
