@@ -477,7 +477,10 @@ void DemoStore::apply(Snapshot s)
     retired->partyIndex = std::exchange(partyIndex_, std::move(s.partyIndex));
     // Letting go of a large shop's records takes a while: a worker does it, off the window's
     // thread. Records a screen still holds stay alive; the lists' last references go there.
-    recordThread().start([retired = std::move(retired)]() mutable { retired.reset(); });
+    recordThread().start([retired = std::move(retired)]() mutable {
+        retired.reset();
+        giveBackFreedRecordMemory();
+    });
     ProductMeta::instance().replaceQuietly(std::move(s.productExtras));
     DefaulterMeta::instance().replaceQuietly(std::move(s.defaulterExtras));
     businessName_ = s.businessName;

@@ -20,3 +20,10 @@ void keepRecordMemory()
     mallopt(M_MMAP_THRESHOLD, 4 << 20);
 #endif
 }
+
+void giveBackFreedRecordMemory()
+{
+#if defined(M_TOP_PAD)
+    malloc_trim(8 << 20);
+#endif
+}
