@@ -49,6 +49,9 @@ protected:
     void SetUp() override
     {
         BillingStoreTest::SetUp();
+        // Toasts outlive their window: one an earlier test in this process left is not this test's.
+        for (const ToastData& left : AppToast::items())
+            AppToast::dismiss(left.id);
         setParties();
         setList("/bills", arr(R"([{"_id": "b00000000000000000000001", "customer": "c1", "billNumber": "MN-2026-001",
                                    "status": "sent", "billDate": "2026-01-10T09:30:00",
