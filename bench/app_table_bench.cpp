@@ -61,9 +61,9 @@ QList<AppColumn<Entry>> makeColumns(bool shaped)
 {
     const auto shape = [shaped](TableCellShape s) { return shaped ? std::optional(s) : std::nullopt; };
     return {
-        {"No.", [](const Entry& e) { return TableCell::plain(QString::number(e.number)); }, 1, 56.0,
+        {u"No.", [](const Entry& e) { return TableCell::plain(QString::number(e.number)); }, 1, 56.0,
          Qt::AlignLeft | Qt::AlignVCenter, [](const Entry& e) { return QVariant(e.number); }, shape({})},
-        {"Party",
+        {u"Party",
          [](const Entry& e) {
              TableCell c = TableCell::plain(e.party);
              c.picture = TablePicture::avatar(e.party, 28);
@@ -72,18 +72,18 @@ QList<AppColumn<Entry>> makeColumns(bool shaped)
          },
          3, std::nullopt, Qt::AlignLeft | Qt::AlignVCenter, [](const Entry& e) { return QVariant(e.party); },
          shape({.lines = 2, .picture = 28})},
-        {"Phone", [](const Entry& e) { return TableCell::plain(e.phone); }, 2, std::nullopt,
+        {u"Phone", [](const Entry& e) { return TableCell::plain(e.phone); }, 2, std::nullopt,
          Qt::AlignLeft | Qt::AlignVCenter, nullptr, shape({})},
-        {"Date", [](const Entry& e) { return TableCell::plain(formatDate(e.date)); }, 1, 96.0,
+        {u"Date", [](const Entry& e) { return TableCell::plain(formatDate(e.date)); }, 1, 96.0,
          Qt::AlignLeft | Qt::AlignVCenter, [](const Entry& e) { return QVariant(e.date); }, shape({})},
-        {"Status",
+        {u"Status",
          [](const Entry& e) {
              static const BadgeTone tones[] = {BadgeTone::success, BadgeTone::warning, BadgeTone::danger};
              static const char* labels[] = {"Paid", "Partial", "Overdue"};
              return TableCell::badge(UiText(QString::fromLatin1(labels[e.status])), tones[e.status], true);
          },
          1, 96.0, Qt::AlignLeft | Qt::AlignVCenter, nullptr, shape({.badge = true})},
-        {"Amount", [](const Entry& e) { return TableCell::styled(formatMoney(e.amount), AppText::bodyStrong()); }, 1,
+        {u"Amount", [](const Entry& e) { return TableCell::styled(formatMoney(e.amount), AppText::bodyStrong()); }, 1,
          120.0, Qt::AlignRight | Qt::AlignVCenter, [](const Entry& e) { return QVariant(e.amount); },
          shape({.style = AppText::bodyStrong()})},
     };
@@ -111,8 +111,8 @@ Page showPage(const QList<Entry>& rows, bool shaped)
     page.table = new AppTable<Entry>(makeColumns(shaped), rows);
     page.table->setBordered(true);
     page.table->setOnRowTap([](const Entry&) {});
-    page.table->setRowActions(QList<AppRowAction<Entry>>{{AppIcon("edit"), "Edit", [](const Entry&) {}},
-                                                         {AppIcon("delete"), "Delete", [](const Entry&) {}, true}});
+    page.table->setRowActions(QList<AppRowAction<Entry>>{{AppIcon("edit"), u"Edit", [](const Entry&) {}},
+                                                         {AppIcon("delete"), u"Delete", [](const Entry&) {}, true}});
     column->addWidget(page.table);
     page.area->setWidget(content);
     page.buildNs = clock.nsecsElapsed();

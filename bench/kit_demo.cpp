@@ -224,8 +224,8 @@ int main(int argc, char** argv)
         {"Zoya Medical", "9345678123", -1500, BadgeTone::brand, "Advance", QDate(2026, 12, 13), false, true},
     };
     QList<AppColumn<DemoParty>> columns{
-        {"", [](const DemoParty& p) { return TableCell::checkbox(p.defaulter, p.tickable, [](bool) {}); }, 1, 36.0},
-        {"Party", [](const DemoParty& p) {
+        {{}, [](const DemoParty& p) { return TableCell::checkbox(p.defaulter, p.tickable, [](bool) {}); }, 1, 36.0},
+        {u"Party", [](const DemoParty& p) {
              TableCell c = TableCell::styled(p.name, AppText::body().withWeight(600).withColor(AppColors::ink));
              c.picture = TablePicture::avatar(p.name, 32);
              c.secondary = p.phone;
@@ -237,13 +237,13 @@ int main(int argc, char** argv)
              return c;
          },
          3, std::nullopt, Qt::AlignLeft | Qt::AlignVCenter, [](const DemoParty& p) { return QVariant(p.name); }},
-        {"Last entry", [](const DemoParty& p) {
+        {u"Last entry", [](const DemoParty& p) {
              TableCell c = TableCell::plain(formatDate(p.last));
              c.badgeBelow = TableBadge{UiText(p.status), p.tone, true};
              return c;
          }, 1, 110.0, Qt::AlignLeft | Qt::AlignVCenter, [](const DemoParty& p) { return QVariant(p.last); }},
-        {"Status", [](const DemoParty& p) { return TableCell::badge(UiText(p.status), p.tone, true); }, 1, 110.0},
-        {"Balance", [](const DemoParty& p) {
+        {u"Status", [](const DemoParty& p) { return TableCell::badge(UiText(p.status), p.tone, true); }, 1, 110.0},
+        {u"Balance", [](const DemoParty& p) {
              TableCell c = TableCell::styled(formatMoney(p.balance), AppText::bodyStrong().withColor(
                  p.balance > 0 ? AppColors::danger : p.balance < 0 ? AppColors::success : AppColors::ink));
              return c;
@@ -252,9 +252,9 @@ int main(int argc, char** argv)
     auto* table = new AppTable<DemoParty>(columns, parties);
     table->setBordered(true);
     table->setOnRowTap([](const DemoParty&) {});
-    table->setRowActions(QList<AppRowAction<DemoParty>>{{AppIcon("notifications_active", IconStyle::outlined), "Send reminder", [](const DemoParty&) {}},
-                                                    {AppIcon("edit", IconStyle::outlined), "Edit", [](const DemoParty&) {}},
-                                                    {AppIcon("delete", IconStyle::outlined), "Delete", [](const DemoParty&) {}, true}});
+    table->setRowActions(QList<AppRowAction<DemoParty>>{{AppIcon("notifications_active", IconStyle::outlined), u"Send reminder", [](const DemoParty&) {}},
+                                                    {AppIcon("edit", IconStyle::outlined), u"Edit", [](const DemoParty&) {}},
+                                                    {AppIcon("delete", IconStyle::outlined), u"Delete", [](const DemoParty&) {}, true}});
     table->setInitialSort(3, false);
     v->addWidget(table);
 

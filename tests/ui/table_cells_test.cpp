@@ -1,6 +1,7 @@
 // What a table's cells can show and how high its rows are.
 #include "support/fake_image_loader.h"
 #include "support/run_sync.h"
+#include "support/scoped_language.h"
 #include "support/shown_window.h"
 #include "ui/avatar_initials.h"
 #include "ui/table/app_table.h"
@@ -42,7 +43,7 @@ int displayRowOf(const AppTable<Item>& table, int id)
 // The name, with the note as a second line when there is one; sorted by id.
 AppColumn<Item> nameAndNote()
 {
-    return {"Name",
+    return {u"Name",
             [](const Item& i) {
                 TableCell c = TableCell::plain(i.name);
                 c.secondary = i.note;
@@ -135,7 +136,7 @@ TEST(AppTableRows, ColumnShapesFixOneHeightThatFitsEveryKindTheyHold)
 {
     const TablePicture thumb{34, QString(), 8.0, QString(), AppIcon("inventory_2")};
     QList<AppColumn<Item>> columns{
-        {"Product",
+        {u"Product",
          [thumb](const Item& i) {
              TableCell c = TableCell::styled(i.name, AppText::bodyStrong());
              c.picture = thumb;
@@ -146,7 +147,7 @@ TEST(AppTableRows, ColumnShapesFixOneHeightThatFitsEveryKindTheyHold)
          },
          4, std::nullopt, Qt::AlignLeft | Qt::AlignVCenter, nullptr,
          TableCellShape{.lines = 3, .style = AppText::bodyStrong(), .picture = 34}},
-        {"Stock",
+        {u"Stock",
          [](const Item&) {
              TableCell c = TableCell::plain(QStringLiteral("4 pcs"));
              c.badgeBelow = TableBadge{UiText(QStringLiteral("Low stock")), BadgeTone::warning, true};
@@ -188,7 +189,7 @@ TEST(AppTableCells, APictureFallsBackToInitialsOrItsIconWhenItCannotLoad)
     };
     Host host;
     auto* table = host.add(new AppTable<Row>(
-        {{"Name",
+        {{u"Name",
           [](const Row& r) {
               TableCell c = TableCell::plain(r.name);
               c.picture = TablePicture::avatar(r.name, 32, r.url);
@@ -241,7 +242,7 @@ TEST(AppTableCells, ACheckboxTogglesItsOwnRowOnlyAndADisabledOneNothing)
             on ? (void)selected.insert(id) : (void)selected.remove(id);
         });
     };
-    table = host.add(new AppTable<Row>({{"", build, 1, 36.0}, {"Name", [](const Row& r) {
+    table = host.add(new AppTable<Row>({{{}, build, 1, 36.0}, {u"Name", [](const Row& r) {
                                               return TableCell::plain(QString::number(r.id));
                                           }, 3}},
                                        {{1, true}, {2, true}, {3, false}}));
@@ -273,7 +274,7 @@ TEST(AppTableCells, AMarkFollowsTheTextAndABadgeSitsUnderIt)
 {
     Host host;
     auto* table = host.add(new AppTable<Item>(
-        {{"Name",
+        {{u"Name",
           [](const Item& i) {
               TableCell c = TableCell::styled(i.name, AppText::body().withColor(Qt::black));
               c.trailingIcon = AppIcon("shield");
@@ -316,23 +317,27 @@ TEST(AppTableCells, AMarkFollowsTheTextAndABadgeSitsUnderIt)
 
 // A cell or heading that its column's width cuts with an ellipsis shows its whole text as its
 // tooltip (a long Marathi badge in an 84-wide column, a name over its note); one that fits shows
-// none.
+// none. A heading that is a text follows the language; one that is data, though it reads the
+// same in English, stays as typed.
 TEST(AppTableCells, ACutCellOrHeadingShowsItsWholeTextAsItsTooltip)
 {
+    testing_support::ScopedLanguage language(QStringLiteral("en"));
     const QString longBadge = QStringLiteral("सुरुवातीची शिल्लक शून्य किंवा जास्त असावी");
     Host host(QSize(600, 300));
     auto* table = host.add(new AppTable<Item>(
-        {{.label = QStringLiteral("Name"),
+        {{.label = u"Name",
           .cell = [](const Item& i) {
               TableCell c = TableCell::plain(i.name);
               c.secondary = i.note;
               return c;
           },
           .width = 120},
-         {.label = QStringLiteral("Days overdue by the due date"),
+         {.label = u"Days overdue by the due date",
           .cell = [](const Item& i) { return TableCell::badge(UiText::asIs(i.note), BadgeTone::danger, true); },
           .width = 84},
-         {.label = QStringLiteral("Due"), .cell = [](const Item&) { return TableCell::plain(QStringLiteral("-")); }}},
+         {.label = u"Due", .cell = [](const Item&) { return TableCell::plain(QStringLiteral("-")); }},
+         {.label = u"Last activity", .width = 60},
+         {.label = UiText::asIs(QStringLiteral("Last activity")), .width = 60}},
         {{1, QStringLiteral("Shree Ganesh Packaging and Wholesale Traders"), longBadge},
          {2, QStringLiteral("Ravi"), QStringLiteral("नवीन")}}));
     host.show();
@@ -365,5 +370,13 @@ TEST(AppTableCells, ACutCellOrHeadingShowsItsWholeTextAsItsTooltip)
     const QString cutHeading = tipAt(header->viewport(), headingCenter(1));
     EXPECT_TRUE(cutHeading.contains(QStringLiteral("Days overdue by the due date"))) << cutHeading.toStdString();
     EXPECT_EQ(tipAt(header->viewport(), headingCenter(0)), QString());
+    for (int section : {3, 4})
+        EXPECT_TRUE(tipAt(header->viewport(), headingCenter(section)).contains(QStringLiteral("Last activity"))) << section;
+
+    language.i18n().setCode(QStringLiteral("hi"));
+    const QString text = tipAt(header->viewport(), headingCenter(3));
+    EXPECT_TRUE(text.contains(QStringLiteral("आखिरी गतिविधि"))) << text.toStdString();
+    const QString data = tipAt(header->viewport(), headingCenter(4));
+    EXPECT_TRUE(data.contains(QStringLiteral("Last activity"))) << data.toStdString();
     QToolTip::hideText();
 }

@@ -36,8 +36,8 @@ struct Page {
         table = new AppTable<Row>(columns(), someRows(rowCount));
         table->setOnRowTap([this](const Row& r) { log << QStringLiteral("open %1").arg(r.id); });
         table->setRowActions(QList<AppRowAction<Row>>{
-            {AppIcon("edit"), "Edit", [this](const Row& r) { log << QStringLiteral("edit %1").arg(r.id); }},
-            {AppIcon("delete"), "Delete", [this](const Row& r) { log << QStringLiteral("delete %1").arg(r.id); }, true}});
+            {AppIcon("edit"), u"Edit", [this](const Row& r) { log << QStringLiteral("edit %1").arg(r.id); }},
+            {AppIcon("delete"), u"Delete", [this](const Row& r) { log << QStringLiteral("delete %1").arg(r.id); }, true}});
         column->addWidget(table);
         area = new QScrollArea(&window.widget);
         area->setWidgetResizable(true);
@@ -153,8 +153,8 @@ TEST(AppTableKeyboard, TheMenuKeyOpensTheRowsActionsAndRunsTheChosenOneOnThatRow
 
     // A row that does not offer Delete lists only Edit.
     page.table->setRowActions(QList<AppRowAction<Row>>{
-        {AppIcon("edit"), "Edit", [&](const Row& r) { page.log << QStringLiteral("edit %1").arg(r.id); }},
-        {AppIcon("delete"), "Delete", [&](const Row& r) { page.log << QStringLiteral("delete %1").arg(r.id); }, true,
+        {AppIcon("edit"), u"Edit", [&](const Row& r) { page.log << QStringLiteral("edit %1").arg(r.id); }},
+        {AppIcon("delete"), u"Delete", [&](const Row& r) { page.log << QStringLiteral("delete %1").arg(r.id); }, true,
          [last](const Row& r) { return r.id != last; }}});
     page.key(Qt::Key_F10, Qt::ShiftModifier);
     ASSERT_NE(page.menu(), nullptr);

@@ -28,8 +28,8 @@ QList<Fake> fakeRows(int count)
 QList<AppColumn<Fake>> fakeColumns()
 {
     return {
-        {.label = "Number", .cell = [](const Fake& f) { return TableCell::plain(QString::number(f.id)); }, .flex = 1, .shape = TableCellShape{}},
-        {.label = "Name",
+        {.label = u"Number", .cell = [](const Fake& f) { return TableCell::plain(QString::number(f.id)); }, .flex = 1, .shape = TableCellShape{}},
+        {.label = u"Name",
          .cell = [](const Fake& f) { return TableCell::plain(QStringLiteral("Party %1").arg(f.id)); },
          .flex = 3,
          .shape = TableCellShape{}},

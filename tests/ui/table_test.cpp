@@ -33,14 +33,14 @@ TEST(AppTable, MinimumWidthDecidesSidewaysScrolling)
 {
     AppTable<Row> table(columns(), rows());
     EXPECT_EQ(table.actionsWidth(), 0);
-    table.setRowActions(QList<AppRowAction<Row>>{{AppIcon("edit"), "Edit", nullptr}, {AppIcon("delete"), "Delete", nullptr, true}});
+    table.setRowActions(QList<AppRowAction<Row>>{{AppIcon("edit"), u"Edit", nullptr}, {AppIcon("delete"), u"Delete", nullptr, true}});
     EXPECT_EQ(table.actionsWidth(), 68);
     // 68 + 32 + 3 × 46 + 46 + (96 + 12)
     EXPECT_EQ(table.minimumTableWidth(), 392);
 
     Host host(QSize(1000, 400));
     auto* shown = host.add(new AppTable<Row>(columns(), rows()));
-    shown->setRowActions(QList<AppRowAction<Row>>{{AppIcon("edit"), "Edit", nullptr}, {AppIcon("delete"), "Delete", nullptr, true}});
+    shown->setRowActions(QList<AppRowAction<Row>>{{AppIcon("edit"), u"Edit", nullptr}, {AppIcon("delete"), u"Delete", nullptr, true}});
     host.layout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     host.show();
     for (int width : {391, 392, 600}) {
@@ -139,8 +139,8 @@ TEST(AppTable, RowActionsDoNotRunTheRowTap)
     auto* table = host.add(new AppTable<Row>(columns(), rows()));
     QList<int> tapped, edited, deleted;
     table->setOnRowTap([&](const Row& r) { tapped << r.id; });
-    table->setRowActions(QList<AppRowAction<Row>>{{AppIcon("edit"), "Edit", [&](const Row& r) { edited << r.id; }},
-                                                  {AppIcon("delete"), "Delete", [&](const Row& r) { deleted << r.id; }, true}});
+    table->setRowActions(QList<AppRowAction<Row>>{{AppIcon("edit"), u"Edit", [&](const Row& r) { edited << r.id; }},
+                                                  {AppIcon("delete"), u"Delete", [&](const Row& r) { deleted << r.id; }, true}});
     table->setInitialSort(0, true);
     host.show();
     auto* viewport = table->view()->viewport();
@@ -174,8 +174,8 @@ TEST(AppTable, ARowOffersOnlyItsOwnActions)
     QList<int> tapped, deleted;
     table->setOnRowTap([&](const Row& r) { tapped << r.id; });
     table->setRowActions(QList<AppRowAction<Row>>{
-        {AppIcon("edit"), "Edit", nullptr},
-        {AppIcon("delete"), "Delete", [&](const Row& r) { deleted << r.id; }, true, [](const Row& r) { return r.id != 2; }}});
+        {AppIcon("edit"), u"Edit", nullptr},
+        {AppIcon("delete"), u"Delete", [&](const Row& r) { deleted << r.id; }, true, [](const Row& r) { return r.id != 2; }}});
     table->setInitialSort(0, true);  // Arjun (2), Bela (4), Meena (1), Ravi (3)
     host.show();
     EXPECT_FALSE(table->actionOfferedAt(1, 0));
@@ -195,7 +195,7 @@ TEST(AppTable, RowsWithoutARowTapAreInert)
     Host host;
     auto* table = host.add(new AppTable<Row>(columns(), rows()));
     int edits = 0;
-    table->setRowActions(QList<AppRowAction<Row>>{{AppIcon("edit"), "Edit", [&](const Row&) { ++edits; }}});
+    table->setRowActions(QList<AppRowAction<Row>>{{AppIcon("edit"), u"Edit", [&](const Row&) { ++edits; }}});
     host.show();
     auto* view = static_cast<TableView*>(table->view());
     // The keyboard reaches the rows only for their actions' menu; Enter runs nothing.

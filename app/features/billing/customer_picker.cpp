@@ -71,7 +71,7 @@ CustomerPicker::CustomerPicker(std::shared_ptr<DemoStore> store, QWidget* parent
     });
 
     QList<AppColumn<PartyPtr>> columns{
-        {trKey(QStringLiteral("Customer")),
+        {u"Customer",
          [](const PartyPtr& party) {
              TableCell cell = TableCell::styled(party->name, AppText::bodyStrong());
              cell.secondary = party->phone;
@@ -79,7 +79,7 @@ CustomerPicker::CustomerPicker(std::shared_ptr<DemoStore> store, QWidget* parent
              return cell;
          },
          3},
-        {trKey(QStringLiteral("Balance")),
+        {u"Balance",
          [this](const PartyPtr& party) {
              const double balance = roundMoney(balances_.value(party->id));
              return TableCell::styled(formatMoney(balance), AppText::bodyStrong().withColor(signColour(balance)));

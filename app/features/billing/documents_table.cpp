@@ -38,15 +38,15 @@ DocumentsTable::DocumentsTable(bool estimates, DocumentRowActions actions, QWidg
     };
     QList<AppRowAction<DocumentRow>> rowActions;
     if (estimates)
-        rowActions.append({AppIcon("published_with_changes"), trKey(QStringLiteral("Convert to bill")),
+        rowActions.append({AppIcon("published_with_changes"), u"Convert to bill",
                            row(&DocumentRowActions::convert)});
     else
-        rowActions.append({AppIcon("payments"), trKey(QStringLiteral("Record payment")),
+        rowActions.append({AppIcon("payments"), u"Record payment",
                            row(&DocumentRowActions::recordPayment)});
-    rowActions.append({AppIcon("edit"), trKey(QStringLiteral("Edit")), row(&DocumentRowActions::edit)});
-    rowActions.append({AppIcon("content_copy"), trKey(QStringLiteral("Duplicate")), row(&DocumentRowActions::duplicate)});
-    rowActions.append({AppIcon("share"), trKey(QStringLiteral("Share")), row(&DocumentRowActions::share)});
-    rowActions.append({AppIcon("delete_outline"), trKey(QStringLiteral("Delete")), row(&DocumentRowActions::remove), true});
+    rowActions.append({AppIcon("edit"), u"Edit", row(&DocumentRowActions::edit)});
+    rowActions.append({AppIcon("content_copy"), u"Duplicate", row(&DocumentRowActions::duplicate)});
+    rowActions.append({AppIcon("share"), u"Share", row(&DocumentRowActions::share)});
+    rowActions.append({AppIcon("delete_outline"), u"Delete", row(&DocumentRowActions::remove), true});
     setRowActions(rowActions);
     setOnRowTap(row(&DocumentRowActions::open));
 }
@@ -54,7 +54,7 @@ DocumentsTable::DocumentsTable(bool estimates, DocumentRowActions actions, QWidg
 QList<AppColumn<DocumentRow>> DocumentsTable::columns(bool estimates) const
 {
     QList<AppColumn<DocumentRow>> columns;
-    columns.append({.label = trKey(QStringLiteral("Number")),
+    columns.append({.label = u"Number",
                     .cell =
                         [](const DocumentRow& r) {
                             TableCell cell = TableCell::styled(r.document->number, AppText::bodyStrong());
@@ -64,7 +64,7 @@ QList<AppColumn<DocumentRow>> DocumentsTable::columns(bool estimates) const
                     .flex = 2,
                     .sortKey = [](const DocumentRow& r) { return QVariant(r.document->number); },
                     .shape = TableCellShape{.lines = 2, .style = AppText::bodyStrong()}});
-    columns.append({.label = trKey(QStringLiteral("Customer")),
+    columns.append({.label = u"Customer",
                     .cell =
                         [](const DocumentRow& r) {
                             TableCell cell = r.partyNameless ? TableCell::plain(UiText(u"Customer"))
@@ -75,7 +75,7 @@ QList<AppColumn<DocumentRow>> DocumentsTable::columns(bool estimates) const
                     .flex = 3,
                     .sortKey = [](const DocumentRow& r) { return QVariant(r.partyName.toLower()); },
                     .shape = TableCellShape{.picture = kAvatar}});
-    columns.append({.label = estimates ? trKey(QStringLiteral("Valid till")) : trKey(QStringLiteral("Due date")),
+    columns.append({.label = estimates ? UiText(u"Valid till") : UiText(u"Due date"),
                     .cell =
                         [](const DocumentRow& r) {
                             const std::optional<QDateTime> date = dueOrValid(*r.document);
@@ -88,19 +88,19 @@ QList<AppColumn<DocumentRow>> DocumentsTable::columns(bool estimates) const
                             return QVariant(date && date->isValid() ? *date : QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
                         },
                     .shape = TableCellShape{}});
-    columns.append({.label = trKey(QStringLiteral("Status")),
+    columns.append({.label = u"Status",
                     .cell = [](const DocumentRow& r) { return TableCell::badge(UiText(r.shownStatus), toneForStatus(r.shownStatus)); },
                     .width = kStatusWidth,
                     .sortKey = [](const DocumentRow& r) { return QVariant(r.shownStatus); },
                     .shape = TableCellShape{.badge = true}});
-    columns.append({.label = trKey(QStringLiteral("Total")),
+    columns.append({.label = u"Total",
                     .cell = [](const DocumentRow& r) { return TableCell::plain(formatMoney(r.document->total())); },
                     .width = kMoneyWidth,
                     .alignment = Qt::AlignRight | Qt::AlignVCenter,
                     .sortKey = [](const DocumentRow& r) { return QVariant(qlonglong(r.document->total().paise())); },
                     .shape = TableCellShape{}});
     if (!estimates) {
-        columns.append({.label = trKey(QStringLiteral("Balance")),
+        columns.append({.label = u"Balance",
                         .cell =
                             [](const DocumentRow& r) {
                                 if (r.document->status == QLatin1String("Draft"))

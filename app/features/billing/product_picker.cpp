@@ -58,7 +58,7 @@ ProductPicker::ProductPicker(std::shared_ptr<DemoStore> store, QWidget* parent)
     });
 
     QList<AppColumn<ProductPtr>> columns{
-        {trKey(QStringLiteral("Product")),
+        {u"Product",
          [](const ProductPtr& product) {
              TableCell cell = TableCell::styled(product->name, AppText::bodyStrong());
              // Category names are the shop's fixed list: they are translated; the name never is.
@@ -68,7 +68,7 @@ ProductPicker::ProductPicker(std::shared_ptr<DemoStore> store, QWidget* parent)
              return cell;
          },
          3},
-        {trKey(QStringLiteral("Price")),
+        {u"Price",
          [](const ProductPtr& product) {
              if (product->stock <= 0)
                  return TableCell::badge(UiText(QStringLiteral("Out of stock")), BadgeTone::danger, true);

@@ -82,7 +82,7 @@ PartyPickerBody::PartyPickerBody(std::shared_ptr<DemoStore> store, QWidget* pare
     tabs_->setObjectName(QStringLiteral("pickerTabs"));
 
     QList<AppColumn<PickerRow>> columns{
-        {trKey(QStringLiteral("Name")),
+        {u"Name",
          [](const PickerRow& row) {
              TableCell cell = TableCell::plain(row.party->name);
              cell.secondary = row.party->phone;
@@ -90,7 +90,7 @@ PartyPickerBody::PartyPickerBody(std::shared_ptr<DemoStore> store, QWidget* pare
              return cell;
          },
          3},
-        {trKey(QStringLiteral("Balance")),
+        {u"Balance",
          [](const PickerRow& row) {
              TableCell cell = TableCell::styled(formatMoney(std::fabs(row.balance)), AppText::bodyStrong());
              cell.secondary = trText(balanceCaption(row.party->kind, row.balance));

@@ -193,7 +193,7 @@ QList<AppColumn<int>> PartyImportPage::columns()
     columns.append(check);
 
     AppColumn<int> name;
-    name.label = QStringLiteral("Name");
+    name.label = u"Name";
     name.flex = 3;
     name.cell = [at](const int& p) {
         const ImportCandidate& c = at(p);
@@ -204,14 +204,14 @@ QList<AppColumn<int>> PartyImportPage::columns()
     columns.append(name);
 
     AppColumn<int> phone;
-    phone.label = QStringLiteral("Phone");
+    phone.label = u"Phone";
     phone.flex = 2;
     phone.cell = [at](const int& p) { return TableCell::plain(at(p).ready() ? at(p).phone : at(p).rawPhone); };
     phone.shape = TableCellShape{};
     columns.append(phone);
 
     AppColumn<int> opening;
-    opening.label = QStringLiteral("Opening");
+    opening.label = u"Opening";
     opening.flex = 0;
     opening.width = kOpeningColumn;
     opening.alignment = Qt::AlignRight | Qt::AlignVCenter;
@@ -224,7 +224,7 @@ QList<AppColumn<int>> PartyImportPage::columns()
     columns.append(opening);
 
     AppColumn<int> status;
-    status.label = QStringLiteral("Status");
+    status.label = u"Status";
     status.flex = 3;
     status.cell = [at](const int& p) {
         const ImportCandidate& c = at(p);

@@ -289,7 +289,7 @@ QWidget* DefaulterSearchPanel::resultsTable()
     const bool check = isCheckMode(mode_);
     const std::shared_ptr<DemoStore> store = store_;
     QList<AppColumn<DefaulterPtr>> columns;
-    columns.append({.label = trKey(QStringLiteral("Customer")),
+    columns.append({.label = u"Customer",
                     .cell =
                         [store, check](const DefaulterPtr& r) {
                             const PartyPtr party = store->partyFor(r->partyId);
@@ -307,16 +307,16 @@ QWidget* DefaulterSearchPanel::resultsTable()
                             return cell;
                         },
                     .flex = 3});
-    columns.append({.label = trKey(QStringLiteral("Severity")),
+    columns.append({.label = u"Severity",
                     .cell = [](const DefaulterPtr& r) { return TableCell::badge(UiText(r->severity), searchSeverityTone(r->severity)); },
                     .width = kSeverityWidth});
-    columns.append({.label = trKey(QStringLiteral("Overdue")),
+    columns.append({.label = u"Overdue",
                     .cell = [](const DefaulterPtr& r) { return TableCell::plain(trText(QStringLiteral("%1 days")).arg(r->daysOverdue)); },
                     .width = kOverdueWidth});
-    columns.append({.label = trKey(QStringLiteral("Status")),
+    columns.append({.label = u"Status",
                     .cell = [](const DefaulterPtr& r) { return TableCell::badge(UiText(statusLabel(r->status)), searchStatusTone(r->status)); },
                     .width = kStatusWidth});
-    columns.append({.label = trKey(QStringLiteral("Amount due")),
+    columns.append({.label = u"Amount due",
                     .cell = [](const DefaulterPtr& r) { return TableCell::styled(formatMoney(r->dueAmount), AppText::bodyStrong()); },
                     .width = kAmountWidth,
                     .alignment = Qt::AlignRight | Qt::AlignVCenter});

@@ -25,17 +25,17 @@ DefaultersTable::DefaultersTable(ReportRowActions actions, QWidget* parent)
     setBordered(true);
     setColumns(columns());
     QList<AppRowAction<DefaulterPtr>> rowActions{
-        {AppIcon("visibility"), trKey(QStringLiteral("View report")), [this](const DefaulterPtr& r) {
+        {AppIcon("visibility"), u"View report", [this](const DefaulterPtr& r) {
              if (auto open = actions_.open)
                  open(r);
          }}};
     if (actions_.edit) {
-        rowActions.append({AppIcon("edit"), trKey(QStringLiteral("Edit")), [this](const DefaulterPtr& r) {
+        rowActions.append({AppIcon("edit"), u"Edit", [this](const DefaulterPtr& r) {
                                if (auto edit = actions_.edit)
                                    edit(r);
                            }});
     }
-    rowActions.append({AppIcon("delete_outline"), trKey(QStringLiteral("Delete")),
+    rowActions.append({AppIcon("delete_outline"), u"Delete",
                        [this](const DefaulterPtr& r) {
                            if (auto remove = actions_.remove)
                                remove(r);
@@ -58,7 +58,7 @@ QList<AppColumn<DefaulterPtr>> DefaultersTable::columns()
 {
     const std::shared_ptr<ReportParties> parties = parties_;
     QList<AppColumn<DefaulterPtr>> columns;
-    columns.append({.label = trKey(QStringLiteral("Customer")),
+    columns.append({.label = u"Customer",
                     .cell =
                         [parties](const DefaulterPtr& r) {
                             const PartyPtr party = r->partyId.isEmpty() ? nullptr : parties->value(r->partyId);
@@ -75,17 +75,17 @@ QList<AppColumn<DefaulterPtr>> DefaultersTable::columns()
                             return QVariant(reportCustomerName(*parties, *r).source().toLower());
                         },
                     .shape = TableCellShape{.lines = 2, .style = AppText::bodyStrong(), .picture = kAvatar}});
-    columns.append({.label = trKey(QStringLiteral("Severity")),
+    columns.append({.label = u"Severity",
                     .cell = [](const DefaulterPtr& r) { return TableCell::badge(UiText(r->severity), pageSeverityTone(r->severity), true); },
                     .width = kSeverityWidth,
                     .sortKey = [](const DefaulterPtr& r) { return QVariant(severityRank(r->severity)); },
                     .shape = TableCellShape{.badge = true}});
-    columns.append({.label = trKey(QStringLiteral("Overdue")),
+    columns.append({.label = u"Overdue",
                     .cell = [](const DefaulterPtr& r) { return TableCell::plain(trText(QStringLiteral("%1 days")).arg(r->daysOverdue)); },
                     .width = kOverdueWidth,
                     .sortKey = [](const DefaulterPtr& r) { return QVariant(r->daysOverdue); },
                     .shape = TableCellShape{}});
-    columns.append({.label = trKey(QStringLiteral("Amount due")),
+    columns.append({.label = u"Amount due",
                     .cell =
                         [](const DefaulterPtr& r) {
                             return TableCell::styled(MoneyText::textFor(r->dueAmount, {}), AppText::bodyStrong());
@@ -94,12 +94,12 @@ QList<AppColumn<DefaulterPtr>> DefaultersTable::columns()
                     .alignment = Qt::AlignRight | Qt::AlignVCenter,
                     .sortKey = [](const DefaulterPtr& r) { return QVariant(r->dueAmount); },
                     .shape = TableCellShape{.style = AppText::bodyStrong()}});
-    columns.append({.label = trKey(QStringLiteral("Status")),
+    columns.append({.label = u"Status",
                     .cell = [](const DefaulterPtr& r) { return TableCell::badge(UiText(statusLabel(r->status)), pageStatusTone(r->status), true); },
                     .width = kStatusWidth,
                     .sortKey = [](const DefaulterPtr& r) { return QVariant(r->status); },
                     .shape = TableCellShape{.badge = true}});
-    columns.append({.label = trKey(QStringLiteral("Declared")),
+    columns.append({.label = u"Declared",
                     .cell = [](const DefaulterPtr& r) { return TableCell::plain(formatDate(r->declaredAt)); },
                     .width = kDeclaredWidth,
                     .sortKey = [](const DefaulterPtr& r) { return QVariant(r->declaredAt.toMSecsSinceEpoch()); },

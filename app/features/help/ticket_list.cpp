@@ -14,17 +14,17 @@ namespace {
 QList<AppColumn<TicketPtr>> ticketColumns()
 {
     return {
-        {.label = QStringLiteral("Ticket"),
+        {.label = u"Ticket",
          .cell = [](const TicketPtr& t) { return TableCell::styled(t->displayId, AppText::bodyStrong()); },
          .width = 190},
-        {.label = QStringLiteral("Subject"), .cell = [](const TicketPtr& t) { return TableCell::plain(t->subject); },
+        {.label = u"Subject", .cell = [](const TicketPtr& t) { return TableCell::plain(t->subject); },
          .flex = 3},
-        {.label = QStringLiteral("Category"), .cell = [](const TicketPtr& t) { return TableCell::plain(t->category); },
+        {.label = u"Category", .cell = [](const TicketPtr& t) { return TableCell::plain(t->category); },
          .flex = 2},
-        {.label = QStringLiteral("Raised"),
+        {.label = u"Raised",
          .cell = [](const TicketPtr& t) { return TableCell::plain(formatDate(t->created)); },
          .width = 110},
-        {.label = QStringLiteral("Status"),
+        {.label = u"Status",
          .cell = [](const TicketPtr& t) {
              return TableCell::badge(UiText(ticketStatusLabel(t->status)), ticketStatusTone(t->status), true);
          },

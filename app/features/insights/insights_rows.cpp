@@ -231,20 +231,20 @@ QList<HBar*> Rankings::shownBars() const
 AppTable<ProductPtr>* lowStockTable(OpenResult onOpen, QWidget* parent)
 {
     QList<AppColumn<ProductPtr>> columns{
-        {QStringLiteral("Product"),
+        {u"Product",
          [](const ProductPtr& p) {
              TableCell cell = TableCell::styled(p->name, AppText::bodyStrong());
              cell.secondary = UiText(p->category);  // a catalogue category, shown translated as the catalogue shows it
              return cell;
          },
          3},
-        {QStringLiteral("Stock"),
+        {u"Stock",
          [](const ProductPtr& p) {
              return TableCell::styled(trText(QStringLiteral("%1 left (alert at %2)")).arg(p->stock).arg(p->lowStockAt),
                                       AppText::body().withColor(AppColors::warning));
          },
          2},
-        {QStringLiteral("Price"),
+        {u"Price",
          [](const ProductPtr& p) {
              const MoneyTextOptions money;
              return TableCell::styled(MoneyText::textFor(p->price, money),

@@ -35,21 +35,21 @@ PartyBillsSection::PartyBillsSection(std::shared_ptr<DemoStore> store, PartyPtr 
     : QWidget(parent), store_(std::move(store)), party_(std::move(party))
 {
     QList<AppColumn<BillPtr>> columns{
-        {trKey(QStringLiteral("Number")),
+        {u"Number",
          [](const BillPtr& bill) { return TableCell::styled(bill->number, AppText::bodyStrong()); }, 2},
-        {trKey(QStringLiteral("Date")), [](const BillPtr& bill) { return TableCell::plain(formatDate(bill->date)); }, 1,
+        {u"Date", [](const BillPtr& bill) { return TableCell::plain(formatDate(bill->date)); }, 1,
          kDateWidth},
-        {trKey(QStringLiteral("Type")),
+        {u"Type",
          [](const BillPtr& bill) {
              TableCell cell = TableCell::plain(bill->isEstimate ? UiText(u"Estimate") : UiText(u"Bill"));
              return cell;
          },
          1, kTypeWidth},
         // The stored status, not the shown one: an overdue bill still reads "Sent" here.
-        {trKey(QStringLiteral("Status")),
+        {u"Status",
          [](const BillPtr& bill) { return TableCell::badge(UiText(bill->status), ledgerBillTone(bill->status), true); }, 1,
          kStatusWidth},
-        {trKey(QStringLiteral("Total")),
+        {u"Total",
          [](const BillPtr& bill) { return TableCell::styled(formatMoney(bill->total()), AppText::bodyStrong()); }, 1,
          kTotalWidth, Qt::AlignRight | Qt::AlignVCenter},
     };

@@ -68,7 +68,7 @@ QList<AppColumn<PartyRow>> partyColumns()
     TableCellShape amountShape;
     amountShape.style = AppText::bodyStrong();
     return {
-        {trKey(QStringLiteral("Name")),
+        {u"Name",
          [](const PartyRow& row) {
              TableCell cell = TableCell::styled(row.party->name, AppText::bodyStrong());
              cell.picture = TablePicture::avatar(row.party->name, kAvatar,
@@ -83,20 +83,20 @@ QList<AppColumn<PartyRow>> partyColumns()
          },
          3, std::nullopt, Qt::AlignLeft | Qt::AlignVCenter, [](const PartyRow& row) { return QVariant(row.nameKey()); },
          nameShape},
-        {trKey(QStringLiteral("Phone")),
+        {u"Phone",
          [](const PartyRow& row) { return TableCell::plain(row.party->phone.isEmpty() ? QStringLiteral("-") : row.party->phone); },
          2, std::nullopt, Qt::AlignLeft | Qt::AlignVCenter, {}, oneLine},
-        {trKey(QStringLiteral("Status")),
+        {u"Status",
          [](const PartyRow& row) {
              return TableCell::badge(UiText(statusLabel(row.party->kind, row.status)), statusTone(row.status), true);
          },
          1, kStatusWidth, Qt::AlignLeft | Qt::AlignVCenter, {}, badgeShape},
-        {trKey(QStringLiteral("Last activity")),
+        {u"Last activity",
          [](const PartyRow& row) {
              return TableCell::plain(lastActivityText(row));
          },
          1, kActivityWidth, Qt::AlignLeft | Qt::AlignVCenter, {}, oneLine},
-        {trKey(QStringLiteral("Balance")),
+        {u"Balance",
          [](const PartyRow& row) {
              return TableCell::styled(formatMoney(shownBalance(row.balance)),
                                       AppText::bodyStrong().withColor(balanceColor(row.balance)));
@@ -320,7 +320,7 @@ void PartyListView::refreshKindParts()
 
     QList<AppRowAction<PartyRow>> actions;
     if (openers_.entrySheet) {
-        actions.append({AppIcon("add_card", IconStyle::outlined), trKey(QStringLiteral("Add transaction")),
+        actions.append({AppIcon("add_card", IconStyle::outlined), u"Add transaction",
                         [this](const PartyRow& row) {
                             openFrom(this, [this, open = openers_.entrySheet, party = row.party] {
                                 return open(this, store_, party, std::nullopt);
@@ -330,14 +330,14 @@ void PartyListView::refreshKindParts()
     const auto& reminder = customer ? openers_.sendReminder : openers_.scheduleReminder;
     if (reminder) {
         actions.append({customer ? AppIcon("notifications_none") : AppIcon("schedule"),
-                        customer ? trKey(QStringLiteral("Send reminder")) : trKey(QStringLiteral("Schedule payment")),
+                        customer ? UiText(u"Send reminder") : UiText(u"Schedule payment"),
                         [this, reminder](const PartyRow& row) {
                             openFrom(this, [this, open = reminder, party = row.party] { return open(this, store_, party); });
                         }});
     }
-    actions.append({AppIcon("edit", IconStyle::outlined), trKey(QStringLiteral("Edit")),
+    actions.append({AppIcon("edit", IconStyle::outlined), u"Edit",
                     [this](const PartyRow& row) { openForm(row.party); }});
-    actions.append({AppIcon("delete_outline"), trKey(QStringLiteral("Delete")),
+    actions.append({AppIcon("delete_outline"), u"Delete",
                     [this](const PartyRow& row) { deleteParty(row); }, true});
     table_->setRowActions(actions);
 }

@@ -26,14 +26,14 @@ PartyRemindersSection::PartyRemindersSection(std::shared_ptr<DemoStore> store, P
     : QWidget(parent), store_(std::move(store)), party_(std::move(party))
 {
     QList<AppColumn<ReminderPtr>> columns{
-        {trKey(QStringLiteral("Date")),
+        {u"Date",
          [](const ReminderPtr& reminder) { return TableCell::plain(formatDate(reminder->scheduledAt)); }, 1, kDateWidth},
-        {trKey(QStringLiteral("Note")),
+        {u"Note",
          [](const ReminderPtr& reminder) { return TableCell::styled(reminder->message, AppText::bodyStrong()); }, 3},
-        {trKey(QStringLiteral("Amount")),
+        {u"Amount",
          [](const ReminderPtr& reminder) { return TableCell::styled(formatMoney(reminder->amount), AppText::bodyStrong()); },
          1, kAmountWidth, Qt::AlignRight | Qt::AlignVCenter},
-        {trKey(QStringLiteral("Status")),
+        {u"Status",
          [](const ReminderPtr& reminder) {
              return reminder->done ? TableCell::badge(UiText(u"Done"), BadgeTone::success, true)
                                    : TableCell::badge(UiText(u"Pending"), BadgeTone::warning, true);
@@ -44,7 +44,7 @@ PartyRemindersSection::PartyRemindersSection(std::shared_ptr<DemoStore> store, P
     table_->setObjectName(QStringLiteral("partyRemindersTable"));
     table_->setBordered(true);
     table_->setRowActions(QList<AppRowAction<ReminderPtr>>{
-        {AppIcon("delete_outline"), trKey(QStringLiteral("Delete reminder")),
+        {AppIcon("delete_outline"), u"Delete reminder",
          [this](const ReminderPtr& reminder) {
              // Not exclusive: a second delete while one runs is refused by the store, which says so.
              (void)runUiAction(this, [store = store_, id = reminder->id] { return store->deleteReminder(id); },

@@ -82,24 +82,24 @@ PartyTransactionsSection::PartyTransactionsSection(std::shared_ptr<DemoStore> st
     bar_->setTrailing(count_);
 
     QList<AppColumn<EntryRow>> columns{
-        {trKey(QStringLiteral("Date")), [](const EntryRow& row) { return TableCell::plain(formatDate(row.entry->date)); }, 1,
+        {u"Date", [](const EntryRow& row) { return TableCell::plain(formatDate(row.entry->date)); }, 1,
          kDateWidth, Qt::AlignLeft | Qt::AlignVCenter, [](const EntryRow& row) { return QVariant(row.entry->date); }},
-        {trKey(QStringLiteral("Particulars")),
+        {u"Particulars",
          [](const EntryRow& row) { return TableCell::styled(parties::shownParticulars(row), AppText::bodyStrong()); }, 3},
-        {trKey(QStringLiteral("Type")),
+        {u"Type",
          [this](const EntryRow& row) {
              const PartyKind kind = party_ ? party_->kind : PartyKind::customer;
              return TableCell::badge(UiText(typeCaption(kind, row.entry->increases)),
                                      row.entry->increases ? BadgeTone::danger : BadgeTone::success, true);
          },
          1, kTypeWidth},
-        {trKey(QStringLiteral("Amount")),
+        {u"Amount",
          [](const EntryRow& row) {
              return TableCell::styled(formatMoney(row.entry->amount),
                                       AppText::bodyStrong().withColor(row.entry->increases ? AppColors::danger : AppColors::success));
          },
          1, kAmountWidth, Qt::AlignRight | Qt::AlignVCenter, [](const EntryRow& row) { return QVariant(row.entry->amount); }},
-        {trKey(QStringLiteral("Balance")),
+        {u"Balance",
          [](const EntryRow& row) { return TableCell::styled(formatMoney(row.balance), AppText::body()); }, 1,
          kBalanceWidth, Qt::AlignRight | Qt::AlignVCenter},
     };
@@ -110,9 +110,9 @@ PartyTransactionsSection::PartyTransactionsSection(std::shared_ptr<DemoStore> st
     table_->setEmptyIcon(AppIcon("receipt_long", IconStyle::outlined));
     table_->setOnRowTap(self.bind([](PartyTransactionsSection& tab, const EntryRow& row) { tab.open(row); }));
     table_->setRowActions(QList<AppRowAction<EntryRow>>{
-        {AppIcon("edit"), trKey(QStringLiteral("Edit transaction")),
+        {AppIcon("edit"), u"Edit transaction",
          self.bind([](PartyTransactionsSection& tab, const EntryRow& row) { tab.edit(row); })},
-        {AppIcon("delete_outline"), trKey(QStringLiteral("Delete transaction")),
+        {AppIcon("delete_outline"), u"Delete transaction",
          self.bind([](PartyTransactionsSection& tab, const EntryRow& row) {
              parties::openFrom(&tab, [guard = UiGuard<PartyTransactionsSection>(&tab), row]() -> QCoro::Task<> {
                  if (guard)

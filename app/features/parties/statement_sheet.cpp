@@ -101,19 +101,19 @@ QWidget* statementBody(const StatementSnapshot& snapshot, PartyKind kind)
     MoneyTextOptions strong{.style = AppText::bodyStrong()};
     MoneyTextOptions plain{.style = AppText::body()};
     QList<AppColumn<EntryPtr>> columns{
-        {trKey(QStringLiteral("Date")), [](const EntryPtr& e) { return TableCell::plain(formatDate(e->date)); }, 1, 96},
-        {trKey(QStringLiteral("Particulars")),
+        {u"Date", [](const EntryPtr& e) { return TableCell::plain(formatDate(e->date)); }, 1, 96},
+        {u"Particulars",
          [kind](const EntryPtr& e) { return TableCell::plain(statementParticulars(*e, kind)); }, 3},
-        {trKey(QStringLiteral("Type")),
+        {u"Type",
          [kind](const EntryPtr& e) {
              TableCell cell = TableCell::styled(UiText(entryTypeLabel(kind, e->increases)), AppText::caption());
              return cell;
          },
          1, 90},
-        {trKey(QStringLiteral("Amount")),
+        {u"Amount",
          [plain](const EntryPtr& e) { return TableCell::styled(MoneyText::textFor(e->amount, plain), AppText::body()); }, 1,
          100, Qt::AlignRight | Qt::AlignVCenter},
-        {trKey(QStringLiteral("Balance")),
+        {u"Balance",
          [balances, strong](const EntryPtr& e) {
              return TableCell::styled(MoneyText::textFor(balances.value(e->id, 0.0), strong), AppText::bodyStrong());
          },

@@ -59,17 +59,17 @@ PaymentsTable::PaymentsTable(PaymentRowActions actions, QWidget* parent)
     setObjectName(QStringLiteral("paymentsTable"));
     setColumns(columns());
     setRowActions(QList<AppRowAction<PaymentPtr>>{
-        {AppIcon("receipt_long"), trKey(QStringLiteral("View receipt")),
+        {AppIcon("receipt_long"), u"View receipt",
          [this](const PaymentPtr& p) {
              if (auto open = actions_.open)
                  open(p);
          }},
-        {AppIcon("edit"), trKey(QStringLiteral("Edit")),
+        {AppIcon("edit"), u"Edit",
          [this](const PaymentPtr& p) {
              if (auto edit = actions_.edit)
                  edit(p);
          }},
-        {AppIcon("delete_outline"), trKey(QStringLiteral("Delete")),
+        {AppIcon("delete_outline"), u"Delete",
          [this](const PaymentPtr& p) {
              if (auto remove = actions_.remove)
                  remove(p);
@@ -94,7 +94,7 @@ QList<AppColumn<PaymentPtr>> PaymentsTable::columns()
 {
     const std::shared_ptr<PartyIndex> parties = parties_;
     QList<AppColumn<PaymentPtr>> columns;
-    columns.append({.label = trKey(QStringLiteral("Party")),
+    columns.append({.label = u"Party",
                     .cell =
                         [parties](const PaymentPtr& p) {
                             const PartyPtr party = parties->partyFor(p->partyId);
@@ -111,7 +111,7 @@ QList<AppColumn<PaymentPtr>> PaymentsTable::columns()
                             const PartyPtr party = parties->partyFor(p->partyId);
                             return QVariant(party ? party->name.toLower() : QString());
                         }});
-    columns.append({.label = trKey(QStringLiteral("Method")),
+    columns.append({.label = u"Method",
                     .cell =
                         [](const PaymentPtr& p) {
                             TableCell cell{UiText(payModeLabel(p->mode))};
@@ -121,11 +121,11 @@ QList<AppColumn<PaymentPtr>> PaymentsTable::columns()
                         },
                     .flex = 2,
                     .sortKey = [](const PaymentPtr& p) { return QVariant(p->mode); }});
-    columns.append({.label = trKey(QStringLiteral("Date")),
+    columns.append({.label = u"Date",
                     .cell = [](const PaymentPtr& p) { return TableCell::plain(formatDate(p->date)); },
                     .flex = 2,
                     .sortKey = [](const PaymentPtr& p) { return QVariant(p->date.toMSecsSinceEpoch()); }});
-    columns.append({.label = trKey(QStringLiteral("Reference")),
+    columns.append({.label = u"Reference",
                     .cell =
                         [](const PaymentPtr& p) {
                             const QString text = !p->reference.isEmpty() ? p->reference
@@ -134,11 +134,11 @@ QList<AppColumn<PaymentPtr>> PaymentsTable::columns()
                             return TableCell::styled(text, AppText::body().withColor(AppColors::muted));
                         },
                     .flex = 2});
-    columns.append({.label = trKey(QStringLiteral("Status")),
+    columns.append({.label = u"Status",
                     .cell = [](const PaymentPtr& p) { return TableCell::badge(UiText(p->status), statusTone(p->status), true); },
                     .width = kStatusWidth,
                     .sortKey = [](const PaymentPtr& p) { return QVariant(p->status); }});
-    columns.append({.label = trKey(QStringLiteral("Amount")),
+    columns.append({.label = u"Amount",
                     .cell =
                         [](const PaymentPtr& p) {
                             const double signedAmount = p->direction == QLatin1String("Received") ? p->amount : -p->amount;
@@ -153,7 +153,7 @@ QList<AppColumn<PaymentPtr>> PaymentsTable::columns()
                     .width = kAmountWidth,
                     .alignment = Qt::AlignRight | Qt::AlignVCenter,
                     .sortKey = [](const PaymentPtr& p) { return QVariant(p->amount); }});
-    columns.append({.label = QString(),
+    columns.append({.label = {},
                     .cell =
                         [this](const PaymentPtr& p) {
                             TableCell cell;

@@ -335,10 +335,10 @@ QWidget* ProductDetailBody::history(const ProductPtr& product)
 QWidget* ProductDetailBody::movementTable(const QList<StockMovement>& movements, const QString& unit)
 {
     QList<AppColumn<StockMovement>> columns{
-        AppColumn<StockMovement>{.label = trKey(QStringLiteral("Date")),
+        AppColumn<StockMovement>{.label = u"Date",
                                  .cell = [](const StockMovement& m) { return TableCell::plain(formatDate(m.date)); },
                                  .width = 92},
-        AppColumn<StockMovement>{.label = trKey(QStringLiteral("Reason")),
+        AppColumn<StockMovement>{.label = u"Reason",
                                  .cell =
                                      [](const StockMovement& m) {
                                          TableCell cell = TableCell::styled(m.reason, AppText::bodyStrong());
@@ -346,7 +346,7 @@ QWidget* ProductDetailBody::movementTable(const QList<StockMovement>& movements,
                                          return cell;
                                      },
                                  .flex = 3},
-        AppColumn<StockMovement>{.label = trKey(QStringLiteral("Stock")),
+        AppColumn<StockMovement>{.label = u"Stock",
                                  .cell =
                                      [](const StockMovement& m) {
                                          return TableCell::plain(QString::number(m.previousStock) + QStringLiteral(" → ")
@@ -354,7 +354,7 @@ QWidget* ProductDetailBody::movementTable(const QList<StockMovement>& movements,
                                      },
                                  .width = 90,
                                  .alignment = Qt::AlignRight | Qt::AlignVCenter},
-        AppColumn<StockMovement>{.label = trKey(QStringLiteral("Change")),
+        AppColumn<StockMovement>{.label = u"Change",
                                  .cell =
                                      [unit](const StockMovement& m) {
                                          return TableCell::styled(changeText(m.quantity, unit),

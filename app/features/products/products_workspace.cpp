@@ -45,7 +45,7 @@ QList<AppColumn<ProductPtr>> catalogColumns(const std::shared_ptr<DemoStore>& st
     auto extrasOf = [](const ProductPtr& p) { return ProductMeta::instance().of(p->id); };
     QList<AppColumn<ProductPtr>> columns;
     columns.append(AppColumn<ProductPtr>{
-        .label = trKey(QStringLiteral("Product")),
+        .label = u"Product",
         .cell =
             [extrasOf](const ProductPtr& p) {
                 const ProductExtras extras = extrasOf(p);
@@ -69,13 +69,13 @@ QList<AppColumn<ProductPtr>> catalogColumns(const std::shared_ptr<DemoStore>& st
         .sortKey = [](const ProductPtr& p) { return QVariant(p->name.toLower()); },
         .shape = TableCellShape{.lines = 3, .style = AppText::bodyStrong(), .picture = kThumb}});
     columns.append(AppColumn<ProductPtr>{
-        .label = trKey(QStringLiteral("Category")),
+        .label = u"Category",
         .cell = [store = store.get()](const ProductPtr& p) { return TableCell::plain(categoryLabel(*store, p->category)); },
         .flex = 2,
         .sortKey = [](const ProductPtr& p) { return QVariant(p->category); },
         .shape = TableCellShape{}});
     columns.append(AppColumn<ProductPtr>{
-        .label = trKey(QStringLiteral("Sale price")),
+        .label = u"Sale price",
         .cell =
             [extrasOf](const ProductPtr& p) {
                 TableCell cell = TableCell::styled(formatMoney(p->price), AppText::bodyStrong());
@@ -87,14 +87,14 @@ QList<AppColumn<ProductPtr>> catalogColumns(const std::shared_ptr<DemoStore>& st
         .sortKey = [](const ProductPtr& p) { return QVariant(p->price); },
         .shape = TableCellShape{.lines = 2, .style = AppText::bodyStrong()}});
     columns.append(AppColumn<ProductPtr>{
-        .label = trKey(QStringLiteral("GST")),
+        .label = u"GST",
         .cell = [extrasOf](const ProductPtr& p) { return TableCell::plain(compactNumber(extrasOf(p).gst) + QLatin1Char('%')); },
         .width = 56,
         .alignment = Qt::AlignRight | Qt::AlignVCenter,
         .sortKey = [extrasOf](const ProductPtr& p) { return QVariant(extrasOf(p).gst); },
         .shape = TableCellShape{}});
     columns.append(AppColumn<ProductPtr>{
-        .label = trKey(QStringLiteral("Stock")),
+        .label = u"Stock",
         .cell =
             [extrasOf](const ProductPtr& p) {
                 const ProductExtras extras = extrasOf(p);
@@ -251,13 +251,13 @@ AppTable<ProductPtr>* ProductsWorkspaceView::makeTable()
     table->setEmptyIcon(AppIcon("inbox"));
     table->setOnRowTap(self.bind([](ProductsWorkspaceView& view, const ProductPtr& p) { view.open(p); }));
     table->setRowActions(QList<AppRowAction<ProductPtr>>{
-        {AppIcon("add_box"), trKey(QStringLiteral("Add stock")),
+        {AppIcon("add_box"), u"Add stock",
          self.bind([](ProductsWorkspaceView& view, const ProductPtr& p) { view.addStock(p); })},
-        {AppIcon("indeterminate_check_box"), trKey(QStringLiteral("Reduce stock")),
+        {AppIcon("indeterminate_check_box"), u"Reduce stock",
          self.bind([](ProductsWorkspaceView& view, const ProductPtr& p) { view.reduceStock(p); })},
-        {AppIcon("edit"), trKey(QStringLiteral("Edit")),
+        {AppIcon("edit"), u"Edit",
          self.bind([](ProductsWorkspaceView& view, const ProductPtr& p) { view.edit(p); })},
-        {AppIcon("delete"), trKey(QStringLiteral("Delete")),
+        {AppIcon("delete"), u"Delete",
          self.bind([](ProductsWorkspaceView& view, const ProductPtr& p) { view.remove(p); }), true},
     });
     return table;

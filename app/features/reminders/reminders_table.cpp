@@ -84,9 +84,9 @@ RemindersTable::RemindersTable(ReminderRowActions actions, QWidget* parent)
         };
     };
     setRowActions(QList<AppRowAction<ReminderRow>>{
-        {AppIcon("account_balance_wallet"), trKey(QStringLiteral("View ledger")), call(&ReminderRowActions::viewLedger)},
-        {AppIcon("edit"), trKey(QStringLiteral("Edit")), call(&ReminderRowActions::edit)},
-        {AppIcon("delete_outline"), trKey(QStringLiteral("Delete")), call(&ReminderRowActions::remove), true},
+        {AppIcon("account_balance_wallet"), u"View ledger", call(&ReminderRowActions::viewLedger)},
+        {AppIcon("edit"), u"Edit", call(&ReminderRowActions::edit)},
+        {AppIcon("delete_outline"), u"Delete", call(&ReminderRowActions::remove), true},
     });
     setOnRowTap(call(&ReminderRowActions::open));
     view()->viewport()->installEventFilter(this);
@@ -101,7 +101,7 @@ QList<AppColumn<ReminderRow>> RemindersTable::columns()
     partyShape.picture = kAvatar;
     TableCellShape badgeShape;
     badgeShape.badge = true;
-    columns.append({.label = trKey(QStringLiteral("Party")),
+    columns.append({.label = u"Party",
                     .cell =
                         [](const ReminderRow& row) {
                             TableCell cell;
@@ -113,11 +113,11 @@ QList<AppColumn<ReminderRow>> RemindersTable::columns()
                         },
                     .flex = 3,
                     .shape = partyShape});
-    columns.append({.label = trKey(QStringLiteral("Message")),
+    columns.append({.label = u"Message",
                     .cell = [](const ReminderRow& row) { return TableCell::plain(row.displayMessage()); },
                     .flex = 4,
                     .shape = TableCellShape{}});
-    columns.append({.label = trKey(QStringLiteral("Channel")),
+    columns.append({.label = u"Channel",
                     .cell =
                         [](const ReminderRow& row) {
                             TableCell cell{UiText(reminderChannelLabel(row.meta.channel))};
@@ -127,7 +127,7 @@ QList<AppColumn<ReminderRow>> RemindersTable::columns()
                         },
                     .flex = 2,
                     .shape = TableCellShape{}});
-    columns.append({.label = trKey(QStringLiteral("Scheduled")),
+    columns.append({.label = u"Scheduled",
                     .cell =
                         [](const ReminderRow& row) {
                             TableCell cell{fmtDateTime(row.meta.scheduledAt)};
@@ -145,7 +145,7 @@ QList<AppColumn<ReminderRow>> RemindersTable::columns()
                     .sortKey =
                         [](const ReminderRow& row) { return QVariant(row.meta.scheduledAt.toMSecsSinceEpoch()); },
                     .shape = twoLines});
-    columns.append({.label = trKey(QStringLiteral("Status")),
+    columns.append({.label = u"Status",
                     .cell =
                         [](const ReminderRow& row) {
                             return TableCell::badge(UiText(reminderStatusLabel(row.meta)), reminderStatusTone(row.meta), true);
@@ -153,7 +153,7 @@ QList<AppColumn<ReminderRow>> RemindersTable::columns()
                     .flex = 2,
                     .sortKey = [](const ReminderRow& row) { return QVariant(statusPosition(row.meta.status)); },
                     .shape = badgeShape});
-    columns.append({.label = QString(),
+    columns.append({.label = {},
                     .cell =
                         [this](const ReminderRow& row) {
                             TableCell cell;

@@ -58,16 +58,16 @@ AppTable<ActivityRow>* partyActivityTable(QWidget* parent)
     // never built to be measured.
     const TableCellShape strong{.style = AppText::bodyStrong()};
     QList<AppColumn<ActivityRow>> columns{
-        {QStringLiteral("Party"), [](const ActivityRow& r) { return partyCell(r.name, AppText::bodyStrong()); }, 3,
+        {u"Party", [](const ActivityRow& r) { return partyCell(r.name, AppText::bodyStrong()); }, 3,
          std::nullopt, Qt::AlignLeft | Qt::AlignVCenter, [](const ActivityRow& r) { return QVariant(r.name.toLower()); },
          strong},
-        {QStringLiteral("Entries"), [](const ActivityRow& r) { return TableCell::plain(QString::number(r.activity.count)); },
+        {u"Entries", [](const ActivityRow& r) { return TableCell::plain(QString::number(r.activity.count)); },
          1, 76, right, [](const ActivityRow& r) { return QVariant(r.activity.count); }, TableCellShape{}},
-        {QStringLiteral("Got"), [](const ActivityRow& r) { return amountCell(formatMoney(r.activity.got), AppColors::success); },
+        {u"Got", [](const ActivityRow& r) { return amountCell(formatMoney(r.activity.got), AppColors::success); },
          2, std::nullopt, right, [](const ActivityRow& r) { return QVariant(qlonglong(r.activity.got.paise())); }, strong},
-        {QStringLiteral("Gave"), [](const ActivityRow& r) { return amountCell(formatMoney(r.activity.gave), AppColors::danger); },
+        {u"Gave", [](const ActivityRow& r) { return amountCell(formatMoney(r.activity.gave), AppColors::danger); },
          2, std::nullopt, right, [](const ActivityRow& r) { return QVariant(qlonglong(r.activity.gave.paise())); }, strong},
-        {QStringLiteral("Net"),
+        {u"Net",
          [](const ActivityRow& r) {
              const Money net = r.activity.got - r.activity.gave;
              return amountCell(formatMoney(net), signColor(net.rupees()));
@@ -88,9 +88,9 @@ AppTable<EntryRow>* transactionsTable(QWidget* parent)
     // Only the party's cell may have a second line (the note): the others give their shape, and of
     // the party's one cell with a note and one without are built to measure every row.
     QList<AppColumn<EntryRow>> columns{
-        {QStringLiteral("Date"), [](const EntryRow& r) { return TableCell::plain(formatDate(r.entry->date)); }, 1, 96,
+        {u"Date", [](const EntryRow& r) { return TableCell::plain(formatDate(r.entry->date)); }, 1, 96,
          Qt::AlignLeft | Qt::AlignVCenter, [](const EntryRow& r) { return QVariant(r.entry->date); }, TableCellShape{}},
-        {QStringLiteral("Party"),
+        {u"Party",
          [](const EntryRow& r) {
              TableCell cell = partyCell(r.name, AppText::bodyStrong());
              cell.secondary = r.entry->note;
@@ -98,13 +98,13 @@ AppTable<EntryRow>* transactionsTable(QWidget* parent)
          },
          3, std::nullopt, Qt::AlignLeft | Qt::AlignVCenter, [](const EntryRow& r) { return QVariant(r.name.toLower()); },
          std::nullopt, [](const EntryRow& r) { return r.entry->note.isEmpty() ? 0 : 1; }},
-        {QStringLiteral("Type"),
+        {u"Type",
          [](const EntryRow& r) {
              return r.got ? TableCell::badge(UiText(QStringLiteral("You got")), BadgeTone::success, true)
                           : TableCell::badge(UiText(QStringLiteral("You gave")), BadgeTone::danger, true);
          },
          1, 96, Qt::AlignLeft | Qt::AlignVCenter, {}, TableCellShape{.badge = true}},
-        {QStringLiteral("Amount"),
+        {u"Amount",
          [](const EntryRow& r) {
              return r.got ? amountCell(QStringLiteral("+") + formatMoney(r.entry->amount), AppColors::success)
                           : amountCell(formatMoney(-r.entry->amount), AppColors::danger);

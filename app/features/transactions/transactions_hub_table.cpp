@@ -71,9 +71,9 @@ TransactionsHubTable::TransactionsHubTable(HubRowActions actions, QWidget* paren
     setColumns(columns());
     QList<AppRowAction<HubRow>> rowActions;
     if (actions.edit)
-        rowActions.append({AppIcon("edit"), trKey(QStringLiteral("Edit")), actions.edit});
-    rowActions.append({AppIcon("share"), trKey(QStringLiteral("Share receipt")), actions.share});
-    rowActions.append({AppIcon("delete_outline"), trKey(QStringLiteral("Delete")), actions.remove, true, actions.removable});
+        rowActions.append({AppIcon("edit"), u"Edit", actions.edit});
+    rowActions.append({AppIcon("share"), u"Share receipt", actions.share});
+    rowActions.append({AppIcon("delete_outline"), u"Delete", actions.remove, true, actions.removable});
     setRowActions(rowActions);
     setOnRowTap(actions.open);
     setInitialSort(dateColumn, false);
@@ -84,7 +84,7 @@ TransactionsHubTable::TransactionsHubTable(HubRowActions actions, QWidget* paren
 QList<AppColumn<HubRow>> TransactionsHubTable::columns()
 {
     QList<AppColumn<HubRow>> columns;
-    columns.append({.label = trKey(QStringLiteral("Party / note")),
+    columns.append({.label = u"Party / note",
                     .cell =
                         [](const HubRow& row) {
                             TableCell cell;
@@ -95,12 +95,12 @@ QList<AppColumn<HubRow>> TransactionsHubTable::columns()
                     .flex = 4,
                     .sortKey = [](const HubRow& row) { return QVariant(row->partyName.value_or(QString()).toLower()); },
                     .shape = TableCellShape{.lines = 2, .picture = kBadge}});
-    columns.append({.label = trKey(QStringLiteral("Date")),
+    columns.append({.label = u"Date",
                     .cell = [](const HubRow& row) { return TableCell::plain(formatDate(row->entry->date)); },
                     .width = kDateWidth,
                     .sortKey = [](const HubRow& row) { return QVariant(row->time); },
                     .shape = TableCellShape{}});
-    columns.append({.label = trKey(QStringLiteral("Type / method")),
+    columns.append({.label = u"Type / method",
                     .cell =
                         [](const HubRow& row) {
                             TableCell cell = TableCell::styled(UiText(txCategoryLabel(row->category)), AppText::bodyStrong());
@@ -110,7 +110,7 @@ QList<AppColumn<HubRow>> TransactionsHubTable::columns()
                     .width = kTypeWidth,
                     .sortKey = [](const HubRow& row) { return QVariant(int(row->category)); },
                     .shape = TableCellShape{.lines = 2, .style = AppText::bodyStrong()}});
-    columns.append({.label = trKey(QStringLiteral("Direction")),
+    columns.append({.label = u"Direction",
                     .cell =
                         [](const HubRow& row) {
                             return TableCell::badge(UiText(row->directionLabel), directionTone(*row->entry), true);
@@ -118,7 +118,7 @@ QList<AppColumn<HubRow>> TransactionsHubTable::columns()
                     .width = kDirectionWidth,
                     .sortKey = [](const HubRow& row) { return QVariant(row->got ? 0 : 1); },
                     .shape = TableCellShape{.badge = true}});
-    columns.append({.label = trKey(QStringLiteral("Amount")),
+    columns.append({.label = u"Amount",
                     .cell =
                         [](const HubRow& row) {
                             return TableCell::styled(signedMoney(*row->entry),

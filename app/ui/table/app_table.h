@@ -8,7 +8,7 @@
 // One column of an AppTable over rows of T.
 template <typename T>
 struct AppColumn {
-    QString label;
+    UiText label;
     std::function<TableCell(const T&)> cell;
     int flex = 1;
     std::optional<qreal> width;
@@ -27,7 +27,7 @@ struct AppColumn {
 template <typename T>
 struct AppRowAction {
     AppIcon icon;
-    QString tooltip;
+    UiText tooltip;  // also the action's entry in the row's menu
     std::function<void(const T&)> onTap;
     bool danger = false;
     // Rows that do not offer the action (its place stays empty); none: every row offers it.

@@ -31,7 +31,7 @@ class AppTableBase : public QWidget {
     Q_OBJECT
 public:
     struct ColumnSpec {
-        QString label;
+        UiText label;
         int flex = 1;
         std::optional<qreal> width;
         Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
@@ -41,7 +41,7 @@ public:
     };
     struct ActionSpec {
         AppIcon icon;
-        QString tooltip;
+        UiText tooltip;
         bool danger = false;
     };
 

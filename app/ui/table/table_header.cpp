@@ -1,6 +1,5 @@
 #include "ui/table/table_view.h"
 
-#include "ui/kit_tr.h"
 #include "ui/plain_text.h"
 #include "ui/table/app_table_base.h"
 #include "ui/table/table_metrics.h"
@@ -102,7 +101,7 @@ QString TableHeader::headingShown(int section, const QRect& box) const
     const auto& column = table_->columnSpec(section);
     const QFontMetricsF fm(AppText::overline().font());
     const qreal iconRoom = column.sortable ? 3 + sortIcon : 0;
-    return fm.elidedText(kit::tr(column.label).toUpper(), Qt::ElideRight, qMax<qreal>(0, box.width() - iconRoom));
+    return fm.elidedText(column.label.shown().toUpper(), Qt::ElideRight, qMax<qreal>(0, box.width() - iconRoom));
 }
 
 bool TableHeader::viewportEvent(QEvent* event)
@@ -115,7 +114,7 @@ bool TableHeader::viewportEvent(QEvent* event)
     if (section >= 0 && section < table_->columnCount()) {
         const QRect area(sectionViewportPosition(section), 0, sectionSize(section), viewport()->height() - 1);
         const QRect box = innerBox(table_, section, area).adjusted(cellInset, 0, -cellInset, 0);
-        const QString whole = kit::tr(table_->columnSpec(section).label);
+        const QString whole = table_->columnSpec(section).label.shown();
         if (headingShown(section, box) != whole.toUpper()) {
             QToolTip::showText(help->globalPos(), kit::plainToolTip(whole), viewport(), area);
             return true;

@@ -2,7 +2,6 @@
 
 #include "ui/dropdown_menu.h"
 #include "ui/focus_rule.h"
-#include "ui/kit_tr.h"
 #include "ui/overlay_layer.h"
 #include "ui/overlay_route.h"
 #include "ui/plain_text.h"
@@ -437,7 +436,7 @@ QCoro::Task<> TableView::runActionMenu(int row)
     QList<int> offered;  // the action of each menu entry
     for (int a = 0; a < table_->actionSpecs().size(); ++a) {
         if (table_->actionOfferedAt(a, row)) {
-            labels << kit::tr(table_->actionSpecs()[a].tooltip);
+            labels << table_->actionSpecs()[a].tooltip.shown();
             offered.append(a);
         }
     }
@@ -503,7 +502,7 @@ bool TableView::viewportEvent(QEvent* event)
         auto* help = static_cast<QHelpEvent*>(event);
         const auto [row, action] = actionAt(help->pos());
         if (action >= 0) {
-            const QString tip = kit::tr(table_->actionSpecs()[action].tooltip);
+            const QString tip = table_->actionSpecs()[action].tooltip.shown();
             QToolTip::showText(help->globalPos(), kit::plainToolTip(tip), viewport(),
                                actionRectIn(visualRect(model()->index(row, table_->columnCount())), action));
         } else if (const QString whole = cutTextAt(help->pos()); !whole.isEmpty()) {

@@ -202,7 +202,7 @@ TEST_F(DefaultersPageTest, DeclareOpensAnEmptyDeclarationAndARowsEditOpensThatRe
 
     QStringList tooltips;
     for (const auto& action : page->table()->actionSpecs())
-        tooltips.append(action.tooltip);
+        tooltips.append(action.tooltip.source());
     EXPECT_EQ(tooltips, (QStringList{"View report", "Edit", "Delete"}));
     page->table()->pressAction(int(tooltips.indexOf("Edit")), 0);
     EXPECT_EQ(edited, QStringList{rowIds().first()}) << "the first row's report, highest amount first";

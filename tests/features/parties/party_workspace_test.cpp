@@ -250,7 +250,7 @@ TEST_F(PartyScreens, RowActionsFollowTheOpenersAndTheKind)
     const auto tooltips = [](const AppTableBase* table) {
         QStringList out;
         for (const auto& action : table->actionSpecs())
-            out.append(action.tooltip);
+            out.append(action.tooltip.source());
         return out;
     };
     EXPECT_EQ(tooltips(customers()->listView()->table()), QStringList({"Edit", "Delete"}))

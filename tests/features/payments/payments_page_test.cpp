@@ -144,7 +144,7 @@ TEST_F(PaymentsPageTest, TheMethodColumnNamesEachModeAsSavedWithItsIcon)
     AppTable<PaymentPtr>* table = page->table();
     int method = -1;
     for (int c = 0; c < table->columnCount(); ++c)
-        method = table->columnSpec(c).label == QStringLiteral("Method") ? c : method;
+        method = table->columnSpec(c).label.source() == QStringLiteral("Method") ? c : method;
     ASSERT_GE(method, 0);
     ASSERT_EQ(table->rows().size(), int(cases.size()));
     for (int row = 0; row < table->rows().size(); ++row) {
