@@ -109,7 +109,7 @@ void BarChart::paintEvent(QPaintEvent*)
     p.setPen(AppColors::muted);
     for (const auto& column : g.columns) {
         if (!column.label.isEmpty())
-            p.drawText(column.labelRect, Qt::AlignCenter | Qt::TextSingleLine, kit::tr(column.label));
+            p.drawText(column.labelRect, Qt::AlignCenter | Qt::TextSingleLine, column.label.shown());
     }
 }
 

@@ -12,7 +12,7 @@
 #include <chrono>
 
 // The kit's grouped vertical bar chart over a money grid, painted from layoutBarChart. Group
-// labels are English texts shown translated; tooltips are shown as given, as plain text, after
+// labels are drawn in the current language; tooltips are shown as given, as plain text, after
 // the pointer has rested on a column for `tooltipDelay`. A bar's height eases to a new value.
 class BarChart : public QWidget {
     Q_OBJECT

@@ -3,7 +3,7 @@
 #include <QString>
 
 // English names of months and weekdays for chart labels, tooltips and range captions; each is
-// shown through the translations (a chart translates its group labels itself).
+// shown through the translations (a chart takes one as UiText(name), never as data).
 namespace calendar_names {
 
 QString month(int month);       // 1 → "January"

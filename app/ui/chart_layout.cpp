@@ -90,7 +90,7 @@ BarChartGeometry layoutBarChart(const BarChartData& data, qreal width, qreal lab
         BarChartGeometry::Column column;
         column.rect = QRectF(x, 0, columnWidth, data.height);
         column.labelRect = QRectF(x, plot, columnWidth, chart::labelStrip);
-        column.label = gi % every == 0 ? group.label : QString();
+        column.label = gi % every == 0 ? group.label : UiText();
         column.tooltip = group.tooltip;
         g.columns.append(column);
 

@@ -20,9 +20,10 @@ struct ChartSeries {
 };
 
 // One group of bars, drawn in series order, with the text under it and the tooltip of its column
-// (may hold line breaks).
+// (may hold line breaks). The text is a UiText: a weekday is one of the program's texts, a day's
+// number is data (UiText::asIs).
 struct BarGroup {
-    QString label;
+    UiText label;
     QList<double> values;
     QString tooltip;
 
@@ -68,7 +69,7 @@ struct BarChartGeometry {
     struct Column {
         QRectF rect;        // the whole column, plot and label strip: the tooltip's area
         QRectF labelRect;
-        QString label;      // empty where the group is not labelled
+        UiText label;       // empty where the group is not labelled
         QString tooltip;
     };
     struct Bar {

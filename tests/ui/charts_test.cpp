@@ -27,7 +27,7 @@ BarChartData oneSeries(QList<double> values)
     BarChartData data;
     data.series = {{u"Collected", AppColors::brand}};
     for (int i = 0; i < values.size(); ++i)
-        data.groups.append({QString::number(i), {values[i]}, QStringLiteral("tip %1").arg(i)});
+        data.groups.append({UiText::asIs(QString::number(i)), {values[i]}, QStringLiteral("tip %1").arg(i)});
     return data;
 }
 
@@ -162,7 +162,7 @@ TEST(BarChartLayout, TwoSeriesShareTheColumnAndHighlightLastFadesTheRest)
 {
     BarChartData data;
     data.series = {{u"You got", kGot}, {u"You gave", kGave}};
-    data.groups = {{"Mon", {100, 50}, {}}, {"Tue", {200}, {}}, {"Wed", {40, 80}, {}}};
+    data.groups = {{u"Mon", {100, 50}, {}}, {u"Tue", {200}, {}}, {u"Wed", {40, 80}, {}}};
     data.highlightLast = true;
     // 3 columns of 40: 32 inside the margins, two shares of 16 with 1 on each side.
     const BarChartGeometry g = layoutBarChart(data, 180, 14);

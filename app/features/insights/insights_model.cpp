@@ -171,7 +171,7 @@ QList<BarGroup> trendGroups(bool weekly, const QDateTime& now, const QJsonArray&
         for (int k = kTrendDays - 1; k >= 0; --k) {
             const QDate day = now.date().addDays(-k);
             const double value = collectedByDay(trendItems, midnight(day), midnight(day.addDays(1)));
-            groups.append({calendar_names::shortDay(day.dayOfWeek()), {value},
+            groups.append({UiText(calendar_names::shortDay(day.dayOfWeek())), {value},
                            collectedTooltip(fmtDay(midnight(day)), value)});
         }
         return groups;
@@ -182,7 +182,7 @@ QList<BarGroup> trendGroups(bool weekly, const QDateTime& now, const QJsonArray&
         const double value = collectedByMonth(cashFlowItems, midnight(first), midnight(first.addMonths(1)));
         const QString head = trText(calendar_names::month(first.month())) + QLatin1Char(' ')
                              + QString::number(first.year());
-        groups.append({calendar_names::shortMonth(first.month()).toUpper(), {value},
+        groups.append({UiText(calendar_names::shortMonth(first.month()).toUpper()), {value},
                        collectedTooltip(head, value)});
     }
     return groups;

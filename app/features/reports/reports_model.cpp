@@ -165,13 +165,15 @@ QList<BarGroup> activityBuckets(const PageState& state, const QList<ActivitySums
     buckets.reserve(sums.size());
     for (const ActivitySums& bucket : sums) {
         const QDate day = bucket.start;
-        QString label;
+        UiText label;
         QString head;
         if (monthly) {
-            label = calendar_names::shortMonth(day.month());
-            head = trText(label) + QLatin1Char(' ') + QString::number(day.year());
+            label = UiText(calendar_names::shortMonth(day.month()));
+            head = label.shown() + QLatin1Char(' ') + QString::number(day.year());
         } else {
-            label = state.period == ReportPeriod::weekly ? calendar_names::shortDay(day.dayOfWeek()) : QString::number(day.day());
+            // A weekday is a word of the language; a day of the month is a number, shown as it is.
+            label = state.period == ReportPeriod::weekly ? UiText(calendar_names::shortDay(day.dayOfWeek()))
+                                                         : UiText::asIs(QString::number(day.day()));
             head = fmtDay(QDateTime(day, QTime(0, 0)));
         }
         buckets.append({label, {bucket.got.rupees(), bucket.gave.rupees()}, bucketTooltip(head, bucket.got, bucket.gave)});

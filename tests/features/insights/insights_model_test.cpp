@@ -4,6 +4,7 @@
 
 #include "features/insights/insights_model.h"
 #include "state/demo_store.h"
+#include "support/scoped_language.h"
 
 namespace state_test {
 namespace {
@@ -59,7 +60,7 @@ TEST(InsightsTrend, DaysAndMonthsFromTheServicesSeries)
     ASSERT_EQ(week.size(), 7);
     QStringList labels;
     for (const BarGroup& g : week)
-        labels.append(g.label);
+        labels.append(g.label.shown());
     EXPECT_EQ(labels, (QStringList{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"}));
     EXPECT_EQ(week[6].values, QList<double>{750});
     EXPECT_EQ(week[0].values, QList<double>{0});
@@ -76,12 +77,17 @@ TEST(InsightsTrend, DaysAndMonthsFromTheServicesSeries)
     const QList<BarGroup> months = trendGroups(false, at(2027, 1, 5), {}, flow);
     labels.clear();
     for (const BarGroup& g : months)
-        labels.append(g.label);
+        labels.append(g.label.shown());
     EXPECT_EQ(labels, (QStringList{"AUG", "SEP", "OCT", "NOV", "DEC", "JAN"}));
     EXPECT_EQ(months[0].values, QList<double>{1500});
     EXPECT_EQ(months[1].values, QList<double>{0});
     EXPECT_EQ(months[5].values, QList<double>{2500});
     EXPECT_EQ(months[0].tooltip, "August 2026\nCollected: ₹1.5k");
+
+    // Day and month names are words of the language, drawn in the one shown (never as typed data).
+    testing_support::ScopedLanguage hindi(QStringLiteral("hi"));
+    EXPECT_EQ(week[0].label.shown(), QStringLiteral("सोम"));
+    EXPECT_EQ(months[5].label.shown(), QStringLiteral("जन॰"));
 }
 
 TEST(InsightsGrowth, HeadlineIconAndLine)

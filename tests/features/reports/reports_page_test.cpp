@@ -132,7 +132,7 @@ TEST_F(ReportsPageTest, SwitchingToWeeklyShowsThisWeekNotTheMonthBeingViewed)
     ASSERT_NE(page->activity()->chart(), nullptr);
     QStringList labels;
     for (const BarGroup& group : page->activity()->chart()->data().groups)
-        labels.append(group.label);
+        labels.append(group.label.shown());
     EXPECT_EQ(labels, (QStringList{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"}));
     EXPECT_EQ(page->activity()->chart()->data().labelEvery, 1);
 }
@@ -161,7 +161,7 @@ TEST_F(ReportsPageTest, TheFirstCustomOpensThePickerAndCancellingKeepsTheMonth)
     EXPECT_EQ(page->state().customRange->from, at(2026, 4, 30));
     EXPECT_EQ(page->state().customRange->to, at(2026, 6, 30, 23, 59, 59));
     EXPECT_EQ(page->activity()->chart()->data().groups.size(), 62);
-    EXPECT_EQ(page->activity()->chart()->data().groups[0].label, "30");
+    EXPECT_EQ(page->activity()->chart()->data().groups[0].label.shown(), "30");
     EXPECT_EQ(page->activity()->chart()->data().labelEvery, 3);
 
     // 63 days: monthly bars.
@@ -173,7 +173,7 @@ TEST_F(ReportsPageTest, TheFirstCustomOpensThePickerAndCancellingKeepsTheMonth)
     ASSERT_TRUE(spinUntil([&] { return page->state().customRange->to.date() == QDate(2026, 7, 1); }));
     const QList<BarGroup> months = page->activity()->chart()->data().groups;
     ASSERT_EQ(months.size(), 4);
-    EXPECT_EQ(months[0].label, "Apr");
+    EXPECT_EQ(months[0].label.shown(), "Apr");
     EXPECT_EQ(months[2].values, (QList<double>{2549.5, 3100}));
     EXPECT_EQ(months[2].tooltip, "Jun 2026\nYou got: ₹2.5k\nYou gave: ₹3.1k");
     EXPECT_EQ(months[3].values, (QList<double>{0, 70}));
