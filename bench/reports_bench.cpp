@@ -77,7 +77,7 @@ int main(int argc, char** argv)
         for (const PartyPtr& party : shown.parties.parties())
             items.emplace_back(party->id);
         dropdown.setItems(std::move(items), [index = shown.parties](const std::optional<QString>& id) {
-            return id ? index.nameOf(*id) : QString();
+            return UiText::asIs(id ? index.nameOf(*id) : QString());
         });
         dropdown.setValue(std::nullopt);
     });

@@ -180,7 +180,7 @@ ReminderForm::ReminderForm(std::shared_ptr<DemoStore> store, QWidget* parent)
 
     // Field labels and messages stand untranslated; the kit shows labels as given.
     parties_ = new AppDropdown<QString>;
-    retranslate(parties_, [this] { parties_->setLabel(trText(QStringLiteral("Customer or supplier"))); });
+    parties_->setLabel(u"Customer or supplier");
     parties_->frame()->setLook(dialogFieldLook());
     partyChoice_ = new PartyChoice(parties_);
     fields->addWidget(partyChoice_);
@@ -188,7 +188,7 @@ ReminderForm::ReminderForm(std::shared_ptr<DemoStore> store, QWidget* parent)
     kit::onLanguageChanged(this, [this] { fillParties(); });
 
     amount_ = new AppTextField;
-    retranslate(amount_, [this] { amount_->setLabel(trText(QStringLiteral("Amount"))); });
+    amount_->setLabel(u"Amount");
     amount_->setPrefixText(QStringLiteral("₹ "));
     amount_->setKeyboardType(KeyboardType::decimal);
     amount_->setValidator([](const QString& text) -> std::optional<QString> {
@@ -200,7 +200,7 @@ ReminderForm::ReminderForm(std::shared_ptr<DemoStore> store, QWidget* parent)
     fields->addWidget(amount_);
 
     note_ = new AppTextField;
-    retranslate(note_, [this] { note_->setLabel(trText(QStringLiteral("Note"))); });
+    note_->setLabel(u"Note");
     note_->setLines(2, 2);
     note_->frame()->setLook(dialogFieldLook());
     fields->addWidget(note_);
@@ -251,7 +251,7 @@ void ReminderForm::fillParties()
         names.insert(party->id, party->name);
     }
     parties_->setItems(std::move(ids), [names](const std::optional<QString>& id) {
-        return id ? names.value(*id) : QString();
+        return UiText::asIs(id ? names.value(*id) : QString());
     });
 }
 

@@ -4,7 +4,6 @@
 #include "ui/fields/field_label.h"
 #include "ui/flow_layout.h"
 #include "ui/focus_rule.h"
-#include "ui/kit_tr.h"
 #include "ui/tokens/app_spacing.h"
 
 #include <QVBoxLayout>
@@ -15,9 +14,7 @@ ChoiceChipsBase::ChoiceChipsBase(const UiText& label, QWidget* parent)
     new FlowLayout(AppSpacing::s8, AppSpacing::s8, wrap_);
     wrap_->layout()->setContentsMargins(0, 0, 0, 0);
     field_->setChild(wrap_);
-    // The field's caption shows its text as given: give it the translation, and again on a change.
-    field_->setLabel(label.shown());
-    kit::onLanguageChanged(this, [this, label] { field_->setLabel(label.shown()); });
+    field_->setLabel(label);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

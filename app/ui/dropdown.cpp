@@ -5,6 +5,7 @@
 #include "ui/fields/field_style.h"
 #include "ui/fields/form_scope.h"
 #include "ui/fields/glyph.h"
+#include "ui/kit_tr.h"
 #include "ui/overlay_layer.h"
 #include "ui/plain_text.h"
 #include "ui/overlay_route.h"
@@ -57,15 +58,16 @@ DropdownField::DropdownField(QWidget* parent)
     frame_->setContent(text_);
     setFocusPolicy(Qt::TabFocus);
     refresh();
+    kit::onLanguageChanged(this, [this] { relabel(); });
 }
 
-void DropdownField::setLabel(const QString& label)
+void DropdownField::setLabel(const UiText& label)
 {
     label_->setLabel(label);
     title_ = label;
 }
 
-void DropdownField::setHint(const QString& hint)
+void DropdownField::setHint(const UiText& hint)
 {
     hint_ = hint;
     refresh();
@@ -96,7 +98,7 @@ void DropdownField::setChoices(QStringList labels, std::optional<int> current)
 
 QString DropdownField::shownText() const
 {
-    return current_ ? labels_.value(*current_) : hint_;
+    return current_ ? labels_.value(*current_) : hint_.shown();
 }
 
 void DropdownField::open()
@@ -148,7 +150,7 @@ void DropdownField::refresh()
         arrow = slot;
     }
     const bool active = isEnabled();
-    frame_->setDecoration(fieldDecoration(active, hint_, prefixIcon_, {}, arrow));
+    frame_->setDecoration(fieldDecoration(active, hint_.shown(), prefixIcon_, {}, arrow));
     frame_->setForcedFocus(open_ || hasFocus());
     const TextStyle style = AppText::body().withSize(FieldMetrics::entryTextSize);
     const QColor color = current_ ? (active ? AppColors::ink : AppColors::muted) : AppColors::faint;

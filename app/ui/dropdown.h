@@ -40,8 +40,10 @@ class DropdownField : public QWidget {
 public:
     explicit DropdownField(QWidget* parent = nullptr);
 
-    void setLabel(const QString& label);
-    void setHint(const QString& hint);
+    // The caption (also the searchable picker's title) and the text shown while nothing is
+    // chosen: texts or data by type.
+    void setLabel(const UiText& label);
+    void setHint(const UiText& hint);
     void setHelper(const UiText& helper);
     void setPrefixIcon(std::optional<AppIcon> icon);
     void setSearchable(bool searchable);
@@ -71,6 +73,8 @@ protected:
     // The menu opens: the items as they are now are the ones a choice refers to.
     virtual void beginChoice() = 0;
     virtual void choose(int index) = 0;
+    // The language changed: the items' labels are read again.
+    virtual void relabel() { refresh(); }
 
     void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -88,8 +92,8 @@ private:
     ElidedText* text_;
     QStringList labels_;
     std::optional<int> current_;
-    QString hint_;
-    QString title_;
+    UiText hint_;
+    UiText title_;
     std::optional<AppIcon> prefixIcon_;
     bool searchable_ = false;
     bool open_ = false;
@@ -103,7 +107,8 @@ template <typename T>
 class AppDropdown : public DropdownField {
 public:
     using Item = std::optional<T>;
-    using ItemLabel = std::function<QString(const Item&)>;
+    // An item's label: a text or data by type, read again when the language changes.
+    using ItemLabel = std::function<UiText(const Item&)>;
     using OnChanged = std::function<void(const Item&)>;
 
     explicit AppDropdown(QWidget* parent = nullptr) : DropdownField(parent) {}
@@ -125,6 +130,7 @@ public:
 
 protected:
     void beginChoice() override { offered_ = items_; }
+    void relabel() override { sync(); }
     void choose(int index) override
     {
         if (index < 0 || index >= int(offered_.size()))
@@ -142,7 +148,7 @@ private:
         QStringList labels;
         std::optional<int> current;
         for (size_t i = 0; i < items_.size(); ++i) {
-            labels.append(itemLabel_ ? itemLabel_(items_[i]) : QString());
+            labels.append(itemLabel_ ? itemLabel_(items_[i]).shown() : QString());
             if (!current && items_[i] == value_)
                 current = int(i);
         }

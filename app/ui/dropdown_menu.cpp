@@ -183,7 +183,7 @@ QList<int> matchingItems(const QStringList& labels, const QString& query)
     return matches;
 }
 
-SearchPickerPanel::SearchPickerPanel(const QString& title, const QStringList& labels, std::optional<int> current,
+SearchPickerPanel::SearchPickerPanel(const UiText& title, const QStringList& labels, std::optional<int> current,
                                      QWidget* parent)
     : QWidget(parent), labels_(labels), search_(new AppSearchField), list_(new ChoiceList(labels, current, kPickerRow, false)),
       noMatch_(new Tr(u"No match", AppText::caption()))
@@ -191,12 +191,10 @@ SearchPickerPanel::SearchPickerPanel(const QString& title, const QStringList& la
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(0);
-    auto* heading = new QLabel(title);
-    heading->setTextFormat(Qt::PlainText);
-    applyTextStyle(heading, AppText::sectionTitle());
+    auto* heading = new Tr(title, AppText::sectionTitle());
     column->addWidget(heading);
     column->addSpacing(10);
-    search_->setHint(trText(QStringLiteral("Search categories...")));
+    search_->setHint(u"Search categories...");
     column->addWidget(search_);
     column->addSpacing(8);
     column->addWidget(list_, 1);
@@ -218,7 +216,7 @@ void SearchPickerPanel::paintEvent(QPaintEvent*)
     paintBorderedBox(painter, rect(), AppColors::surface, AppColors::border, AppRadius::brLg);
 }
 
-std::shared_ptr<OverlayOutcome> openSearchPicker(OverlayLayer* layer, const QString& title, const QStringList& labels,
+std::shared_ptr<OverlayOutcome> openSearchPicker(OverlayLayer* layer, const UiText& title, const QStringList& labels,
                                                  std::optional<int> current)
 {
     auto* panel = new SearchPickerPanel(title, labels, current);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "ui/overlay_outcome.h"
 
 #include <QListView>
@@ -47,13 +48,13 @@ std::shared_ptr<OverlayOutcome> openChoiceMenu(OverlayLayer* layer, const QRect&
 QList<int> matchingItems(const QStringList& labels, const QString& query);
 
 // The searchable picker dialog. Completes like the menu.
-std::shared_ptr<OverlayOutcome> openSearchPicker(OverlayLayer* layer, const QString& title, const QStringList& labels,
+std::shared_ptr<OverlayOutcome> openSearchPicker(OverlayLayer* layer, const UiText& title, const QStringList& labels,
                                                  std::optional<int> current);
 
 class SearchPickerPanel : public QWidget {
     Q_OBJECT
 public:
-    SearchPickerPanel(const QString& title, const QStringList& labels, std::optional<int> current,
+    SearchPickerPanel(const UiText& title, const QStringList& labels, std::optional<int> current,
                       QWidget* parent = nullptr);
     AppSearchField* searchField() const { return search_; }
     ChoiceList* list() const { return list_; }

@@ -19,16 +19,15 @@ constexpr qreal kCenterText = 0.26; // font size, of the gauge's size
 
 }  // namespace
 
-GaugeRing::GaugeRing(double value, const QString& centerText, const UiText& caption, int size, const QColor& color,
+GaugeRing::GaugeRing(double value, const UiText& centerText, const UiText& caption, int size, const QColor& color,
                      QWidget* parent)
-    : QWidget(parent), value_(value), color_(color), center_(new QLabel), caption_(new Tr(caption, AppText::caption()))
+    : QWidget(parent), value_(value), color_(color), center_(new Tr), caption_(new Tr(caption, AppText::caption()))
 {
     setFixedSize(size, size);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addStretch(1);
-    center_->setTextFormat(Qt::PlainText);
     center_->setAlignment(Qt::AlignCenter);
     // Letter spacing −0.4 and line height 1.2, as the key figures.
     applyTextStyle(center_, TextStyle{size * kCenterText, 700, -0.4, 1.2, AppColors::ink});
@@ -47,7 +46,7 @@ void GaugeRing::setValue(double value)
     update();
 }
 
-void GaugeRing::setCenterText(const QString& text)
+void GaugeRing::setCenterText(const UiText& text)
 {
     center_->setText(text);
 }

@@ -1,5 +1,6 @@
 #include "ui/hbar.h"
 
+#include "ui/kit_tr.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_text.h"
 
@@ -24,15 +25,16 @@ qreal lineHeight()
 
 }  // namespace
 
-HBar::HBar(const QString& label, double value, double max, const QString& valueText, const QColor& color,
+HBar::HBar(const UiText& label, double value, double max, const QString& valueText, const QColor& color,
            QWidget* parent)
     : QWidget(parent), label_(label), value_(value), max_(max), valueText_(valueText), color_(color), tween_(this)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     from_ = fillFraction();
+    kit::onLanguageChanged(this, [this] { update(); });
 }
 
-void HBar::setData(const QString& label, double value, double max, const QString& valueText)
+void HBar::setData(const UiText& label, double value, double max, const QString& valueText)
 {
     const double before = fillFraction();
     const bool sameFill = value == value_ && max == max_;
@@ -83,7 +85,7 @@ void HBar::paintEvent(QPaintEvent*)
     p.drawText(QRectF(width() - valueWidth, 0, valueWidth, line), Qt::AlignRight | Qt::AlignVCenter, valueText_);
     const qreal labelWidth = std::max<qreal>(0, width() - valueWidth - kTextGap);
     p.drawText(QRectF(0, 0, labelWidth, line), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               fm.elidedText(label_, Qt::ElideRight, labelWidth));
+               fm.elidedText(label_.shown(), Qt::ElideRight, labelWidth));
 
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF track = trackRect();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "ui/chart_motion.h"
 
 #include <QColor>
@@ -7,17 +8,17 @@
 
 // A labelled horizontal bar: `label` (cut with an ellipsis) and `valueText` on one line, and 5
 // below a 7 pixel track whose fill covers value / max of the width (none when max is 0 or less,
-// all of it from value ≥ max). The texts are shown as given (a party's name is not translated).
-// A new fill eases from the old one.
+// all of it from value ≥ max). The label is a text or data by type (a party's name is shown as
+// typed); `valueText` is a figure, shown as given. A new fill eases from the old one.
 class HBar : public QWidget {
     Q_OBJECT
 public:
-    HBar(const QString& label, double value, double max, const QString& valueText, const QColor& color,
+    HBar(const UiText& label, double value, double max, const QString& valueText, const QColor& color,
          QWidget* parent = nullptr);
 
-    void setData(const QString& label, double value, double max, const QString& valueText);
+    void setData(const UiText& label, double value, double max, const QString& valueText);
 
-    QString label() const { return label_; }
+    QString label() const { return label_.shown(); }  // as shown
     QString valueText() const { return valueText_; }
     // The settled fill, 0 to 1.
     double fillFraction() const;
@@ -30,7 +31,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QString label_;
+    UiText label_;
     double value_;
     double max_;
     QString valueText_;

@@ -8,6 +8,7 @@
 #include "ui/gauge_ring.h"
 #include "ui/hbar.h"
 #include "ui/tokens/app_colors.h"
+#include "ui/tr.h"
 
 #include <QLabel>
 #include <QToolTip>
@@ -225,8 +226,8 @@ TEST_F(Charts, AColumnShowsItsTooltipSoonAfterThePointerRests)
 TEST_F(Charts, GaugeRingHoldsItsArcBetweenEmptyAndFull)
 {
     Host host;
-    auto* empty = host.add(new GaugeRing(-0.2, "-8%", u"margin", 132, AppColors::danger));
-    auto* full = host.add(new GaugeRing(1.7, "170%", u"margin", 132, AppColors::success));
+    auto* empty = host.add(new GaugeRing(-0.2, UiText::asIs("-8%"), u"margin", 132, AppColors::danger));
+    auto* full = host.add(new GaugeRing(1.7, UiText::asIs("170%"), u"margin", 132, AppColors::success));
     host.show();
     EXPECT_EQ(empty->shownFraction(), 0);
     EXPECT_EQ(full->shownFraction(), 1);
@@ -246,9 +247,9 @@ TEST_F(Charts, GaugeRingHoldsItsArcBetweenEmptyAndFull)
 TEST_F(Charts, HBarFillsItsShareOfTheTrack)
 {
     Host host;
-    auto* none = host.add(new HBar("Ravi", 500, 0, "₹500", AppColors::success));
-    auto* over = host.add(new HBar("Sita", 900, 600, "₹900", AppColors::warning));
-    auto* half = host.add(new HBar("Asha", 300, 600, "₹300", AppColors::warning));
+    auto* none = host.add(new HBar(UiText::asIs("Ravi"), 500, 0, "₹500", AppColors::success));
+    auto* over = host.add(new HBar(UiText::asIs("Sita"), 900, 600, "₹900", AppColors::warning));
+    auto* half = host.add(new HBar(UiText::asIs("Asha"), 300, 600, "₹300", AppColors::warning));
     host.show();
     EXPECT_EQ(none->fillFraction(), 0);
     EXPECT_EQ(over->fillFraction(), 1);

@@ -7,6 +7,12 @@
 #include "ui/app_chip.h"
 #include "ui/choice_chips.h"
 #include "ui/dialog.h"
+#include "ui/dropdown.h"
+#include "ui/fields/app_date_picker_field.h"
+#include "ui/fields/app_search_field.h"
+#include "ui/fields/app_text_field.h"
+#include "ui/fields/field_label.h"
+#include "ui/hbar.h"
 #include "ui/inline_notice.h"
 #include "ui/segmented_tabs.h"
 #include "ui/side_sheet.h"
@@ -15,6 +21,7 @@
 #include "ui/tr.h"
 
 #include <QLabel>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -117,6 +124,42 @@ TEST_F(HindiTexts, ChipsBadgesAndLabelsShowDataUnchangedAndTranslateTexts)
     EXPECT_EQ(textNotice->message(), QStringLiteral("रोख"));
     dataChip->setLabel(UiText(u"Cash"));
     EXPECT_EQ(dataChip->accessibleName(), QStringLiteral("रोख"));
+}
+
+TEST_F(HindiTexts, FieldCaptionsAndHintsShowDataUnchangedAndFollowTheLanguage)
+{
+    Host host;
+    auto* text = host.add(new AppTextField);
+    text->setLabel(UiText::asIs(QStringLiteral("Cash")));
+    text->setHint(u"Cash");
+    auto* dropdown = host.add(new AppDropdown<int>);
+    dropdown->setLabel(u"Customer");
+    dropdown->setHint(UiText::asIs(QStringLiteral("Cash")));
+    auto* date = host.add(new AppDatePickerField);
+    date->setLabel(u"Cash");
+    date->setHint(UiText::asIs(QStringLiteral("Customer")));
+    auto* search = host.add(new AppSearchField);
+    search->setHint(u"Cash");
+    auto* bar = host.add(new HBar(UiText::asIs(QStringLiteral("Cash")), 1, 2, QStringLiteral("₹1"), Qt::green));
+    host.show();
+    auto placeholder = [](QWidget* editor) { return qobject_cast<QLineEdit*>(editor)->placeholderText(); };
+
+    struct Shown {
+        QString cash;      // "Cash" as a text
+        QString customer;  // "Customer" as a text
+    };
+    for (const auto& [code, shown] : {std::pair{"hi", Shown{QStringLiteral("नकद"), QStringLiteral("ग्राहक")}},
+                                      std::pair{"mr", Shown{QStringLiteral("रोख"), QStringLiteral("ग्राहक")}}}) {
+        i18n.setCode(QString::fromLatin1(code));
+        EXPECT_EQ(text->fieldLabel()->label(), QStringLiteral("Cash")) << code;
+        EXPECT_EQ(placeholder(text->editor()), shown.cash) << code;
+        EXPECT_EQ(dropdown->fieldLabel()->label(), shown.customer) << code;
+        EXPECT_EQ(dropdown->textView()->text(), QStringLiteral("Cash")) << code;
+        EXPECT_EQ(date->fieldLabel()->label(), shown.cash) << code;
+        EXPECT_EQ(date->valueLabel()->text(), QStringLiteral("Customer")) << code;
+        EXPECT_EQ(placeholder(search->editor()), shown.cash) << code;
+        EXPECT_EQ(bar->label(), QStringLiteral("Cash")) << code;
+    }
 }
 
 TEST_F(HindiTexts, TableCellLinesAreDataUnlessGivenAsTexts)

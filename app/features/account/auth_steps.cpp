@@ -133,8 +133,8 @@ AppTextField* makePhoneField(QWidget* parent, const QString& emptyMessage)
     field->setLines(1);
     field->setValidator([emptyMessage](const QString& text) { return phoneError(text, emptyMessage); });
     retranslate(field, [field] {
-        field->setLabel(trText(QStringLiteral("Mobile Number")));
-        field->setHint(trText(QStringLiteral("Mobile number")));
+        field->setLabel(u"Mobile Number");
+        field->setHint(u"Mobile number");
     });
     return field;
 }
@@ -280,10 +280,10 @@ RegisterStep::RegisterStep(std::function<void(QString)> onRegistered, std::funct
     shop_->setValidator(
         [](const QString& t) { return requiredError(t, QStringLiteral("Please enter your business name")); });
     retranslate(body, [this] {
-        name_->setLabel(trText(QStringLiteral("Full Name")));
-        name_->setHint(trText(QStringLiteral("e.g. Ramesh Kumar")));
-        shop_->setLabel(trText(QStringLiteral("Business / Shop Name")));
-        shop_->setHint(trText(QStringLiteral("e.g. Kumar General Store")));
+        name_->setLabel(u"Full Name");
+        name_->setHint(u"e.g. Ramesh Kumar");
+        shop_->setLabel(u"Business / Shop Name");
+        shop_->setHint(u"e.g. Kumar General Store");
     });
     // The keyboard's next action moves on to the following field.
     connect(name_, &AppTextField::submitted, this, [this] { shop_->editor()->setFocus(); });

@@ -58,7 +58,7 @@ CustomerPicker::CustomerPicker(std::shared_ptr<DemoStore> store, QWidget* parent
     setObjectName(QStringLiteral("customerPicker"));
     search_ = new AppSearchField(this);
     search_->setObjectName(QStringLiteral("pickerSearch"));
-    search_->setHint(trText(QStringLiteral("Search customers...")));
+    search_->setHint(u"Search customers...");
     search_->setAutofocus(true);
     connect(search_, &AppSearchField::changed, this, [this] { refresh(); });
 

@@ -42,7 +42,7 @@ constexpr int kDateWidth = 150;
 const QDate kFirstDay(2020, 1, 1);
 const QDate kLastDay(2100, 1, 1);
 
-AppDatePickerField* dateFilter(const QString& name, const QString& hint)
+AppDatePickerField* dateFilter(const QString& name, const UiText& hint)
 {
     auto* field = new AppDatePickerField;
     field->setObjectName(name);
@@ -143,12 +143,12 @@ DocumentsListView::DocumentsListView(std::shared_ptr<DemoStore> store, bool esti
         view.refreshRows();
     }));
     status_->setObjectName(QStringLiteral("documentsStatus"));
-    from_ = dateFilter(QStringLiteral("documentsFrom"), trText(QStringLiteral("From date")));
+    from_ = dateFilter(QStringLiteral("documentsFrom"), u"From date");
     connect(from_, &AppDatePickerField::changed, this, [this](const QDate& day) {
         filters_.from = day;
         refreshRows();
     });
-    to_ = dateFilter(QStringLiteral("documentsTo"), trText(QStringLiteral("To date")));
+    to_ = dateFilter(QStringLiteral("documentsTo"), u"To date");
     connect(to_, &AppDatePickerField::changed, this, [this](const QDate& day) {
         filters_.to = day;
         refreshRows();
@@ -189,9 +189,9 @@ DocumentsListView::DocumentsListView(std::shared_ptr<DemoStore> store, bool esti
 
     new ShownRefresh(this, store_, [this] { refresh(); });
     retranslate(this, [this] {
-        search_->setHint(trText(QStringLiteral("Search number, customer, item or note")));
-        from_->setHint(trText(QStringLiteral("From date")));
-        to_->setHint(trText(QStringLiteral("To date")));
+        search_->setHint(u"Search number, customer, item or note");
+        from_->setHint(u"From date");
+        to_->setHint(u"To date");
         refresh();
     });
 }

@@ -50,22 +50,22 @@ std::vector<std::optional<QString>> choices(const QStringList& values)
 }
 
 // Fixed choices (statuses, payment modes) are translated where they are shown.
-QString translatedChoice(const std::optional<QString>& value)
+UiText translatedChoice(const std::optional<QString>& value)
 {
-    return value ? trText(*value) : QString();
+    return value ? UiText(*value) : UiText();
 }
 
-QString plainChoice(const std::optional<QString>& value)
+UiText plainChoice(const std::optional<QString>& value)
 {
-    return value.value_or(QString());
+    return UiText::asIs(value.value_or(QString()));
 }
 
-AppDatePickerField* dateField(const QString& name, const QString& label, QWidget* parent)
+AppDatePickerField* dateField(const QString& name, const UiText& label, QWidget* parent)
 {
     auto* field = new AppDatePickerField(parent);
     field->setObjectName(name);
     field->setLabel(label);
-    retranslate(field, [field] { field->setHint(trText(QStringLiteral("dd/mm/yyyy"))); });
+    field->setHint(u"dd/mm/yyyy");
     field->setFirstDate(kFirstDate);
     field->setLastDate(kLastDate);
     return field;
@@ -134,13 +134,13 @@ QWidget* InvoiceEditorPage::buildDetails()
     connect(customerBox_, &FieldBox::tapped, this,
             [this] { runDetached(pickCustomerNow(), QStringLiteral("editor customer pick")); });
     auto* customer = new FieldLabel;
-    customer->setLabel(trText(estimate ? trKey(QStringLiteral("Customer")) : trKey(QStringLiteral("Bill to (customer)"))));
+    customer->setLabel(estimate ? UiText(u"Customer") : UiText(u"Bill to (customer)"));
     customer->setRequired(estimate);
     customer->setChild(customerBox_);
 
     series_ = new AppDropdown<QString>;
     series_->setObjectName(QStringLiteral("series"));
-    series_->setLabel(trText(QStringLiteral("Number series")));
+    series_->setLabel(u"Number series");
     series_->setItems(choices(seriesOf(estimate)), plainChoice);
     series_->setOnChanged([this](const std::optional<QString>& series) {
         if (series)
@@ -150,7 +150,7 @@ QWidget* InvoiceEditorPage::buildDetails()
 
     gstin_ = new AppTextField;
     gstin_->setObjectName(QStringLiteral("customerGstin"));
-    gstin_->setLabel(trText(QStringLiteral("Customer GST Number")));
+    gstin_->setLabel(u"Customer GST Number");
     gstin_->setHelper(u"Optional, 15 characters");
     connect(gstin_, &AppTextField::changed, this, [this](const QString& text) {
         state_.gstinText = text;
@@ -159,7 +159,7 @@ QWidget* InvoiceEditorPage::buildDetails()
 
     number_ = new AppTextField;
     number_->setObjectName(QStringLiteral("number"));
-    number_->setLabel(trText(estimate ? trKey(QStringLiteral("Estimate no.")) : trKey(QStringLiteral("Bill no."))));
+    number_->setLabel(estimate ? UiText(u"Estimate no.") : UiText(u"Bill no."));
     number_->setRequired(true);
     number_->setHelper(u"Auto-generated, editable");
     number_->setValidator([this](const QString&) { return shownMessage(state_.numberError()); });
@@ -169,7 +169,7 @@ QWidget* InvoiceEditorPage::buildDetails()
         touch();
     });
 
-    date_ = dateField(QStringLiteral("date"), trText(estimate ? trKey(QStringLiteral("Date")) : trKey(QStringLiteral("Bill date"))),
+    date_ = dateField(QStringLiteral("date"), estimate ? UiText(u"Date") : UiText(u"Bill date"),
                       nullptr);
     date_->setRequired(true);
     connect(date_, &AppDatePickerField::changed, this, [this](const QDate& day) {
@@ -177,7 +177,7 @@ QWidget* InvoiceEditorPage::buildDetails()
         touch();
     });
     dueOrValid_ = dateField(estimate ? QStringLiteral("validUntil") : QStringLiteral("dueDate"),
-                            trText(estimate ? trKey(QStringLiteral("Valid till")) : trKey(QStringLiteral("Due date"))), nullptr);
+                            estimate ? UiText(u"Valid till") : UiText(u"Due date"), nullptr);
     if (estimate) {
         dueOrValid_->setValidator([this](std::optional<QDate>) { return shownMessage(state_.validUntilError()); });
         connect(dueOrValid_, &AppDatePickerField::changed, this, [this](const QDate& day) {
@@ -197,7 +197,7 @@ QWidget* InvoiceEditorPage::buildDetails()
     placeLayout->setContentsMargins(0, 0, 0, 0);
     placeOfSupply_ = new AppDropdown<QString>(placeCell);
     placeOfSupply_->setObjectName(QStringLiteral("placeOfSupply"));
-    placeOfSupply_->setLabel(trText(QStringLiteral("Place of supply")));
+    placeOfSupply_->setLabel(u"Place of supply");
     placeOfSupply_->setItems(choices(supplyStates()), translatedChoice);
     placeOfSupply_->setOnChanged([this](const std::optional<QString>& place) {
         if (place)
@@ -247,11 +247,10 @@ QWidget* InvoiceEditorPage::buildNotes()
     column->setSpacing(AppSpacing::s14);
     notes_ = new AppTextField(body);
     notes_->setObjectName(QStringLiteral("notes"));
-    notes_->setLabel(trText(QStringLiteral("Notes")));
+    notes_->setLabel(u"Notes");
     notes_->setLines(3, 3);
     notes_->setMaxLength(kNotesMax);
-    notes_->setHint(trText(state_.isEstimate() ? trKey(QStringLiteral("Validity, special terms..."))
-                                               : trKey(QStringLiteral("Payment terms, notes..."))));
+    notes_->setHint(state_.isEstimate() ? UiText(u"Validity, special terms...") : UiText(u"Payment terms, notes..."));
     notes_->setText(state_.notesText);
     connect(notes_, &AppTextField::changed, this, [this](const QString& text) {
         state_.notesText = text;
@@ -259,10 +258,10 @@ QWidget* InvoiceEditorPage::buildNotes()
     });
     terms_ = new AppTextField(body);
     terms_->setObjectName(QStringLiteral("terms"));
-    terms_->setLabel(trText(QStringLiteral("Terms & conditions")));
+    terms_->setLabel(u"Terms & conditions");
     terms_->setLines(3, 3);
     terms_->setMaxLength(kTermsMax);
-    terms_->setHint(trText(QStringLiteral("Goods once sold will not be taken back...")));
+    terms_->setHint(u"Goods once sold will not be taken back...");
     terms_->setText(state_.termsText);
     connect(terms_, &AppTextField::changed, this, [this](const QString& text) {
         state_.termsText = text;
@@ -279,7 +278,7 @@ QWidget* InvoiceEditorPage::buildPayment()
 {
     status_ = new AppDropdown<QString>;
     status_->setObjectName(QStringLiteral("status"));
-    status_->setLabel(trText(QStringLiteral("Status")));
+    status_->setLabel(u"Status");
     status_->setOnChanged([this](const std::optional<QString>& status) {
         state_.chooseStatus(status);
         touch();
@@ -289,12 +288,12 @@ QWidget* InvoiceEditorPage::buildPayment()
     received_->setObjectName(QStringLiteral("received"));
     if (state_.isEdit()) {
         // Payments of a saved bill go through "Record payment" on the bill.
-        received_->setLabel(trText(QStringLiteral("Received so far")));
+        received_->setLabel(u"Received so far");
         received_->setReadOnly(true);
         received_->setEnabled(false);
         received_->setText(formatMoney(state_.existingReceived(), true));
     } else {
-        received_->setLabel(trText(QStringLiteral("Amount received now")));
+        received_->setLabel(u"Amount received now");
         received_->setPrefixText(QStringLiteral("₹ "));
         received_->setKeyboardType(KeyboardType::decimal);
         received_->setInputFilters({InputFilters::allow(QRegularExpression(QStringLiteral("[0-9.]")))});
@@ -307,7 +306,7 @@ QWidget* InvoiceEditorPage::buildPayment()
 
     paymentMode_ = new AppDropdown<QString>;
     paymentMode_->setObjectName(QStringLiteral("paymentMode"));
-    paymentMode_->setLabel(trText(QStringLiteral("Payment mode")));
+    paymentMode_->setLabel(u"Payment mode");
     paymentMode_->setItems(choices(paymentModes()), translatedChoice);
     paymentMode_->setEnabled(!state_.paymentLocked());
     paymentMode_->setOnChanged([this](const std::optional<QString>& mode) {
@@ -341,7 +340,7 @@ QWidget* InvoiceEditorPage::buildEstimateStatus()
 {
     status_ = new AppDropdown<QString>;
     status_->setObjectName(QStringLiteral("status"));
-    status_->setLabel(trText(QStringLiteral("Estimate status")));
+    status_->setLabel(u"Estimate status");
     status_->setFixedWidth(kEstimateStatusWidth);
     status_->setOnChanged([this](const std::optional<QString>& status) {
         state_.chooseStatus(status);

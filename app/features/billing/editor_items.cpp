@@ -52,7 +52,7 @@ LineRow::LineRow(int key, Actions actions, QWidget* parent)
     setObjectName(QStringLiteral("lineRow"));
     name_ = new AppTextField(this);
     name_->setObjectName(QStringLiteral("lineName"));
-    name_->setHint(trText(QStringLiteral("Search / add product")));
+    name_->setHint(u"Search / add product");
     pick_ = new AppIconButton(AppIcon("search"), kIconButton);
     pick_->setObjectName(QStringLiteral("linePick"));
     pick_->setTooltip(u"Pick from products");
@@ -81,7 +81,7 @@ LineRow::LineRow(int key, Actions actions, QWidget* parent)
     std::vector<std::optional<double>> rates;
     for (double rate : gstRates())
         rates.push_back(rate);
-    gst_->setItems(rates, [](const std::optional<double>& rate) { return rate ? lineGstLabel(*rate) : QString(); });
+    gst_->setItems(rates, [](const std::optional<double>& rate) { return UiText::asIs(rate ? lineGstLabel(*rate) : QString()); });
     gst_->setOnChanged([this](const std::optional<double>& rate) { actions_.choseGst(key_, rate); });
 
     amount_ = new QLabel(this);

@@ -92,11 +92,11 @@ QWidget* InvoiceEditorPage::buildTotals()
     gstColumn->setSpacing(AppSpacing::s10);
     defaultGst_ = new AppDropdown<double>;
     defaultGst_->setObjectName(QStringLiteral("defaultGst"));
-    defaultGst_->setLabel(trText(QStringLiteral("Default GST for new items")));
+    defaultGst_->setLabel(u"Default GST for new items");
     std::vector<std::optional<double>> rates;
     for (double rate : gstRates())
         rates.push_back(rate);
-    defaultGst_->setItems(rates, [](const std::optional<double>& rate) { return rate ? trText(gstLabel(*rate)) : QString(); });
+    defaultGst_->setItems(rates, [](const std::optional<double>& rate) { return rate ? UiText(gstLabel(*rate)) : UiText(); });
     defaultGst_->setOnChanged([this](const std::optional<double>& rate) {
         if (rate)
             state_.setDefaultGst(*rate);
@@ -126,7 +126,7 @@ QWidget* InvoiceEditorPage::buildTotals()
     if (state_.isEstimate()) {
         overallDiscount_ = new AppTextField;
         overallDiscount_->setObjectName(QStringLiteral("overallDiscount"));
-        overallDiscount_->setLabel(trText(QStringLiteral("Overall discount")));
+        overallDiscount_->setLabel(u"Overall discount");
         overallDiscount_->setPrefixText(QStringLiteral("₹ "));
         overallDiscount_->setKeyboardType(KeyboardType::decimal);
         overallDiscount_->setInputFilters({InputFilters::allow(QRegularExpression(QStringLiteral("[0-9.]")))});

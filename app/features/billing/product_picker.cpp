@@ -45,7 +45,7 @@ ProductPicker::ProductPicker(std::shared_ptr<DemoStore> store, QWidget* parent)
 
     search_ = new AppSearchField(this);
     search_->setObjectName(QStringLiteral("pickerSearch"));
-    search_->setHint(trText(QStringLiteral("Search products...")));
+    search_->setHint(u"Search products...");
     search_->setAutofocus(true);
     connect(search_, &AppSearchField::changed, this, [this] { refresh(); });
 

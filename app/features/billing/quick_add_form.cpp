@@ -23,7 +23,7 @@ QuickAddForm::QuickAddForm(const QString& name, QWidget* parent) : QWidget(paren
     new FormScope(this);
     name_ = new AppTextField(this);
     name_->setObjectName(QStringLiteral("quickAddName"));
-    name_->setLabel(trText(QStringLiteral("Product name")));
+    name_->setLabel(u"Product name");
     name_->setRequired(true);
     name_->setText(name);
     name_->setAutofocus(true);
@@ -31,7 +31,7 @@ QuickAddForm::QuickAddForm(const QString& name, QWidget* parent) : QWidget(paren
 
     price_ = new AppTextField(this);
     price_->setObjectName(QStringLiteral("quickAddPrice"));
-    price_->setLabel(trText(QStringLiteral("Selling price")));
+    price_->setLabel(u"Selling price");
     price_->setRequired(true);
     price_->setKeyboardType(KeyboardType::decimal);
     price_->setPrefixText(QStringLiteral("₹ "));
@@ -39,7 +39,7 @@ QuickAddForm::QuickAddForm(const QString& name, QWidget* parent) : QWidget(paren
 
     stock_ = new AppTextField(this);
     stock_->setObjectName(QStringLiteral("quickAddStock"));
-    stock_->setLabel(trText(QStringLiteral("Opening stock")));
+    stock_->setLabel(u"Opening stock");
     stock_->setKeyboardType(KeyboardType::number);
     stock_->setText(QStringLiteral("0"));
     stock_->setValidator(check(quickAddStockError));

@@ -67,7 +67,7 @@ RecordPaymentForm::RecordPaymentForm(std::shared_ptr<DemoStore> store, QString b
 
     amount_ = new AppTextField;
     amount_->setObjectName(QStringLiteral("paymentAmount"));
-    amount_->setLabel(trText(QStringLiteral("Amount received")));
+    amount_->setLabel(u"Amount received");
     amount_->setRequired(true);
     amount_->setPrefixText(QStringLiteral("₹ "));
     amount_->setKeyboardType(KeyboardType::decimal);
@@ -91,8 +91,8 @@ RecordPaymentForm::RecordPaymentForm(std::shared_ptr<DemoStore> store, QString b
 
     dateField_ = new AppDatePickerField;
     dateField_->setObjectName(QStringLiteral("paymentDate"));
-    dateField_->setLabel(trText(QStringLiteral("Payment date")));
-    dateField_->setHint(trText(QStringLiteral("dd/mm/yyyy")));
+    dateField_->setLabel(u"Payment date");
+    dateField_->setHint(u"dd/mm/yyyy");
     dateField_->setFirstDate(kFirstDay);
     dateField_->setLastDate(kLastDay);
     dateField_->setValue(date_.date());
@@ -102,11 +102,11 @@ RecordPaymentForm::RecordPaymentForm(std::shared_ptr<DemoStore> store, QString b
 
     mode_ = new AppDropdown<QString>;
     mode_->setObjectName(QStringLiteral("paymentMode"));
-    mode_->setLabel(trText(QStringLiteral("Payment mode")));
+    mode_->setLabel(u"Payment mode");
     std::vector<std::optional<QString>> modes;
     for (const QString& mode : billPaymentModes())
         modes.emplace_back(mode);
-    mode_->setItems(std::move(modes), [](const std::optional<QString>& m) { return m.value_or(QString()); });
+    mode_->setItems(std::move(modes), [](const std::optional<QString>& m) { return UiText::asIs(m.value_or(QString())); });
     mode_->setValue(modeValue_);
     mode_->setOnChanged(UiGuard<RecordPaymentForm>(this).bind([](RecordPaymentForm& form, const std::optional<QString>& m) {
         if (m)
@@ -115,7 +115,7 @@ RecordPaymentForm::RecordPaymentForm(std::shared_ptr<DemoStore> store, QString b
 
     note_ = new AppTextField;
     note_->setObjectName(QStringLiteral("paymentNote"));
-    note_->setLabel(trText(QStringLiteral("Note (optional)")));
+    note_->setLabel(u"Note (optional)");
     note_->setMaxLength(kNoteLength);
 
     auto* column = new QVBoxLayout(this);

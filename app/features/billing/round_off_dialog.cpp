@@ -44,7 +44,7 @@ RoundOffDialog::RoundOffDialog(Money automatic, bool enabled, std::optional<doub
 
     amount_ = new AppTextField(this);
     amount_->setObjectName(QStringLiteral("roundOffAmount"));
-    amount_->setLabel(trText(QStringLiteral("Round-off amount")));
+    amount_->setLabel(u"Round-off amount");
     amount_->setHelper(u"Use a negative value to round down");
     amount_->setPrefixText(QStringLiteral("₹ "));
     amount_->setKeyboardType(KeyboardType::signedDecimal);

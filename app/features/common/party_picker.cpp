@@ -71,7 +71,7 @@ PartyPickerBody::PartyPickerBody(std::shared_ptr<DemoStore> store, QWidget* pare
     setFixedHeight(kBodyHeight);
     search_ = new AppSearchField(this);
     search_->setObjectName(QStringLiteral("pickerSearch"));
-    retranslate(search_, [this] { search_->setHint(trText(QStringLiteral("Search..."))); });
+    search_->setHint(u"Search...");
     search_->setAutofocus(true);
     connect(search_, &AppSearchField::changed, this, [this] { refresh(); });
 

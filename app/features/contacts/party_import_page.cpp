@@ -68,11 +68,11 @@ PartyImportPage::PartyImportPage(std::shared_ptr<DemoStore> store, QWidget* pare
 
     // Runs now, and again when the language changes: the composed texts are rebuilt.
     retranslate(this, [this] {
-        source_->setLabel(trText(QStringLiteral("Paste contacts")));
-        source_->setHint(trText(QStringLiteral("Name, phone, opening balance, note")));
+        source_->setLabel(u"Paste contacts");
+        source_->setHint(u"Name, phone, opening balance, note");
         source_->setHelper(u"One contact per line. Comma or tab separated. A header row is optional. Only name and phone "
                            u"are required.");
-        search_->setHint(trText(QStringLiteral("Search contacts")));
+        search_->setHint(u"Search contacts");
         refresh();
     });
 }

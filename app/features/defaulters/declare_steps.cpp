@@ -154,7 +154,7 @@ QWidget* DeclareSheetBody::buildCustomerStep()
     activeNotice_->setObjectName(QStringLiteral("declareActiveNotice"));
     column->addWidget(activeNotice_);
     column->addStretch(1);
-    retranslate(this, [this] { search_->setHint(trText(QStringLiteral("Search by name or phone"))); });
+    search_->setHint(u"Search by name or phone");
     return page;
 }
 
@@ -268,12 +268,12 @@ QWidget* DeclareSheetBody::buildDetailsStep()
     column->addStretch(1);
 
     retranslate(this, [this] {
-        amount_->setLabel(trText(QStringLiteral("Outstanding amount (₹)")));
-        amount_->setHint(trText(QStringLiteral("e.g. 12500")));
-        days_->setLabel(trText(QStringLiteral("Days overdue")));
-        days_->setHint(trText(QStringLiteral("e.g. 90")));
-        details_->setLabel(trText(QStringLiteral("Additional details")));
-        details_->setHint(trText(QStringLiteral("Describe the situation...")));
+        amount_->setLabel(u"Outstanding amount (₹)");
+        amount_->setHint(u"e.g. 12500");
+        days_->setLabel(u"Days overdue");
+        days_->setHint(u"e.g. 90");
+        details_->setLabel(u"Additional details");
+        details_->setHint(u"Describe the situation...");
     });
     return page;
 }

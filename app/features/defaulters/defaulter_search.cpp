@@ -164,17 +164,17 @@ void DefaulterSearchPanel::rebuildField()
     const SearchMode mode = mode_;
     switch (mode) {
     case SearchMode::name:
-        field_->setHint(trText(QStringLiteral("Enter person's name")));
+        field_->setHint(u"Enter person's name");
         field_->setKeyboardType(KeyboardType::name);
         break;
     case SearchMode::phone:
-        field_->setHint(trText(QStringLiteral("Enter 10-digit mobile number")));
+        field_->setHint(u"Enter 10-digit mobile number");
         field_->setKeyboardType(KeyboardType::number);
         field_->setInputFilters({InputFilters::digitsOnly()});
         field_->setMaxLength(10);
         break;
     case SearchMode::aadhaar:
-        field_->setHint(trText(QStringLiteral("Enter 12-digit Aadhaar number")));
+        field_->setHint(u"Enter 12-digit Aadhaar number");
         field_->setKeyboardType(KeyboardType::number);
         field_->setInputFilters({InputFilters::digitsOnly()});
         field_->setMaxLength(12);

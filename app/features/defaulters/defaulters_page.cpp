@@ -121,7 +121,7 @@ QWidget* DefaultersWorkspaceView::buildReports()
     search_ = new AppSearchField;
     search_->setObjectName(QStringLiteral("defaultersSearch"));
     search_->setWidth(kSearchWidth);
-    search_->setHint(trText(QStringLiteral("Search customer, phone or note")));
+    search_->setHint(u"Search customer, phone or note");
     connect(search_, &AppSearchField::changed, this, [this](const QString& text) {
         filters_.query = text;
         refresh();
@@ -139,7 +139,7 @@ QWidget* DefaultersWorkspaceView::buildReports()
     std::vector<std::optional<QString>> severities{kAllSeverities};
     for (const QString& severity : reportSeverities())
         severities.emplace_back(severity);
-    severity_->setItems(severities, [](const std::optional<QString>& s) { return trText(s.value_or(kAllSeverities)); });
+    severity_->setItems(severities, [](const std::optional<QString>& s) { return UiText(s.value_or(kAllSeverities)); });
     severity_->setValue(kAllSeverities);
     severity_->setOnChanged(self.bind([](DefaultersWorkspaceView& page, const std::optional<QString>& severity) {
         ReportFilters filters = page.filters_;

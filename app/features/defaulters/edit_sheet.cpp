@@ -75,7 +75,7 @@ EditDefaulterBody::EditDefaulterBody(std::shared_ptr<DemoStore> store, Defaulter
     status_->setObjectName(QStringLiteral("editStatus"));
     std::vector<std::optional<QString>> items(kStatuses.begin(), kStatuses.end());
     status_->setItems(std::move(items), [](const std::optional<QString>& status) {
-        return status ? trText(statusLabel(*status)) : QString();
+        return status ? UiText(statusLabel(*status)) : UiText();
     });
     status_->setValue(chosenStatus_);
     status_->setOnChanged(self.bind([](EditDefaulterBody& body, const std::optional<QString>& status) {
@@ -94,10 +94,10 @@ EditDefaulterBody::EditDefaulterBody(std::shared_ptr<DemoStore> store, Defaulter
     column->addStretch(1);
 
     retranslate(this, [this] {
-        amount_->setLabel(trText(QStringLiteral("Outstanding amount (₹)")));
-        days_->setLabel(trText(QStringLiteral("Days overdue")));
-        status_->setLabel(trText(QStringLiteral("Status")));
-        notes_->setLabel(trText(QStringLiteral("Notes")));
+        amount_->setLabel(u"Outstanding amount (₹)");
+        days_->setLabel(u"Days overdue");
+        status_->setLabel(u"Status");
+        notes_->setLabel(u"Notes");
     });
 }
 

@@ -35,7 +35,7 @@ RemindBody::RemindBody(std::shared_ptr<DemoStore> store, DefaulterPtr report, QS
     message_->setLines(5);
     message_->setText(reminderMessage(customerName_, report_->dueAmount));
     column->addWidget(message_);
-    retranslate(this, [this] { message_->setLabel(trText(QStringLiteral("Message to %1")).arg(customerName_)); });
+    message_->setLabel(UiText(u"Message to %1").arg(customerName_));
 }
 
 void RemindBody::send()

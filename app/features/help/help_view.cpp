@@ -94,7 +94,7 @@ AccountHelpView::AccountHelpView(QWidget* parent) : QWidget(parent)
     search_ = new AppSearchField;
     search_->setObjectName(QStringLiteral("faqSearch"));
     search_->setWidth(240);
-    retranslate(search_, [field = search_] { field->setHint(trText(QStringLiteral("Search FAQs"))); });
+    search_->setHint(u"Search FAQs");
     connect(search_, &AppSearchField::changed, faqs_, &help::FaqList::setSearch);
     faqPanel->setTrailing(search_);
     panels->addWidget(faqPanel, 3, Qt::AlignTop);

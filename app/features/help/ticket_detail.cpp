@@ -159,8 +159,8 @@ TicketDetail::TicketDetail(TicketPtr ticket, QWidget* parent)
     reply_ = new AppTextField(replyArea_);
     reply_->setObjectName(QStringLiteral("replyField"));
     retranslate(reply_, [field = reply_] {
-        field->setLabel(trText(QStringLiteral("Reply")));
-        field->setHint(trText(QStringLiteral("Write a reply")));
+        field->setLabel(u"Reply");
+        field->setHint(u"Write a reply");
     });
     reply_->setLines(3, 2);
     connect(reply_, &AppTextField::changed, this, [this] { error_->hide(); });

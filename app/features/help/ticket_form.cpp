@@ -100,13 +100,12 @@ TicketForm::TicketForm(QWidget* helpPage, QWidget* parent)
         for (const QString& label : ticketCategoryLabels())
             items.emplace_back(label);
         category_->setItems(std::move(items),
-                            [](const std::optional<QString>& label) { return trText(label.value_or(QString())); });
-        category_->setLabel(trText(QStringLiteral("Category")));
-        subject_->setLabel(trText(QStringLiteral("Subject")));
-        subject_->setHint(trText(QStringLiteral("Brief description of your issue")));
-        message_->setLabel(trText(QStringLiteral("Message")));
-        message_->setHint(
-            trText(QStringLiteral("Describe your issue in detail — include order numbers, amounts, screenshots if relevant...")));
+                            [](const std::optional<QString>& label) { return UiText(label.value_or(QString())); });
+        category_->setLabel(u"Category");
+        subject_->setLabel(u"Subject");
+        subject_->setHint(u"Brief description of your issue");
+        message_->setLabel(u"Message");
+        message_->setHint(u"Describe your issue in detail — include order numbers, amounts, screenshots if relevant...");
     });
 
     auto* attachRow = new QHBoxLayout;

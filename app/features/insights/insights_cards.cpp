@@ -94,7 +94,7 @@ QHBoxLayout* statLine(Dot* dot, const QString& label, MoneyText* amount, bool bo
 
 MarginCard::MarginCard(QWidget* parent)
     : QWidget(parent),
-      gauge_(new GaugeRing(0, marginText(0), u"margin", kGauge, AppColors::success)),
+      gauge_(new GaugeRing(0, UiText::asIs(marginText(0)), u"margin", kGauge, AppColors::success)),
       income_(new MoneyText(0, {.style = AppText::bodyStrong()})),
       expenses_(new MoneyText(0, {.style = AppText::bodyStrong()})),
       net_(new MoneyText(0, {.style = AppText::panelTitle(), .color = AppColors::brand})),
@@ -125,7 +125,7 @@ void MarginCard::setFigures(Span span, double margin, double income, double expe
 {
     panel_->setSubtitle(UiText(u"%1, from collections vs. expenses").arg(UiText(spanLabel(span))));
     gauge_->setValue(margin / 100);
-    gauge_->setCenterText(marginText(margin));
+    gauge_->setCenterText(UiText::asIs(marginText(margin)));
     gauge_->setColor(margin >= 0 ? AppColors::success : AppColors::danger);
     income_->setValue(income);
     expenses_->setValue(expenses);

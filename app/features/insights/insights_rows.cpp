@@ -187,7 +187,7 @@ Rankings::Rankings(const QColor& color, OpenResult onOpen, QWidget* parent)
     for (int i = 0; i < kRankedParties; ++i) {
         auto* row = new HoverRow;
         row->setObjectName(QStringLiteral("insightsRanking"));
-        auto* bar = new HBar(QString(), 0, 0, QString(), color_);
+        auto* bar = new HBar(UiText(), 0, 0, QString(), color_);
         auto* line = new QVBoxLayout(row);
         line->setContentsMargins(AppSpacing::s8, AppSpacing::s6, AppSpacing::s8, AppSpacing::s6);
         line->addWidget(bar);
@@ -214,7 +214,7 @@ void Rankings::setParties(const QList<PartyBalance>& parties)
             continue;
         }
         ids_.append(parties[i].party->id);
-        bars_[i]->setData(parties[i].party->name, parties[i].balance, max, formatMoney(parties[i].balance));
+        bars_[i]->setData(UiText::asIs(parties[i].party->name), parties[i].balance, max, formatMoney(parties[i].balance));
         rows_[i]->show();
     }
     empty_->setVisible(parties.isEmpty());

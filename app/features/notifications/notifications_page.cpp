@@ -90,7 +90,7 @@ QWidget* NotificationsPage::buildCard()
 {
     search_ = new AppSearchField;
     search_->setObjectName(QStringLiteral("notificationsSearch"));
-    retranslate(search_, [this] { search_->setHint(trText(QStringLiteral("Search notifications"))); });
+    search_->setHint(u"Search notifications");
     search_->setWidth(kSearchWidth);
     connect(search_, &AppSearchField::changed, this, [this](const QString& text) {
         notices::Filter next = filter_;
@@ -112,7 +112,7 @@ QWidget* NotificationsPage::buildCard()
     type_->setValue(std::nullopt);
     retranslate(type_, [type = type_, types] {
         type->setItems(types, [](const std::optional<NoticeType>& t) {
-            return trText(t ? noticeTypeLabel(*t) : QStringLiteral("All types"));
+            return UiText(t ? noticeTypeLabel(*t) : QStringLiteral("All types"));
         });
     });
     type_->setOnChanged([this](const std::optional<NoticeType>& type) {

@@ -102,7 +102,7 @@ EntryBody::EntryBody(std::shared_ptr<DemoStore> store, PartyPtr party, bool incr
     amount_ = new AppTextField;
     amount_->setObjectName(QStringLiteral("entryAmount"));
     amount_->setRequired(true);
-    amount_->setHint(QStringLiteral("0"));
+    amount_->setHint(UiText::asIs(QStringLiteral("0")));
     amount_->setPrefixText(QStringLiteral("₹ "));
     amount_->setKeyboardType(KeyboardType::decimal);
     amount_->setInputFilters({[](const QString& text) { return entryAmountInput(text); }});
@@ -145,11 +145,11 @@ EntryBody::EntryBody(std::shared_ptr<DemoStore> store, PartyPtr party, bool incr
     column->addStretch(1);
 
     retranslate(this, [this, caption] {
-        amount_->setLabel(trText(QStringLiteral("Amount")));
-        dateField_->setLabel(trText(QStringLiteral("Date")));
-        dateField_->setHint(trText(QStringLiteral("dd/mm/yyyy")));
-        remark_->setLabel(trText(QStringLiteral("Remark")));
-        remark_->setHint(trText(QStringLiteral("Optional note")));
+        amount_->setLabel(u"Amount");
+        dateField_->setLabel(u"Date");
+        dateField_->setHint(u"dd/mm/yyyy");
+        remark_->setLabel(u"Remark");
+        remark_->setHint(u"Optional note");
         caption->setText(UiText(u"Current balance of %1").arg(party_->name));
     });
 }

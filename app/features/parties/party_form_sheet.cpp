@@ -43,9 +43,9 @@ std::vector<std::optional<QString>> itemsOf(const QStringList& values)
     return {values.begin(), values.end()};
 }
 
-QString translatedItem(const std::optional<QString>& item)
+UiText translatedItem(const std::optional<QString>& item)
 {
-    return item ? trText(*item) : QString();
+    return item ? UiText(*item) : UiText();
 }
 
 }  // namespace
@@ -169,7 +169,7 @@ PartyFormBody::PartyFormBody(std::shared_ptr<PartyFormController> controller, QW
     openingType_ = new AppDropdown<QString>;
     openingType_->setObjectName(QStringLiteral("partyOpeningType"));
     openingType_->setItems(itemsOf(openingTypesFor(controller_->kind())), [kind = controller_->kind()](const std::optional<QString>& type) {
-        return type ? trText(openingTypeChoice(kind, *type)) : QString();
+        return type ? UiText(openingTypeChoice(kind, *type)) : UiText();
     });
     openingType_->setValue(controller_->fields().openingType);
     openingType_->setOnChanged([c = controller_](const std::optional<QString>& value) {
@@ -256,47 +256,47 @@ void PartyFormBody::retranslateFields()
 {
     const bool customer = controller_->kind() == PartyKind::customer;
     // The kit shows field labels, hints and messages as given.
-    name_->setLabel(customer ? trText(QStringLiteral("Full name")) : trText(QStringLiteral("Supplier name")));
-    name_->setHint(customer ? trText(QStringLiteral("Enter customer name")) : trText(QStringLiteral("e.g. Shree Ganesh Traders")));
-    phone_->setLabel(trText(QStringLiteral("Mobile number")));
-    phone_->setHint(trText(QStringLiteral("Phone number")));
-    email_->setLabel(trText(QStringLiteral("Email")));
-    email_->setHint(customer ? QStringLiteral("ramesh@example.com") : QStringLiteral("accounts@supplier.com"));
-    address_->setLabel(trText(QStringLiteral("Address")));
-    address_->setHint(customer ? trText(QStringLiteral("Street, City, State")) : trText(QStringLiteral("Full business address")));
+    name_->setLabel(customer ? UiText(u"Full name") : UiText(u"Supplier name"));
+    name_->setHint(customer ? UiText(u"Enter customer name") : UiText(u"e.g. Shree Ganesh Traders"));
+    phone_->setLabel(u"Mobile number");
+    phone_->setHint(u"Phone number");
+    email_->setLabel(u"Email");
+    email_->setHint(UiText::asIs(customer ? QStringLiteral("ramesh@example.com") : QStringLiteral("accounts@supplier.com")));
+    address_->setLabel(u"Address");
+    address_->setHint(customer ? UiText(u"Street, City, State") : UiText(u"Full business address"));
     if (aadhaar_) {
-        aadhaar_->setLabel(trText(QStringLiteral("Aadhaar number")));
-        aadhaar_->setHint(QStringLiteral("XXXX-XXXX-XXXX"));
+        aadhaar_->setLabel(u"Aadhaar number");
+        aadhaar_->setHint(UiText::asIs(QStringLiteral("XXXX-XXXX-XXXX")));
         aadhaar_->setHelper(u"Used for defaulter verification");
     }
     if (contactPerson_) {
-        contactPerson_->setLabel(trText(QStringLiteral("Contact person name")));
-        contactPerson_->setHint(trText(QStringLiteral("Owner or contact name")));
-        altPhone_->setLabel(trText(QStringLiteral("Alternate phone")));
-        altPhone_->setHint(trText(QStringLiteral("Optional backup number")));
-        gstin_->setLabel(trText(QStringLiteral("GST number")));
-        gstin_->setHint(trText(QStringLiteral("15-character GSTIN")));
+        contactPerson_->setLabel(u"Contact person name");
+        contactPerson_->setHint(u"Owner or contact name");
+        altPhone_->setLabel(u"Alternate phone");
+        altPhone_->setHint(u"Optional backup number");
+        gstin_->setLabel(u"GST number");
+        gstin_->setHint(u"15-character GSTIN");
         gstin_->setHelper(u"e.g. 22AAAAA0000A1Z5");
-        category_->setLabel(trText(QStringLiteral("Business category")));
-        category_->setHint(trText(QStringLiteral("Select category")));
+        category_->setLabel(u"Business category");
+        category_->setHint(u"Select category");
         category_->setItems(itemsOf(supplierCategories()), translatedItem);
-        terms_->setLabel(trText(QStringLiteral("Payment terms")));
-        terms_->setHint(trText(QStringLiteral("Select payment terms")));
+        terms_->setLabel(u"Payment terms");
+        terms_->setHint(u"Select payment terms");
         terms_->setItems(itemsOf(paymentTermsOptions()), translatedItem);
     }
-    opening_->setLabel(trText(QStringLiteral("Opening balance")));
-    opening_->setHint(QStringLiteral("0"));
-    openingType_->setLabel(trText(QStringLiteral("Opening balance type")));
+    opening_->setLabel(u"Opening balance");
+    opening_->setHint(UiText::asIs(QStringLiteral("0")));
+    openingType_->setLabel(u"Opening balance type");
     openingType_->setItems(itemsOf(openingTypesFor(controller_->kind())), [kind = controller_->kind()](const std::optional<QString>& type) {
-        return type ? trText(openingTypeChoice(kind, *type)) : QString();
+        return type ? UiText(openingTypeChoice(kind, *type)) : UiText();
     });
     if (remindEvery_) {
-        remindEvery_->setLabel(trText(QStringLiteral("Remind every")));
+        remindEvery_->setLabel(u"Remind every");
         remindEvery_->setItems(itemsOf(reminderIntervals()), translatedItem);
     }
-    notes_->setLabel(customer ? trText(QStringLiteral("Notes")) : trText(QStringLiteral("Internal notes")));
-    notes_->setHint(customer ? trText(QStringLiteral("Anything to remember about this customer"))
-                             : trText(QStringLiteral("Notes only you can see")));
+    notes_->setLabel(customer ? UiText(u"Notes") : UiText(u"Internal notes"));
+    notes_->setHint(customer ? UiText(u"Anything to remember about this customer")
+                             : UiText(u"Notes only you can see"));
     // Messages already shown follow the language too.
     if (controller_->showErrors())
         form_->recheck();

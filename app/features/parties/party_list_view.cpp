@@ -50,9 +50,9 @@ std::vector<std::optional<PartySort>> sortItems()
     return {kPartySorts.begin(), kPartySorts.end()};
 }
 
-QString sortItemLabel(const std::optional<PartySort>& sort)
+UiText sortItemLabel(const std::optional<PartySort>& sort)
 {
-    return sort ? trText(partySortLabel(*sort)) : QString();
+    return sort ? UiText(partySortLabel(*sort)) : UiText();
 }
 
 QList<AppColumn<PartyRow>> partyColumns()
@@ -165,7 +165,7 @@ PartyListView::PartyListView(std::shared_ptr<DemoStore> store, PartyListState st
     search_ = new AppSearchField;
     search_->setObjectName(QStringLiteral("partySearch"));
     search_->setWidth(kSearchWidth);
-    retranslate(search_, [this] { search_->setHint(trText(QStringLiteral("Search name, phone or email"))); });
+    search_->setHint(u"Search name, phone or email");
     search_->setText(state_.search);
     connect(search_, &AppSearchField::changed, this, [this](const QString& text) {
         state_.search = text;

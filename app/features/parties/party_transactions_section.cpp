@@ -130,9 +130,9 @@ PartyTransactionsSection::PartyTransactionsSection(std::shared_ptr<DemoStore> st
 
     connect(store_.get(), &DemoStore::changed, this, [this] { refresh(); });
     retranslate(this, [this] {
-        search_->setHint(trText(QStringLiteral("Search remarks")));
-        from_->setHint(trText(QStringLiteral("From date")));
-        to_->setHint(trText(QStringLiteral("To date")));
+        search_->setHint(u"Search remarks");
+        from_->setHint(u"From date");
+        to_->setHint(u"To date");
         emptyForNoEntries_.reset();
         refresh();
     });

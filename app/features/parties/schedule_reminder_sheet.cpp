@@ -87,10 +87,10 @@ ScheduleReminderBody::ScheduleReminderBody(std::shared_ptr<DemoStore> store, Par
     column->addStretch(1);
 
     retranslate(this, [this] {
-        date_->setLabel(trText(QStringLiteral("Remind on")));
-        date_->setHint(trText(QStringLiteral("dd/mm/yyyy")));
-        amount_->setLabel(trText(QStringLiteral("Amount")));
-        note_->setLabel(trText(QStringLiteral("Note")));
+        date_->setLabel(u"Remind on");
+        date_->setHint(u"dd/mm/yyyy");
+        amount_->setLabel(u"Amount");
+        note_->setLabel(u"Note");
     });
 }
 

@@ -41,7 +41,7 @@ SendReminderBody::SendReminderBody(std::shared_ptr<DemoStore> store, PartyPtr pa
     auto* line = new Tr(u"Send the reminder through your configured delivery channel.", AppText::caption());
     line->setWordWrap(true);
     column->addWidget(line);
-    retranslate(this, [this] { message_->setLabel(trText(QStringLiteral("WhatsApp message"))); });
+    message_->setLabel(u"WhatsApp message");
 }
 
 void SendReminderBody::copyMessage()

@@ -69,7 +69,7 @@ CollectBody::CollectBody(std::shared_ptr<DemoStore> store, QPointer<QWidget> ope
     amount_ = new AppTextField;
     amount_->setObjectName(QStringLiteral("collectAmount"));
     amount_->setFixedWidth(kAmountWidth);
-    amount_->setHint(QStringLiteral("0"));
+    amount_->setHint(UiText::asIs(QStringLiteral("0")));
     amount_->setPrefixText(QStringLiteral("₹ "));
     amount_->setKeyboardType(KeyboardType::decimal);
     amount_->setInputFilters({amountFilter()});
@@ -187,7 +187,7 @@ void CollectBody::refresh()
 
     partyCard_->setCaption(isSupplier() ? UiText(u"Paying to") : UiText(u"Requesting from"));
     partyCard_->setParty(party_);
-    amount_->setLabel(trText(QStringLiteral("Amount due")));
+    amount_->setLabel(u"Amount due");
     useBalance_->setVisible(static_cast<bool>(party_));
     tabs_->setValue(tab_);
     cards_->setCurrentIndex(onUpi ? 0 : 1);

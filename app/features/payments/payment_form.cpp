@@ -35,15 +35,14 @@ namespace {
 const QDate kFirstDay(2020, 1, 1);
 const QDate kLastDay(2100, 1, 1);
 
-QString directionLabel(const QString& direction)
+UiText directionLabel(const QString& direction)
 {
-    return direction == QLatin1String("Paid") ? trText(QStringLiteral("Paid (money out)"))
-                                              : trText(QStringLiteral("Received (money in)"));
+    return direction == QLatin1String("Paid") ? UiText(u"Paid (money out)") : UiText(u"Received (money in)");
 }
 
-QString statusLabel(const QString& status)
+UiText statusLabel(const QString& status)
 {
-    return status == QLatin1String("Scheduled") ? trText(QStringLiteral("Scheduled (pending)")) : trText(status);
+    return status == QLatin1String("Scheduled") ? UiText(u"Scheduled (pending)") : UiText(status);
 }
 
 }  // namespace
@@ -184,22 +183,22 @@ AppDropdown<QString>* PaymentFormBody::choiceField(const QString& name, QString 
 
 void PaymentFormBody::retranslateTexts()
 {
-    type_->setLabel(trText(QStringLiteral("Type")));
+    type_->setLabel(u"Type");
     type_->setItems(textItems(paymentDirections()),
-                    [](const std::optional<QString>& d) { return d ? directionLabel(*d) : QString(); });
-    statusField_->setLabel(trText(QStringLiteral("Status")));
+                    [](const std::optional<QString>& d) { return d ? directionLabel(*d) : UiText(); });
+    statusField_->setLabel(u"Status");
     statusField_->setItems(textItems(paymentStatuses()),
-                           [](const std::optional<QString>& s) { return s ? statusLabel(*s) : QString(); });
-    amount_->setLabel(trText(QStringLiteral("Amount")));
-    modeField_->setLabel(trText(QStringLiteral("Method")));
+                           [](const std::optional<QString>& s) { return s ? statusLabel(*s) : UiText(); });
+    amount_->setLabel(u"Amount");
+    modeField_->setLabel(u"Method");
     modeField_->setItems(textItems(modes_),
-                         [](const std::optional<QString>& m) { return m ? trText(payModeLabel(*m)) : QString(); });
-    dateField_->setHint(trText(QStringLiteral("dd/mm/yyyy")));
-    upi_->setLabel(trText(QStringLiteral("UPI ID (optional)")));
-    upi_->setHint(QStringLiteral("name@bank"));
-    bank_->setLabel(trText(QStringLiteral("Bank name (optional)")));
-    note_->setLabel(trText(QStringLiteral("Note (optional)")));
-    note_->setHint(trText(QStringLiteral("Invoice reference, purpose, etc.")));
+                         [](const std::optional<QString>& m) { return m ? UiText(payModeLabel(*m)) : UiText(); });
+    dateField_->setHint(u"dd/mm/yyyy");
+    upi_->setLabel(u"UPI ID (optional)");
+    upi_->setHint(UiText::asIs(QStringLiteral("name@bank")));
+    bank_->setLabel(u"Bank name (optional)");
+    note_->setLabel(u"Note (optional)");
+    note_->setHint(u"Invoice reference, purpose, etc.");
     follow();
 }
 
@@ -207,8 +206,8 @@ void PaymentFormBody::follow()
 {
     partyCard_->setCaption(direction_ == QLatin1String("Paid") ? UiText(u"Paying to")
                                                                : UiText(u"Received from"));
-    dateField_->setLabel(status_ == QLatin1String("Scheduled") ? trText(QStringLiteral("Scheduled for"))
-                                                              : trText(QStringLiteral("Payment date")));
+    dateField_->setLabel(status_ == QLatin1String("Scheduled") ? UiText(u"Scheduled for")
+                                                              : UiText(u"Payment date"));
     modeField_->setPrefixIcon(modeIcon(mode_));
     upi_->setVisible(mode_ == QLatin1String("UPI"));
     bank_->setVisible(mode_ == QLatin1String("Bank transfer"));
@@ -217,7 +216,7 @@ void PaymentFormBody::follow()
         reference = trKey(QStringLiteral("UTR / transaction reference (optional)"));
     else if (mode_ == QLatin1String("Cheque"))
         reference = trKey(QStringLiteral("Cheque number (optional)"));
-    reference_->setLabel(trText(reference));
+    reference_->setLabel(UiText(reference));
 }
 
 void PaymentFormBody::setParty(PartyPtr party)

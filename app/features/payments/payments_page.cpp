@@ -161,12 +161,12 @@ PaymentsPage::PaymentsPage(std::shared_ptr<DemoStore> store, OpenSectionSlug ope
 
 void PaymentsPage::retranslateTexts()
 {
-    search_->setHint(trText(QStringLiteral("Search party, method, reference or note")));
+    search_->setHint(u"Search party, method, reference or note");
     status_->setItems(anyThen(paymentStatuses()), [](const std::optional<QString>& s) {
-        return s ? trText(*s) : trText(QStringLiteral("Any status"));
+        return s ? UiText(*s) : UiText(u"Any status");
     });
     method_->setItems(anyThen(paymentModes()), [](const std::optional<QString>& m) {
-        return m ? trText(payModeLabel(*m)) : trText(QStringLiteral("Any method"));
+        return m ? UiText(payModeLabel(*m)) : UiText(u"Any method");
     });
     refresh();
 }

@@ -45,13 +45,13 @@ UpiIdForm::UpiIdForm(QWidget* parent) : QWidget(parent)
     column->setContentsMargins(0, 0, 0, 0);
     const PaymentProfile& profile = PaymentProfile::instance();
     field_ = requiredField(QStringLiteral("upiIdField"), profile.upiId());
-    field_->setHint(QStringLiteral("name@bank"));
+    field_->setHint(UiText::asIs(QStringLiteral("name@bank")));
     field_->setAutofocus(true);
     field_->setValidator([](const QString& text) -> std::optional<QString> {
         return isUpiId(text) ? std::nullopt
                              : std::optional<QString>(trText(QStringLiteral("Enter a valid UPI ID, like name@bank")));
     });
-    retranslate(field_, [field = field_] { field->setLabel(trText(QStringLiteral("UPI ID"))); });
+    field_->setLabel(u"UPI ID");
     column->addWidget(field_);
 
     const UiGuard<UpiIdForm> self(this);
@@ -114,10 +114,10 @@ BankDetailsForm::BankDetailsForm(QWidget* parent) : QWidget(parent)
     ifsc_ = requiredField(QStringLiteral("bankIfscField"), profile.ifsc());
     ifsc_->setValidator([](const QString& text) { return translated(ifscError(text)); });
     retranslate(this, [this] {
-        holder_->setLabel(trText(QStringLiteral("Account holder")));
-        bank_->setLabel(trText(QStringLiteral("Bank name")));
-        number_->setLabel(trText(QStringLiteral("Account number")));
-        ifsc_->setLabel(trText(QStringLiteral("IFSC code")));
+        holder_->setLabel(u"Account holder");
+        bank_->setLabel(u"Bank name");
+        number_->setLabel(u"Account number");
+        ifsc_->setLabel(u"IFSC code");
     });
     column->addWidget(new FormGrid({holder_, bank_, number_, ifsc_}, 2));
 

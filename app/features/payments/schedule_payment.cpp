@@ -43,9 +43,9 @@ namespace {
 const QStringList kMethods{QStringLiteral("UPI"), QStringLiteral("Cash"), QStringLiteral("Bank transfer"),
                            QStringLiteral("Cheque")};
 
-QString leadLabel(const QString& lead)
+UiText leadLabel(const QString& lead)
 {
-    return lead == QLatin1String("On the day") ? trText(lead) : trText(QStringLiteral("%1 before")).arg(trText(lead));
+    return lead == QLatin1String("On the day") ? UiText(lead) : UiText(u"%1 before").arg(UiText(lead));
 }
 
 }  // namespace
@@ -74,7 +74,7 @@ ScheduleBody::ScheduleBody(std::shared_ptr<DemoStore> store, FormSheetHandle* ha
 
     amount_ = new AppTextField;
     amount_->setObjectName(QStringLiteral("scheduleAmount"));
-    amount_->setHint(QStringLiteral("0"));
+    amount_->setHint(UiText::asIs(QStringLiteral("0")));
     amount_->setPrefixText(QStringLiteral("₹ "));
     amount_->setKeyboardType(KeyboardType::decimal);
     amount_->setInputFilters({amountFilter()});
@@ -190,18 +190,18 @@ ScheduleBody::ScheduleBody(std::shared_ptr<DemoStore> store, FormSheetHandle* ha
     column->addStretch(1);
 
     retranslate(this, [this] {
-        amount_->setLabel(trText(QStringLiteral("Payment Amount")));
+        amount_->setLabel(u"Payment Amount");
         amount_->setHelper(u"Enter the amount you plan to pay");
-        dateField_->setLabel(trText(QStringLiteral("Payment Date")));
-        dateField_->setHint(trText(QStringLiteral("dd/mm/yyyy")));
-        lead_->setLabel(trText(QStringLiteral("Remind me")));
+        dateField_->setLabel(u"Payment Date");
+        dateField_->setHint(u"dd/mm/yyyy");
+        lead_->setLabel(u"Remind me");
         std::vector<std::optional<QString>> leads;
         for (const QString& lead : reminderLeads())
             leads.emplace_back(lead);
         lead_->setItems(std::move(leads),
-                        [](const std::optional<QString>& lead) { return lead ? leadLabel(*lead) : QString(); });
-        note_->setLabel(trText(QStringLiteral("Note (Optional)")));
-        note_->setHint(trText(QStringLiteral("Add a note (invoice reference, purpose, etc.)...")));
+                        [](const std::optional<QString>& lead) { return lead ? leadLabel(*lead) : UiText(); });
+        note_->setLabel(u"Note (Optional)");
+        note_->setHint(u"Add a note (invoice reference, purpose, etc.)...");
         refresh();
     });
 

@@ -98,12 +98,12 @@ QList<ProductPtr> visibleProducts(const QList<ProductPtr>& products, const Catal
     return kept;
 }
 
-QString categoryLabel(const DemoStore& store, const QString& category)
+UiText categoryLabel(const DemoStore& store, const QString& category)
 {
     constexpr int builtInCount = 11;  // the built-in list leads the choices when the shop has none
     const QStringList listed =
         store.categories().isEmpty() ? productCategories(store).mid(0, builtInCount) : store.categories();
-    return listed.contains(category) ? trText(category) : category;
+    return listed.contains(category) ? UiText(category) : UiText::asIs(category);
 }
 
 QString productImageUrl(const Product& product)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "state/product_meta.h"
 #include "state/records.h"
 
@@ -43,7 +44,7 @@ QList<ProductPtr> visibleProducts(const QList<ProductPtr>& products, const Catal
 
 // A category as shown: the names of the catalogue's own list (the shop's categories from the
 // service, else the built-in ones) through the translations, any other as the shop typed it.
-QString categoryLabel(const DemoStore& store, const QString& category);
+UiText categoryLabel(const DemoStore& store, const QString& category);
 
 // The product's "imageUrl" as text; empty when absent.
 QString productImageUrl(const Product& product);

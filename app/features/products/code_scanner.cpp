@@ -46,7 +46,7 @@ ProductScanner::ProductScanner(QWidget* parent) : QWidget(parent)
 
     field_ = new AppTextField(this);
     field_->setObjectName(QStringLiteral("scanCode"));
-    field_->setLabel(trText(QStringLiteral("Product barcode or SKU")));
+    field_->setLabel(u"Product barcode or SKU");
     field_->setHelper(u"Focus this field and scan. Scanners configured to send Enter submit automatically.");
     field_->setMaxLength(kMaxCode);
     field_->setAutofocus(true);

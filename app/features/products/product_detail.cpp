@@ -318,7 +318,7 @@ QWidget* ProductDetailBody::history(const ProductPtr& product)
         items.emplace_back(choice);
     // Reasons are shown as they were recorded; only the catch-all is a fixed text.
     field->setItems(items, [](const std::optional<QString>& r) {
-        return r == QStringLiteral("All") ? trText(QStringLiteral("All reasons")) : r.value_or(QString());
+        return r == QStringLiteral("All") ? UiText(u"All reasons") : UiText::asIs(r.value_or(QString()));
     });
     field->setValue(reason);
     field->setOnChanged([this](const std::optional<QString>& chosen) {

@@ -76,8 +76,8 @@ AppTextField* ProductFormBody::textField(const QString& label, const QString& hi
 {
     auto* edit = new AppTextField;
     retranslate(edit, [edit, label, hint] {
-        edit->setLabel(trText(label));
-        edit->setHint(trText(hint));
+        edit->setLabel(UiText(label));
+        edit->setHint(UiText(hint));
     });
     edit->setText(draft_->fields().*field);
     connect(edit, &AppTextField::changed, this, [this, field](const QString& text) { draft_->typing().*field = text; });
@@ -118,7 +118,7 @@ QWidget* ProductFormBody::detailsSection()
     name_->setValidator(checkName);
 
     category_ = new AppDropdown<QString>;
-    retranslate(category_, [this] { category_->setLabel(trText(QStringLiteral("Category"))); });
+    category_->setLabel(u"Category");
     category_->setSearchable(true);
     category_->setOnChanged([this](const std::optional<QString>& chosen) {
         draft_->update([&](ProductFields& f) { f.category = chosen.value_or(QString()); });
@@ -151,8 +151,8 @@ QWidget* ProductFormBody::detailsSection()
     expiryColumn->setContentsMargins(0, 0, 0, 0);
     expiryColumn->setSpacing(AppSpacing::s4);
     expiry_ = new AppDatePickerField;
-    retranslate(expiry_, [this] { expiry_->setLabel(trText(QStringLiteral("Expiry date (optional)"))); });
-    retranslate(expiry_, [this] { expiry_->setHint(trText(QStringLiteral("dd/mm/yyyy"))); });
+    expiry_->setLabel(u"Expiry date (optional)");
+    expiry_->setHint(u"dd/mm/yyyy");
     const int year = platform::clock().today().year();
     expiry_->setFirstDate(QDate(year - 5, 1, 1));
     expiry_->setLastDate(QDate(year + 20, 1, 1));
@@ -181,11 +181,11 @@ QWidget* ProductFormBody::pricingSection()
     salePrice_->setRequired(true);
     salePrice_->setValidator(checkSalePrice);
     unit_ = new AppDropdown<QString>;
-    retranslate(unit_, [this] { unit_->setLabel(trText(QStringLiteral("Unit"))); });
+    unit_->setLabel(u"Unit");
     std::vector<std::optional<QString>> units;
     for (const QString& unit : productUnits())
         units.emplace_back(unit);
-    unit_->setItems(units, [](const std::optional<QString>& unit) { return unit.value_or(QString()); });
+    unit_->setItems(units, [](const std::optional<QString>& unit) { return UiText::asIs(unit.value_or(QString())); });
     unit_->setOnChanged([this](const std::optional<QString>& chosen) {
         draft_->update([&](ProductFields& f) { f.unit = chosen.value_or(QStringLiteral("unit")); });
     });

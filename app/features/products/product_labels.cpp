@@ -118,7 +118,7 @@ ProductLabelsBody::ProductLabelsBody(ProductPtr product, QWidget* parent) : QWid
     column->addSpacing(AppSpacing::s16);
     count_ = new AppTextField;
     count_->setObjectName(QStringLiteral("labelCount"));
-    retranslate(count_, [this] { count_->setLabel(trText(QStringLiteral("Number of labels"))); });
+    count_->setLabel(u"Number of labels");
     count_->setKeyboardType(KeyboardType::number);
     count_->setText(QStringLiteral("1"));
     count_->setValidateOnInput(true);

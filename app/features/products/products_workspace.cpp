@@ -206,7 +206,7 @@ ProductsWorkspaceView::ProductsWorkspaceView(std::shared_ptr<DemoStore> store, s
     listHost_ = new QVBoxLayout;
     listHost_->setContentsMargins(0, 0, 0, 0);
     grid_ = new ProductGrid(self.bind([](ProductsWorkspaceView& view, const ProductPtr& p) { view.open(p); }),
-                            [store = store_.get()](const QString& category) { return categoryLabel(*store, category); });
+                            [store = store_.get()](const QString& category) { return categoryLabel(*store, category).shown(); });
     grid_->hide();
     listHost_->addWidget(grid_);
     empty_ = new EmptyState(UiText(), AppIcon("inventory_2"));
@@ -232,11 +232,11 @@ ProductsWorkspaceView::ProductsWorkspaceView(std::shared_ptr<DemoStore> store, s
 
 void ProductsWorkspaceView::retranslateTexts()
 {
-    search_->setHint(trText(QStringLiteral("Search name, category, SKU, HSN or barcode")));
+    search_->setHint(u"Search name, category, SKU, HSN or barcode");
     std::vector<std::optional<StockFilter>> levels;
     for (StockFilter filter : stockFilters())
         levels.emplace_back(filter);
-    stock_->setItems(levels, [](const std::optional<StockFilter>& f) { return trText(stockFilterLabel(f.value_or(StockFilter::all))); });
+    stock_->setItems(levels, [](const std::optional<StockFilter>& f) { return UiText(stockFilterLabel(f.value_or(StockFilter::all))); });
     refresh();
 }
 
@@ -300,7 +300,7 @@ void ProductsWorkspaceView::refresh()
     for (const QString& category : categories)
         choices.emplace_back(category);
     category_->setItems(choices, [store = store_.get()](const std::optional<QString>& c) {
-        return c == QString::fromLatin1(kAllCategories) ? trText(*c) : categoryLabel(*store, c.value_or(QString()));
+        return c == QString::fromLatin1(kAllCategories) ? UiText(*c) : categoryLabel(*store, c.value_or(QString()));
     });
     category_->setValue(categories.contains(filters_.category) ? filters_.category : QString::fromLatin1(kAllCategories));
     stock_->setValue(filters_.stock);

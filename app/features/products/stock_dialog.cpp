@@ -122,7 +122,7 @@ StockAdjustBody::StockAdjustBody(std::shared_ptr<DemoStore> store, QString produ
 
     quantity_ = new AppTextField;
     quantity_->setObjectName(QStringLiteral("stockQuantity"));
-    retranslate(quantity_, [this] { quantity_->setLabel(trText(QStringLiteral("Quantity"))); });
+    quantity_->setLabel(u"Quantity");
     quantity_->setRequired(true);
     quantity_->setAutofocus(true);
     quantity_->setKeyboardType(KeyboardType::number);
@@ -146,11 +146,11 @@ StockAdjustBody::StockAdjustBody(std::shared_ptr<DemoStore> store, QString produ
 
     reason_ = new AppDropdown<QString>;
     reason_->setObjectName(QStringLiteral("stockReason"));
-    retranslate(reason_, [this] { reason_->setLabel(trText(QStringLiteral("Reason"))); });
+    reason_->setLabel(u"Reason");
     std::vector<std::optional<QString>> reasons;
     for (const QString& reason : stockReasons(add))
         reasons.emplace_back(reason);
-    reason_->setItems(reasons, [](const std::optional<QString>& r) { return trText(r.value_or(QString())); });
+    reason_->setItems(reasons, [](const std::optional<QString>& r) { return UiText(r.value_or(QString())); });
     reason_->setValue(chosenReason_);
     reason_->setOnChanged([this](const std::optional<QString>& r) {
         if (r)
@@ -160,8 +160,8 @@ StockAdjustBody::StockAdjustBody(std::shared_ptr<DemoStore> store, QString produ
     note_ = new AppTextField;
     note_->setObjectName(QStringLiteral("stockNote"));
     retranslate(note_, [this] {
-        note_->setLabel(trText(QStringLiteral("Note (optional)")));
-        note_->setHint(trText(QStringLiteral("e.g. Diwali stock-up, damaged goods")));
+        note_->setLabel(u"Note (optional)");
+        note_->setHint(u"e.g. Diwali stock-up, damaged goods");
     });
     note_->setLines(2);
     column->addWidget(new FormGrid({quantity_, reason_, new FormSpan(note_)}, 2));

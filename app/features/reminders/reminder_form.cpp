@@ -256,27 +256,27 @@ ReminderFormBody::ReminderFormBody(std::shared_ptr<DemoStore> store, FormSheetHa
     column->addStretch(1);
 
     retranslate(this, [this, timeField] {
-        typeField_->setLabel(trText(QStringLiteral("Type")));
+        typeField_->setLabel(u"Type");
         std::vector<std::optional<ReminderType>> types;
         for (const ReminderType type : reminderTypes())
             types.emplace_back(type);
         typeField_->setItems(std::move(types), [](const std::optional<ReminderType>& type) {
-            return type ? trText(reminderTypeLabel(*type)) : QString();
+            return type ? UiText(reminderTypeLabel(*type)) : UiText();
         });
-        channelField_->setLabel(trText(QStringLiteral("Channel")));
+        channelField_->setLabel(u"Channel");
         // WhatsApp is the one channel a reminder is sent through.
         channelField_->setItems({ReminderChannel::whatsapp}, [](const std::optional<ReminderChannel>& channel) {
-            return channel ? trText(reminderChannelLabel(*channel)) : QString();
+            return channel ? UiText(reminderChannelLabel(*channel)) : UiText();
         });
-        title_->setLabel(trText(QStringLiteral("Title")));
-        message_->setLabel(trText(QStringLiteral("Message")));
-        message_->setHint(trText(QStringLiteral("Message sent with the reminder")));
-        dateField_->setLabel(trText(QStringLiteral("Date")));
-        dateField_->setHint(trText(QStringLiteral("dd/mm/yyyy")));
-        timeField->setLabel(trText(QStringLiteral("Time")));
-        amount_->setLabel(trText(QStringLiteral("Amount due (optional)")));
-        note_->setLabel(trText(QStringLiteral("Note (optional)")));
-        note_->setHint(trText(QStringLiteral("Internal note")));
+        title_->setLabel(u"Title");
+        message_->setLabel(u"Message");
+        message_->setHint(u"Message sent with the reminder");
+        dateField_->setLabel(u"Date");
+        dateField_->setHint(u"dd/mm/yyyy");
+        timeField->setLabel(u"Time");
+        amount_->setLabel(u"Amount due (optional)");
+        note_->setLabel(u"Note (optional)");
+        note_->setHint(u"Internal note");
         refresh();
     });
 

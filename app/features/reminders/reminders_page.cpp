@@ -151,7 +151,7 @@ RemindersPage::RemindersPage(std::shared_ptr<DemoStore> store, OpenSectionSlug o
 
     connect(store_.get(), &DemoStore::changed, this, &RemindersPage::refresh);
     retranslate(this, [this] {
-        search_->setHint(trText(QStringLiteral("Search party, message or note")));
+        search_->setHint(u"Search party, message or note");
         refresh();
     });
 }

@@ -293,7 +293,7 @@ void ReportsPage::showReport(reports::ShownReport shown)
         items.emplace_back(party->id);
     // The field keeps the labeller: it holds its own copy of the index.
     party_->setItems(std::move(items), [parties = shown.parties](const std::optional<QString>& id) {
-        return id ? parties.nameOf(*id) : trText(QStringLiteral("All parties"));
+        return id ? UiText::asIs(parties.nameOf(*id)) : UiText(u"All parties");
     });
     party_->setValue(reports::chosenPartyId(*store_, state_));
 

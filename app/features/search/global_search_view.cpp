@@ -84,7 +84,7 @@ GlobalSearchView::GlobalSearchView(std::shared_ptr<DemoStore> store, SearchResul
     setFocusProxy(box_->editor());
     box_->editor()->installEventFilter(this);
     retranslate(this, [this] {
-        box_->setHint(trText(QStringLiteral("Search customers, bills, suppliers...")));
+        box_->setHint(u"Search customers, bills, suppliers...");
         box_->clearButton()->setToolTip(trText(QStringLiteral("Clear search")));
         refresh();
     });

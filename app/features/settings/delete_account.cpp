@@ -61,8 +61,8 @@ DeleteAccountBody::DeleteAccountBody(QWidget* parent)
 
     phone_->setObjectName(QStringLiteral("deletePhone"));
     retranslate(phone_, [phone = phone_] {
-        phone->setLabel(trText(QStringLiteral("Type your registered mobile number to confirm")));
-        phone->setHint(trText(QStringLiteral("Registered mobile number")));
+        phone->setLabel(u"Type your registered mobile number to confirm");
+        phone->setHint(u"Registered mobile number");
     });
     phone_->setPrefixText(QStringLiteral("+91  "));
     phone_->setKeyboardType(KeyboardType::number);

@@ -43,12 +43,6 @@ Tr* caption(const QString& english, QWidget* parent)
 
 using Check = std::optional<QString> (*)(const QString&);
 
-// A hint in the current language, following every change of it.
-void translateHint(AppTextField* field, const QString& hint)
-{
-    retranslate(field, [field, hint] { field->setHint(trText(hint)); });
-}
-
 std::optional<QString> translated(const std::optional<QString>& message)
 {
     return message ? std::optional<QString>(trText(*message)) : std::nullopt;
@@ -94,8 +88,7 @@ AppTextField* ShopEditForm::addField(const QString& name, const QString& label, 
 {
     auto* field = new AppTextField(this);
     field->setObjectName(name);
-    // A field's label is plain text: it follows the language through retranslate.
-    retranslate(field, [field, label] { field->setLabel(trText(label)); });
+    field->setLabel(UiText(label));
     field->setText(model_->draft().*member);
     connect(field, &AppTextField::changed, this, [model = model_, member](const QString& text) {
         model->update([&](ShopDraft& draft) { draft.*member = text; });
@@ -141,13 +134,13 @@ QWidget* ShopEditForm::buildIdentity()
 
     businessType_ = new AppDropdown<QString>(this);
     businessType_->setObjectName(QStringLiteral("businessType"));
-    retranslate(businessType_, [type = businessType_] { type->setLabel(trText(QStringLiteral("Business Type"))); });
+    businessType_->setLabel(u"Business Type");
     std::vector<std::optional<QString>> items;
     for (const BusinessTypeOption& type : businessTypes())
         items.push_back(type.value);
     // A type stored elsewhere stays choosable and is shown as stored.
     const QString stored = model_->draft().businessType;
-    if (businessTypeLabel(stored) == stored)
+    if (!businessTypeLabel(stored).translates())
         items.push_back(stored);
     retranslate(businessType_, [type = businessType_, items] {
         type->setItems(items, [](const std::optional<QString>& value) { return businessTypeLabel(value.value_or(QString())); });
@@ -164,11 +157,11 @@ QWidget* ShopEditForm::buildIdentity()
 QWidget* ShopEditForm::buildContact()
 {
     AppTextField* mobile = addField(QStringLiteral("mobile"), trKey(QStringLiteral("Mobile Number")), &ShopDraft::mobile);
-    translateHint(mobile, trKey(QStringLiteral("Shop contact number")));
+    mobile->setHint(u"Shop contact number");
     mobile->setHelper(u"Shown to customers on bills — not your login number");
     mobile->setKeyboardType(KeyboardType::phone);
     AppTextField* email = addField(QStringLiteral("email"), trKey(QStringLiteral("Email Address")), &ShopDraft::email);
-    email->setHint(QStringLiteral("shop@example.com"));
+    email->setHint(UiText::asIs(QStringLiteral("shop@example.com")));
     email->setKeyboardType(KeyboardType::email);
     email->setValidator(always(checkEmail));
     return new FormSection(u"Contact Details", new FormGrid({mobile, email}, 2), this);
@@ -177,7 +170,7 @@ QWidget* ShopEditForm::buildContact()
 QWidget* ShopEditForm::buildAddress()
 {
     AppTextField* address = addField(QStringLiteral("address"), trKey(QStringLiteral("Business Address")), &ShopDraft::address);
-    translateHint(address, trKey(QStringLiteral("Street, Area, City, State")));
+    address->setHint(u"Street, Area, City, State");
     address->setLines(3, 2);
     address->setMaxLength(300);
     return new FormSection(u"Business Address", address, this);
@@ -204,13 +197,13 @@ QWidget* ShopEditForm::buildGst()
     gstColumn->setContentsMargins(0, 0, 0, 0);
     gstColumn->setSpacing(AppSpacing::s8);
     AppTextField* gstin = addField(QStringLiteral("gstin"), trKey(QStringLiteral("GST Number")), &ShopDraft::gstin);
-    gstin->setHint(QStringLiteral("22AAAAA0000A1Z5"));
+    gstin->setHint(UiText::asIs(QStringLiteral("22AAAAA0000A1Z5")));
     gstin->setHelper(u"15-digit GSTIN — leave blank if not registered");
     gstin->setInputFilters({InputFilters::allow(QRegularExpression(QStringLiteral("[A-Za-z0-9]")))});
     gstin->setMaxLength(15);
     gstin->setValidator(whileGstOn(model_, checkGstin));
     AppTextField* rate = addField(QStringLiteral("gstRate"), trKey(QStringLiteral("Default GST %")), &ShopDraft::gstRate);
-    rate->setHint(QStringLiteral("18"));
+    rate->setHint(UiText::asIs(QStringLiteral("18")));
     rate->setHelper(u"Pre-fills the combined CGST and SGST rate when you add a new item to a bill.");
     rate->setKeyboardType(KeyboardType::decimal);
     rate->setValidator(whileGstOn(model_, checkGstRate));
@@ -230,7 +223,7 @@ QWidget* ShopEditForm::buildPayment()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppSpacing::s12);
     AppTextField* upi = addField(QStringLiteral("upiId"), trKey(QStringLiteral("UPI ID")), &ShopDraft::upiId);
-    upi->setHint(QStringLiteral("yourshop@upi"));
+    upi->setHint(UiText::asIs(QStringLiteral("yourshop@upi")));
     column->addWidget(upi);
     column->addWidget(new Tr(u"Bank Account (for Net Banking)", AppText::label(), body));
     AppTextField* holder =

@@ -156,7 +156,7 @@ void ShopTab::refresh()
     } rows[] = {
         {AppIcon("storefront"), trKey(QStringLiteral("Shop Name")), shopNameOrNotSet(profile.businessName)},
         {AppIcon("person"), trKey(QStringLiteral("Owner Name")), valueOrNotAdded(profile.ownerName)},
-        {AppIcon("category"), trKey(QStringLiteral("Business Type")), businessTypeLabel(profile.businessType)},
+        {AppIcon("category"), trKey(QStringLiteral("Business Type")), businessTypeLabel(profile.businessType).shown()},
         {AppIcon("phone"), trKey(QStringLiteral("Mobile Number")), valueOrNotAdded(profile.phone)},
         {AppIcon("mail"), trKey(QStringLiteral("Email Address")), valueOrNotAdded(profile.email)},
         {AppIcon("location_on"), trKey(QStringLiteral("Address")), valueOrNotAdded(profile.address)},

@@ -21,12 +21,12 @@ const QList<BusinessTypeOption>& businessTypes()
     return types;
 }
 
-QString businessTypeLabel(const QString& value)
+UiText businessTypeLabel(const QString& value)
 {
     for (const BusinessTypeOption& type : businessTypes())
         if (type.value == value)
-            return trText(type.label);
-    return value;
+            return UiText(type.label);
+    return UiText::asIs(value);
 }
 
 QString valueOrNotAdded(const QString& value)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "i18n/ui_text.h"
+
 #include <QList>
 #include <QString>
 
@@ -15,7 +17,7 @@ struct BusinessTypeOption {
 // "retail", "wholesale", "service", "manufacturing", "other", in this order.
 const QList<BusinessTypeOption>& businessTypes();
 // The translated label of a known type; any other stored value unchanged.
-QString businessTypeLabel(const QString& value);
+UiText businessTypeLabel(const QString& value);
 
 // The value, or "Not Added" when it is empty after trimming (the value itself is not trimmed).
 QString valueOrNotAdded(const QString& value);

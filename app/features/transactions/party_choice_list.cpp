@@ -192,7 +192,7 @@ PartyChoiceList::PartyChoiceList(std::shared_ptr<DemoStore> store, std::optional
 {
     search_ = new AppSearchField(this);
     search_->setObjectName(QStringLiteral("partyChoiceSearch"));
-    search_->setHint(trText(QStringLiteral("Search customers or suppliers...")));
+    search_->setHint(u"Search customers or suppliers...");
     search_->setAutofocus(true);
     connect(search_, &AppSearchField::changed, this, [this] { refresh(); });
 

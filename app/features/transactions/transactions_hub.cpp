@@ -256,22 +256,22 @@ void TransactionsHub::takeKeptIndex()
 
 void TransactionsHub::retranslateTexts()
 {
-    search_->setHint(trText(QStringLiteral("Search party, phone, note, item or reference")));
+    search_->setHint(u"Search party, phone, note, item or reference");
     type_->setItems({std::nullopt, TxCategory::simple, TxCategory::gst, TxCategory::itemized},
                     [](const std::optional<TxCategory>& type) {
-                        return type ? trText(txCategoryLabel(*type)) : trText(QStringLiteral("Any type"));
+                        return type ? UiText(txCategoryLabel(*type)) : UiText(u"Any type");
                     });
     std::vector<std::optional<QString>> methods{std::nullopt};
     for (const QString& mode : txPaymentModes())
         methods.emplace_back(mode);
     method_->setItems(std::move(methods), [](const std::optional<QString>& method) {
-        return method ? trText(*method) : trText(QStringLiteral("Any method"));
+        return method ? UiText(*method) : UiText(u"Any method");
     });
     std::vector<std::optional<DatePreset>> presets;
     for (DatePreset preset : datePresets())
         presets.emplace_back(preset);
     date_->setItems(std::move(presets), [](const std::optional<DatePreset>& preset) {
-        return trText(datePresetLabel(preset.value_or(DatePreset::allTime)));
+        return UiText(datePresetLabel(preset.value_or(DatePreset::allTime)));
     });
     emptyShowsFiltered_.reset();
     segmentCounts_ = {-1, -1};

@@ -64,10 +64,8 @@ PartyPickerField::PartyPickerField(std::shared_ptr<DemoStore> store, std::option
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(label_);
     connect(box_, &FieldBox::tapped, this, [this] { QCoro::connect(choose(), this, [] {}); });
-    retranslate(this, [this, label] {
-        label_->setLabel(trText(label));
-        refresh();
-    });
+    label_->setLabel(UiText(label));
+    retranslate(this, [this] { refresh(); });
 }
 
 void PartyPickerField::setValue(const std::optional<QString>& value)

@@ -220,7 +220,7 @@ TxFormFields::TxFormFields(std::shared_ptr<TxFormController> model, QWidget* par
     amount_ = new AppTextField;
     amount_->setObjectName(QStringLiteral("txAmount"));
     amount_->setRequired(true);
-    amount_->setHint(QStringLiteral("0"));
+    amount_->setHint(UiText::asIs(QStringLiteral("0")));
     amount_->setPrefixText(QStringLiteral("₹ "));
     amount_->setKeyboardType(KeyboardType::decimal);
     amount_->setInputFilters({money});
@@ -249,7 +249,7 @@ TxFormFields::TxFormFields(std::shared_ptr<TxFormController> model, QWidget* par
     column->addWidget(items_);
     discount_ = new AppTextField;
     discount_->setObjectName(QStringLiteral("txDiscount"));
-    discount_->setHint(QStringLiteral("0"));
+    discount_->setHint(UiText::asIs(QStringLiteral("0")));
     discount_->setPrefixText(QStringLiteral("₹ "));
     discount_->setKeyboardType(KeyboardType::decimal);
     discount_->setInputFilters({money});
@@ -278,7 +278,7 @@ TxFormFields::TxFormFields(std::shared_ptr<TxFormController> model, QWidget* par
     connect(date_, &AppDatePickerField::changed, this, [m](const QDate& day) { m->setDate(QDateTime(day, QTime(0, 0))); });
     mode_ = new AppDropdown<QString>;
     mode_->setObjectName(QStringLiteral("txMode"));
-    mode_->setItems(textItems(txPaymentModes()), [](const std::optional<QString>& mode) { return mode ? trText(*mode) : QString(); });
+    mode_->setItems(textItems(txPaymentModes()), [](const std::optional<QString>& mode) { return mode ? UiText(*mode) : UiText(); });
     mode_->setValue(m->paymentMode());
     mode_->setOnChanged([m](const std::optional<QString>& mode) {
         if (mode)
@@ -322,13 +322,13 @@ TxFormFields::TxFormFields(std::shared_ptr<TxFormController> model, QWidget* par
     }
 
     retranslate(this, [this] {
-        date_->setLabel(trText(QStringLiteral("Date")));
-        date_->setHint(trText(QStringLiteral("dd/mm/yyyy")));
-        mode_->setLabel(trText(QStringLiteral("Payment method")));
-        reference_->setLabel(trText(QStringLiteral("Reference no.")));
-        reference_->setHint(trText(QStringLiteral("UPI ref, cheque number, card last digits")));
-        note_->setHint(trText(QStringLiteral("Add a note for this entry")));
-        discount_->setLabel(trText(QStringLiteral("Discount")));
+        date_->setLabel(u"Date");
+        date_->setHint(u"dd/mm/yyyy");
+        mode_->setLabel(u"Payment method");
+        reference_->setLabel(u"Reference no.");
+        reference_->setHint(u"UPI ref, cheque number, card last digits");
+        note_->setHint(u"Add a note for this entry");
+        discount_->setLabel(u"Discount");
         discount_->setHelper(u"Taken off the total after GST is added");
         refresh();
     });
@@ -346,7 +346,7 @@ void TxFormFields::refresh()
     direction_->setSupplier(m.supplier());
     direction_->setValue(m.got());
     amount_->setVisible(!itemized);
-    amount_->setLabel(category == TxCategory::gst ? trText(QStringLiteral("Amount (before GST)")) : trText(QStringLiteral("Amount")));
+    amount_->setLabel(category == TxCategory::gst ? UiText(u"Amount (before GST)") : UiText(u"Amount"));
     setTextIfChanged(amount_, m.amountText());
     gstBlock_->setVisible(category == TxCategory::gst);
     gstChips_->setValue(m.gstRate());
@@ -362,7 +362,7 @@ void TxFormFields::refresh()
     // Hidden for cash, and its text kept for when another mode comes back.
     referenceRow_->setVisible(m.paymentMode() != QLatin1String("Cash"));
     setTextIfChanged(reference_, m.referenceText());
-    note_->setLabel(itemized ? trText(QStringLiteral("Note (optional)")) : trText(QStringLiteral("Remark / item names")));
+    note_->setLabel(itemized ? UiText(u"Note (optional)") : UiText(u"Remark / item names"));
     setTextIfChanged(note_, m.noteText());
     refreshAttachments();
     saveError_->setVisible(m.saveError().has_value());

@@ -78,9 +78,9 @@ ItemEditor::ItemEditor(std::shared_ptr<DemoStore> store, std::optional<TxLine> l
         products.emplace_back(productId_);
     product_->setItems(products, [store = store_](const std::optional<QString>& id) {
         if (!id || id->isEmpty())
-            return trText(QStringLiteral("Custom item"));
+            return UiText(u"Custom item");
         const ProductPtr product = store->productFor(*id);
-        return product ? product->name + QStringLiteral(" · ") + formatMoney(product->price) : *id;
+        return UiText::asIs(product ? product->name + QStringLiteral(" · ") + formatMoney(product->price) : *id);
     });
     product_->setValue(productId_);
     product_->setOnChanged([this](const std::optional<QString>& id) { pick(id.value_or(QString())); });
@@ -114,7 +114,7 @@ ItemEditor::ItemEditor(std::shared_ptr<DemoStore> store, std::optional<TxLine> l
 
     unit_ = new AppDropdown<QString>;
     unit_->setObjectName(QStringLiteral("itemUnit"));
-    unit_->setItems(textItems(txUnits()), [](const std::optional<QString>& unit) { return unit.value_or(QString()); });
+    unit_->setItems(textItems(txUnits()), [](const std::optional<QString>& unit) { return UiText::asIs(unit.value_or(QString())); });
     unit_->setValue(unitValue_);
     unit_->setOnChanged([this](const std::optional<QString>& unit) { unitValue_ = unit.value_or(QStringLiteral("unit")); });
 
@@ -132,7 +132,7 @@ ItemEditor::ItemEditor(std::shared_ptr<DemoStore> store, std::optional<TxLine> l
 
     gst_ = new AppTextField;
     gst_->setObjectName(QStringLiteral("itemGst"));
-    gst_->setHint(QStringLiteral("0"));
+    gst_->setHint(UiText::asIs(QStringLiteral("0")));
     gst_->setKeyboardType(KeyboardType::decimal);
     gst_->setInputFilters({money});
     gst_->setValidator([](const QString& text) -> std::optional<QString> {
@@ -172,12 +172,12 @@ ItemEditor::ItemEditor(std::shared_ptr<DemoStore> store, std::optional<TxLine> l
     column->addWidget(warning_);
 
     retranslate(this, [this] {
-        product_->setLabel(trText(QStringLiteral("Product (optional)")));
-        name_->setLabel(trText(QStringLiteral("Item name")));
-        qty_->setLabel(trText(QStringLiteral("Quantity")));
-        unit_->setLabel(trText(QStringLiteral("Unit")));
-        rate_->setLabel(trText(QStringLiteral("Price (₹)")));
-        gst_->setLabel(trText(QStringLiteral("GST % (CGST + SGST)")));
+        product_->setLabel(u"Product (optional)");
+        name_->setLabel(u"Item name");
+        qty_->setLabel(u"Quantity");
+        unit_->setLabel(u"Unit");
+        rate_->setLabel(u"Price (₹)");
+        gst_->setLabel(u"GST % (CGST + SGST)");
         follow();
     });
 }

@@ -6,6 +6,7 @@
 #include "ui/fields/field_label.h"
 #include "ui/fields/field_style.h"
 #include "ui/fields/glyph.h"
+#include "ui/kit_tr.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/format.h"
 
@@ -32,6 +33,7 @@ AppDatePickerField::AppDatePickerField(QWidget* parent)
             QCoro::connect(pick(), this, [] {});
     });
     refresh();
+    kit::onLanguageChanged(this, [this] { refresh(); });
 }
 
 void AppDatePickerField::setValue(std::optional<QDate> value)
@@ -43,14 +45,14 @@ void AppDatePickerField::setValue(std::optional<QDate> value)
     refresh();
 }
 
-void AppDatePickerField::setLabel(const QString& label) { label_->setLabel(label); }
+void AppDatePickerField::setLabel(const UiText& label) { label_->setLabel(label); }
 void AppDatePickerField::setHelper(const UiText& helper) { label_->setHelper(helper); }
 void AppDatePickerField::setRequired(bool required) { label_->setRequired(required); }
 void AppDatePickerField::setValidator(Validator validator) { validator_ = std::move(validator); }
 void AppDatePickerField::setFirstDate(std::optional<QDate> date) { firstDate_ = date; }
 void AppDatePickerField::setLastDate(std::optional<QDate> date) { lastDate_ = date; }
 
-void AppDatePickerField::setHint(const QString& hint)
+void AppDatePickerField::setHint(const UiText& hint)
 {
     hint_ = hint;
     refresh();
@@ -110,7 +112,7 @@ void AppDatePickerField::refresh()
         text_->setText(formatDate(*value_));
         applyTextStyle(text_, style.withColor(AppColors::ink));
     } else {
-        text_->setText(hint_);
+        text_->setText(hint_.shown());
         applyTextStyle(text_, style.withColor(AppColors::faint));
     }
 }

@@ -28,8 +28,9 @@ public:
     // A different value starts the field afresh (its message is cleared).
     void setValue(std::optional<QDate> value);
 
-    void setLabel(const QString& label);
-    void setHint(const QString& hint);
+    // The caption and the text shown while no date is set: texts or data by type.
+    void setLabel(const UiText& label);
+    void setHint(const UiText& hint);
     void setHelper(const UiText& helper);
     void setRequired(bool required);
     void setValidator(Validator validator);
@@ -61,7 +62,7 @@ private:
     FieldBox* box_;
     QLabel* text_;
     std::optional<QDate> value_;
-    QString hint_;
+    UiText hint_;
     Validator validator_;
     std::optional<QDate> firstDate_;
     std::optional<QDate> lastDate_;

@@ -3,6 +3,7 @@
 #include "ui/fields/clear_button.h"
 #include "ui/fields/field_decoration.h"
 #include "ui/fields/field_style.h"
+#include "ui/kit_tr.h"
 #include "ui/tokens/app_colors.h"
 
 #include <QLineEdit>
@@ -33,6 +34,7 @@ AppSearchField::AppSearchField(QWidget* parent)
         emit changed(QString());
     });
     refreshClear();
+    kit::onLanguageChanged(this, [this] { edit_->setPlaceholderText(hint_.shown()); });
 }
 
 QString AppSearchField::text() const
@@ -45,9 +47,10 @@ void AppSearchField::setText(const QString& text)
     edit_->setText(text);
 }
 
-void AppSearchField::setHint(const QString& hint)
+void AppSearchField::setHint(const UiText& hint)
 {
-    edit_->setPlaceholderText(hint);
+    hint_ = hint;
+    edit_->setPlaceholderText(hint_.shown());
 }
 
 void AppSearchField::setWidth(std::optional<int> width)

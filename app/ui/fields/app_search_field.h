@@ -1,5 +1,7 @@
 #pragma once
 
+#include "i18n/ui_text.h"
+
 #include <QWidget>
 
 #include <optional>
@@ -19,7 +21,7 @@ public:
     QString text() const;
     // Text set from code shows (and brings the clear button) without reporting a change.
     void setText(const QString& text);
-    void setHint(const QString& hint);
+    void setHint(const UiText& hint);
     // A fixed width; none takes the width the layout gives.
     void setWidth(std::optional<int> width);
     void setAutofocus(bool autofocus);
@@ -40,6 +42,7 @@ private:
     FieldFrame* frame_;
     QLineEdit* edit_;
     ClearButton* clear_;
+    UiText hint_;
     bool autofocus_ = false;
     bool autofocusDone_ = false;
     bool decorated_ = false;

@@ -2,6 +2,7 @@
 
 #include "ui/fields/field_label.h"
 #include "ui/fields/field_style.h"
+#include "ui/kit_tr.h"
 #include "ui/overlay_route.h"
 #include "ui/tokens/app_colors.h"
 
@@ -53,6 +54,7 @@ AppTextField::AppTextField(QWidget* parent)
 
     setFocusPolicy(Qt::NoFocus);
     buildEditor();
+    kit::onLanguageChanged(this, [this] { refreshHint(); });
 }
 
 QLabel* AppTextField::errorLabel() const
@@ -82,7 +84,7 @@ void AppTextField::setText(const QString& text)
     refreshEditorHeight();
 }
 
-void AppTextField::setLabel(const QString& label) { label_->setLabel(label); }
+void AppTextField::setLabel(const UiText& label) { label_->setLabel(label); }
 void AppTextField::setHelper(const UiText& helper) { label_->setHelper(helper); }
 void AppTextField::setRequired(bool required) { label_->setRequired(required); }
 void AppTextField::setValidator(Validator validator) { validator_ = std::move(validator); }
@@ -100,13 +102,19 @@ int AppTextField::effectiveMaxLength() const
     return maxLines_ > 1 ? 1000 : 100;
 }
 
-void AppTextField::setHint(const QString& hint)
+void AppTextField::setHint(const UiText& hint)
 {
     hint_ = hint;
+    refreshHint();
+}
+
+void AppTextField::refreshHint()
+{
     if (line_)
-        line_->setPlaceholderText(hint);
+        line_->setPlaceholderText(hint_.shown());
     else
-        multi_->setPlaceholderText(hint);
+        multi_->setPlaceholderText(hint_.shown());
+    refreshDecoration();
 }
 
 void AppTextField::setKeyboardType(KeyboardType type)
@@ -165,7 +173,7 @@ void AppTextField::buildEditor()
     if (maxLines_ <= 1) {
         line_ = new QLineEdit;
         line_->setFrame(false);
-        line_->setPlaceholderText(hint_);
+        line_->setPlaceholderText(hint_.shown());
         line_->setReadOnly(readOnly_);
         line_->setMinimumHeight(FieldMetrics::boxHeight - 2);
         connect(line_, &QLineEdit::textEdited, this, [this] { onEdited(); });
@@ -173,7 +181,7 @@ void AppTextField::buildEditor()
     } else {
         multi_ = new QPlainTextEdit;
         multi_->setFrameShape(QFrame::NoFrame);
-        multi_->setPlaceholderText(hint_);
+        multi_->setPlaceholderText(hint_.shown());
         multi_->setReadOnly(readOnly_);
         multi_->setTabChangesFocus(true);
         multi_->document()->setDocumentMargin(0);
@@ -231,7 +239,7 @@ void AppTextField::onEdited()
 
 void AppTextField::refreshDecoration()
 {
-    frame_->setDecoration(fieldDecoration(isEnabled(), hint_, prefixIcon_, prefixText_, suffix_));
+    frame_->setDecoration(fieldDecoration(isEnabled(), hint_.shown(), prefixIcon_, prefixText_, suffix_));
 }
 
 void AppTextField::refreshEditorHeight()

@@ -31,8 +31,9 @@ public:
     QString text() const;
     void setText(const QString& text);
 
-    void setLabel(const QString& label);
-    void setHint(const QString& hint);
+    // The caption and the hint in the empty entry: texts or data by type, following the language.
+    void setLabel(const UiText& label);
+    void setHint(const UiText& hint);
     void setHelper(const UiText& helper);
     void setRequired(bool required);
     void setValidator(Validator validator);
@@ -74,6 +75,7 @@ protected:
 private:
     void buildEditor();
     void onEdited();
+    void refreshHint();
     void refreshDecoration();
     void refreshEditorHeight();
     void showError(std::optional<QString> error);
@@ -88,7 +90,7 @@ private:
     int maxLines_ = 1;
     std::optional<int> minLines_;
     std::optional<int> maxLength_;
-    QString hint_;
+    UiText hint_;
     std::optional<AppIcon> prefixIcon_;
     QString prefixText_;
     QWidget* suffix_ = nullptr;

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 FieldLabel::FieldLabel(QWidget* parent)
-    : QWidget(parent), captionRow_(new QWidget(this)), caption_(new QLabel(captionRow_)),
+    : QWidget(parent), captionRow_(new QWidget(this)), caption_(new Tr(UiText(), AppText::label().withWeight(600).withColor(AppColors::ink), captionRow_)),
       mark_(new QLabel(QStringLiteral(" *"), captionRow_)), errorText_(new QLabel(this)), helperText_(new Tr(UiText(), AppText::caption(), this)),
       layout_(new QVBoxLayout(this))
 {
@@ -19,9 +19,7 @@ FieldLabel::FieldLabel(QWidget* parent)
     auto* row = new QHBoxLayout(captionRow_);
     row->setContentsMargins(0, 0, 0, FieldMetrics::labelGap);
     row->setSpacing(0);
-    caption_->setTextFormat(Qt::PlainText);
     mark_->setTextFormat(Qt::PlainText);
-    applyTextStyle(caption_, AppText::label().withWeight(600).withColor(AppColors::ink));
     applyTextStyle(mark_, AppText::label().withWeight(600).withColor(AppColors::danger));
     row->addWidget(caption_);
     row->addWidget(mark_);
@@ -42,10 +40,15 @@ FieldLabel::FieldLabel(QWidget* parent)
     refresh();
 }
 
-void FieldLabel::setLabel(const QString& label)
+void FieldLabel::setLabel(const UiText& label)
 {
     label_ = label;
     refresh();
+}
+
+QString FieldLabel::label() const
+{
+    return caption_->text();
 }
 
 void FieldLabel::setRequired(bool required)

@@ -11,15 +11,16 @@ class Tr;
 class QVBoxLayout;
 
 // A field's caption above it (with a red " *" when required), and below it the field's
-// message (in red, while there is one) and its help line. The caption and the message are
-// shown exactly as given; the help line is a text or data by type.
+// message (in red, while there is one) and its help line. The caption and the help line are a
+// text or data by type and follow the language in place; the message is shown as given (a
+// validator words it in the language of the moment it checks).
 class FieldLabel : public QWidget {
     Q_OBJECT
 public:
     explicit FieldLabel(QWidget* parent = nullptr);
 
-    void setLabel(const QString& label);   // empty: no caption
-    QString label() const { return label_; }
+    void setLabel(const UiText& label);   // empty: no caption
+    QString label() const;  // as shown
     void setRequired(bool required);
     bool isRequired() const { return required_; }
     void setHelper(const UiText& helper); // empty: no help line
@@ -38,12 +39,12 @@ public:
 private:
     void refresh();
 
-    QString label_;
+    UiText label_;
     UiText helper_;
     bool required_ = false;
     bool helperHidden_ = false;
     QWidget* captionRow_;
-    QLabel* caption_;
+    Tr* caption_;
     QLabel* mark_;
     QLabel* errorText_;
     Tr* helperText_;

@@ -178,7 +178,7 @@ TEST(SettingsTexts, TheDefaultGstRowInShortestDecimals)
 
 TEST(SettingsTexts, BusinessTypesShowTheirLabelsAndAnUnknownOneAsStored)
 {
-    EXPECT_EQ(businessTypeLabel(QStringLiteral("retail")), QStringLiteral("Retail"));
-    EXPECT_EQ(businessTypeLabel(QStringLiteral("manufacturing")), QStringLiteral("Manufacturing"));
-    EXPECT_EQ(businessTypeLabel(QStringLiteral("kirana")), QStringLiteral("kirana"));
+    EXPECT_EQ(businessTypeLabel(QStringLiteral("retail")).shown(), QStringLiteral("Retail"));
+    EXPECT_EQ(businessTypeLabel(QStringLiteral("manufacturing")).shown(), QStringLiteral("Manufacturing"));
+    EXPECT_EQ(businessTypeLabel(QStringLiteral("kirana")).shown(), QStringLiteral("kirana"));
 }

@@ -38,8 +38,8 @@ protected:
         auto* layout = new QVBoxLayout(&window);
         form = new FormScope(&window);
         field = new AppDatePickerField;
-        field->setLabel(QStringLiteral("Due date"));
-        field->setHint(QStringLiteral("dd/mm/yyyy"));
+        field->setLabel(u"Due date");
+        field->setHint(u"dd/mm/yyyy");
         layout->addWidget(field);
         layout->addStretch(1);
         OverlayLayer::install(&window);

@@ -26,10 +26,10 @@ struct Page {
         window.resize(900, 700);
         auto* layout = new QVBoxLayout(&window);
         dropdown = new AppDropdown<QString>;
-        dropdown->setLabel(QStringLiteral("Category"));
-        dropdown->setHint(QStringLiteral("Choose"));
+        dropdown->setLabel(u"Category");
+        dropdown->setHint(u"Choose");
         dropdown->setItems({QStringLiteral("Rice"), QStringLiteral("Sugar"), QStringLiteral("Soap")},
-                           [](const std::optional<QString>& v) { return v.value_or(QString()); });
+                           [](const std::optional<QString>& v) { return UiText::asIs(v.value_or(QString())); });
         dropdown->setOnChanged([this](const std::optional<QString>& v) { reports.append(v); });
         layout->addWidget(dropdown);
         layout->addStretch(1);
@@ -170,7 +170,7 @@ TEST(AppDropdown, EmptyOrDisabledDoesNotOpen)
     EXPECT_EQ(page.dropdown->textView()->text(), "Rice");
 
     page.dropdown->setEnabled(true);
-    page.dropdown->setItems({}, [](const std::optional<QString>& v) { return v.value_or(QString()); });
+    page.dropdown->setItems({}, [](const std::optional<QString>& v) { return UiText::asIs(v.value_or(QString())); });
     page.click();
     EXPECT_EQ(page.route(), nullptr);
     EXPECT_FALSE(page.dropdown->isOpen());
@@ -198,8 +198,8 @@ TEST(AppDropdown, ChoosingTheAbsentItemReportsNoValue)
     kind->setItems({std::nullopt, PartyKind::customer, PartyKind::supplier},
                    [](const std::optional<PartyKind>& k) {
                        if (!k)
-                           return QStringLiteral("Any type");
-                       return *k == PartyKind::customer ? QStringLiteral("Customer") : QStringLiteral("Supplier");
+                           return UiText(u"Any type");
+                       return *k == PartyKind::customer ? UiText(u"Customer") : UiText(u"Supplier");
                    });
     QList<std::optional<PartyKind>> reports;
     kind->setOnChanged([&](const std::optional<PartyKind>& k) { reports.append(k); });
@@ -236,7 +236,7 @@ TEST(AppDropdown, ItemsReplacedWhileOpenDoNotChangeWhatTheChoiceMeans)
     Page page;
     page.click();
     auto* list = page.route()->findChild<ChoiceList*>();
-    page.dropdown->setItems({QStringLiteral("Salt")}, [](const std::optional<QString>& v) { return v.value_or(QString()); });
+    page.dropdown->setItems({QStringLiteral("Salt")}, [](const std::optional<QString>& v) { return UiText::asIs(v.value_or(QString())); });
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(2, 0)).center());
     page.waitClosed();
     ASSERT_EQ(page.reports.size(), 1);
@@ -253,7 +253,7 @@ TEST(AppDropdown, MenuOpensAboveAFieldAtTheBottomOfTheWindow)
     std::vector<std::optional<int>> numbers;
     for (int i = 1; i <= 12; ++i)
         numbers.push_back(i);
-    field->setItems(numbers, [](const std::optional<int>& v) { return QString::number(v.value_or(0)); });
+    field->setItems(numbers, [](const std::optional<int>& v) { return UiText::asIs(QString::number(v.value_or(0))); });
     layout->addWidget(field);
     OverlayLayer* layer = OverlayLayer::install(&window);
     window.show();

@@ -47,7 +47,7 @@ TEST(AppTextField, RequiredMessageAppearsOnValidationAndStaysUntilTheFormValidat
 {
     Page page;
     auto* name = page.add(new AppTextField);
-    name->setLabel(QStringLiteral("Name"));
+    name->setLabel(u"Name");
     name->setRequired(true);
     name->setHelper(u"As on the bill");
     name->setValidator(requiredName);
@@ -386,7 +386,7 @@ TEST(FieldLabel, RequiredMarkAndHelperAndALabelShownAsGiven)
 {
     Page page;
     auto* label = page.add(new FieldLabel);
-    label->setLabel(QStringLiteral("<b>Name</b>"));
+    label->setLabel(UiText::asIs(QStringLiteral("<b>Name</b>")));
     label->setChild(new QLineEdit);
     page.show();
     auto labels = label->findChildren<QLabel*>();
