@@ -1,13 +1,19 @@
 #pragma once
 
+#include "core/free_memory.h"
+
 #include <QThreadPool>
 
 #include <utility>
 
 // Lets a worker drop `held`: the last references to a large shop's lists or rows (a hundred
-// thousand records, far apart in memory) take a while to let go of on the window's thread.
+// thousand records, far apart in memory) take a while to let go of on the window's thread. The
+// pages they leave free go back to the system there.
 template <typename Held>
 void letGoAside(Held held)
 {
-    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { Held gone = std::move(held); });
+    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable {
+        { Held gone = std::move(held); }
+        giveBackFreeMemory();
+    });
 }

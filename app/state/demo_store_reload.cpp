@@ -4,6 +4,7 @@
 #include "state/demo_store.h"
 
 #include "api/api_client.h"
+#include "core/free_memory.h"
 #include "core/stall_watch.h"
 #include "core/state_error.h"
 #include "core/when_all.h"
@@ -479,7 +480,9 @@ void DemoStore::apply(Snapshot s)
     // thread. Records a screen still holds stay alive; the lists' last references go there.
     recordThread().start([retired = std::move(retired)]() mutable {
         retired.reset();
-        giveBackFreedRecordMemory();
+        // What the reload needed beside the records (pages of text, indexes over every id) lies
+        // freed between them now.
+        giveBackFreeMemory();
     });
     ProductMeta::instance().replaceQuietly(std::move(s.productExtras));
     DefaulterMeta::instance().replaceQuietly(std::move(s.defaulterExtras));

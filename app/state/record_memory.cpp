@@ -21,9 +21,3 @@ void keepRecordMemory()
 #endif
 }
 
-void giveBackFreedRecordMemory()
-{
-#if defined(M_TOP_PAD)
-    malloc_trim(8 << 20);
-#endif
-}

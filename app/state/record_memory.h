@@ -7,9 +7,3 @@
 // up to 8 MB free for reuse instead, and lists of up to 4 MB come from the heaps. Process-wide,
 // as the allocator's settings are; to be called before the record thread first allocates.
 void keepRecordMemory();
-
-// Gives the system back the whole pages that lie free between the heaps' blocks; the free top of
-// each heap, up to 8 MB, stays. For after a reload has let go of the shop it replaced: what the
-// reload needed beside the records (pages of text, indexes over every id) grows with the shop,
-// and left free between the records it stayed with the program for good.
-void giveBackFreedRecordMemory();

@@ -3,15 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <thread>
 #include <vector>
 
 #if __has_include(<malloc.h>)
 #include <malloc.h>
-#endif
-#if defined(__linux__)
-#include <unistd.h>
 #endif
 
 namespace {
@@ -47,40 +43,6 @@ TEST(RecordMemory, AThreadKeepsUpTo8MBOfTheMemoryItsRecordsGaveBack)
     EXPECT_LE(many.after, many.before + 9 * mb);  // all but the 8 MB kept given back
 #else
     GTEST_SKIP() << "only glibc's allocator is told to keep memory";
-#endif
-}
-
-// What a reload needed beside the records lies freed between them once it is done; left there,
-// a large shop's first save kept megabytes more than a small shop's for good.
-TEST(RecordMemory, TheFreePagesBetweenRecordsGoBackToTheSystemAfterAReload)
-{
-#if defined(M_TOP_PAD) && defined(__linux__)
-    keepRecordMemory();
-    const auto residentBytes = [] {
-        std::ifstream statm("/proc/self/statm");
-        size_t size = 0, resident = 0;
-        statm >> size >> resident;
-        return resident * size_t(sysconf(_SC_PAGESIZE));
-    };
-    const size_t mb = size_t(1) << 20;
-    const size_t start = residentBytes();
-    void* last = nullptr;
-    std::thread([&] {
-        std::vector<void*> blocks(48 * 512);
-        for (void*& block : blocks)
-            block = std::malloc(2048);
-        last = blocks.back();  // still held: the freed space lies below it, not at the heap's top
-        blocks.pop_back();
-        for (void* block : blocks)
-            std::free(block);
-    }).join();
-    const size_t held = residentBytes();
-    EXPECT_GE(held, start + 40 * mb);
-    giveBackFreedRecordMemory();
-    EXPECT_LE(residentBytes() + 40 * mb, held);
-    std::free(last);
-#else
-    GTEST_SKIP() << "only glibc's allocator is told to give memory back";
 #endif
 }
 
