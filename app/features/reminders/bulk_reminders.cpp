@@ -135,14 +135,14 @@ UiText bulkSummaryTitle(const BulkOutcome& outcome)
     return outcome.sent > 0 ? UiText(u"Reminders Sent") : UiText(u"Sending Failed");
 }
 
-QString bulkSummaryText(const BulkOutcome& outcome)
+UiText bulkSummaryText(const BulkOutcome& outcome)
 {
     if (outcome.failed > 0)
-        return trText(QStringLiteral("%1 sent, %2 failed. Some customers may be missing a phone number."))
-            .arg(outcome.sent)
-            .arg(outcome.failed);
-    return trCount(outcome.sent, QStringLiteral("%1 WhatsApp reminder was sent to an overdue customer."),
-                   QStringLiteral("%1 WhatsApp reminders were sent to overdue customers."));
+        return UiText(u"%1 sent, %2 failed. Some customers may be missing a phone number.")
+            .arg(qint64(outcome.sent))
+            .arg(qint64(outcome.failed));
+    return UiText::counted(outcome.sent, QStringLiteral("%1 WhatsApp reminder was sent to an overdue customer."),
+                           QStringLiteral("%1 WhatsApp reminders were sent to overdue customers."));
 }
 
 std::shared_ptr<ChangeIntents> bulkReminderChanges()
@@ -382,7 +382,7 @@ QCoro::Task<> BulkReminderBody::sendWork(QPointer<BulkReminderBody> body, std::s
     auto* column = new QVBoxLayout(summary);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppSpacing::s12);
-    QLabel* text = plainTextLabel(bulkSummaryText(outcome), AppText::body().withColor(AppColors::ink));
+    auto* text = new Tr(bulkSummaryText(outcome), AppText::body().withColor(AppColors::ink));
     text->setObjectName(QStringLiteral("bulkSummaryText"));
     text->setWordWrap(true);
     column->addWidget(text);

@@ -39,7 +39,7 @@ struct BulkOutcome {
 
 // The summary's title, a text (so the open summary follows the language), and its text (translated).
 UiText bulkSummaryTitle(const BulkOutcome& outcome);
-QString bulkSummaryText(const BulkOutcome& outcome);
+UiText bulkSummaryText(const BulkOutcome& outcome);
 
 // Creates and sends one WhatsApp payment reminder per report, strictly one after another; a
 // report whose party is gone, a refused creation and a failed send each count one failure and

@@ -147,7 +147,7 @@ TEST_F(BulkRemindersTest, SendsOneAfterAnotherThenSummarises)
     EXPECT_TRUE(spinUntil([&] { return sections == QStringList({"reminders"}); }));
 }
 
-TEST_F(BulkRemindersTest, TheSummaryTitleFollowsALanguageChange)
+TEST_F(BulkRemindersTest, TheSummaryTitleAndTextFollowALanguageChange)
 {
     testing_support::ScopedLanguage language(QStringLiteral("en"));
     BulkReminderBody* body = open();
@@ -162,11 +162,16 @@ TEST_F(BulkRemindersTest, TheSummaryTitleFollowsALanguageChange)
         return nullptr;
     };
     ASSERT_NE(title(), nullptr);
+    QLabel* text = topRoute()->findChild<QLabel*>("bulkSummaryText");
+    ASSERT_NE(text, nullptr);
     EXPECT_EQ(title()->text(), "Reminders Sent");
+    EXPECT_TRUE(text->text().contains("sent")) << text->text().toStdString();
     language.i18n().setCode(QStringLiteral("hi"));
     EXPECT_EQ(title()->text(), QString::fromUtf8("रिमाइंडर भेजे गए"));
+    EXPECT_TRUE(text->text().contains(QString::fromUtf8("भेजे गए"))) << text->text().toStdString();
     language.i18n().setCode(QStringLiteral("mr"));
     EXPECT_EQ(title()->text(), QString::fromUtf8("रिमाइंडर पाठवले"));
+    EXPECT_TRUE(text->text().contains(QString::fromUtf8("पाठवले"))) << text->text().toStdString();
     ASSERT_TRUE(press("Done"));
     EXPECT_TRUE(spinUntil([&] { return closed == 1; }));
 }

@@ -255,10 +255,10 @@ TEST_F(ReminderRulesTest, BulkGroupsCountOnlyActiveReports)
     EXPECT_EQ(ids(groupMembers(reports, BulkGroup::high)), QStringList({"5"}));
 
     EXPECT_EQ(bulkSummaryTitle({3, 1}).shown(), "Reminders Sent");
-    EXPECT_EQ(bulkSummaryText({3, 1}), "3 sent, 1 failed. Some customers may be missing a phone number.");
+    EXPECT_EQ(bulkSummaryText({3, 1}).shown(), "3 sent, 1 failed. Some customers may be missing a phone number.");
     EXPECT_EQ(bulkSummaryTitle({0, 2}).shown(), "Sending Failed");
-    EXPECT_EQ(bulkSummaryText({0, 2}), "0 sent, 2 failed. Some customers may be missing a phone number.");
-    EXPECT_EQ(bulkSummaryText({4, 0}), "4 WhatsApp reminders were sent to overdue customers.");
+    EXPECT_EQ(bulkSummaryText({0, 2}).shown(), "0 sent, 2 failed. Some customers may be missing a phone number.");
+    EXPECT_EQ(bulkSummaryText({4, 0}).shown(), "4 WhatsApp reminders were sent to overdue customers.");
 }
 
 }  // namespace
