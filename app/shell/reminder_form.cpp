@@ -311,7 +311,9 @@ void ReminderForm::onSave()
                  .onFailure =
                      [this](const std::exception& failure) {
                          if (stillShown())
-                             showSnackBar(this, failureText(failure));
+                             // A local precondition's message is an English text; one made in
+                             // the language has no row and passes through as it is.
+                             showSnackBar(this, UiText(failureText(failure)));
                      },
                  .onSuccess =
                      [this] {

@@ -15,7 +15,7 @@ constexpr int kWidth = 420;
 constexpr int kBottom = 24;
 }  // namespace
 
-void showSnackBar(QWidget* context, const QString& text, std::chrono::milliseconds duration)
+void showSnackBar(QWidget* context, const UiText& text, std::chrono::milliseconds duration)
 {
     OverlayLayer* layer = OverlayLayer::of(context);
     if (!layer)
@@ -36,12 +36,12 @@ void showSnackBar(QWidget* context, const QString& text, std::chrono::millisecon
     });
 }
 
-SnackBar::SnackBar(const QString& text, QWidget* window) : QWidget(window), text_(text)
+SnackBar::SnackBar(const UiText& text, QWidget* window) : QWidget(window), text_(text)
 {
     setFixedWidth(kWidth);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 14, 16, 14);
-    auto* label = new Tr(UiText(text), AppText::body().withColor(AppColors::white));
+    auto* label = new Tr(text, AppText::body().withColor(AppColors::white));
     label->setWordWrap(true);
     row->addWidget(label);
     adjustSize();

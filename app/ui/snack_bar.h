@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "ui/tokens/app_durations.h"
 
 #include <QString>
@@ -10,19 +11,19 @@
 // A short message floating at the bottom of the window (420 px wide, dark), above sheets and
 // dialogs so that a failure told from inside a dialog can be read. A new message replaces the
 // one showing. Nothing is shown when the context is in no window with an overlay layer.
-void showSnackBar(QWidget* context, const QString& text,
+void showSnackBar(QWidget* context, const UiText& text,
                   std::chrono::milliseconds duration = AppDurations::snackBar);
 
 class SnackBar : public QWidget {
     Q_OBJECT
 public:
-    SnackBar(const QString& text, QWidget* window);
-    QString text() const { return text_; }
+    SnackBar(const UiText& text, QWidget* window);
+    QString text() const { return text_.shown(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void place();
-    QString text_;
+    UiText text_;
 };

@@ -199,13 +199,13 @@ TEST_F(Toasts, ToastsStayAboveSheetsAndChromeAboveToasts)
 TEST(SnackBar, FloatsAtTheBottomAndANewOneReplacesTheOld)
 {
     MainWindow w;
-    showSnackBar(&w.widget, QStringLiteral("Another change is still being saved."), 200ms);
+    showSnackBar(&w.widget, u"Another change is still being saved.", 200ms);
     auto bars = w.widget.findChildren<SnackBar*>();
     ASSERT_EQ(bars.size(), 1);
     EXPECT_EQ(bars[0]->width(), 420);
     EXPECT_EQ(bars[0]->geometry().center().x(), 600 - 1);
     EXPECT_GT(bars[0]->y(), 700);
-    showSnackBar(&w.widget, QStringLiteral("Saved"), 200ms);
+    showSnackBar(&w.widget, UiText::asIs(QStringLiteral("Saved")), 200ms);
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.widget.findChildren<SnackBar*>().size() == 1; }));
     EXPECT_EQ(w.widget.findChild<SnackBar*>()->text(), "Saved");
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.widget.findChildren<SnackBar*>().isEmpty(); }));
