@@ -132,10 +132,8 @@ AppTextField* makePhoneField(QWidget* parent, const QString& emptyMessage)
     field->setKeyboardType(KeyboardType::phone);
     field->setLines(1);
     field->setValidator([emptyMessage](const QString& text) { return phoneError(text, emptyMessage); });
-    retranslate(field, [field] {
-        field->setLabel(u"Mobile Number");
-        field->setHint(u"Mobile number");
-    });
+    field->setLabel(u"Mobile Number");
+    field->setHint(u"Mobile number");
     return field;
 }
 
@@ -279,12 +277,10 @@ RegisterStep::RegisterStep(std::function<void(QString)> onRegistered, std::funct
     shop_->setPrefixIcon(AppIcon("storefront"));
     shop_->setValidator(
         [](const QString& t) { return requiredError(t, QStringLiteral("Please enter your business name")); });
-    retranslate(body, [this] {
-        name_->setLabel(u"Full Name");
-        name_->setHint(u"e.g. Ramesh Kumar");
-        shop_->setLabel(u"Business / Shop Name");
-        shop_->setHint(u"e.g. Kumar General Store");
-    });
+    name_->setLabel(u"Full Name");
+    name_->setHint(u"e.g. Ramesh Kumar");
+    shop_->setLabel(u"Business / Shop Name");
+    shop_->setHint(u"e.g. Kumar General Store");
     // The keyboard's next action moves on to the following field.
     connect(name_, &AppTextField::submitted, this, [this] { shop_->editor()->setFocus(); });
     connect(shop_, &AppTextField::submitted, this, [this] { mobile_->editor()->setFocus(); });

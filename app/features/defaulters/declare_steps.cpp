@@ -267,14 +267,12 @@ QWidget* DeclareSheetBody::buildDetailsStep()
     column->addWidget(new FormSection(u"Reason for declaration", reasons));
     column->addStretch(1);
 
-    retranslate(this, [this] {
-        amount_->setLabel(u"Outstanding amount (₹)");
-        amount_->setHint(u"e.g. 12500");
-        days_->setLabel(u"Days overdue");
-        days_->setHint(u"e.g. 90");
-        details_->setLabel(u"Additional details");
-        details_->setHint(u"Describe the situation...");
-    });
+    amount_->setLabel(u"Outstanding amount (₹)");
+    amount_->setHint(u"e.g. 12500");
+    days_->setLabel(u"Days overdue");
+    days_->setHint(u"e.g. 90");
+    details_->setLabel(u"Additional details");
+    details_->setHint(u"Describe the situation...");
     return page;
 }
 

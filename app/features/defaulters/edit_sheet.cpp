@@ -93,12 +93,10 @@ EditDefaulterBody::EditDefaulterBody(std::shared_ptr<DemoStore> store, Defaulter
     column->addWidget(new FormGrid({amount_, days_, new FormSpan(severity_), new FormSpan(status_), new FormSpan(notes_)}, 2));
     column->addStretch(1);
 
-    retranslate(this, [this] {
-        amount_->setLabel(u"Outstanding amount (₹)");
-        days_->setLabel(u"Days overdue");
-        status_->setLabel(u"Status");
-        notes_->setLabel(u"Notes");
-    });
+    amount_->setLabel(u"Outstanding amount (₹)");
+    days_->setLabel(u"Days overdue");
+    status_->setLabel(u"Status");
+    notes_->setLabel(u"Notes");
 }
 
 void EditDefaulterBody::chooseStatus(const QString& status)

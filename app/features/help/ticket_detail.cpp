@@ -158,10 +158,8 @@ TicketDetail::TicketDetail(TicketPtr ticket, QWidget* parent)
     replyLayout->setSpacing(AppSpacing::s10);
     reply_ = new AppTextField(replyArea_);
     reply_->setObjectName(QStringLiteral("replyField"));
-    retranslate(reply_, [field = reply_] {
-        field->setLabel(u"Reply");
-        field->setHint(u"Write a reply");
-    });
+    reply_->setLabel(u"Reply");
+    reply_->setHint(u"Write a reply");
     reply_->setLines(3, 2);
     connect(reply_, &AppTextField::changed, this, [this] { error_->hide(); });
     replyLayout->addWidget(reply_);

@@ -86,12 +86,10 @@ ScheduleReminderBody::ScheduleReminderBody(std::shared_ptr<DemoStore> store, Par
     column->addWidget(line);
     column->addStretch(1);
 
-    retranslate(this, [this] {
-        date_->setLabel(u"Remind on");
-        date_->setHint(u"dd/mm/yyyy");
-        amount_->setLabel(u"Amount");
-        note_->setLabel(u"Note");
-    });
+    date_->setLabel(u"Remind on");
+    date_->setHint(u"dd/mm/yyyy");
+    amount_->setLabel(u"Amount");
+    note_->setLabel(u"Note");
 }
 
 QCoro::Task<bool> ScheduleReminderBody::submit()

@@ -200,12 +200,10 @@ QWidget* CollectBody::buildConfirmCard()
     utr_ = new AppTextField;
     utr_->setObjectName(QStringLiteral("collectUtr"));
     utr_->setPrefixIcon(AppIcon("receipt"));
-    retranslate(content, [this] {
-        payerUpi_->setLabel(u"Customer's UPI ID");
-        payerUpi_->setHint(u"name@bank (optional reference)");
-        utr_->setLabel(u"UTR / transaction reference");
-        utr_->setHint(u"Optional");
-    });
+    payerUpi_->setLabel(u"Customer's UPI ID");
+    payerUpi_->setHint(u"name@bank (optional reference)");
+    utr_->setLabel(u"UTR / transaction reference");
+    utr_->setHint(u"Optional");
     column->addWidget(payerUpi_);
     column->addWidget(utr_);
 

@@ -113,12 +113,10 @@ BankDetailsForm::BankDetailsForm(QWidget* parent) : QWidget(parent)
     number_->setValidator([](const QString& text) { return translated(accountNumberError(text)); });
     ifsc_ = requiredField(QStringLiteral("bankIfscField"), profile.ifsc());
     ifsc_->setValidator([](const QString& text) { return translated(ifscError(text)); });
-    retranslate(this, [this] {
-        holder_->setLabel(u"Account holder");
-        bank_->setLabel(u"Bank name");
-        number_->setLabel(u"Account number");
-        ifsc_->setLabel(u"IFSC code");
-    });
+    holder_->setLabel(u"Account holder");
+    bank_->setLabel(u"Bank name");
+    number_->setLabel(u"Account number");
+    ifsc_->setLabel(u"IFSC code");
     column->addWidget(new FormGrid({holder_, bank_, number_, ifsc_}, 2));
 
     const UiGuard<BankDetailsForm> self(this);

@@ -159,10 +159,8 @@ StockAdjustBody::StockAdjustBody(std::shared_ptr<DemoStore> store, QString produ
 
     note_ = new AppTextField;
     note_->setObjectName(QStringLiteral("stockNote"));
-    retranslate(note_, [this] {
-        note_->setLabel(u"Note (optional)");
-        note_->setHint(u"e.g. Diwali stock-up, damaged goods");
-    });
+    note_->setLabel(u"Note (optional)");
+    note_->setHint(u"e.g. Diwali stock-up, damaged goods");
     note_->setLines(2);
     column->addWidget(new FormGrid({quantity_, reason_, new FormSpan(note_)}, 2));
 

@@ -60,10 +60,8 @@ DeleteAccountBody::DeleteAccountBody(QWidget* parent)
     column->addWidget(list);
 
     phone_->setObjectName(QStringLiteral("deletePhone"));
-    retranslate(phone_, [phone = phone_] {
-        phone->setLabel(u"Type your registered mobile number to confirm");
-        phone->setHint(u"Registered mobile number");
-    });
+    phone_->setLabel(u"Type your registered mobile number to confirm");
+    phone_->setHint(u"Registered mobile number");
     phone_->setPrefixText(QStringLiteral("+91  "));
     phone_->setKeyboardType(KeyboardType::number);
     phone_->setInputFilters({InputFilters::digitsOnly()});
