@@ -8,6 +8,8 @@
 #include <QTime>
 
 #include <algorithm>
+#include <limits>
+#include <vector>
 
 namespace billing {
 namespace {
@@ -48,20 +50,15 @@ bool matchesStatus(const DemoBill& document, const QString& segment)
 
 DocumentsModel::DocumentsModel(const DemoStore& store, bool estimates) : estimates_(estimates)
 {
-    // One pass over the parties, so no row scans them.
-    QHash<QString, QString> names;
-    names.reserve(store.parties().size());
-    for (const PartyPtr& party : store.parties())
-        names.insert(party->id, party->name);
-
     for (const BillPtr& bill : store.bills()) {
         if (bill->isEstimate != estimates)
             continue;
         DocumentRow row;
         row.document = bill;
-        const auto known = names.constFind(bill->partyId);
-        row.partyName = known != names.constEnd() ? *known : BillingStore::billPartyName(store, *bill);
-        row.partyNameless = known == names.constEnd() && hasNoPartyName(store, *bill);
+        // The store's index of party ids is made with its lists, aside on a large shop.
+        const PartyPtr party = store.partyFor(bill->partyId);
+        row.partyName = party ? party->name : BillingStore::billPartyName(store, *bill);
+        row.partyNameless = !party && hasNoPartyName(store, *bill);
         const BillingBill rules(*bill);
         row.shownStatus = rules.displayStatus();
         row.balance = rules.balanceDue();
@@ -72,9 +69,19 @@ DocumentsModel::DocumentsModel(const DemoStore& store, bool estimates) : estimat
         row.haystack = text.toLower();
         rows_.append(std::move(row));
     }
-    std::stable_sort(rows_.begin(), rows_.end(), [](const DocumentRow& a, const DocumentRow& b) {
-        return a.document->date > b.document->date;
-    });
+    // By the instant, read once per row: comparing the dates themselves converts them each time.
+    std::vector<std::pair<qint64, qsizetype>> order;
+    order.reserve(size_t(rows_.size()));
+    for (qsizetype at = 0; at < rows_.size(); ++at) {
+        const QDateTime& date = rows_[at].document->date;  // an invalid one last, as before
+        order.emplace_back(date.isValid() ? date.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min(), at);
+    }
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    QList<DocumentRow> sorted;
+    sorted.reserve(rows_.size());
+    for (const auto& [when, at] : order)
+        sorted.append(std::move(rows_[at]));
+    rows_ = std::move(sorted);
 }
 
 BillKpis DocumentsModel::billKpis() const
@@ -140,10 +147,10 @@ QList<DocumentRow> DocumentsModel::rows(const DocumentFilters& filters) const
         const DemoBill& document = *row.document;
         if (!matchesStatus(document, filters.status))
             continue;
-        const QDateTime date = document.date.toLocalTime();
-        if (from && date < *from)
+        // Dates compare as instants: no conversion to local time per row.
+        if (from && document.date < *from)
             continue;
-        if (to && date > *to)
+        if (to && document.date > *to)
             continue;
         if (!needle.isEmpty() && !row.haystack.contains(needle))
             continue;
