@@ -126,6 +126,8 @@ public:
     const PartyFacts& partyFacts() const;
     // The same, for holding past a change of the lists: then only its texts may still be read.
     std::shared_ptr<const PartyFacts> partyFactsShared() const;
+    // The facts if they are made already (a reload makes them aside); none: not made yet.
+    std::shared_ptr<const PartyFacts> partyFactsIfMade() const { return partyFacts_; }
     double receivable() const;
     double payable() const;
     double inventoryValue() const;

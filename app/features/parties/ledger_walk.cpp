@@ -11,10 +11,15 @@ bool countsAsEntry(const DemoPayment& payment)
 
 QSet<QString> storedEntryIds(const DemoStore& store, const QSet<QString>& ids)
 {
+    return storedEntryIds(store.entries(), ids);
+}
+
+QSet<QString> storedEntryIds(const QList<EntryPtr>& entries, const QSet<QString>& ids)
+{
     QSet<QString> stored;
     if (ids.isEmpty())
         return stored;
-    for (const EntryPtr& entry : store.entries()) {
+    for (const EntryPtr& entry : entries) {
         if (ids.contains(entry->id))
             stored.insert(entry->id);
     }

@@ -18,6 +18,7 @@ bool countsAsEntry(const DemoPayment& payment);
 
 // Of `ids`, those that name a stored entry; one scan, skipped when `ids` is empty.
 QSet<QString> storedEntryIds(const DemoStore& store, const QSet<QString>& ids);
+QSet<QString> storedEntryIds(const QList<EntryPtr>& entries, const QSet<QString>& ids);
 
 // What the ledger page shows of one party's merged ledger, from one pass.
 struct LedgerFigures {

@@ -116,14 +116,27 @@ const QString& PartyRow::phoneDigits() const
     return keys ? keys->phoneDigits : noKey;
 }
 
+PartyRowsSource PartyRowsSource::of(const DemoStore& store)
+{
+    return {store.parties(), store.partyFactsIfMade(), store.entries(), store.payments(), store.defaulters()};
+}
+
 QList<PartyRow> partyRows(const DemoStore& store)
+{
+    PartyRowsSource source = PartyRowsSource::of(store);
+    source.facts = store.partyFactsShared();  // kept by the store for the other screens
+    return partyRows(source);
+}
+
+QList<PartyRow> partyRows(const PartyRowsSource& source)
 {
     // The store's facts give each party's ledger and keys; the completed payments and defaulter
     // reports are added here. The figures are DemoStore::balanceFor's: the service's own balance
     // wins, else the signed opening plus the stored entries; the first party with an id is the
     // one the store finds, and every party with that id shows its figures.
-    const QList<PartyPtr>& parties = store.parties();
-    const std::shared_ptr<const PartyFacts> factsHeld = store.partyFactsShared();
+    const QList<PartyPtr>& parties = source.parties;
+    const std::shared_ptr<const PartyFacts> factsHeld =
+        source.facts ? source.facts : PartyFacts::of(source.parties, source.entries, source.payments);
     const PartyFacts& facts = *factsHeld;
     QList<PartyRow> rows;
     rows.reserve(parties.size());
@@ -156,7 +169,7 @@ QList<PartyRow> partyRows(const DemoStore& store)
     // entry yet, or the payment is newer than its newest one. Only those are looked up.
     QList<PaymentPtr> derived;
     QSet<QString> doubtful;
-    for (const PaymentPtr& payment : store.payments()) {
+    for (const PaymentPtr& payment : source.payments) {
         if (!countsAsEntry(*payment))
             continue;
         const qsizetype at = facts.find(payment->partyId);
@@ -169,14 +182,14 @@ QList<PartyRow> partyRows(const DemoStore& store)
         if (payment->ledgerEntryId)
             doubtful.insert(*payment->ledgerEntryId);
     }
-    const QSet<QString> stored = storedEntryIds(store, doubtful);
+    const QSet<QString> stored = storedEntryIds(source.entries, doubtful);
     for (const PaymentPtr& payment : std::as_const(derived)) {
         if (!payment->ledgerEntryId || !stored.contains(*payment->ledgerEntryId))
             noteDate(facts.find(payment->partyId), payment->date);
     }
 
     QSet<QString> defaulters;
-    for (const DefaulterPtr& report : store.defaulters()) {
+    for (const DefaulterPtr& report : source.defaulters) {
         if (report->status == QLatin1String("Active"))
             defaulters.insert(report->partyId);
     }

@@ -63,11 +63,25 @@ struct PartyRow {
 // payments and defaulter reports. The figures agree with DemoStore::balanceFor and PartyStore.
 QList<PartyRow> partyRows(const DemoStore& store);
 
+// What partyRows reads of the store, held by value, so that the rows can be made on a worker.
+struct PartyRowsSource {
+    QList<PartyPtr> parties;
+    std::shared_ptr<const PartyFacts> facts;  // none: made where the rows are made
+    QList<EntryPtr> entries;
+    QList<PaymentPtr> payments;
+    QList<DefaulterPtr> defaulters;
+
+    static PartyRowsSource of(const DemoStore& store);
+};
+QList<PartyRow> partyRows(const PartyRowsSource& source);
+
 struct PartyQuery {
     PartyKind kind = PartyKind::customer;
     int filter = kFilterAll;
     PartySort sort = PartySort::newest;
     QString search;
+
+    bool operator==(const PartyQuery&) const = default;
 };
 
 // The rows of the kind that pass the filter and the search, in the chosen order.

@@ -110,7 +110,8 @@ QList<AppColumn<PartyRow>> partyColumns()
 
 PartyListView::PartyListView(std::shared_ptr<DemoStore> store, PartyListState state, PartyOpeners openers,
                              QWidget* parent)
-    : QWidget(parent), store_(std::move(store)), state_(std::move(state)), openers_(std::move(openers))
+    : QWidget(parent), store_(std::move(store)), state_(std::move(state)), openers_(std::move(openers)),
+      reads_(store_, QStringLiteral("party rows"), this)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -246,9 +247,27 @@ void PartyListView::reindex()
     stale_ = false;
     if (indexedGeneration_ == store_->contentGeneration())
         return;  // only a save or load started or ended: the parties are the ones read
-    const stall_watch::Scope watched("party rows");
     indexedGeneration_ = store_->contentGeneration();
-    rows_ = partyRows(*store_);
+    auto read = [source = PartyRowsSource::of(*store_), query = state_.query()] {
+        Read made{partyRows(source), query, {}};
+        made.visible = visibleRows(made.rows, query);
+        return made;
+    };
+    if (std::optional<Read> made = reads_.read("party rows", std::move(read), [this](Read read) {
+            take(std::move(read));
+            refresh();
+        })) {
+        take(std::move(*made));
+    } else {
+        rowsPending_ = true;
+    }
+}
+
+void PartyListView::take(Read read)
+{
+    letGoAside(std::exchange(rows_, std::move(read.rows)));
+    ready_ = std::move(read);
+    rowsPending_ = false;
 }
 
 void PartyListView::queryChanged()
@@ -261,8 +280,14 @@ void PartyListView::queryChanged()
 void PartyListView::refresh()
 {
     refreshKindParts();
-    visible_ = visibleRows(rows_, state_.query());
+    if (ready_ && ready_->query == state_.query())
+        letGoAside(std::exchange(visible_, std::move(ready_->visible)));
+    else
+        visible_ = visibleRows(rows_, state_.query());
+    ready_.reset();
     table_->setRows(visible_);
+    // Not "No customers" while a large shop's first rows are being read.
+    table_->setVisible(!(rowsPending_ && rows_.isEmpty()));
 
     const PartyKpis kpis = partyKpis(rows_, state_.kind);
     kpis_[0]->setValue(UiText::asIs(QString::number(kpis.total)));

@@ -2,6 +2,7 @@
 
 #include "features/parties/parties.h"
 #include "features/parties/party_list_model.h"
+#include "state/read_aside.h"
 #include "ui/dropdown.h"
 #include "ui/segmented_tabs.h"
 
@@ -55,7 +56,16 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The rows of the store's content with those the query shows, made together on a worker for a
+    // large shop; the shown ones are made again here if the query changed meanwhile.
+    struct Read {
+        QList<PartyRow> rows;
+        PartyQuery query;
+        QList<PartyRow> visible;
+    };
+
     void reindex();
+    void take(Read read);
     // Kind, filter, sort or search changed: the rows are replaced.
     void queryChanged();
     void refresh();
@@ -71,6 +81,9 @@ private:
     PartyOpeners openers_;
     QList<PartyRow> rows_;
     QList<PartyRow> visible_;
+    std::optional<Read> ready_;  // rows just read, with the visible ones of the query they were read for
+    ReadAside reads_;
+    bool rowsPending_ = false;  // the first rows are being read: the table waits rather than says "none"
     bool stale_ = false;
     std::optional<quint64> indexedGeneration_;  // of the store's content rows_ were read from
     std::optional<PartyKind> builtKind_;

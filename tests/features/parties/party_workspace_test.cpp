@@ -6,6 +6,10 @@
 
 #include "screen_fixture.h"
 
+#include "core/large_shop.h"
+#include "support/detached_tasks.h"
+#include "support/held_workers.h"
+
 #include "ui/dropdown_menu.h"
 #include "ui/empty_state.h"
 #include "ui/fields/app_search_field.h"
@@ -121,6 +125,43 @@ TEST_F(PartyScreens, AStoreChangeKeepsTheSearchFilterSortAndFocus)
     type(list, QStringLiteral("a "));
     EXPECT_FALSE(list->table()->sortColumn().has_value()) << "a changed search drops the heading's sort";
     EXPECT_EQ(rowIds(list->table()), QStringList({"c1", "c5", "c4"})) << "back to Name A to Z";
+}
+
+// A large shop's rows are read on a worker: the table waits for them instead of saying there are
+// none, shows the search typed meanwhile, and keeps its rows through a change until the new ones
+// come. The window paints nothing while the workers are held, as painting uses them too.
+TEST_F(PartyScreens, ALargeShopsRowsComeFromAWorkerWithTheSearchTypedMeanwhile)
+{
+    const large_shop::ReadsAsideFrom everyShop(0);
+    PartyListView* list = nullptr;
+    {
+        testing_support::HeldWorkers held;
+        w.widget.setUpdatesEnabled(false);
+        list = customers()->listView();
+        EXPECT_FALSE(list->table()->isVisible()) << "no \"No customers yet\" before the rows are read";
+        type(list, QStringLiteral("meena"));
+        held.release();
+        w.widget.setUpdatesEnabled(true);
+    }
+    ASSERT_TRUE(spinUntil([&] { return list->table()->isVisible(); }));
+    EXPECT_EQ(rowIds(list->table()), QStringList({"c5"}));
+    EXPECT_EQ(list->countLabel()->text(), QStringLiteral("1 of 6 customers"));
+    EXPECT_EQ(kpiValues(list), QStringList({"6", QString::fromUtf8("₹1,775"), QString::fromUtf8("₹50.01"), "2"}));
+
+    type(list, QStringLiteral(" "));  // a blank is no search
+    EXPECT_EQ(rowIds(list->table()), QStringList({"c6", "c3", "c1", "c2", "c5", "c4"}));
+    {
+        testing_support::HeldWorkers held;
+        w.widget.setUpdatesEnabled(false);
+        runSync(store->refresh());
+        EXPECT_TRUE(list->table()->isVisible());
+        EXPECT_EQ(rowIds(list->table()), QStringList({"c6", "c3", "c1", "c2", "c5", "c4"}));
+        held.release();
+        w.widget.setUpdatesEnabled(true);
+    }
+    ASSERT_TRUE(testing_support::detachedTasksEnd());
+    EXPECT_EQ(rowIds(list->table()), QStringList({"c6", "c3", "c1", "c2", "c5", "c4"}));
+    EXPECT_EQ(list->countLabel()->text(), QStringLiteral("6 of 6 customers"));
 }
 
 TEST_F(PartyScreens, TheNameShowsThePictureTheEmailAndADefaultersShield)
