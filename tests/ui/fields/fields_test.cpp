@@ -29,10 +29,10 @@ struct Page : Host {
     FormScope* form;
 };
 
-std::optional<QString> requiredName(const QString& text)
+std::optional<UiText> requiredName(const QString& text)
 {
     if (text.trimmed().isEmpty())
-        return QStringLiteral("Enter a name.");
+        return UiText(u"Enter a name.");
     return std::nullopt;
 }
 
@@ -52,8 +52,8 @@ TEST(AppTextField, RequiredMessageAppearsOnValidationAndStaysUntilTheFormValidat
     name->setHelper(u"As on the bill");
     name->setValidator(requiredName);
     auto* other = page.add(new AppTextField);
-    other->setValidator([](const QString& t) -> std::optional<QString> {
-        return t.isEmpty() ? std::optional<QString>(QStringLiteral("Required")) : std::nullopt;
+    other->setValidator([](const QString& t) -> std::optional<UiText> {
+        return t.isEmpty() ? std::optional<UiText>(u"Required") : std::nullopt;
     });
     page.show();
 
@@ -90,8 +90,8 @@ TEST(AppTextField, RequiredMessageAppearsOnValidationAndStaysUntilTheFormValidat
 // leaves the focus where it is.
 TEST(FormScope, ARefusedValidationFocusesTheFirstFieldShowingItsMessage)
 {
-    const auto required = [](const QString& t) -> std::optional<QString> {
-        return t.isEmpty() ? std::optional<QString>(QStringLiteral("Required")) : std::nullopt;
+    const auto required = [](const QString& t) -> std::optional<UiText> {
+        return t.isEmpty() ? std::optional<UiText>(u"Required") : std::nullopt;
     };
     const struct {
         const char* name;
@@ -134,11 +134,11 @@ TEST(AppTextField, FieldThatValidatesOnInputShowsItsMessageAsTheUserTypes)
     auto* count = page.add(new AppTextField);
     count->setText(QStringLiteral("1"));
     count->setValidateOnInput(true);
-    count->setValidator([](const QString& t) -> std::optional<QString> {
+    count->setValidator([](const QString& t) -> std::optional<UiText> {
         bool ok = false;
         const int n = t.trimmed().toInt(&ok);
         if (!ok || n < 1 || n > 100)
-            return QStringLiteral("Choose between 1 and 100 labels.");
+            return UiText(u"Choose between 1 and 100 labels.");
         return std::nullopt;
     });
     page.show();
