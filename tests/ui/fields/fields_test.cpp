@@ -1,12 +1,15 @@
 // Text and search fields, the field box and label, and the form they validate in.
 #include "support/gtest_printers.h"
+#include "support/scoped_language.h"
 #include "support/shown_window.h"
+#include "ui/fields/app_date_picker_field.h"
 #include "ui/fields/app_search_field.h"
 #include "ui/fields/app_text_field.h"
 #include "ui/fields/clear_button.h"
 #include "ui/fields/field_box.h"
 #include "ui/fields/field_label.h"
 #include "ui/fields/form_scope.h"
+#include "ui/fields/money_field.h"
 #include "ui/tokens/app_colors.h"
 
 #include <QApplication>
@@ -146,6 +149,50 @@ TEST(AppTextField, FieldThatValidatesOnInputShowsItsMessageAsTheUserTypes)
     EXPECT_EQ(count->errorText(), "Choose between 1 and 100 labels.");
     QTest::keyClick(count->editor(), Qt::Key_Backspace);
     EXPECT_EQ(count->errorText(), std::nullopt);
+}
+
+// A message already shown under a field reads in the language switched to, without the form
+// checking again; a name filled into it stays as typed, though "Cash" is also a text of the tables.
+TEST(FieldMessages, FollowALanguageSwitchWhileShownAndKeepTheirDataAsTyped)
+{
+    testing_support::ScopedLanguage language(QStringLiteral("en"));
+    Page page;
+    auto* phone = page.add(new AppTextField);
+    phone->setValidator([](const QString&) -> std::optional<UiText> {
+        return UiText(u"Already used by %1 in your customers").arg(QStringLiteral("Cash"));
+    });
+    auto* amount = page.add(new AppTextField);
+    amount->setText(QStringLiteral("1000000000000.01"));
+    amount->setValidator([](const QString& text) { return moneyFieldError(text); });
+    auto* date = page.add(new AppDatePickerField);
+    date->setValidator([](std::optional<QDate> day) -> std::optional<UiText> {
+        return day ? std::nullopt : std::optional<UiText>(u"Pick a date");
+    });
+    page.show();
+    ASSERT_FALSE(page.form->validate());
+
+    const struct {
+        const char* code;
+        QString phone;
+        QString amount;
+        QString date;
+    } cases[] = {
+        {"hi", QStringLiteral("आपके ग्राहकों में Cash पहले से इस नंबर का इस्तेमाल करते हैं"),
+         QStringLiteral("₹10,00,00,00,00,000 से ज़्यादा नहीं हो सकता"), QStringLiteral("तारीख चुनें")},
+        {"mr", QStringLiteral("तुमच्या ग्राहकांमध्ये Cash हा नंबर आधीच वापरतात"),
+         QStringLiteral("₹10,00,00,00,00,000 पेक्षा जास्त असू शकत नाही"), QStringLiteral("तारीख निवडा")},
+        {"en", QStringLiteral("Already used by Cash in your customers"),
+         QStringLiteral("Cannot exceed ₹10,00,00,00,00,000"), QStringLiteral("Pick a date")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        language.i18n().setCode(QString::fromLatin1(c.code));
+        EXPECT_EQ(phone->errorLabel()->text(), c.phone);
+        EXPECT_EQ(phone->errorText(), c.phone);
+        EXPECT_EQ(amount->errorLabel()->text(), c.amount);
+        EXPECT_EQ(date->errorLabel()->text(), c.date);
+        EXPECT_EQ(date->errorText(), c.date);
+    }
 }
 
 TEST(AppTextField, ChangedReportsUserEditsOnlyAndSubmittedReportsEnter)
