@@ -29,7 +29,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHash>
-#include <QLabel>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -68,35 +67,33 @@ std::optional<double> readAmount(const QString& text)
 class PartyChoice final : public FormField {
 public:
     PartyChoice(AppDropdown<QString>* dropdown, QWidget* parent = nullptr)
-        : FormField(parent), dropdown_(dropdown), error_(new QLabel)
+        : FormField(parent), dropdown_(dropdown), error_(new Tr(UiText(), AppText::caption().withColor(AppColors::danger)))
     {
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
         column->addWidget(dropdown_);
-        error_->setTextFormat(Qt::PlainText);
         error_->setWordWrap(true);
         error_->setContentsMargins(0, FieldMetrics::helperGap, 0, 0);
-        applyTextStyle(error_, AppText::caption().withColor(AppColors::danger));
         error_->hide();
         column->addWidget(error_);
     }
 
-    std::optional<QString> validate() override
+    std::optional<UiText> validate() override
     {
         // Shown as it stands, untranslated.
-        message_ = dropdown_->value() ? std::nullopt : std::optional<QString>(QStringLiteral("Select a party"));
-        error_->setText(message_.value_or(QString()));
+        message_ = dropdown_->value() ? std::nullopt : std::optional<UiText>(UiText::asIs(QStringLiteral("Select a party")));
+        error_->setText(message_.value_or(UiText()));
         error_->setVisible(message_.has_value());
         dropdown_->frame()->setError(message_.has_value());
         return message_;
     }
-    std::optional<QString> errorText() const override { return message_; }
+    std::optional<UiText> error() const override { return message_; }
 
 private:
     AppDropdown<QString>* dropdown_;
-    QLabel* error_;
-    std::optional<QString> message_;
+    Tr* error_;
+    std::optional<UiText> message_;
 };
 
 // The centred route of the dialog.
@@ -178,7 +175,7 @@ ReminderForm::ReminderForm(std::shared_ptr<DemoStore> store, QWidget* parent)
     fields->setContentsMargins(0, 0, 0, 0);
     fields->setSpacing(AppSpacing::s14);
 
-    // Field labels and messages stand untranslated; the kit shows labels as given.
+    // The dialog's own field messages stand untranslated, as given.
     parties_ = new AppDropdown<QString>;
     parties_->setLabel(u"Customer or supplier");
     parties_->frame()->setLook(dialogFieldLook());
@@ -191,10 +188,10 @@ ReminderForm::ReminderForm(std::shared_ptr<DemoStore> store, QWidget* parent)
     amount_->setLabel(u"Amount");
     amount_->setPrefixText(QStringLiteral("₹ "));
     amount_->setKeyboardType(KeyboardType::decimal);
-    amount_->setValidator([](const QString& text) -> std::optional<QString> {
+    amount_->setValidator([](const QString& text) -> std::optional<UiText> {
         if (readAmount(text))
             return moneyFieldError(text);
-        return QStringLiteral("Enter an amount above zero");
+        return UiText::asIs(QStringLiteral("Enter an amount above zero"));
     });
     amount_->frame()->setLook(dialogFieldLook());
     fields->addWidget(amount_);

@@ -13,6 +13,7 @@
 #include "platform/file_picker.h"
 #include "platform/services.h"
 #include "support/demo_shop_fixture.h"
+#include "support/shown_text.h"
 
 #include <QJsonArray>
 
@@ -126,7 +127,7 @@ TEST_F(LostAnswer, EachChangePressedAgainAfterItsAnswerWasLostExistsOnce)
              form->setNoteText(QStringLiteral("retry entry"));
              return Screen{[form] {
                                const bool saved = runSync(form->submit());
-                               return saved ? QString() : form->saveError().value_or(QStringLiteral("not saved"));
+                               return saved ? QString() : testing_support::shown(form->saveError()).value_or(QStringLiteral("not saved"));
                            },
                            [this] {
                                return countIn(store->entries(), [](const EntryPtr& e) {
@@ -147,7 +148,7 @@ TEST_F(LostAnswer, EachChangePressedAgainAfterItsAnswerWasLostExistsOnce)
              const QString id = entry->id;
              return Screen{[form] {
                                const bool saved = runSync(form->submit());
-                               return saved ? QString() : form->saveError().value_or(QStringLiteral("not saved"));
+                               return saved ? QString() : testing_support::shown(form->saveError()).value_or(QStringLiteral("not saved"));
                            },
                            [this, id] {
                                return countIn(store->entries(), [id](const EntryPtr& e) {

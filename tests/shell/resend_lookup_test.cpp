@@ -5,6 +5,7 @@
 #include "features/parties/party_form_controller.h"
 #include "state/change_intent.h"
 #include "support/api_failure.h"
+#include "support/shown_text.h"
 #include "support/store_fixture.h"
 
 #include <QJsonArray>
@@ -75,7 +76,7 @@ TEST_F(ResendLookup, ANewPartyFoundInTheReloadedListIsSavedAndOnlyOneNotFoundIsS
     });
     auto form = newCustomerForm(QStringLiteral("Meena"), QStringLiteral("9000011111"));
     EXPECT_TRUE(apiFailureOf(form->submit()).outcomeUnknown());
-    EXPECT_EQ(form->phoneError(), std::nullopt) << "the reloaded party is the form's own";
+    EXPECT_EQ(testing_support::shown(form->phoneError()), std::nullopt) << "the reloaded party is the form's own";
     const PartyPtr saved = runSync(form->submit());
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->id, remoteId(5));
@@ -102,7 +103,7 @@ TEST_F(ResendLookup, APhoneTheReloadedListHoldsUnderAnotherNameIsStillRefused)
     auto form = newCustomerForm(QStringLiteral("Meena"), QStringLiteral("9000033333"));
     EXPECT_TRUE(apiFailureOf(form->submit()).outcomeUnknown());
     EXPECT_EQ(runSync(form->submit()), nullptr);
-    EXPECT_EQ(form->phoneError(), QStringLiteral("Already used by Farida in your customers"));
+    EXPECT_EQ(testing_support::shown(form->phoneError()), QStringLiteral("Already used by Farida in your customers"));
     EXPECT_EQ(count("POST", "/customers"), 1);
 }
 

@@ -85,20 +85,20 @@ AuthScaffold* scaffold(QWidget* owner, const QString& title, const QString& subt
     return page;
 }
 
-std::optional<QString> phoneError(const QString& text, const QString& emptyMessage)
+std::optional<UiText> phoneError(const QString& text, const UiText& emptyMessage)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
-        return trText(emptyMessage);
+        return emptyMessage;
     if (trimmed.size() < 10)
-        return trText(QStringLiteral("Enter a valid 10-digit number"));
+        return UiText(u"Enter a valid 10-digit number");
     return std::nullopt;
 }
 
-std::optional<QString> requiredError(const QString& text, const QString& message)
+std::optional<UiText> requiredError(const QString& text, const UiText& message)
 {
     if (text.trimmed().isEmpty())
-        return trText(message);
+        return message;
     return std::nullopt;
 }
 
@@ -121,7 +121,7 @@ protected:
 
 }  // namespace
 
-AppTextField* makePhoneField(QWidget* parent, const QString& emptyMessage)
+AppTextField* makePhoneField(QWidget* parent, const UiText& emptyMessage)
 {
     auto* field = new AppTextField(parent);
     field->setObjectName(QStringLiteral("mobileField"));
@@ -235,7 +235,7 @@ LoginStep::LoginStep(const QString& phone, std::function<void(QString)> onCodeSe
 {
     auto* body = new QWidget;
     QVBoxLayout* column = beginForm(body);
-    mobile_ = makePhoneField(body, QStringLiteral("Please enter your mobile number"));
+    mobile_ = makePhoneField(body, u"Please enter your mobile number");
     mobile_->setText(phone);
     mobile_->setAutofocus(true);
     connect(mobile_, &AppTextField::submitted, this, [this] { submit(); });
@@ -270,13 +270,12 @@ RegisterStep::RegisterStep(std::function<void(QString)> onRegistered, std::funct
     name_->setPrefixIcon(AppIcon("person_outline"));
     name_->setKeyboardType(KeyboardType::name);
     name_->setAutofocus(true);
-    name_->setValidator([](const QString& t) { return requiredError(t, QStringLiteral("Please enter your name")); });
+    name_->setValidator([](const QString& t) { return requiredError(t, u"Please enter your name"); });
     shop_ = new AppTextField(body);
     shop_->setObjectName(QStringLiteral("shopField"));
     shop_->setRequired(true);
     shop_->setPrefixIcon(AppIcon("storefront"));
-    shop_->setValidator(
-        [](const QString& t) { return requiredError(t, QStringLiteral("Please enter your business name")); });
+    shop_->setValidator([](const QString& t) { return requiredError(t, u"Please enter your business name"); });
     name_->setLabel(u"Full Name");
     name_->setHint(u"e.g. Ramesh Kumar");
     shop_->setLabel(u"Business / Shop Name");
@@ -286,7 +285,7 @@ RegisterStep::RegisterStep(std::function<void(QString)> onRegistered, std::funct
     connect(shop_, &AppTextField::submitted, this, [this] { mobile_->editor()->setFocus(); });
     column->addWidget(name_);
     column->addWidget(shop_);
-    mobile_ = makePhoneField(body, QStringLiteral("Please enter mobile number"));
+    mobile_ = makePhoneField(body, u"Please enter mobile number");
     connect(mobile_, &AppTextField::submitted, this, [this] { submit(); });
     column->addWidget(mobile_);
     addAction(column, u"Send OTP", [this] { submit(); });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "i18n/ui_text.h"
+
 #include <QCoroTask>
 #include <QString>
 #include <QWidget>
@@ -17,7 +19,7 @@ namespace account {
 
 // The mobile field shared by the login and register steps: "+91" prefix, digits only, ten at
 // most; Enter submits the step.
-AppTextField* makePhoneField(QWidget* parent, const QString& emptyMessage);
+AppTextField* makePhoneField(QWidget* parent, const UiText& emptyMessage);
 
 // "<words> Terms and Privacy Policy." with both links opening the published document.
 QWidget* makeLegalFooter(const QString& words, QWidget* parent);

@@ -66,7 +66,7 @@ LineRow::LineRow(int key, Actions actions, QWidget* parent)
     for (AppTextField* field : {qty_, rate_, discount_})
         connect(field, &AppTextField::changed, this, [this] { actions_.edited(key_); });
     const auto check = [this](std::optional<Message> (LineDraft::*rule)() const) {
-        return [this, rule](const QString&) -> std::optional<QString> {
+        return [this, rule](const QString&) -> std::optional<UiText> {
             const LineDraft* line = actions_.line(key_);
             return line ? shownMessage((line->*rule)()) : std::nullopt;
         };

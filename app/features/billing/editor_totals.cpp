@@ -196,9 +196,9 @@ void InvoiceEditorPage::refreshTotals()
     roundOffText_->setText(trText(state_.manualRoundOff ? trKey(QStringLiteral("Manual %1")) : trKey(QStringLiteral("Automatic %1")))
                                .arg(signedRupees(roundOff)));
     total_->setText(formatMoney(doc.total(), true));
-    const std::optional<QString> refused = shownMessage(state_.totalError());
+    const std::optional<Message> refused = state_.totalError();
     totalError_->setVisible(refused.has_value());
-    totalError_->setText(refused.value_or(QString()));
+    totalError_->setText(refused ? refused->shown() : QString());
 }
 
 QCoro::Task<> InvoiceEditorPage::editRoundOff()

@@ -18,9 +18,14 @@ QString Message::shown() const
     return arg.isEmpty() ? translated : translated.arg(arg);
 }
 
-std::optional<QString> shownMessage(const std::optional<Message>& message)
+UiText Message::uiText() const
 {
-    return message ? std::optional<QString>(message->shown()) : std::nullopt;
+    return arg.isEmpty() ? UiText(text) : UiText(text).arg(arg);
+}
+
+std::optional<UiText> shownMessage(const std::optional<Message>& message)
+{
+    return message ? std::optional<UiText>(message->uiText()) : std::nullopt;
 }
 
 std::optional<double> parseDecimal(const QString& text)

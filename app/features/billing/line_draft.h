@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "state/records.h"
 
 #include <QString>
@@ -16,11 +17,13 @@ struct Message {
 
     QString english() const { return arg.isEmpty() ? text : text.arg(arg); }
     QString shown() const;
+    // Translated where it is shown; the value is data.
+    UiText uiText() const;
     bool operator==(const Message&) const = default;
 };
 
-// What a field shows for a check's result: the translated message, or none.
-std::optional<QString> shownMessage(const std::optional<Message>& message);
+// What a field shows for a check's result: the message as a text, or none.
+std::optional<UiText> shownMessage(const std::optional<Message>& message);
 
 // A decimal number as typed: optional sign, digits with at most one point. Too many digits for
 // a double give an infinite value (a check calls that "Invalid"); anything else gives none.

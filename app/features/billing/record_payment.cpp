@@ -36,17 +36,17 @@ constexpr int kNoteLength = 120;
 
 }  // namespace
 
-std::optional<QString> paymentAmountError(const QString& text, Money balanceDue)
+std::optional<UiText> paymentAmountError(const QString& text, Money balanceDue)
 {
     const std::optional<Money> amount = Money::parse(text);
     if (!amount)
-        return trText(QStringLiteral("Enter a valid amount"));
-    if (std::optional<QString> refused = moneyFieldError(text))
+        return UiText(u"Enter a valid amount");
+    if (std::optional<UiText> refused = moneyFieldError(text))
         return refused;
     if (!(*amount > Money()))
-        return trText(QStringLiteral("Amount must be more than zero"));
+        return UiText(u"Amount must be more than zero");
     if (*amount > balanceDue)
-        return trText(QStringLiteral("Cannot exceed the due amount of %1")).arg(formatMoney(balanceDue));
+        return UiText(u"Cannot exceed the due amount of %1").arg(formatMoney(balanceDue));
     return std::nullopt;
 }
 
@@ -75,7 +75,7 @@ RecordPaymentForm::RecordPaymentForm(std::shared_ptr<DemoStore> store, QString b
     amount_->setText(balance.fixedText());
     amount_->setAutofocus(true);
     // The balance of the bill as the store holds it when the check runs.
-    amount_->setValidator([this](const QString& text) -> std::optional<QString> {
+    amount_->setValidator([this](const QString& text) {
         const BillPtr now = bill();
         if (resending(text))
             return paymentAmountError(text, Money::parse(text).value_or(Money()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "state/records.h"
 
 #include <QCoroTask>
@@ -23,7 +24,7 @@ namespace billing {
 
 // The amount typed into "Amount received", checked against the balance due: not a number,
 // not above 0, or more than half a paisa above the balance gives the message to show.
-std::optional<QString> paymentAmountError(const QString& text, Money balanceDue);
+std::optional<UiText> paymentAmountError(const QString& text, Money balanceDue);
 
 // The modes a bill payment is recorded with, as shown and stored.
 QStringList billPaymentModes();

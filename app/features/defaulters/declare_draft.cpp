@@ -24,7 +24,7 @@ const QStringList& declareReasons()
     return reasons;
 }
 
-std::optional<QString> declareDaysValid(const QString& text)
+std::optional<UiText> declareDaysValid(const QString& text)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
@@ -33,7 +33,7 @@ std::optional<QString> declareDaysValid(const QString& text)
     const qint64 days = trimmed.toLongLong(&ok);
     if (ok && days >= 0 && days <= 36500)
         return std::nullopt;
-    return trText(QStringLiteral("Enter zero or more days"));
+    return UiText(u"Enter zero or more days");
 }
 
 DeclareDraft::DeclareDraft(std::shared_ptr<DemoStore> store, std::optional<QString> partyId, QObject* parent)

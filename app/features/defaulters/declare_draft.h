@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/api_upload.h"
+#include "i18n/ui_text.h"
 #include "platform/file_picker.h"
 #include "state/records.h"
 
@@ -22,7 +23,7 @@ namespace defaulters {
 const QStringList& declareReasons();
 
 // Days overdue on the declaration: empty counts as 0; otherwise a whole number from 0 to 36500.
-std::optional<QString> declareDaysValid(const QString& text);
+std::optional<UiText> declareDaysValid(const QString& text);
 
 // The largest evidence file (5 MB; a file of exactly this size is accepted) and how many a report takes.
 inline constexpr qint64 kEvidenceMaxBytes = 5'242'880;

@@ -180,10 +180,7 @@ void DefaulterSearchPanel::rebuildField()
         field_->setMaxLength(12);
         break;
     }
-    field_->setValidator([mode](const QString& text) -> std::optional<QString> {
-        const std::optional<QString> error = searchFieldError(mode, text);
-        return error ? std::optional<QString>(trText(*error)) : std::nullopt;
-    });
+    field_->setValidator([mode](const QString& text) { return searchFieldError(mode, text); });
     connect(field_, &AppTextField::submitted, this, [this] { run(); });
     fieldRow_->insertWidget(0, field_, 1);
     if (isCheckMode(mode)) {

@@ -63,15 +63,15 @@ DefaulterPtr readResult(const QJsonValue& value, const QString& listKey)
 
 }  // namespace
 
-std::optional<QString> searchFieldError(SearchMode mode, const QString& text)
+std::optional<UiText> searchFieldError(SearchMode mode, const QString& text)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
-        return trKey(QStringLiteral("Enter something to search"));
+        return UiText(u"Enter something to search");
     if (mode == SearchMode::phone && trimmed.size() != 10)
-        return trKey(QStringLiteral("Enter a 10-digit mobile number"));
+        return UiText(u"Enter a 10-digit mobile number");
     if (mode == SearchMode::aadhaar && trimmed.size() != 12)
-        return trKey(QStringLiteral("Enter a 12-digit Aadhaar number"));
+        return UiText(u"Enter a 12-digit Aadhaar number");
     return std::nullopt;
 }
 

@@ -23,8 +23,8 @@ inline bool isCheckMode(SearchMode mode)
     return mode != SearchMode::name;
 }
 
-// The field's message for a text (English), none when it may be searched.
-std::optional<QString> searchFieldError(SearchMode mode, const QString& text);
+// The field's message for a text, none when it may be searched.
+std::optional<UiText> searchFieldError(SearchMode mode, const QString& text);
 
 // The text with every character that is not a decimal digit removed.
 QString digitsOf(const QString& text);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "state/records.h"
 
 #include <QCoroTask>
@@ -17,7 +18,7 @@ namespace defaulters {
 
 // The amount rule of the declaration and of the edit sheet: valid (none) only for a text that
 // reads as a finite number above zero; a null text counts as empty.
-std::optional<QString> amountAboveZero(const QString& text);
+std::optional<UiText> amountAboveZero(const QString& text);
 
 // Files a defaulter report against one of the shop's customers in a three-step sheet. `partyId`
 // preselects the customer; `onDeclared` receives the saved report. Without customers it warns

@@ -29,13 +29,13 @@ const QStringList kStatuses{QStringLiteral("Active"), QStringLiteral("Settled"),
 
 }  // namespace
 
-std::optional<QString> editDaysValid(const QString& text)
+std::optional<UiText> editDaysValid(const QString& text)
 {
     bool ok = false;
     const qint64 days = text.trimmed().toLongLong(&ok);
     if (ok && days >= 0)
         return std::nullopt;
-    return trText(QStringLiteral("Enter zero or more days"));
+    return UiText(u"Enter zero or more days");
 }
 
 EditDefaulterBody::EditDefaulterBody(std::shared_ptr<DemoStore> store, DefaulterPtr report, QWidget* parent)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "state/records.h"
 
 #include <QCoroTask>
@@ -20,7 +21,7 @@ class SeverityPicker;
 
 // Days overdue on the edit sheet: a whole number of 0 or more; empty is refused, and there is no
 // upper limit.
-std::optional<QString> editDaysValid(const QString& text);
+std::optional<UiText> editDaysValid(const QString& text);
 
 // The body of the edit sheet over the store's record: amount, days, severity, status and notes.
 class EditDefaulterBody : public QWidget {

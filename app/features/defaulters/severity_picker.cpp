@@ -19,13 +19,13 @@ const QStringList& severities()
     return values;
 }
 
-std::optional<QString> amountAboveZero(const QString& text)
+std::optional<UiText> amountAboveZero(const QString& text)
 {
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
     if (ok && std::isfinite(value) && value > 0)
         return moneyFieldError(text);
-    return trText(QStringLiteral("Enter an amount above zero"));
+    return UiText(u"Enter an amount above zero");
 }
 
 QString suggestedSeverity(const QString& amountText, const QString& daysText)

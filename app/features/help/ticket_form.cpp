@@ -34,11 +34,11 @@ namespace help {
 
 namespace {
 
-AppTextField::Validator required(QString message)
+AppTextField::Validator required(UiText message)
 {
-    return [message](const QString& text) -> std::optional<QString> {
+    return [message](const QString& text) -> std::optional<UiText> {
         if (text.trimmed().isEmpty())
-            return trText(message);
+            return message;
         return std::nullopt;
     };
 }
@@ -84,14 +84,14 @@ TicketForm::TicketForm(QWidget* helpPage, QWidget* parent)
     subject_->setObjectName(QStringLiteral("ticketSubject"));
     subject_->setLines(1);
     subject_->setRequired(true);
-    subject_->setValidator(required(QStringLiteral("Subject is required")));
+    subject_->setValidator(required(u"Subject is required"));
     column->addWidget(subject_);
 
     message_ = new AppTextField(editor_);
     message_->setObjectName(QStringLiteral("ticketMessage"));
     message_->setLines(6, 5);
     message_->setRequired(true);
-    message_->setValidator(required(QStringLiteral("Description is required")));
+    message_->setValidator(required(u"Description is required"));
     column->addWidget(message_);
 
     retranslate(editor_, [this] {

@@ -60,12 +60,12 @@ QString entryAmountInput(const QString& text)
     return InputFilters::allow(QRegularExpression(QStringLiteral("[0-9.]")))(text);
 }
 
-std::optional<QString> entryAmountError(const QString& text)
+std::optional<UiText> entryAmountError(const QString& text)
 {
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(value) || !(value > 0))
-        return QStringLiteral("Enter an amount above zero");
+        return UiText(u"Enter an amount above zero");
     return std::nullopt;
 }
 
@@ -107,9 +107,9 @@ EntryBody::EntryBody(std::shared_ptr<DemoStore> store, PartyPtr party, bool incr
     amount_->setKeyboardType(KeyboardType::decimal);
     amount_->setInputFilters({[](const QString& text) { return entryAmountInput(text); }});
     amount_->setAutofocus(true);
-    amount_->setValidator([](const QString& text) -> std::optional<QString> {
-        const std::optional<QString> error = entryAmountError(text);
-        return error ? std::optional<QString>(trText(*error)) : moneyFieldError(text);
+    amount_->setValidator([](const QString& text) {
+        const std::optional<UiText> error = entryAmountError(text);
+        return error ? error : moneyFieldError(text);
     });
 
     dateField_ = new AppDatePickerField;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "state/change_intent.h"
 #include "state/records.h"
 #include "ui/segmented_tabs.h"
@@ -24,7 +25,7 @@ namespace parties {
 // The quick entry's amount as typed: only the digits and "." get through ("1,000" -> "1000").
 QString entryAmountInput(const QString& text);
 // "Enter an amount above zero" unless the trimmed text is a finite number above zero.
-std::optional<QString> entryAmountError(const QString& text);
+std::optional<UiText> entryAmountError(const QString& text);
 // The last day the quick entry's calendar offers: 365 calendar days after `opened`.
 QDate lastEntryDay(const QDateTime& opened);
 

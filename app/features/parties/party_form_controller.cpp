@@ -33,10 +33,11 @@ std::optional<int> firstNumber(const QString& text)
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
-std::optional<QString> translated(std::optional<QString> message)
+// A rule's English message as a text.
+std::optional<UiText> asText(const std::optional<QString>& message)
 {
     if (message)
-        return trText(*message);
+        return UiText(*message);
     return std::nullopt;
 }
 
@@ -201,52 +202,51 @@ QList<DefaulterPtr> PartyFormController::defaulterHits() const
     return hits;
 }
 
-std::optional<QString> PartyFormController::nameError() const
+std::optional<UiText> PartyFormController::nameError() const
 {
     if (!fields_.name.trimmed().isEmpty())
         return std::nullopt;
-    return kind_ == PartyKind::customer ? trText(QStringLiteral("Customer name is required"))
-                                        : trText(QStringLiteral("Supplier name is required"));
+    return kind_ == PartyKind::customer ? UiText(u"Customer name is required") : UiText(u"Supplier name is required");
 }
 
-std::optional<QString> PartyFormController::phoneError() const
+std::optional<UiText> PartyFormController::phoneError() const
 {
     if (auto message = validateTenDigitPhone(fields_.phone))
-        return trText(*message);
+        return UiText(*message);
     if (const PartyPtr other = duplicate()) {
-        return (kind_ == PartyKind::customer ? trText(QStringLiteral("Already used by %1 in your customers"))
-                                             : trText(QStringLiteral("Already used by %1 in your suppliers")))
+        return (kind_ == PartyKind::customer ? UiText(u"Already used by %1 in your customers")
+                                             : UiText(u"Already used by %1 in your suppliers"))
             .arg(other->name);
     }
     return std::nullopt;
 }
 
-std::optional<QString> PartyFormController::aadhaarError() const
+std::optional<UiText> PartyFormController::aadhaarError() const
 {
-    return translated(validateAadhaar(fields_.aadhaar));
+    return asText(validateAadhaar(fields_.aadhaar));
 }
 
-std::optional<QString> PartyFormController::emailError() const
+std::optional<UiText> PartyFormController::emailError() const
 {
-    return translated(validateEmail(fields_.email));
+    return asText(validateEmail(fields_.email));
 }
 
-std::optional<QString> PartyFormController::altPhoneError() const
+std::optional<UiText> PartyFormController::altPhoneError() const
 {
     const QString alt = fields_.altPhone.trimmed();
     if (alt.isEmpty() || alt.size() == 10)
         return std::nullopt;
-    return trText(QStringLiteral("Alternate number must be 10 digits"));
+    return UiText(u"Alternate number must be 10 digits");
 }
 
-std::optional<QString> PartyFormController::gstinError() const
+std::optional<UiText> PartyFormController::gstinError() const
 {
-    return translated(validateGstin(fields_.gstin));
+    return asText(validateGstin(fields_.gstin));
 }
 
-std::optional<QString> PartyFormController::openingError() const
+std::optional<UiText> PartyFormController::openingError() const
 {
-    if (std::optional<QString> error = translated(validateAmountOrEmpty(fields_.opening)))
+    if (std::optional<UiText> error = asText(validateAmountOrEmpty(fields_.opening)))
         return error;
     return moneyFieldError(fields_.opening);
 }

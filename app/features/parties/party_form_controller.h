@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/api_upload.h"
+#include "i18n/ui_text.h"
 #include "state/records.h"
 
 #include <QCoroTask>
@@ -90,13 +91,13 @@ public:
     QList<DefaulterPtr> defaulterHits() const;
 
     // Each field's message, none when valid.
-    std::optional<QString> nameError() const;
-    std::optional<QString> phoneError() const;
-    std::optional<QString> aadhaarError() const;
-    std::optional<QString> emailError() const;
-    std::optional<QString> altPhoneError() const;
-    std::optional<QString> gstinError() const;
-    std::optional<QString> openingError() const;
+    std::optional<UiText> nameError() const;
+    std::optional<UiText> phoneError() const;
+    std::optional<UiText> aadhaarError() const;
+    std::optional<UiText> emailError() const;
+    std::optional<UiText> altPhoneError() const;
+    std::optional<UiText> gstinError() const;
+    std::optional<UiText> openingError() const;
     // Every check of the fields this kind's form shows.
     bool valid() const;
 

@@ -57,8 +57,8 @@ ScheduleReminderBody::ScheduleReminderBody(std::shared_ptr<DemoStore> store, Par
     date_->setFirstDate(today);
     date_->setLastDate(today.addDays(kReminderReachDays));
     date_->setValue(today.addDays(kDefaultLeadDays));
-    date_->setValidator([](std::optional<QDate> date) -> std::optional<QString> {
-        return date ? std::nullopt : std::optional<QString>(trText(QStringLiteral("Pick a date")));
+    date_->setValidator([](std::optional<QDate> date) -> std::optional<UiText> {
+        return date ? std::nullopt : std::optional<UiText>(u"Pick a date");
     });
 
     amount_ = new AppTextField;
@@ -74,9 +74,9 @@ ScheduleReminderBody::ScheduleReminderBody(std::shared_ptr<DemoStore> store, Par
     note_->setObjectName(QStringLiteral("scheduleReminderNote"));
     note_->setLines(3, 3);
     note_->setText(trText(QStringLiteral("Payment reminder for %1")).arg(party_->name));
-    note_->setValidator([](const QString& text) -> std::optional<QString> {
+    note_->setValidator([](const QString& text) -> std::optional<UiText> {
         if (text.trimmed().isEmpty())
-            return trText(QStringLiteral("Enter a short note"));
+            return UiText(u"Enter a short note");
         return std::nullopt;
     });
 

@@ -92,10 +92,7 @@ PaymentFormBody::PaymentFormBody(std::shared_ptr<DemoStore> store, FormSheetHand
     amount_->setPrefixText(QStringLiteral("₹ "));
     amount_->setKeyboardType(KeyboardType::decimal);
     amount_->setInputFilters({amountFilter()});
-    amount_->setValidator([](const QString& text) -> std::optional<QString> {
-        const std::optional<QString> error = amountError(text);
-        return error ? std::optional<QString>(trText(*error)) : std::nullopt;
-    });
+    amount_->setValidator([](const QString& text) { return amountError(text); });
     if (existing_)
         amount_->setText(plainAmount(existing_->amount));
 
@@ -107,8 +104,8 @@ PaymentFormBody::PaymentFormBody(std::shared_ptr<DemoStore> store, FormSheetHand
     dateField_->setFirstDate(kFirstDay);
     dateField_->setLastDate(kLastDay);
     dateField_->setValue(date_.date());
-    dateField_->setValidator([](std::optional<QDate> date) -> std::optional<QString> {
-        return date ? std::nullopt : std::optional<QString>(trText(QStringLiteral("Pick a date")));
+    dateField_->setValidator([](std::optional<QDate> date) -> std::optional<UiText> {
+        return date ? std::nullopt : std::optional<UiText>(u"Pick a date");
     });
     connect(dateField_, &AppDatePickerField::changed, this,
             [this](const QDate& picked) { date_ = QDateTime(picked, QTime(0, 0)); });
@@ -120,10 +117,10 @@ PaymentFormBody::PaymentFormBody(std::shared_ptr<DemoStore> store, FormSheetHand
     upi_ = new AppTextField;
     upi_->setObjectName(QStringLiteral("paymentUpi"));
     upi_->setPrefixIcon(AppIcon("account_balance_wallet"));
-    upi_->setValidator([this](const QString& text) -> std::optional<QString> {
+    upi_->setValidator([this](const QString& text) -> std::optional<UiText> {
         if (mode_ != QLatin1String("UPI") || text.trimmed().isEmpty() || isUpiId(text))
             return std::nullopt;
-        return trText(QStringLiteral("Enter a valid UPI ID"));
+        return UiText(u"Enter a valid UPI ID");
     });
     modeColumn->addWidget(upi_);
     bank_ = new AppTextField;

@@ -33,13 +33,13 @@ InputFilter amountFilter()
     return InputFilters::allow(QRegularExpression(QStringLiteral("[0-9.]")));
 }
 
-std::optional<QString> amountError(const QString& text)
+std::optional<UiText> amountError(const QString& text)
 {
     const std::optional<double> value = readDecimal(text);
     if (!value || *value <= 0)
-        return trKey(QStringLiteral("Enter an amount above zero"));
+        return UiText(u"Enter an amount above zero");
     if (*value > kMaxAmount)
-        return trKey(QStringLiteral("Amount is too large"));
+        return UiText(u"Amount is too large");
     return moneyFieldError(text);
 }
 

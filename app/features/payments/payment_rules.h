@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "state/records.h"
 #include "ui/fields/input_filter.h"
 #include "ui/icons/app_icon.h"
@@ -26,7 +27,7 @@ double amountValue(const QString& text);
 InputFilter amountFilter();
 
 // The message of an amount field, none when valid: above zero and at most kMaxAmount.
-std::optional<QString> amountError(const QString& text);
+std::optional<UiText> amountError(const QString& text);
 // name@bank: two or more of letters, digits, ".", "_" or "-", then "@" and two or more letters or
 // digits. The text is trimmed first.
 bool isUpiId(const QString& text);

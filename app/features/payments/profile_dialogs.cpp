@@ -22,9 +22,10 @@ namespace {
 // The bank form's two columns of fields need a little more room than the UPI dialog's one.
 constexpr int kBankDialogWidth = 500;
 
-std::optional<QString> translated(const std::optional<QString>& message)
+// A check's English message as a text.
+std::optional<UiText> asText(const std::optional<QString>& message)
 {
-    return message ? std::optional<QString>(trText(*message)) : std::nullopt;
+    return message ? std::optional<UiText>(UiText(*message)) : std::nullopt;
 }
 
 AppTextField* requiredField(const QString& objectName, const QString& value)
@@ -47,9 +48,8 @@ UpiIdForm::UpiIdForm(QWidget* parent) : QWidget(parent)
     field_ = requiredField(QStringLiteral("upiIdField"), profile.upiId());
     field_->setHint(UiText::asIs(QStringLiteral("name@bank")));
     field_->setAutofocus(true);
-    field_->setValidator([](const QString& text) -> std::optional<QString> {
-        return isUpiId(text) ? std::nullopt
-                             : std::optional<QString>(trText(QStringLiteral("Enter a valid UPI ID, like name@bank")));
+    field_->setValidator([](const QString& text) -> std::optional<UiText> {
+        return isUpiId(text) ? std::nullopt : std::optional<UiText>(u"Enter a valid UPI ID, like name@bank");
     });
     field_->setLabel(u"UPI ID");
     column->addWidget(field_);
@@ -98,21 +98,19 @@ BankDetailsForm::BankDetailsForm(QWidget* parent) : QWidget(parent)
     column->setContentsMargins(0, 0, 0, 0);
     const PaymentProfile& profile = PaymentProfile::instance();
     holder_ = requiredField(QStringLiteral("bankHolderField"), profile.accountHolderName());
-    holder_->setValidator([](const QString& text) -> std::optional<QString> {
-        return text.trimmed().isEmpty() ? std::optional<QString>(trText(QStringLiteral("Enter the account holder")))
-                                        : std::nullopt;
+    holder_->setValidator([](const QString& text) -> std::optional<UiText> {
+        return text.trimmed().isEmpty() ? std::optional<UiText>(u"Enter the account holder") : std::nullopt;
     });
     bank_ = requiredField(QStringLiteral("bankNameField"), profile.bankName());
-    bank_->setValidator([](const QString& text) -> std::optional<QString> {
-        return text.trimmed().isEmpty() ? std::optional<QString>(trText(QStringLiteral("Enter the bank name")))
-                                        : std::nullopt;
+    bank_->setValidator([](const QString& text) -> std::optional<UiText> {
+        return text.trimmed().isEmpty() ? std::optional<UiText>(u"Enter the bank name") : std::nullopt;
     });
     number_ = requiredField(QStringLiteral("bankNumberField"), profile.accountNumber());
     number_->setKeyboardType(KeyboardType::number);
     number_->setInputFilters({InputFilters::digitsOnly()});
-    number_->setValidator([](const QString& text) { return translated(accountNumberError(text)); });
+    number_->setValidator([](const QString& text) { return asText(accountNumberError(text)); });
     ifsc_ = requiredField(QStringLiteral("bankIfscField"), profile.ifsc());
-    ifsc_->setValidator([](const QString& text) { return translated(ifscError(text)); });
+    ifsc_->setValidator([](const QString& text) { return asText(ifscError(text)); });
     holder_->setLabel(u"Account holder");
     bank_->setLabel(u"Bank name");
     number_->setLabel(u"Account number");

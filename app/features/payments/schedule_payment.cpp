@@ -78,13 +78,13 @@ ScheduleBody::ScheduleBody(std::shared_ptr<DemoStore> store, FormSheetHandle* ha
     amount_->setPrefixText(QStringLiteral("₹ "));
     amount_->setKeyboardType(KeyboardType::decimal);
     amount_->setInputFilters({amountFilter()});
-    amount_->setValidator([](const QString& text) -> std::optional<QString> {
+    amount_->setValidator([](const QString& text) -> std::optional<UiText> {
         const std::optional<double> value = readDecimal(text);
         if (text.trimmed().isEmpty())
             return std::nullopt;
         if (value && *value > 0)
             return moneyFieldError(text);
-        return trText(QStringLiteral("Enter an amount above zero"));
+        return UiText(u"Enter an amount above zero");
     });
     // The record toggle shows and hides with the amount.
     connect(amount_, &AppTextField::changed, this, [this] { refresh(); });
@@ -96,8 +96,8 @@ ScheduleBody::ScheduleBody(std::shared_ptr<DemoStore> store, FormSheetHandle* ha
     dateField_->setFirstDate(now.date());
     dateField_->setLastDate(now.addDays(365).date());
     dateField_->setValue(date_);
-    dateField_->setValidator([](std::optional<QDate> date) -> std::optional<QString> {
-        return date ? std::nullopt : std::optional<QString>(trText(QStringLiteral("Pick a date")));
+    dateField_->setValidator([](std::optional<QDate> date) -> std::optional<UiText> {
+        return date ? std::nullopt : std::optional<UiText>(u"Pick a date");
     });
     connect(dateField_, &AppDatePickerField::changed, this, [this](const QDate& picked) { setDate(picked); });
 

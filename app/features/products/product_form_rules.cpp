@@ -91,56 +91,56 @@ std::optional<qint64> readWhole(const QString& text)
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
-std::optional<QString> checkName(const QString& text)
+std::optional<UiText> checkName(const QString& text)
 {
     if (text.trimmed().isEmpty())
-        return QStringLiteral("Product name is required");
+        return UiText(u"Product name is required");
     return std::nullopt;
 }
 
-std::optional<QString> checkSalePrice(const QString& text)
+std::optional<UiText> checkSalePrice(const QString& text)
 {
     if (text.trimmed().isEmpty())
-        return QStringLiteral("Required");
+        return UiText(u"Required");
     if (!readDecimal(text))
-        return QStringLiteral("Invalid");
+        return UiText(u"Invalid");
     return std::nullopt;
 }
 
-std::optional<QString> checkPurchasePrice(const QString& text)
+std::optional<UiText> checkPurchasePrice(const QString& text)
 {
     if (!text.trimmed().isEmpty() && !readDecimal(text))
-        return QStringLiteral("Invalid number");
+        return UiText(u"Invalid number");
     return std::nullopt;
 }
 
-std::optional<QString> checkGst(const QString& text)
+std::optional<UiText> checkGst(const QString& text)
 {
     if (text.trimmed().isEmpty())
         return std::nullopt;
     const auto gst = readDecimal(text);
     if (!gst)
-        return QStringLiteral("Invalid");
+        return UiText(u"Invalid");
     if (*gst > 100)
-        return QStringLiteral("Enter 0 to 100");
+        return UiText(u"Enter 0 to 100");
     return std::nullopt;
 }
 
-std::optional<QString> checkStock(const QString& text)
+std::optional<UiText> checkStock(const QString& text)
 {
     if (text.trimmed().isEmpty())
         return std::nullopt;
     const auto stock = readWhole(text);
     if (!stock || *stock > kMaxStock)
-        return QStringLiteral("Enter a valid quantity");
+        return UiText(u"Enter a valid quantity");
     return std::nullopt;
 }
 
-std::optional<QString> checkBarcode(const QString& text)
+std::optional<UiText> checkBarcode(const QString& text)
 {
     for (const QChar c : text) {
         if (c.unicode() < 32 || c.unicode() == 127)
-            return QStringLiteral("Enter a valid product code.");
+            return UiText(u"Enter a valid product code.");
     }
     return std::nullopt;
 }

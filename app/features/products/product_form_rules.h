@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "state/records.h"
 
 #include <QDate>
@@ -46,13 +47,13 @@ std::optional<double> readDecimal(const QString& text);
 // A whole number of digits only.
 std::optional<qint64> readWhole(const QString& text);
 
-// The validators of the form; each gives the English message or none.
-std::optional<QString> checkName(const QString& text);
-std::optional<QString> checkSalePrice(const QString& text);
-std::optional<QString> checkPurchasePrice(const QString& text);
-std::optional<QString> checkGst(const QString& text);
-std::optional<QString> checkStock(const QString& text);
-std::optional<QString> checkBarcode(const QString& text);
+// The validators of the form; each gives its message or none.
+std::optional<UiText> checkName(const QString& text);
+std::optional<UiText> checkSalePrice(const QString& text);
+std::optional<UiText> checkPurchasePrice(const QString& text);
+std::optional<UiText> checkGst(const QString& text);
+std::optional<UiText> checkStock(const QString& text);
+std::optional<UiText> checkBarcode(const QString& text);
 
 // The pricing hints under the prices: the GST read (0 when empty or unreadable), its split line
 // and the margin line; both lines translated, empty when not shown.

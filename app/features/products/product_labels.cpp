@@ -122,10 +122,10 @@ ProductLabelsBody::ProductLabelsBody(ProductPtr product, QWidget* parent) : QWid
     count_->setKeyboardType(KeyboardType::number);
     count_->setText(QStringLiteral("1"));
     count_->setValidateOnInput(true);
-    count_->setValidator([](const QString& text) -> std::optional<QString> {
+    count_->setValidator([](const QString& text) -> std::optional<UiText> {
         if (labelCount(text))
             return std::nullopt;
-        return QStringLiteral("Choose between 1 and 100 labels.");
+        return UiText(u"Choose between 1 and 100 labels.");
     });
     column->addWidget(count_);
 

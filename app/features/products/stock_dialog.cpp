@@ -84,16 +84,16 @@ QString reasonForStore(const QString& label)
     return label == QLatin1String("Damage/Loss") ? QStringLiteral("Damage") : label;
 }
 
-std::optional<QString> checkStockQuantity(const QString& text, bool add, qint64 currentStock)
+std::optional<UiText> checkStockQuantity(const QString& text, bool add, qint64 currentStock)
 {
     bool ok = false;
     const qint64 quantity = text.trimmed().toLongLong(&ok);
     if (!ok || quantity <= 0)
-        return QStringLiteral("Enter a valid quantity");
+        return UiText(u"Enter a valid quantity");
     if (quantity > kMaxQuantity)
-        return QStringLiteral("Enter at most 1,000,000");
+        return UiText(u"Enter at most 1,000,000");
     if (!add && currentStock < quantity)
-        return QStringLiteral("Cannot exceed current stock");
+        return UiText(u"Cannot exceed current stock");
     return std::nullopt;
 }
 
@@ -132,7 +132,7 @@ StockAdjustBody::StockAdjustBody(std::shared_ptr<DemoStore> store, QString produ
     applyTextStyle(unitSuffix, AppText::hint().withColor(AppColors::muted));
     quantity_->setSuffix(unitSuffix);
     // Owned by the field, a child of this body.
-    quantity_->setValidator([this](const QString& text) -> std::optional<QString> {
+    quantity_->setValidator([this](const QString& text) {
         const ProductPtr now = store_->productFor(productId_);
         // The reloaded stock may already hold the movement whose answer was lost: then it is
         // not taken out of the stock a second time.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "i18n/ui_text.h"
+
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -24,9 +26,9 @@ QStringList stockReasons(bool add);
 // "Damage", so that it travels as "damage" rather than the store's catch-all "adjustment".
 QString reasonForStore(const QString& label);
 
-// The quantity's message for the dialog (English), none when valid. `currentStock` is the
-// product's stock now (0 when it is gone).
-std::optional<QString> checkStockQuantity(const QString& text, bool add, qint64 currentStock);
+// The quantity's message for the dialog, none when valid. `currentStock` is the product's stock
+// now (0 when it is gone).
+std::optional<UiText> checkStockQuantity(const QString& text, bool add, qint64 currentStock);
 
 // The stock dialog's body: the product's summary, quantity, reason, note and its two buttons.
 class StockAdjustBody : public QWidget {

@@ -70,12 +70,12 @@ double typedAmount(const QString& text)
     return readAmount(text).value_or(0);
 }
 
-std::optional<QString> amountError(const QString& text)
+std::optional<UiText> amountError(const QString& text)
 {
     if (text.trimmed().isEmpty())
         return std::nullopt;
     if (!readAmount(text))
-        return trText(QStringLiteral("Enter zero or more"));
+        return UiText(u"Enter zero or more");
     // What the service would refuse: a third decimal, or more than the largest amount.
     return moneyFieldError(text);
 }
@@ -154,9 +154,9 @@ ReminderFormBody::ReminderFormBody(std::shared_ptr<DemoStore> store, FormSheetHa
     title_->setRequired(true);
     title_->setMaxLength(kTitleLimit);
     title_->setText(title);
-    title_->setValidator([](const QString& text) -> std::optional<QString> {
+    title_->setValidator([](const QString& text) -> std::optional<UiText> {
         if (text.trimmed().isEmpty())
-            return trText(QStringLiteral("Enter a title"));
+            return UiText(u"Enter a title");
         return std::nullopt;
     });
     connect(title_, &AppTextField::changed, this, [this] { titleEdited_ = true; });
@@ -188,8 +188,8 @@ ReminderFormBody::ReminderFormBody(std::shared_ptr<DemoStore> store, FormSheetHa
     dateField_->setFirstDate(existing_ ? kFirstEditDay : now.date());
     dateField_->setLastDate(now.addDays(kDaysAhead).date());
     dateField_->setValue(date_);
-    dateField_->setValidator([](std::optional<QDate> date) -> std::optional<QString> {
-        return date ? std::nullopt : std::optional<QString>(trText(QStringLiteral("Pick a date")));
+    dateField_->setValidator([](std::optional<QDate> date) -> std::optional<UiText> {
+        return date ? std::nullopt : std::optional<UiText>(u"Pick a date");
     });
     connect(dateField_, &AppDatePickerField::changed, this, [this](const QDate& picked) {
         date_ = picked;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "state/change_intent.h"
 #include "state/records.h"
 #include "state/reminder_meta.h"
@@ -37,7 +38,7 @@ inline constexpr int kNoteLimit = 1000;
 double typedAmount(const QString& text);
 // Its message, none when valid: empty, or a number of 0 or more with at most two decimals and
 // within the largest amount.
-std::optional<QString> amountError(const QString& text);
+std::optional<UiText> amountError(const QString& text);
 // The title a party pick fills in for a new reminder.
 QString titleFor(ReminderType type, const QString& partyName);
 

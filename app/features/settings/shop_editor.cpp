@@ -43,23 +43,24 @@ Tr* caption(const QString& english, QWidget* parent)
 
 using Check = std::optional<QString> (*)(const QString&);
 
-std::optional<QString> translated(const std::optional<QString>& message)
+// A check's English message as a text.
+std::optional<UiText> asText(const std::optional<QString>& message)
 {
-    return message ? std::optional<QString>(trText(*message)) : std::nullopt;
+    return message ? std::optional<UiText>(UiText(*message)) : std::nullopt;
 }
 
 AppTextField::Validator always(Check check)
 {
-    return [check](const QString& text) { return translated(check(text)); };
+    return [check](const QString& text) { return asText(check(text)); };
 }
 
 // A check that holds only while GST billing is on: the GST fields are not on screen otherwise.
 AppTextField::Validator whileGstOn(std::shared_ptr<EditModel> model, Check check)
 {
-    return [model, check](const QString& text) -> std::optional<QString> {
+    return [model, check](const QString& text) -> std::optional<UiText> {
         if (!model->draft().gstEnabled)
             return std::nullopt;
-        return translated(check(text));
+        return asText(check(text));
     };
 }
 

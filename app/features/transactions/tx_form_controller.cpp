@@ -60,24 +60,22 @@ std::optional<double> numberOf(const QString& text)
     return ok ? std::optional<double>(value) : std::nullopt;
 }
 
-std::optional<QString> amountError(const QString& text)
+std::optional<UiText> amountError(const QString& text)
 {
     const std::optional<double> value = numberOf(text);
     if (!value || !std::isfinite(*value) || !(*value > 0))
-        return QStringLiteral("Enter an amount above zero");
+        return UiText(u"Enter an amount above zero");
     if (*value >= kAmountLimit)
-        return QStringLiteral("Amount is too large");
-    if (const std::optional<MoneyFieldRefusal> refused = moneyFieldRefusal(text))
-        return refused->key;
-    return std::nullopt;
+        return UiText(u"Amount is too large");
+    return moneyFieldError(text);
 }
 
-std::optional<QString> dateError(const std::optional<QDateTime>& date, const QDateTime& now)
+std::optional<UiText> dateError(const std::optional<QDateTime>& date, const QDateTime& now)
 {
     if (!date || !date->isValid())
-        return QStringLiteral("Pick a date");
+        return UiText(u"Pick a date");
     if (*date > now)
-        return QStringLiteral("Date cannot be in the future");
+        return UiText(u"Date cannot be in the future");
     return std::nullopt;
 }
 
@@ -143,14 +141,14 @@ TxMeta TxFormController::meta() const
     return meta;
 }
 
-std::optional<QString> TxFormController::discountError(const QString& text) const
+std::optional<UiText> TxFormController::discountError(const QString& text) const
 {
     const QString trimmed = text.trimmed();
     const double value = trimmed.isEmpty() ? 0 : numberOf(trimmed).value_or(0);
     if (value < 0)
-        return QStringLiteral("Discount cannot be negative");
+        return UiText(u"Discount cannot be negative");
     if (Money::fromRupees(value) > linesSubtotal())
-        return QStringLiteral("Discount cannot exceed the items subtotal");
+        return UiText(u"Discount cannot exceed the items subtotal");
     return std::nullopt;
 }
 
@@ -326,14 +324,14 @@ QCoro::Task<bool> TxFormController::runSubmit(std::shared_ptr<TxFormController> 
     bool valid = self->fieldsValid();
     self->linesError_.reset();
     if (!self->partyId_ || self->partyId_->isEmpty()) {
-        self->partyError_ = QStringLiteral("No customer or supplier selected");
+        self->partyError_ = UiText(u"No customer or supplier selected");
         valid = false;
     } else {
         self->partyError_.reset();
     }
     if (self->category_ == TxCategory::itemized) {
         if (self->lines_.isEmpty()) {
-            self->linesError_ = QStringLiteral("Add at least one item");
+            self->linesError_ = UiText(u"Add at least one item");
             self->notify();
             co_return false;
         }
@@ -397,7 +395,7 @@ QCoro::Task<bool> TxFormController::runSubmit(std::shared_ptr<TxFormController> 
         if (filesToUpload || !reloaded)
             co_await store->refresh();
     } catch (const std::exception& failure) {
-        self->saveError_ = trText(QStringLiteral("Transaction could not be fully saved: %1. Retry to finish saving."))
+        self->saveError_ = UiText(u"Transaction could not be fully saved: %1. Retry to finish saving.")
                                .arg(failureText(failure));
         self->saving_ = false;
         self->notify();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/api_upload.h"
+#include "i18n/ui_text.h"
 #include "state/change_intent.h"
 #include "state/records.h"
 #include "state/tx_meta.h"
@@ -36,9 +37,9 @@ QString plainNumber(double value);
 // The trimmed text as a number; none when it is not one.
 std::optional<double> numberOf(const QString& text);
 
-// The field checks (English keys, shown through trText); none when valid.
-std::optional<QString> amountError(const QString& text);
-std::optional<QString> dateError(const std::optional<QDateTime>& date, const QDateTime& now);
+// The field checks; none when valid.
+std::optional<UiText> amountError(const QString& text);
+std::optional<UiText> dateError(const std::optional<QDateTime>& date, const QDateTime& now);
 
 // The model of one transaction form: what was entered, the checks, the money, and the save with
 // its attachments, remembering a half-finished save so that saving again finishes it without a
@@ -65,9 +66,9 @@ public:
     const QString& noteText() const { return noteText_; }
     const QString& referenceText() const { return referenceText_; }
     const QString& discountText() const { return discountText_; }
-    const std::optional<QString>& partyError() const { return partyError_; }
-    const std::optional<QString>& linesError() const { return linesError_; }
-    const std::optional<QString>& saveError() const { return saveError_; }
+    const std::optional<UiText>& partyError() const { return partyError_; }
+    const std::optional<UiText>& linesError() const { return linesError_; }
+    const std::optional<UiText>& saveError() const { return saveError_; }
     bool saved() const { return saved_; }
     Money savedTotal() const { return savedTotal_; }
     bool saving() const { return saving_; }
@@ -83,7 +84,7 @@ public:
     bool supplier() const;
     TxMeta meta() const;
     // The discount check against the present lines; none when valid.
-    std::optional<QString> discountError(const QString& text) const;
+    std::optional<UiText> discountError(const QString& text) const;
 
     void setParty(const QString& partyId);
     void setCategory(TxCategory category);
@@ -143,9 +144,9 @@ private:
     QString noteText_;
     QString referenceText_;
     QString discountText_;
-    std::optional<QString> partyError_;
-    std::optional<QString> linesError_;
-    std::optional<QString> saveError_;
+    std::optional<UiText> partyError_;
+    std::optional<UiText> linesError_;
+    std::optional<UiText> saveError_;
     bool saved_ = false;
     Money savedTotal_;
     bool saving_ = false;

@@ -74,7 +74,7 @@ void PartyPickerField::setValue(const std::optional<QString>& value)
     refresh();
 }
 
-void PartyPickerField::setError(const std::optional<QString>& error)
+void PartyPickerField::setError(const std::optional<UiText>& error)
 {
     error_ = error;
     refresh();
@@ -102,7 +102,7 @@ void PartyPickerField::refresh()
         name_->setText(u"Choose a customer or supplier");
     }
     box_->setError(error_.has_value());
-    label_->setError(error_ ? std::optional<QString>(trText(*error_)) : std::nullopt);
+    label_->setError(error_);
 }
 
 QCoro::Task<> PartyPickerField::choose()

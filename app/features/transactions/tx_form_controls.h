@@ -35,8 +35,8 @@ public:
                      std::function<void(const QString&)> onChanged, const QString& label, QWidget* parent = nullptr);
 
     void setValue(const std::optional<QString>& value);
-    // The message under the box (English); none hides it.
-    void setError(const std::optional<QString>& error);
+    // The message under the box; none hides it.
+    void setError(const std::optional<UiText>& error);
     const std::optional<QString>& value() const { return value_; }
 
     // Opens the choice, as a click does.
@@ -52,7 +52,7 @@ private:
 
     std::shared_ptr<DemoStore> store_;
     std::optional<QString> value_;
-    std::optional<QString> error_;
+    std::optional<UiText> error_;
     std::function<void(const QString&)> onChanged_;
     FieldLabel* label_;
     FieldBox* box_;

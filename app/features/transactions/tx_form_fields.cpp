@@ -140,10 +140,10 @@ void ItemsPanel::refresh()
         removes_.append(remove);
         lines_->addWidget(row);
     }
-    const std::optional<QString>& error = model_->linesError();
+    const std::optional<UiText>& error = model_->linesError();
     box_->setBorderColor(error ? AppColors::danger : AppColors::border);
     error_->setVisible(error.has_value());
-    error_->setText(UiText(error.value_or(QString())));
+    error_->setText(error.value_or(UiText()));
 }
 
 QList<QStringList> ItemsPanel::lineTexts() const
@@ -225,10 +225,7 @@ TxFormFields::TxFormFields(std::shared_ptr<TxFormController> model, QWidget* par
     amount_->setKeyboardType(KeyboardType::decimal);
     amount_->setInputFilters({money});
     amount_->setText(m->amountText());
-    amount_->setValidator([](const QString& text) -> std::optional<QString> {
-        const auto error = amountError(text);
-        return error ? std::optional<QString>(trText(*error)) : std::nullopt;
-    });
+    amount_->setValidator([](const QString& text) { return amountError(text); });
     connect(amount_, &AppTextField::changed, this, [m](const QString& text) { m->setAmountText(text); });
     column->addWidget(amount_);
 
@@ -254,10 +251,7 @@ TxFormFields::TxFormFields(std::shared_ptr<TxFormController> model, QWidget* par
     discount_->setKeyboardType(KeyboardType::decimal);
     discount_->setInputFilters({money});
     discount_->setText(m->discountText());
-    discount_->setValidator([m](const QString& text) -> std::optional<QString> {
-        const auto error = m->discountError(text);
-        return error ? std::optional<QString>(trText(*error)) : std::nullopt;
-    });
+    discount_->setValidator([m](const QString& text) { return m->discountError(text); });
     connect(discount_, &AppTextField::changed, this, [m](const QString& text) { m->setDiscountText(text); });
     column->addWidget(discount_);
 
@@ -271,9 +265,8 @@ TxFormFields::TxFormFields(std::shared_ptr<TxFormController> model, QWidget* par
     date_->setLastDate(platform::clock().today());
     // An existing date outside the range stays as it is; only the check decides.
     date_->setValue(m->date().date());
-    date_->setValidator([m](std::optional<QDate> day) -> std::optional<QString> {
-        const auto error = dateError(day ? std::optional<QDateTime>(m->date()) : std::nullopt, platform::clock().now());
-        return error ? std::optional<QString>(trText(*error)) : std::nullopt;
+    date_->setValidator([m](std::optional<QDate> day) {
+        return dateError(day ? std::optional<QDateTime>(m->date()) : std::nullopt, platform::clock().now());
     });
     connect(date_, &AppDatePickerField::changed, this, [m](const QDate& day) { m->setDate(QDateTime(day, QTime(0, 0))); });
     mode_ = new AppDropdown<QString>;
@@ -366,7 +359,7 @@ void TxFormFields::refresh()
     setTextIfChanged(note_, m.noteText());
     refreshAttachments();
     saveError_->setVisible(m.saveError().has_value());
-    saveError_->setText(UiText(m.saveError().value_or(QString())));
+    saveError_->setText(m.saveError().value_or(UiText()));
 }
 
 void TxFormFields::refreshAttachments()

@@ -44,20 +44,22 @@ const QStringList& txUnits()
     return units;
 }
 
-std::optional<QString> itemGstError(const QString& text)
+std::optional<UiText> itemGstError(const QString& text)
 {
     const std::optional<double> value = numberOf(text);
     if (value.value_or(0) > 100)
-        return QStringLiteral("GST cannot exceed 100%");
+        return UiText(u"GST cannot exceed 100%");
     return std::nullopt;
 }
 
-std::optional<QString> positiveError(const QString& text, const QString& thing)
+std::optional<UiText> positiveError(const QString& text, const QString& thing)
 {
     const std::optional<double> value = numberOf(text);
-    if (!value || !std::isfinite(*value) || !(*value > 0))
-        return QStringLiteral("Enter %1 above zero").arg(thing);
-    return std::nullopt;
+    if (value && std::isfinite(*value) && *value > 0)
+        return std::nullopt;
+    // Each whole sentence has its own row, so the thing is part of the key.
+    const QString english = QStringLiteral("Enter %1 above zero").arg(thing);
+    return UiText(english);
 }
 
 ItemEditor::ItemEditor(std::shared_ptr<DemoStore> store, std::optional<TxLine> line, QWidget* parent)
@@ -94,9 +96,9 @@ ItemEditor::ItemEditor(std::shared_ptr<DemoStore> store, std::optional<TxLine> l
     name_->setPrefixIcon(AppIcon("inventory_2", IconStyle::outlined));
     name_->setAutofocus(true);
     name_->setMaxLength(kNameLength);
-    name_->setValidator([](const QString& text) -> std::optional<QString> {
+    name_->setValidator([](const QString& text) -> std::optional<UiText> {
         if (text.trimmed().isEmpty())
-            return trText(QStringLiteral("Enter an item name"));
+            return UiText(u"Enter an item name");
         return std::nullopt;
     });
 
@@ -106,10 +108,7 @@ ItemEditor::ItemEditor(std::shared_ptr<DemoStore> store, std::optional<TxLine> l
     qty_->setRequired(true);
     qty_->setKeyboardType(KeyboardType::decimal);
     qty_->setInputFilters({money});
-    qty_->setValidator([](const QString& text) -> std::optional<QString> {
-        const auto error = positiveError(text, QStringLiteral("a quantity"));
-        return error ? std::optional<QString>(trText(*error)) : std::nullopt;
-    });
+    qty_->setValidator([](const QString& text) { return positiveError(text, QStringLiteral("a quantity")); });
     redraw(qty_);
 
     unit_ = new AppDropdown<QString>;
@@ -124,10 +123,7 @@ ItemEditor::ItemEditor(std::shared_ptr<DemoStore> store, std::optional<TxLine> l
     rate_->setPrefixText(QStringLiteral("₹ "));
     rate_->setKeyboardType(KeyboardType::decimal);
     rate_->setInputFilters({money});
-    rate_->setValidator([](const QString& text) -> std::optional<QString> {
-        const auto error = positiveError(text, QStringLiteral("a price"));
-        return error ? std::optional<QString>(trText(*error)) : std::nullopt;
-    });
+    rate_->setValidator([](const QString& text) { return positiveError(text, QStringLiteral("a price")); });
     redraw(rate_);
 
     gst_ = new AppTextField;
@@ -135,10 +131,7 @@ ItemEditor::ItemEditor(std::shared_ptr<DemoStore> store, std::optional<TxLine> l
     gst_->setHint(UiText::asIs(QStringLiteral("0")));
     gst_->setKeyboardType(KeyboardType::decimal);
     gst_->setInputFilters({money});
-    gst_->setValidator([](const QString& text) -> std::optional<QString> {
-        const auto error = itemGstError(text);
-        return error ? std::optional<QString>(trText(*error)) : std::nullopt;
-    });
+    gst_->setValidator([](const QString& text) { return itemGstError(text); });
     redraw(gst_);
 
     if (line) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "state/tx_meta.h"
 #include "ui/choice_chips.h"
 #include "ui/dropdown.h"
@@ -19,10 +20,10 @@ namespace transactions {
 
 // The units an item line offers, "unit" first.
 const QStringList& txUnits();
-// The GST % field's check (English); none when valid.
-std::optional<QString> itemGstError(const QString& text);
+// The GST % field's check; none when valid.
+std::optional<UiText> itemGstError(const QString& text);
 // "Enter a quantity above zero" / "Enter a price above zero" unless the text is a number above 0.
-std::optional<QString> positiveError(const QString& text, const QString& thing);
+std::optional<UiText> positiveError(const QString& text, const QString& thing);
 
 // The body of the item dialog: product, name, quantity, unit, price and GST rate of one line.
 class ItemEditor : public QWidget {

@@ -90,14 +90,14 @@ QCoro::Task<> AppDatePickerField::pick()
     notifyUserChange();
 }
 
-std::optional<QString> AppDatePickerField::validate()
+std::optional<UiText> AppDatePickerField::validate()
 {
-    std::optional<QString> error = validator_ ? validator_(value_) : std::nullopt;
+    std::optional<UiText> error = validator_ ? validator_(value_) : std::nullopt;
     showError(error);
     return error;
 }
 
-void AppDatePickerField::showError(std::optional<QString> error)
+void AppDatePickerField::showError(std::optional<UiText> error)
 {
     error_ = std::move(error);
     label_->setError(error_);

@@ -20,7 +20,7 @@ class QLabel;
 class AppDatePickerField : public FormField {
     Q_OBJECT
 public:
-    using Validator = std::function<std::optional<QString>(std::optional<QDate>)>;
+    using Validator = std::function<std::optional<UiText>(std::optional<QDate>)>;
 
     explicit AppDatePickerField(QWidget* parent = nullptr);
 
@@ -41,8 +41,8 @@ public:
     QDate firstOffered() const;
     QDate lastOffered() const;
 
-    std::optional<QString> validate() override;
-    std::optional<QString> errorText() const override { return error_; }
+    std::optional<UiText> validate() override;
+    std::optional<UiText> error() const override { return error_; }
 
     FieldBox* box() const { return box_; }
     FieldLabel* fieldLabel() const { return label_; }
@@ -56,7 +56,7 @@ signals:
 private:
     QCoro::Task<> pick();
     void refresh();
-    void showError(std::optional<QString> error);
+    void showError(std::optional<UiText> error);
 
     FieldLabel* label_;
     FieldBox* box_;
@@ -66,6 +66,6 @@ private:
     Validator validator_;
     std::optional<QDate> firstDate_;
     std::optional<QDate> lastDate_;
-    std::optional<QString> error_;
+    std::optional<UiText> error_;
     bool picking_ = false;
 };

@@ -252,14 +252,14 @@ void AppTextField::refreshEditorHeight()
     multi_->setFixedHeight(lines * lineHeight + 2 * FieldMetrics::paddingY + 4);
 }
 
-std::optional<QString> AppTextField::validate()
+std::optional<UiText> AppTextField::validate()
 {
-    std::optional<QString> error = validator_ ? validator_(text()) : std::nullopt;
+    std::optional<UiText> error = validator_ ? validator_(text()) : std::nullopt;
     showError(error);
     return error;
 }
 
-void AppTextField::showError(std::optional<QString> error)
+void AppTextField::showError(std::optional<UiText> error)
 {
     error_ = std::move(error);
     label_->setError(error_);

@@ -24,7 +24,7 @@ enum class KeyboardType { text, number, decimal, signedDecimal, phone, email, na
 class AppTextField : public FormField {
     Q_OBJECT
 public:
-    using Validator = std::function<std::optional<QString>(const QString&)>;
+    using Validator = std::function<std::optional<UiText>(const QString&)>;
 
     explicit AppTextField(QWidget* parent = nullptr);
 
@@ -55,8 +55,8 @@ public:
     void setReadOnly(bool readOnly);
     void setAutofocus(bool autofocus);
 
-    std::optional<QString> validate() override;
-    std::optional<QString> errorText() const override { return error_; }
+    std::optional<UiText> validate() override;
+    std::optional<UiText> error() const override { return error_; }
 
     // The parts, for screens that need them and for tests.
     FieldLabel* fieldLabel() const { return label_; }
@@ -78,7 +78,7 @@ private:
     void refreshHint();
     void refreshDecoration();
     void refreshEditorHeight();
-    void showError(std::optional<QString> error);
+    void showError(std::optional<UiText> error);
 
     FieldLabel* label_;
     FieldFrame* frame_;
@@ -97,7 +97,7 @@ private:
     bool readOnly_ = false;
     bool autofocus_ = false;
     bool autofocusDone_ = false;
-    std::optional<QString> error_;
+    std::optional<UiText> error_;
     QString lastText_;
     bool settingText_ = false;
 };

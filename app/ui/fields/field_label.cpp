@@ -10,7 +10,9 @@
 
 FieldLabel::FieldLabel(QWidget* parent)
     : QWidget(parent), captionRow_(new QWidget(this)), caption_(new Tr(UiText(), AppText::label().withWeight(600).withColor(AppColors::ink), captionRow_)),
-      mark_(new QLabel(QStringLiteral(" *"), captionRow_)), errorText_(new QLabel(this)), helperText_(new Tr(UiText(), AppText::caption(), this)),
+      mark_(new QLabel(QStringLiteral(" *"), captionRow_)),
+      errorText_(new Tr(UiText(), AppText::caption().withColor(AppColors::danger), this)),
+      helperText_(new Tr(UiText(), AppText::caption(), this)),
       layout_(new QVBoxLayout(this))
 {
     layout_->setContentsMargins(0, 0, 0, 0);
@@ -25,10 +27,8 @@ FieldLabel::FieldLabel(QWidget* parent)
     row->addWidget(mark_);
     row->addStretch(1);
 
-    errorText_->setTextFormat(Qt::PlainText);
     errorText_->setWordWrap(true);
     errorText_->setContentsMargins(0, FieldMetrics::helperGap, 0, 0);
-    applyTextStyle(errorText_, AppText::caption().withColor(AppColors::danger));
     errorText_->hide();
 
     helperText_->setWordWrap(true);
@@ -74,10 +74,15 @@ bool FieldLabel::isHelperShown() const
     return !helper_.isEmpty() && !helperHidden_;
 }
 
-void FieldLabel::setError(const std::optional<QString>& error)
+void FieldLabel::setError(const std::optional<UiText>& error)
 {
-    errorText_->setText(error.value_or(QString()));
+    errorText_->setText(error.value_or(UiText()));
     errorText_->setVisible(error.has_value());
+}
+
+QLabel* FieldLabel::errorLabel() const
+{
+    return errorText_;
 }
 
 void FieldLabel::setChild(QWidget* child)

@@ -11,9 +11,8 @@ class Tr;
 class QVBoxLayout;
 
 // A field's caption above it (with a red " *" when required), and below it the field's
-// message (in red, while there is one) and its help line. The caption and the help line are a
-// text or data by type and follow the language in place; the message is shown as given (a
-// validator words it in the language of the moment it checks).
+// message (in red, while there is one) and its help line. Each is a text or data by type and
+// follows the language in place, so a message shown before a language switch reads in the new one.
 class FieldLabel : public QWidget {
     Q_OBJECT
 public:
@@ -29,8 +28,8 @@ public:
     void setHelperHidden(bool hidden);
     bool isHelperShown() const;
     // The message under the field; none hides it.
-    void setError(const std::optional<QString>& error);
-    QLabel* errorLabel() const { return errorText_; }
+    void setError(const std::optional<UiText>& error);
+    QLabel* errorLabel() const;
 
     // The field between caption and message; the label takes it over.
     void setChild(QWidget* child);
@@ -46,7 +45,7 @@ private:
     QWidget* captionRow_;
     Tr* caption_;
     QLabel* mark_;
-    QLabel* errorText_;
+    Tr* errorText_;
     Tr* helperText_;
     QWidget* child_ = nullptr;
     QVBoxLayout* layout_;

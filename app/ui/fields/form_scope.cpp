@@ -12,6 +12,12 @@ void FormField::notifyUserChange()
         form->fieldChanged(this);
 }
 
+std::optional<QString> FormField::errorText() const
+{
+    const std::optional<UiText> message = error();
+    return message ? std::optional<QString>(message->shown()) : std::nullopt;
+}
+
 FormScope::FormScope(QWidget* container) : QObject(container), container_(container) {}
 
 FormScope* FormScope::of(const QWidget* widget)
@@ -55,7 +61,7 @@ bool FormScope::validate()
     const QList<FormField*> mine = fields();
     for (QWidget* stop : focus_rule::tabStops(container_)) {
         for (FormField* field : mine) {
-            if ((field == stop || field->isAncestorOf(stop)) && field->errorText()) {
+            if ((field == stop || field->isAncestorOf(stop)) && field->error()) {
                 focus_rule::give(stop);
                 return false;
             }

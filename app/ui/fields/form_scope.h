@@ -1,5 +1,7 @@
 #pragma once
 
+#include "i18n/ui_text.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -16,9 +18,11 @@ public:
     using QWidget::QWidget;
 
     // Runs the field's validator, shows its message (or clears it) and returns it.
-    virtual std::optional<QString> validate() = 0;
-    // The message shown now, if any.
-    virtual std::optional<QString> errorText() const = 0;
+    virtual std::optional<UiText> validate() = 0;
+    // The message shown now, if any; it follows the language.
+    virtual std::optional<UiText> error() const = 0;
+    // That message as it reads now.
+    std::optional<QString> errorText() const;
 
     // Validates this field after each change the user makes (besides form-wide validation).
     void setValidateOnInput(bool on) { validateOnInput_ = on; }

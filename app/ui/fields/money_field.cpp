@@ -4,10 +4,9 @@
 #include "i18n/i18n.h"
 #include "ui/tokens/format.h"
 
-QString MoneyFieldRefusal::shown() const
+UiText MoneyFieldRefusal::text() const
 {
-    const QString translated = trText(key);
-    return arg.isEmpty() ? translated : translated.arg(arg);
+    return arg.isEmpty() ? UiText(key) : UiText(key).arg(arg);
 }
 
 std::optional<MoneyFieldRefusal> moneyFieldRefusal(const QString& text)
@@ -25,8 +24,8 @@ std::optional<MoneyFieldRefusal> moneyFieldRefusal(const QString& text)
     return std::nullopt;
 }
 
-std::optional<QString> moneyFieldError(const QString& text)
+std::optional<UiText> moneyFieldError(const QString& text)
 {
     const std::optional<MoneyFieldRefusal> refusal = moneyFieldRefusal(text);
-    return refusal ? std::optional<QString>(refusal->shown()) : std::nullopt;
+    return refusal ? std::optional<UiText>(refusal->text()) : std::nullopt;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "i18n/ui_text.h"
+
 #include <QString>
 
 #include <optional>
@@ -11,8 +13,9 @@ struct MoneyFieldRefusal {
     QString key;  // English, translated where it is shown
     QString arg;  // fills %1 of the key, when it has one
 
-    QString shown() const;
+    // The key with its argument filled in as data.
+    UiText text() const;
 };
 std::optional<MoneyFieldRefusal> moneyFieldRefusal(const QString& text);
-// The refusal as shown, translated.
-std::optional<QString> moneyFieldError(const QString& text);
+// The refusal as a field's message.
+std::optional<UiText> moneyFieldError(const QString& text);

@@ -6,6 +6,7 @@
 #include "state/billing_bill.h"
 #include "support/detached_tasks.h"
 #include "support/overlay_teardown.h"
+#include "support/shown_text.h"
 #include "support/shown_window.h"
 #include "support/toast_texts.h"
 #include "ui/app_button.h"
@@ -39,8 +40,8 @@ TEST(PaymentAmount, IsANumberAboveZeroAndAtMostHalfAPaisaOverTheBalance)
         {"0.01", std::nullopt},
     };
     for (const auto& [text, error] : cases)
-        EXPECT_EQ(billing::paymentAmountError(text, Money::fromPaise(60000)), error) << text.toStdString();
-    EXPECT_EQ(billing::paymentAmountError("1300", Money::fromPaise(123450)),
+        EXPECT_EQ(testing_support::shown(billing::paymentAmountError(text, Money::fromPaise(60000))), error) << text.toStdString();
+    EXPECT_EQ(testing_support::shown(billing::paymentAmountError("1300", Money::fromPaise(123450))),
               QStringLiteral("Cannot exceed the due amount of ₹1,234.50"));
 }
 

@@ -9,6 +9,7 @@
 
 #include "defaulters_fixture.h"
 #include "support/focus_look.h"
+#include "support/shown_text.h"
 
 #include "ui/app_stepper.h"
 #include "ui/fields/app_search_field.h"
@@ -26,15 +27,15 @@ using testing_support::FakePart;
 TEST(DeclareRules, AmountsAndDaysAreCheckedAsTyped)
 {
     for (const char* valid : {"1", "0.5", "12500", " 99.99 "})
-        EXPECT_EQ(amountAboveZero(QString::fromLatin1(valid)), std::nullopt) << valid;
+        EXPECT_EQ(testing_support::shown(amountAboveZero(QString::fromLatin1(valid))), std::nullopt) << valid;
     for (const char* invalid : {"", "0", ".", "1.2.3", "0.00", "abc"})
-        EXPECT_EQ(amountAboveZero(QString::fromLatin1(invalid)), QStringLiteral("Enter an amount above zero")) << invalid;
-    EXPECT_EQ(amountAboveZero(QString()), QStringLiteral("Enter an amount above zero"));
+        EXPECT_EQ(testing_support::shown(amountAboveZero(QString::fromLatin1(invalid))), QStringLiteral("Enter an amount above zero")) << invalid;
+    EXPECT_EQ(testing_support::shown(amountAboveZero(QString())), QStringLiteral("Enter an amount above zero"));
 
     for (const char* valid : {"", "0", "36500"})
-        EXPECT_EQ(declareDaysValid(QString::fromLatin1(valid)), std::nullopt) << valid;
+        EXPECT_EQ(testing_support::shown(declareDaysValid(QString::fromLatin1(valid))), std::nullopt) << valid;
     for (const char* invalid : {"36501", "-1", "99999999999999999999"})
-        EXPECT_EQ(declareDaysValid(QString::fromLatin1(invalid)), QStringLiteral("Enter zero or more days")) << invalid;
+        EXPECT_EQ(testing_support::shown(declareDaysValid(QString::fromLatin1(invalid))), QStringLiteral("Enter zero or more days")) << invalid;
 }
 
 TEST(DeclareRules, TheAmountAndDaysSuggestASeverity)

@@ -5,6 +5,7 @@
 #include "features/defaulters/defaulter_search.h"
 #include "features/defaulters/defaulter_search_model.h"
 #include "state/json_values.h"
+#include "support/shown_text.h"
 #include "ui/app_button.h"
 #include "ui/app_panel.h"
 #include "ui/empty_state.h"
@@ -96,7 +97,7 @@ TEST(DefaulterSearchRules, TheFieldIsCheckedPerMode)
         {SearchMode::aadhaar, "", QStringLiteral("Enter something to search")},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(defaulters::searchFieldError(c.mode, QString::fromUtf8(c.text)), c.error) << c.text;
+        EXPECT_EQ(testing_support::shown(defaulters::searchFieldError(c.mode, QString::fromUtf8(c.text))), c.error) << c.text;
 }
 
 TEST(DefaulterSearchRules, AnswersAreReadWithTheirFallbacks)

@@ -5,6 +5,7 @@
 
 #include "defaulters_fixture.h"
 
+#include "support/shown_text.h"
 #include "ui/app_chip.h"
 #include "ui/dropdown.h"
 #include "ui/fields/app_text_field.h"
@@ -61,9 +62,9 @@ TEST_F(EditTest, OpensWithTheRecordAndNamesARemovedCustomer)
 TEST_F(EditTest, DaysMustBeGivenButHaveNoUpperLimit)
 {
     for (const char* invalid : {"", "-3", "x"})
-        EXPECT_EQ(editDaysValid(QString::fromLatin1(invalid)), QStringLiteral("Enter zero or more days")) << invalid;
+        EXPECT_EQ(testing_support::shown(editDaysValid(QString::fromLatin1(invalid))), QStringLiteral("Enter zero or more days")) << invalid;
     for (const char* valid : {"0", "40000"})
-        EXPECT_EQ(editDaysValid(QString::fromLatin1(valid)), std::nullopt) << valid;
+        EXPECT_EQ(testing_support::shown(editDaysValid(QString::fromLatin1(valid))), std::nullopt) << valid;
 
     serve("PUT", QStringLiteral("/defaulters/") + kReportId, [](const FakeRequest& request) {
         QJsonObject saved = request.json();

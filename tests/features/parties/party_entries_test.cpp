@@ -7,6 +7,7 @@
 #include "screen_fixture.h"
 
 #include "state/json_values.h"
+#include "support/shown_text.h"
 #include "support/toast_texts.h"
 #include "support/typed_text.h"
 #include "ui/empty_state.h"
@@ -58,7 +59,7 @@ TEST_F(QuickEntry, AmountInputAndCheck)
         EXPECT_EQ(entryAmountInput(c.typed), c.kept) << c.typed.toStdString();
         EXPECT_EQ(!entryAmountError(c.kept).has_value(), c.valid) << c.kept.toStdString();
     }
-    EXPECT_EQ(entryAmountError("0"), QStringLiteral("Enter an amount above zero"));
+    EXPECT_EQ(testing_support::shown(entryAmountError("0")), QStringLiteral("Enter an amount above zero"));
     // Calendar days: the last day is a year of days on, whatever the time of day.
     EXPECT_EQ(lastEntryDay(QDateTime(QDate(2026, 3, 1), QTime(23, 59))), QDate(2027, 3, 1));
 }

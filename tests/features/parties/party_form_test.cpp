@@ -6,6 +6,7 @@
 
 #include "api/api_exception.h"
 #include "core/state_error.h"
+#include "support/shown_text.h"
 
 #include <QTimeZone>
 
@@ -82,7 +83,7 @@ TEST_F(PartyForm, EachFieldsCheckByKind)
         auto controller = form(c.kind);
         fill(controller, "Valid Name", "1234567890");
         controller->update([&](PartyFields& f) { f.*(c.field) = QString::fromUtf8(c.text); });
-        std::optional<QString> message;
+        std::optional<UiText> message;
         for (auto check : {&PartyFormController::nameError, &PartyFormController::phoneError,
                            &PartyFormController::aadhaarError, &PartyFormController::emailError,
                            &PartyFormController::altPhoneError, &PartyFormController::gstinError,
@@ -90,7 +91,7 @@ TEST_F(PartyForm, EachFieldsCheckByKind)
             if (!message)
                 message = ((*controller).*check)();
         }
-        EXPECT_EQ(message.value_or(QString()), QString::fromUtf8(c.message)) << c.text;
+        EXPECT_EQ(testing_support::shown(message).value_or(QString()), QString::fromUtf8(c.message)) << c.text;
         EXPECT_EQ(controller->valid(), !message) << c.text;
     }
     // The customer form has no GSTIN field: a stored bad one does not block a save.
@@ -123,7 +124,8 @@ TEST_F(PartyForm, ADuplicatePhoneIsOneOfTheSameKindOtherThanItself)
     for (const Case& c : cases) {
         auto controller = form(c.kind, *c.editing ? party(c.editing) : nullptr);
         controller->update([&](PartyFields& f) { f.phone = QString::fromUtf8(c.phone); });
-        EXPECT_EQ(controller->phoneError().value_or(QString()), QString::fromUtf8(c.message)) << c.editing << c.phone;
+        EXPECT_EQ(testing_support::shown(controller->phoneError()).value_or(QString()), QString::fromUtf8(c.message))
+            << c.editing << c.phone;
     }
     // Editing shows the stored phone's last ten digits only.
     EXPECT_EQ(form(PartyKind::customer, party("c1"))->fields().phone, QStringLiteral("9876543210"));

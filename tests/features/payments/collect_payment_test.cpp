@@ -7,6 +7,7 @@
 #include "features/payments/payments.h"
 #include "features/payments/profile_dialogs.h"
 #include "support/qr_reader.h"
+#include "support/shown_text.h"
 #include "ui/app_icon_button.h"
 #include "ui/detail_row.h"
 #include "ui/empty_state.h"
@@ -320,9 +321,9 @@ TEST_F(Collect, TheBankDialogChecksDigitsAndIfscAndSavesTheIfscUpperCased)
         form->numberField()->setText(QString::fromUtf8(digits));
         EXPECT_EQ(form->numberField()->validate().has_value(), !valid) << digits;
     }
-    EXPECT_EQ(form->numberField()->validate(), QStringLiteral("Enter 6 to 18 digits"));
+    EXPECT_EQ(testing_support::shown(form->numberField()->validate()), QStringLiteral("Enter 6 to 18 digits"));
     form->ifscField()->setText(QStringLiteral("HDFC1001234"));
-    EXPECT_EQ(form->ifscField()->validate(), QStringLiteral("Enter a valid IFSC, like HDFC0001234"));
+    EXPECT_EQ(testing_support::shown(form->ifscField()->validate()), QStringLiteral("Enter a valid IFSC, like HDFC0001234"));
 
     QTest::keyClicks(form->holderField()->editor(), QStringLiteral("Asha Devi"));
     QTest::keyClicks(form->bankField()->editor(), QStringLiteral("HDFC Bank"));

@@ -2,6 +2,7 @@
 #include "payments_fixture.h"
 
 #include "support/detached_tasks.h"
+#include "support/shown_text.h"
 
 #include "features/payments/payment_form.h"
 #include "features/payments/payments.h"
@@ -75,13 +76,13 @@ TEST_F(PaymentForm, AmountsAndUpiIdsAreCheckedOnlyWhereShown)
     };
     for (const auto& [text, error] : amounts) {
         form->amountField()->setText(QString::fromUtf8(text));
-        EXPECT_EQ(form->amountField()->validate(), error) << text;
+        EXPECT_EQ(testing_support::shown(form->amountField()->validate()), error) << text;
     }
 
     // A UPI id is checked only while the mode is UPI; its field keeps its text while hidden.
     form->upiField()->setText(QStringLiteral("a@bank"));
     EXPECT_FALSE(form->upiField()->isVisibleTo(form));
-    EXPECT_EQ(form->upiField()->validate(), std::nullopt);
+    EXPECT_EQ(testing_support::shown(form->upiField()->validate()), std::nullopt);
     choose(form->modeField(), QStringLiteral("UPI"));
     EXPECT_TRUE(form->upiField()->isVisibleTo(form));
     EXPECT_FALSE(form->bankField()->isVisibleTo(form));
@@ -93,7 +94,7 @@ TEST_F(PaymentForm, AmountsAndUpiIdsAreCheckedOnlyWhereShown)
     }
     EXPECT_EQ(form->upiField()->errorText(), std::nullopt);
     form->upiField()->setText(QStringLiteral("ab@cd@ef"));
-    EXPECT_EQ(form->upiField()->validate(), QStringLiteral("Enter a valid UPI ID"));
+    EXPECT_EQ(testing_support::shown(form->upiField()->validate()), QStringLiteral("Enter a valid UPI ID"));
 }
 
 TEST_F(PaymentForm, TypedAndPastedAmountsKeepOnlyDigitsAndPoints)

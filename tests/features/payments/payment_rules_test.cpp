@@ -7,6 +7,7 @@
 #include "features/payments/schedule_rules.h"
 
 #include "support/gtest_printers.h"
+#include "support/shown_text.h"
 #include "support/store_fixture.h"
 
 #include "state/payment_profile.h"
@@ -70,7 +71,7 @@ TEST(PaymentRules, AmountsAreReadAsPlainDecimalsAndBoundedByOneThousandMillion)
         {"1000000000.01", "Amount is too large"},
     };
     for (const Case& c : cases) {
-        const std::optional<QString> error = amountError(QString::fromUtf8(c.text));
+        const std::optional<QString> error = testing_support::shown(amountError(QString::fromUtf8(c.text)));
         EXPECT_EQ(error, c.error ? std::optional<QString>(QString::fromUtf8(*c.error)) : std::nullopt) << c.text;
     }
     EXPECT_EQ(amountValue(QStringLiteral("1.2.3")), 0) << "two points read as no number";

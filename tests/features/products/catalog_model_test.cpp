@@ -7,6 +7,7 @@
 
 #include "products_fixture.h"
 
+#include "support/shown_text.h"
 #include "ui/tokens/format.h"
 
 namespace products_test {
@@ -124,7 +125,7 @@ TEST_F(CatalogModel, FormStartsFromTheProductOrTheShopsMostUsedCategory)
 
 TEST(ProductFormRules, ValidationMessages)
 {
-    using Check = std::optional<QString> (*)(const QString&);
+    using Check = std::optional<UiText> (*)(const QString&);
     const struct {
         const char* field;
         Check check;
@@ -150,7 +151,7 @@ TEST(ProductFormRules, ValidationMessages)
         {"barcode", checkBarcode, QStringLiteral("AB") + QChar(127), QStringLiteral("Enter a valid product code.")},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.check(c.text), c.message) << c.field << " '" << c.text.toStdString() << "'";
+        EXPECT_EQ(testing_support::shown(c.check(c.text)), c.message) << c.field << " '" << c.text.toStdString() << "'";
 }
 
 TEST(ProductFormRules, PricingHints)
@@ -181,7 +182,7 @@ TEST(StockQuantity, ValidationInOrder)
         {"1", false, 0, QStringLiteral("Cannot exceed current stock")},    // a vanished product
     };
     for (const auto& c : cases)
-        EXPECT_EQ(checkStockQuantity(c.text, c.add, c.stock), c.message) << c.text.toStdString();
+        EXPECT_EQ(testing_support::shown(checkStockQuantity(c.text, c.add, c.stock)), c.message) << c.text.toStdString();
     EXPECT_EQ(stockReasons(true), QStringList({"Purchase", "Return", "Adjustment", "Other"}));
     EXPECT_EQ(stockReasons(false), QStringList({"Sale", "Damage/Loss", "Adjustment", "Other"}));
 }

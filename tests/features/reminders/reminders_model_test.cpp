@@ -7,6 +7,7 @@
 #include "i18n/i18n.h"
 #include "support/gtest_printers.h"
 #include "support/platform_doubles.h"
+#include "support/shown_text.h"
 #include "state/reminder_service.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/format.h"
@@ -217,15 +218,15 @@ TEST_F(ReminderRulesTest, TimelineByStatus)
 TEST_F(ReminderRulesTest, FormAmountsAndTitles)
 {
     for (const char* ok : {"", "  ", "0", "1500", "12.5", ".5", "7."})
-        EXPECT_EQ(amountError(ok), std::nullopt) << ok;
+        EXPECT_EQ(testing_support::shown(amountError(ok)), std::nullopt) << ok;
     for (const char* bad : {"1.2.3", ".", "1e5"})
-        EXPECT_EQ(amountError(bad), QStringLiteral("Enter zero or more")) << bad;
+        EXPECT_EQ(testing_support::shown(amountError(bad)), QStringLiteral("Enter zero or more")) << bad;
     // The money field's refusals, as every amount field words them.
     for (const char* three : {"12.345", "12.3450", ".001"})
-        EXPECT_EQ(amountError(three), QStringLiteral("Enter at most two decimals")) << three;
-    EXPECT_EQ(amountError("1000000000000.01"), QStringLiteral("Cannot exceed ₹10,00,00,00,00,000"));
+        EXPECT_EQ(testing_support::shown(amountError(three)), QStringLiteral("Enter at most two decimals")) << three;
+    EXPECT_EQ(testing_support::shown(amountError("1000000000000.01")), QStringLiteral("Cannot exceed ₹10,00,00,00,00,000"));
     for (const char* ok : {"12.340", "1000000000000"})
-        EXPECT_EQ(amountError(ok), std::nullopt) << ok;
+        EXPECT_EQ(testing_support::shown(amountError(ok)), std::nullopt) << ok;
     EXPECT_EQ(typedAmount("1.2.3"), 0);
     EXPECT_EQ(typedAmount(" 250.5 "), 250.5);
     EXPECT_EQ(titleFor(ReminderType::followUp, "Asha"), "Follow up with Asha");

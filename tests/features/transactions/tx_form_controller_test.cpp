@@ -10,6 +10,7 @@
 #include "ui/tr.h"
 #include "state/demo_store.h"
 #include "state/round_money.h"
+#include "support/shown_text.h"
 
 namespace transactions_test {
 namespace {
@@ -85,17 +86,17 @@ TEST_F(TxFormModelTest, FieldChecks)
         {" 5 ", std::nullopt},
     };
     for (const AmountCase& c : amounts)
-        EXPECT_EQ(transactions::amountError(c.text), c.error) << c.text.toStdString();
+        EXPECT_EQ(testing_support::shown(transactions::amountError(c.text)), c.error) << c.text.toStdString();
 
     const QDateTime now(QDate(2026, 1, 15), QTime(10, 0));
-    EXPECT_EQ(transactions::dateError(std::nullopt, now), QStringLiteral("Pick a date"));
-    EXPECT_EQ(transactions::dateError(now.addSecs(60), now), QStringLiteral("Date cannot be in the future"));
-    EXPECT_EQ(transactions::dateError(now, now), std::nullopt);
+    EXPECT_EQ(testing_support::shown(transactions::dateError(std::nullopt, now)), QStringLiteral("Pick a date"));
+    EXPECT_EQ(testing_support::shown(transactions::dateError(now.addSecs(60), now)), QStringLiteral("Date cannot be in the future"));
+    EXPECT_EQ(testing_support::shown(transactions::dateError(now, now)), std::nullopt);
 
     auto itemized = form(store, TxCategory::itemized);
     itemized->addLine(line("Soap", 1, 50, 0));
-    EXPECT_EQ(itemized->discountError("50.01"), QStringLiteral("Discount cannot exceed the items subtotal"));
-    EXPECT_EQ(itemized->discountError(""), std::nullopt);
+    EXPECT_EQ(testing_support::shown(itemized->discountError("50.01")), QStringLiteral("Discount cannot exceed the items subtotal"));
+    EXPECT_EQ(testing_support::shown(itemized->discountError("")), std::nullopt);
 
     EXPECT_EQ(transactions::moneyInput("12.345"), QStringLiteral("12.34"));
     EXPECT_EQ(transactions::moneyInput("1.2.3"), QStringLiteral("1.2"));
@@ -106,8 +107,8 @@ TEST_F(TxFormModelTest, MissingPartyAndLinesAreBothToldAndNothingIsSent)
 {
     auto model = form(store, TxCategory::itemized, std::nullopt);
     EXPECT_FALSE(runSync(model->submit()));
-    EXPECT_EQ(model->partyError(), QStringLiteral("No customer or supplier selected"));
-    EXPECT_EQ(model->linesError(), QStringLiteral("Add at least one item"));
+    EXPECT_EQ(testing_support::shown(model->partyError()), QStringLiteral("No customer or supplier selected"));
+    EXPECT_EQ(testing_support::shown(model->linesError()), QStringLiteral("Add at least one item"));
     EXPECT_EQ(count("POST", "/transactions"), 0);
 }
 
@@ -267,7 +268,7 @@ TEST_F(TxFormModelTest, ASaveWithoutFilesReloadsOnceAndItsFailedReloadIsTold)
     model->resetForAnother();
     model->setAmountText("700");
     EXPECT_FALSE(runSync(model->submit()));
-    EXPECT_EQ(model->saveError(),
+    EXPECT_EQ(testing_support::shown(model->saveError()),
               QStringLiteral("Transaction could not be fully saved: Profile store down. Retry to finish saving."));
     EXPECT_FALSE(model->saving());
     EXPECT_FALSE(model->saved());
@@ -316,7 +317,7 @@ TEST_F(TxFormModelTest, AFailedSecondUploadIsFinishedByTheRetry)
     model->addPickedFile({"second.pdf", 3, [] { return QByteArray("pdf"); }});
 
     EXPECT_FALSE(runSync(model->submit()));
-    EXPECT_EQ(model->saveError(),
+    EXPECT_EQ(testing_support::shown(model->saveError()),
               QStringLiteral("Transaction could not be fully saved: Upload failed. Retry to finish saving."));
     EXPECT_EQ(model->attachments(), QStringList{"/uploads/first.png"});
     ASSERT_EQ(model->pendingUploads().size(), 1);

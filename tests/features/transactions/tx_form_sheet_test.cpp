@@ -9,6 +9,7 @@
 #include "state/demo_store.h"
 #include "support/overlay_controls.h"
 #include "support/overlay_teardown.h"
+#include "support/shown_text.h"
 #include "support/shown_window.h"
 #include "support/toast_texts.h"
 #include "support/typed_text.h"
@@ -147,7 +148,7 @@ TEST_F(TxScreenTest, PickingAPartyWithNoneInTheShopExplains)
 
     auto* named = place(new PartyPickerField(store, QStringLiteral("s1"), {}, "Customer or supplier"));
     EXPECT_EQ(named->shownName(), QStringLiteral("Mill Traders"));
-    named->setError(QStringLiteral("No customer or supplier selected"));
+    named->setError(UiText(u"No customer or supplier selected"));
     EXPECT_TRUE(named->box()->hasError());
 }
 
@@ -241,12 +242,12 @@ TEST_F(TxScreenTest, ItemDialogFillsFromAProductAndWarnsAboutStock)
 
 TEST_F(TxScreenTest, ItemDialogChecksAndShowsAnEditedLine)
 {
-    EXPECT_EQ(itemGstError("100"), std::nullopt);
-    EXPECT_EQ(itemGstError("100.01"), QStringLiteral("GST cannot exceed 100%"));
-    EXPECT_EQ(itemGstError(""), std::nullopt);
-    EXPECT_EQ(positiveError("0", "a price"), QStringLiteral("Enter a price above zero"));
-    EXPECT_EQ(positiveError(".", "a price"), QStringLiteral("Enter a price above zero"));
-    EXPECT_EQ(positiveError("2.5", "a quantity"), std::nullopt);
+    EXPECT_EQ(testing_support::shown(itemGstError("100")), std::nullopt);
+    EXPECT_EQ(testing_support::shown(itemGstError("100.01")), QStringLiteral("GST cannot exceed 100%"));
+    EXPECT_EQ(testing_support::shown(itemGstError("")), std::nullopt);
+    EXPECT_EQ(testing_support::shown(positiveError("0", "a price")), QStringLiteral("Enter a price above zero"));
+    EXPECT_EQ(testing_support::shown(positiveError(".", "a price")), QStringLiteral("Enter a price above zero"));
+    EXPECT_EQ(testing_support::shown(positiveError("2.5", "a quantity")), std::nullopt);
 
     std::optional<TxLine> result;
     bool closed = false;

@@ -118,8 +118,8 @@ TEST_F(DatePicker, RejectedEmptyDateShowsRedBoxAndMessageAndHidesTheHelper)
 {
     field->setHelper(u"When the payment is due");
     field->setRequired(true);
-    field->setValidator([](std::optional<QDate> d) -> std::optional<QString> {
-        return d ? std::nullopt : std::optional<QString>(QStringLiteral("Choose a due date."));
+    field->setValidator([](std::optional<QDate> d) -> std::optional<UiText> {
+        return d ? std::nullopt : std::optional<UiText>(u"Choose a due date.");
     });
     EXPECT_TRUE(field->fieldLabel()->isHelperShown());
     EXPECT_FALSE(form->validate());

@@ -1,12 +1,15 @@
 // Text and search fields, the field box and label, and the form they validate in.
 #include "support/gtest_printers.h"
+#include "support/scoped_language.h"
 #include "support/shown_window.h"
+#include "ui/fields/app_date_picker_field.h"
 #include "ui/fields/app_search_field.h"
 #include "ui/fields/app_text_field.h"
 #include "ui/fields/clear_button.h"
 #include "ui/fields/field_box.h"
 #include "ui/fields/field_label.h"
 #include "ui/fields/form_scope.h"
+#include "ui/fields/money_field.h"
 #include "ui/tokens/app_colors.h"
 
 #include <QApplication>
@@ -29,10 +32,10 @@ struct Page : Host {
     FormScope* form;
 };
 
-std::optional<QString> requiredName(const QString& text)
+std::optional<UiText> requiredName(const QString& text)
 {
     if (text.trimmed().isEmpty())
-        return QStringLiteral("Enter a name.");
+        return UiText(u"Enter a name.");
     return std::nullopt;
 }
 
@@ -52,8 +55,8 @@ TEST(AppTextField, RequiredMessageAppearsOnValidationAndStaysUntilTheFormValidat
     name->setHelper(u"As on the bill");
     name->setValidator(requiredName);
     auto* other = page.add(new AppTextField);
-    other->setValidator([](const QString& t) -> std::optional<QString> {
-        return t.isEmpty() ? std::optional<QString>(QStringLiteral("Required")) : std::nullopt;
+    other->setValidator([](const QString& t) -> std::optional<UiText> {
+        return t.isEmpty() ? std::optional<UiText>(u"Required") : std::nullopt;
     });
     page.show();
 
@@ -90,8 +93,8 @@ TEST(AppTextField, RequiredMessageAppearsOnValidationAndStaysUntilTheFormValidat
 // leaves the focus where it is.
 TEST(FormScope, ARefusedValidationFocusesTheFirstFieldShowingItsMessage)
 {
-    const auto required = [](const QString& t) -> std::optional<QString> {
-        return t.isEmpty() ? std::optional<QString>(QStringLiteral("Required")) : std::nullopt;
+    const auto required = [](const QString& t) -> std::optional<UiText> {
+        return t.isEmpty() ? std::optional<UiText>(u"Required") : std::nullopt;
     };
     const struct {
         const char* name;
@@ -134,11 +137,11 @@ TEST(AppTextField, FieldThatValidatesOnInputShowsItsMessageAsTheUserTypes)
     auto* count = page.add(new AppTextField);
     count->setText(QStringLiteral("1"));
     count->setValidateOnInput(true);
-    count->setValidator([](const QString& t) -> std::optional<QString> {
+    count->setValidator([](const QString& t) -> std::optional<UiText> {
         bool ok = false;
         const int n = t.trimmed().toInt(&ok);
         if (!ok || n < 1 || n > 100)
-            return QStringLiteral("Choose between 1 and 100 labels.");
+            return UiText(u"Choose between 1 and 100 labels.");
         return std::nullopt;
     });
     page.show();
@@ -146,6 +149,50 @@ TEST(AppTextField, FieldThatValidatesOnInputShowsItsMessageAsTheUserTypes)
     EXPECT_EQ(count->errorText(), "Choose between 1 and 100 labels.");
     QTest::keyClick(count->editor(), Qt::Key_Backspace);
     EXPECT_EQ(count->errorText(), std::nullopt);
+}
+
+// A message already shown under a field reads in the language switched to, without the form
+// checking again; a name filled into it stays as typed, though "Cash" is also a text of the tables.
+TEST(FieldMessages, FollowALanguageSwitchWhileShownAndKeepTheirDataAsTyped)
+{
+    testing_support::ScopedLanguage language(QStringLiteral("en"));
+    Page page;
+    auto* phone = page.add(new AppTextField);
+    phone->setValidator([](const QString&) -> std::optional<UiText> {
+        return UiText(u"Already used by %1 in your customers").arg(QStringLiteral("Cash"));
+    });
+    auto* amount = page.add(new AppTextField);
+    amount->setText(QStringLiteral("1000000000000.01"));
+    amount->setValidator([](const QString& text) { return moneyFieldError(text); });
+    auto* date = page.add(new AppDatePickerField);
+    date->setValidator([](std::optional<QDate> day) -> std::optional<UiText> {
+        return day ? std::nullopt : std::optional<UiText>(u"Pick a date");
+    });
+    page.show();
+    ASSERT_FALSE(page.form->validate());
+
+    const struct {
+        const char* code;
+        QString phone;
+        QString amount;
+        QString date;
+    } cases[] = {
+        {"hi", QStringLiteral("आपके ग्राहकों में Cash पहले से इस नंबर का इस्तेमाल करते हैं"),
+         QStringLiteral("₹10,00,00,00,00,000 से ज़्यादा नहीं हो सकता"), QStringLiteral("तारीख चुनें")},
+        {"mr", QStringLiteral("तुमच्या ग्राहकांमध्ये Cash हा नंबर आधीच वापरतात"),
+         QStringLiteral("₹10,00,00,00,00,000 पेक्षा जास्त असू शकत नाही"), QStringLiteral("तारीख निवडा")},
+        {"en", QStringLiteral("Already used by Cash in your customers"),
+         QStringLiteral("Cannot exceed ₹10,00,00,00,00,000"), QStringLiteral("Pick a date")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        language.i18n().setCode(QString::fromLatin1(c.code));
+        EXPECT_EQ(phone->errorLabel()->text(), c.phone);
+        EXPECT_EQ(phone->errorText(), c.phone);
+        EXPECT_EQ(amount->errorLabel()->text(), c.amount);
+        EXPECT_EQ(date->errorLabel()->text(), c.date);
+        EXPECT_EQ(date->errorText(), c.date);
+    }
 }
 
 TEST(AppTextField, ChangedReportsUserEditsOnlyAndSubmittedReportsEnter)
