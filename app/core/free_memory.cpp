@@ -7,6 +7,6 @@
 void giveBackFreeMemory()
 {
 #if defined(M_TOP_PAD)  // glibc's
-    malloc_trim(8 << 20);
+    malloc_trim(1 << 20);
 #endif
 }
