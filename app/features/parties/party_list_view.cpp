@@ -1,6 +1,5 @@
 #include "features/parties/party_list_view.h"
 
-#include "core/stall_watch.h"
 #include "features/parties/open_from.h"
 #include "features/parties/party_delete.h"
 #include "i18n/i18n.h"

@@ -81,7 +81,7 @@ private:
     PartyOpeners openers_;
     QList<PartyRow> rows_;
     QList<PartyRow> visible_;
-    std::optional<Read> ready_;  // rows just read, with the visible ones of the query they were read for
+    std::optional<Read> ready_;  // a read just taken: its visible rows, for the query it was made for
     ReadAside reads_;
     bool rowsPending_ = false;  // the first rows are being read: the table waits rather than says "none"
     bool stale_ = false;
