@@ -255,7 +255,6 @@ AppTextField* PartyFormBody::textField(QString PartyFields::*member, const char*
 void PartyFormBody::retranslateFields()
 {
     const bool customer = controller_->kind() == PartyKind::customer;
-    // The kit shows field labels, hints and messages as given.
     name_->setLabel(customer ? UiText(u"Full name") : UiText(u"Supplier name"));
     name_->setHint(customer ? UiText(u"Enter customer name") : UiText(u"e.g. Shree Ganesh Traders"));
     phone_->setLabel(u"Mobile number");
@@ -297,9 +296,6 @@ void PartyFormBody::retranslateFields()
     notes_->setLabel(customer ? UiText(u"Notes") : UiText(u"Internal notes"));
     notes_->setHint(customer ? UiText(u"Anything to remember about this customer")
                              : UiText(u"Notes only you can see"));
-    // Messages already shown follow the language too.
-    if (controller_->showErrors())
-        form_->recheck();
 }
 
 void PartyFormBody::refresh()

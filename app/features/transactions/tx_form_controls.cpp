@@ -65,7 +65,7 @@ PartyPickerField::PartyPickerField(std::shared_ptr<DemoStore> store, std::option
     column->addWidget(label_);
     connect(box_, &FieldBox::tapped, this, [this] { QCoro::connect(choose(), this, [] {}); });
     label_->setLabel(UiText(label));
-    retranslate(this, [this] { refresh(); });
+    refresh();
 }
 
 void PartyPickerField::setValue(const std::optional<QString>& value)
