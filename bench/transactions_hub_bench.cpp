@@ -15,6 +15,11 @@
 #include "platform/services.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QScrollArea>
+
+#include <algorithm>
+#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -58,11 +63,15 @@ int main(int argc, char** argv)
     filters.preset = DatePreset::last30Days;
     const double narrowed = bench::medianMs(runs, [&] { view = hubView(index, filters, today); });
 
-    TransactionsWorkspaceView screen(shop.store, {}, {});
-    screen.resize(1300, 900);
-    screen.show();
+    // In a scrolling page, as the program shows it: only the rows in sight are painted.
+    QScrollArea page;
+    page.setWidgetResizable(true);
+    auto* screen = new TransactionsWorkspaceView(shop.store, {}, {});
+    page.setWidget(screen);
+    page.resize(1300, 900);
+    page.show();
     QApplication::processEvents();
-    TransactionsHub* hub = screen.hub();
+    TransactionsHub* hub = screen->hub();
     // A large shop's index is built aside: the table fills once it comes.
     QElapsedTimer waited;
     waited.start();
@@ -70,11 +79,22 @@ int main(int argc, char** argv)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     HubFilters typed;
     int turn = 0;
+    // A large shop's filter is passed over on a worker: the keystroke's own turn, then the time
+    // until its rows are shown (the turn that shows them included).
+    std::vector<double> asked;
     const double onScreen = bench::medianMs(runs, [&] {
         // Alternate the last digit, so every run changes the rows.
         typed.query = (turn++ % 2) ? QStringLiteral("Customer 123") : QStringLiteral("Customer 12");
+        const QList<HubRow> before = hub->shown().rows;
+        QElapsedTimer ask;
+        ask.start();
         hub->setFilters(typed);
+        asked.push_back(double(ask.nsecsElapsed()) / 1e6);
+        while (hub->shown().rows.constData() == before.constData())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     });
+    std::sort(asked.begin(), asked.end());
+    const double askTurn = asked[asked.size() / 2];
     const double reload = bench::medianMs(std::min(runs, 3), [&] { shop.store->notifyListeners(); });
     // Every entry in the table, as the hub first shows: each store notice rebuilds it all.
     hub->clearFilters();
@@ -88,7 +108,8 @@ int main(int argc, char** argv)
     std::printf("One keystroke's re-filter (\"Customer 123\", %lld rows): %.1f ms\n",
                 static_cast<long long>(matching), keystroke);
     std::printf("You got, last 30 days:                                %.1f ms\n", narrowed);
-    std::printf("One keystroke on the hub (model, figures and table):  %.1f ms\n", onScreen);
+    std::printf("One keystroke on the hub, its own turn:               %.1f ms\n", askTurn);
+    std::printf("One keystroke on the hub, to its rows shown:          %.1f ms\n", onScreen);
     std::printf("The hub after a store change (index and refresh):     %.1f ms\n", reload);
     std::printf("The same with every entry in the table:               %.1f ms\n", reloadAll);
     std::printf("The hub's figures and table with every entry:         %.1f ms\n", refreshAll);

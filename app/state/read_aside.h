@@ -38,6 +38,9 @@ public:
     template <typename Read, typename Take>
     std::optional<std::invoke_result_t<Read&>> read(const char* label, Read read, Take take);
 
+    // The reader made its result here without a read: a read still on a worker is overtaken.
+    void overtake() { ++asked_; }
+
 private:
     bool readsAside() const;
     quint64 content() const;

@@ -42,6 +42,7 @@ TransactionsHub::TransactionsHub(std::shared_ptr<DemoStore> store, std::function
                                  std::function<void(const QString&)> openParty, TransactionFormOpeners forms,
                                  QWidget* parent)
     : QWidget(parent), store_(std::move(store)), reads_(store_, QStringLiteral("transactions index")),
+      views_(store_, QStringLiteral("transactions filter")),
       openSectionSlug_(std::move(openSectionSlug)),
       openParty_(std::move(openParty)), forms_(std::move(forms))
 {
@@ -342,7 +343,28 @@ void TransactionsHub::refresh()
 {
     const stall_watch::Scope watched("hub view");
     // Today is read anew at every rebuild: a hub left open past midnight moves its presets along.
-    view_ = hubView(index_, filters_, platform::clock().today());
+    auto make = [index = index_, filters = filters_, today = platform::clock().today()] {
+        return hubView(index, filters, today);
+    };
+    if (!filters_.hasFilters()) {
+        // The index's own rows and totals: nothing to pass over.
+        views_.overtake();
+        showView(make());
+        return;
+    }
+    // A filter passes over every row: a large shop's on a worker, the rows shown staying until
+    // its view comes (a later keystroke's overtakes it).
+    if (std::optional<HubView> made =
+            views_.read("hub rows", std::move(make), [this](HubView view) {
+                const stall_watch::Scope shown("hub view");
+                showView(std::move(view));
+            }))
+        showView(std::move(*made));
+}
+
+void TransactionsHub::showView(HubView view)
+{
+    HubView shownBefore = std::exchange(view_, std::move(view));
     header_->setSubtitle(UiText::asIs(trCount(store_->entries().size(), QStringLiteral("%1 entry in your ledger"),
                                               QStringLiteral("%1 entries in your ledger"))));
 
@@ -402,6 +424,9 @@ void TransactionsHub::refresh()
     }
     filterBar_->setOnClear(filtered ? UiGuard<TransactionsHub>(this).bind([](TransactionsHub& hub) { hub.clearFilters(); })
                                     : std::function<void()>());
+    // After the table took the new rows: the last hold on many rows goes on a worker.
+    if (large_shop::readsAside(shownBefore.rows.size()))
+        letGoAside(std::move(shownBefore));
 }
 
 void TransactionsHub::openForm(std::optional<TxCategory> category)

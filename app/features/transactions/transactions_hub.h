@@ -73,6 +73,7 @@ private:
     void takeIndex(Indexed built);
     void takeKeptIndex();
     void refresh();
+    void showView(HubView view);
     void syncControls();
     void retranslateTexts();
     void openForm(std::optional<TxCategory> category);
@@ -82,6 +83,7 @@ private:
 
     std::shared_ptr<DemoStore> store_;
     ReadAside reads_;
+    ReadAside views_;  // a filter's pass over a large shop's rows
     std::function<void(const QString&)> openSectionSlug_;
     std::function<void(const QString&)> openParty_;
     TransactionFormOpeners forms_;

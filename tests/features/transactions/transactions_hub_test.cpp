@@ -5,6 +5,8 @@
 #include "support/detached_tasks.h"
 #include "support/held_workers.h"
 
+#include "core/large_shop.h"
+
 #include "features/transactions/receipt_share.h"
 #include "features/transactions/transaction_detail.h"
 #include "features/transactions/transactions.h"
@@ -179,6 +181,47 @@ TEST_F(Hub, ALargeShopsIndexIsKeptForTheNextVisit)
     ASSERT_TRUE(spinUntil([&] { return hub->table()->rows().size() == 6005; }));
     EXPECT_EQ(rowIds(hub).mid(0, 2), (QStringList{"e5", "e4"}));
     EXPECT_EQ(hub->gotCard()->valueLabel()->text(), "₹1,500");  // e4's 500, e2's 300 and e5's 700
+}
+
+// A filter's pass over a large shop's rows runs on a worker: the rows shown stay until its view
+// comes, the last filter asked for is the one shown, and a view overtaken by clearing the filters
+// (shown at once, without a pass) never replaces the rows shown since.
+TEST_F(Hub, ALargeShopsFilterIsPassedOverAsideAndTheLastAskIsShown)
+{
+    const large_shop::ReadsAsideFrom everyShop(0);
+    TransactionsHub* hub = build();
+    ASSERT_TRUE(spinUntil([&] { return hub->table()->rows().size() == 4; }));
+    const QStringList unfiltered = figures(hub);
+    ASSERT_EQ(unfiltered, (QStringList{"4", "All time", "₹800", "2 entries", "₹1,200", "2 entries", "4", "2", "2"}));
+    HubFilters nothing;
+    nothing.query = QStringLiteral("zzz");
+    HubFilters got;
+    got.direction = DirFilter::got;
+    {
+        testing_support::HeldWorkers held;
+        w.widget.setUpdatesEnabled(false);
+        hub->setFilters(nothing);
+        EXPECT_EQ(rowIds(hub).size(), 4) << "the pass waits for its worker";
+        hub->setFilters(got);
+        held.release();
+        w.widget.setUpdatesEnabled(true);
+    }
+    ASSERT_TRUE(testing_support::detachedTasksEnd());
+    EXPECT_EQ(rowIds(hub), (QStringList{"e4", "e2"}));
+    EXPECT_EQ(hub->entriesCard()->captionLabel()->english(), "Matching filters");
+
+    {
+        testing_support::HeldWorkers held;
+        w.widget.setUpdatesEnabled(false);
+        hub->setFilters(nothing);
+        hub->clearFilters();
+        EXPECT_EQ(rowIds(hub), (QStringList{"e4", "e3", "e2", "e1"}));
+        held.release();
+        w.widget.setUpdatesEnabled(true);
+    }
+    ASSERT_TRUE(testing_support::detachedTasksEnd());
+    EXPECT_EQ(rowIds(hub), (QStringList{"e4", "e3", "e2", "e1"}));
+    EXPECT_EQ(figures(hub), unfiltered);
 }
 
 TEST_F(Hub, AddOptionsOpenTheFormOfTheirKind)
