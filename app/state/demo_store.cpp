@@ -131,10 +131,17 @@ double DemoStore::payable() const
 
 double DemoStore::outstanding(PartyKind kind) const
 {
+    // Each party counts its id's balance as balanceFor finds it (the first party with the id has
+    // it), read by position: a look-up per party of a large shop holds the window's thread.
+    const PartyFacts& facts = partyFacts();
     Money sum;
-    for (const PartyPtr& party : parties_) {
-        if (party->kind == kind)
-            sum += std::max(Money(), Money::fromRupees(balanceFor(party->id)));
+    for (qsizetype at = 0; at < parties_.size(); ++at) {
+        if (parties_[at]->kind != kind)
+            continue;
+        const qsizetype first = facts.at(at).first;
+        const Party& found = *parties_[first];
+        sum += std::max(Money(), found.serviceBalance ? Money::fromRupees(*found.serviceBalance)
+                                                      : facts.at(first).ledgerBalance);
     }
     return sum.rupees();
 }

@@ -628,7 +628,10 @@ TEST_F(StoreRefresh, BalancesPreferTheServiceFigure)
               {QJsonArray{obj(R"({"_id": "c1", "openingBalance": 100, "openingBalanceType": "credit"})"),
                           obj(R"({"_id": "c2", "balance": 0, "openingBalance": 500})"),
                           obj(R"({"_id": "c3", "balance": -40})")}});
-    serveList("/suppliers", "suppliers", {QJsonArray{obj(R"({"_id": "s1", "balance": 75})")}});
+    // The second "c1" is another party with a taken id: it has the balance balanceFor finds for
+    // the id, the first party's, whatever figure it came with.
+    serveList("/suppliers", "suppliers",
+              {QJsonArray{obj(R"({"_id": "s1", "balance": 75})"), obj(R"({"_id": "c1", "balance": 10})")}});
     serveList("/transactions", "transactions",
               {QJsonArray{obj(R"({"party": {"partyId": "c1"}, "type": "debit", "totalAmount": 50})"),
                           obj(R"({"party": {"partyId": "c1"}, "type": "credit", "totalAmount": 30})"),
@@ -639,7 +642,7 @@ TEST_F(StoreRefresh, BalancesPreferTheServiceFigure)
     EXPECT_DOUBLE_EQ(store->balanceFor("c2"), 0);
     EXPECT_DOUBLE_EQ(store->balanceFor("nobody"), 5);
     EXPECT_DOUBLE_EQ(store->receivable(), 120);  // the advance of c3 does not count
-    EXPECT_DOUBLE_EQ(store->payable(), 75);
+    EXPECT_DOUBLE_EQ(store->payable(), 195);  // s1's 75 and c1's 120
     EXPECT_EQ(store->partyPayload("s1"),
               obj(R"({"partyId": "s1", "partyType": "supplier", "name": "", "phone": ""})"));
     EXPECT_EQ(stateMessage([&] { store->partyPayload("zz"); }), "Select an existing party.");
