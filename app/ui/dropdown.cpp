@@ -89,21 +89,22 @@ void DropdownField::setSearchable(bool searchable)
     searchable_ = searchable;
 }
 
-void DropdownField::setChoices(QStringList labels, std::optional<int> current)
+void DropdownField::setChoices(int count, std::optional<int> current, QString currentLabel)
 {
-    labels_ = std::move(labels);
+    count_ = count;
     current_ = current;
+    currentLabel_ = std::move(currentLabel);
     refresh();
 }
 
 QString DropdownField::shownText() const
 {
-    return current_ ? labels_.value(*current_) : hint_.shown();
+    return current_ ? currentLabel_ : hint_.shown();
 }
 
 void DropdownField::open()
 {
-    if (!isEnabled() || open_ || labels_.isEmpty() || !isVisible())
+    if (!isEnabled() || open_ || count_ == 0 || !isVisible())
         return;
     QCoro::connect(runChoice(), this, [] {});
 }
@@ -115,12 +116,12 @@ QCoro::Task<> DropdownField::runChoice()
         co_return;
     QPointer<DropdownField> self(this);
     beginChoice();
-    const QStringList offered = labels_;
+    const QStringList offered = labelsNow();
     open_ = true;
     refresh();
     const QRect anchor(frame_->mapTo(window(), QPoint(0, 0)), frame_->size());
-    auto outcome = searchable_ ? openSearchPicker(layer, title_, labels_, current_)
-                               : openChoiceMenu(layer, anchor, labels_, current_);
+    auto outcome = searchable_ ? openSearchPicker(layer, title_, offered, current_)
+                               : openChoiceMenu(layer, anchor, offered, current_);
     const std::any result = co_await waitFor(outcome);
     // A field removed meanwhile ignores the result.
     if (!self)

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -54,9 +55,9 @@ public:
     // Opens the menu or the picker, as a click does; nothing when disabled or without items.
     void open();
 
-    // What the field shows: the labels of the items and the position of the current value
-    // (none: the hint shows).
-    QStringList itemLabels() const { return labels_; }
+    // What the field shows: the labels of the items (made when asked for, as when the menu
+    // opens) and the position of the current value (none: the hint shows).
+    QStringList itemLabels() const { return labelsNow(); }
     std::optional<int> currentIndex() const { return current_; }
     QString shownText() const;
 
@@ -69,7 +70,10 @@ signals:
     void chosen(int index);
 
 protected:
-    void setChoices(QStringList labels, std::optional<int> current);
+    // How many items there are, and the current one with its label: the others' labels are made
+    // only when the menu opens (a field may offer every party of a large shop).
+    void setChoices(int count, std::optional<int> current, QString currentLabel);
+    virtual QStringList labelsNow() const = 0;
     // The menu opens: the items as they are now are the ones a choice refers to.
     virtual void beginChoice() = 0;
     virtual void choose(int index) = 0;
@@ -90,8 +94,9 @@ private:
     FieldLabel* label_;
     FieldFrame* frame_;
     ElidedText* text_;
-    QStringList labels_;
+    int count_ = 0;
     std::optional<int> current_;
+    QString currentLabel_;
     UiText hint_;
     UiText title_;
     std::optional<AppIcon> prefixIcon_;
@@ -131,6 +136,14 @@ public:
 protected:
     void beginChoice() override { offered_ = items_; }
     void relabel() override { sync(); }
+    QStringList labelsNow() const override
+    {
+        QStringList labels;
+        labels.reserve(qsizetype(items_.size()));
+        for (const Item& item : items_)
+            labels.append(labelOf(item));
+        return labels;
+    }
     void choose(int index) override
     {
         if (index < 0 || index >= int(offered_.size()))
@@ -143,16 +156,14 @@ protected:
     }
 
 private:
+    QString labelOf(const Item& item) const { return itemLabel_ ? itemLabel_(item).shown() : QString(); }
+
     void sync()
     {
-        QStringList labels;
-        std::optional<int> current;
-        for (size_t i = 0; i < items_.size(); ++i) {
-            labels.append(itemLabel_ ? itemLabel_(items_[i]).shown() : QString());
-            if (!current && items_[i] == value_)
-                current = int(i);
-        }
-        setChoices(labels, current);
+        const auto found = std::find(items_.cbegin(), items_.cend(), value_);
+        const std::optional<int> current =
+            found == items_.cend() ? std::nullopt : std::optional<int>(int(found - items_.cbegin()));
+        setChoices(int(items_.size()), current, current ? labelOf(*found) : QString());
     }
 
     std::vector<Item> items_;

@@ -243,6 +243,38 @@ TEST(AppDropdown, ItemsReplacedWhileOpenDoNotChangeWhatTheChoiceMeans)
     EXPECT_EQ(page.reports[0], "Soap");
 }
 
+// A field may offer every party of a large shop, and is given its items and value again at each
+// refresh: only the current item's label is made then, every other one when the menu opens.
+TEST(AppDropdown, LabelsAreMadeForTheCurrentItemUntilTheMenuOpens)
+{
+    Page page;
+    int made = 0;
+    std::vector<std::optional<QString>> items;
+    for (int i = 0; i < 1000; ++i)
+        items.emplace_back(QString::number(i));
+    page.dropdown->setItems(items, [&made](const std::optional<QString>& v) {
+        ++made;
+        return UiText::asIs(QStringLiteral("Party ") + v.value_or(QString()));
+    });
+    page.dropdown->setValue(QStringLiteral("998"));
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(page.dropdown->shownText(), "Party 998");
+    EXPECT_EQ(page.dropdown->currentIndex(), 998);
+
+    page.click();
+    auto* list = page.route()->findChild<ChoiceList*>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->model()->rowCount(), 1000);
+    EXPECT_EQ(list->model()->index(999, 0).data().toString(), "Party 999");
+    EXPECT_EQ(made, 1001);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    page.waitClosed();
+    ASSERT_EQ(page.reports.size(), 1);
+    EXPECT_EQ(page.reports[0], "997");
+    EXPECT_EQ(page.dropdown->shownText(), "Party 997");
+}
+
 TEST(AppDropdown, MenuOpensAboveAFieldAtTheBottomOfTheWindow)
 {
     QWidget window;
