@@ -129,19 +129,20 @@ double DemoStore::payable() const
     return outstanding(PartyKind::supplier);
 }
 
+Money DemoStore::balanceAt(qsizetype position) const
+{
+    const PartyFacts& facts = partyFacts();
+    const qsizetype first = facts.at(position).first;
+    const Party& found = *parties_[first];
+    return found.serviceBalance ? Money::fromRupees(*found.serviceBalance) : facts.at(first).ledgerBalance;
+}
+
 double DemoStore::outstanding(PartyKind kind) const
 {
-    // Each party counts its id's balance as balanceFor finds it (the first party with the id has
-    // it), read by position: a look-up per party of a large shop holds the window's thread.
-    const PartyFacts& facts = partyFacts();
     Money sum;
     for (qsizetype at = 0; at < parties_.size(); ++at) {
-        if (parties_[at]->kind != kind)
-            continue;
-        const qsizetype first = facts.at(at).first;
-        const Party& found = *parties_[first];
-        sum += std::max(Money(), found.serviceBalance ? Money::fromRupees(*found.serviceBalance)
-                                                      : facts.at(first).ledgerBalance);
+        if (parties_[at]->kind == kind)
+            sum += std::max(Money(), balanceAt(at));
     }
     return sum.rupees();
 }

@@ -120,6 +120,9 @@ public:
     // {"partyId", "partyType", "name", "phone"}; StateError "Select an existing party." otherwise.
     QJsonObject partyPayload(const QString& partyId) const;
     double balanceFor(const QString& partyId) const;
+    // balanceFor of the party at `position` in parties() (its id's first party has the balance),
+    // read by position: a look-up per party of a large shop holds the window's thread.
+    Money balanceAt(qsizetype position) const;
     // The parties, entries and payments as they are now, to be read off the window's thread.
     LedgerSource ledgerSource() const;
     // Each party's balance, newest entry and search keys, read once per content of the lists.

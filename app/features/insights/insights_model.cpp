@@ -1,7 +1,6 @@
 #include "features/insights/insights_model.h"
 
 #include "core/money.h"
-#include "features/common/party_balances.h"
 #include "i18n/i18n.h"
 #include "state/demo_store.h"
 #include "state/json_values.h"
@@ -131,15 +130,16 @@ ApiQuery boundsQuery(const std::optional<Bounds>& bounds)
 StoreFigures storeFigures(const DemoStore& store)
 {
     StoreFigures f;
-    const QHash<QString, double> balances = partyBalances(store);
-    for (const PartyPtr& party : store.parties()) {
-        const double balance = balances.value(party->id);
+    const QList<PartyPtr>& parties = store.parties();
+    for (qsizetype at = 0; at < parties.size(); ++at) {
+        const PartyPtr& party = parties[at];
+        const Money balance = store.balanceAt(at);
         const bool customer = party->kind == PartyKind::customer;
         if (customer)
             ++f.customers;
-        if (balance > 0) {
-            (customer ? f.customersDue : f.suppliersDue).append({party, balance});
-            (customer ? f.receivable : f.payable) += Money::fromRupees(balance);
+        if (balance > Money()) {
+            (customer ? f.customersDue : f.suppliersDue).append({party, balance.rupees()});
+            (customer ? f.receivable : f.payable) += balance;
         }
     }
     const auto largestFirst = [](const PartyBalance& a, const PartyBalance& b) { return a.balance > b.balance; };
