@@ -1,19 +1,14 @@
 #include "features/common/party_balances.h"
 
 #include "state/demo_store.h"
-#include "state/party_facts.h"
 
 QHash<QString, double> partyBalances(const DemoStore& store)
 {
-    // The store's facts hold balanceFor's sums, worked out once per store change.
-    const PartyFacts& facts = store.partyFacts();
+    // Parties with one id all have the first one's balance, so a later one may replace it.
+    const QList<PartyPtr>& parties = store.parties();
     QHash<QString, double> balances;
-    balances.reserve(store.parties().size());
-    for (const PartyPtr& party : store.parties()) {
-        if (balances.contains(party->id))
-            continue;  // the first party with an id is the one partyFor finds
-        balances.insert(party->id, party->serviceBalance ? *party->serviceBalance
-                                                          : facts.at(facts.find(party->id)).ledgerBalance.rupees());
-    }
+    balances.reserve(parties.size());
+    for (qsizetype at = 0; at < parties.size(); ++at)
+        balances.insert(parties[at]->id, store.balanceAt(at).rupees());
     return balances;
 }
