@@ -8,12 +8,12 @@
 
 // Lets a worker drop `held`: the last references to a large shop's lists or rows (a hundred
 // thousand records, far apart in memory) take a while to let go of on the window's thread. The
-// pages they leave free go back to the system there.
+// pages they leave free go back to the system soon after.
 template <typename Held>
 void letGoAside(Held held)
 {
     QThreadPool::globalInstance()->start([held = std::move(held)]() mutable {
         { Held gone = std::move(held); }
-        giveBackFreeMemory();
+        giveBackFreeMemorySoon();
     });
 }

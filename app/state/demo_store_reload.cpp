@@ -482,7 +482,7 @@ void DemoStore::apply(Snapshot s)
         retired.reset();
         // What the reload needed beside the records (pages of text, indexes over every id) lies
         // freed between them now.
-        giveBackFreeMemory();
+        giveBackFreeMemorySoon();
     });
     ProductMeta::instance().replaceQuietly(std::move(s.productExtras));
     DefaulterMeta::instance().replaceQuietly(std::move(s.defaulterExtras));

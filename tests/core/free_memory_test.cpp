@@ -82,11 +82,27 @@ TEST(FreeMemory, WhatIsLetGoOfAsideGivesItsPagesBack)
     const size_t held = residentBytes();
     letGoAside(std::move(records));
     QThreadPool::globalInstance()->waitForDone();
+    waitForGivingBack();
     EXPECT_LE(residentBytes() + 40 * kMb, held);
     std::free(last);
 #else
     GTEST_SKIP() << "only glibc's allocator is told to give memory back";
 #endif
+}
+
+// A save lets go of several large things one after another (the shop it replaced, the screens'
+// last indexes): one pass gives their pages back once the asks stop, instead of a pass each, which
+// ran side by side and held the window thread's heap through its busiest turns.
+TEST(FreeMemory, AsksMadeTogetherAreGivenBackByOnePassAfterThem)
+{
+    waitForGivingBack();
+    const quint64 before = givingBackPasses();
+    for (int ask = 0; ask < 50; ++ask)
+        giveBackFreeMemorySoon();
+    waitForGivingBack();
+    // One pass; two or three only if this thread was held up for a settling time between asks.
+    EXPECT_GE(givingBackPasses() - before, 1u);
+    EXPECT_LE(givingBackPasses() - before, 3u);
 }
 
 }  // namespace
