@@ -51,12 +51,17 @@ QString DemoStore::nextId()
     return QString::number(idCounter_++);
 }
 
-PartyPtr DemoStore::partyFor(const QString& id) const
+qsizetype DemoStore::positionOf(const QString& id) const
 {
     // Screens ask for a party per row of lists of a hundred thousand entries.
     if (!partyIndex_)
         partyIndex_ = indexPartyIds(parties_);
-    const qsizetype at = partyIndex_->value(id, -1);
+    return partyIndex_->value(id, -1);
+}
+
+PartyPtr DemoStore::partyFor(const QString& id) const
+{
+    const qsizetype at = positionOf(id);
     return at < 0 ? nullptr : parties_.at(at);
 }
 
@@ -89,14 +94,8 @@ QJsonObject DemoStore::partyPayload(const QString& partyId) const
 
 double DemoStore::balanceFor(const QString& partyId) const
 {
-    const PartyPtr party = partyFor(partyId);
-    // The service's own balance wins; one that is not a number counts as absent.
-    if (party && party->serviceBalance)
-        return *party->serviceBalance;
-    if (party) {
-        const PartyFacts& facts = partyFacts();
-        return facts.at(facts.find(partyId)).ledgerBalance.rupees();
-    }
+    if (const qsizetype at = positionOf(partyId); at >= 0)
+        return balanceAt(at).rupees();
     Money balance;
     for (const EntryPtr& entry : entries_) {
         if (entry->partyId == partyId) {
@@ -131,6 +130,7 @@ double DemoStore::payable() const
 
 Money DemoStore::balanceAt(qsizetype position) const
 {
+    // The service's own balance wins (read to the paisa; one that is not a number is absent).
     const PartyFacts& facts = partyFacts();
     const qsizetype first = facts.at(position).first;
     const Party& found = *parties_[first];

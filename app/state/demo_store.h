@@ -199,6 +199,8 @@ private:
     void apply(Snapshot snapshot);
     // The sum of the positive balances of the parties of `kind`.
     double outstanding(PartyKind kind) const;
+    // The position of the first party with `id` in parties_, or -1.
+    qsizetype positionOf(const QString& id) const;
 
     QCoro::Task<> mutate(std::function<QCoro::Task<>()> action);
     QCoro::Task<QJsonObject> save(QString path, QString id, QJsonObject body, QString version,
