@@ -92,7 +92,11 @@ void setClockShiftForTests(std::int64_t shiftSeconds)
     clockShiftSeconds.store(shiftSeconds, std::memory_order_relaxed);
 }
 
-std::string isoFromMillis(std::int64_t millis)
+namespace {
+
+// The calendar fields of `millis` (milliseconds since the epoch): in UTC with "Z", or in local
+// time with no zone.
+std::string isoText(std::int64_t millis, bool utc)
 {
     std::time_t secs = static_cast<std::time_t>(millis / 1000);
     int ms = static_cast<int>(millis % 1000);
@@ -101,27 +105,27 @@ std::string isoFromMillis(std::int64_t millis)
         secs -= 1;
     }
     std::tm tm{};
-    gmtime_r(&secs, &tm);
+    if (utc) {
+        gmtime_r(&secs, &tm);
+    } else {
+        localtime_r(&secs, &tm);
+    }
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900,
-                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03d%s", tm.tm_year + 1900, tm.tm_mon + 1,
+                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, ms, utc ? "Z" : "");
     return buf;
+}
+
+}  // namespace
+
+std::string isoFromMillis(std::int64_t millis)
+{
+    return isoText(millis, true);
 }
 
 std::string localIsoFromMillis(std::int64_t millis)
 {
-    std::time_t secs = static_cast<std::time_t>(millis / 1000);
-    int ms = static_cast<int>(millis % 1000);
-    if (ms < 0) {
-        ms += 1000;
-        secs -= 1;
-    }
-    std::tm tm{};
-    localtime_r(&secs, &tm);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", tm.tm_year + 1900,
-                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
-    return buf;
+    return isoText(millis, false);
 }
 
 std::string nowIso()

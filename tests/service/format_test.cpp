@@ -1,7 +1,13 @@
-// The service's own money texts, words and CSV writers (not shared with the application).
+// The service's own money texts, words, CSV writers and instants (not shared with the application).
 #include "format.h"
+#include "util.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
 
 using namespace svc;
 
@@ -68,4 +74,25 @@ TEST(ServiceFormat, CsvTextCellsAreQuotedAndGuardedAgainstFormulas)
                             fmt::csvAmount(Money::fromPaise(9950)), fmt::csvAmount(Money::fromPaise(-5000)),
                             fmt::csvAmount(Money::fromPaise(-50)), fmt::csvAmount(Money::fromPaise(100000000000000))}),
               "2026-03-07,2500,99.50,-50,-0.50,1000000000000\n");
+}
+
+TEST(ServiceFormat, InstantsAreWrittenToTheMillisecondInUtcOrLocalTime)
+{
+    for (const auto& [millis, utc] : std::vector<std::pair<std::int64_t, std::string>>{
+             {0, "1970-01-01T00:00:00.000Z"},
+             {-1, "1969-12-31T23:59:59.999Z"},
+             {1700000000123, "2023-11-14T22:13:20.123Z"}}) {
+        EXPECT_EQ(isoFromMillis(millis), utc) << millis;
+    }
+    const char* zone = std::getenv("TZ");
+    const std::optional<std::string> was = zone ? std::optional<std::string>(zone) : std::nullopt;
+    setenv("TZ", "Asia/Kolkata", 1);
+    tzset();
+    EXPECT_EQ(localIsoFromMillis(1700000000123), "2023-11-15T03:43:20.123");
+    EXPECT_EQ(localIsoFromMillis(-1), "1970-01-01T05:29:59.999");
+    if (was)
+        setenv("TZ", was->c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
