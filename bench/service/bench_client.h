@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -75,6 +76,24 @@ inline std::vector<Shop> startWithShops(svctest::ServiceProcess& service, const 
         signedIn.push_back({signIn(service.port(), shops[i].first, code, shops[i].second)});
     }
     return signedIn;
+}
+
+// Posts `body` as `shop` and answers the answer's data; a failure ends the bench, said on stderr.
+inline json post(int port, const Shop& shop, const std::string& path, const json& body)
+{
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(300, 0);
+    auto r = client.Post(("/api/app" + path).c_str(), shop.headers(), body.dump(), "application/json");
+    if (!r || r->status >= 300) {
+        std::fprintf(stderr, "POST %s failed: %s\n", path.c_str(), r ? r->body.substr(0, 200).c_str() : "no answer");
+        std::exit(1);
+    }
+    return json::parse(r->body)["data"];
+}
+
+inline double millisSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 // Median and largest of a list of durations.

@@ -21,24 +21,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 const std::string kCode = "123456";
 
-double millisSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
+using bench::millisSince;
+using bench::post;
 using bench::Shop;
-
-bench::json post(int port, const Shop& shop, const std::string& path, const bench::json& body)
-{
-    httplib::Client client("127.0.0.1", port);
-    client.set_read_timeout(120, 0);
-    auto r = client.Post(("/api/app" + path).c_str(), shop.headers(), body.dump(), "application/json");
-    if (!r || r->status >= 300) {
-        std::fprintf(stderr, "POST %s failed: %s\n", path.c_str(), r ? r->body.substr(0, 200).c_str() : "no answer");
-        std::exit(1);
-    }
-    return bench::json::parse(r->body)["data"];
-}
 
 // Milliseconds one GET takes (negative when it fails).
 double timedGet(httplib::Client& client, const Shop& shop, const std::string& path)

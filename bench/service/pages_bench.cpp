@@ -13,10 +13,7 @@ namespace {
 const std::string kCode = "123456";
 const std::string kLargeShopPhone = "9876500009";
 
-double millisSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
+using bench::millisSince;
 
 }  // namespace
 
