@@ -16,6 +16,7 @@
 #include "state/billing_bill.h"
 #include "state/billing_store.h"
 #include "support/demo_shop_fixture.h"
+#include "support/overlay_teardown.h"
 #include "support/platform_launch_doubles.h"
 #include "support/run_sync.h"
 #include "support/settled_look.h"
@@ -67,11 +68,8 @@ protected:
 
     void TearDown() override
     {
-        if (window) {
-            for (OverlayRoute* route : window->layer->openRoutes())
-                route->close();
-            spinUntil([&] { return window->layer->openRoutes().isEmpty(); }, 1000ms);
-        }
+        if (window)
+            closeAllOverlays(*window);
         window.reset();
         DemoShopTest::TearDown();
     }

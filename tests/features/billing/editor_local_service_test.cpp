@@ -10,6 +10,7 @@
 #include "state/billing_store.h"
 #include "state/demo_store.h"
 #include "support/demo_shop_fixture.h"
+#include "support/overlay_teardown.h"
 #include "support/run_sync.h"
 #include "support/settled_look.h"
 #include "support/shown_window.h"
@@ -58,11 +59,8 @@ protected:
 
     void TearDown() override
     {
-        if (window) {
-            for (OverlayRoute* route : window->layer->openRoutes())
-                route->close();
-            spinUntil([&] { return window->layer->openRoutes().isEmpty(); }, 1000ms);
-        }
+        if (window)
+            closeAllOverlays(*window);
         window.reset();
         DemoShopTest::TearDown();
     }

@@ -3,6 +3,7 @@
 // The help area's screens in a shown main window with the platform doubles (clipboard, launcher,
 // file picker) installed: over a scripted service (HelpScreenTest) or the local service program.
 #include "support/account_fixture.h"
+#include "support/overlay_teardown.h"
 #include "support/platform_doubles.h"
 #include "support/run_sync.h"
 #include "support/shown_window.h"
@@ -29,12 +30,7 @@ protected:
 
     void TearDown() override
     {
-        for (OverlayRoute* route : window->layer->openRoutes())
-            route->close();
-        testing_support::spinUntil([&] { return window->layer->openRoutes().isEmpty(); },
-                                   std::chrono::milliseconds(1000));
-        for (const ToastData& toast : AppToast::items())
-            AppToast::dismiss(toast.id);
+        closeAllOverlays(*window);
         window.reset();
         Fixture::TearDown();
     }

@@ -14,6 +14,7 @@
 #include "state/product_meta.h"
 #include "support/gtest_printers.h"
 #include "support/overlay_controls.h"
+#include "support/overlay_teardown.h"
 #include "support/local_session_fixture.h"
 #include "support/platform_launch_doubles.h"
 #include "support/run_sync.h"
@@ -63,12 +64,11 @@ protected:
     void TearDown() override
     {
         if (window) {
-            for (OverlayRoute* route : window->layer->openRoutes())
-                route->close();
-            spinUntil([&] { return window->layer->openRoutes().isEmpty(); }, 2s);
+            closeAllOverlays(*window, 2s);
+        } else {
+            for (const ToastData& toast : AppToast::items())
+                AppToast::dismiss(toast.id);
         }
-        for (const ToastData& toast : AppToast::items())
-            AppToast::dismiss(toast.id);
         window.reset();
         PaymentProfile::instance().load(QJsonObject());
         if (store)
