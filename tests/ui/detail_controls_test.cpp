@@ -1,5 +1,6 @@
 // The record-free controls of the detail and form screens: detail rows, icon bubbles, inline
 // banners, the switch and its row, and choice chips.
+#include "support/scoped_language.h"
 #include "support/shown_window.h"
 
 #include "i18n/i18n.h"
@@ -30,13 +31,8 @@ namespace {
 // Each test gets its own I18n, showing Hindi: a text that went through the translations shows.
 class DetailControls : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        I18n::setInstance(&i18n);
-        i18n.setCode(QStringLiteral("hi"));
-    }
-    void TearDown() override { I18n::setInstance(nullptr); }
-    I18n i18n;
+    testing_support::ScopedLanguage language{QStringLiteral("hi")};
+    I18n& i18n = language.i18n();
 };
 
 TEST_F(DetailControls, ADetailRowTranslatesItsLabelAndOnlyAValueThatIsNotData)

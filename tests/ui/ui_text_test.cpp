@@ -1,6 +1,7 @@
 // Data and texts kept apart by type: shop data shows as it is even where a table row matches it,
 // a text is always translated.
 #include "support/run_sync.h"
+#include "support/scoped_language.h"
 #include "support/shown_window.h"
 
 #include "i18n/i18n.h"
@@ -32,13 +33,8 @@ namespace {
 // Hindi from the built-in tables, which hold "Cash" (नकद) and "Customer" (ग्राहक).
 class HindiTexts : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        I18n::setInstance(&i18n);
-        i18n.setCode(QStringLiteral("hi"));
-    }
-    void TearDown() override { I18n::setInstance(nullptr); }
-    I18n i18n;
+    testing_support::ScopedLanguage language{QStringLiteral("hi")};
+    I18n& i18n = language.i18n();
 };
 
 struct ShownCase {
