@@ -15,8 +15,7 @@
 #include "platform/downloads_folder.h"
 #include "state/billing_bill.h"
 #include "state/billing_store.h"
-#include "support/demo_shop_fixture.h"
-#include "support/overlay_teardown.h"
+#include "support/demo_shop_window.h"
 #include "support/platform_launch_doubles.h"
 #include "support/run_sync.h"
 #include "support/settled_look.h"
@@ -57,21 +56,13 @@ QString pdfText(const QString& path)
     return QString::fromUtf8(tool.readAllStandardOutput()).remove(QRegularExpression(QStringLiteral("\\s")));
 }
 
-class DocumentsOnLocalService : public testing_support::DemoShopTest {
+class DocumentsOnLocalService : public testing_support::DemoShopWindowTest {
 protected:
     void SetUp() override
     {
         platform::setDownloadsFolder(downloads);
         ASSERT_TRUE(openDemoShop());
         window = std::make_unique<MainWindow>(QSize(1440, 900));
-    }
-
-    void TearDown() override
-    {
-        if (window)
-            closeAllOverlays(*window);
-        window.reset();
-        DemoShopTest::TearDown();
     }
 
     // A new document of the demo shop's first customer, saved through the store; the store's copy.
@@ -127,7 +118,6 @@ protected:
 
     std::shared_ptr<testing_support::TempDownloadsFolder> downloads =
         std::make_shared<testing_support::TempDownloadsFolder>();
-    std::unique_ptr<MainWindow> window;
 };
 
 QString squeezed(QString text)

@@ -9,8 +9,7 @@
 #include "state/billing_bill.h"
 #include "state/billing_store.h"
 #include "state/demo_store.h"
-#include "support/demo_shop_fixture.h"
-#include "support/overlay_teardown.h"
+#include "support/demo_shop_window.h"
 #include "support/run_sync.h"
 #include "support/settled_look.h"
 #include "support/shown_window.h"
@@ -49,20 +48,12 @@ void screenshot(QWidget* widget, const QString& name)
     widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
-class EditorOnLocalService : public testing_support::DemoShopTest {
+class EditorOnLocalService : public testing_support::DemoShopWindowTest {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(openDemoShop());
         window = std::make_unique<MainWindow>(QSize(1440, 900));
-    }
-
-    void TearDown() override
-    {
-        if (window)
-            closeAllOverlays(*window);
-        window.reset();
-        DemoShopTest::TearDown();
     }
 
     static void type(AppTextField* field, const QString& text)
@@ -73,7 +64,6 @@ protected:
         QTest::keyClicks(edit, text);
     }
 
-    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(EditorOnLocalService, ABillWithTwoGstRatesAndAPaymentReadsBackFigureByFigure)

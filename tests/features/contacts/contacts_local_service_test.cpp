@@ -2,9 +2,8 @@
 // customers, then the same list again.
 #include "features/contacts/party_import_page.h"
 #include "features/contacts/sample_contacts.h"
-#include "support/demo_shop_fixture.h"
+#include "support/demo_shop_window.h"
 #include "support/gtest_printers.h"
-#include "support/overlay_teardown.h"
 #include "support/shown_window.h"
 #include "support/toast_texts.h"
 #include "ui/app_button.h"
@@ -15,15 +14,13 @@ namespace {
 using testing_support::spinUntil;
 using testing_support::toastMessages;
 
-class ContactsOnLocalService : public testing_support::DemoShopTest {
+class ContactsOnLocalService : public testing_support::DemoShopWindowTest {
 protected:
     void TearDown() override
     {
-        if (window)
-            closeAllOverlays(*window);
-        window.reset();
+        closeWindow();
         AppToast::setLifetime(AppToast::defaultLifetime);
-        DemoShopTest::TearDown();
+        DemoShopWindowTest::TearDown();
     }
 
     QStringList statuses(const contacts::PartyImportPage& page) const
@@ -34,7 +31,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(ContactsOnLocalService, ImportsTheSampleAsCustomersAndThenFindsThemTaken)

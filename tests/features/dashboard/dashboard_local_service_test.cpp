@@ -8,8 +8,7 @@
 
 #include "state/demo_store.h"
 #include "state/notification_center.h"
-#include "support/demo_shop_fixture.h"
-#include "support/overlay_teardown.h"
+#include "support/demo_shop_window.h"
 #include "support/platform_doubles.h"
 #include "support/shown_window.h"
 #include "ui/app_icon_button.h"
@@ -28,7 +27,7 @@ using testing_support::runSync;
 using testing_support::spin;
 using testing_support::spinUntil;
 
-class DashboardOnLocalService : public testing_support::DemoShopTest {
+class DashboardOnLocalService : public testing_support::DemoShopWindowTest {
 protected:
     void SetUp() override
     {
@@ -44,13 +43,11 @@ protected:
 
     void TearDown() override
     {
-        if (window)
-            closeAllOverlays(*window);
-        window.reset();
+        closeWindow();
         if (center)
             center->stop();
         NotificationCenter::setInstance(nullptr);
-        DemoShopTest::TearDown();
+        DemoShopWindowTest::TearDown();
     }
 
     // The same owner signed in on another device, with a client of its own.
@@ -69,7 +66,6 @@ protected:
     testing_support::PlatformDoubles doubles;
     QString phone;
     std::shared_ptr<NotificationCenter> center;
-    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(DashboardOnLocalService, APaymentFromAnotherDeviceArrivesAsANoticeAndOnTheDashboard)

@@ -5,8 +5,7 @@
 #include "features/defaulters/defaulter_search.h"
 
 #include "support/api_failure.h"
-#include "support/demo_shop_fixture.h"
-#include "support/overlay_teardown.h"
+#include "support/demo_shop_window.h"
 #include "support/shown_window.h"
 
 #include "api/api_exception.h"
@@ -28,17 +27,15 @@ using namespace std::chrono_literals;
 using testing_support::runSync;
 using testing_support::spinUntil;
 
-class RegistryAcrossShops : public testing_support::DemoShopTest {
+class RegistryAcrossShops : public testing_support::DemoShopWindowTest {
 protected:
     void TearDown() override
     {
-        if (window)
-            closeAllOverlays(*window);
-        window.reset();
+        closeWindow();
         if (storeB)
             storeB->dispose();
         ApiClient::setInstance(client.get());
-        DemoShopTest::TearDown();
+        DemoShopWindowTest::TearDown();
     }
 
     // Signs a second shop in on a client of its own, which becomes the installed one.
@@ -58,7 +55,6 @@ protected:
     std::unique_ptr<ApiClient> clientB;
     std::shared_ptr<AccountStore> accountB;
     std::shared_ptr<DemoStore> storeB;
-    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(RegistryAcrossShops, AnotherShopSeesTheActiveReportWithoutNotesAndCannotTouchIt)

@@ -4,8 +4,7 @@
 #include "features/insights/insights_page.h"
 
 #include "state/demo_store.h"
-#include "support/demo_shop_fixture.h"
-#include "support/overlay_teardown.h"
+#include "support/demo_shop_window.h"
 #include "support/platform_doubles.h"
 #include "support/shown_window.h"
 #include "ui/app_button.h"
@@ -25,7 +24,7 @@ namespace {
 
 using testing_support::spinUntil;
 
-class InsightsOnLocalService : public testing_support::DemoShopTest {
+class InsightsOnLocalService : public testing_support::DemoShopWindowTest {
 protected:
     void SetUp() override
     {
@@ -34,14 +33,6 @@ protected:
         doubles.clock->set(QDateTime::currentDateTime());
         ASSERT_TRUE(openDemoShop());
         window = std::make_unique<MainWindow>(QSize(1300, 900));
-    }
-
-    void TearDown() override
-    {
-        if (window)
-            closeAllOverlays(*window);
-        window.reset();
-        DemoShopTest::TearDown();
     }
 
     // Money collected from customers in this calendar month, from the store's own entries.
@@ -61,7 +52,6 @@ protected:
     }
 
     testing_support::PlatformDoubles doubles;
-    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(InsightsOnLocalService, FiguresAgreeWithTheShopsRecordsAndTheOutstandingListDownloads)

@@ -9,9 +9,8 @@
 #include "features/parties/party_transactions_section.h"
 #include "features/parties/ledger_cards.h"
 
-#include "support/demo_shop_fixture.h"
+#include "support/demo_shop_window.h"
 #include "support/overlay_controls.h"
-#include "support/overlay_teardown.h"
 #include "support/shown_window.h"
 
 #include "ui/app_button.h"
@@ -30,7 +29,7 @@ using namespace std::chrono_literals;
 using testing_support::runSync;
 using testing_support::spinUntil;
 
-class EntriesOnLocalService : public testing_support::DemoShopTest {
+class EntriesOnLocalService : public testing_support::DemoShopWindowTest {
 protected:
     void SetUp() override
     {
@@ -39,15 +38,6 @@ protected:
         window = std::make_unique<MainWindow>(QSize(1400, 900));
     }
 
-    void TearDown() override
-    {
-        if (window)
-            closeAllOverlays(*window);
-        window.reset();
-        DemoShopTest::TearDown();
-    }
-
-    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(EntriesOnLocalService, YouGaveFromTheLedgerShowsEverywhere)

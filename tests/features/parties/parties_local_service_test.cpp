@@ -5,10 +5,9 @@
 #include "features/parties/party_ledger_page.h"
 #include "features/parties/party_list_view.h"
 
-#include "support/demo_shop_fixture.h"
+#include "support/demo_shop_window.h"
 #include "support/encoded_image.h"
 #include "support/overlay_controls.h"
-#include "support/overlay_teardown.h"
 #include "support/shown_window.h"
 
 #include "ui/fields/app_search_field.h"
@@ -32,7 +31,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing_support::spinUntil;
 
-class PartiesOnLocalService : public testing_support::DemoShopTest {
+class PartiesOnLocalService : public testing_support::DemoShopWindowTest {
 protected:
     void SetUp() override
     {
@@ -49,10 +48,7 @@ protected:
     void TearDown() override
     {
         parties::partyFormReleaseDelay() = 500ms;
-        if (window)
-            closeAllOverlays(*window);
-        window.reset();
-        DemoShopTest::TearDown();
+        DemoShopWindowTest::TearDown();
     }
 
     static bool waitFor(const std::function<bool()>& done) { return spinUntil(done, 20s); }
@@ -67,7 +63,6 @@ protected:
     }
 
     std::shared_ptr<testing_support::ScriptedFilePicker> files;
-    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(PartiesOnLocalService, AddFindOpenAndDeleteACustomer)

@@ -5,10 +5,9 @@
 #include "features/parties/parties.h"
 #include "features/parties/party_ledger_page.h"
 
-#include "support/demo_shop_fixture.h"
+#include "support/demo_shop_window.h"
 #include "support/encoded_image.h"
 #include "support/overlay_controls.h"
-#include "support/overlay_teardown.h"
 #include "support/shown_window.h"
 
 #include "state/defaulter_meta.h"
@@ -29,7 +28,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing_support::spinUntil;
 
-class DefaulterOnLocalService : public testing_support::DemoShopTest {
+class DefaulterOnLocalService : public testing_support::DemoShopWindowTest {
 protected:
     void SetUp() override
     {
@@ -39,14 +38,6 @@ protected:
         files = std::make_shared<testing_support::ScriptedFilePicker>();
         platform::setFilePicker(files);
         window = std::make_unique<MainWindow>(QSize(1400, 900));
-    }
-
-    void TearDown() override
-    {
-        if (window)
-            closeAllOverlays(*window);
-        window.reset();
-        DemoShopTest::TearDown();
     }
 
     static bool waitFor(const std::function<bool()>& done) { return spinUntil(done, 20s); }
@@ -82,7 +73,6 @@ protected:
     }
 
     std::shared_ptr<testing_support::ScriptedFilePicker> files;
-    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(DefaulterOnLocalService, DeclareWithEvidenceFromTheLedgerThenSettle)

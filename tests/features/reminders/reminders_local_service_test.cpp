@@ -6,9 +6,8 @@
 #include "features/reminders/reminders.h"
 
 #include "core/detached_task.h"
-#include "support/demo_shop_fixture.h"
+#include "support/demo_shop_window.h"
 #include "support/overlay_controls.h"
-#include "support/overlay_teardown.h"
 #include "support/shown_window.h"
 
 #include "state/reminder_service.h"
@@ -29,7 +28,7 @@ using namespace std::chrono_literals;
 using testing_support::runSync;
 using testing_support::spinUntil;
 
-class RemindersOnLocalService : public testing_support::DemoShopTest {
+class RemindersOnLocalService : public testing_support::DemoShopWindowTest {
 protected:
     void SetUp() override
     {
@@ -37,14 +36,6 @@ protected:
             return;
         AppToast::setLifetime(60s);
         window = std::make_unique<MainWindow>(QSize(1400, 900));
-    }
-
-    void TearDown() override
-    {
-        if (window)
-            closeAllOverlays(*window);
-        window.reset();
-        DemoShopTest::TearDown();
     }
 
     static bool waitFor(const std::function<bool()>& done) { return spinUntil(done, 20s); }
@@ -77,7 +68,6 @@ protected:
         return ReminderStatus::pending;
     }
 
-    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(RemindersOnLocalService, CreateSendCompleteAndReopenKeepTheNote)
