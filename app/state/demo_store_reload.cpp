@@ -137,6 +137,54 @@ QThreadPool& besideRecordThread()
     return *pool;
 }
 
+// What a reload makes of its parties alone, on the thread beside the record thread as soon as both
+// party lists are read: the entries' list, much the longest, is still coming then.
+struct PartiesMade {
+    QList<PartyPtr> parties;  // the customers, then the suppliers
+    qsizetype customerCount = 0;
+    std::shared_ptr<PartyFacts> facts;  // without the ledger yet
+    std::shared_ptr<const QHash<QString, qsizetype>> index;
+};
+
+class PartiesAhead {
+public:
+    // On the window's thread, as each party list ends read.
+    void listRead(int list, QList<PartyPtr> parties)
+    {
+        (list == customers ? customers_ : suppliers_) = std::move(parties);
+        if (++listsRead_ < 2)
+            return;
+        made_ = QtConcurrent::run(&besideRecordThread(), [customers = std::move(customers_),
+                                                          suppliers = std::move(suppliers_)]() mutable {
+            PartiesMade made;
+            made.customerCount = customers.size();
+            made.parties = std::move(customers);
+            made.parties.append(std::move(suppliers));
+            made.facts = PartyFacts::ofParties(made.parties);
+            made.index = indexPartyIds(made.parties);
+            return made;
+        });
+    }
+
+    // Waits for what was made: only once both lists were read.
+    PartiesMade take() { return made_.takeResult(); }
+
+private:
+    QList<PartyPtr> customers_;
+    QList<PartyPtr> suppliers_;
+    int listsRead_ = 0;
+    QFuture<PartiesMade> made_;
+};
+
+// Reads a party list and hands its parties over to `ahead` once it is read.
+QCoro::Task<ReloadedList> partiesNoted(QCoro::Task<ReloadedList> reading, int list,
+                                       std::shared_ptr<PartiesAhead> ahead)
+{
+    ReloadedList read = co_await std::move(reading);
+    ahead->listRead(list, std::move(read.records.parties));
+    co_return read;
+}
+
 }  // namespace
 
 struct DemoStore::Fetched {
@@ -144,6 +192,7 @@ struct DemoStore::Fetched {
     // What the lists were read against: held until the snapshot is made, so that a record taken
     // from it is held elsewhere too for as long as the snapshot is being made (see record_sharing.h).
     std::vector<std::shared_ptr<const EarlierRecords>> earlier;
+    std::shared_ptr<PartiesAhead> partiesAhead;
     QJsonObject profile;
     QJsonObject categories;
 };
@@ -238,10 +287,16 @@ QCoro::Task<DemoStore::Fetched> DemoStore::fetchAll(quint64 generation)
     Fetched fetched;
     fetched.earlier = earlierRecords_;
     fetched.earlier.resize(kLists.size());  // none before the first reload
+    fetched.partiesAhead = std::make_shared<PartiesAhead>();
     std::vector<QCoro::Task<ReloadedList>> reads;
     reads.reserve(kLists.size());
-    for (int list = 0; list < int(kLists.size()); ++list)
-        reads.push_back(all(list, generation, fetched.earlier[size_t(list)]));
+    for (int list = 0; list < int(kLists.size()); ++list) {
+        auto reading = all(list, generation, fetched.earlier[size_t(list)]);
+        if (list == customers || list == suppliers)
+            reads.push_back(partiesNoted(std::move(reading), list, fetched.partiesAhead));
+        else
+            reads.push_back(std::move(reading));
+    }
     auto reading = whenAll(std::move(reads));
     // The profile and the categories are asked for beside the lists, and both are awaited whatever
     // the lists do. A failure counts in the order they were once read one after another: the
@@ -382,12 +437,14 @@ DemoStore::Snapshot DemoStore::readSnapshot(Fetched fetched)
         else
             into.append(std::move(from));
     };
-    const qsizetype customerCount = lists[customers].parties.size();
+    // Made while the entries were still coming.
+    PartiesMade parties = fetched.partiesAhead->take();
+    s.parties = std::move(parties.parties);
+    const qsizetype customerCount = parties.customerCount;
     for (int list = 0; list < int(lists.size()); ++list) {
         PageRecords& read = lists[size_t(list)];
         if (list == defaulterList)
             continue;  // after the categories, as the extras need them in this order
-        take(s.parties, read.parties);
         take(s.entries, read.entries);
         take(s.bills, read.bills);
         take(s.products, read.products);
@@ -413,8 +470,8 @@ DemoStore::Snapshot DemoStore::readSnapshot(Fetched fetched)
         if (earlier.isValid())
             earlier.waitForFinished();
     });
-    s.partyFacts = PartyFacts::of(s.parties, s.entries, s.payments);
-    s.partyIndex = indexPartyIds(s.parties);
+    s.partyFacts = PartyFacts::withLedger(std::move(parties.facts), s.parties, s.entries, s.payments);
+    s.partyIndex = std::move(parties.index);
     s.productExtras = ProductMeta::read(s.products);
 
     QHash<QString, QString>& hindi = s.dynamicNames[QStringLiteral("hi")];

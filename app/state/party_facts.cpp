@@ -23,6 +23,11 @@ qint64 instantOrder(const QDateTime& date)
 std::shared_ptr<const PartyFacts> PartyFacts::of(const QList<PartyPtr>& parties, const QList<EntryPtr>& entries,
                                                  const QList<PaymentPtr>& payments)
 {
+    return withLedger(ofParties(parties), parties, entries, payments);
+}
+
+std::shared_ptr<PartyFacts> PartyFacts::ofParties(const QList<PartyPtr>& parties)
+{
     std::shared_ptr<PartyFacts> built(new PartyFacts(parties.size()));
     std::vector<Facts>& facts = built->facts_;
     facts.resize(size_t(parties.size()));
@@ -37,6 +42,15 @@ std::shared_ptr<const PartyFacts> PartyFacts::of(const QList<PartyPtr>& parties,
         f.emailKey = party.email.toLower();
         f.phoneDigits = asciiDigits(party.phone);
     }
+    return built;
+}
+
+std::shared_ptr<const PartyFacts> PartyFacts::withLedger(std::shared_ptr<PartyFacts> built,
+                                                         const QList<PartyPtr>& parties,
+                                                         const QList<EntryPtr>& entries,
+                                                         const QList<PaymentPtr>& payments)
+{
+    std::vector<Facts>& facts = built->facts_;
     // A completed payment names the entry it made; its entry has the payment's party. Only the
     // entries of parties with such payments are looked for among them.
     QSet<QString> linked;

@@ -32,6 +32,14 @@ public:
 
     static std::shared_ptr<const PartyFacts> of(const QList<PartyPtr>& parties, const QList<EntryPtr>& entries,
                                                 const QList<PaymentPtr>& payments);
+    // The same in two steps, so that a reload makes the first while its entries are still coming:
+    // what each party holds of its own (its balance its opening alone), then what its entries and
+    // payments add, over the same parties.
+    static std::shared_ptr<PartyFacts> ofParties(const QList<PartyPtr>& parties);
+    static std::shared_ptr<const PartyFacts> withLedger(std::shared_ptr<PartyFacts> facts,
+                                                        const QList<PartyPtr>& parties,
+                                                        const QList<EntryPtr>& entries,
+                                                        const QList<PaymentPtr>& payments);
 
     // The position of the first party with `id`, or -1.
     qsizetype find(const QString& id) const { return index_.find(id); }
