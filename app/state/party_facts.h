@@ -33,7 +33,7 @@ public:
     static std::shared_ptr<const PartyFacts> of(const QList<PartyPtr>& parties, const QList<EntryPtr>& entries,
                                                 const QList<PaymentPtr>& payments);
     // The same in two steps, so that a reload makes the first while its entries are still coming:
-    // what each party holds of its own (its balance its opening alone), then what its entries and
+    // what each party holds of its own (its balance is its opening alone), then what its entries and
     // payments add, over the same parties.
     static std::shared_ptr<PartyFacts> ofParties(const QList<PartyPtr>& parties);
     static std::shared_ptr<const PartyFacts> withLedger(std::shared_ptr<PartyFacts> facts,
