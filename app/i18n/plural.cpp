@@ -12,5 +12,10 @@ bool isSingularCount(const QString& languageCode, qint64 n)
 QString trCount(qint64 n, const QString& one, const QString& other)
 {
     const I18n& i18n = I18n::instance();
-    return i18n.tr(isSingularCount(i18n.code(), n) ? one : other).arg(n);
+    const QString& form = isSingularCount(i18n.code(), n) ? one : other;
+    QString shown = i18n.tr(form);
+    const QLatin1String note(" [many]");
+    if (shown == form && shown.endsWith(note))  // no row: the English, which has one form
+        shown.chop(note.size());
+    return shown.arg(n);
 }

@@ -44,6 +44,9 @@ constexpr const char* kUnread = "%1 unread notification";
 constexpr const char* kUnreads = "%1 unread notifications";
 constexpr const char* kSent = "%1 WhatsApp reminder was sent to an overdue customer.";
 constexpr const char* kSents = "%1 WhatsApp reminders were sent to overdue customers.";
+// One English form for any count: the other form's row is kept under a note English never shows.
+constexpr const char* kPaid = "%1 paid in full";
+constexpr const char* kPaids = "%1 paid in full [many]";
 
 INSTANTIATE_TEST_SUITE_P(
     ThreeLanguages, Counts,
@@ -55,6 +58,12 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{"en", 11, kDone, kDones, "11 completed payments"},
         CountCase{"en", 1, kSent, kSents, "1 WhatsApp reminder was sent to an overdue customer."},
         CountCase{"en", 3, kSent, kSents, "3 WhatsApp reminders were sent to overdue customers."},
+        CountCase{"en", 1, kPaid, kPaids, "1 paid in full"},
+        CountCase{"en", 0, kPaid, kPaids, "0 paid in full"},
+        CountCase{"hi", 0, kPaid, kPaids, "0 बिल का पूरा भुगतान"},
+        CountCase{"hi", 3, kPaid, kPaids, "3 बिलों का पूरा भुगतान"},
+        CountCase{"mr", 1, kPaid, kPaids, "1 बिल पूर्ण भरले"},
+        CountCase{"mr", 0, kPaid, kPaids, "0 बिले पूर्ण भरली"},
         CountCase{"hi", 0, kUnread, kUnreads, "0 अपठित सूचना"},
         CountCase{"hi", 1, kUnread, kUnreads, "1 अपठित सूचना"},
         CountCase{"hi", 2, kUnread, kUnreads, "2 अपठित सूचनाएँ"},

@@ -236,7 +236,8 @@ void DocumentsListView::refreshKpis()
     kpi(0)->setValue(UiText::asIs(formatMoney(k.unpaid)));
     kpi(0)->setCaption(UiText::counted(k.unpaidCount, QStringLiteral("%1 bill"), QStringLiteral("%1 bills")));
     kpi(1)->setValue(UiText::asIs(formatMoney(k.received)));
-    kpi(1)->setCaption(UiText(u"%1 paid in full").arg(k.paidInFull));
+    kpi(1)->setCaption(
+        UiText::counted(k.paidInFull, QStringLiteral("%1 paid in full"), QStringLiteral("%1 paid in full [many]")));
     kpi(2)->setValue(UiText::asIs(formatMoney(k.overdue)));
     kpi(2)->setCaption(UiText::counted(k.overdueCount, QStringLiteral("%1 bill"), QStringLiteral("%1 bills")));
     kpi(3)->setValue(UiText::asIs(QString::number(k.drafts)));

@@ -300,7 +300,7 @@ TEST_F(PartyPickerTest, APartyCardShowsTheNameAsTypedAndItsLabelsInTheLanguage)
     EXPECT_EQ(card.nameLabel()->text(), QStringLiteral("कोई पार्टी नहीं चुनी गई"));
     card.setParty(cash);
     EXPECT_EQ(card.nameLabel()->text(), QStringLiteral("Cash"));
-    EXPECT_EQ(card.captionLabel()->text(), QStringLiteral("किससे प्राप्त"));
+    EXPECT_EQ(card.captionLabel()->text(), QStringLiteral("किससे मिला"));
     card.setCaption(u"Paying to");
     EXPECT_EQ(card.captionLabel()->text(), QStringLiteral("भुगतान पाने वाला"));
     i18n->setCode(QStringLiteral("mr"));

@@ -219,7 +219,7 @@ TEST_F(PartyScreens, ASearchedWordInTheEmptyTitleStaysAsTypedWhileTheTitleFollow
     EXPECT_EQ(empty->titleLabel()->text(), QStringLiteral("No customers match \"Cash\""));
     i18n->setCode(QStringLiteral("hi"));
     EXPECT_EQ(empty->titleLabel()->text(), QStringLiteral("\"Cash\" से कोई ग्राहक मेल नहीं खाता"));
-    EXPECT_EQ(empty->messageLabel()->text(), QStringLiteral("कोई और फ़िल्टर आज़माएं या खोज साफ़ करें।"));
+    EXPECT_EQ(empty->messageLabel()->text(), QStringLiteral("कोई और फ़िल्टर आज़माएँ या खोज साफ़ करें।"));
 }
 
 TEST_F(PartyScreens, ARowOpensItsLedgerAndBackReturnsToTheSameList)
