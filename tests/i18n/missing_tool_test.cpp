@@ -189,3 +189,85 @@ TEST(I18nMissingTool, ReportsARowThatSaysAGlossaryIdeaInAnotherWord)
 }
 
 }  // namespace
+
+namespace {
+
+// A planted row and the languages the real glossary fails it in ("" passes).
+struct PlantedRow {
+    const char* english;
+    const char* hindi;
+    const char* marathi;
+    const char* fails;
+};
+
+// Each planted row against the real glossary: a direction said with the other direction's word,
+// a second word for each idea, a bare Marathi ending after a name. What passes shows the check
+// is about the idea, not the letters: both words where the English names both directions, the
+// word for giving where no debt is named, an amount or a quoted product before an ending.
+const PlantedRow kPlanted[] = {
+    {"Owes you", "आपको देना है", "तुम्हाला देणे आहे", "hi,mr"},
+    {"You owe", "आपको लेना है", "तुम्हाला येणे", "hi,mr"},
+    {"To receive", "लेना है", "घ्यायचे", "mr"},
+    {"Total payable", "कुल देय", "एकूण द्यायचे", "hi,mr"},
+    {"To receive %1, to pay %2", "लेना %1, देना %2", "येणे %1, देणे %2", ""},
+    {"Check before you give credit", "उधार देने से पहले जाँचें", "उधार देण्यापूर्वी तपासा", ""},
+    {"Total amount", "कुल राशि", "एकूण रक्कम", "hi"},
+    {"Save item", "आइटम सेव करें", "वस्तू सेव्ह करा", "hi,mr"},
+    {"Share statement", "स्टेटमेंट साझा करें", "स्टेटमेंट सामायिक करा", "hi,mr"},
+    {"Business details", "कारोबार का विवरण", "बिझनेस तपशील", "hi,mr"},
+    {"Payment pending", "भुगतान लंबित", "पेमेंट प्रलंबित", "hi,mr"},
+    {"Received", "प्राप्त", "प्राप्त", "hi,mr"},
+    {"Expiry date", "समाप्ति तिथि", "समाप्ती दिनांक", "hi,mr"},
+    {"Edit reminder", "रिमाइंडर संपादित करें", "रिमाइंडर बदला", "hi,mr"},
+    {"In stock", "स्टॉक में", "साठ्यात", "mr"},
+    {"Dismiss", "हटाएँ", "हटवा", "hi,mr"},
+    {"Check the quantity", "मात्रा जांचें", "प्रमाण तपासा", "hi"},
+    {"Try again", "फिर आज़माएं", "पुन्हा करून पहा", "hi"},
+    {"Reminder sent to %1", "%1 को रिमाइंडर भेजा गया", "%1 ला रिमाइंडर पाठवला", "mr"},
+    {"No phone number for %1", "%1 का फ़ोन नंबर नहीं", "%1 चा फोन नंबर नाही", "mr"},
+    {"Reminder for %1", "%1 का रिमाइंडर", "%1 यांचा रिमाइंडर", ""},
+    {"A ₹%1 payment", "₹%1 का भुगतान", "₹%1 चे पेमेंट", ""},
+    {"\"%1\" stock", "\"%1\" का स्टॉक", "\"%1\" चा स्टॉक", ""},
+};
+
+QString readSource(const QString& relative)
+{
+    QFile file(QStringLiteral(MINTORA_TEST_DATA "/../../") + relative);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+}  // namespace
+
+TEST(I18nMissingTool, TheGlossaryFailsTheOtherDirectionASecondWordAndABareEndingAfterAName)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString glossary = readSource(QStringLiteral("app/i18n/glossary.tsv"));
+    ASSERT_FALSE(glossary.isEmpty());
+    writeFile(root.filePath("app/i18n/glossary.tsv"), glossary);
+    writeFile(root.filePath("app/i18n/text-calls.txt"), "Tr:0\n");
+    QString table;
+    for (const PlantedRow& row : kPlanted)
+        table += QString::fromUtf8(row.english) + u'\t' + QString::fromUtf8(row.hindi) + u'\t' + QString::fromUtf8(row.marathi) + u'\n';
+    writeFile(root.filePath("app/i18n/tables/a.tsv"), table);
+
+    int exitCode = -1;
+    const QStringList lines = runTool(root.path(), &exitCode).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(exitCode, 1);
+    for (qsizetype i = 0; i < std::size(kPlanted); ++i) {
+        const QString at = QStringLiteral("app/i18n/tables/a.tsv:%1: glossary ").arg(i + 1);
+        QStringList codes;
+        for (const QString& line : lines) {
+            if (line.startsWith(at) && !codes.contains(line.mid(at.size(), 2)))
+                codes << line.mid(at.size(), 2);
+        }
+        codes.sort();
+        EXPECT_EQ(codes.join(u','), QString::fromLatin1(kPlanted[i].fails)) << kPlanted[i].english;
+    }
+    // The fault names the word the idea takes.
+    EXPECT_TRUE(lines.contains(QStringLiteral("app/i18n/tables/a.tsv:1: glossary mr: Owes you: \"देणे\" where the glossary says \"येणे\"")))
+        << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral(
+        "app/i18n/tables/a.tsv:19: glossary mr: Reminder sent to %1: \"%1 ला\" where the glossary says \"यांना / यांचा / यांची / यांचे\"")))
+        << lines.join(u'\n').toStdString();
+}

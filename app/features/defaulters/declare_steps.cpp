@@ -96,8 +96,9 @@ QWidget* customerContent(const Party& party, double balance)
     auto* money = new QVBoxLayout;
     money->setSpacing(AppSpacing::s2);
     money->addWidget(new MoneyText(balance, MoneyTextOptions{.colorBySign = true}), 0, Qt::AlignRight);
-    money->addWidget(new Tr(balance > 0 ? UiText(u"Owes you") : UiText(u"Balance"), AppText::caption()), 0,
-                     Qt::AlignRight);
+    auto* caption = new Tr(balance > 0 ? UiText(u"Owes you") : UiText(u"Balance"), AppText::caption());
+    caption->setObjectName(QStringLiteral("declareBalanceCaption"));
+    money->addWidget(caption, 0, Qt::AlignRight);
     row->addLayout(money);
     return content;
 }

@@ -9,6 +9,7 @@
 
 #include "defaulters_fixture.h"
 #include "support/focus_look.h"
+#include "support/scoped_language.h"
 #include "support/shown_text.h"
 
 #include "ui/app_stepper.h"
@@ -16,6 +17,7 @@
 #include "ui/fields/app_text_field.h"
 #include "ui/ui_action.h"
 
+#include <QLabel>
 #include <QLineEdit>
 
 namespace defaulters_test {
@@ -137,6 +139,23 @@ TEST_F(DeclareTest, TheCustomerStepSearchesAndNoticesAnActiveReport)
     QTest::keyClicks(body->searchField()->editor(), QStringLiteral("nobody"));
     EXPECT_TRUE(body->customerRows().isEmpty());
     EXPECT_FALSE(body->noMatches()->isHidden());
+}
+
+// Who owes whom is the one thing the list may not turn around: in Marathi a customer who owes
+// the shop reads as money to receive, one who does not as a plain balance.
+TEST_F(DeclareTest, InMarathiACustomerWhoOwesReadsAsMoneyToReceive)
+{
+    testing_support::ScopedLanguage marathi(QStringLiteral("mr"));
+    start(showDeclareDefaulterSheet(&w.widget, store));
+    DeclareSheetBody* body = openedBody<DeclareSheetBody>();
+    ASSERT_NE(body, nullptr);
+    const auto caption = [body](const QString& id) {
+        auto* row = body->findChild<QWidget*>(QStringLiteral("declareCustomer.") + id);
+        auto* label = row ? row->findChild<QLabel*>(QStringLiteral("declareBalanceCaption")) : nullptr;
+        return label ? label->text() : QStringLiteral("no caption");
+    };
+    EXPECT_EQ(caption(QStringLiteral("k1")), QStringLiteral("तुम्हाला येणे"));
+    EXPECT_EQ(caption(QStringLiteral("k2")), QStringLiteral("शिल्लक"));
 }
 
 // Tab from the search goes through the customers listed, in their order, then to the sheet's
