@@ -62,7 +62,7 @@ TEST_F(HindiTexts, ATextIsTranslatedAndDataIsShownAsItIs)
         {"a name holding a placeholder is not filled again",
          UiText(u"Delete %1 entry for %2? This cannot be undone.").arg(QStringLiteral("%2")).arg(QStringLiteral("Cash")),
          QStringLiteral("Cash की %2 की एंट्री हटाएँ? यह वापस नहीं होगा।"),
-         QStringLiteral("Cash ची %2 ची नोंद हटवायची? हे परत करता येणार नाही.")},
+         QStringLiteral("Cash यांची %2 रकमेची नोंद हटवायची? हे परत करता येणार नाही.")},
         {"a count takes its form", UiText::counted(1, QStringLiteral("%1 bill"), QStringLiteral("%1 bills")),
          QStringLiteral("1 बिल"), QStringLiteral("1 बिल")},
         {"a count of many", UiText::counted(3, QStringLiteral("%1 bill"), QStringLiteral("%1 bills")),
