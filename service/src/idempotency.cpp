@@ -175,6 +175,9 @@ IdempotencyKeys::Found IdempotencyKeys::find(const std::string& scope, const std
     }
     KeptAnswer answer{static_cast<int>(Db::integer(r[1])), Db::text(r[2]), Db::text(r[3])};
     const std::string shop = Db::text(r[5]);
+    if (Db::integer(r[4]) == 0 && answer.contentType.rfind("application/json", 0) != 0) {
+        return {Match::Same, std::move(answer)};  // kept as bytes, not read
+    }
     json kept = json::parse(answer.body, nullptr, false);
     if (kept.is_discarded() || !kept.is_object()) {
         dropDamaged(scope, hash);
