@@ -216,6 +216,8 @@ int entryCost(int count, int samples, int giveUpSeconds)
     httplib::Client client("127.0.0.1", port);
     client.set_read_timeout(300, 0);
     client.set_keep_alive(true);
+    // Headers and body leave in one go, as the program's client sends them (no wait for a delayed ACK).
+    client.set_tcp_nodelay(true);
     std::map<std::string, std::vector<double>> took;
     for (int i = 0; i < samples; ++i) {
         for (const auto& [name, party] : {std::pair<std::string, bench::json>{"large", large}, {"new", fresh}}) {
