@@ -51,13 +51,19 @@ std::pair<double, int> timedGet(httplib::Client& client, const Shop& shop, const
     return {millisSince(start), r ? r->status : 0};
 }
 
-int renderFairness(int lines, int atOnce)
+// Starts the service (or the build named by --binary) with `count` shops signed in.
+std::vector<Shop> started(svctest::ServiceProcess& service, int count)
 {
-    svctest::ServiceProcess service;
     if (!binary.empty()) {
         service.setBinary(binary);
     }
-    const std::vector<Shop> shops = bench::startWithShops(service, kCode, 2);
+    return bench::startWithShops(service, kCode, count);
+}
+
+int renderFairness(int lines, int atOnce)
+{
+    svctest::ServiceProcess service;
+    const std::vector<Shop> shops = started(service, 2);
     if (shops.empty()) {
         return 1;
     }
@@ -162,10 +168,7 @@ int rebuildGrowth(const std::vector<int>& counts, int giveUpSeconds)
 {
     for (int count : counts) {
         svctest::ServiceProcess service;
-        if (!binary.empty()) {
-            service.setBinary(binary);
-        }
-        const std::vector<Shop> shops = bench::startWithShops(service, kCode, 1);
+        const std::vector<Shop> shops = started(service, 1);
         if (shops.empty()) {
             return 1;
         }
@@ -195,10 +198,7 @@ int rebuildGrowth(const std::vector<int>& counts, int giveUpSeconds)
 int entryCost(int count, int samples, int giveUpSeconds)
 {
     svctest::ServiceProcess service;
-    if (!binary.empty()) {
-        service.setBinary(binary);
-    }
-    const std::vector<Shop> shops = bench::startWithShops(service, kCode, 1);
+    const std::vector<Shop> shops = started(service, 1);
     if (shops.empty()) {
         return 1;
     }
@@ -273,10 +273,7 @@ int unreadRequest(int port, const std::string& request)
 int sharesUnderLoad(int unread, int renders, int lines, int samples)
 {
     svctest::ServiceProcess service;
-    if (!binary.empty()) {
-        service.setBinary(binary);
-    }
-    const std::vector<Shop> shops = bench::startWithShops(service, kCode, 2);
+    const std::vector<Shop> shops = started(service, 2);
     if (shops.size() < 2) {
         return 1;
     }
