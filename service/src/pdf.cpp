@@ -141,10 +141,14 @@ private:
         }
         return ready;
     }
-    // Whether `shop` must let other shops' waiting renders go first.
+    // Whether `shop` must let other shops' waiting renders go first. A shop never holds the last
+    // slots: another shop's render finds one free at once, and the cores they leave serve the rest.
     bool capped(const std::string& shop) const
     {
         auto it = held_.find(shop);
+        if (it != held_.end() && it->second >= kRenderSlots - kSlotsKeptFree) {
+            return true;
+        }
         if (it == held_.end() || it->second < kRenderSlots / 4) {
             return false;
         }

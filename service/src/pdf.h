@@ -46,8 +46,9 @@ struct Abandoned : std::runtime_error {
 void setAbandonCheck(std::function<bool()> check);
 
 // Renders take their font map from a pool of kRenderSlots, in arrival order, and one shop holds at
-// most a quarter of them while another shop waits (alone it may use all).
+// most a quarter of them while another shop waits; alone it may use all but kSlotsKeptFree.
 inline constexpr int kRenderSlots = 8;
+inline constexpr int kSlotsKeptFree = 2;
 
 // Runs `write` (which makes one Document and answers its finish()) twice on one slot of `shop`:
 // first measuring only, so a document past the bounds is refused (TooLong) before anything is

@@ -614,6 +614,9 @@ void Service::dispatch(const httplib::Request& req, httplib::Response& res, Acce
     if (!readBody(ctx)) {
         return;
     }
+    // One shop's many requests queue apart, not in front of another shop's.
+    ShopGate::Pass pass(shopGate_, access == Access::Token ? store_.sessionIndex().shopOf(bearerToken(req)).value_or("")
+                                                           : std::string());
     std::unique_lock lock(store_.db().mutex());
     // A read takes a read transaction (with the disk full, reads still answer). A GET checks its
     // session in it too, so a list page costs one transaction where it cost three; an answer that
@@ -645,6 +648,7 @@ void Service::dispatch(const httplib::Request& req, httplib::Response& res, Acce
         }
     }
     lock.unlock();
+    pass.leave();
     answer(ctx, std::move(data), std::move(text));
 }
 

@@ -3,6 +3,7 @@
 #include "events.h"
 #include "http_server.h"
 #include "idempotency.h"
+#include "shop_gate.h"
 #include "sign_in_repeats.h"
 #include "storage.h"
 #include "unknown_numbers.h"
@@ -219,6 +220,7 @@ private:
     int port_ = 0;
     std::mutex quietMutex_;
     std::set<std::string> quietTokens_;
+    ShopGate shopGate_;
 };
 
 // Tests only: runs `hook` with the path of each request whose JSON body is about to be checked and
