@@ -393,7 +393,14 @@ Service::Service(Options options)
         } else {
             return httplib::Server::HandlerResponse::Unhandled;
         }
-        HttpServer::closeAfterAnswer();
+        // A body left unread cannot be told from the next request: the connection ends, and the
+        // answer says so, so that the client sends its next request on another. Without a body
+        // (a 401 to a GET, say) it stays open.
+        if (!length.empty() ? length != "0" : (req.method == "POST" || req.method == "PUT" || req.method == "PATCH" ||
+                                               req.has_header("Transfer-Encoding"))) {
+            res.set_header("Connection", "close");
+            HttpServer::closeAfterAnswer();
+        }
         return httplib::Server::HandlerResponse::Handled;
     });
     server_.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
