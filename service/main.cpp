@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -41,11 +42,11 @@ void usage()
                  "  --otp-interval S     seconds between two codes for one phone (default 30; 0: none)\n"
                  "  --otp-per-hour N     codes for one phone an hour (default 5)\n"
                  "  --otp-wrong-per-hour N  wrong codes for one phone an hour, across codes (default 10)\n"
-                 "  --unknown-per-minute N  answers \"no account\" a minute in all numbers (default 60; 0: none)\n"
                  "  --refresh-grace S    a just-replaced refresh token is taken once more within S seconds\n"
                  "                       (default 30; 0: never)\n"
                  "  --party-limit N      customers (and suppliers) a shop may hold (default 100000)\n"
                  "  --key-budget BYTES   what one shop's kept idempotency answers may hold (default 16 MB)\n"
+                 "  --shop-in-flight N   requests one shop may have in flight at once (default 32)\n"
                  "  --hold-render TEXT   a PDF render that draws exactly TEXT waits there until its client\n"
                  "                       goes or the service stops\n"
                  "  --test-clock         POST /api/app/test/clock?forwardSeconds=S moves the service's clock\n"
@@ -133,8 +134,6 @@ int main(int argc, char** argv)
             options.otpPerHour = number(i);
         } else if (arg == "--otp-wrong-per-hour") {
             options.otpWrongPerHour = number(i);
-        } else if (arg == "--unknown-per-minute") {
-            options.unknownPerMinute = number(i);
         } else if (arg == "--refresh-grace") {
             options.refreshGraceSeconds = number(i);
         } else if (arg == "--max-db-pages") {
@@ -143,6 +142,8 @@ int main(int argc, char** argv)
             options.requestSeconds = std::max(1, number(i));
         } else if (arg == "--party-limit") {
             options.partyLimit = number(i);
+        } else if (arg == "--shop-in-flight") {
+            options.shopInFlight = static_cast<std::size_t>(std::max(1, number(i)));
         } else if (arg == "--key-budget") {
             options.keyBudgetBytes = static_cast<std::size_t>(number(i));
         } else if (arg == "--hold-render") {

@@ -266,7 +266,14 @@ void Derived::savedParty(const std::string& shop, const std::string& kind, std::
             "opening = excluded.opening",
             {id, shop, partyKindOf(kind), seq, name, phone, lastTen(phone), trim(textOf(body, "aadhaar")),
              signedOpening(partyKindOf(kind), body).bounded().paise()});
-    recomputeBalance(shop, id);
+    if (old) {
+        // A changed opening moves the balance by the difference: no pass over the party's lines.
+        adjustBalance(shop, id,
+                      static_cast<__int128>(signedOpening(partyKindOf(kind), body).bounded().paise()) -
+                          old->opening.paise());
+    } else {
+        recomputeBalance(shop, id);
+    }
     if (old && (old->name != name || old->phone != phone)) {
         refreshReferences(shop, id);
     }
@@ -274,7 +281,7 @@ void Derived::savedParty(const std::string& shop, const std::string& kind, std::
 
 void Derived::savedEntry(const std::string& shop, std::int64_t seq, const json& body)
 {
-    auto old = db_.query("SELECT party FROM d_ledger WHERE seq = ?", {seq});
+    auto old = db_.query("SELECT party, sign * amount FROM d_ledger WHERE seq = ?", {seq});
     db_.run("DELETE FROM d_ledger WHERE seq = ?", {seq});
     std::string partyId = partyRefOf("transactions", body);
     auto p = party(shop, partyId);
@@ -285,18 +292,32 @@ void Derived::savedEntry(const std::string& shop, std::int64_t seq, const json& 
             break;
         }
     }
+    const std::int64_t sign = entrySign(body);
+    const std::int64_t amount = moneyAt(body, "totalAmount").bounded().paise();
     db_.run("INSERT INTO d_ledger (seq, shop, party, party_kind, sign, amount, at) VALUES (?, ?, ?, ?, ?, ?, ?)",
-            {seq, shop, partyId, p ? p->kind : std::string(), static_cast<std::int64_t>(entrySign(body)),
-             moneyAt(body, "totalAmount").bounded().paise(), at});
-    if (!old.empty() && Db::text(old[0][0]) != partyId) {
-        recomputeBalance(shop, Db::text(old[0][0]));
+            {seq, shop, partyId, p ? p->kind : std::string(), sign, amount, at});
+    ledgerChanged(shop, old, partyId, static_cast<__int128>(sign) * amount);
+}
+
+void Derived::ledgerChanged(const std::string& shop, const std::vector<SqlRow>& old, const std::string& party,
+                            __int128 value)
+{
+    // The balances move by what changed: a party of many lines costs what a new one does.
+    if (!old.empty()) {
+        const std::string oldParty = Db::text(old[0][0]);
+        const __int128 oldValue = Db::integer(old[0][1]);
+        if (oldParty == party) {
+            adjustBalance(shop, party, value - oldValue);
+            return;
+        }
+        adjustBalance(shop, oldParty, -oldValue);
     }
-    recomputeBalance(shop, partyId);
+    adjustBalance(shop, party, value);
 }
 
 void Derived::savedPayment(const std::string& shop, std::int64_t seq, const json& body, const std::string& goneEntry)
 {
-    auto old = db_.query("SELECT party FROM d_ledger WHERE seq = ?", {seq});
+    auto old = db_.query("SELECT party, sign * amount FROM d_ledger WHERE seq = ?", {seq});
     db_.run("DELETE FROM d_ledger WHERE seq = ?", {seq});
     const std::string partyId = partyRefOf("payments", body);
     const std::string entry = refId(body.value("transaction", json()));
@@ -304,6 +325,7 @@ void Derived::savedPayment(const std::string& shop, std::int64_t seq, const json
     // alone, before that was refused) counts as itself, once, as that entry would have.
     const bool counted = textOf(body, "status") == "completed"
         && (entry.empty() || entry == goneEntry || !seqOf(shop, "transactions", entry));
+    __int128 value = 0;
     if (counted) {
         auto p = party(shop, partyId);
         std::int64_t at = 0;
@@ -314,17 +336,33 @@ void Derived::savedPayment(const std::string& shop, std::int64_t seq, const json
             }
         }
         const std::string kind = p ? p->kind : std::string();
-        const int sign = linkedEntryType(kind, textOf(body, "type")) == "debit" ? 1 : -1;
+        const std::int64_t sign = linkedEntryType(kind, textOf(body, "type")) == "debit" ? 1 : -1;
+        const std::int64_t amount = moneyAt(body, "amount").bounded().paise();
         db_.run("INSERT INTO d_ledger (seq, shop, party, party_kind, sign, amount, at) VALUES (?, ?, ?, ?, ?, ?, ?)",
-                {seq, shop, partyId, kind, static_cast<std::int64_t>(sign), moneyAt(body, "amount").bounded().paise(),
-                 at});
-    }
-    if (!old.empty() && Db::text(old[0][0]) != partyId) {
-        recomputeBalance(shop, Db::text(old[0][0]));
+                {seq, shop, partyId, kind, sign, amount, at});
+        value = static_cast<__int128>(sign) * amount;
     }
     if (counted || !old.empty()) {
-        recomputeBalance(shop, partyId);
+        ledgerChanged(shop, old, partyId, value);
     }
+}
+
+void Derived::adjustBalance(const std::string& shop, const std::string& party, __int128 delta)
+{
+    if (party.empty() || rebuilding_ || delta == 0) {
+        return;
+    }
+    auto rows = db_.query("SELECT balance FROM d_parties WHERE id = ? AND shop = ?", {party, shop});
+    if (rows.empty()) {
+        return;
+    }
+    const __int128 balance = Db::integer(rows[0][0]) + delta;
+    if (balance > kBalanceLimitPaise || balance < -kBalanceLimitPaise) {
+        throw ApiError(400, "This change would take the party's balance past what the service can hold.",
+                       "TOTAL_TOO_LARGE");
+    }
+    db_.run("UPDATE d_parties SET balance = ? WHERE id = ? AND shop = ?",
+            {static_cast<std::int64_t>(balance), party, shop});
 }
 
 void Derived::recomputeBalance(const std::string& shop, const std::string& party)
@@ -486,10 +524,10 @@ void Derived::removing(const std::string& shop, const std::string& kind, const s
     if (isPartyKind(kind)) {
         db_.run("DELETE FROM d_parties WHERE id = ? AND shop = ?", {id, shop});
     } else if (kind == "transactions" || kind == "payments") {
-        auto old = db_.query("SELECT party FROM d_ledger WHERE seq = ?", {*seq});
+        auto old = db_.query("SELECT party, sign * amount FROM d_ledger WHERE seq = ?", {*seq});
         db_.run("DELETE FROM d_ledger WHERE seq = ?", {*seq});
         if (!old.empty()) {
-            recomputeBalance(shop, Db::text(old[0][0]));
+            adjustBalance(shop, Db::text(old[0][0]), -static_cast<__int128>(Db::integer(old[0][1])));
         }
     }
     if (kind == "transactions") {

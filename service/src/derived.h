@@ -99,7 +99,14 @@ private:
     void savedEntry(const std::string& shop, std::int64_t seq, const json& body);
     // `goneEntry`: an entry being deleted, counted as not stored.
     void savedPayment(const std::string& shop, std::int64_t seq, const json& body, const std::string& goneEntry);
+    // A new party's balance from its opening and any lines it already has.
     void recomputeBalance(const std::string& shop, const std::string& party);
+    // Moves a party's balance by `delta` paise, within the balance bound (TOTAL_TOO_LARGE past it).
+    void adjustBalance(const std::string& shop, const std::string& party, __int128 delta);
+    // A ledger row (`old`: its party and signed amount before, if it had one) now stands for
+    // `value` on `party` (0 and any party: removed).
+    void ledgerChanged(const std::string& shop, const std::vector<SqlRow>& old, const std::string& party,
+                       __int128 value);
     // Every party's balance from its opening and ledger lines in one pass (of a shop, or all).
     void balancesFromLedger(const std::string& shop);
     void indexSearch(const std::string& shop, const std::string& kind, std::int64_t seq, const json& body);

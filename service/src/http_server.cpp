@@ -99,19 +99,22 @@ struct HttpServer::Connection {
     // Until when the request may still arrive (started), or the connection may stay idle.
     Clock::time_point deadline;
     std::size_t served = 0;
+    // The current request's owner and whether it is counted against the owner's bound; `busy`: the
+    // owner was at it, so the request is answered 429 unread.
+    std::string owner;
+    bool counted = false;
+    bool busy = false;
+    bool waits = false;
+    std::shared_ptr<Turn> turn;
 };
-
-namespace {
-
-enum class Progress { Partial, Complete, Refused };
 
 // Whether the connection's buffer holds a whole request. Once the headers are in, the request's
 // length is known: the headers plus the stated body. A body sent without a length, one waiting
 // for "100 Continue", or one larger than the routes take is left to the routes, which answer from
-// the headers.
-template <class C>
-Progress requestProgress(C& c, const ConnectionLimits& limits)
+// the headers; so is the body of a request whose owner is at its bound (answered 429).
+HttpServer::Progress HttpServer::progress(Connection& c)
 {
+    const ConnectionLimits& limits = limits_;
     std::string_view data(c.buffer.data() + c.offset, c.buffer.size() - c.offset);
     if (c.need == 0) {
         std::size_t crlf = data.find("\r\n\r\n");
@@ -139,7 +142,7 @@ Progress requestProgress(C& c, const ConnectionLimits& limits)
         }
         std::size_t body = 0;
         bool bodyLater = false;
-        bool bearer = false;
+        std::string_view bearer;
         for (std::size_t at = headers.find('\n'); at != std::string_view::npos && at + 1 < headers.size();) {
             std::size_t end = headers.find('\n', at + 1);
             std::string_view line = headers.substr(at + 1, end - at - 1);
@@ -169,11 +172,11 @@ Progress requestProgress(C& c, const ConnectionLimits& limits)
                 }
             } else if (sameName(name, "Transfer-Encoding") || sameName(name, "Expect")) {
                 bodyLater = true;
-            } else if (sameName(name, "Authorization")) {
-                bearer = value.size() > 7 && sameName(value.substr(0, 7), "Bearer ");
+            } else if (sameName(name, "Authorization") && value.size() > 7 && sameName(value.substr(0, 7), "Bearer ")) {
+                bearer = trimmed(value.substr(7));
             }
         }
-        if (body > 0 && limits.bodyLimit) {
+        if (limits.classify) {
             std::string_view line = headers.substr(0, headers.find('\n'));
             const std::size_t space = line.find(' ');
             std::string_view method = line.substr(0, space);
@@ -182,7 +185,11 @@ Progress requestProgress(C& c, const ConnectionLimits& limits)
                 target = line.substr(space + 1);
                 target = target.substr(0, target.find(' '));
             }
-            if (body > limits.bodyLimit(method, target, bearer)) {
+            RequestClass cls = limits.classify(method, target, bearer, body);
+            c.owner = std::move(cls.owner);
+            c.waits = cls.waits;
+            c.busy = !count(c);
+            if (body > cls.bodyLimit || c.busy) {
                 bodyLater = true;
                 body = 0;
             }
@@ -191,6 +198,8 @@ Progress requestProgress(C& c, const ConnectionLimits& limits)
     }
     return data.size() >= c.need ? Progress::Complete : Progress::Partial;
 }
+
+namespace {
 
 // An encoded "/" stays inside its path segment: the library decodes the path before it routes it,
 // so each "%2F" becomes the byte 0xFF, which no UTF-8 text holds (an "%FF" sent as such becomes 0xFE,
@@ -426,10 +435,83 @@ void HttpServer::park(Connection* c)
 
 void HttpServer::close(Connection* c)
 {
+    endRequest(*c);
     ::close(c->fd);
     delete c;
     std::lock_guard lock(mutex_);
     --open_;
+}
+
+bool HttpServer::count(Connection& c)
+{
+    if (c.owner.empty() || c.counted) {
+        return true;
+    }
+    std::lock_guard lock(mutex_);
+    std::size_t& n = inFlight_[c.owner];
+    if (n >= limits_.perOwner) {
+        return false;
+    }
+    ++n;
+    c.counted = true;
+    return true;
+}
+
+void HttpServer::endRequest(Connection& c)
+{
+    c.turn.reset();
+    c.busy = false;
+    c.waits = false;
+    if (!c.counted) {
+        return;
+    }
+    c.counted = false;
+    std::lock_guard lock(mutex_);
+    auto it = inFlight_.find(c.owner);
+    if (it != inFlight_.end() && --it->second == 0) {
+        inFlight_.erase(it);
+    }
+}
+
+HttpServer::Admission HttpServer::admit(Connection* c)
+{
+    if (c->busy) {
+        refuseBusy(c);
+        return Admission::Refused;
+    }
+    if (!c->waits || !limits_.turnFor) {
+        return Admission::Run;
+    }
+    // Waits without a worker; its turn hands it to one.
+    c->turn = limits_.turnFor(c->owner);
+    {
+        std::lock_guard lock(mutex_);
+        waiting_.insert(c);
+    }
+    c->turn->whenReady([this, c] {
+        {
+            std::lock_guard lock(mutex_);
+            if (waiting_.erase(c) == 0) {
+                return;  // the server stopped meanwhile and closed it
+            }
+        }
+        workers_->enqueue([this, c] { serve(c); });
+    });
+    return Admission::Later;
+}
+
+void HttpServer::refuseBusy(Connection* c)
+{
+    const std::string body =
+        R"({"success":false,"message":"Too many requests of this shop are in progress. Please try again in a moment.",)"
+        R"("data":null,"code":"SHOP_BUSY","pagination":null})";
+    const std::string answer = "HTTP/1.1 429 Too Many Requests\r\nContent-Type: application/json; charset=utf-8\r\n"
+                               "Content-Length: " +
+                               std::to_string(body.size()) + "\r\nRetry-After: 1\r\nConnection: close\r\n\r\n" + body;
+    // Small enough for the socket's buffer: written at once or not at all, never waited for.
+    [[maybe_unused]] auto sent = ::send(c->fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    ::shutdown(c->fd, SHUT_WR);
+    close(c);
 }
 
 bool HttpServer::receive(Connection& c)
@@ -444,7 +526,7 @@ bool HttpServer::receive(Connection& c)
             }
             c.buffer.append(chunk, static_cast<std::size_t>(n));
             // Reads stop at the end of the request; what follows waits in the socket.
-            Progress p = requestProgress(c, limits_);
+            Progress p = progress(c);
             if (p != Progress::Partial) {
                 return p == Progress::Complete;
             }
@@ -452,7 +534,7 @@ bool HttpServer::receive(Connection& c)
         }
         if (n == 0) {
             c.peerClosed = true;
-            return requestProgress(c, limits_) == Progress::Complete;
+            return progress(c) == Progress::Complete;
         }
         if (errno == EINTR) {
             continue;
@@ -491,10 +573,12 @@ void HttpServer::receiveLoop()
                 continue;
             }
             bool keep = receive(*c);
-            Progress p = keep ? requestProgress(*c, limits_) : Progress::Refused;
+            Progress p = keep ? progress(*c) : Progress::Refused;
             if (p == Progress::Complete) {
                 release(c);
-                workers_->enqueue([this, c] { serve(c); });
+                if (admit(c) == Admission::Run) {
+                    workers_->enqueue([this, c] { serve(c); });
+                }
             } else if (p == Progress::Refused && c->refusal != 0) {
                 release(c);
                 workers_->enqueue([this, c] { refuseOversized(c); });
@@ -542,8 +626,15 @@ void HttpServer::serve(Connection* c)
         bool last = ++c->served >= limits_.requestsPerConnection || stopping_ || c->peerClosed;
         bool clientCloses = false;
         currentClient = c->fd;
+        if (c->turn) {
+            c->turn->enter();
+        }
         bool answered = process_request(stream, last, clientCloses, nullptr);
+        if (c->turn) {
+            c->turn->leave();
+        }
         currentClient = -1;
+        endRequest(*c);
         // A body the routes left unread must not be read as the next request.
         bool bodyLeft = c->consumed < c->need;
         if (!answered || last || clientCloses || closeAfterThisAnswer || bodyLeft || stopping_) {
@@ -555,10 +646,10 @@ void HttpServer::serve(Connection* c)
         c->need = 0;
         c->started = !c->buffer.empty();
         c->deadline = Clock::now() + (c->started ? limits_.requestTime : limits_.idleTime);
-        Progress p = requestProgress(*c, limits_);
+        Progress p = progress(*c);
         if (p == Progress::Partial && !c->started && lingerForNext(*c)) {
             bool keep = receive(*c);
-            p = keep ? requestProgress(*c, limits_) : Progress::Refused;
+            p = keep ? progress(*c) : Progress::Refused;
             if (p == Progress::Partial && c->peerClosed) {
                 p = Progress::Refused;
             }
@@ -574,6 +665,9 @@ void HttpServer::serve(Connection* c)
         if (p == Progress::Partial) {
             // Not yet whole (or not yet there): the receiving thread waits for it, within its time.
             park(c);
+            return;
+        }
+        if (admit(c) != Admission::Run) {
             return;
         }
     }
@@ -640,6 +734,15 @@ void HttpServer::shutdownConnections()
     [[maybe_unused]] auto written = ::write(wake_, &one, sizeof one);
     if (receiver_.joinable()) {
         receiver_.join();
+    }
+    // Requests waiting for their turn end unanswered.
+    std::unordered_set<Connection*> waiting;
+    {
+        std::lock_guard lock(mutex_);
+        waiting.swap(waiting_);
+    }
+    for (Connection* c : waiting) {
+        close(c);
     }
     // Requests in progress end; event streams end with the service's event hub.
     workers_->shutdown();

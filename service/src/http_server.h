@@ -11,9 +11,32 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace svc {
+
+// Something a request waits for before a worker takes it (a render slot), holding no worker meanwhile.
+class Turn {
+public:
+    virtual ~Turn() = default;
+    // Calls `go` once the request may run: at once, or later from another thread.
+    virtual void whenReady(std::function<void()> go) = 0;
+    // Around the request's run on its worker thread.
+    virtual void enter() {}
+    virtual void leave() {}
+};
+
+// What the receiving thread learns of a request from its headers.
+struct RequestClass {
+    // A body longer than this is not read: the routes refuse it from its headers.
+    std::size_t bodyLimit = 0;
+    // Whose share of the service the request takes (a shop); empty: it is not counted.
+    std::string owner;
+    // Whether it waits for a Turn before a worker takes it.
+    bool waits = false;
+};
 
 struct ConnectionLimits {
     // The whole request (headers and body) must arrive within this time of its first byte.
@@ -25,10 +48,15 @@ struct ConnectionLimits {
     // asks for the next page within a millisecond or so, and the hand-over there and back costs
     // two thread wake-ups. Only while at most half the workers are busy.
     std::chrono::milliseconds lingerTime{3};
-    // A write that makes no progress for this long ends the connection.
-    std::chrono::milliseconds writeTime{60000};
+    // A write that makes no progress for this long ends the connection: an answer its caller does
+    // not read is given up.
+    std::chrono::milliseconds writeTime{10000};
     // Workers that run requests (an open event stream holds one for as long as it lasts).
-    int workers = 64;
+    int workers = 128;
+    // Requests of one owner in flight at once: received whole or arriving, waiting for their turn,
+    // being served and their answers being written. Past it a request is answered 429 from its
+    // headers, its body unread.
+    std::size_t perOwner = 32;
     // Connections held open at once; more are closed at once.
     std::size_t maxConnections = 768;
     std::size_t maxHeaderBytes = 64 * 1024;
@@ -37,9 +65,14 @@ struct ConnectionLimits {
     std::size_t maxHeaderLineBytes = 8192;
     // A body with a larger stated length is not read: the routes refuse it from its headers.
     std::size_t maxBodyBytes = 40 * 1024 * 1024;
-    // A request's own bound below that, from its method, its target as sent and whether it carries a
-    // bearer token (a request that cannot be signed in is refused before a large body is read).
-    std::function<std::size_t(std::string_view method, std::string_view target, bool bearer)> bodyLimit;
+    // A request's class from its method, its target as sent, its bearer token (empty: none) and its
+    // stated body length: its own body bound below the one above (a request that cannot be signed in
+    // is refused before a large body is read), its owner and whether it waits for a turn.
+    std::function<RequestClass(std::string_view method, std::string_view target, std::string_view bearer,
+                               std::size_t bodyBytes)>
+        classify;
+    // The turn a waiting request of this owner waits for.
+    std::function<std::shared_ptr<Turn>(const std::string& owner)> turnFor;
     std::size_t requestsPerConnection = 1000;
 };
 
@@ -77,6 +110,19 @@ private:
     // InlineQueue): hands the socket to the receiving thread.
     bool process_and_close_socket(socket_t sock) override;
 
+    enum class Progress { Partial, Complete, Refused };
+    // Whether the connection's buffer holds a whole request (see http_server.cpp).
+    Progress progress(Connection& c);
+    // Counts a request against its owner's bound; false when the owner is at it.
+    bool count(Connection& c);
+    // The request's answer is written: its count and its turn end.
+    void endRequest(Connection& c);
+    enum class Admission { Run, Later, Refused };
+    // A whole request: runs now, waits for its turn (then a worker takes it), or was answered 429.
+    Admission admit(Connection* c);
+    // Answers 429 (its owner is at its bound) and closes.
+    void refuseBusy(Connection* c);
+
     void receiveLoop();
     // Reads what the socket has; answers false when the connection is to be closed.
     bool receive(Connection& c);
@@ -97,6 +143,9 @@ private:
     std::mutex mutex_;
     std::vector<Connection*> incoming_;
     std::size_t open_ = 0;
+    std::unordered_map<std::string, std::size_t> inFlight_;
+    // Connections whose request waits for its turn, holding no worker.
+    std::unordered_set<Connection*> waiting_;
     std::atomic<int> busyWorkers_{0};
     bool shutDown_ = false;
     std::thread receiver_;

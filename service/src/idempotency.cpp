@@ -3,6 +3,8 @@
 #include "util.h"
 
 #include <algorithm>
+#include <iostream>
+#include <limits>
 
 namespace svc {
 
@@ -41,6 +43,29 @@ std::string byRecords(const std::string& envelopeText)
     return dumped(kept);
 }
 
+// A kept row's size past this is no size any answer had: the row is damaged.
+constexpr std::int64_t kMaxRowBytes = std::int64_t{1} << 40;
+
+const std::int64_t* integerIn(const SqlValue& v)
+{
+    return std::get_if<std::int64_t>(&v);
+}
+
+bool sendableStatus(const SqlValue& v)
+{
+    const std::int64_t* status = integerIn(v);
+    return status && *status >= 200 && *status <= 599;
+}
+
+std::string envelope(int status, const std::string& message, json data, const std::string& code)
+{
+    return dumped(json{{"success", status < 400},
+                       {"message", message},
+                       {"data", std::move(data)},
+                       {"code", code.empty() ? json(nullptr) : json(code)},
+                       {"pagination", nullptr}});
+}
+
 }  // namespace
 
 IdempotencyKeys::IdempotencyKeys(Db& db, std::size_t shopBudget)
@@ -67,9 +92,60 @@ void IdempotencyKeys::reload()
 {
     std::lock_guard lock(db_.mutex());
     shopBytes_.clear();
-    for (const auto& r : db_.query("SELECT shop, SUM(size) FROM kept_answers GROUP BY shop")) {
-        shopBytes_[Db::text(r[0])] = static_cast<std::size_t>(Db::integer(r[1]));
+    std::vector<std::pair<std::string, std::string>> damaged;
+    for (const auto& r : db_.query("SELECT scope, key_hash, shop, size, status, by_records, typeof(content_type), "
+                                   "typeof(body) FROM kept_answers")) {
+        const std::int64_t* size = integerIn(r[3]);
+        const std::int64_t* byRecords = integerIn(r[5]);
+        const bool readable = size && *size >= 0 && *size <= kMaxRowBytes && sendableStatus(r[4]) && byRecords &&
+                              (*byRecords == 0 || *byRecords == 1) && Db::text(r[6]) == "text" &&
+                              (Db::text(r[7]) == "blob" || Db::text(r[7]) == "text");
+        if (!readable) {
+            damaged.emplace_back(Db::text(r[0]), Db::text(r[1]));
+            continue;
+        }
+        // Each size is bounded, so the sum of any number of rows stays far inside 64 bits.
+        std::size_t& bytes = shopBytes_[Db::text(r[2])];
+        bytes = std::min<std::size_t>(std::numeric_limits<std::size_t>::max() / 2, bytes + static_cast<std::size_t>(*size));
     }
+    for (const auto& [scope, hash] : damaged) {
+        db_.run("DELETE FROM kept_answers WHERE scope = ? AND key_hash = ?", {scope, hash});
+    }
+    if (!damaged.empty()) {
+        std::clog << "warning: dropped " << damaged.size()
+                  << " kept idempotency answer(s) that could not be read; their keys are taken as new" << std::endl;
+    }
+}
+
+void IdempotencyKeys::dropDamaged(const std::string& scope, const std::string& keyHash)
+{
+    db_.run("DELETE FROM kept_answers WHERE scope = ? AND key_hash = ?", {scope, keyHash});
+    std::clog << "warning: dropped a kept idempotency answer that could not be read; its key is taken as new"
+              << std::endl;
+    reload();
+}
+
+std::optional<KeptAnswer> IdempotencyKeys::goneRecord(const json& envelope, const std::string& shop)
+{
+    if (!recordNames_ || !envelope.is_object() || !envelope.contains("data") || !envelope["data"].is_object()) {
+        return std::nullopt;
+    }
+    for (const auto& [name, value] : envelope["data"].items()) {
+        std::string id;
+        if (value.is_string()) {
+            id = value.get<std::string>();  // a kept reference
+        } else if (value.is_object() && value.contains("_id") && value["_id"].is_string()) {
+            id = value["_id"].get<std::string>();
+        }
+        if (id.empty()) {
+            continue;
+        }
+        auto notFound = recordNames_(name);
+        if (notFound && db_.query("SELECT 1 FROM records WHERE id = ? AND shop = ?", {id, shop}).empty()) {
+            return KeptAnswer{404, "application/json; charset=utf-8", ::svc::envelope(404, *notFound, nullptr, "NOT_FOUND")};
+        }
+    }
+    return std::nullopt;
 }
 
 std::size_t IdempotencyKeys::shopBytes(const std::string& shop) const
@@ -89,23 +165,50 @@ IdempotencyKeys::Found IdempotencyKeys::find(const std::string& scope, const std
         return {};
     }
     const SqlRow& r = rows[0];
+    const std::string hash = sha256Hex(key);
+    if (!sendableStatus(r[1]) || !integerIn(r[4])) {
+        dropDamaged(scope, hash);
+        return {};
+    }
     if (Db::text(r[0]) != fingerprint) {
         return {Match::Different, {}};
     }
     KeptAnswer answer{static_cast<int>(Db::integer(r[1])), Db::text(r[2]), Db::text(r[3])};
+    const std::string shop = Db::text(r[5]);
+    if (Db::integer(r[4]) == 0 && answer.contentType.rfind("application/json", 0) != 0) {
+        return {Match::Same, std::move(answer)};  // kept as bytes, not read
+    }
+    json kept = json::parse(answer.body, nullptr, false);
+    if (kept.is_discarded() || !kept.is_object()) {
+        dropDamaged(scope, hash);
+        return {};
+    }
     if (Db::integer(r[4]) != 0) {
+        if (!kept["refs"].is_object()) {
+            dropDamaged(scope, hash);
+            return {};
+        }
+        json gone = {{"data", kept["refs"]}};
+        if (auto notFound = goneRecord(gone, shop)) {
+            return {Match::Same, std::move(*notFound)};
+        }
         // The records as they are now: a repeat learns what the change made of them.
-        json kept = json::parse(answer.body);
-        json data = kept["data"];
+        json data = kept["data"].is_object() ? kept["data"] : json::object();
         for (const auto& [name, id] : kept["refs"].items()) {
-            auto found = db_.query("SELECT body FROM records WHERE id = ? AND shop = ?", {id.get<std::string>(), Db::text(r[5])});
+            auto found = id.is_string() ? db_.query("SELECT body FROM records WHERE id = ? AND shop = ?",
+                                                    {id.get<std::string>(), shop})
+                                        : std::vector<SqlRow>{};
             data[name] = found.empty() ? json(nullptr) : json::parse(Db::text(found[0][0]));
         }
-        answer.body = dumped(json{{"success", true},
-                                  {"message", kept["message"]},
-                                  {"data", std::move(data)},
-                                  {"code", nullptr},
-                                  {"pagination", nullptr}});
+        const json& message = kept["message"];
+        answer.body = envelope(answer.status, message.is_string() ? message.get<std::string>() : std::string(),
+                               std::move(data), {});
+        return {Match::Same, std::move(answer)};
+    }
+    if (answer.status < 300) {
+        if (auto notFound = goneRecord(kept, shop)) {
+            return {Match::Same, std::move(*notFound)};
+        }
     }
     return {Match::Same, std::move(answer)};
 }

@@ -5,12 +5,14 @@
 // carried out twice. They are rows of the data file, written in the transaction of the change they
 // answer: a restart keeps them, and a change that never committed left no key either.
 #include "db.h"
+#include "util.h"
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace svc {
@@ -34,6 +36,11 @@ public:
     // Reads back the sizes of the kept answers and drops those past their life.
     explicit IdempotencyKeys(Db& db, std::size_t shopBudget = kShopBudget);
 
+    // What a repeat of a change answers when a record its kept answer holds (under `name`, "bill"
+    // say) is gone since: the kind's "not found" text; none for a name that holds no record.
+    using RecordName = std::function<std::optional<std::string>(const std::string& name)>;
+    void setRecordNames(RecordName names) { recordNames_ = std::move(names); }
+
     enum class Match { None, Same, Different };
     struct Found {
         Match match = Match::None;
@@ -47,7 +54,9 @@ public:
     // answer larger than the budget is kept as the ids of the records in its "data".
     void keep(const std::string& shop, const std::string& scope, const std::string& key,
               const std::string& fingerprint, const KeptAnswer& answer);
-    // After a rolled-back transaction: the sizes are read again from what was committed.
+    // After a rolled-back transaction: the sizes are read again from what was committed. A row that
+    // cannot be read (a size or status out of range, a value of another type) is dropped, and said
+    // on the console; a cache of answers never keeps the service from starting.
     void reload();
 
     void setClock(Clock clock) { clock_ = std::move(clock); }
@@ -57,10 +66,15 @@ private:
     std::int64_t nowMillis() const;
     void expire();
     void dropOldest(const std::string& shop, const std::string& keptScope, const std::string& keptHash);
+    // Drops one kept answer that cannot be replayed; the repeat is then taken as a new change.
+    void dropDamaged(const std::string& scope, const std::string& keyHash);
+    // The 404 a repeat answers when a record of its kept answer is gone (the envelope parsed).
+    std::optional<KeptAnswer> goneRecord(const json& envelope, const std::string& shop);
 
     Db& db_;
     std::size_t shopBudget_;
     Clock clock_;
+    RecordName recordNames_;
     std::map<std::string, std::size_t> shopBytes_;
 };
 

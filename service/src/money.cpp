@@ -241,10 +241,10 @@ const std::set<std::string, std::less<>>& moneyKeys()
     return keys;
 }
 
-// Rates and prices keep their decimals; so does a line's quantity.
+// Rates, prices and stock keep their decimals; so does a line's quantity. Stock may be below zero.
 const std::set<std::string, std::less<>>& rateKeys()
 {
-    static const std::set<std::string, std::less<>> keys = {"rate", "price", "purchasePrice"};
+    static const std::set<std::string, std::less<>> keys = {"rate", "price", "purchasePrice", "stock"};
     return keys;
 }
 
@@ -285,6 +285,8 @@ public:
                 problem = amountProblem(where, child, key == "roundOff" ? AmountRule::SignedMoney : AmountRule::Money);
             } else if (rateKeys().count(key) || (line && key == "quantity")) {
                 problem = amountProblem(where, child, AmountRule::Rate);
+            } else if (key == "gstRate") {
+                problem = amountProblem(where, child, AmountRule::Percent);
             } else if (child.is_object()) {
                 object(where, child, before, false);
             } else if (child.is_array()) {
@@ -323,6 +325,12 @@ std::optional<std::string> amountProblem(const std::string& field, const json& v
         return "\"" + field + "\" must be a number.";
     }
     const double number = value.get<double>();
+    if (rule == AmountRule::Percent) {
+        if (!std::isfinite(number) || number < 0 || number > 100) {
+            return "\"" + field + "\" must be a number from 0 to 100.";
+        }
+        return std::nullopt;
+    }
     if (rule == AmountRule::Rate) {
         if (!std::isfinite(number) || std::fabs(number) > kLimitRupees) {
             return "\"" + field + "\" must be a number between -1000000000000 and 1000000000000.";

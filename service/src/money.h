@@ -72,8 +72,9 @@ Money moneyAt(const json& object, const char* key);
 std::optional<std::string> moneyProblem(const std::string& field, std::string_view text, double value);
 
 // How a number stored under a key is bounded: an amount of money (a number of whole paise within the
-// limit, zero or more unless signed), or a rate, price or quantity (any finite number within the limit).
-enum class AmountRule { Money, SignedMoney, Rate };
+// limit, zero or more unless signed), a rate, price, quantity or stock (any finite number within the
+// limit), or a percentage (a GST rate: 0 to 100).
+enum class AmountRule { Money, SignedMoney, Rate, Percent };
 
 // Why `value` cannot be stored under `field` by `rule`, or nothing (null counts as absent).
 std::optional<std::string> amountProblem(const std::string& field, const json& value, AmountRule rule);

@@ -14,9 +14,16 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace svc::pdf {
+
+struct Reservation::Waiter {
+    std::string shop;
+    std::function<void()> go;
+    PangoFontMap* map = nullptr;
+};
 
 namespace {
 
@@ -33,71 +40,138 @@ bool abandoned()
 // another's one waiting for at most one render.
 class FontMaps {
 public:
+    using Waiter = Reservation::Waiter;
+
     PangoFontMap* take(const std::string& shop)
     {
+        Waiter waiter{shop, {}, nullptr};
         std::unique_lock lock(mutex_);
-        auto me = waiting_.insert(waiting_.end(), shop);
+        auto me = waiting_.insert(waiting_.end(), &waiter);
         while (!mayTake(me)) {
             if (abandoned()) {
                 waiting_.erase(me);
+                auto ready = grantReady();
+                lock.unlock();
                 changed_.notify_all();
+                run(ready);
                 throw Abandoned();
             }
             changed_.wait_for(lock, std::chrono::milliseconds(50));
         }
         waiting_.erase(me);
-        ++held_[shop];
-        PangoFontMap* map = nullptr;
-        if (!free_.empty()) {
-            map = free_.back();
-            free_.pop_back();
-        } else {
-            ++made_;
-            map = pango_cairo_font_map_new();
-        }
+        PangoFontMap* map = grab(shop);
+        auto ready = grantReady();
+        lock.unlock();
         changed_.notify_all();
+        run(ready);
         return map;
+    }
+    // Queues a waiter whose `go` is called once it holds a map (perhaps before this returns).
+    void reserve(Waiter* waiter)
+    {
+        std::unique_lock lock(mutex_);
+        waiting_.push_back(waiter);
+        auto ready = grantReady();
+        lock.unlock();
+        run(ready);
+    }
+    // A waiter leaves the queue, or gives back the map it was granted.
+    void release(Waiter* waiter)
+    {
+        std::unique_lock lock(mutex_);
+        if (waiter->map) {
+            putBack(waiter->map, waiter->shop);
+            waiter->map = nullptr;
+        } else {
+            waiting_.remove(waiter);
+        }
+        auto ready = grantReady();
+        lock.unlock();
+        changed_.notify_all();
+        run(ready);
     }
     void give(PangoFontMap* map, const std::string& shop)
     {
-        {
-            std::lock_guard lock(mutex_);
-            free_.push_back(map);
-            if (--held_[shop] == 0) {
-                held_.erase(shop);
-            }
-        }
+        std::unique_lock lock(mutex_);
+        putBack(map, shop);
+        auto ready = grantReady();
+        lock.unlock();
         changed_.notify_all();
+        run(ready);
     }
 
 private:
-    // Whether `shop` must let other shops' waiting renders go first.
+    static void run(std::vector<std::function<void()>>& ready)
+    {
+        for (auto& go : ready) {
+            go();
+        }
+    }
+    PangoFontMap* grab(const std::string& shop)
+    {
+        ++held_[shop];
+        if (!free_.empty()) {
+            PangoFontMap* map = free_.back();
+            free_.pop_back();
+            return map;
+        }
+        ++made_;
+        return pango_cairo_font_map_new();
+    }
+    void putBack(PangoFontMap* map, const std::string& shop)
+    {
+        free_.push_back(map);
+        if (--held_[shop] == 0) {
+            held_.erase(shop);
+        }
+    }
+    // Grants a map to each queued reservation whose turn it is; answers their calls, made after
+    // the lock is let go.
+    std::vector<std::function<void()>> grantReady()
+    {
+        std::vector<std::function<void()>> ready;
+        for (auto it = waiting_.begin(); it != waiting_.end();) {
+            if ((*it)->go && mayTake(it)) {
+                (*it)->map = grab((*it)->shop);
+                ready.push_back(std::move((*it)->go));
+                it = waiting_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        return ready;
+    }
+    // Whether `shop` must let other shops' waiting renders go first. A shop never holds the last
+    // slots: another shop's render finds one free at once, and the cores they leave serve the rest.
     bool capped(const std::string& shop) const
     {
         auto it = held_.find(shop);
+        if (it != held_.end() && it->second >= kRenderSlots - kSlotsKeptFree) {
+            return true;
+        }
         if (it == held_.end() || it->second < kRenderSlots / 4) {
             return false;
         }
-        return std::any_of(waiting_.begin(), waiting_.end(), [&](const std::string& other) { return other != shop; });
+        return std::any_of(waiting_.begin(), waiting_.end(), [&](const Waiter* other) { return other->shop != shop; });
     }
-    bool mayTake(std::list<std::string>::iterator me) const
+    bool mayTake(std::list<Waiter*>::iterator me) const
     {
         if (free_.empty() && made_ >= kRenderSlots) {
             return false;
         }
         for (auto it = waiting_.begin(); it != me; ++it) {
-            if (!capped(*it)) {
+            if (!capped((*it)->shop)) {
                 return false;  // an earlier render goes first
             }
         }
-        return !capped(*me);
+        return !capped((*me)->shop);
     }
 
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<PangoFontMap*> free_;
     int made_ = 0;
-    std::list<std::string> waiting_;  // the shops of the waiting renders, in arrival order
+    std::list<Waiter*> waiting_;  // the waiting renders, in arrival order
     std::map<std::string, int> held_;
 };
 
@@ -106,6 +180,9 @@ FontMaps& fontMaps()
     static FontMaps* maps = new FontMaps;  // never destroyed: renders may run while the program ends
     return *maps;
 }
+
+// The Reservation whose render runs on this thread.
+thread_local Reservation::Waiter* reserved = nullptr;
 
 // The slot of measuredThenDrawn on this thread, and whether its pass draws. Texts measured in the
 // first pass are not laid out again for their height.
@@ -174,13 +251,46 @@ void setHoldText(std::string text)
     holdText() = std::move(text);
 }
 
+Reservation::Reservation(std::string shop) : waiter_(std::make_unique<Waiter>(Waiter{std::move(shop), {}, nullptr})) {}
+
+Reservation::~Reservation()
+{
+    fontMaps().release(waiter_.get());
+}
+
+void Reservation::whenReady(std::function<void()> go)
+{
+    waiter_->go = std::move(go);
+    fontMaps().reserve(waiter_.get());
+}
+
+void Reservation::enter()
+{
+    reserved = waiter_->map ? waiter_.get() : nullptr;
+}
+
+void Reservation::leave()
+{
+    reserved = nullptr;
+}
+
 std::string measuredThenDrawn(const std::string& shop, const std::function<std::string()>& write)
 {
+    // The reserved slot goes back as soon as the document is made, before its bytes are sent.
     struct Lease {
         std::string shop;
         PangoFontMap* map;
-        ~Lease() { fontMaps().give(map, shop); }
-    } lease{shop, fontMaps().take(shop)};
+        Reservation::Waiter* waiter;
+        ~Lease()
+        {
+            if (waiter) {
+                fontMaps().release(waiter);
+            } else {
+                fontMaps().give(map, shop);
+            }
+        }
+    } lease = reserved ? Lease{shop, reserved->map, std::exchange(reserved, nullptr)}
+                       : Lease{shop, fontMaps().take(shop), nullptr};
     Pass pass;
     pass.map = lease.map;
     currentPass = &pass;

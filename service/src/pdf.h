@@ -4,6 +4,7 @@
 // conjuncts and matras), wrapped and measured, and the fonts are embedded as subsets with Unicode
 // maps, so the PDF's text can be selected and extracted.
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -45,13 +46,37 @@ struct Abandoned : std::runtime_error {
 void setAbandonCheck(std::function<bool()> check);
 
 // Renders take their font map from a pool of kRenderSlots, in arrival order, and one shop holds at
-// most a quarter of them while another shop waits (alone it may use all).
+// most a quarter of them while another shop waits; alone it may use all but kSlotsKeptFree.
 inline constexpr int kRenderSlots = 8;
+inline constexpr int kSlotsKeptFree = 2;
 
 // Runs `write` (which makes one Document and answers its finish()) twice on one slot of `shop`:
 // first measuring only, so a document past the bounds is refused (TooLong) before anything is
-// drawn, then drawing. Answers the PDF's bytes.
+// drawn, then drawing. Answers the PDF's bytes. It runs on the slot this thread holds through a
+// Reservation, else it waits for one here.
 std::string measuredThenDrawn(const std::string& shop, const std::function<std::string()>& write);
+
+// A place in the queue for a render slot that keeps no thread waiting: whenReady's `go` is called
+// once the slot is this render's (at once, or later on the thread that gave one back), in the
+// queue's order and by its fairness between shops. The slot goes back (or the place in the queue
+// is left) when the reservation ends.
+class Reservation {
+public:
+    explicit Reservation(std::string shop);
+    ~Reservation();
+    Reservation(const Reservation&) = delete;
+    Reservation& operator=(const Reservation&) = delete;
+
+    void whenReady(std::function<void()> go);
+    // While the render runs on this thread, measuredThenDrawn takes this slot.
+    void enter();
+    void leave();
+
+    struct Waiter;
+
+private:
+    std::unique_ptr<Waiter> waiter_;
+};
 // Test switch: a render that draws exactly this text waits there until it is abandoned.
 void setHoldText(std::string text);
 

@@ -40,6 +40,10 @@ const Kind& remindersKind();
 const Kind& paymentsKind();
 const Kind& defaultersKind();
 
+// The "not found" text of the record a saved change answers under `name` ("bill", "transaction",
+// "ticket", ...); none for a name that holds no stored record.
+std::optional<std::string> notFoundText(const std::string& name);
+
 // A kind's own paths beside the generic ones; registered before them, so a literal path wins over
 // the "{id}" path of the same prefix.
 void registerProductRoutes(Service& service);
@@ -57,12 +61,17 @@ constexpr std::size_t kMaxOtherKeys = 32;
 constexpr std::size_t kMaxOtherNestedKeys = 8;
 constexpr std::size_t kMaxLineItems = 25000;
 constexpr std::size_t kMaxPayments = 1000;
-constexpr std::size_t kMaxAttachments = 3;
+constexpr std::size_t kMaxAttachments = 25;
 constexpr std::size_t kMaxEvidence = 5;
+// A key name of a record or of an object inside it, in characters.
+constexpr std::size_t kMaxKeyCharacters = 64;
+// A record's stored JSON text without its line items, and one line item's.
+constexpr std::size_t kMaxRecordBytes = 2 * 1024 * 1024;
+constexpr std::size_t kMaxLineItemBytes = 32 * 1024;
 
-// Refuses (400) a record of `kind` that holds more than its kind allows: TOO_MANY_KEYS,
-// LIST_TOO_LONG or an amount past the money rule, naming the field. What is as stored in `old`
-// is taken as it is.
+// Refuses (400) a record of `kind` that holds more than its kind allows: TOO_MANY_KEYS, KEY_TOO_LONG,
+// LIST_TOO_LONG, RECORD_TOO_LARGE or an amount past the money rule, naming the field. What is as
+// stored in `old` is taken as it is.
 void checkRecord(const Kind& kind, const json& rec, const json* old);
 
 // Moves the body's keys onto the record, except those the service owns.

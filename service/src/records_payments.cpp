@@ -40,9 +40,15 @@ void syncLinkedEntry(Ctx& ctx, json& payment, const Party& party)
     entry["subtotal"] = amount;
     entry["category"] = "simple";
     entry["paymentMode"] = payment.value("paymentMode", json("cash"));
-    entry["referenceNo"] = payment.value("referenceNo", json(""));
-    entry["remark"] = !notes.empty() ? notes
-                                     : (textOf(payment, "type") == "paid" ? "Payment made" : "Payment received");
+    // The entry's reference and remark are its own once it has them: the payment fills them only
+    // while they are empty.
+    if (textOf(entry, "referenceNo").empty()) {
+        entry["referenceNo"] = payment.value("referenceNo", json(""));
+    }
+    if (trim(textOf(entry, "remark")).empty()) {
+        entry["remark"] = !notes.empty() ? notes
+                                         : (textOf(payment, "type") == "paid" ? "Payment made" : "Payment received");
+    }
     entry["transactionDate"] = payment.value("paidAt", json(nowIso()));
     entry["lineItems"] = json::array();
     entry["attachments"] = entry.value("attachments", json::array());

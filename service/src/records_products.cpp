@@ -4,6 +4,7 @@
 #include "fields.h"
 #include "records.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace svc::records {
@@ -100,12 +101,17 @@ void registerProductRoutes(Service& service)
         expectText(ctx.body, "note");
         checkField("note", ctx.body.value("note", json()));
         auto quantity = static_cast<std::int64_t>(q.get<double>());
-        auto previous = static_cast<std::int64_t>(numberOf(product, "stock"));
+        // Stock stays within ±10^12 (a stock stored larger before is read at that bound).
+        constexpr double kMaxStock = 1e12;
+        auto previous = static_cast<std::int64_t>(std::clamp(numberOf(product, "stock"), -kMaxStock, kMaxStock));
         bool add = ctx.body["operation"] == "add";
         if (!add && quantity > previous) {
             throw ApiError(400, "Not enough stock: only " + std::to_string(previous) + " left.", "INSUFFICIENT_STOCK");
         }
         std::int64_t next = add ? previous + quantity : previous - quantity;
+        if (static_cast<double>(next) > kMaxStock) {
+            throw ApiError(400, "The stock can be at most 1000000000000.", "VALIDATION");
+        }
         product["stock"] = next;
         product["updatedAt"] = laterUpdatedAt(product);
         ctx.store.updateRecord(ctx.shop, "products", product);

@@ -1,5 +1,6 @@
 #include "records_received.h"
 
+#include "checks.h"
 #include "format.h"
 #include "money.h"
 #include "records.h"
@@ -39,14 +40,14 @@ void checkReceived(Ctx& ctx, const json& rec, const json* old, bool bill)
     // Compared by amount: a payment's date or note written differently is no change of the money.
     const bool paymentsChanged = old && paymentAmounts(*old) != paymentAmounts(rec);
     const bool paidChanged = old && moneyAt(*old, "paidAmount") != moneyAt(rec, "paidAmount");
-    if ((paymentsChanged || paidChanged) && !ctx.req.has_header("If-Match")) {
+    // Marked paid or partly paid, a bill says it received money, as a payment does.
+    const std::string status = rec.contains("status") && rec["status"].is_string() ? rec["status"].get<std::string>() : "";
+    const bool markedReceived = old && (status == "paid" || status == "partial") && textOf(*old, "status") != status;
+    if ((paymentsChanged || paidChanged || markedReceived) && !ctx.req.has_header("If-Match")) {
         throw ApiError(428,
                        std::string("Reload this ") + (bill ? "bill" : "estimate") +
                            " and try again: a change of what it received must name the version it was made from.",
                        "VERSION_REQUIRED");
-    }
-    if (!bill) {
-        return;
     }
     const Money paid = received(rec);
     const Money total = moneyAt(rec, "totalAmount");
@@ -58,7 +59,9 @@ void checkReceived(Ctx& ctx, const json& rec, const json* old, bool bill)
     if (storedSo && !paymentsChanged && !paidChanged && moneyAt(*old, "totalAmount") == total) {
         return;
     }
-    throw ApiError(400, "This bill has received " + fmt::money(paid) + ". Its total cannot be less than that.",
+    throw ApiError(400,
+                   std::string("This ") + (bill ? "bill" : "estimate") + " has received " + fmt::money(paid) +
+                       ". Its total cannot be less than that.",
                    "TOTAL_BELOW_PAID");
 }
 

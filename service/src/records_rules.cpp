@@ -32,6 +32,14 @@ Party requirePartyRef(Ctx& ctx, const json& rec, const std::string& what)
     if (!party) {
         throw ApiError(404, "The party of this " + what + " was not found.", "NOT_FOUND");
     }
+    // A kind that is not the party's own would count its money the other way round.
+    auto kind = it->find("partyType");
+    if (kind != it->end() && !kind->is_null() && *kind != party->type) {
+        throw ApiError(400,
+                       "\"party.partyType\" must be \"" + party->type + "\": the party of this " + what + " is a " +
+                           party->type + ".",
+                       "PARTY_TYPE_MISMATCH");
+    }
     return *party;
 }
 

@@ -118,6 +118,50 @@ bool plain(const json& value)
 
 void checkObject(const std::string& path, const json& value, const json* old, const Keys& known, bool top);
 
+std::size_t characters(const std::string& text)
+{
+    std::size_t n = 0;
+    for (unsigned char c : text) {
+        n += (c & 0xC0) != 0x80 ? 1 : 0;
+    }
+    return n;
+}
+
+// The length of a value's JSON text, near enough (numbers at their longest), without writing it.
+std::size_t jsonSize(const json& value)
+{
+    if (value.is_string()) {
+        return value.get_ref<const std::string&>().size() + 2;
+    }
+    if (value.is_object()) {
+        std::size_t size = 2;
+        for (const auto& [key, child] : value.items()) {
+            size += key.size() + 4 + jsonSize(child);
+        }
+        return size;
+    }
+    if (value.is_array()) {
+        std::size_t size = 2;
+        for (const auto& child : value) {
+            size += jsonSize(child) + 1;
+        }
+        return size;
+    }
+    return 24;
+}
+
+// A record's size without its line items, which are bounded one by one.
+std::size_t sizeBesideLines(const json& rec)
+{
+    std::size_t size = 2;
+    for (const auto& [key, child] : rec.items()) {
+        if (key != "lineItems") {
+            size += key.size() + 4 + jsonSize(child);
+        }
+    }
+    return size;
+}
+
 void checkList(const std::string& where, const std::string& key, const json& value, const json* old)
 {
     auto bound = listBounds().find(key);
@@ -137,6 +181,11 @@ void checkList(const std::string& where, const std::string& key, const json& val
         const std::string itemPath = where + "[" + std::to_string(i) + "]";
         if (bound->second.objects && item.is_object()) {
             checkObject(itemPath, item, before, nestedKeys(key), false);
+            if (key == "lineItems" && jsonSize(item) > kMaxLineItemBytes) {
+                refuse("\"" + itemPath + "\" is larger than a line item may be (" +
+                           std::to_string(kMaxLineItemBytes / 1024) + " KB).",
+                       "RECORD_TOO_LARGE");
+            }
         } else if (bound->second.objects || !item.is_string()) {
             refuse("\"" + itemPath + "\" must be " + (bound->second.objects ? "an object." : "a text."));
         }
@@ -153,6 +202,11 @@ void checkObject(const std::string& path, const json& value, const json* old, co
         const json* before = at(old, key);
         const bool same = before && *before == child;
         const std::string where = path.empty() ? key : path + "." + key;
+        if (!same && characters(key) > kMaxKeyCharacters) {
+            refuse("A key name can be at most " + std::to_string(kMaxKeyCharacters) + " characters long (\"" +
+                       (path.empty() ? std::string() : path + ".") + key.substr(0, 64) + "…\").",
+                   "KEY_TOO_LONG");
+        }
         if (!known.count(key) && !(top && serviceKeys().count(key))) {
             ++others;
             changedOther = changedOther || !same;
@@ -186,6 +240,13 @@ void checkObject(const std::string& path, const json& value, const json* old, co
 void checkRecord(const Kind& kind, const json& rec, const json* old)
 {
     checkObject({}, rec, old, kindKeys(kind.path), true);
+    // A record stored larger before may be saved while it grows no larger.
+    const std::size_t size = sizeBesideLines(rec);
+    if (size > kMaxRecordBytes && (!old || size > sizeBesideLines(*old))) {
+        refuse("A record can hold at most " + std::to_string(kMaxRecordBytes / (1024 * 1024)) +
+                   " MB besides its line items.",
+               "RECORD_TOO_LARGE");
+    }
     if (auto problem = recordAmountsProblem(rec, old)) {
         refuse(*problem);
     }

@@ -39,8 +39,9 @@ bool sameTime(const json& a, const json& b)
     return ma && mb ? *ma == *mb : ta == tb;
 }
 
-// A completed payment's own entry says what the payment says: its amount, party, type and date
-// change only with the payment (which rewrites them), or the balance would disagree with it.
+// A completed payment's own entry says what the payment says: its amount, party (and the party's
+// kind), type, date and method change only with the payment (which rewrites them), or the entry
+// would disagree with it.
 void keepPaymentTerms(Ctx& ctx, const json& rec, const json& old)
 {
     const json none;
@@ -52,10 +53,15 @@ void keepPaymentTerms(Ctx& ctx, const json& rec, const json& old)
         const json& party = at(r, "party");
         return party.is_object() ? refId(party.value("partyId", json())) : std::string();
     };
+    auto partyTypeOf = [&](const json& r) {
+        const json& party = at(r, "party");
+        return party.is_object() ? party.value("partyType", json()) : json();
+    };
     const bool same = moneyAt(rec, "totalAmount") == moneyAt(old, "totalAmount") &&
                       moneyAt(rec, "amount") == moneyAt(old, "amount") &&
                       moneyAt(rec, "subtotal") == moneyAt(old, "subtotal") && partyOf(rec) == partyOf(old) &&
-                      at(rec, "type") == at(old, "type") &&
+                      partyTypeOf(rec) == partyTypeOf(old) && at(rec, "type") == at(old, "type") &&
+                      at(rec, "paymentMode") == at(old, "paymentMode") &&
                       sameTime(at(rec, "transactionDate"), at(old, "transactionDate"));
     if (!same && isPaymentEntry(ctx, old)) {
         throw ApiError(409, "Change the payment instead.", "PAYMENT_ENTRY");

@@ -88,11 +88,6 @@ void Service::registerAuthRoutes()
         std::string phone = requirePhone(ctx.body);
         expectOneOf(ctx.body, "purpose", {"login", "verify_phone"});
         const std::int64_t now = nowSeconds();
-        // Decided before the number is looked up, so the refusal tells nothing about it.
-        if (unknownNumbers_.wholeSpent(now)) {
-            throw ApiError(429, "Too many sign-in requests right now. Please try again in a minute.",
-                           "SIGN_IN_BUSY");
-        }
         if (!ctx.store.userByPhone(phone)) {
             pace(options_, now, unknownNumbers_.lastAsk(phone, now),
                  unknownNumbers_.asksSince(phone, now - kOtpWindowSeconds, now));

@@ -172,6 +172,23 @@ void registerKind(Service& service, const Kind& kind)
 
 }  // namespace
 
+std::optional<std::string> records::notFoundText(const std::string& name)
+{
+    for (const Kind* kind : {&customersKind(), &suppliersKind(), &transactionsKind(), &billsKind(), &estimatesKind(),
+                             &productsKind(), &remindersKind(), &paymentsKind(), &defaultersKind()}) {
+        if (kind->single == name) {
+            return kind->label + " not found.";
+        }
+    }
+    if (name == "ticket") {
+        return "Ticket not found.";
+    }
+    if (name == "notification") {
+        return "Notification not found.";
+    }
+    return std::nullopt;
+}
+
 void Service::registerRecordRoutes()
 {
     registerProductRoutes(*this);

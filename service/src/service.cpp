@@ -3,6 +3,7 @@
 #include "checks.h"
 #include "money.h"
 #include "pdf.h"
+#include "records.h"
 
 #include <unistd.h>
 
@@ -143,6 +144,29 @@ std::string requestFingerprint(const httplib::Request& req, const json& body)
     }
     return sha256Hex(text);
 }
+
+// A read transaction a request opens before its route; ended unchanged unless the route takes it on.
+struct ReadTransaction {
+    Db& db;
+    bool open = false;
+    ReadTransaction(Db& db, bool read) : db(db), open(read)
+    {
+        if (open) {
+            db.exec("BEGIN");
+        }
+    }
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+    ~ReadTransaction()
+    {
+        if (open) {
+            try {
+                db.exec("ROLLBACK");
+            } catch (const std::exception&) {
+            }
+        }
+    }
+};
 
 // A download's answer is raw bytes; only a failure to render it is an envelope. A render is given
 // up when its client has gone or the service is stopping: nobody would receive it.
@@ -289,20 +313,28 @@ std::string bearerToken(const httplib::Request& req)
     return trim(header.substr(prefix.size()));
 }
 
+// A render's turn: a render slot of its shop, waited for without a worker.
+class RenderTurn : public Turn {
+public:
+    explicit RenderTurn(const std::string& shop) : reservation_(shop) {}
+    void whenReady(std::function<void()> go) override { reservation_.whenReady(std::move(go)); }
+    void enter() override { reservation_.enter(); }
+    void leave() override { reservation_.leave(); }
+
+private:
+    pdf::Reservation reservation_;
+};
+
 ConnectionLimits connectionLimits(const Options& options, const Service& service)
 {
     ConnectionLimits limits;
     limits.requestTime = std::chrono::seconds(options.requestSeconds);
     limits.maxBodyBytes = kMaxBodyBytes;
-    limits.bodyLimit = [&service](std::string_view method, std::string_view target, bool bearer) {
-        return service.bodyLimit(method, target, bearer);
-    };
+    limits.perOwner = options.shopInFlight;
+    limits.classify = [&service](std::string_view method, std::string_view target, std::string_view bearer,
+                                 std::size_t bodyBytes) { return service.classify(method, target, bearer, bodyBytes); };
+    limits.turnFor = [](const std::string& shop) { return std::make_shared<RenderTurn>(shop); };
     return limits;
-}
-
-bool hasBearer(const httplib::Request& req)
-{
-    return !bearerToken(req).empty();
 }
 
 }  // namespace
@@ -312,7 +344,7 @@ Service::Service(Options options)
       store_(options_.dataPath),
       keys_(store_.db(), options_.keyBudgetBytes),
       // Streams never take every worker.
-      unknownNumbers_(options_.unknownPerMinute, kOtpWindowSeconds),
+      unknownNumbers_(kOtpWindowSeconds),
       streams_(kStreamsPerSession, std::min(options_.streamCap, ConnectionLimits{}.workers - 16)),
       server_(connectionLimits(options_, *this))
 {
@@ -347,12 +379,28 @@ Service::Service(Options options)
                          "LENGTH_REQUIRED");
         } else if (!length.empty() && (!isDigits(length) || length.size() > 15)) {
             sendEnvelope(res, 400, false, "Bad request.", nullptr, nullptr, "HTTP_400");
-        } else if (!length.empty() && std::stoull(length) > bodyLimit(req.method, req.path, hasBearer(req))) {
+        } else if (length.empty() && (req.method == "POST" || req.method == "PUT" || req.method == "PATCH")) {
+            sendEnvelope(res, 411, false, "The request must state its body's length (Content-Length).", nullptr,
+                         nullptr, "LENGTH_REQUIRED");
+        } else if (!bearerToken(req).empty() && req.path.rfind(kApi + "/", 0) == 0 &&
+                   !store_.sessionIndex().shopOf(bearerToken(req)) && !publicRoute(req.method, req.path)) {
+            // A token that names no session: refused from the headers, whatever the body.
+            sendEnvelope(res, 401, false, "Your session has expired. Please sign in again.", nullptr, nullptr,
+                         "UNAUTHORIZED");
+        } else if (!length.empty() && std::stoull(length) > kMaxPublicBodyBytes &&
+                   (bearerToken(req).empty() || publicRoute(req.method, req.path))) {
             sendEnvelope(res, 413, false, "The request is too large.", nullptr, nullptr, "HTTP_413");
         } else {
             return httplib::Server::HandlerResponse::Unhandled;
         }
-        HttpServer::closeAfterAnswer();
+        // A body left unread cannot be told from the next request: the connection ends, and the
+        // answer says so, so that the client sends its next request on another. Without a body
+        // (a 401 to a GET, say) it stays open.
+        if (!length.empty() ? length != "0" : (req.method == "POST" || req.method == "PUT" || req.method == "PATCH" ||
+                                               req.has_header("Transfer-Encoding"))) {
+            res.set_header("Connection", "close");
+            HttpServer::closeAfterAnswer();
+        }
         return httplib::Server::HandlerResponse::Handled;
     });
     server_.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
@@ -390,6 +438,7 @@ Service::Service(Options options)
     registerQueryRoutes();
     registerRecordRoutes();
     registerMiscRoutes();
+    keys_.setRecordNames(records::notFoundText);
 }
 
 Service::~Service()
@@ -419,19 +468,38 @@ std::string Service::fileUrl(const std::string& name) const
     return "http://127.0.0.1:" + std::to_string(port_) + "/files/" + name;
 }
 
-std::size_t Service::bodyLimit(std::string_view method, std::string_view target, bool bearer) const
+bool Service::publicRoute(std::string_view method, std::string_view target) const
 {
-    if (!bearer) {
-        return kMaxPublicBodyBytes;
-    }
     // As the routes see it: without its query, decoded.
     const std::string path = httplib::detail::decode_url(std::string(target.substr(0, target.find('?'))), false);
     for (const auto& [routeMethod, pattern] : publicRoutes_) {
         if (routeMethod == method && std::regex_match(path, pattern)) {
-            return kMaxPublicBodyBytes;
+            return true;
         }
     }
-    return kMaxBodyBytes;
+    return false;
+}
+
+RequestClass Service::classify(std::string_view method, std::string_view target, std::string_view bearer,
+                               std::size_t bodyBytes) const
+{
+    RequestClass request;
+    std::optional<std::string> shop = store_.sessionIndex().shopOf(bearer);
+    const std::string_view path = target.substr(0, target.find('?'));
+    // A request no session makes (no token, or one that names none) carries a small body; one whose
+    // token names no session on a path that needs one is answered 401 with none read.
+    if (!shop) {
+        request.bodyLimit = bearer.empty() || publicRoute(method, target) ? kMaxPublicBodyBytes : 0;
+    } else {
+        request.bodyLimit = bodyBytes <= kMaxPublicBodyBytes || !publicRoute(method, target) ? kMaxBodyBytes
+                                                                                              : kMaxPublicBodyBytes;
+    }
+    // Event streams are bounded apart (per session and in all) and are not counted here.
+    if (shop && path.rfind(kApi + "/", 0) == 0 && path != kApi + "/notifications/stream") {
+        request.owner = std::move(*shop);
+        request.waits = method == "GET" && path.size() > 4 && path.substr(path.size() - 4) == "/pdf";
+    }
+    return request;
 }
 
 std::optional<SessionRow> Service::authenticate(const httplib::Request& req)
@@ -538,6 +606,9 @@ void Service::route(const std::string& method, const std::string& pattern, Acces
     }
 }
 
+// A request runs through these steps, each of which may answer it and end it there: the checks of
+// its body, its session, the replay of a kept answer for its key, the test switches' refusals, and
+// then its route in a transaction, whose answer is kept under the key with the change.
 void Service::dispatch(const httplib::Request& req, httplib::Response& res, Access access, const Handler& handler)
 {
     Ctx ctx{req, res, *this, store_, req.path.substr(kApi.size()), json::object(), {}, {}, {}, nullptr, "OK", 200, {}, {}};
@@ -546,40 +617,83 @@ void Service::dispatch(const httplib::Request& req, httplib::Response& res, Acce
         sendEnvelope(res, 503, false, "The service is stopping.", nullptr, nullptr, "STOPPING");
         return;
     }
+    // Outside the storage lock: a large body holds up no one else.
+    if (!readBody(ctx)) {
+        return;
+    }
+    // One shop's many requests queue apart, not in front of another shop's.
+    ShopGate::Pass pass(shopGate_, access == Access::Token ? store_.sessionIndex().shopOf(bearerToken(req)).value_or("")
+                                                           : std::string());
+    std::unique_lock lock(store_.db().mutex());
+    // A read takes a read transaction (with the disk full, reads still answer). A GET checks its
+    // session in it too, so a list page costs one transaction where it cost three; an answer that
+    // ends before the route runs ends it unchanged.
+    ReadTransaction early{store_.db(), req.method == "GET"};
+    std::optional<SessionRow> session;
+    if (access == Access::Token && !(session = signedInSession(ctx))) {
+        return;
+    }
+    KeyedChange change;
+    if (session && req.method != "GET" && req.has_header("Idempotency-Key") && !replayKept(ctx, change)) {
+        return;
+    }
+    if (testRefusal(ctx)) {
+        return;
+    }
+    early.open = false;  // the route's now: committed or rolled back by runRoute
+    std::optional<std::string> text;
+    json data;
+    if (!runRoute(ctx, handler, change, data, text)) {
+        return;
+    }
+    if (session) {
+        try {
+            store_.touchSession(*session);
+        } catch (const std::exception& e) {
+            // Only a note of when the device was last seen: the request itself succeeded.
+            std::clog << "error: cannot record the session's last use: " << printable(e.what()) << std::endl;
+        }
+    }
+    lock.unlock();
+    pass.leave();
+    answer(ctx, std::move(data), std::move(text));
+}
 
-    // The body is checked and parsed outside the storage lock: a large one holds up no one else.
+bool Service::readBody(Ctx& ctx)
+{
+    const httplib::Request& req = ctx.req;
+    httplib::Response& res = ctx.res;
     if (!ctx.multipart() && !req.body.empty()) {
         // A web page can post text/plain to any local port without asking; JSON must say it is JSON.
         if (!isJsonType(req.get_header_value("Content-Type"))) {
             sendEnvelope(res, 415, false, "Send the request body as JSON (application/json).", nullptr, nullptr,
                          "UNSUPPORTED_MEDIA");
-            return;
+            return false;
         }
         beforeBodyParse(ctx.path);
         // Counted before the tree is built: a body of many small values costs many times its size as a tree.
         const BodyScan scan = scanJsonBody(req.body, kMaxJsonDepth, jsonValueLimit(ctx.path));
         if (scan == BodyScan::TooDeep) {
             sendEnvelope(res, 400, false, "The request body is nested too deeply.", nullptr, nullptr, "INVALID_JSON");
-            return;
+            return false;
         }
         if (scan == BodyScan::TooManyValues) {
             sendEnvelope(res, 413, false, "The request body holds more values than this path takes.", nullptr, nullptr,
                          "HTTP_413");
-            return;
+            return false;
         }
         try {
             ctx.body = json::parse(req.body);
         } catch (const json::exception&) {
             sendEnvelope(res, 400, false, "The request body is not valid JSON.", nullptr, nullptr, "INVALID_JSON");
-            return;
+            return false;
         }
         if (!ctx.body.is_object()) {
             sendEnvelope(res, 400, false, "The request body must be a JSON object.", nullptr, nullptr,
                          "INVALID_JSON");
-            return;
+            return false;
         }
     }
-
     // Every upload route alike: a file name with a control character is refused, and so is a part whose
     // name the library could not read (a line break in a quoted name ends its header line early).
     if (ctx.multipart()) {
@@ -590,90 +704,78 @@ void Service::dispatch(const httplib::Request& req, httplib::Response& res, Acce
                 sendEnvelope(res, 400, false,
                              "A file name or part name of the upload holds a line break or another control character.",
                              nullptr, nullptr, "INVALID_FILE_NAME");
-                return;
+                return false;
             }
         }
     }
+    return true;
+}
 
-    std::unique_lock lock(store_.db().mutex());
-    // A read takes a read transaction (with the disk full, reads still answer). A GET checks its
-    // session in it too, so a list page costs one transaction where it cost three; an answer that
-    // ends before the route runs ends it unchanged.
-    const bool read = req.method == "GET";
-    struct EarlyEnd {
-        Db& db;
-        bool open = false;
-        ~EarlyEnd()
-        {
-            if (open) {
-                try {
-                    db.exec("ROLLBACK");
-                } catch (const std::exception&) {
-                }
-            }
-        }
-    } early{store_.db()};
-    if (read) {
-        store_.db().exec("BEGIN");
-        early.open = true;
+std::optional<SessionRow> Service::signedInSession(Ctx& ctx)
+{
+    std::optional<SessionRow> session = authenticate(ctx.req);
+    std::optional<UserRow> user;
+    if (session) {
+        user = store_.user(session->user);
     }
-    std::optional<SessionRow> session;
-    if (access == Access::Token) {
-        session = authenticate(req);
-        std::optional<UserRow> user;
-        if (session) {
-            user = store_.user(session->user);
-        }
-        if (!session || !user) {
-            sendEnvelope(res, 401, false, "Your session has expired. Please sign in again.", nullptr, nullptr,
-                         "UNAUTHORIZED");
-            return;
-        }
-        ctx.shop = session->shop;
-        ctx.user = *user;
-        ctx.sessionId = session->id;
+    if (!session || !user) {
+        sendEnvelope(ctx.res, 401, false, "Your session has expired. Please sign in again.", nullptr, nullptr,
+                     "UNAUTHORIZED");
+        return std::nullopt;
     }
+    ctx.shop = session->shop;
+    ctx.user = *user;
+    ctx.sessionId = session->id;
+    return session;
+}
 
+bool Service::replayKept(Ctx& ctx, KeyedChange& change)
+{
+    const std::string key = ctx.req.get_header_value("Idempotency-Key");
+    if (!validIdempotencyKey(key)) {
+        sendEnvelope(ctx.res, 400, false, "The Idempotency-Key header must be 16 to 128 visible characters.", nullptr,
+                     nullptr, "INVALID_IDEMPOTENCY_KEY");
+        return false;
+    }
+    change.key = key;
+    change.fingerprint = requestFingerprint(ctx.req, ctx.body);
     // A change sent again under its key gets its first answer, before any other check is made.
-    const bool keyed = session && !read && req.has_header("Idempotency-Key");
-    const std::string key = keyed ? req.get_header_value("Idempotency-Key") : std::string();
-    std::string fingerprint;
-    if (keyed) {
-        if (!validIdempotencyKey(key)) {
-            sendEnvelope(res, 400, false, "The Idempotency-Key header must be 16 to 128 visible characters.", nullptr,
-                         nullptr, "INVALID_IDEMPOTENCY_KEY");
-            return;
-        }
-        fingerprint = requestFingerprint(req, ctx.body);
-        IdempotencyKeys::Found found = keys_.find(session->id, key, fingerprint);
-        if (found.match == IdempotencyKeys::Match::Same) {
-            res.status = found.answer.status;
-            res.set_content(std::move(found.answer.body), found.answer.contentType);
-            return;
-        }
-        if (found.match == IdempotencyKeys::Match::Different) {
-            sendEnvelope(res, 422, false, "This Idempotency-Key was already used for a different change.", nullptr,
-                         nullptr, "IDEMPOTENCY_KEY_REUSED");
-            return;
-        }
+    IdempotencyKeys::Found found = keys_.find(ctx.sessionId, key, change.fingerprint);
+    if (found.match == IdempotencyKeys::Match::Same) {
+        ctx.res.status = found.answer.status;
+        ctx.res.set_content(std::move(found.answer.body), found.answer.contentType);
+        return false;
     }
+    if (found.match == IdempotencyKeys::Match::Different) {
+        sendEnvelope(ctx.res, 422, false, "This Idempotency-Key was already used for a different change.", nullptr,
+                     nullptr, "IDEMPOTENCY_KEY_REUSED");
+        return false;
+    }
+    return true;
+}
 
+bool Service::testRefusal(Ctx& ctx)
+{
     for (const auto& f : options_.forbidden) {
-        if (f.path == ctx.path &&
-            (f.page == 0 || (req.has_param("page") && req.get_param_value("page") == std::to_string(f.page)))) {
-            sendEnvelope(res, 403, false, "You do not have access to this.", nullptr, nullptr, "FORBIDDEN");
-            return;
+        if (f.path == ctx.path && (f.page == 0 || (ctx.req.has_param("page") &&
+                                                   ctx.req.get_param_value("page") == std::to_string(f.page)))) {
+            sendEnvelope(ctx.res, 403, false, "You do not have access to this.", nullptr, nullptr, "FORBIDDEN");
+            return true;
         }
     }
     if (options_.failingPaths.count(ctx.path)) {
-        sendEnvelope(res, 200, false, "The service could not complete this request.", nullptr, nullptr,
+        sendEnvelope(ctx.res, 200, false, "The service could not complete this request.", nullptr, nullptr,
                      "TEST_FAILURE");
-        return;
+        return true;
     }
+    return false;
+}
 
-    if (read) {
-        early.open = false;  // the route's now: committed or rolled back below
-    } else {
+bool Service::runRoute(Ctx& ctx, const Handler& handler, const KeyedChange& change, json& data,
+                       std::optional<std::string>& text)
+{
+    const httplib::Request& req = ctx.req;
+    if (req.method != "GET") {
         store_.db().exec("BEGIN IMMEDIATE");
     }
     // SQLite may have ended the transaction itself (a full disk does).
@@ -692,57 +794,48 @@ void Service::dispatch(const httplib::Request& req, httplib::Response& res, Acce
             }
         }
     };
-    json data;
-    std::optional<std::string> text;
     try {
         data = handler(ctx);
         store_.deleteUnreferencedFiles(ctx.shop);
         // Kept in the change's own transaction: a repeat after a restart finds it, and a change that
         // never committed left no key. A repeat waiting for the lock finds it too.
-        if (keyed && !ctx.render) {
+        if (!change.key.empty() && !ctx.render) {
             text = answerText(ctx, std::move(data));
             keeping = true;
-            keys_.keep(ctx.shop, session->id, key, fingerprint, KeptAnswer{ctx.status, kJsonType, *text});
+            keys_.keep(ctx.shop, ctx.sessionId, change.key, change.fingerprint, KeptAnswer{ctx.status, kJsonType, *text});
         }
         store_.db().exec("COMMIT");
+        return true;
     } catch (const ApiError& e) {
         rollback();
-        sendEnvelope(res, e.status, false, e.what(), nullptr, nullptr, e.code);
-        return;
+        sendEnvelope(ctx.res, e.status, false, e.what(), nullptr, nullptr, e.code);
     } catch (const StorageFull& e) {
         rollback();
         std::clog << "error: cannot store data, the data file's disk is full: " << requestLogLine(req.method, req.path, 507)
                   << ": " << printable(e.what()) << std::endl;
-        sendEnvelope(res, 507, false, "The service cannot store data right now: its disk is full.", nullptr, nullptr,
-                     "STORAGE_FULL");
-        return;
+        sendEnvelope(ctx.res, 507, false, "The service cannot store data right now: its disk is full.", nullptr,
+                     nullptr, "STORAGE_FULL");
     } catch (const std::exception& e) {
         rollback();
         std::clog << "error: " << requestLogLine(req.method, req.path, 500) << ": " << printable(e.what()) << std::endl;
-        sendEnvelope(res, 500, false, "Something went wrong on the service.", nullptr, nullptr, "INTERNAL");
-        return;
+        sendEnvelope(ctx.res, 500, false, "Something went wrong on the service.", nullptr, nullptr, "INTERNAL");
     }
-    if (session) {
-        try {
-            store_.touchSession(*session);
-        } catch (const std::exception& e) {
-            // Only a note of when the device was last seen: the request itself succeeded.
-            std::clog << "error: cannot record the session's last use: " << printable(e.what()) << std::endl;
-        }
-    }
-    lock.unlock();
+    return false;
+}
+
+void Service::answer(Ctx& ctx, json data, std::optional<std::string> text)
+{
     if (ctx.answerNotBefore > std::chrono::steady_clock::now()) {
         std::this_thread::sleep_until(ctx.answerNotBefore);
     }
-
     for (const auto& e : ctx.events) {
         hub_.publish(e.shop, e.name, e.data);
     }
     if (ctx.render) {
-        sendDownload(res, ctx);
+        sendDownload(ctx.res, ctx);
         return;
     }
-    sendText(res, ctx.status, text ? std::move(*text) : answerText(ctx, std::move(data)));
+    sendText(ctx.res, ctx.status, text ? std::move(*text) : answerText(ctx, std::move(data)));
 }
 
 }  // namespace svc

@@ -3,6 +3,7 @@
 #include "events.h"
 #include "http_server.h"
 #include "idempotency.h"
+#include "shop_gate.h"
 #include "sign_in_repeats.h"
 #include "storage.h"
 #include "unknown_numbers.h"
@@ -41,7 +42,7 @@ struct Options {
     std::set<std::string> slowPaths;
     int slowSeconds = 35;
     bool refuseStream = false;
-    // Open event streams in all (below the workers' count, so ordinary requests always find one).
+    // Open event streams in all (well below the workers' count, so ordinary requests always find one).
     int streamCap = 48;
     // Seconds a request's headers and body may take to arrive.
     int requestSeconds = 5;
@@ -57,8 +58,8 @@ struct Options {
     std::int64_t partyLimit = 100000;
     // A PDF render that draws exactly this text waits there until its client goes or the service stops.
     std::string holdRenderText;
-    // Answers "no account" a minute in all numbers (0: no such pace).
-    int unknownPerMinute = 60;
+    // Requests one shop may have in flight at once (429 past it).
+    std::size_t shopInFlight = 32;
     // What one shop's kept idempotency answers may hold in all.
     std::size_t keyBudgetBytes = IdempotencyKeys::kShopBudget;
     // POST /api/app/test/clock?forwardSeconds=N moves the service's clock forward, so that a test
@@ -172,8 +173,11 @@ public:
 
     void route(const std::string& method, const std::string& pattern, Access access, Handler handler);
 
-    // The largest body a request may carry: small without sign-in (a public path, or no token).
-    std::size_t bodyLimit(std::string_view method, std::string_view target, bool bearer) const;
+    // What the receiving thread learns of a request from its headers: its body bound (small without
+    // sign-in: a public path, no token or one that names no session), its shop (whose share of the
+    // service it takes) and whether it waits for a render slot.
+    RequestClass classify(std::string_view method, std::string_view target, std::string_view bearer,
+                          std::size_t bodyBytes) const;
 
     // Requests made with this bearer token print no console line (the seeding's own requests).
     void quietFor(const std::string& token);
@@ -183,8 +187,21 @@ private:
     void registerRecordRoutes();
     void registerMiscRoutes();
     void registerQueryRoutes();
+    // The steps of a request (see dispatch): each answers false (or the refusal) once it answered.
+    struct KeyedChange {
+        std::string key;  // empty: no key sent
+        std::string fingerprint;
+    };
     void dispatch(const httplib::Request& req, httplib::Response& res, Access access, const Handler& handler);
+    bool readBody(Ctx& ctx);
+    std::optional<SessionRow> signedInSession(Ctx& ctx);
+    bool replayKept(Ctx& ctx, KeyedChange& change);
+    bool testRefusal(Ctx& ctx);
+    bool runRoute(Ctx& ctx, const Handler& handler, const KeyedChange& change, json& data,
+                  std::optional<std::string>& text);
+    void answer(Ctx& ctx, json data, std::optional<std::string> text);
     std::optional<SessionRow> authenticate(const httplib::Request& req);
+    bool publicRoute(std::string_view method, std::string_view target) const;
     // Whether the test switch --slow holds this request up.
     bool slow(const httplib::Request& req, const std::string& path);
     friend void registerStreamRoute(Service&);
@@ -203,6 +220,7 @@ private:
     int port_ = 0;
     std::mutex quietMutex_;
     std::set<std::string> quietTokens_;
+    ShopGate shopGate_;
 };
 
 // Tests only: runs `hook` with the path of each request whose JSON body is about to be checked and

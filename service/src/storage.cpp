@@ -68,6 +68,9 @@ Storage::Storage(const std::string& path) : db_(path)
         throw std::runtime_error("cannot write the data file " + path + ": " + e.what());
     }
     derived_ = std::make_unique<Derived>(db_);
+    for (const auto& r : db_.query("SELECT access_hash, id, user, shop FROM sessions WHERE revoked = 0")) {
+        sessionIndex_.add(Db::text(r[0]), Db::text(r[1]), Db::text(r[2]), Db::text(r[3]));
+    }
 }
 
 void Storage::migrate()
@@ -168,6 +171,7 @@ void Storage::deleteAccount(const UserRow& user)
     db_.run("DELETE FROM counters WHERE shop = ?", {user.shop});
     db_.run("DELETE FROM kept_answers WHERE shop = ?", {user.shop});
     db_.run("DELETE FROM sessions WHERE user = ?", {user.id});
+    sessionIndex_.removeUser(user.id);
     db_.run("DELETE FROM otps WHERE phone = ?", {user.phone});
     db_.run("DELETE FROM otp_events WHERE phone = ?", {user.phone});
     db_.run("DELETE FROM users WHERE id = ?", {user.id});
@@ -237,6 +241,7 @@ std::string Storage::createSession(const UserRow& user, const std::string& devic
             "device_name, platform, created_at, last_used_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
             {id, user.id, user.shop, sha256Hex(accessToken), accessExpires, sha256Hex(refreshToken),
              refreshExpires, deviceName, platform, now, now});
+    sessionIndex_.add(sha256Hex(accessToken), id, user.id, user.shop);
     return id;
 }
 
@@ -299,6 +304,7 @@ void Storage::rotateTokens(const std::string& sessionId, const std::string& acce
             "refresh_expires = ?, last_used_at = ? WHERE id = ?",
             {previousUntil, previousUntil, sha256Hex(accessToken), accessExpires, sha256Hex(refreshToken),
              refreshExpires, nowIso(), sessionId});
+    sessionIndex_.renew(sessionId, sha256Hex(accessToken));
 }
 
 void Storage::touchSession(const SessionRow& session)
@@ -327,8 +333,11 @@ std::vector<SessionRow> Storage::sessions(const std::string& userId)
 
 bool Storage::revokeSession(const std::string& userId, const std::string& sessionId)
 {
-    return db_.run("UPDATE sessions SET revoked = 1 WHERE id = ? AND user = ? AND revoked = 0",
-                   {sessionId, userId}) > 0;
+    if (db_.run("UPDATE sessions SET revoked = 1 WHERE id = ? AND user = ? AND revoked = 0", {sessionId, userId}) == 0) {
+        return false;
+    }
+    sessionIndex_.remove(sessionId);
+    return true;
 }
 
 bool Storage::sessionLive(const std::string& sessionId)

@@ -2,6 +2,7 @@
 
 #include "db.h"
 #include "derived.h"
+#include "session_index.h"
 #include "util.h"
 
 #include <chrono>
@@ -89,6 +90,8 @@ public:
     std::int64_t otpEventsSince(const std::string& phone, const std::string& kind, std::int64_t since);
     std::optional<std::int64_t> lastOtpEvent(const std::string& phone, const std::string& kind);
 
+    // The live sessions by access token, kept with every change of them below (read without the lock).
+    const SessionIndex& sessionIndex() const { return sessionIndex_; }
     // Sessions; tokens are stored only as hashes.
     std::string createSession(const UserRow& user, const std::string& deviceName, const std::string& platform,
                               const std::string& accessToken, std::int64_t accessExpires,
@@ -150,6 +153,7 @@ private:
     void forgetRows(const std::string& shop, const std::string& kind, const std::vector<SqlRow>& rows);
     Db db_;
     std::unique_ptr<Derived> derived_;
+    SessionIndex sessionIndex_;
     // Record counts per shop and kind, so paging a long list does not count it for every page.
     std::map<std::pair<std::string, std::string>, std::int64_t> counts_;
     // Sequence numbers of each list, ascending, read when a page is asked for by its rank alone.

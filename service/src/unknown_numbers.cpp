@@ -2,8 +2,8 @@
 
 namespace svc {
 
-UnknownNumbers::UnknownNumbers(int perMinute, std::int64_t windowSeconds, std::size_t maxRows)
-    : perMinute_(perMinute), windowSeconds_(windowSeconds), maxRows_(maxRows)
+UnknownNumbers::UnknownNumbers(std::int64_t windowSeconds, std::size_t maxRows)
+    : windowSeconds_(windowSeconds), maxRows_(maxRows)
 {
 }
 
@@ -24,15 +24,6 @@ void UnknownNumbers::prune(std::int64_t now)
     while (!rows_.empty() && (rows_.front().first < now - windowSeconds_ || rows_.size() > maxRows_)) {
         dropOldest();
     }
-    while (!whole_.empty() && whole_.front() <= now - kWholeWindowSeconds) {
-        whole_.pop_front();
-    }
-}
-
-bool UnknownNumbers::wholeSpent(std::int64_t now)
-{
-    prune(now);
-    return perMinute_ > 0 && whole_.size() >= static_cast<std::size_t>(perMinute_);
 }
 
 std::int64_t UnknownNumbers::asksSince(const std::string& phone, std::int64_t since, std::int64_t now)
@@ -63,7 +54,6 @@ void UnknownNumbers::ask(const std::string& phone, std::int64_t now)
 {
     rows_.emplace_back(now, phone);
     byNumber_[phone].push_back(now);
-    whole_.push_back(now);
     prune(now);
 }
 

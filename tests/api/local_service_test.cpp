@@ -94,3 +94,41 @@ TEST_F(LocalService, SignInRefreshStreamAndSignOut)
     EXPECT_FALSE(stale->hasSession());
     EXPECT_TRUE(staleStorage->values.isEmpty());
 }
+
+// A token that has only expired still has its body read (within the signed-in bound): the service
+// answers 401 from the route, the client renews and sends the same upload again, and it is stored
+// once. A token that named no session would be refused from its headers, its 5 MB unread.
+TEST_F(LocalService, AnExpiredTokenOnAFiveMegabyteEvidenceUploadEndsInOneUpload)
+{
+    runSync(client->post("/auth/register",
+                         QJsonObject{{"phone", kPhone}, {"name", "Asha"}, {"businessName", "Asha Stores"}}, ChangeTags::none()));
+    const QJsonValue signedIn = runSync(client->post(
+        "/auth/verify-otp",
+        QJsonObject{{"phone", kPhone}, {"otp", testCode}, {"deviceName", "Mintora panel"}, {"platform", "desktop"}},
+        ChangeTags::none()));
+    ASSERT_TRUE(signedIn.isObject());
+    runSync(client->saveTokens(signedIn.toObject()));
+    const QString customer = runSync(client->post("/customers", QJsonObject{{"name", "Ravi"}, {"phone", "9000000001"}},
+                                                  ChangeTags::newKey()))
+                                 .toObject().value("customer").toObject().value("_id").toString();
+    const QString report = runSync(client->post("/defaulters",
+                                                QJsonObject{{"customer", customer}, {"dueAmount", 500}, {"reason", "Unpaid"}},
+                                                ChangeTags::newKey()))
+                               .toObject().value("defaulter").toObject().value("_id").toString();
+    ASSERT_FALSE(report.isEmpty());
+
+    const QString firstAccess = storage->values.value("mintora_access");
+    moveServiceClock(61s);
+    QByteArray file = testing_support::encodedImage(4, 4, Qt::darkGreen, "PNG");
+    file.append(QByteArray(5 * 1024 * 1024 - file.size(), '\0'));
+    MultipartOptions evidence{.tags = ChangeTags::newKey()};
+    evidence.field = QStringLiteral("evidence");
+    const QJsonObject saved =
+        runSync(client->multipart("/defaulters/" + report + "/evidence", {{"slip.png", file}}, evidence)).toObject();
+    EXPECT_EQ(saved.value("defaulter").toObject().value("evidence").toArray().size(), 1);
+    EXPECT_NE(storage->values.value("mintora_access"), firstAccess);
+    EXPECT_EQ(signOuts, 0);
+    const QJsonArray reports = runSync(client->get("/defaulters")).toObject().value("defaulters").toArray();
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports[0].toObject().value("evidence").toArray().size(), 1);
+}

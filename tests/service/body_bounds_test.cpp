@@ -71,6 +71,51 @@ TEST(BodyBounds, WithoutSignInABodyPast16KbIsRefusedFromItsHeadersUnread)
     EXPECT_EQ(saved.status, 201) << saved.raw;
 }
 
+TEST(BodyBounds, ATokenThatNamesNoSessionIsRefused401FromItsHeadersUnread)
+{
+    ServiceProcess service;
+    ASSERT_TRUE(service.start({"--test-otp", kTestCode}));
+    const int port = service.port();
+    Api signed_ = signedIn(port, "9811111111");
+    const std::string madeUp = std::string(64, 'a');
+    // Whatever the body's stated length, up to the signed-in bound: the body never comes.
+    for (std::size_t length : {std::size_t{100}, std::size_t{16 * 1024 + 1}, std::size_t{40 * 1024 * 1024}}) {
+        RawConnection over(port);
+        ASSERT_TRUE(over.send(headersOnly("/customers", length, madeUp)));
+        const std::string answer = over.read("\r\n\r\n", 3s);
+        EXPECT_EQ(statusOf(answer), 401) << length << ": " << answer;
+        EXPECT_TRUE(over.closedWithin(3s)) << length;
+    }
+    // A signed-out session's token is no better.
+    Api other = signedIn(port, "9822222222");
+    ASSERT_EQ(other.post("/auth/logout").status, 200);
+    RawConnection out(port);
+    ASSERT_TRUE(out.send(headersOnly("/customers", 1024 * 1024, other.accessToken())));
+    EXPECT_EQ(statusOf(out.read("\r\n\r\n", 3s)), 401);
+    // A real session's token on the same path is read and served.
+    EXPECT_EQ(signed_.get("/customers").status, 200);
+}
+
+TEST(BodyBounds, AChangeWithoutAStatedLengthIsAnswered411AtOnce)
+{
+    ServiceProcess service;
+    ASSERT_TRUE(service.start({"--test-otp", kTestCode}));
+    const int port = service.port();
+    Api api = signedIn(port, "9811111111");
+    for (const std::string method : {"POST", "PUT", "PATCH"}) {
+        RawConnection raw(port);
+        ASSERT_TRUE(raw.send(method + " /api/app/customers HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
+                             api.accessToken() + "\r\nContent-Type: application/json\r\n\r\n{}"));
+        // Answered without waiting for the request time: the body could never be told apart.
+        const std::string answer = raw.read("\r\n\r\n", 3s);
+        EXPECT_EQ(statusOf(answer), 411) << method << ": " << answer;
+        EXPECT_TRUE(raw.closedWithin(3s)) << method;
+    }
+    // An empty change that states its length is answered as before.
+    auto readAll = api.patch("/notifications/read-all");
+    EXPECT_EQ(readAll.status, 200) << readAll.raw;
+}
+
 TEST(BodyBounds, AJsonBodyPastItsPathsCountOfValuesIsRefusedBeforeItIsBuilt)
 {
     RunningService service;

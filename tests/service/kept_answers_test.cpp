@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <condition_variable>
+#include <map>
 #include <csignal>
 #include <mutex>
 #include <thread>
@@ -201,4 +202,97 @@ TEST(KeptAnswers, ADataFileWithoutTheKeptAnswersOpensWithItsRecordsAndKeepsKeysF
     EXPECT_EQ(again(program, api, keyOf("m")).post("/customers", body).raw, first.raw);
     Api restarted(program.port(), api.accessToken());
     EXPECT_EQ(countOf(restarted, "customers"), 2u);
+}
+
+// A cache of answers never keeps a shop from its data: rows that cannot be read are dropped (said
+// once on the console) and their keys taken as new; the rest are answered as before.
+TEST(KeptAnswers, DamagedRowsAreDroppedAndTheirKeysAnsweredAsNew)
+{
+    ServiceProcess program;
+    ASSERT_TRUE(program.start({"--test-otp", kTestCode}));
+    Api api = signedIn(program.port(), "9811111111");
+    const std::vector<std::string> names = {"huge", "huger", "text", "status", "notjson", "whole"};
+    std::map<std::string, Reply> first;
+    for (const std::string& name : names) {
+        first.emplace(name, api.withHeader("Idempotency-Key", keyOf(name)).post("/customers", {{"name", name}}));
+        ASSERT_EQ(first.at(name).status, 201) << first.at(name).raw;
+    }
+    program.stop(SIGTERM);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(program.dataPath().c_str(), &db), SQLITE_OK);
+        auto damage = [&](const std::string& name, const std::string& set) {
+            sqlite3_stmt* statement = nullptr;
+            const std::string sql = "UPDATE kept_answers SET " + set + " WHERE CAST(body AS TEXT) LIKE ?";
+            ASSERT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK) << sql;
+            const std::string like = "%\"name\":\"" + name + "\"%";
+            sqlite3_bind_text(statement, 1, like.c_str(), -1, SQLITE_TRANSIENT);
+            EXPECT_EQ(sqlite3_step(statement), SQLITE_DONE);
+            EXPECT_EQ(sqlite3_changes(db), 1) << name;
+            sqlite3_finalize(statement);
+        };
+        // Two sizes whose sum overflows 64 bits, a status that is text, one no HTTP status is, and
+        // an answer that is not JSON.
+        damage("huge", "size = 9000000000000000000");
+        damage("huger", "size = 9000000000000000000");
+        damage("text", "status = 'two hundred and one'");
+        damage("status", "status = 0");
+        damage("notjson", "body = CAST('{\"success\": tr' AS BLOB)");
+        sqlite3_close(db);
+    }
+
+    ASSERT_TRUE(program.start({"--test-otp", kTestCode}));
+    EXPECT_TRUE(program.waitForText("could not be read"));
+    std::size_t said = 0;
+    for (const std::string& line : program.err()) {
+        said += line.find("could not be read") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(said, 1u);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        Reply repeat = again(program, api, keyOf(name)).post("/customers", {{"name", name}});
+        EXPECT_EQ(repeat.status, 201) << repeat.raw;
+        if (name == "whole") {
+            EXPECT_EQ(repeat.raw, first.at(name).raw);
+        } else {
+            EXPECT_NE(repeat.data()["customer"]["_id"], first.at(name).data()["customer"]["_id"]);
+        }
+    }
+    Api after(program.port(), api.accessToken());
+    EXPECT_EQ(countOf(after, "customers"), names.size() * 2 - 1);
+}
+
+// The repeat of a keyed change whose record was deleted since tells that it is gone, whether its
+// answer was kept whole or by its records' ids; it never answers success with nothing.
+TEST(KeptAnswers, ARepeatWhoseRecordWasDeletedSinceIsAnsweredNotFound)
+{
+    ServiceProcess program;
+    ASSERT_TRUE(program.start({"--test-otp", kTestCode, "--key-budget", "16384"}));
+    Api api = signedIn(program.port(), "9811111111");
+    const json customer = makeCustomer(api, "Ravi Kumar", "9000000011");
+    struct Case {
+        std::string path;
+        std::string key;
+        json body;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"/bills", "bill", {{"customer", customer["_id"]}, {"totalAmount", 100}, {"status", "sent"}}, "Bill not found."},
+        {"/transactions", "transaction", {{"party", partyRef(customer)}, {"type", "debit"}, {"totalAmount", 10}},
+         "Entry not found."},
+        {"/customers", "customer", largeCustomer("Stock Holder", 20), "Customer not found."},  // kept by its id
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Api keyed = api.withHeader("Idempotency-Key", keyOf(c.key));
+        Reply first = keyed.post(c.path, c.body);
+        ASSERT_EQ(first.status, 201) << first.raw;
+        ASSERT_EQ(api.del(c.path + "/" + first.data()[c.key]["_id"].get<std::string>()).status, 200);
+        Reply repeat = keyed.post(c.path, c.body);
+        EXPECT_EQ(repeat.status, 404) << repeat.raw;
+        EXPECT_EQ(repeat.body["code"], "NOT_FOUND");
+        EXPECT_EQ(repeat.body["message"], c.text);
+        EXPECT_EQ(repeat.body["success"], false);
+    }
+    EXPECT_EQ(countOf(api, "bills"), 0u);
 }

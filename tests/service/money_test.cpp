@@ -225,6 +225,16 @@ TEST_F(MoneyService, EveryMoneyFieldFollowsOneRuleWhereverItStands)
         {"a purchase price past the limit", "/products", {{"name", "Soap"}}, P("/purchasePrice"), 1000000000000.5,
          "purchasePrice"},
         {"a price with three decimals", "/products", {{"name", "Nails"}}, P("/price"), 0.125, ""},
+        {"a line's GST rate of 1e300", "/bills", bill, P("/lineItems/0/gstRate"), 1e300, "lineItems[0].gstRate"},
+        {"a line's GST rate of 100.5", "/bills", bill, P("/lineItems/0/gstRate"), 100.5, "lineItems[0].gstRate"},
+        {"a line's negative GST rate", "/bills", bill, P("/lineItems/0/gstRate"), -5, "lineItems[0].gstRate"},
+        {"a line's GST rate of 100", "/bills", bill, P("/lineItems/0/gstRate"), 100, ""},
+        {"a line's GST rate of 0.25", "/bills", bill, P("/lineItems/0/gstRate"), 0.25, ""},
+        {"an entry's GST rate of 101", "/transactions", entry, P("/gstRate"), 101, "gstRate"},
+        {"a product's GST rate of 28", "/products", {{"name", "Soap"}}, P("/gstRate"), 28, ""},
+        {"a product's stock of 1e308", "/products", {{"name", "Soap"}}, P("/stock"), 1e308, "stock"},
+        {"a product's stock past 10^12", "/products", {{"name", "Soap"}}, P("/stock"), 1000000000001.0, "stock"},
+        {"a product's stock of 10^12", "/products", {{"name", "Soap"}}, P("/stock"), 1000000000000.0, ""},
     };
     for (const auto& c : cases) {
         json body = c.body;

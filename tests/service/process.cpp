@@ -184,6 +184,20 @@ bool ServiceProcess::waitForText(const std::string& text, std::chrono::milliseco
     });
 }
 
+bool ServiceProcess::waitForTimes(const std::string& text, std::size_t times, std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] {
+        std::size_t seen = 0;
+        for (const auto* lines : {&out_, &err_}) {
+            for (const auto& line : *lines) {
+                seen += line.find(text) != std::string::npos ? 1 : 0;
+            }
+        }
+        return seen >= times;
+    });
+}
+
 bool ServiceProcess::waitForOut(const std::function<bool(const std::vector<std::string>&)>& done,
                                 std::chrono::milliseconds timeout)
 {

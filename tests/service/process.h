@@ -47,6 +47,9 @@ public:
     std::vector<std::string> err();
     // Waits up to `timeout` for a line on stdout or stderr that contains `text`.
     bool waitForText(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    // Waits up to `timeout` until `times` lines on stdout and stderr contain `text`.
+    bool waitForTimes(const std::string& text, std::size_t times,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(5));
     // Waits up to `timeout` until the lines printed on stdout so far satisfy `done`.
     bool waitForOut(const std::function<bool(const std::vector<std::string>&)>& done,
                     std::chrono::milliseconds timeout = std::chrono::seconds(5));

@@ -289,7 +289,8 @@ TEST_F(Queries, ABillTurnedPaidLeavesOneNoticeLinkingOnlyTheBill)
     json bill = create("/bills", "bill", body);
     std::string path = "/bills/" + bill["_id"].get<std::string>();
     body["status"] = "paid";
-    ASSERT_EQ(api.put(path, body).status, 200);
+    // Marked paid, it says it received its total: from its version, as a payment is.
+    ASSERT_EQ(api.withHeader("If-Match", bill["updatedAt"].get<std::string>()).put(path, body).status, 200);
     ASSERT_EQ(api.put(path, body).status, 200);  // already paid: no second notice
     json notices = api.get("/notifications").data()["notifications"];
     ASSERT_EQ(notices.size(), 1u);

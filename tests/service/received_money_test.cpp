@@ -29,7 +29,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ReceivedMoney, APaymentsOwnEntryKeepsThePaymentsAmountPartyTypeAndDate)
+TEST_F(ReceivedMoney, APaymentsOwnEntryKeepsThePaymentsAmountPartyKindTypeDateAndMethod)
 {
     created(api, "/transactions", "transaction",
             {{"party", partyRef(customer)}, {"type", "debit"}, {"totalAmount", 1000}, {"amount", 1000}});
@@ -52,6 +52,8 @@ TEST_F(ReceivedMoney, APaymentsOwnEntryKeepsThePaymentsAmountPartyTypeAndDate)
              {"its party", {{"party", partyRef(other)}}},
              {"its type", {{"type", "debit"}}},
              {"its date", {{"transactionDate", "2026-12-01T10:30:00.000"}}},
+             {"its payment method", {{"paymentMode", "upi"}}},
+             {"its party's kind", {{"party", partyRef(customer, "supplier")}}},
          }) {
         SCOPED_TRACE(c.name);
         Reply refused = api.put(at, c.change);
@@ -75,15 +77,59 @@ TEST_F(ReceivedMoney, APaymentsOwnEntryKeepsThePaymentsAmountPartyTypeAndDate)
     ASSERT_EQ(attached.status, 200) << attached.raw;
     EXPECT_EQ(attached.data()["transaction"]["attachments"].size(), 1u);
 
-    // Changed through its payment, the entry follows.
-    ASSERT_EQ(api.put(path("/payments", payment), {{"amount", 450}}).status, 200);
-    EXPECT_EQ(entryOf(entry["_id"].get<std::string>())["totalAmount"], 450);
+    // Changed through its payment, the entry follows; its own remark and reference stay.
+    ASSERT_EQ(api.put(path("/payments", payment),
+                      {{"amount", 450}, {"paymentMode", "upi"}, {"notes", "Paid by his son"}, {"referenceNo", "UTR9"}})
+                  .status,
+              200);
+    const json followed = entryOf(entry["_id"].get<std::string>());
+    EXPECT_EQ(followed["totalAmount"], 450);
+    EXPECT_EQ(followed["paymentMode"], "upi");
+    EXPECT_EQ(followed["remark"], "Cash at the counter");
+    EXPECT_EQ(followed["referenceNo"], "R-17");
     EXPECT_EQ(youWillGet(), 550.0);
+    // Emptied on the entry, they are the payment's again at its next change.
+    ASSERT_EQ(api.put(at, {{"remark", ""}, {"referenceNo", ""}}).status, 200);
+    ASSERT_EQ(api.put(path("/payments", payment), {{"amount", 460}}).status, 200);
+    EXPECT_EQ(entryOf(entry["_id"].get<std::string>())["remark"], "Paid by his son");
+    EXPECT_EQ(entryOf(entry["_id"].get<std::string>())["referenceNo"], "UTR9");
 
     // Any other entry is edited as before.
     const json plain = created(api, "/transactions", "transaction",
                                {{"party", partyRef(customer)}, {"type", "debit"}, {"totalAmount", 100}});
     EXPECT_EQ(api.put(path("/transactions", plain), {{"totalAmount", 120}, {"type", "credit"}}).status, 200);
+}
+
+TEST_F(ReceivedMoney, AnEntryReminderOrPaymentNamesItsPartysOwnKind)
+{
+    const json supplier = created(api, "/suppliers", "supplier", {{"name", "Metro"}, {"phone", "9000000013"}});
+    const json entry = created(api, "/transactions", "transaction",
+                               {{"party", partyRef(customer)}, {"type", "debit"}, {"totalAmount", 100}});
+    struct Case {
+        std::string path;
+        json body;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"/transactions", {{"party", partyRef(customer, "supplier")}, {"type", "debit"}, {"totalAmount", 10}}},
+             {"/transactions", {{"party", partyRef(supplier, "customer")}, {"type", "credit"}, {"totalAmount", 10}}},
+             {"/reminders", {{"party", partyRef(customer, "supplier")}, {"amount", 10}, {"title", "Due"}}},
+             {"/payments", {{"party", partyRef(supplier, "customer")}, {"amount", 10}, {"type", "paid"}}},
+             {"/payments", {{"party", partyRef(customer, "someone")}, {"amount", 10}, {"type", "received"}}},
+         }) {
+        SCOPED_TRACE(c.path + " " + c.body.dump());
+        Reply refused = api.post(c.path, c.body);
+        EXPECT_EQ(refused.status, 400) << refused.raw;
+        EXPECT_EQ(refused.body["code"], "PARTY_TYPE_MISMATCH");
+    }
+    Reply changed = api.put(path("/transactions", entry), {{"party", partyRef(customer, "supplier")}});
+    EXPECT_EQ(changed.status, 400) << changed.raw;
+    EXPECT_EQ(changed.body["code"], "PARTY_TYPE_MISMATCH");
+    // Its own kind, or none named, is taken.
+    json bare = {{"partyId", supplier["_id"]}};
+    EXPECT_EQ(api.post("/transactions", {{"party", bare}, {"type", "credit"}, {"totalAmount", 10}}).status, 201);
+    EXPECT_EQ(api.post("/payments", {{"party", partyRef(supplier, "supplier")}, {"amount", 10}, {"type", "paid"}}).status,
+              201);
+    EXPECT_EQ(api.get("/transactions").data()["transactions"].size(), 3u);
 }
 
 TEST_F(ReceivedMoney, ABillsTotalCannotGoBelowWhatItReceived)
@@ -168,6 +214,9 @@ TEST_F(ReceivedMoney, WhatABillReceivedChangesOnlyFromTheVersionItWasMadeFrom)
               {{"payments", json::array({payment})}, {"paidAmount", 200}, {"status", "partial"}}},
              {"the paid amount alone", path("/bills", bill), {{"paidAmount", 500}, {"status", "paid"}}},
              {"an estimate's paid amount", path("/estimates", estimate), {{"paidAmount", 100}}},
+             // What a bill received of 1,000 is its paid amount: marked paid, it says it received all.
+             {"marked paid alone", path("/bills", bill), {{"status", "paid"}}},
+             {"marked partly paid alone", path("/bills", bill), {{"status", "partial"}}},
          }) {
         SCOPED_TRACE(c.name);
         Reply refused = api.put(c.path, c.change);
@@ -185,4 +234,21 @@ TEST_F(ReceivedMoney, WhatABillReceivedChangesOnlyFromTheVersionItWasMadeFrom)
                                    {{"payments", json::array({payment})}, {"paidAmount", 200}, {"status", "partial"}});
     ASSERT_EQ(paid.status, 200) << paid.raw;
     EXPECT_EQ(paid.data()["bill"]["payments"].size(), 1u);
+    // Marked paid from its version, it is taken; another status needs none.
+    EXPECT_EQ(from(paid.data()["bill"]).put(path("/bills", bill), {{"status", "paid"}}).status, 200);
+    EXPECT_EQ(api.put(path("/bills", bill), {{"status", "overdue"}}).status, 200);
+}
+
+TEST_F(ReceivedMoney, AnEstimatesTotalCannotGoBelowWhatItReceivedEither)
+{
+    Reply refused = api.post("/estimates", {{"customer", customer["_id"]}, {"totalAmount", 100}, {"paidAmount", 150}});
+    EXPECT_EQ(refused.status, 400) << refused.raw;
+    EXPECT_EQ(refused.body["code"], "TOTAL_BELOW_PAID");
+    EXPECT_EQ(refused.body["message"], "This estimate has received ₹150. Its total cannot be less than that.");
+    const json estimate = created(api, "/estimates", "estimate",
+                                  {{"customer", customer["_id"]}, {"totalAmount", 200}, {"paidAmount", 150}});
+    Reply lowered = from(estimate).put(path("/estimates", estimate), {{"totalAmount", 140}});
+    EXPECT_EQ(lowered.status, 400) << lowered.raw;
+    EXPECT_EQ(lowered.body["code"], "TOTAL_BELOW_PAID");
+    EXPECT_EQ(from(estimate).put(path("/estimates", estimate), {{"totalAmount", 150}}).status, 200);
 }

@@ -48,6 +48,16 @@ json lines(std::size_t n)
     return all;
 }
 
+// `n` file names, as a list of attachments holds them.
+json names(std::size_t n)
+{
+    json all = json::array();
+    for (std::size_t i = 0; i < n; ++i) {
+        all.push_back("file" + std::to_string(i) + ".jpg");
+    }
+    return all;
+}
+
 class RecordBounds : public ::testing::Test {
 protected:
     RunningService service;
@@ -146,6 +156,39 @@ TEST_F(RecordBounds, EachKindTakesWhatTheAppSendsWith32OtherKeysAndItsStoredReco
     }
 }
 
+TEST_F(RecordBounds, KeyNamesAndARecordsSizeAreBounded)
+{
+    // 64 characters (Devanagari ones count one each) are taken; 65 are refused, nested too.
+    const std::string name64 = std::string(60, 'k') + "नमस";
+    const std::string name65 = std::string(65, 'k');
+    for (const json& body : {json{{"name", "Asha"}, {name64, 1}}, json{{"name", "Asha"}, {"address", {{name64, "x"}}}}}) {
+        EXPECT_EQ(api.post("/customers", body).status, 201) << body.dump();
+    }
+    for (const json& body : {json{{"name", "Asha"}, {name65, 1}}, json{{"name", "Asha"}, {"address", {{name65, "x"}}}}}) {
+        auto r = api.post("/customers", body);
+        EXPECT_EQ(r.status, 400) << r.raw;
+        EXPECT_EQ(r.body.value("code", ""), "KEY_TOO_LONG") << r.raw;
+    }
+
+    // A bill's payments each at their bound of other keys: 1,000 of about 16 KB are past 2 MB.
+    json big = bill(1, 1000);
+    for (auto& p : big["payments"]) {
+        p.update(others(8, "x"));
+        for (auto& [key, value] : p.items()) {
+            if (key[0] == 'x') {
+                value = std::string(2000, 'p');
+            }
+        }
+    }
+    auto tooLarge = api.post("/bills", big);
+    EXPECT_EQ(tooLarge.status, 400) << tooLarge.raw.substr(0, 300);
+    EXPECT_EQ(tooLarge.body.value("code", ""), "RECORD_TOO_LARGE");
+    big["payments"] = json::array();
+    big["paidAmount"] = 0;
+    big["status"] = "sent";
+    EXPECT_EQ(api.post("/bills", big).status, 201);
+}
+
 TEST_F(RecordBounds, AnOtherKeyHoldsOnlyAPlainValueAndANestedObjectAtMostEightOthers)
 {
     const json base = {{"name", "Asha"}, {"phone", "9000000021"}};
@@ -188,8 +231,8 @@ TEST_F(RecordBounds, ListsAreTakenAtTheirBoundAndRefusedOnePastNamingTheField)
         {"/bills", bill(1000, 1000), ""},
         {"/bills", bill(1001, 1001), "payments"},
         {"/transactions", entry({{"lineItems", lines(25001)}}), "lineItems"},
-        {"/transactions", entry({{"attachments", {"a.jpg", "b.jpg", "c.pdf"}}}), ""},
-        {"/transactions", entry({{"attachments", {"a.jpg", "b.jpg", "c.pdf", "d.png"}}}), "attachments"},
+        {"/transactions", entry({{"attachments", names(25)}}), ""},
+        {"/transactions", entry({{"attachments", names(26)}}), "attachments"},
     };
     for (const auto& c : cases) {
         auto r = api.post(c.path, c.body);
@@ -202,13 +245,28 @@ TEST_F(RecordBounds, ListsAreTakenAtTheirBoundAndRefusedOnePastNamingTheField)
         EXPECT_NE(r.body.value("message", "").find("\"" + c.field + "\""), std::string::npos) << r.raw;
     }
 
-    // A fourth attached file is refused like a fourth listed one, and nothing of it is kept.
-    json three = created(api, "/transactions", "transaction", entry({{"attachments", {"a.jpg", "b.jpg", "c.pdf"}}}));
-    const std::string path = "/transactions/" + three.value("_id", "");
-    auto fourth = api.multipart("PUT", path, {{"attachment", pngBytes(), "bill.png", "image/png"}});
-    EXPECT_EQ(fourth.status, 400) << fourth.raw;
-    EXPECT_EQ(fourth.body.value("code", ""), "LIST_TOO_LONG");
-    EXPECT_EQ(api.get("/transactions").data()["transactions"][0]["attachments"].size(), 3u);
+    // Files attached one by one: five save, and so do all 25; the 26th is refused like a 26th listed
+    // one, nothing of it is kept, and the entry keeps the files stored before.
+    json attached = created(api, "/transactions", "transaction", entry(json::object()));
+    const std::string path = "/transactions/" + attached.value("_id", "");
+    std::vector<std::string> urls;
+    for (int i = 0; i < 25; ++i) {
+        auto r = api.multipart("PUT", path, {{"attachment", pngBytes(), "bill.png", "image/png"}});
+        ASSERT_EQ(r.status, 200) << i << " " << r.raw;
+        urls = r.data()["transaction"]["attachments"].get<std::vector<std::string>>();
+        ASSERT_EQ(urls.size(), static_cast<std::size_t>(i + 1));
+        if (i == 4) {
+            EXPECT_EQ(api.get("/transactions").data()["transactions"][0]["attachments"].size(), 5u);
+        }
+    }
+    auto past = api.multipart("PUT", path, {{"attachment", pngBytes(), "bill.png", "image/png"}});
+    EXPECT_EQ(past.status, 400) << past.raw;
+    EXPECT_EQ(past.body.value("code", ""), "LIST_TOO_LONG");
+    EXPECT_NE(past.body.value("message", "").find("25"), std::string::npos) << past.raw;
+    json stored = api.get("/transactions").data()["transactions"][0];
+    EXPECT_EQ(stored["attachments"].get<std::vector<std::string>>(), urls);
+    EXPECT_EQ(api.fetch(urls.front()).status, 200);
+    EXPECT_EQ(api.fetch(urls.back()).status, 200);
 }
 
 TEST(StoredRecordBounds, ARecordStoredLargerBeforeIsServedAndSavedWhileItsExcessStaysAsItWas)

@@ -5,6 +5,7 @@
 #include "process.h"
 
 #include <future>
+#include <vector>
 
 using namespace svctest;
 using namespace std::chrono_literals;
@@ -52,6 +53,40 @@ TEST(RequestCost, AnotherShopsPdfIsMadeWhileARenderIsHeldAndAGoneClientsRenderIs
     waiting.close();
     EXPECT_TRUE(service.waitForText("GET /api/app" + held + " 503", 30s));
     EXPECT_EQ(shopB.get(other).status, 200);
+}
+
+TEST(RequestCost, AShopPastItsBoundInFlightIsAnswered429WhileAnotherShopIsServed)
+{
+    ServiceProcess service;
+    ASSERT_TRUE(service.start({"--test-otp", kTestCode, "--hold-render", kHeld, "--shop-in-flight", "4"}));
+    Api shopA = signedIn(service.port(), "9811111111");
+    Api shopB = signedIn(service.port(), "9822222222");
+    const std::string held = entryPdfPath(shopA, kHeld, "9000000001");
+    const std::string other = entryPdfPath(shopB, "Ravi", "9000000002");
+
+    // Four of shop A's renders held: its bound.
+    std::vector<RawConnection> waiting;
+    for (int i = 0; i < 4; ++i) {
+        waiting.emplace_back(service.port());
+        ASSERT_TRUE(waiting.back().send(getRequest(held, shopA.accessToken())));
+    }
+    ASSERT_TRUE(service.waitForTimes("render is held", 4, 30s));
+    auto refused = shopA.get("/customers");
+    EXPECT_EQ(refused.status, 429) << refused.raw;
+    EXPECT_EQ(refused.body.value("code", ""), "SHOP_BUSY");
+    // Another shop is served as ever, its PDF too.
+    EXPECT_EQ(shopB.get("/profile").status, 200);
+    auto pdf = shopB.get(other);
+    EXPECT_EQ(pdf.status, 200) << pdf.raw.substr(0, 200);
+    // One of shop A's requests ends: it has room again. Its log line is written just before its
+    // count ends, so a request sent at once may still find the shop at its bound.
+    waiting.front().close();
+    EXPECT_TRUE(service.waitForText("GET /api/app" + held + " 503", 30s));
+    int status = 429;
+    for (int tries = 0; tries < 100 && status == 429; ++tries) {
+        status = shopA.get("/customers").status;
+    }
+    EXPECT_EQ(status, 200);
 }
 
 TEST(RequestCost, AStopDuringAHeldRenderEndsTheServiceCleanlyWithItsDataKept)

@@ -1,5 +1,5 @@
-// Asks for a code for numbers without an account: kept for a while and bounded, and paced as a whole
-// without telling which numbers have accounts.
+// Asks for a code for numbers without an account: kept for a while and bounded, paced per number,
+// and never a reason to refuse another number's sign-in.
 #include "harness.h"
 #include "unknown_numbers.h"
 
@@ -8,7 +8,7 @@ using namespace svctest;
 TEST(UnknownNumbers, AsksArePrunedByAgeAndBoundedOldestFirst)
 {
     // Per number: two asks within the hour window; an ask an hour old goes.
-    svc::UnknownNumbers asks(0, 3600);
+    svc::UnknownNumbers asks(3600);
     asks.ask("9000000001", 1000);
     asks.ask("9000000001", 1030);
     asks.ask("9000000002", 2000);
@@ -24,7 +24,7 @@ TEST(UnknownNumbers, AsksArePrunedByAgeAndBoundedOldestFirst)
     EXPECT_EQ(asks.rows(), 0u);
 
     // At the bound every ask is kept; one past it, the oldest goes.
-    svc::UnknownNumbers many(0, 3600);
+    svc::UnknownNumbers many(3600);
     for (std::size_t i = 0; i < svc::UnknownNumbers::kMaxRows; ++i) {
         many.ask("9" + std::to_string(100000000 + i), 100);
     }
@@ -37,44 +37,33 @@ TEST(UnknownNumbers, AsksArePrunedByAgeAndBoundedOldestFirst)
     EXPECT_EQ(many.lastAsk("8000000000", 101).value_or(-1), 101);
 }
 
-TEST(UnknownNumbers, TheWholePaceCountsTheLastMinutesAnswers)
-{
-    svc::UnknownNumbers asks(3, 3600);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_FALSE(asks.wholeSpent(100 + i)) << i;
-        asks.ask("900000000" + std::to_string(i), 100 + i);
-    }
-    EXPECT_TRUE(asks.wholeSpent(102));
-    EXPECT_TRUE(asks.wholeSpent(159));
-    EXPECT_FALSE(asks.wholeSpent(160));  // the first answer is a minute old
-    svc::UnknownNumbers unpaced(0, 3600);
-    for (int i = 0; i < 100; ++i) {
-        unpaced.ask("9000000000", 100);
-    }
-    EXPECT_FALSE(unpaced.wholeSpent(100));
-}
-
-TEST(UnknownNumbers, PastTheWholePaceEveryNumberIsAnsweredAlikeAndNothingIsStored)
+TEST(UnknownNumbers, AKnownNumberSignsInAfterAThousandUnknownAsksAndNothingIsStored)
 {
     svc::Options options;
-    options.unknownPerMinute = 2;
     options.fixedOtp = kTestCode;
+    options.otpIntervalSeconds = 0;  // the registration's code was just sent
     RunningService service(options);
     Api registered = signedIn(service, "9811111111");
     Api api(service.port());
     auto ask = [&](const std::string& phone) { return api.post("/auth/send-otp", {{"phone", phone}, {"purpose", "login"}}); };
-    for (const char* phone : {"9000000001", "9000000002"}) {
-        auto answer = ask(phone);
-        EXPECT_EQ(answer.status, 404) << phone;
-        EXPECT_EQ(answer.body.value("code", ""), "NO_ACCOUNT");
+    int noAccount = 0;
+    for (int i = 0; i < 1000; ++i) {
+        auto answer = ask(std::to_string(9000000000LL + i));
+        noAccount += answer.status == 404 && answer.body.value("code", "") == "NO_ACCOUNT" ? 1 : 0;
     }
-    auto unknown = ask("9000000003");
+    EXPECT_EQ(noAccount, 1000);
+    // One number is still paced as a known one is: five asks an hour.
+    for (int i = 1; i < options.otpPerHour; ++i) {
+        EXPECT_EQ(ask("9000000000").status, 404) << i;
+    }
+    EXPECT_EQ(ask("9000000000").status, 429);
+
     auto known = ask("9811111111");
-    EXPECT_EQ(unknown.status, 429);
-    EXPECT_EQ(unknown.body.value("code", ""), "SIGN_IN_BUSY");
-    EXPECT_EQ(known.status, unknown.status);
-    EXPECT_EQ(known.body, unknown.body);
+    ASSERT_EQ(known.status, 200) << known.body.dump();
+    auto verified = api.post("/auth/verify-otp", {{"phone", "9811111111"}, {"otp", kTestCode}, {"platform", "desktop"}});
+    EXPECT_EQ(verified.status, 200) << verified.body.dump();
+    EXPECT_FALSE(verified.body["data"].value("accessToken", "").empty());
     auto& db = service.service().store().db();
     std::lock_guard lock(db.mutex());
-    EXPECT_EQ(svc::Db::integer(db.query("SELECT COUNT(*) FROM otp_events WHERE phone LIKE '900000000%'")[0][0]), 0);
+    EXPECT_EQ(svc::Db::integer(db.query("SELECT COUNT(*) FROM otp_events WHERE phone LIKE '90000%'")[0][0]), 0);
 }
