@@ -5,6 +5,8 @@
 #include "platform/services.h"
 #include "state/change_intent.h"
 #include "state/demo_store.h"
+#include "state/json_values.h"
+#include "state/resend_lookup.h"
 #include "ui/app_button.h"
 #include "ui/bordered_box.h"
 #include "ui/fields/app_text_field.h"
@@ -303,7 +305,15 @@ void ReminderForm::onSave()
                                                    *amount, false);
     // Not exclusive: a second press reaches the store, which refuses a second change and says so.
     // A result that arrives after the dialog closed shows nothing.
-    runUiAction(this, [store = store_, reminder, change = change_] { return store->saveReminder(reminder, change); },
+    const QJsonObject input{{QStringLiteral("party"), *party},
+                            {QStringLiteral("at"), json::writeDate(chosen_)},
+                            {QStringLiteral("amount"), amount_->text().trimmed()},
+                            {QStringLiteral("note"), reminder->message}};
+    runUiAction(this,
+                [store = store_, reminder, input, change = change_]() -> QCoro::Task<> {
+                    auto saving = resend::saveNewReminder(store, reminder, input, change);
+                    co_await std::move(saving);
+                },
                 {.exclusive = false,
                  .onFailure =
                      [this](const std::exception& failure) {

@@ -94,8 +94,12 @@ public:
     QCoro::Task<> deleteAccount(QString phoneConfirmation);
 
     // Support tickets.
+    // `intent`: the new ticket's, kept by the form. A press after a lost answer first looks for
+    // the ticket in the reloaded list (found: that one, nothing sent), else sends it again under
+    // its key.
     QCoro::Task<std::shared_ptr<SupportTicket>> createTicket(QList<ApiUpload> files, QString categoryLabel,
-                                                             QString message, QString subject);
+                                                             QString message, QString subject,
+                                                             std::shared_ptr<ChangeIntent> intent);
     // `intent`: the reply's, kept by the screen, so a press after a lost answer is the same reply.
     QCoro::Task<> replyToTicket(std::shared_ptr<SupportTicket> ticket, QString message,
                                 std::shared_ptr<ChangeIntent> intent);

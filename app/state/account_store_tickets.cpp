@@ -4,6 +4,7 @@
 #include "api/api_client.h"
 #include "api/api_paths.h"
 #include "state/change_intent.h"
+#include "state/resend_lookup.h"
 
 #include <QJsonObject>
 
@@ -15,10 +16,10 @@ ApiQuery ticketPageQuery(int page)
     return {{QStringLiteral("limit"), QStringLiteral("100")}, {QStringLiteral("page"), QString::number(page)}};
 }
 
-MultipartOptions ticketOptions(const QString& categoryLabel, const QString& subject, const QString& message)
+MultipartOptions ticketOptions(const QString& categoryLabel, const QString& subject, const QString& message,
+                               ChangeTags tags)
 {
-    // A new ticket is made by one press of its form.
-    MultipartOptions options{.tags = ChangeTags::newKey(), .field = QStringLiteral("attachments")};
+    MultipartOptions options{.tags = std::move(tags), .field = QStringLiteral("attachments")};
     options.fields = {{QStringLiteral("category"), ticketCategoryForLabel(categoryLabel)},
                       {QStringLiteral("subject"), subject},
                       {QStringLiteral("description"), message}};
@@ -83,12 +84,38 @@ QCoro::Task<> AccountStore::loadTickets()
 }
 
 QCoro::Task<std::shared_ptr<SupportTicket>> AccountStore::createTicket(QList<ApiUpload> files, QString categoryLabel,
-                                                                       QString message, QString subject)
+                                                                       QString message, QString subject,
+                                                                       std::shared_ptr<ChangeIntent> intent)
 {
     const auto self = shared_from_this();
     const int epoch = m_epoch;
-    const QJsonValue data = co_await ApiClient::instance().multipart(QStringLiteral("/support"), files,
-                                                                     ticketOptions(categoryLabel, subject, message));
+    QJsonObject input = uploadInput(files);
+    input.insert(QStringLiteral("category"), categoryLabel);
+    input.insert(QStringLiteral("subject"), subject);
+    input.insert(QStringLiteral("message"), message);
+    if (auto found = resend::press(*intent, input, m_tickets, resend::ticketLike(subject, message)))
+        co_return found;
+    const ChangeIntent::Send send = intent->send(QJsonObject());
+    auto creating = ApiClient::instance().multipart(QStringLiteral("/support"), files,
+                                                    ticketOptions(categoryLabel, subject, message, send.tags));
+    QJsonValue data;
+    std::exception_ptr failure;
+    try {
+        data = co_await awaitUnder(intent, std::move(creating));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && intent->lost() && epoch == m_epoch) {
+        // The service may hold the ticket: the list as it is now tells the next press.
+        try {
+            co_await loadTickets();
+        } catch (...) {
+        }
+        if (epoch == m_epoch)
+            emit changed();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
     auto ticket = std::make_shared<SupportTicket>(ticketOfAnswer(data));
     // After a sign-out the ticket belongs to nobody's list.
     if (epoch == m_epoch) {

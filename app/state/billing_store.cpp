@@ -185,8 +185,6 @@ QCoro::Task<> BillingStore::recordBillPayment(std::shared_ptr<DemoStore> store, 
                                               QString method, QString note, Money amount,
                                               std::shared_ptr<ChangeIntent> intent)
 {
-    if (!intent)
-        intent = std::make_shared<ChangeIntent>();
     const QJsonObject input = paymentInput(bill->id, date, method, note, amount);
     const PaidState before = PaidState::of(*bill);
     // Sent again as first made: the reloaded bill may hold this payment already.
@@ -204,8 +202,6 @@ QCoro::Task<> BillingStore::recordBillPayment(std::shared_ptr<DemoStore> store, 
 QCoro::Task<> BillingStore::markBillPaid(std::shared_ptr<DemoStore> store, BillPtr bill,
                                          std::shared_ptr<ChangeIntent> intent)
 {
-    if (!intent)
-        intent = std::make_shared<ChangeIntent>();
     const Money due = BillingBill(*bill).balanceDue();
     const QJsonObject input{{QStringLiteral("bill"), bill->id}, {QStringLiteral("record"), QStringLiteral("paid")}};
     const bool resumed = intent->press(input);
@@ -228,8 +224,6 @@ QCoro::Task<> BillingStore::markBillPaid(std::shared_ptr<DemoStore> store, BillP
 QCoro::Task<> BillingStore::markBillUnpaid(std::shared_ptr<DemoStore> store, BillPtr bill,
                                            std::shared_ptr<ChangeIntent> intent)
 {
-    if (!intent)
-        intent = std::make_shared<ChangeIntent>();
     const QJsonObject input{{QStringLiteral("bill"), bill->id}, {QStringLiteral("record"), QStringLiteral("unpaid")}};
     const PaidState before = PaidState::of(*bill);
     if (!intent->press(input)) {

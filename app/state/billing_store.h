@@ -46,12 +46,12 @@ public:
     // as first made when the same press follows a lost answer, though the reload may already show it.
     static QCoro::Task<> recordBillPayment(std::shared_ptr<DemoStore> store, BillPtr bill, QDateTime date,
                                            QString method, QString note, Money amount,
-                                           std::shared_ptr<ChangeIntent> intent = nullptr);
+                                           std::shared_ptr<ChangeIntent> intent);
     // Settles the whole balance with a Cash payment noted "Marked as paid".
     static QCoro::Task<> markBillPaid(std::shared_ptr<DemoStore> store, BillPtr bill,
-                                      std::shared_ptr<ChangeIntent> intent = nullptr);
+                                      std::shared_ptr<ChangeIntent> intent);
     // Removes every payment.
     static QCoro::Task<> markBillUnpaid(std::shared_ptr<DemoStore> store, BillPtr bill,
-                                        std::shared_ptr<ChangeIntent> intent = nullptr);
+                                        std::shared_ptr<ChangeIntent> intent);
     static QCoro::Task<BillPtr> convertEstimateToBill(std::shared_ptr<DemoStore> store, BillPtr estimate);
 };

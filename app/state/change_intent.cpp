@@ -12,6 +12,8 @@ bool ChangeIntent::press(const QJsonObject& input)
     if (!resumed_) {
         input_ = input;
         before_ = QJsonValue();
+        matchedBefore_.clear();
+        noted_ = false;
         kept_.reset();
         lost_ = false;
     }
@@ -38,6 +40,8 @@ void ChangeIntent::finish(const std::exception_ptr& failure)
         kept_.reset();
         input_ = QJsonObject();
         before_ = QJsonValue();
+        matchedBefore_.clear();
+        noted_ = false;
     }
 }
 

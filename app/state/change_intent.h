@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <memory>
@@ -43,6 +44,15 @@ public:
     // the reloaded record holds the change already.
     void setBefore(const QJsonValue& value) { before_ = value; }
     const QJsonValue& before() const { return before_; }
+    // The ids of the records that already matched a new record's change when it was first
+    // pressed (see resend_lookup.h); none noted: the change cannot tell its record apart.
+    void setMatchedBefore(QStringList ids)
+    {
+        matchedBefore_ = std::move(ids);
+        noted_ = true;
+    }
+    bool notedBefore() const { return noted_; }
+    const QStringList& matchedBefore() const { return matchedBefore_; }
     // The version the change being sent was made from; empty when it names none.
     QString sentVersion() const { return kept_ ? kept_->tags.ifMatch : QString(); }
 
@@ -59,6 +69,8 @@ private:
     bool sending_ = false;
     QJsonObject input_;
     QJsonValue before_;
+    QStringList matchedBefore_;
+    bool noted_ = false;
     std::optional<Send> kept_;
 };
 

@@ -3,6 +3,7 @@
 #include "api/api_client.h"
 #include "api/api_paths.h"
 #include "platform/services.h"
+#include "state/change_intent.h"
 #include "state/defaulter_meta.h"
 #include "state/demo_store.h"
 #include "state/quiet_reload.h"
@@ -29,7 +30,8 @@ QCoro::Task<> changeStatus(std::shared_ptr<DemoStore> store, DefaulterPtr report
 
     std::exception_ptr failure;
     try {
-        auto saving = store->saveDefaulter(report);
+        // Sets a status and names no version: sent again under a new key it changes nothing more.
+        auto saving = store->saveDefaulter(report, std::make_shared<ChangeIntent>());
         co_await std::move(saving);
     } catch (...) {
         failure = std::current_exception();

@@ -67,6 +67,9 @@ public:
     bool loading() const { return loading_; }
     bool saving() const { return saving_; }
     const std::optional<QString>& error() const { return error_; }
+    // A change whose answer was lost was found in the reloaded lists: the error that says the
+    // service may not have received it goes.
+    void changeFound();
     // How the reload after the last change failed, when the change itself succeeded; null otherwise.
     std::exception_ptr reloadAfterChangeFailure() const { return reloadAfterChangeFailure_; }
     // List path -> the service's message, for each list refused with 403 in the last reload.
@@ -152,15 +155,14 @@ public:
 
     // ---- changes ----
     // A save sends the record's own version with an update. `intent` is the screen's change (see
-    // ChangeIntent): a press after a lost answer sends that change again; without one, each call
-    // is a change of its own. An update refused because the record changed elsewhere reloads,
+    // ChangeIntent), never null: a press after a lost answer sends that change again. An update refused because the record changed elsewhere reloads,
     // gives the caller's record the reloaded version and fails with RecordChanged.
-    QCoro::Task<> saveParty(PartyPtr party, std::shared_ptr<ChangeIntent> intent = nullptr);
-    QCoro::Task<> saveEntry(EntryPtr entry, std::shared_ptr<ChangeIntent> intent = nullptr);
-    QCoro::Task<> saveBill(BillPtr bill, std::shared_ptr<ChangeIntent> intent = nullptr);
-    QCoro::Task<> saveProduct(ProductPtr product, std::shared_ptr<ChangeIntent> intent = nullptr);
-    QCoro::Task<> saveReminder(ReminderPtr reminder, std::shared_ptr<ChangeIntent> intent = nullptr);
-    QCoro::Task<> saveDefaulter(DefaulterPtr defaulter);
+    QCoro::Task<> saveParty(PartyPtr party, std::shared_ptr<ChangeIntent> intent);
+    QCoro::Task<> saveEntry(EntryPtr entry, std::shared_ptr<ChangeIntent> intent);
+    QCoro::Task<> saveBill(BillPtr bill, std::shared_ptr<ChangeIntent> intent);
+    QCoro::Task<> saveProduct(ProductPtr product, std::shared_ptr<ChangeIntent> intent);
+    QCoro::Task<> saveReminder(ReminderPtr reminder, std::shared_ptr<ChangeIntent> intent);
+    QCoro::Task<> saveDefaulter(DefaulterPtr defaulter, std::shared_ptr<ChangeIntent> intent);
 
     QCoro::Task<> deleteParty(QString id);
     QCoro::Task<> deleteEntry(QString id);
@@ -179,7 +181,7 @@ public:
     // False, with nothing sent, for an unknown product, a quantity of 0 or less, or taking out
     // more than is in stock (not checked when `intent` sends again a movement whose answer was
     // lost: the reloaded stock may already hold it).
-    QCoro::Task<bool> adjustProductStock(StockAdjustment adjustment, std::shared_ptr<ChangeIntent> intent = nullptr);
+    QCoro::Task<bool> adjustProductStock(StockAdjustment adjustment, std::shared_ptr<ChangeIntent> intent);
 
 signals:
     void changed();
@@ -215,7 +217,7 @@ private:
     QCoro::Task<> saveBillAction(BillPtr bill, std::shared_ptr<ChangeIntent> intent);
     QCoro::Task<> saveProductAction(ProductPtr product, std::shared_ptr<ChangeIntent> intent);
     QCoro::Task<> saveReminderAction(ReminderPtr reminder, std::shared_ptr<ChangeIntent> intent);
-    QCoro::Task<> saveDefaulterAction(DefaulterPtr defaulter);
+    QCoro::Task<> saveDefaulterAction(DefaulterPtr defaulter, std::shared_ptr<ChangeIntent> intent);
     QCoro::Task<> deleteAction(QString collection, QString id);
     QCoro::Task<> convertAction(BillPtr estimate, quint64 generation, std::shared_ptr<BillPtr> converted);
     QCoro::Task<> barcodeAction(QString productId, quint64 generation, std::shared_ptr<ProductPtr> read);
@@ -233,6 +235,7 @@ private:
     bool loading_ = false;
     bool saving_ = false;
     std::optional<QString> error_;
+    std::optional<QString> lostChangeError_;  // error_ as it said that a change's answer was lost
     std::exception_ptr reloadAfterChangeFailure_;
     QMap<QString, QString> forbiddenMessages_;
     QStringList forbiddenPathsInOrder_;

@@ -70,6 +70,7 @@ QCoro::Task<> DemoStore::mutate(std::function<QCoro::Task<>()> action)
     const quint64 generation = mutationGeneration_;
     saving_ = true;
     error_.reset();
+    lostChangeError_.reset();
     reloadAfterChangeFailure_ = nullptr;
     notifyBusy();
 
@@ -90,8 +91,10 @@ QCoro::Task<> DemoStore::mutate(std::function<QCoro::Task<>()> action)
             // checks before repeating it. The failure stays the error to show.
             auto reload = reloadStoreQuietly(self);
             co_await std::move(reload);
-            if (current(generation))
+            if (current(generation)) {
                 error_ = storeErrorText(failure);
+                lostChangeError_ = error_;
+            }
         }
     } else if (current(generation)) {
         // The reload notifies as it starts, with the saved record already in its list: the
@@ -117,6 +120,16 @@ QCoro::Task<> DemoStore::mutate(std::function<QCoro::Task<>()> action)
         std::rethrow_exception(failure);
 }
 
+void DemoStore::changeFound()
+{
+    // Only that error: one a reload made since stays.
+    if (!lostChangeError_ || error_ != lostChangeError_ || disposed_)
+        return;
+    lostChangeError_.reset();
+    error_.reset();
+    notifyBusy();
+}
+
 QCoro::Task<QJsonObject> DemoStore::save(QString path, QString id, QJsonObject body, QString version,
                                          std::shared_ptr<ChangeIntent> intent)
 {
@@ -125,8 +138,6 @@ QCoro::Task<QJsonObject> DemoStore::save(QString path, QString id, QJsonObject b
     ApiClient& api = ApiClient::instance();
     const bool update = json::isRemoteId(id);
     const QString target = update ? recordPath(path, id) : path;
-    if (!intent)
-        intent = std::make_shared<ChangeIntent>();
     // An update is keyed too: sent again after a lost answer, it must not meet its own new version.
     const ChangeIntent::Send send = intent->send(body, update ? version : QString());
     auto request = update ? api.put(target, send.body, send.tags) : api.post(target, send.body, send.tags);

@@ -69,7 +69,7 @@ PaymentPtr storePayment(const DemoStore& store, const QString& id)
 }  // namespace
 
 QCoro::Task<PaymentPtr> PaymentService::save(std::shared_ptr<DemoStore> store, PaymentPtr payment,
-                                             PaymentSaveOptions options)
+                                             std::shared_ptr<ChangeIntent> intent, PaymentSaveOptions options)
 {
     ApiClient& api = ApiClient::instance();
     const int generation = api.sessionGeneration();
@@ -78,7 +78,6 @@ QCoro::Task<PaymentPtr> PaymentService::save(std::shared_ptr<DemoStore> store, P
         throw StateError(QStringLiteral("The selected account is no longer available."));
 
     const QJsonObject body = paymentBody(*payment, *party, options);
-    const std::shared_ptr<ChangeIntent> intent = options.intent ? options.intent : std::make_shared<ChangeIntent>();
     const ChangeIntent::Send send = intent->send(body, options.isNew ? QString() : recordVersion(payment->raw));
     const QString collection = QStringLiteral("/payments");
     auto request = options.isNew ? api.post(collection, send.body, send.tags)
@@ -128,8 +127,6 @@ QCoro::Task<PaymentPtr> PaymentService::save(std::shared_ptr<DemoStore> store, P
 QCoro::Task<> PaymentService::complete(std::shared_ptr<DemoStore> store, PaymentPtr payment,
                                        std::shared_ptr<ChangeIntent> intent)
 {
-    if (!intent)
-        intent = std::make_shared<ChangeIntent>();
     const QString collection = QStringLiteral("/payments");
     // The time is the first press's: a press after a lost answer sends the same change.
     intent->press(QJsonObject{{QStringLiteral("complete"), payment->id}});

@@ -16,8 +16,6 @@ struct PaymentSaveOptions {
     QString upiId;
     QString bankName;
     bool isNew = true;  // POST a new payment; false updates it with PUT, from the payment's version
-    // The screen's change (see ChangeIntent); none: the save is a change of its own.
-    std::shared_ptr<ChangeIntent> intent;
 };
 
 // Creates, updates, completes and cancels payments on the service, and keeps the per-payment
@@ -26,11 +24,12 @@ class PaymentService {
 public:
     PaymentService() = delete;
 
-    // The saved payment as the store now holds it.
+    // The saved payment as the store now holds it. `intent` is the screen's change (see
+    // ChangeIntent), never null: a press after a lost answer sends that change again.
     static QCoro::Task<PaymentPtr> save(std::shared_ptr<DemoStore> store, PaymentPtr payment,
-                                        PaymentSaveOptions options = {});
+                                        std::shared_ptr<ChangeIntent> intent, PaymentSaveOptions options = {});
     static QCoro::Task<> complete(std::shared_ptr<DemoStore> store, PaymentPtr payment,
-                                  std::shared_ptr<ChangeIntent> intent = nullptr);
+                                  std::shared_ptr<ChangeIntent> intent);
     static QCoro::Task<> cancel(std::shared_ptr<DemoStore> store, PaymentPtr payment);
 
     // The id's details; empty ones are made and kept on first use.

@@ -34,9 +34,9 @@ ReminderPtr storeReminder(const DemoStore& store, const QString& id)
 // An update from the reminder's version; a conflict leaves the reloaded version in `reminder`.
 // A status change (`current`) is made on the reminder as the store holds it now: a send just
 // before it changed its version.
-QCoro::Task<> putStatus(std::shared_ptr<DemoStore> store, ReminderPtr reminder, QJsonObject body, bool current = false)
+QCoro::Task<> putStatus(std::shared_ptr<DemoStore> store, ReminderPtr reminder, QJsonObject body,
+                        std::shared_ptr<ChangeIntent> intent, bool current = false)
 {
-    auto intent = std::make_shared<ChangeIntent>();
     const QString held = store->versionOf(reminder->id);
     const ChangeIntent::Send send =
         intent->send(body, current && !held.isEmpty() ? held : recordVersion(reminder->raw));
@@ -113,19 +113,22 @@ QCoro::Task<ReminderPtr> ReminderService::create(std::shared_ptr<DemoStore> stor
     co_return reminder;
 }
 
-QCoro::Task<> ReminderService::update(std::shared_ptr<DemoStore> store, ReminderPtr reminder, ReminderFields fields)
+QCoro::Task<> ReminderService::update(std::shared_ptr<DemoStore> store, ReminderPtr reminder, ReminderFields fields,
+                                      std::shared_ptr<ChangeIntent> intent)
 {
     const QJsonObject body = newReminderBody(*store, fields);
-    auto saving = putStatus(std::move(store), std::move(reminder), body);
+    auto saving = putStatus(std::move(store), std::move(reminder), body, std::move(intent));
     co_await std::move(saving);
 }
 
-QCoro::Task<bool> ReminderService::send(std::shared_ptr<DemoStore> store, ReminderPtr reminder)
+QCoro::Task<bool> ReminderService::send(std::shared_ptr<DemoStore> store, ReminderPtr reminder,
+                                        std::shared_ptr<ChangeIntent> intent)
 {
-    // One delivery per press: the reminder's status tells a second press it was sent.
+    intent->press(QJsonObject{{QStringLiteral("send"), reminder->id}});
+    const ChangeIntent::Send send = intent->send(QJsonObject());
     auto request = ApiClient::instance().post(recordPath(collection, reminder->id, QStringLiteral("send")), std::nullopt,
-                                              ChangeTags::newKey());
-    const QJsonValue answer = co_await awaitChange(store, std::move(request));
+                                              send.tags);
+    const QJsonValue answer = co_await awaitIntentChange(store, intent, std::move(request));
     // Reloaded first either way, so the screen shows the reminder's new status.
     auto reload = reloadStoreQuietly(std::move(store));
     co_await std::move(reload);
@@ -138,19 +141,21 @@ QCoro::Task<bool> ReminderService::send(std::shared_ptr<DemoStore> store, Remind
     throw StateError(reason.isEmpty() ? QStringLiteral("The reminder could not be delivered.") : reason);
 }
 
-QCoro::Task<> ReminderService::markDone(std::shared_ptr<DemoStore> store, ReminderPtr reminder)
+QCoro::Task<> ReminderService::markDone(std::shared_ptr<DemoStore> store, ReminderPtr reminder,
+                                        std::shared_ptr<ChangeIntent> intent)
 {
     auto saving = putStatus(std::move(store), std::move(reminder),
-                            QJsonObject{{QStringLiteral("status"), QStringLiteral("cancelled")}}, true);
+                            QJsonObject{{QStringLiteral("status"), QStringLiteral("cancelled")}}, std::move(intent), true);
     co_await std::move(saving);
 }
 
-QCoro::Task<> ReminderService::reopen(std::shared_ptr<DemoStore> store, ReminderPtr reminder)
+QCoro::Task<> ReminderService::reopen(std::shared_ptr<DemoStore> store, ReminderPtr reminder,
+                                      std::shared_ptr<ChangeIntent> intent)
 {
     auto saving = putStatus(std::move(store), std::move(reminder),
                             QJsonObject{{QStringLiteral("status"), QStringLiteral("pending")},
                                         {QStringLiteral("sentAt"), QJsonValue::Null}},
-                            true);
+                            std::move(intent), true);
     co_await std::move(saving);
 }
 

@@ -47,11 +47,17 @@ public:
     // the caller pressed it with its own).
     static QCoro::Task<ReminderPtr> create(std::shared_ptr<DemoStore> store, ReminderFields fields, QString note,
                                            std::shared_ptr<ChangeIntent> intent);
-    static QCoro::Task<> update(std::shared_ptr<DemoStore> store, ReminderPtr reminder, ReminderFields fields);
+    // Each change below takes the screen's intent too, never null: the same press after a lost
+    // answer sends the same change under its key.
+    static QCoro::Task<> update(std::shared_ptr<DemoStore> store, ReminderPtr reminder, ReminderFields fields,
+                                std::shared_ptr<ChangeIntent> intent);
     // True when delivered; otherwise fails with the service's reason.
-    static QCoro::Task<bool> send(std::shared_ptr<DemoStore> store, ReminderPtr reminder);
-    static QCoro::Task<> markDone(std::shared_ptr<DemoStore> store, ReminderPtr reminder);
-    static QCoro::Task<> reopen(std::shared_ptr<DemoStore> store, ReminderPtr reminder);
+    static QCoro::Task<bool> send(std::shared_ptr<DemoStore> store, ReminderPtr reminder,
+                                  std::shared_ptr<ChangeIntent> intent);
+    static QCoro::Task<> markDone(std::shared_ptr<DemoStore> store, ReminderPtr reminder,
+                                  std::shared_ptr<ChangeIntent> intent);
+    static QCoro::Task<> reopen(std::shared_ptr<DemoStore> store, ReminderPtr reminder,
+                                std::shared_ptr<ChangeIntent> intent);
     static QCoro::Task<> delete_(std::shared_ptr<DemoStore> store, QString reminderId);
 
     static ReminderMeta metaFor(const DemoReminder& reminder);

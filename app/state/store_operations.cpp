@@ -146,15 +146,15 @@ QCoro::Task<> DemoStore::saveReminderAction(ReminderPtr reminder, std::shared_pt
     adoptSaved(*reminder, saved);
 }
 
-QCoro::Task<> DemoStore::saveDefaulter(DefaulterPtr defaulter)
+QCoro::Task<> DemoStore::saveDefaulter(DefaulterPtr defaulter, std::shared_ptr<ChangeIntent> intent)
 {
     auto self = shared_from_this();
-    return mutate([self, defaulter] { return self->saveDefaulterAction(defaulter); });
+    return mutate([self, defaulter, intent] { return self->saveDefaulterAction(defaulter, intent); });
 }
 
-QCoro::Task<> DemoStore::saveDefaulterAction(DefaulterPtr defaulter)
+QCoro::Task<> DemoStore::saveDefaulterAction(DefaulterPtr defaulter, std::shared_ptr<ChangeIntent> intent)
 {
-    auto saving = save(QStringLiteral("/defaulters"), defaulter->id, defaulterBody(*defaulter), QString(), nullptr);
+    auto saving = save(QStringLiteral("/defaulters"), defaulter->id, defaulterBody(*defaulter), QString(), intent);
     const QJsonObject data = co_await std::move(saving);
     const QJsonObject saved = savedRecord(data, "defaulter");
     adoptSaved(*defaulter, saved);
@@ -337,8 +337,6 @@ QCoro::Task<bool> DemoStore::adjustProductStock(StockAdjustment adjustment, std:
         {QStringLiteral("note"), adjustment.note},
     };
     const QString id = adjustment.productId;
-    if (!intent)
-        intent = std::make_shared<ChangeIntent>();
     QJsonObject input = body;
     input.insert(QStringLiteral("product"), id);
     const bool resumed = intent->press(input);
@@ -351,6 +349,7 @@ QCoro::Task<bool> DemoStore::adjustProductStock(StockAdjustment adjustment, std:
     if (resumed && intent->lost() && product && intent->before().isDouble()
         && product->stock == qint64(intent->before().toDouble()) + movement) {
         intent->finish(nullptr);
+        changeFound();
         co_return true;
     }
     if (!product || adjustment.quantity <= 0 || (!adjustment.add && adjustment.quantity > product->stock))

@@ -168,7 +168,7 @@ TEST_F(DemoShop, PartiesEntriesAndPaymentsSavedThroughTheStoreReadBackExactly)
     customer->address = QStringLiteral("Flat 4, Shanti Niwas, Kothrud, Pune");
     customer->gstin = QStringLiteral("27ABCDE1234F1Z5");
     customer->aadhaar = QStringLiteral("123456789012");
-    runSync(store->saveParty(customer));
+    runSync(store->saveParty(customer, std::make_shared<ChangeIntent>()));
     ASSERT_TRUE(json::isRemoteId(customer->id)) << customer->id.toStdString();
 
     auto supplier = std::make_shared<Party>(PartyKind::supplier);
@@ -180,29 +180,29 @@ TEST_F(DemoShop, PartiesEntriesAndPaymentsSavedThroughTheStoreReadBackExactly)
     supplier->altPhone = QStringLiteral("9011223355");
     supplier->businessCategory = QStringLiteral("Edible oil");
     supplier->paymentTerms = QStringLiteral("Net 30");
-    runSync(store->saveParty(supplier));
+    runSync(store->saveParty(supplier, std::make_shared<ChangeIntent>()));
     ASSERT_TRUE(json::isRemoteId(supplier->id));
 
     const auto entry = std::make_shared<LedgerEntry>(
         local(2026, 11, 3, 9, 41, 7, 250), store->nextId(), true, QStringLiteral("Diwali order"), customer->id, 1233.56,
         QList<ItemizedLine>{{QStringLiteral("Basmati Rice 5kg"), 2, 520}, {QStringLiteral("Groundnut oil"), 1.5, 129.04}},
         QStringLiteral("Diwali order"));
-    runSync(store->saveEntry(entry));
+    runSync(store->saveEntry(entry, std::make_shared<ChangeIntent>()));
     ASSERT_TRUE(json::isRemoteId(entry->id));
     const auto purchase = std::make_shared<LedgerEntry>(local(2026, 11, 4, 18, 0, 0, 5), store->nextId(), true,
                                                         QStringLiteral("20 tins"), supplier->id, 4999.99);
-    runSync(store->saveEntry(purchase));
+    runSync(store->saveEntry(purchase, std::make_shared<ChangeIntent>()));
 
     const PaymentPtr payment = receivedPayment(customer->id, 500.25, local(2026, 11, 5, 11, 15, 30, 999),
                                                QStringLiteral("UPI"), QStringLiteral("Completed"));
     payment->reference = QStringLiteral("UPI-771");
     payment->notes = QStringLiteral("Part payment");
-    const PaymentPtr paid = runSync(PaymentService::save(store, payment, {.upiId = QStringLiteral("meera@okbank")}));
+    const PaymentPtr paid = runSync(PaymentService::save(store, payment, std::make_shared<ChangeIntent>(), {.upiId = QStringLiteral("meera@okbank")}));
     ASSERT_TRUE(json::isRemoteId(paid->id));
 
     // An edit of a saved party goes out as an update of the same record.
     customer->name = QStringLiteral("Meera R. Deshpande");
-    runSync(store->saveParty(customer));
+    runSync(store->saveParty(customer, std::make_shared<ChangeIntent>()));
     EXPECT_FALSE(store->error().has_value()) << store->error().value_or(QString()).toStdString();
 
     runSync(store->refresh());
@@ -306,7 +306,7 @@ TEST_F(DemoShop, DocumentsProductsStockRemindersAndReportsSavedThroughTheStoreRe
     bill->customerGstin = QStringLiteral("27abcde1234f1z5 ");
     bill->paymentMode = QStringLiteral("UPI");
     bill->payments = {{800, local(2026, 10, 29, 10, 0, 0, 1), QStringLiteral("Bank transfer"), QStringLiteral("NEFT")}};
-    runSync(store->saveBill(bill));
+    runSync(store->saveBill(bill, std::make_shared<ChangeIntent>()));
     ASSERT_TRUE(json::isRemoteId(bill->id));
     EXPECT_EQ(bill->number, QStringLiteral("MN-E2E-007"));
 
@@ -319,7 +319,7 @@ TEST_F(DemoShop, DocumentsProductsStockRemindersAndReportsSavedThroughTheStoreRe
     estimate->validUntil = local(2026, 11, 14, 0, 0, 0, 0);
     estimate->lines = {labour};
     estimate->status = QStringLiteral("Sent");
-    runSync(store->saveBill(estimate));
+    runSync(store->saveBill(estimate, std::make_shared<ChangeIntent>()));
     ASSERT_TRUE(json::isRemoteId(estimate->id));
 
     auto product = std::make_shared<Product>(QStringLiteral("Spices"), store->nextId(), QStringLiteral("Kashmiri Chilli 100g"),
@@ -333,15 +333,15 @@ TEST_F(DemoShop, DocumentsProductsStockRemindersAndReportsSavedThroughTheStoreRe
                                                             .trackStock = true,
                                                             .batchNumber = QStringLiteral("B-17"),
                                                             .expiryDate = QDate(2027, 3, 31)});
-    runSync(store->saveProduct(product));
+    runSync(store->saveProduct(product, std::make_shared<ChangeIntent>()));
     ASSERT_TRUE(json::isRemoteId(product->id));
     ASSERT_TRUE(runSync(store->adjustProductStock(
         {.add = false, .note = QStringLiteral("Counter sale"), .productId = product->id, .quantity = 3,
-         .reason = QStringLiteral("Sale")})));
+         .reason = QStringLiteral("Sale")}, std::make_shared<ChangeIntent>())));
 
     const auto reminder = std::make_shared<DemoReminder>(local(2026, 11, 20, 10, 30, 0, 500), store->nextId(),
                                                          QStringLiteral("Please clear the Diwali bill"), customer->id, 1349.09);
-    runSync(store->saveReminder(reminder));
+    runSync(store->saveReminder(reminder, std::make_shared<ChangeIntent>()));
     ASSERT_TRUE(json::isRemoteId(reminder->id));
     const ReminderPtr scheduled = runSync(ReminderService::create(
         store, {.channel = ReminderChannel::whatsapp, .message = QStringLiteral("Weekly nudge"), .partyId = customer->id,
@@ -359,7 +359,7 @@ TEST_F(DemoShop, DocumentsProductsStockRemindersAndReportsSavedThroughTheStoreRe
     report->status = QStringLiteral("Legal");
     report->notes = QStringLiteral("Notice sent by post");
     report->severity = QStringLiteral("High");
-    runSync(store->saveDefaulter(report));
+    runSync(store->saveDefaulter(report, std::make_shared<ChangeIntent>()));
     ASSERT_TRUE(json::isRemoteId(report->id));
 
     const BillPtr converted = runSync(store->convertEstimate(estimate));
@@ -472,7 +472,7 @@ TEST_F(DemoShop, DocumentsProductsStockRemindersAndReportsSavedThroughTheStoreRe
 
     // Marking the reminder done is an update of the same record.
     rem->done = true;
-    runSync(store->saveReminder(rem));
+    runSync(store->saveReminder(rem, std::make_shared<ChangeIntent>()));
     ASSERT_NE(withId(store->reminders(), reminder->id), nullptr);
     EXPECT_TRUE(withId(store->reminders(), reminder->id)->done);
 }
@@ -482,16 +482,16 @@ TEST_F(DemoShop, FollowUpActionsOfTheServicesAndSideStoresReachTheServiceAndTheR
     auto customer = std::make_shared<Party>(PartyKind::customer);
     customer->id = store->nextId();
     customer->name = QStringLiteral("Walk-in Wholesale");  // no phone: reminders cannot be delivered
-    runSync(store->saveParty(customer));
+    runSync(store->saveParty(customer, std::make_shared<ChangeIntent>()));
     const auto owed = std::make_shared<LedgerEntry>(local(2026, 11, 1, 10, 0, 0, 0), store->nextId(), true,
                                                     QStringLiteral("Crates"), customer->id, 1000);
-    runSync(store->saveEntry(owed));
+    runSync(store->saveEntry(owed, std::make_shared<ChangeIntent>()));
     const QString id = customer->id;
 
     // A scheduled payment moves nothing until it is completed; cancelling takes its entry away again.
     const PaymentPtr scheduled = receivedPayment(id, 300, local(2026, 12, 10, 9, 30, 0, 0), QStringLiteral("Cash"),
                                                  QStringLiteral("Scheduled"));
-    PaymentPtr payment = runSync(PaymentService::save(store, scheduled));
+    PaymentPtr payment = runSync(PaymentService::save(store, scheduled, std::make_shared<ChangeIntent>()));
     runSync(store->refresh());
     payment = withId(store->payments(), payment->id);
     ASSERT_NE(payment, nullptr);
@@ -499,7 +499,7 @@ TEST_F(DemoShop, FollowUpActionsOfTheServicesAndSideStoresReachTheServiceAndTheR
     EXPECT_EQ(payment->date, scheduled->date);
     EXPECT_FALSE(payment->ledgerEntryId.has_value());
     EXPECT_EQ(store->balanceFor(id), 1000);
-    runSync(PaymentService::complete(store, payment));
+    runSync(PaymentService::complete(store, payment, std::make_shared<ChangeIntent>()));
     payment = withId(store->payments(), payment->id);
     ASSERT_NE(payment, nullptr);
     EXPECT_EQ(payment->status, QStringLiteral("Completed"));
@@ -516,7 +516,7 @@ TEST_F(DemoShop, FollowUpActionsOfTheServicesAndSideStoresReachTheServiceAndTheR
     auto cash = std::make_shared<DemoPayment>(*scheduled);
     cash->status = QStringLiteral("Completed");
     cash->amount = 250;
-    const PaymentPtr completed = runSync(PaymentService::save(store, cash));
+    const PaymentPtr completed = runSync(PaymentService::save(store, cash, std::make_shared<ChangeIntent>()));
     EXPECT_EQ(store->balanceFor(id), 750);
     runSync(store->deletePayment(completed->id));
     EXPECT_EQ(withId(store->payments(), completed->id), nullptr);
@@ -528,7 +528,7 @@ TEST_F(DemoShop, FollowUpActionsOfTheServicesAndSideStoresReachTheServiceAndTheR
                 .scheduledAt = local(2026, 12, 2, 10, 0, 0, 0), .title = QStringLiteral("Dues"), .amount = 1000},
         QString(), std::make_shared<ChangeIntent>()));
     try {
-        runSync(ReminderService::send(store, reminder));
+        runSync(ReminderService::send(store, reminder, std::make_shared<ChangeIntent>()));
         ADD_FAILURE() << "a reminder to a party without a phone was reported as delivered";
     } catch (const StateError& refused) {
         EXPECT_EQ(refused.message(), QStringLiteral("No phone number on file"));
@@ -537,11 +537,11 @@ TEST_F(DemoShop, FollowUpActionsOfTheServicesAndSideStoresReachTheServiceAndTheR
     ASSERT_NE(reminder, nullptr);
     EXPECT_EQ(reminder->raw.value("status").toString(), QStringLiteral("failed"));
     EXPECT_FALSE(reminder->done);
-    runSync(ReminderService::markDone(store, reminder));
+    runSync(ReminderService::markDone(store, reminder, std::make_shared<ChangeIntent>()));
     reminder = withId(store->reminders(), reminder->id);
     ASSERT_NE(reminder, nullptr);
     EXPECT_TRUE(reminder->done);
-    runSync(ReminderService::reopen(store, reminder));
+    runSync(ReminderService::reopen(store, reminder, std::make_shared<ChangeIntent>()));
     reminder = withId(store->reminders(), reminder->id);
     ASSERT_NE(reminder, nullptr);
     EXPECT_FALSE(reminder->done);
@@ -556,7 +556,7 @@ TEST_F(DemoShop, FollowUpActionsOfTheServicesAndSideStoresReachTheServiceAndTheR
     report->daysOverdue = 31;
     report->declaredAt = local(2026, 11, 30, 18, 0, 0, 0);
     report->severity = QStringLiteral("Medium");
-    runSync(store->saveDefaulter(report));
+    runSync(store->saveDefaulter(report, std::make_shared<ChangeIntent>()));
     MultipartOptions evidence{.tags = ChangeTags::none()};
     evidence.field = QStringLiteral("evidence");
     runSync(client->multipart(recordPath(QStringLiteral("/defaulters"), report->id, QStringLiteral("evidence")),
@@ -591,17 +591,17 @@ TEST_F(DemoShop, FollowUpActionsOfTheServicesAndSideStoresReachTheServiceAndTheR
     line.rate = 112.5;
     bill->lines = {line};
     bill->status = QStringLiteral("Sent");
-    runSync(store->saveBill(bill));
+    runSync(store->saveBill(bill, std::make_shared<ChangeIntent>()));
     BillPtr saved = withId(store->bills(), bill->id);
     ASSERT_NE(saved, nullptr);
-    runSync(BillingStore::markBillPaid(store, saved));
+    runSync(BillingStore::markBillPaid(store, saved, std::make_shared<ChangeIntent>()));
     saved = withId(store->bills(), bill->id);
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->status, QStringLiteral("Paid"));
     EXPECT_EQ(saved->paidAmount, 450);
     ASSERT_EQ(saved->payments.size(), 1);
     EXPECT_EQ(saved->payments[0].note, QStringLiteral("Marked as paid"));
-    runSync(BillingStore::markBillUnpaid(store, saved));
+    runSync(BillingStore::markBillUnpaid(store, saved, std::make_shared<ChangeIntent>()));
     saved = withId(store->bills(), bill->id);
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->status, QStringLiteral("Sent"));
@@ -646,7 +646,7 @@ TEST_F(DemoShop, UploadsAreServedWithoutATokenAndSurviveTheNextSaves)
     const ProductPtr edited = store->productFor(productId);
     edited->raw = QJsonObject();
     edited->price += 1;
-    runSync(store->saveProduct(edited));
+    runSync(store->saveProduct(edited, std::make_shared<ChangeIntent>()));
     EXPECT_EQ(store->productFor(productId)->raw.value("imageUrl").toString(), url);
 
     // A party picture sent with the party's name and phone as text parts.
@@ -680,7 +680,7 @@ TEST_F(DemoShop, UploadsAreServedWithoutATokenAndSurviveTheNextSaves)
     ASSERT_NE(noted, nullptr);
     noted->note = QStringLiteral("Receipt attached");
     noted->itemizedNote = noted->note;
-    runSync(store->saveEntry(noted));
+    runSync(store->saveEntry(noted, std::make_shared<ChangeIntent>()));
     noted = withId(store->entries(), entry->id);
     ASSERT_NE(noted, nullptr);
     EXPECT_EQ(noted->note, QStringLiteral("Receipt attached"));
@@ -688,7 +688,7 @@ TEST_F(DemoShop, UploadsAreServedWithoutATokenAndSurviveTheNextSaves)
     QJsonObject raw = noted->raw;
     raw.insert(QStringLiteral("attachments"), QJsonArray());
     noted->raw = raw;
-    runSync(store->saveEntry(noted));
+    runSync(store->saveEntry(noted, std::make_shared<ChangeIntent>()));
     EXPECT_TRUE(withId(store->entries(), entry->id)->raw.value("attachments").toArray().isEmpty());
 }
 
@@ -711,7 +711,7 @@ TEST_F(DemoShop, APaymentsNoticeArrivesOnTheEventStream)
 
     const PaymentPtr payment = receivedPayment(customer->id, 275, local(2026, 11, 6, 17, 45, 0, 0),
                                                QStringLiteral("Cash"), QStringLiteral("Completed"));
-    runSync(PaymentService::save(store, payment));
+    runSync(PaymentService::save(store, payment, std::make_shared<ChangeIntent>()));
 
     const auto arrived = [&] {
         for (const AppNotice& notice : center->items()) {

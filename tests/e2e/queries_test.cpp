@@ -4,6 +4,7 @@
 
 #include "api/downloads.h"
 #include "platform/downloads_folder.h"
+#include "state/change_intent.h"
 #include "state/party_store.h"
 #include "state/payment_service.h"
 #include "support/platform_launch_doubles.h"
@@ -53,13 +54,13 @@ TEST_F(ServiceQueries, FiguresAndAStatementAgreeWithTheStoreAfterItsChanges)
     customer->name = QStringLiteral("राजेश कुमार");
     customer->phone = QStringLiteral("9822011223");
     customer->opening = 450.55;
-    runSync(store->saveParty(customer));
+    runSync(store->saveParty(customer, std::make_shared<ChangeIntent>()));
     // Two entries at one time keep their saving order; a payment takes part like an entry.
     const QDateTime at = local(2026, 11, 3, 9, 41);
     runSync(store->saveEntry(std::make_shared<LedgerEntry>(at, store->nextId(), true, QStringLiteral("Rice"),
-                                                           customer->id, 1233.56)));
+                                                           customer->id, 1233.56), std::make_shared<ChangeIntent>()));
     runSync(store->saveEntry(std::make_shared<LedgerEntry>(at, store->nextId(), false, QStringLiteral("Cash"),
-                                                           customer->id, 200.1)));
+                                                           customer->id, 200.1), std::make_shared<ChangeIntent>()));
     auto payment = std::make_shared<DemoPayment>();
     payment->partyId = customer->id;
     payment->amount = 99.99;
@@ -67,7 +68,7 @@ TEST_F(ServiceQueries, FiguresAndAStatementAgreeWithTheStoreAfterItsChanges)
     payment->direction = QStringLiteral("Received");
     payment->mode = QStringLiteral("UPI");
     payment->status = QStringLiteral("Completed");
-    runSync(PaymentService::save(store, payment, {}));
+    runSync(PaymentService::save(store, payment, std::make_shared<ChangeIntent>(), {}));
     // The oldest seeded entry goes, and a supplier's opening changes.
     runSync(store->deleteEntry(store->entries().last()->id));
     PartyPtr supplier;
@@ -77,7 +78,7 @@ TEST_F(ServiceQueries, FiguresAndAStatementAgreeWithTheStoreAfterItsChanges)
     }
     ASSERT_TRUE(supplier);
     supplier->opening += 1000.25;
-    runSync(store->saveParty(supplier));
+    runSync(store->saveParty(supplier, std::make_shared<ChangeIntent>()));
     runSync(store->refresh());
 
     const QJsonObject summary = runSync(ApiClient::instance().get(QStringLiteral("/dashboard"))).toObject()["summary"].toObject();

@@ -68,17 +68,6 @@ protected:
         return made;
     }
 
-    // After a reload: the records of `list` that `match` counts.
-    template <typename List, typename Match>
-    int countIn(const List& list, Match match)
-    {
-        runSync(store->refresh());
-        int found = 0;
-        for (const auto& record : list)
-            found += int(match(record));
-        return found;
-    }
-
     PartyPtr someCustomer() const
     {
         for (const PartyPtr& party : store->parties()) {
@@ -205,10 +194,8 @@ TEST_F(LostAnswer, EachChangePressedAgainAfterItsAnswerWasLostExistsOnce)
              payment->status = QStringLiteral("Completed");
              payment->reference = QStringLiteral("RETRY-321");
              return Screen{[this, change, payment] {
-                               PaymentSaveOptions options;
-                               options.intent = change;
                                auto copy = std::make_shared<DemoPayment>(*payment);
-                               return failureOf([&] { runSync(PaymentService::save(store, copy, options)); });
+                               return failureOf([&] { runSync(PaymentService::save(store, copy, change)); });
                            },
                            [this] {
                                return countIn(store->payments(), [](const PaymentPtr& p) {

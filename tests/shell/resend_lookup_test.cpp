@@ -2,8 +2,13 @@
 // screen first looks for it in the reloaded list; found, it is saved and nothing is sent again;
 // not found, the list's checks hold and the kept change goes again under its key.
 #include "features/billing/invoice_editor_state.h"
+#include "features/defaulters/declare_draft.h"
 #include "features/parties/party_form_controller.h"
+#include "features/products/product_draft.h"
+#include "features/transactions/tx_form_controller.h"
+#include "state/account_store.h"
 #include "state/change_intent.h"
+#include "state/resend_lookup.h"
 #include "support/api_failure.h"
 #include "support/shown_text.h"
 #include "support/store_fixture.h"
@@ -28,6 +33,11 @@ protected:
         serveMember("/customers", "customers", &customers);
         serveMember("/bills", "bills", &bills);
         serveMember("/products", "products", &products);
+        serveMember("/transactions", "transactions", &entries);
+        serveMember("/reminders", "reminders", &reminders);
+        serveMember("/payments", "payments", &payments);
+        serveMember("/defaulters", "defaulters", &defaulters);
+        serveMember("/support", "tickets", &tickets);
         runSync(store->refresh());
     }
 
@@ -65,7 +75,195 @@ protected:
     QJsonArray customers;
     QJsonArray bills;
     QJsonArray products;
+    QJsonArray entries;
+    QJsonArray reminders;
+    QJsonArray payments;
+    QJsonArray defaulters;
+    QJsonArray tickets;
 };
+
+// The press of a screen: true when it ended saved, false when it failed or refused.
+template <typename Press>
+bool pressed(Press press)
+{
+    try {
+        return press();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+TEST_F(ResendLookup, EveryKindOfNewRecordIsLookedForBeforeItIsSentAgain)
+{
+    const QString soap = remoteId(3);
+    // One screen of each kind that makes a record, as the screen's own code presses it.
+    struct Kind {
+        const char* name;
+        QByteArray method;
+        QString path;
+        QString answerKey;     // the saved record's key in the answer; empty: none
+        QJsonArray* list;      // the list the reload reads
+        // What the service stores of the request (the stock movement changes the product instead).
+        std::function<void(const FakeRequest&)> carry;
+        std::function<std::function<bool()>()> open;  // opens the screen; gives its press
+    };
+    const auto append = [](QJsonArray* list, const QString& id) {
+        return [list, id](const FakeRequest& request) {
+            QJsonObject record = request.json();
+            record.insert("_id", id);
+            list->append(record);
+        };
+    };
+    const auto account = AccountStore::create();
+    const std::vector<Kind> kinds{
+        {"entry", "POST", "/transactions", "transaction", &entries, append(&entries, remoteId(20)),
+         [this] {
+             auto form = std::make_shared<transactions::TxFormController>(store, TxCategory::simple, nullptr, remoteId(1));
+             form->setAmountText(QStringLiteral("432.10"));
+             form->setNoteText(QStringLiteral("rice"));
+             return std::function<bool()>([form] { return runSync(form->submit()); });
+         }},
+        {"product", "POST", "/products", "product", &products, append(&products, remoteId(21)),
+         [this] {
+             auto draft = std::make_shared<products::ProductDraft>(store, nullptr);
+             draft->update([](products::ProductFields& f) {
+                 f.name = QStringLiteral("Dal");
+                 f.salePrice = QStringLiteral("95");
+             });
+             return std::function<bool()>([draft] {
+                 runSync(products::ProductDraft::save(draft));
+                 return draft->saved() != nullptr;
+             });
+         }},
+        {"reminder", "POST", "/reminders", "reminder", &reminders, append(&reminders, remoteId(22)),
+         [this] {
+             const auto change = std::make_shared<ChangeIntent>();  // what the sheet holds
+             const QDateTime due(QDate(2026, 5, 4), QTime(0, 0));
+             const QJsonObject input{{"party", remoteId(1)}, {"day", "2026-05-04"}, {"amount", "250"}};
+             return std::function<bool()>([this, change, due, input] {
+                 auto reminder = std::make_shared<DemoReminder>(due, store->nextId(), QStringLiteral("Call back"),
+                                                                remoteId(1), 250);
+                 return runSync(resend::saveNewReminder(store, reminder, input, change)) != nullptr;
+             });
+         }},
+        {"scheduled payment", "POST", "/payments", "payment", &payments, append(&payments, remoteId(23)),
+         [this] {
+             const auto change = std::make_shared<ChangeIntent>();  // what the schedule sheet holds
+             const QJsonObject input{{"party", remoteId(1)}, {"day", "2026-05-04"}, {"amount", "321"}};
+             return std::function<bool()>([this, change, input] {
+                 auto payment = std::make_shared<DemoPayment>();
+                 payment->id = store->nextId();
+                 payment->partyId = remoteId(1);
+                 payment->amount = 321;
+                 payment->date = QDateTime(QDate(2026, 5, 4), QTime(0, 0));
+                 payment->direction = QStringLiteral("Received");
+                 payment->mode = QStringLiteral("UPI");
+                 payment->status = QStringLiteral("Scheduled");
+                 return runSync(resend::saveNewPayment(store, payment, input, change)) != nullptr;
+             });
+         }},
+        {"defaulter report", "POST", "/defaulters", "defaulter", &defaulters, append(&defaulters, remoteId(24)),
+         [this] {
+             auto draft = std::make_shared<defaulters::DeclareDraft>(store, remoteId(1));
+             draft->setAmountText(QStringLiteral("700"));
+             draft->setDaysText(QStringLiteral("40"));
+             return std::function<bool()>([draft] { return runSync(draft->submit()) != nullptr; });
+         }},
+        {"ticket", "POST", "/support", "ticket", &tickets,
+         [this](const FakeRequest& request) {
+             QJsonObject ticket{{"_id", remoteId(25)}, {"ticketNumber", "T-25"}, {"status", "open"}};
+             for (const auto& part : request.parts) {
+                 if (part.name == QLatin1String("subject") || part.name == QLatin1String("description"))
+                     ticket.insert(part.name, QString::fromUtf8(part.bytes));
+             }
+             tickets.append(ticket);
+         },
+         [account] {
+             const auto change = std::make_shared<ChangeIntent>();  // what the ticket form holds
+             return std::function<bool()>([account, change] {
+                 return runSync(account->createTicket({}, QStringLiteral("Technical Bug"), QStringLiteral("It crashes"),
+                                                      QStringLiteral("Crash"), change)) != nullptr;
+             });
+         }},
+        {"party", "POST", "/customers", "customer", &customers, append(&customers, remoteId(26)),
+         [this] {
+             auto form = newCustomerForm(QStringLiteral("Meena"), QStringLiteral("9000011111"));
+             return std::function<bool()>([form] { return runSync(form->submit()) != nullptr; });
+         }},
+        {"bill", "POST", "/bills", "bill", &bills,
+         [this](const FakeRequest& request) {
+             QJsonObject saved = request.json();
+             saved.insert("_id", remoteId(27));
+             saved.insert("billNumber", saved.value("number"));
+             bills.append(saved);
+         },
+         [this] {
+             auto state = std::make_shared<InvoiceEditorPageState>(store, std::nullopt, std::nullopt, false);
+             state->chooseCustomer({remoteId(1), QStringLiteral("Asha")});
+             state->lines.first().name = QStringLiteral("Rice");
+             state->lines.first().rateText = QStringLiteral("120");
+             return std::function<bool()>([this, state] {
+                 const SaveStart start = state->beginSave(false);
+                 if (start.outcome != SaveStart::Outcome::ready)
+                     return start.outcome == SaveStart::Outcome::saved;
+                 try {
+                     runSync(store->saveBill(start.document, state->change()));
+                 } catch (const std::exception& failure) {
+                     state->saveFailed(QString::fromUtf8(failure.what()));
+                     throw;
+                 }
+                 return true;
+             });
+         }},
+        {"stock", "PATCH", "/products/" + soap + "/stock", QString(), &products,
+         [this](const FakeRequest& request) {
+             QJsonObject product = products.at(0).toObject();
+             product.insert("stock", product.value("stock").toInt() + request.json().value("quantity").toInt());
+             products.replace(0, product);
+         },
+         [this, soap] {
+             const auto change = std::make_shared<ChangeIntent>();  // what the stock dialog holds
+             return std::function<bool()>([this, change, soap] {
+                 return runSync(store->adjustProductStock({.add = true, .productId = soap, .quantity = 4,
+                                                           .reason = QStringLiteral("Purchase")},
+                                                          change));
+             });
+         }},
+    };
+    const QJsonArray startProducts = products;
+    const QJsonArray startCustomers = customers;
+    for (const Kind& kind : kinds) {
+        for (const bool stored : {true, false}) {
+            SCOPED_TRACE(std::string(kind.name) + (stored ? ", stored by the lost request" : ", not stored"));
+            products = startProducts;
+            customers = startCustomers;
+            for (QJsonArray* list : {&bills, &entries, &reminders, &payments, &defaulters, &tickets})
+                *list = QJsonArray();
+            runSync(store->refresh());
+            server.clearRequests();
+            auto calls = std::make_shared<int>(0);
+            serve(kind.method, kind.path, [&kind, stored, calls](const FakeRequest& request) {
+                const bool first = ++*calls == 1;
+                if (first && !stored)
+                    return FakeResponse::drop();
+                kind.carry(request);
+                if (first)
+                    return FakeResponse::drop();
+                if (kind.answerKey.isEmpty())
+                    return FakeResponse::ok();
+                return FakeResponse::ok(QJsonObject{{kind.answerKey, kind.list->last()}});
+            });
+            const std::function<bool()> press = kind.open();
+            EXPECT_FALSE(pressed(press)) << "the first press's answer is lost";
+            EXPECT_TRUE(pressed(press)) << "the second press ends saved";
+            const QList<QByteArray> keys = keysOf(kind.method, kind.path);
+            ASSERT_EQ(keys.size(), stored ? 1 : 2);
+            if (!stored)
+                EXPECT_EQ(keys[1], keys[0]) << "sent again under its key";
+            EXPECT_FALSE(store->error()) << "no warning stays once the change is saved";
+        }
+    }
+}
 
 TEST_F(ResendLookup, ANewPartyFoundInTheReloadedListIsSavedAndOnlyOneNotFoundIsSentAgain)
 {
@@ -92,6 +290,37 @@ TEST_F(ResendLookup, ANewPartyFoundInTheReloadedListIsSavedAndOnlyOneNotFoundIsS
     const QList<QByteArray> keys = keysOf("POST", "/customers");
     ASSERT_EQ(keys.size(), 2);
     EXPECT_EQ(keys[1], keys[0]);
+}
+
+// The service answers a keyed repeat whose record was deleted since with 404 and its text for the
+// kind: that is an answer, so the screen shows it and its next press is a new change.
+TEST_F(ResendLookup, AKeyedRepeatAnsweredNotFoundShowsTheServicesTextAndTheNextPressIsANewChange)
+{
+    auto calls = std::make_shared<int>(0);
+    serve("POST", "/customers", [this, calls](const FakeRequest& request) {
+        ++*calls;
+        if (*calls == 1)
+            return FakeResponse::drop();
+        if (*calls == 2)
+            return FakeResponse::json(404, QJsonObject{{"success", false},
+                                                       {"message", "Customer not found."},
+                                                       {"code", "NOT_FOUND"}});
+        QJsonObject saved = request.json();
+        saved.insert("_id", remoteId(5));
+        customers.append(saved);
+        return FakeResponse::ok(QJsonObject{{"customer", saved}});
+    });
+    auto form = newCustomerForm(QStringLiteral("Meena"), QStringLiteral("9000011111"));
+    EXPECT_TRUE(apiFailureOf(form->submit()).outcomeUnknown());
+    const ApiException refused = apiFailureOf(form->submit());
+    EXPECT_EQ(refused.status(), 404);
+    EXPECT_EQ(refused.message(), QStringLiteral("Customer not found."));  // what the press's toast shows
+    EXPECT_EQ(store->error(), QStringLiteral("Customer not found."));
+    ASSERT_NE(runSync(form->submit()), nullptr);
+    const QList<QByteArray> keys = keysOf("POST", "/customers");
+    ASSERT_EQ(keys.size(), 3);
+    EXPECT_EQ(keys[1], keys[0]) << "the repeat of the lost change";
+    EXPECT_NE(keys[2], keys[1]) << "a new change after the answer";
 }
 
 TEST_F(ResendLookup, APhoneTheReloadedListHoldsUnderAnotherNameIsStillRefused)

@@ -50,7 +50,7 @@ TEST_F(AccountOnLocalService, RegisterEditTheShopRaiseATicketAndSignOut)
 
     const auto ticket = runSync(store->createTicket({{QStringLiteral("note.pdf"), "%PDF-1.4"}},
                                                     QStringLiteral("Technical Bug"), QStringLiteral("It crashes"),
-                                                    QStringLiteral("Crash")));
+                                                    QStringLiteral("Crash"), std::make_shared<ChangeIntent>()));
     EXPECT_EQ(ticket->category, QStringLiteral("technical"));
     EXPECT_EQ(ticket->attachments.size(), 1);
     runSync(store->replyToTicket(ticket, QStringLiteral("More detail"), std::make_shared<ChangeIntent>()));

@@ -67,7 +67,7 @@ TEST_F(AccountFixture, CreateReplyAndCloseSendTheirBodiesAndChangeTheTicket)
     created.insert("status", "open");
     server.on("POST", api("/support"), FakeResponse::ok(QJsonObject{{"ticket", created}}));
     const auto ticket = runSync(store->createTicket({{QStringLiteral("shot.png"), "img"}}, QStringLiteral("Technical Bug"),
-                                                    QStringLiteral("It crashes"), QStringLiteral("Crash")));
+                                                    QStringLiteral("It crashes"), QStringLiteral("Crash"), std::make_shared<ChangeIntent>()));
     const FakeRequest create = server.requestsTo(api("/support")).first();
     ASSERT_EQ(create.parts.size(), 4);
     EXPECT_EQ(create.parts[0].name, QStringLiteral("category"));
@@ -107,7 +107,7 @@ TEST_F(AccountFixture, FailedTicketOperationsChangeNothing)
     const auto ticket = store->tickets().first();
 
     server.on("POST", api("/support"), FakeResponse::refuse(413, QStringLiteral("File too large")));
-    EXPECT_EQ(apiFailureOf(store->createTicket({}, {}, QStringLiteral("m"), QStringLiteral("s"))).message(),
+    EXPECT_EQ(apiFailureOf(store->createTicket({}, {}, QStringLiteral("m"), QStringLiteral("s"), std::make_shared<ChangeIntent>())).message(),
               QStringLiteral("File too large"));
     server.on("PATCH", api("/support/t1/close"), FakeResponse::refuse(404, QStringLiteral("Not found")));
     EXPECT_EQ(apiFailureOf(store->closeTicket(ticket)).status(), 404);

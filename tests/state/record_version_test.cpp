@@ -73,7 +73,7 @@ TEST_F(Versions, ACodeless409ShowsTheServicesMessageAndA412TheKindsConflictText)
 {
     serve("PUT", "/customers/" + remoteId(1), FakeResponse::refuse(409, QStringLiteral("Phone already used by Ravi")));
     const int readsBefore = count("GET", "/customers");
-    const ApiException refused = apiFailureOf(store->saveParty(editedCustomer()));
+    const ApiException refused = apiFailureOf(store->saveParty(editedCustomer(), std::make_shared<ChangeIntent>()));
     EXPECT_EQ(refused.message(), QStringLiteral("Phone already used by Ravi"));
     EXPECT_EQ(store->error(), QStringLiteral("Phone already used by Ravi"));
     EXPECT_EQ(count("GET", "/customers"), readsBefore);
@@ -83,7 +83,7 @@ TEST_F(Versions, ACodeless409ShowsTheServicesMessageAndA412TheKindsConflictText)
               {QJsonArray{QJsonObject{{"_id", remoteId(1)}, {"name", "Asha"}, {"updatedAt", kReloaded}}}});
     serve("PUT", "/customers/" + remoteId(1), FakeResponse::refuse(412, QStringLiteral("Precondition failed")));
     const PartyPtr party = editedCustomer();
-    EXPECT_EQ(stateMessage([&] { runSync(store->saveParty(party)); }),
+    EXPECT_EQ(stateMessage([&] { runSync(store->saveParty(party, std::make_shared<ChangeIntent>())); }),
               QStringLiteral("This customer was changed on another device. Your changes are kept here; check it and save again."));
     EXPECT_GT(count("GET", "/customers"), readsBefore);
     EXPECT_EQ(recordVersion(party->raw), kReloaded);

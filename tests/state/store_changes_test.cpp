@@ -1,4 +1,5 @@
 #include "core/large_shop.h"
+#include "state/change_intent.h"
 #include "state/party_facts.h"
 #include "state/payment_service.h"
 #include "support/api_failure.h"
@@ -29,7 +30,7 @@ TEST_F(StoreChanges, ANewPartyIsPostedAndTheCallerGetsItsId)
     party->name = "Asha";
     party->phone = "98765 43210";
 
-    runSync(store->saveParty(party));
+    runSync(store->saveParty(party, std::make_shared<ChangeIntent>()));
 
     EXPECT_EQ(party->id, id);
     EXPECT_EQ(party->raw["name"].toString(), "Asha");
@@ -48,7 +49,7 @@ TEST_F(StoreChanges, AServiceIdIsUpdatedWithPutUnderItsKind)
     serve("PUT", "/suppliers/" + id, FakeResponse::ok(QJsonObject{{"supplier", QJsonObject{{"_id", id}}}}));
     auto party = std::make_shared<Party>(PartyKind::supplier);
     party->id = id;
-    runSync(store->saveParty(party));
+    runSync(store->saveParty(party, std::make_shared<ChangeIntent>()));
     EXPECT_EQ(count("PUT", "/suppliers/" + id), 1);
     EXPECT_EQ(count("POST", "/suppliers"), 0);
 }
@@ -61,9 +62,9 @@ TEST_F(StoreChanges, OneChangeAtATime)
     auto second = std::make_shared<Party>();
     second->id = "101";
 
-    auto running = store->saveParty(first);
+    auto running = store->saveParty(first, std::make_shared<ChangeIntent>());
     EXPECT_TRUE(store->saving());
-    EXPECT_EQ(stateMessage([&] { runSync(store->saveParty(second)); }), "Another change is still being saved.");
+    EXPECT_EQ(stateMessage([&] { runSync(store->saveParty(second, std::make_shared<ChangeIntent>())); }), "Another change is still being saved.");
     EXPECT_EQ(stateMessage([&] { runSync(store->deleteEntry("t1")); }), "Another change is still being saved.");
     EXPECT_FALSE(store->error().has_value());
 
@@ -78,7 +79,7 @@ TEST_F(StoreChanges, AClosedWorkspaceRefusesChanges)
 {
     store->dispose();
     auto party = std::make_shared<Party>();
-    EXPECT_EQ(stateMessage([&] { runSync(store->saveParty(party)); }), "This workspace is closed.");
+    EXPECT_EQ(stateMessage([&] { runSync(store->saveParty(party, std::make_shared<ChangeIntent>())); }), "This workspace is closed.");
     EXPECT_EQ(stateMessage([&] { runSync(store->deleteParty("c1")); }), "This workspace is closed.");
     EXPECT_FALSE(store->saving());
     EXPECT_FALSE(store->error().has_value());
@@ -90,7 +91,7 @@ TEST_F(StoreChanges, AnAnswerWithoutTheSavedIdFailsAndChangesNothing)
     serve("POST", "/customers", FakeResponse::ok(obj(R"({"customer": {"name": "Asha"}})")));
     auto party = std::make_shared<Party>();
     party->id = "100";
-    EXPECT_EQ(stateMessage([&] { runSync(store->saveParty(party)); }),
+    EXPECT_EQ(stateMessage([&] { runSync(store->saveParty(party, std::make_shared<ChangeIntent>())); }),
               "The server returned an incomplete saved record. Refresh before retrying.");
     EXPECT_EQ(store->error(), "The server returned an incomplete saved record. Refresh before retrying.");
     EXPECT_EQ(party->id, "100");
@@ -107,7 +108,7 @@ TEST_F(StoreChanges, ARefusedRequestLeavesListsAndRecordAsTheyWere)
     serve("POST", "/transactions", FakeResponse::refuse(422, "Amount must be positive."));
     auto entry = std::make_shared<LedgerEntry>(QDateTime(QDate(2026, 1, 5), QTime(9, 0)), "100", true, "", "c1", -5);
 
-    EXPECT_ANY_THROW(runSync(store->saveEntry(entry)));
+    EXPECT_ANY_THROW(runSync(store->saveEntry(entry, std::make_shared<ChangeIntent>())));
     EXPECT_EQ(store->error(), "Amount must be positive.");
     EXPECT_EQ(entry->id, "100");
     EXPECT_TRUE(store->entries().isEmpty());
@@ -133,7 +134,7 @@ TEST_F(StoreChanges, AChangeWhoseAnswerIsLostIsSentOnceAndTheStoreReloads)
     const double before = store->balanceFor("c1");
 
     auto entry = std::make_shared<LedgerEntry>(QDateTime(QDate(2026, 1, 5), QTime(9, 0)), "100", true, "", "c1", 500);
-    EXPECT_EQ(apiFailureOf(store->saveEntry(entry)).message(), lost);
+    EXPECT_EQ(apiFailureOf(store->saveEntry(entry, std::make_shared<ChangeIntent>())).message(), lost);
 
     EXPECT_EQ(count("POST", "/transactions"), 1);
     ASSERT_EQ(store->entries().size(), 1);
@@ -158,11 +159,11 @@ TEST_F(StoreChanges, AChangeWhoseAnswerIsLostIsSentOnceAndTheStoreReloads)
 TEST_F(StoreChanges, AnEntryOrReminderForAnUnknownPartySendsNothing)
 {
     auto entry = std::make_shared<LedgerEntry>(QDateTime::currentDateTime(), "100", true, "", "ghost", 10);
-    EXPECT_EQ(stateMessage([&] { runSync(store->saveEntry(entry)); }), "Select an existing party.");
+    EXPECT_EQ(stateMessage([&] { runSync(store->saveEntry(entry, std::make_shared<ChangeIntent>())); }), "Select an existing party.");
     // The plain message, as the user reads it (no runtime prefix); screens translate it.
     EXPECT_EQ(store->error(), "Select an existing party.");
     auto reminder = std::make_shared<DemoReminder>(QDateTime::currentDateTime(), "101", "Pay", "ghost", 10);
-    EXPECT_EQ(stateMessage([&] { runSync(store->saveReminder(reminder)); }), "Select an existing party.");
+    EXPECT_EQ(stateMessage([&] { runSync(store->saveReminder(reminder, std::make_shared<ChangeIntent>())); }), "Select an existing party.");
     EXPECT_EQ(server.requests().size(), 0);
 }
 
@@ -184,7 +185,7 @@ TEST_F(StoreChanges, ASavedEntryIsShownBeforeTheReloadEnds)
     const quint64 before = store->contentGeneration();
 
     auto entry = std::make_shared<LedgerEntry>(QDateTime(QDate(2026, 1, 5), QTime(9, 0)), "100", true, "", "c1", 40);
-    runSync(store->saveEntry(entry));
+    runSync(store->saveEntry(entry, std::make_shared<ChangeIntent>()));
     EXPECT_TRUE(shownWhileReloading);
     EXPECT_GT(store->contentGeneration(), before);
     EXPECT_EQ(store->reloadAfterChangeFailure(), nullptr);
@@ -223,7 +224,7 @@ TEST_F(StoreChanges, AnUpdatedEntryTakesItsPlaceWhetherTheListIsMadeHereOrOnAWor
         });
         auto entry = std::make_shared<LedgerEntry>(*store->entries().first());
         entry->amount = 40;
-        runSync(store->saveEntry(entry));
+        runSync(store->saveEntry(entry, std::make_shared<ChangeIntent>()));
         QObject::disconnect(watch);
         EXPECT_EQ(whileReloading, (QList<std::pair<QString, double>>{{other, 5}, {updated, 40}})) << "aside " << aside;
         EXPECT_EQ(store->reloadAfterChangeFailure(), nullptr);
@@ -238,7 +239,7 @@ TEST_F(StoreChanges, ASaveWhoseReloadFailsStillSucceeds)
     auto party = std::make_shared<Party>();
     party->id = "100";
 
-    runSync(store->saveParty(party));
+    runSync(store->saveParty(party, std::make_shared<ChangeIntent>()));
 
     EXPECT_EQ(party->id, remoteId(4));
     EXPECT_EQ(store->error(), "Saved on the server. Refresh failed: Profile store down.");
@@ -264,7 +265,7 @@ TEST_F(StoreChanges, AnEntryChangeWhoseReloadFailsStillShowsInThePartyFigures)
         "type": "debit", "totalAmount": 40, "transactionDate": "2026-01-05T09:00:00.000Z"})")}}));
     serve("GET", "/profile", FakeResponse::refuse(500, "Profile store down."));
     auto entry = std::make_shared<LedgerEntry>(QDateTime(QDate(2026, 1, 5), QTime(9, 0)), "100", true, "", "c1", 40);
-    runSync(store->saveEntry(entry));
+    runSync(store->saveEntry(entry, std::make_shared<ChangeIntent>()));
     ASSERT_EQ(store->entries().size(), 1);
     EXPECT_EQ(store->balanceFor("c1"), 140);
     ASSERT_NE(store->partyFacts().at(0).newestEntry, nullptr);
@@ -285,7 +286,7 @@ TEST_F(StoreChanges, AFailedRefreshAfterASaveReadsAsOneSentenceInTheUsersLanguag
     auto party = std::make_shared<Party>();
     party->id = "100";
 
-    runSync(store->saveParty(party));
+    runSync(store->saveParty(party, std::make_shared<ChangeIntent>()));
 
     EXPECT_EQ(store->error(), "सर्व्हरवर जतन झाले. रिफ्रेश होऊ शकले नाही: विनंती पूर्ण होऊ शकली नाही.");
 }
@@ -295,7 +296,7 @@ TEST_F(StoreChanges, ClearWhileAChangeWaitsDropsItsResult)
     serve("POST", "/customers", FakeResponse::ok(savedCustomer(remoteId(5), "Asha")).after(milliseconds(200)));
     auto party = std::make_shared<Party>();
     party->id = "100";
-    auto running = store->saveParty(party);
+    auto running = store->saveParty(party, std::make_shared<ChangeIntent>());
     store->clear();
     notifications = 0;
 
@@ -314,7 +315,7 @@ TEST_F(StoreChanges, TheStoreOutlivesItsOwnerWhileAChangeRuns)
     auto party = std::make_shared<Party>();
     party->id = "100";
     std::weak_ptr<DemoStore> watch = store;
-    auto running = store->saveParty(party);
+    auto running = store->saveParty(party, std::make_shared<ChangeIntent>());
     store->dispose();
     store.reset();  // the workspace let go
     EXPECT_FALSE(watch.expired());
@@ -330,7 +331,7 @@ TEST_F(StoreChanges, SavesSendTheirBodiesAndWriteBack)
 
     serve("POST", "/transactions", FakeResponse::ok(obj(R"({"transaction": {"id": "t9"}})")));
     auto entry = std::make_shared<LedgerEntry>(QDateTime(QDate(2026, 1, 5), QTime(9, 0)), "100", true, "tea", "c1", 40);
-    runSync(store->saveEntry(entry));
+    runSync(store->saveEntry(entry, std::make_shared<ChangeIntent>()));
     EXPECT_EQ(entry->id, "t9");
     EXPECT_EQ(lastBody("POST", "/transactions")["party"].toObject(),
               obj(R"({"partyId": "c1", "partyType": "customer", "name": "Asha", "phone": "9876543210"})"));
@@ -340,7 +341,7 @@ TEST_F(StoreChanges, SavesSendTheirBodiesAndWriteBack)
     estimate->id = "bill-101";
     estimate->isEstimate = true;
     estimate->number = "EST-2026-009";
-    runSync(store->saveBill(estimate));
+    runSync(store->saveBill(estimate, std::make_shared<ChangeIntent>()));
     EXPECT_EQ(estimate->id, "e9");
     EXPECT_EQ(estimate->number, "EST-2026-009");
     EXPECT_EQ(lastBody("POST", "/estimates")["number"].toString(), "EST-2026-009");
@@ -348,7 +349,7 @@ TEST_F(StoreChanges, SavesSendTheirBodiesAndWriteBack)
     ProductMeta::instance().save("102", ProductExtras{.sku = "RICE"});
     serve("POST", "/products", FakeResponse::ok(obj(R"({"product": {"_id": "p9", "barcode": "MN000009"}})")));
     auto product = std::make_shared<Product>("Grains", "102", "Rice", 50, 3);
-    runSync(store->saveProduct(product));
+    runSync(store->saveProduct(product, std::make_shared<ChangeIntent>()));
     EXPECT_EQ(product->id, "p9");
     EXPECT_EQ(product->barcode, "MN000009");
     const QJsonObject productSent = lastBody("POST", "/products");
@@ -357,7 +358,7 @@ TEST_F(StoreChanges, SavesSendTheirBodiesAndWriteBack)
 
     serve("POST", "/reminders", FakeResponse::ok(obj(R"({"reminder": {"_id": "r9"}})")));
     auto reminder = std::make_shared<DemoReminder>(QDateTime(QDate(2026, 2, 1), QTime(10, 0)), "103", "", "c1", 40);
-    runSync(store->saveReminder(reminder));
+    runSync(store->saveReminder(reminder, std::make_shared<ChangeIntent>()));
     EXPECT_EQ(reminder->id, "r9");
     EXPECT_EQ(lastBody("POST", "/reminders")["title"].toString(), "Payment reminder");
 
@@ -365,7 +366,7 @@ TEST_F(StoreChanges, SavesSendTheirBodiesAndWriteBack)
     auto defaulter = std::make_shared<DemoDefaulter>();
     defaulter->id = "104";
     defaulter->partyId = "c1";
-    runSync(store->saveDefaulter(defaulter));
+    runSync(store->saveDefaulter(defaulter, std::make_shared<ChangeIntent>()));
     EXPECT_EQ(defaulter->id, "d9");
     EXPECT_EQ(lastBody("POST", "/defaulters")["status"].toString(), "active");
 }
@@ -476,7 +477,7 @@ TEST_F(StoreChanges, ALookupRunsBesideASaveButNotAcrossASignOut)
     serve("GET", "/products/lookup/X1", FakeResponse::ok(obj(R"({"product": {"_id": "p1"}})")));
     auto party = std::make_shared<Party>();
     party->id = "100";
-    auto saving = store->saveParty(party);
+    auto saving = store->saveParty(party, std::make_shared<ChangeIntent>());
     EXPECT_EQ(runSync(store->lookupProductCode("X1"))->id, "p1");
     runSync(std::move(saving));
 
@@ -523,13 +524,13 @@ TEST_F(StoreChanges, StockAdjustmentsAreCheckedBeforeSending)
         {"more than in stock", {.add = false, .productId = "p1", .quantity = 6}},
     };
     for (const Refusal& r : refusals)
-        EXPECT_FALSE(runSync(store->adjustProductStock(r.adjustment))) << r.name;
+        EXPECT_FALSE(runSync(store->adjustProductStock(r.adjustment, std::make_shared<ChangeIntent>()))) << r.name;
     EXPECT_EQ(server.requests().size(), 0);
 
     serve("PATCH", "/products/p1/stock", FakeResponse::ok());
     EXPECT_TRUE(runSync(store->adjustProductStock(
-        {.add = false, .note = "broken jar", .productId = "p1", .quantity = 5, .reason = "Damage"})));
-    EXPECT_TRUE(runSync(store->adjustProductStock({.add = true, .productId = "p1", .quantity = 2, .reason = "Theft"})));
+        {.add = false, .note = "broken jar", .productId = "p1", .quantity = 5, .reason = "Damage"}, std::make_shared<ChangeIntent>())));
+    EXPECT_TRUE(runSync(store->adjustProductStock({.add = true, .productId = "p1", .quantity = 2, .reason = "Theft"}, std::make_shared<ChangeIntent>())));
     const auto sent = requestsTo("/products/p1/stock");
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent[0].json(), obj(R"({"quantity": 5, "operation": "subtract", "reason": "damage", "note": "broken jar"})"));
@@ -538,7 +539,7 @@ TEST_F(StoreChanges, StockAdjustmentsAreCheckedBeforeSending)
 
     // A refused request is an error, not a false.
     serve("PATCH", "/products/p1/stock", FakeResponse::refuse(409, "Stock changed."));
-    EXPECT_ANY_THROW(runSync(store->adjustProductStock({.add = true, .productId = "p1", .quantity = 1})));
+    EXPECT_ANY_THROW(runSync(store->adjustProductStock({.add = true, .productId = "p1", .quantity = 1}, std::make_shared<ChangeIntent>())));
 }
 
 }  // namespace

@@ -56,6 +56,17 @@ protected:
         return true;
     }
 
+    // After a reload: the records of `list` that `match` counts.
+    template <typename List, typename Match>
+    int countIn(const List& list, Match match)
+    {
+        runSync(store->refresh());
+        int found = 0;
+        for (const auto& record : list)
+            found += int(match(record));
+        return found;
+    }
+
     std::shared_ptr<AccountStore> account;
     std::shared_ptr<DemoStore> store;
 };

@@ -201,7 +201,9 @@ private:
         document->status = status;
         act([store = store_, document, before]() -> QCoro::Task<> {
             try {
-                auto saving = store->saveBill(document);
+                // A status set from the bill's version: sent again, it meets the version the first
+                // press made, so it is never made twice.
+                auto saving = store->saveBill(document, std::make_shared<ChangeIntent>());
                 co_await std::move(saving);
             } catch (...) {
                 document->status = before;

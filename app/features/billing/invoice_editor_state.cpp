@@ -7,6 +7,7 @@
 #include "state/billing_bill.h"
 #include "state/billing_store.h"
 #include "state/demo_store.h"
+#include "state/resend_lookup.h"
 #include "ui/tokens/format.h"
 
 namespace billing {
@@ -148,15 +149,12 @@ BillPtr InvoiceEditorPageState::sentDocumentIn() const
 {
     if (existing_ || !change_->lost() || numberText.trimmed() != sentNumber_)
         return nullptr;
-    for (const BillPtr& bill : store_->bills()) {
-        if (bill->isEstimate != isEstimate_ || bill->number.compare(sentNumber_, Qt::CaseInsensitive) != 0)
-            continue;
-        const bool sameParty = customerId ? bill->partyId == *customerId
-                                          : bill->partyId.isEmpty() && bill->partyName.trimmed() == customerName.trimmed();
-        if (sameParty)
-            return bill;
-    }
-    return nullptr;
+    DemoBill typed;
+    typed.isEstimate = isEstimate_;
+    typed.number = sentNumber_;
+    typed.partyId = customerId.value_or(QString());
+    typed.partyName = customerName;
+    return resend::sentIn(*change_, store_->bills(), resend::billLike(typed));
 }
 
 void InvoiceEditorPageState::chooseCustomer(const CustomerChoice& choice)

@@ -6,6 +6,7 @@
 #include "state/billing_store.h"
 #include "state/demo_store.h"
 #include "state/record_version.h"
+#include "state/resend_lookup.h"
 #include "ui/tokens/format.h"
 
 #include "ui/fields/money_field.h"
@@ -176,14 +177,13 @@ SaveStart InvoiceEditorPageState::beginSave(bool asDraft)
     input.remove(QStringLiteral("payments"));
     // Pressed again as it was first sent, after its answer was lost: found in the reloaded list,
     // it is saved, and nothing is sent.
-    if (change_->lost() && change_->resends(input)) {
-        if (const BillPtr sent = sentDocumentIn()) {
-            saving = false;
-            change_->finish(nullptr);
-            return {SaveStart::Outcome::saved, std::nullopt, sent};
-        }
+    if (const BillPtr sent =
+            existing_ ? nullptr : resend::press(*store_, *change_, input, store_->bills(), resend::billLike(*doc))) {
+        saving = false;
+        return {SaveStart::Outcome::saved, std::nullopt, sent};
     }
-    change_->press(input);
+    if (existing_)
+        change_->press(input);
     sentNumber_ = doc->number;
     return {SaveStart::Outcome::ready, std::nullopt, doc};
 }

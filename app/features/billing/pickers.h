@@ -18,6 +18,7 @@
 class AppButton;
 class AppSearchField;
 class AppTextField;
+class ChangeIntent;
 class DemoStore;
 class ElidedText;
 class EmptyState;
@@ -128,6 +129,8 @@ private:
     QCoro::Task<> quickAdd();
 
     std::shared_ptr<DemoStore> store_;
+    // The quick-added product's: added again as it was after a lost answer, it is the same product.
+    std::shared_ptr<ChangeIntent> quickAddChange_;
     AppButton* scan_;
     AppSearchField* search_;
     PickRow* custom_;

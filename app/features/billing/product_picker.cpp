@@ -3,7 +3,9 @@
 #include "core/detached_task.h"
 #include "features/products/products.h"
 #include "i18n/i18n.h"
+#include "state/change_intent.h"
 #include "state/demo_store.h"
+#include "state/resend_lookup.h"
 #include "ui/app_button.h"
 #include "ui/dialog.h"
 #include "ui/empty_state.h"
@@ -34,7 +36,7 @@ ProductChoice choiceOf(const ProductPtr& product)
 }  // namespace
 
 ProductPicker::ProductPicker(std::shared_ptr<DemoStore> store, QWidget* parent)
-    : QWidget(parent), store_(std::move(store))
+    : QWidget(parent), store_(std::move(store)), quickAddChange_(std::make_shared<ChangeIntent>())
 {
     setObjectName(QStringLiteral("productPicker"));
     scan_ = new AppButton(u"Scan product QR / barcode", AppButtonVariant::secondary, AppButtonSize::md,
@@ -155,7 +157,17 @@ QCoro::Task<> ProductPicker::quickAdd()
     const ProductPtr product = *made;
     // A failure is an error toast over the picker, which stays open for another try.
     runUiAction(
-        self.get(), [store, product]() -> QCoro::Task<> { co_await store->saveProduct(product); },
+        self.get(),
+        [store, product, change = quickAddChange_]() -> QCoro::Task<> {
+            const QJsonObject input{{QStringLiteral("name"), product->name},
+                                    {QStringLiteral("price"), product->price},
+                                    {QStringLiteral("stock"), product->stock}};
+            if (const ProductPtr found =
+                    resend::press(*store, *change, input, store->products(), resend::productLike(*product)))
+                *product = *found;
+            else
+                co_await store->saveProduct(product, change);
+        },
         {.key = QStringLiteral("quickAdd"), .onSuccess = [self, product] {
              if (self)
                  closeOverlay(self.get(), choiceOf(product));

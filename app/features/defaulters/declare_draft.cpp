@@ -10,6 +10,7 @@
 #include "state/change_intent.h"
 #include "state/demo_store.h"
 #include "state/quiet_reload.h"
+#include "state/resend_lookup.h"
 #include "ui/tokens/format.h"
 
 #include <cmath>
@@ -38,7 +39,7 @@ std::optional<UiText> declareDaysValid(const QString& text)
 
 DeclareDraft::DeclareDraft(std::shared_ptr<DemoStore> store, std::optional<QString> partyId, QObject* parent)
     : QObject(parent), store_(std::move(store)), reason_(declareReasons().first()),
-      evidenceChange_(std::make_shared<ChangeIntent>())
+      reportChange_(std::make_shared<ChangeIntent>()), evidenceChange_(std::make_shared<ChangeIntent>())
 {
     if (partyId)
         choose(*partyId);
@@ -193,7 +194,7 @@ void DeclareDraft::notify()
 QCoro::Task<DefaulterPtr> DeclareDraft::submit()
 {
     const std::shared_ptr<DemoStore> store = store_;
-    DefaulterPtr report = saved_;
+    DefaulterPtr report = saved_ ? saved_ : pending_;
     if (!report) {
         report = std::make_shared<DemoDefaulter>();
         report->id = store->nextId();
@@ -206,8 +207,28 @@ QCoro::Task<DefaulterPtr> DeclareDraft::submit()
     report->daysOverdue = daysValue();
     report->notes = notes();
     report->severity = severity_;
-    auto saving = store->saveDefaulter(report);
-    co_await std::move(saving);
+    if (saved_) {
+        auto saving = store->saveDefaulter(report, reportChange_);
+        co_await std::move(saving);
+    } else if (const DefaulterPtr found = resend::press(*store, *reportChange_, defaulterBody(*report), store->defaulters(),
+                                                        resend::reportLike(*report))) {
+        report = std::make_shared<DemoDefaulter>(*found);
+        pending_.reset();
+    } else {
+        pending_ = report;
+        std::exception_ptr failure;
+        try {
+            auto saving = store->saveDefaulter(report, reportChange_);
+            co_await std::move(saving);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // Refused, the report is done with: the next press makes a new one.
+        if (!failure || !reportChange_->lost())
+            pending_.reset();
+        if (failure)
+            std::rethrow_exception(failure);
+    }
     saved_ = report;
 
     if (!evidence_.isEmpty()) {

@@ -111,6 +111,10 @@ private:
     QString reason_;
     QList<ApiUpload> evidence_;
     DefaulterPtr saved_;
+    // The report a press sent whose answer was lost: the next press sends it again as it was (its
+    // time and all), under the key it had.
+    DefaulterPtr pending_;
+    std::shared_ptr<ChangeIntent> reportChange_;
     // The evidence upload of the last press, kept while its answer is unknown.
     std::shared_ptr<ChangeIntent> evidenceChange_;
     bool confirmed_ = false;

@@ -4,6 +4,7 @@
 #include "features/defaulters/defaulters.h"
 #include "features/defaulters/severity_picker.h"
 #include "i18n/i18n.h"
+#include "state/change_intent.h"
 #include "state/defaulter_actions.h"
 #include "state/defaulter_meta.h"
 #include "state/demo_store.h"
@@ -121,7 +122,9 @@ QCoro::Task<bool> EditDefaulterBody::save()
     std::exception_ptr failure;
     try {
         if (status == report->status) {
-            auto saving = store->saveDefaulter(report);
+            // A report's edit names no version and sets the values typed: sent again under a new
+            // key it leaves the report as the first one did.
+            auto saving = store->saveDefaulter(report, std::make_shared<ChangeIntent>());
             co_await std::move(saving);
         } else {
             DefaulterActions actions(store);

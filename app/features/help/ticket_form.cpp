@@ -6,6 +6,7 @@
 #include "features/help/overlay_wait.h"
 #include "i18n/i18n.h"
 #include "state/account_store.h"
+#include "state/change_intent.h"
 #include "ui/app_button.h"
 #include "ui/app_chip.h"
 #include "ui/dropdown.h"
@@ -54,7 +55,8 @@ Tr* centredLine(const QString& english, const TextStyle& style, QWidget* parent)
 }  // namespace
 
 TicketForm::TicketForm(QWidget* helpPage, QWidget* parent)
-    : QWidget(parent), helpPage_(helpPage), categoryLabel_(ticketCategoryLabels().first())
+    : QWidget(parent), helpPage_(helpPage), categoryLabel_(ticketCategoryLabels().first()),
+      change_(std::make_shared<ChangeIntent>())
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -225,9 +227,9 @@ void TicketForm::submit()
     options.notice = error_;
     options.onSuccess = [this, created] { showSuccess(*created); };
     auto work = [created, files = files_, label = categoryLabel_, message = message_->text().trimmed(),
-                 subject = subject_->text().trimmed()]() -> QCoro::Task<> {
+                 subject = subject_->text().trimmed(), change = change_]() -> QCoro::Task<> {
         const auto account = AccountStore::instanceHandle();
-        *created = co_await account->createTicket(files, label, message, subject);
+        *created = co_await account->createTicket(files, label, message, subject, change);
     };
     QCoro::connect(runUiAction(this, std::move(work), std::move(options)), this,
                    [this] { submit_->setLabel(u"Submit Ticket"); });

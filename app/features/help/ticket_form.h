@@ -9,8 +9,11 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 class AppButton;
 class AppTextField;
+class ChangeIntent;
 class FormScope;
 class InlineNotice;
 class UiText;
@@ -55,6 +58,8 @@ private:
     QString categoryLabel_;
     QList<ApiUpload> files_;
     TicketPtr created_;
+    // The new ticket's change: the same press after a lost answer is the same ticket.
+    std::shared_ptr<ChangeIntent> change_;
     QWidget* editor_;
     FormScope* scope_;
     InlineNotice* error_;

@@ -4,7 +4,10 @@
 #include "i18n/i18n.h"
 #include "platform/clock.h"
 #include "platform/services.h"
+#include "state/change_intent.h"
 #include "state/demo_store.h"
+#include "state/json_values.h"
+#include "state/resend_lookup.h"
 #include "ui/app_button.h"
 #include "ui/app_card.h"
 #include "ui/fields/app_date_picker_field.h"
@@ -168,6 +171,13 @@ QCoro::Task<bool> EntryBody::submit()
     auto entry = std::make_shared<LedgerEntry>(date_, store_->nextId(), increases_, remark_->text().trimmed(), party_->id,
                                                amount_->text().trimmed().toDouble());
     std::shared_ptr<DemoStore> store = store_;
+    const QJsonObject input{{QStringLiteral("party"), entry->partyId},
+                            {QStringLiteral("increases"), entry->increases},
+                            {QStringLiteral("amount"), amount_->text().trimmed()},
+                            {QStringLiteral("date"), json::writeDate(entry->date)},
+                            {QStringLiteral("remark"), entry->note}};
+    if (resend::press(*store, *change_, input, store->entries(), resend::entryLike(*entry)))
+        co_return true;
     co_await store->saveEntry(entry, change_);
     co_return true;
 }

@@ -12,6 +12,7 @@
 #include "state/party_rules.h"
 #include "state/quiet_reload.h"
 #include "state/record_version.h"
+#include "state/resend_lookup.h"
 #include "ui/fields/money_field.h"
 
 #include <QPointer>
@@ -176,14 +177,10 @@ PartyPtr PartyFormController::duplicate() const
 
 PartyPtr PartyFormController::sentPartyIn() const
 {
-    const QString name = fields_.name.trimmed();
-    const QString phone = fields_.phone.trimmed();
-    for (const PartyPtr& party : store_->parties()) {
-        if (party->kind == kind_ && json::isRemoteId(party->id) && party->name.trimmed() == name
-            && lastTenDigits(party->phone) == phone)
-            return party;
-    }
-    return nullptr;
+    Party typed(kind_);
+    typed.name = fields_.name;
+    typed.phone = fields_.phone.trimmed();
+    return resend::sentIn(*partyChange_, store_->parties(), resend::partyLike(typed));
 }
 
 QList<DefaulterPtr> PartyFormController::defaulterHits() const
@@ -327,13 +324,17 @@ QCoro::Task<PartyPtr> PartyFormController::runSubmit(std::shared_ptr<PartyFormCo
         co_return PartyPtr();
     }
     PartyPtr party = found ? std::make_shared<Party>(*found) : self->buildParty();
-    if (found)
+    if (found) {
         self->partyChange_->finish(nullptr);
+        self->store_->changeFound();
+    }
     self->saved_ = party;
     self->saving_ = true;
     self->notify();
     std::shared_ptr<DemoStore> store = self->store_;
     try {
+        if (!found && !self->existing_ && !json::isRemoteId(party->id))
+            resend::press(*store, *self->partyChange_, partyBody(*party), store->parties(), resend::partyLike(*party));
         if (!found)
             co_await store->saveParty(party, self->partyChange_);
         if (self->photo_) {

@@ -5,7 +5,9 @@
 #include "features/parties/parties.h"
 #include "i18n/i18n.h"
 #include "platform/services.h"
+#include "state/change_intent.h"
 #include "state/demo_store.h"
+#include "state/resend_lookup.h"
 #include "ui/app_button.h"
 #include "ui/fields/app_date_picker_field.h"
 #include "ui/fields/app_text_field.h"
@@ -42,7 +44,7 @@ QString proposedReminderAmount(double balance)
 }
 
 ScheduleReminderBody::ScheduleReminderBody(std::shared_ptr<DemoStore> store, PartyPtr party, QWidget* parent)
-    : QWidget(parent), store_(std::move(store)), party_(std::move(party))
+    : QWidget(parent), store_(std::move(store)), party_(std::move(party)), change_(std::make_shared<ChangeIntent>())
 {
     setObjectName(QStringLiteral("scheduleReminder"));
     form_ = new FormScope(this);
@@ -100,7 +102,11 @@ QCoro::Task<bool> ScheduleReminderBody::submit()
     auto reminder = std::make_shared<DemoReminder>(QDateTime(day, QTime(0, 0)), store_->nextId(),
                                                    note_->text().trimmed(), party_->id,
                                                    amount_->text().trimmed().toDouble());
-    auto saving = store_->saveReminder(reminder);
+    const QJsonObject input{{QStringLiteral("party"), party_->id},
+                            {QStringLiteral("day"), day.toString(Qt::ISODate)},
+                            {QStringLiteral("amount"), amount_->text().trimmed()},
+                            {QStringLiteral("note"), reminder->message}};
+    auto saving = resend::saveNewReminder(store_, reminder, input, change_);
     co_await std::move(saving);
     co_return true;
 }

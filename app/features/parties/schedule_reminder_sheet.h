@@ -11,6 +11,7 @@
 
 class AppDatePickerField;
 class AppTextField;
+class ChangeIntent;
 class DemoStore;
 class FormScope;
 
@@ -41,6 +42,8 @@ private:
     AppDatePickerField* date_;
     AppTextField* amount_;
     AppTextField* note_;
+    // One press's reminder: pressed again after a lost answer, it is the same reminder.
+    std::shared_ptr<ChangeIntent> change_;
 };
 
 }  // namespace parties

@@ -347,16 +347,16 @@ QCoro::Task<> CollectBody::markWork(UiGuard<CollectBody> body, std::shared_ptr<D
     options.upiId = upiId;
     options.bankName = bank;
     // The time is the first confirmation's: confirming the same payment again sends it as it was.
-    options.intent = body->change_;
-    options.intent->press(QJsonObject{{QStringLiteral("party"), party->id},
-                                      {QStringLiteral("amount"), QString::number(payment->amount, 'f', 2)},
-                                      {QStringLiteral("mode"), mode},
-                                      {QStringLiteral("reference"), reference},
-                                      {QStringLiteral("upi"), upiId},
-                                      {QStringLiteral("bank"), bank}});
+    const std::shared_ptr<ChangeIntent> intent = body->change_;
+    intent->press(QJsonObject{{QStringLiteral("party"), party->id},
+                              {QStringLiteral("amount"), QString::number(payment->amount, 'f', 2)},
+                              {QStringLiteral("mode"), mode},
+                              {QStringLiteral("reference"), reference},
+                              {QStringLiteral("upi"), upiId},
+                              {QStringLiteral("bank"), bank}});
     PaymentPtr saved;
     try {
-        auto saving = PaymentService::save(store, payment, std::move(options));
+        auto saving = PaymentService::save(store, payment, intent, std::move(options));
         saved = co_await std::move(saving);
     } catch (...) {
         if (body)

@@ -265,8 +265,7 @@ QCoro::Task<> PaymentFormBody::saveWork(UiGuard<PaymentFormBody> form, std::shar
     options.upiId = form->mode_ == QLatin1String("UPI") ? form->upi_->text().trimmed() : QString();
     options.bankName = form->mode_ == QLatin1String("Bank transfer") ? form->bank_->text().trimmed() : QString();
     options.isNew = !existing;
-    options.intent = form->change_;
-    auto saving = PaymentService::save(store, payment, std::move(options));
+    auto saving = PaymentService::save(store, payment, form->change_, std::move(options));
     try {
         co_await std::move(saving);
     } catch (const RecordChanged&) {

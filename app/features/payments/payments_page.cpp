@@ -4,6 +4,7 @@
 #include "features/payments/payments_table.h"
 #include "i18n/i18n.h"
 #include "i18n/plural.h"
+#include "state/change_intent.h"
 #include "state/demo_store.h"
 #include "state/payment_meta.h"
 #include "state/payment_service.h"
@@ -247,7 +248,11 @@ void PaymentsPage::complete(const PaymentPtr& payment)
 {
     // Without confirmation; keyed apart from cancel and delete.
     const UiGuard<PaymentsPage> self(this);
-    runUiAction(this, [store = store_, payment] { return PaymentService::complete(store, payment); },
+    // Completed from the payment's version: pressed again it meets the version the first press
+    // made, so it is never completed twice.
+    runUiAction(this, [store = store_, payment] {
+        return PaymentService::complete(store, payment, std::make_shared<ChangeIntent>());
+    },
                 {.key = QStringLiteral("complete"), .onSuccess = [self] {
                      if (self)
                          AppToast::success(self.get(), trKey(QStringLiteral("Payment marked as completed.")));

@@ -14,6 +14,7 @@
 #include "state/payment_service.h"
 #include "state/reminder_meta.h"
 #include "state/reminder_service.h"
+#include "state/resend_lookup.h"
 #include "ui/app_button.h"
 #include "ui/app_card.h"
 #include "ui/fields/app_date_picker_field.h"
@@ -302,6 +303,7 @@ QCoro::Task<> ScheduleBody::submitWork(UiGuard<ScheduleBody> body, std::shared_p
 
     const PartyPtr party = body->party_;
     const std::shared_ptr<ChangeIntent> reminderIntent = body->reminderChange_;
+    const std::shared_ptr<ChangeIntent> paymentIntent = body->paymentChange_;
     const QString note = body->note_->text().trimmed();
     const QString amountText = body->amount_->text().trimmed();
     const QDate day = body->date_;
@@ -321,8 +323,12 @@ QCoro::Task<> ScheduleBody::submitWork(UiGuard<ScheduleBody> body, std::shared_p
         fields.amount = value;
         fields.type = ReminderType::payment;
         if (const ReminderPtr saved = body->savedReminder_) {
-            auto updating = ReminderService::update(store, saved, std::move(fields));
+            auto updating = ReminderService::update(store, saved, std::move(fields), reminderIntent);
             co_await std::move(updating);
+        } else if (const ReminderPtr found =
+                       resend::press(*store, *reminderIntent, newReminderBody(*store, fields), store->reminders(),
+                                     resend::reminderLike(party->id, value, remindAt))) {
+            body->savedReminder_ = found;
         } else {
             auto creating = ReminderService::create(store, std::move(fields), note, reminderIntent);
             const ReminderPtr created = co_await std::move(creating);
@@ -347,7 +353,12 @@ QCoro::Task<> ScheduleBody::submitWork(UiGuard<ScheduleBody> body, std::shared_p
         payment->mode = mode;
         payment->notes = note;
         payment->status = QStringLiteral("Scheduled");
-        auto saving = PaymentService::save(store, payment);
+        const QJsonObject input{{QStringLiteral("party"), party->id},
+                                {QStringLiteral("amount"), amountText},
+                                {QStringLiteral("day"), day.toString(Qt::ISODate)},
+                                {QStringLiteral("mode"), mode},
+                                {QStringLiteral("note"), note}};
+        auto saving = resend::saveNewPayment(store, payment, input, paymentIntent);
         const PaymentPtr saved = co_await std::move(saving);
         if (body)
             body->savedPayment_ = saved;

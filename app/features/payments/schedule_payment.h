@@ -88,6 +88,8 @@ private:
     PaymentPtr savedPayment_;
     // The reminder's create: pressed again after its answer was lost, it goes under the same key.
     std::shared_ptr<ChangeIntent> reminderChange_ = std::make_shared<ChangeIntent>();
+    // The scheduled payment's: the same press after a lost answer is the same payment.
+    std::shared_ptr<ChangeIntent> paymentChange_ = std::make_shared<ChangeIntent>();
 
     FormScope* form_;
     PartyCard* partyCard_;

@@ -10,6 +10,7 @@
 #include "state/product_meta.h"
 #include "state/quiet_reload.h"
 #include "state/record_version.h"
+#include "state/resend_lookup.h"
 
 namespace products {
 namespace {
@@ -84,8 +85,13 @@ QCoro::Task<> ProductDraft::save(std::shared_ptr<ProductDraft> draft)
     // A product this form saved whose fields did not change is not sent again: after the photo's
     // lost answer its version may be one the upload made.
     const bool unchanged = draft->saved_ && sent == draft->savedBody_;
+    // A new product pressed again after a lost answer: found in the reloaded list, it is saved.
+    const ProductPtr found =
+        adding ? resend::press(*store, *draft->productChange_, sent, store->products(), resend::productLike(*product)) : nullptr;
     try {
-        if (!unchanged) {
+        if (found) {
+            product = std::make_shared<Product>(*found);
+        } else if (!unchanged) {
             auto saving = store->saveProduct(product, draft->productChange_);
             co_await std::move(saving);
         }

@@ -180,7 +180,7 @@ QCoro::Task<BulkOutcome> sendBulkReminders(std::shared_ptr<DemoStore> store, QLi
             intent->press(input);
             auto creating = ReminderService::create(store, std::move(fields), QString(), intent);
             const ReminderPtr created = co_await std::move(creating);
-            auto sending = ReminderService::send(store, created);
+            auto sending = ReminderService::send(store, created, changes->of(QStringLiteral("send ") + report->id));
             delivered = co_await std::move(sending);
         } catch (const std::exception&) {
             // Counted, never shown one by one: the summary tells the total.

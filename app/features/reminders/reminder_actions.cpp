@@ -4,6 +4,7 @@
 #include "features/reminders/reminder_rules.h"
 #include "i18n/i18n.h"
 #include "platform/services.h"
+#include "state/change_intent.h"
 #include "state/demo_store.h"
 #include "state/reminder_service.h"
 #include "ui/app_button.h"
@@ -127,7 +128,11 @@ QCoro::Task<> sendReminderFlow(QWidget* context, std::shared_ptr<DemoStore> stor
     };
     // send gives true or fails with the service's reason, which runUiAction shows.
     auto sending = runUiAction(
-        from, [store, reminder]() -> QCoro::Task<> { co_await ReminderService::send(store, reminder); },
+        from,
+        [store, reminder]() -> QCoro::Task<> {
+            // One delivery per confirmation: the reminder's status tells the next dialog it was sent.
+            co_await ReminderService::send(store, reminder, std::make_shared<ChangeIntent>());
+        },
         std::move(action));
     co_await std::move(sending);
 }
@@ -153,7 +158,10 @@ QCoro::Task<> markReminderDoneFlow(QWidget* context, std::shared_ptr<DemoStore> 
             AppToast::success(from, trText(QStringLiteral("Reminder marked as completed.")), trText(QStringLiteral("Done")));
     };
     auto marking = runUiAction(
-        from, [store, reminder] { return ReminderService::markDone(store, reminder); }, std::move(action));
+        from,
+        // One confirmation is one change; a status set from the reminder's version is never made twice.
+        [store, reminder] { return ReminderService::markDone(store, reminder, std::make_shared<ChangeIntent>()); },
+        std::move(action));
     co_await std::move(marking);
 }
 

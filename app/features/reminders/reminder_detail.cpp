@@ -3,6 +3,7 @@
 #include "core/detached_task.h"
 #include "features/common/share_dialog.h"
 #include "i18n/i18n.h"
+#include "state/change_intent.h"
 #include "state/demo_store.h"
 #include "state/reminder_service.h"
 #include "ui/app_button.h"
@@ -401,7 +402,10 @@ void ReminderDetailBar::refresh()
             addButton(u"Reopen", AppButtonVariant::primary, AppIcon("undo"),
                       QStringLiteral("reminderDetailReopen"), [self, store, reminder] {
                           if (self)
-                              runUiAction(self, [store, reminder] { return ReminderService::reopen(store, reminder); });
+                              // A status set from the reminder's version: never made twice.
+                              runUiAction(self, [store, reminder] {
+                                  return ReminderService::reopen(store, reminder, std::make_shared<ChangeIntent>());
+                              });
                       });
             break;
         case ReminderStatus::pending:

@@ -7,7 +7,9 @@
 #include "features/reminders/reminders.h"
 #include "i18n/i18n.h"
 #include "platform/services.h"
+#include "state/change_intent.h"
 #include "state/demo_store.h"
+#include "state/resend_lookup.h"
 #include "ui/app_button.h"
 #include "ui/app_card.h"
 #include "ui/fields/app_date_picker_field.h"
@@ -376,9 +378,10 @@ QCoro::Task<> ReminderFormBody::saveWork(UiGuard<ReminderFormBody> body, std::sh
                                          std::shared_ptr<ChangeIntent> intent)
 {
     if (existing) {
-        auto updating = ReminderService::update(store, existing, std::move(fields));
+        auto updating = ReminderService::update(store, existing, std::move(fields), std::move(intent));
         co_await std::move(updating);
-    } else {
+    } else if (!resend::press(*store, *intent, newReminderBody(*store, fields), store->reminders(),
+                              resend::reminderLike(fields.partyId, fields.amount, fields.scheduledAt))) {
         const QString note = fields.note.value_or(QString());
         auto creating = ReminderService::create(store, std::move(fields), note, std::move(intent));
         co_await std::move(creating);

@@ -4,6 +4,7 @@
 #include "features/payments/payments.h"
 #include "features/reminders/reminders_table.h"
 #include "i18n/i18n.h"
+#include "state/change_intent.h"
 #include "state/demo_store.h"
 #include "state/reminder_service.h"
 #include "ui/app_button.h"
@@ -238,7 +239,11 @@ void RemindersPage::runInline(const ReminderRow& row, int action)
         runDetached(markReminderDoneFlow(this, store_, row.reminder), QStringLiteral("mark reminder done"));
         break;
     case InlineAction::reopen:
-        runUiAction(this, [store = store_, reminder = row.reminder] { return ReminderService::reopen(store, reminder); });
+        // Sets a status from the reminder's version: pressed again after a lost answer it meets
+        // the version the first press made, so it is never made twice.
+        runUiAction(this, [store = store_, reminder = row.reminder] {
+            return ReminderService::reopen(store, reminder, std::make_shared<ChangeIntent>());
+        });
         break;
     }
 }

@@ -13,6 +13,7 @@
 #include "state/party_store.h"
 #include "state/quiet_reload.h"
 #include "state/record_version.h"
+#include "state/resend_lookup.h"
 #include "state/tx_meta_store.h"
 #include "ui/fields/money_field.h"
 
@@ -361,7 +362,16 @@ QCoro::Task<bool> TxFormController::runSubmit(std::shared_ptr<TxFormController> 
         // the whole shop again for nothing.
         const bool filesToUpload = !self->pendingUploads_.isEmpty();
         bool reloaded = false;
-        if (!unchanged) {
+        // A new entry pressed again after a lost answer: found in the reloaded list, it is saved.
+        const EntryPtr found = unchanged || json::isRemoteId(entry->id)
+            ? nullptr
+            : resend::press(*store, *self->entryChange_, input, store->entries(), resend::entryLike(*entry));
+        if (found) {
+            entry->id = found->id;
+            entry->raw = found->raw;
+            self->savedInput_ = input;
+            reloaded = true;
+        } else if (!unchanged) {
             co_await store->saveEntry(entry, self->entryChange_);
             self->savedInput_ = input;
             const std::exception_ptr reloadFailure = store->reloadAfterChangeFailure();

@@ -20,6 +20,7 @@
 #include "support/run_sync.h"
 #include "support/settled_look.h"
 #include "support/shown_window.h"
+#include "state/change_intent.h"
 #include "ui/app_button.h"
 #include "ui/fields/app_text_field.h"
 #include "ui/overlay_route.h"
@@ -87,7 +88,7 @@ protected:
         line.quantity = 3;
         line.rate = 1250;
         document->lines.append(line);
-        runSync(store->saveBill(document));
+        runSync(store->saveBill(document, std::make_shared<ChangeIntent>()));
         for (const BillPtr& b : store->bills())
             if (b->isEstimate == estimate && b->number == document->number)
                 return b;
@@ -137,7 +138,7 @@ TEST_F(DocumentsOnLocalService, AnEstimateSavedAsADraftAfterItsConversionConvert
     editor.notesText = QStringLiteral("Quoted again");
     const billing::SaveStart start = editor.beginSave(true);
     ASSERT_EQ(start.outcome, billing::SaveStart::Outcome::ready);
-    runSync(store->saveBill(start.document));
+    runSync(store->saveBill(start.document, std::make_shared<ChangeIntent>()));
     runSync(store->refresh());
     const BillPtr drafted = BillingStore::billById(*store, estimate->id);
     ASSERT_NE(drafted, nullptr);
@@ -213,7 +214,7 @@ TEST_F(DocumentsOnLocalService, AnEstimateBecomesABillThatIsPartPaidAndDownloade
     line.quantity = 3;
     line.rate = 1250;
     estimate->lines.append(line);
-    runSync(store->saveBill(estimate));
+    runSync(store->saveBill(estimate, std::make_shared<ChangeIntent>()));
     const BillPtr savedEstimate = [&] {
         for (const BillPtr& b : store->bills())
             if (b->isEstimate && b->number == estimate->number)

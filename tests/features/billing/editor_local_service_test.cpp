@@ -8,6 +8,7 @@
 #include "features/billing/pickers.h"
 #include "state/billing_bill.h"
 #include "state/billing_store.h"
+#include "state/change_intent.h"
 #include "state/demo_store.h"
 #include "support/demo_shop_window.h"
 #include "support/run_sync.h"
@@ -188,7 +189,7 @@ TEST_F(EditorOnLocalService, APaymentRecordedElsewhereWhileTheBillIsEditedSurviv
     runSync(other->refresh());
     runSync(BillingStore::recordBillPayment(other, BillingStore::billById(*other, id), QDateTime::currentDateTime(),
                                             QStringLiteral("UPI"), QStringLiteral("Paid on the other device"),
-                                            Money::fromPaise(10000)));
+                                            Money::fromPaise(10000), std::make_shared<ChangeIntent>()));
     other->dispose();
     ApiClient::setInstance(client.get());
 

@@ -1,6 +1,7 @@
 // A page's refresh for the store's notices, against a store on the scripted service.
 #include "features/common/shown_refresh.h"
 
+#include "state/change_intent.h"
 #include "state/demo_store.h"
 #include "state/records.h"
 
@@ -34,7 +35,7 @@ TEST_F(ShownRefreshTest, APageRebuildsForChangedRecordsOnlyAndOnceWhenShownAgain
 
     const auto save = [&](const QString& id) {
         auto entry = std::make_shared<LedgerEntry>(QDateTime(QDate(2026, 1, 5), QTime(9, 0)), id, true, "", "c1", 40);
-        runSync(store->saveEntry(entry));
+        runSync(store->saveEntry(entry, std::make_shared<ChangeIntent>()));
     };
     save("100");
     EXPECT_EQ(notices, 4);

@@ -10,6 +10,7 @@
 
 #include "api/api_exception.h"
 #include "state/account_store.h"
+#include "state/change_intent.h"
 #include "ui/app_button.h"
 #include "ui/empty_state.h"
 #include "ui/fields/app_text_field.h"
@@ -76,7 +77,7 @@ TEST_F(RegistryAcrossShops, AnotherShopSeesTheActiveReportWithoutNotesAndCannotT
     filed->declaredAt = QDateTime::currentDateTime();
     filed->notes = QStringLiteral("Refuses to pay: promised twice");
     filed->severity = QStringLiteral("High");
-    runSync(store->saveDefaulter(filed));
+    runSync(store->saveDefaulter(filed, std::make_shared<ChangeIntent>()));
     const QString reportId = filed->id;
     ASSERT_EQ(reportId.size(), 24);
 

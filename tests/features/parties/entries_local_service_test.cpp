@@ -13,6 +13,7 @@
 #include "support/overlay_controls.h"
 #include "support/shown_window.h"
 
+#include "state/change_intent.h"
 #include "ui/app_button.h"
 #include "ui/fields/app_text_field.h"
 #include "ui/money_text.h"
@@ -47,7 +48,7 @@ TEST_F(EntriesOnLocalService, YouGaveFromTheLedgerShowsEverywhere)
     customer->id = store->nextId();
     customer->name = QStringLiteral("Entry Road Stores");
     customer->phone = QStringLiteral("9123400500");
-    runSync(store->saveParty(customer));
+    runSync(store->saveParty(customer, std::make_shared<ChangeIntent>()));
     ASSERT_EQ(customer->id.size(), 24);
 
     PartyOpeners openers;

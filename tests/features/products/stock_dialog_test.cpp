@@ -5,6 +5,7 @@
 #include "products_fixture.h"
 
 #include "core/detached_task.h"
+#include "state/change_intent.h"
 #include "ui/fields/app_text_field.h"
 
 #include <QJsonDocument>
@@ -83,7 +84,7 @@ TEST_F(StockDialog, EveryReasonLabelHasItsWireReason)
     for (const auto& c : cases) {
         StockAdjustment adjustment{.add = c.add, .productId = remoteId(1), .quantity = 1,
                                       .reason = products::reasonForStore(QString::fromLatin1(c.label))};
-        ASSERT_TRUE(runSync(store->adjustProductStock(adjustment))) << c.label;
+        ASSERT_TRUE(runSync(store->adjustProductStock(adjustment, std::make_shared<ChangeIntent>()))) << c.label;
         EXPECT_EQ(lastBody("PATCH", "/products/" + remoteId(1) + "/stock").value("reason"), QJsonValue(c.wire)) << c.label;
     }
 }

@@ -1,6 +1,7 @@
 #include "rules_fixture.h"
 #include "state/billing_bill.h"
 #include "state/billing_store.h"
+#include "state/change_intent.h"
 
 namespace {
 
@@ -162,7 +163,7 @@ TEST_F(BillingStoreTest, RecordingAPaymentMovesTheStatusAndSaves)
 {
     const BillPtr bill = loadBill(1000, 200, "partial");
     const QDateTime when(QDate(2026, 1, 14), QTime(16, 0));
-    runSync(BillingStore::recordBillPayment(store, bill, when, QStringLiteral("Bank transfer"), QStringLiteral("NEFT"), Money::fromPaise(80000)));
+    runSync(BillingStore::recordBillPayment(store, bill, when, QStringLiteral("Bank transfer"), QStringLiteral("NEFT"), Money::fromPaise(80000), std::make_shared<ChangeIntent>()));
     EXPECT_DOUBLE_EQ(bill->paidAmount, 1000);
     EXPECT_EQ(bill->status, QStringLiteral("Paid"));
     EXPECT_EQ(bill->paymentMode, QStringLiteral("Bank transfer"));
@@ -178,7 +179,7 @@ TEST_F(BillingStoreTest, PaymentOnAPaidBillStartsFromItsTotal)
 {
     const BillPtr bill = loadBill(1000, 0, "paid");
     EXPECT_EQ(BillingBill(*bill).balanceDue(), Money());
-    runSync(BillingStore::recordBillPayment(store, bill, doubles.clock->now(), "Cash", "", Money::fromPaise(5000)));
+    runSync(BillingStore::recordBillPayment(store, bill, doubles.clock->now(), "Cash", "", Money::fromPaise(5000), std::make_shared<ChangeIntent>()));
     EXPECT_DOUBLE_EQ(bill->paidAmount, 1050);
     EXPECT_EQ(bill->status, QStringLiteral("Paid"));
 }
@@ -198,10 +199,10 @@ TEST_F(BillingStoreTest, FailedSaveRestoresTheFourValuesOnTheSameRecord)
         }
         return QStringLiteral("<no failure>");
     };
-    EXPECT_EQ(failing(BillingStore::recordBillPayment(store, bill, doubles.clock->now(), "Cash", "x", Money::fromPaise(80000))),
+    EXPECT_EQ(failing(BillingStore::recordBillPayment(store, bill, doubles.clock->now(), "Cash", "x", Money::fromPaise(80000), std::make_shared<ChangeIntent>())),
               QStringLiteral("Bill store is down"));
-    EXPECT_EQ(failing(BillingStore::markBillPaid(store, bill)), QStringLiteral("Bill store is down"));
-    EXPECT_EQ(failing(BillingStore::markBillUnpaid(store, bill)), QStringLiteral("Bill store is down"));
+    EXPECT_EQ(failing(BillingStore::markBillPaid(store, bill, std::make_shared<ChangeIntent>())), QStringLiteral("Bill store is down"));
+    EXPECT_EQ(failing(BillingStore::markBillUnpaid(store, bill, std::make_shared<ChangeIntent>())), QStringLiteral("Bill store is down"));
     EXPECT_EQ(changesTo("/bills/" + rid(50)).size(), 3);
 
     EXPECT_EQ(bill->paidAmount, 200);
@@ -214,7 +215,7 @@ TEST_F(BillingStoreTest, FailedSaveRestoresTheFourValuesOnTheSameRecord)
 TEST_F(BillingStoreTest, MarkPaidSettlesTheBalanceAndMarkUnpaidClearsIt)
 {
     const BillPtr bill = loadBill(500, 200, "partial");
-    runSync(BillingStore::markBillPaid(store, bill));
+    runSync(BillingStore::markBillPaid(store, bill, std::make_shared<ChangeIntent>()));
     ASSERT_EQ(bill->payments.size(), 1);
     EXPECT_EQ(bill->payments[0].amount, 300);
     EXPECT_EQ(bill->payments[0].method, QStringLiteral("Cash"));
@@ -224,7 +225,7 @@ TEST_F(BillingStoreTest, MarkPaidSettlesTheBalanceAndMarkUnpaidClearsIt)
     EXPECT_EQ(bill->status, QStringLiteral("Paid"));
 
     bill->paymentMode = QStringLiteral("UPI");
-    runSync(BillingStore::markBillUnpaid(store, bill));
+    runSync(BillingStore::markBillUnpaid(store, bill, std::make_shared<ChangeIntent>()));
     EXPECT_EQ(bill->paidAmount, 0);
     EXPECT_TRUE(bill->payments.isEmpty());
     EXPECT_EQ(bill->status, QStringLiteral("Sent"));
@@ -249,18 +250,18 @@ TEST_F(BillingStoreTest, AStoredTotalTravelsUnchangedThroughPaymentsAndStatusCha
     const BillPtr bill = store->bills().first();
     ASSERT_EQ(bill->sums().total().paise(), 1072);
 
-    runSync(BillingStore::recordBillPayment(store, bill, doubles.clock->now(), "Cash", "", Money::fromPaise(500)));
+    runSync(BillingStore::recordBillPayment(store, bill, doubles.clock->now(), "Cash", "", Money::fromPaise(500), std::make_shared<ChangeIntent>()));
     EXPECT_EQ(lastSavedBody().value("totalAmount").toDouble(), 10.71);
     EXPECT_EQ(lastSavedBody().value("dueAmount").toDouble(), 5.71);
     EXPECT_EQ(lastSavedBody().value("status"), QStringLiteral("partial"));
 
-    runSync(BillingStore::markBillPaid(store, bill));
+    runSync(BillingStore::markBillPaid(store, bill, std::make_shared<ChangeIntent>()));
     EXPECT_EQ(bill->payments.last().amount, 5.71);
     EXPECT_EQ(lastSavedBody().value("totalAmount").toDouble(), 10.71);
     EXPECT_EQ(lastSavedBody().value("dueAmount").toDouble(), 0);
     EXPECT_EQ(bill->status, QStringLiteral("Paid"));
 
-    runSync(BillingStore::markBillUnpaid(store, bill));
+    runSync(BillingStore::markBillUnpaid(store, bill, std::make_shared<ChangeIntent>()));
     EXPECT_EQ(lastSavedBody().value("totalAmount").toDouble(), 10.71);
     EXPECT_EQ(lastSavedBody().value("dueAmount").toDouble(), 10.71);
 }
@@ -268,16 +269,16 @@ TEST_F(BillingStoreTest, AStoredTotalTravelsUnchangedThroughPaymentsAndStatusCha
 TEST_F(BillingStoreTest, CancelledBillsKeepTheirStatus)
 {
     const BillPtr bill = loadBill(500, 100, "cancelled");
-    runSync(BillingStore::markBillPaid(store, bill));
+    runSync(BillingStore::markBillPaid(store, bill, std::make_shared<ChangeIntent>()));
     EXPECT_EQ(bill->status, QStringLiteral("Cancelled"));
     EXPECT_EQ(bill->paidAmount, 500);
     EXPECT_EQ(bill->payments.size(), 1);
 
-    runSync(BillingStore::markBillPaid(store, bill));  // nothing due: saved as it is
+    runSync(BillingStore::markBillPaid(store, bill, std::make_shared<ChangeIntent>()));  // nothing due: saved as it is
     EXPECT_EQ(bill->status, QStringLiteral("Cancelled"));
     EXPECT_EQ(bill->payments.size(), 1);
 
-    runSync(BillingStore::markBillUnpaid(store, bill));
+    runSync(BillingStore::markBillUnpaid(store, bill, std::make_shared<ChangeIntent>()));
     EXPECT_EQ(bill->status, QStringLiteral("Cancelled"));
     EXPECT_EQ(bill->paidAmount, 0);
     EXPECT_EQ(lastSavedBody().value("status"), QStringLiteral("cancelled"));

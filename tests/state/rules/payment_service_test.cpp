@@ -1,5 +1,6 @@
 #include "rules_fixture.h"
 #include "core/detached_task.h"
+#include "state/change_intent.h"
 #include "state/payment_service.h"
 
 namespace {
@@ -52,7 +53,7 @@ protected:
 TEST_F(PaymentServiceTest, BodyCarriesTheTimesOfItsStatus)
 {
     answerSaves(rid(1));
-    runSync(PaymentService::save(store, payment("Scheduled", "UPI"), {.upiId = "shop@upi", .bankName = {}, .isNew = true}));
+    runSync(PaymentService::save(store, payment("Scheduled", "UPI"), std::make_shared<ChangeIntent>(), {.upiId = "shop@upi", .bankName = {}, .isNew = true}));
     const QJsonObject scheduled = lastBody("/payments");
     EXPECT_EQ(scheduled, obj(R"({
         "party": {"partyId": "c1", "partyType": "customer", "name": "Asha", "phone": "9876543210"},
@@ -62,7 +63,7 @@ TEST_F(PaymentServiceTest, BodyCarriesTheTimesOfItsStatus)
     PaymentPtr card = payment("Completed", "Card", "s1");
     card->direction = QStringLiteral("Paid");
     card->raw = obj(R"({"bankDetails": {"accountNumber": "001"}})");
-    runSync(PaymentService::save(store, card, {.upiId = "shop@upi", .bankName = "SBI"}));
+    runSync(PaymentService::save(store, card, std::make_shared<ChangeIntent>(), {.upiId = "shop@upi", .bankName = "SBI"}));
     const QJsonObject completed = lastBody("/payments");
     EXPECT_EQ(completed.value("upiId"), QJsonValue(QJsonValue::Null));  // not a UPI payment
     EXPECT_EQ(completed.value("paidAt"), QStringLiteral("2026-01-20T04:30:00.000Z"));
@@ -71,7 +72,7 @@ TEST_F(PaymentServiceTest, BodyCarriesTheTimesOfItsStatus)
     EXPECT_EQ(completed.value("bankDetails"), obj(R"({"accountNumber": "001", "bankName": "SBI"})"));
     EXPECT_EQ(completed.value("party").toObject().value("partyType"), QStringLiteral("supplier"));
 
-    runSync(PaymentService::save(store, payment("Failed", "Bank transfer")));
+    runSync(PaymentService::save(store, payment("Failed", "Bank transfer"), std::make_shared<ChangeIntent>()));
     const QJsonObject failed = lastBody("/payments");
     EXPECT_EQ(failed.value("paymentMode"), QStringLiteral("bank_transfer"));
     EXPECT_EQ(failed.value("status"), QStringLiteral("failed"));
@@ -86,7 +87,7 @@ TEST_F(PaymentServiceTest, SavedPaymentIsTheStoresCopyWithItsDetails)
     setList("/payments", arr(R"([{"_id": "000000000000000000000001", "party": {"partyId": "c1"}, "amount": 1500,
                                   "type": "received", "paymentMode": "upi", "status": "completed"}])"));
     const PaymentPtr given = payment("Completed", "UPI");
-    const PaymentPtr saved = runSync(PaymentService::save(store, given, {.upiId = "shop@upi", .bankName = "SBI"}));
+    const PaymentPtr saved = runSync(PaymentService::save(store, given, std::make_shared<ChangeIntent>(), {.upiId = "shop@upi", .bankName = "SBI"}));
     EXPECT_EQ(saved, store->payments().first());
     EXPECT_EQ(store->payments().size(), 1);
     EXPECT_EQ(given->id, rid(1));
@@ -101,13 +102,13 @@ TEST_F(PaymentServiceTest, ReloadFailureKeepsTheSavedPaymentOnce)
     serve("GET", "/payments", FakeResponse::refuse(500, "Payments unavailable"));
     const PaymentPtr given = payment("Completed", "Cash");
     const int before = notifications;
-    const PaymentPtr saved = runSync(PaymentService::save(store, given));
+    const PaymentPtr saved = runSync(PaymentService::save(store, given, std::make_shared<ChangeIntent>()));
     EXPECT_EQ(saved, given);
     EXPECT_EQ(store->payments().size(), 1);
     EXPECT_GT(notifications, before);
 
     // Saving it again (an update) does not add it a second time.
-    runSync(PaymentService::save(store, given, {.upiId = {}, .bankName = {}, .isNew = false}));
+    runSync(PaymentService::save(store, given, std::make_shared<ChangeIntent>(), {.upiId = {}, .bankName = {}, .isNew = false}));
     EXPECT_EQ(changesTo("/payments/" + rid(2)).size(), 1);
     EXPECT_EQ(store->payments().size(), 1);
 }
@@ -125,7 +126,7 @@ TEST_F(PaymentServiceTest, UpdateWithFailedReloadReplacesTheStaleRecord)
     serve("GET", "/payments", FakeResponse::refuse(500, "Payments unavailable"));
     const int before = notifications;
 
-    const PaymentPtr result = runSync(PaymentService::save(store, edited, {.upiId = {}, .bankName = {}, .isNew = false}));
+    const PaymentPtr result = runSync(PaymentService::save(store, edited, std::make_shared<ChangeIntent>(), {.upiId = {}, .bankName = {}, .isNew = false}));
     EXPECT_EQ(store->payments().size(), 1);
     EXPECT_EQ(result, store->payments().first());
     EXPECT_EQ(result->amount, 250);
@@ -140,14 +141,14 @@ TEST_F(PaymentServiceTest, UpdateWithFailedReloadReplacesTheStaleRecord)
 TEST_F(PaymentServiceTest, RefusalsChangeNothing)
 {
     // Unknown party: nothing is sent.
-    EXPECT_EQ(stateMessage([&] { runSync(PaymentService::save(store, payment("Completed", "Cash", "gone"))); }),
+    EXPECT_EQ(stateMessage([&] { runSync(PaymentService::save(store, payment("Completed", "Cash", "gone"), std::make_shared<ChangeIntent>())); }),
               QStringLiteral("The selected account is no longer available."));
     EXPECT_TRUE(changesTo("/payments").isEmpty());
 
     // A saved record without an id.
     serve("POST", "/payments", FakeResponse::ok(obj(R"({"payment": {"amount": 1500}})")));
     const PaymentPtr given = payment("Completed", "Cash");
-    EXPECT_EQ(stateMessage([&] { runSync(PaymentService::save(store, given)); }),
+    EXPECT_EQ(stateMessage([&] { runSync(PaymentService::save(store, given, std::make_shared<ChangeIntent>())); }),
               QStringLiteral("The server returned an incomplete saved record. Refresh before retrying."));
     EXPECT_EQ(given->id, QStringLiteral("100"));
     EXPECT_TRUE(given->raw.isEmpty());
@@ -158,7 +159,7 @@ TEST_F(PaymentServiceTest, RefusalsChangeNothing)
         runDetached(client->clearSession(), QStringLiteral("test sign-out"));
         return FakeResponse::ok(obj(R"({"payment": {"_id": "000000000000000000000009"}})"));
     });
-    EXPECT_EQ(stateMessage([&] { runSync(PaymentService::save(store, given)); }),
+    EXPECT_EQ(stateMessage([&] { runSync(PaymentService::save(store, given, std::make_shared<ChangeIntent>())); }),
               QStringLiteral("The signed-in account changed."));
     EXPECT_EQ(given->id, QStringLiteral("100"));
     EXPECT_TRUE(store->payments().isEmpty());
@@ -166,7 +167,7 @@ TEST_F(PaymentServiceTest, RefusalsChangeNothing)
     // A refused request passes its error on.
     serve("POST", "/payments", FakeResponse::refuse(422, "Amount is required"));
     try {
-        runSync(PaymentService::save(store, given));
+        runSync(PaymentService::save(store, given, std::make_shared<ChangeIntent>()));
         ADD_FAILURE() << "no failure";
     } catch (const ApiException& error) {
         EXPECT_EQ(error.message(), QStringLiteral("Amount is required"));
@@ -182,7 +183,7 @@ TEST_F(PaymentServiceTest, CompleteAndCancelThenReload)
     serve("PATCH", "/payments/" + rid(5) + "/cancel", FakeResponse::ok());
     const int reloads = count("GET", "/payments");
 
-    runSync(PaymentService::complete(store, scheduled));
+    runSync(PaymentService::complete(store, scheduled, std::make_shared<ChangeIntent>()));
     // The fixed clock's 10:00 local is 04:30 UTC.
     EXPECT_EQ(lastBody("/payments/" + rid(5)),
               obj(R"({"status": "completed", "paidAt": "2026-01-15T04:30:00.000Z"})"));
@@ -197,7 +198,7 @@ TEST_F(PaymentServiceTest, CompleteAndCancelThenReload)
 
     // A refused completion does not reload.
     serve("PUT", "/payments/" + rid(5), FakeResponse::refuse(409, "Already completed"));
-    EXPECT_THROW(runSync(PaymentService::complete(store, scheduled)), ApiException);
+    EXPECT_THROW(runSync(PaymentService::complete(store, scheduled, std::make_shared<ChangeIntent>())), ApiException);
     EXPECT_EQ(count("GET", "/payments"), reloads + 2);
 }
 

@@ -83,7 +83,7 @@ TEST_F(ReminderServiceTest, CreateRefusals)
     unknown.partyId = QStringLiteral("gone");
     EXPECT_EQ(stateMessage([&] { runSync(ReminderService::create(store, unknown, QString(), std::make_shared<ChangeIntent>())); }),
               QStringLiteral("The selected account is no longer available."));
-    EXPECT_EQ(stateMessage([&] { runSync(ReminderService::update(store, saved(rid(4)), unknown)); }),
+    EXPECT_EQ(stateMessage([&] { runSync(ReminderService::update(store, saved(rid(4)), unknown, std::make_shared<ChangeIntent>())); }),
               QStringLiteral("The selected account is no longer available."));
     EXPECT_TRUE(changesTo("/reminders").isEmpty());
     EXPECT_TRUE(changesTo("/reminders/" + rid(4)).isEmpty());
@@ -114,17 +114,17 @@ TEST_F(ReminderServiceTest, UpdateMarkDoneAndReopenPutTheirBodies)
     changed.interval = QStringLiteral("monthly");
     changed.type = ReminderType::whatsapp;
     changed.channel = ReminderChannel::whatsapp;
-    runSync(ReminderService::update(store, reminder, changed));
+    runSync(ReminderService::update(store, reminder, changed, std::make_shared<ChangeIntent>()));
     const QJsonObject update = lastBody(path);
     EXPECT_EQ(update.value("type"), QStringLiteral("whatsapp"));
     EXPECT_EQ(update.value("channel"), QStringLiteral("whatsapp"));
     EXPECT_EQ(update.value("isRecurring"), true);
     EXPECT_EQ(update.value("recurringInterval"), QStringLiteral("monthly"));
 
-    runSync(ReminderService::markDone(store, reminder));
+    runSync(ReminderService::markDone(store, reminder, std::make_shared<ChangeIntent>()));
     EXPECT_EQ(lastBody(path), obj(R"({"status": "cancelled"})"));
     serve("GET", "/reminders", FakeResponse::refuse(500, "down"));  // a failed reload is ignored
-    runSync(ReminderService::reopen(store, reminder));
+    runSync(ReminderService::reopen(store, reminder, std::make_shared<ChangeIntent>()));
     EXPECT_EQ(lastBody(path), obj(R"({"status": "pending", "sentAt": null})"));
     for (const FakeRequest& request : changesTo(path))
         EXPECT_EQ(request.method, QByteArray("PUT"));
@@ -145,11 +145,11 @@ TEST_F(ReminderServiceTest, TheNoteIsSentOnlyWhenSetAndReadBack)
     // note set by the form is sent as it is.
     const QString path = "/reminders/" + rid(7);
     serve("PUT", path, FakeResponse::ok(obj(R"({"reminder": {}})")));
-    runSync(ReminderService::update(store, created, fields()));
+    runSync(ReminderService::update(store, created, fields(), std::make_shared<ChangeIntent>()));
     EXPECT_FALSE(lastBody(path).contains("note"));
     ReminderFields cleared = fields();
     cleared.note = QString();
-    runSync(ReminderService::update(store, created, cleared));
+    runSync(ReminderService::update(store, created, cleared, std::make_shared<ChangeIntent>()));
     EXPECT_EQ(lastBody(path).value("note"), QStringLiteral(""));
 
     // The service's message is never the note.
@@ -165,23 +165,23 @@ TEST_F(ReminderServiceTest, SendReloadsThenReportsTheOutcome)
     const int reloads = count("GET", "/reminders");
 
     serve("POST", path, FakeResponse::ok(obj(R"({"sent": true})")));
-    EXPECT_TRUE(runSync(ReminderService::send(store, reminder)));
+    EXPECT_TRUE(runSync(ReminderService::send(store, reminder, std::make_shared<ChangeIntent>())));
     EXPECT_TRUE(changesTo(path).last().body.isEmpty());
 
     serve("POST", path, FakeResponse::ok(obj(R"({"sent": false, "reason": "No phone number on file."})")));
-    EXPECT_EQ(stateMessage([&] { runSync(ReminderService::send(store, reminder)); }),
+    EXPECT_EQ(stateMessage([&] { runSync(ReminderService::send(store, reminder, std::make_shared<ChangeIntent>())); }),
               QStringLiteral("No phone number on file."));
     serve("POST", path, FakeResponse::ok(obj(R"({"sent": false})")));
-    EXPECT_EQ(stateMessage([&] { runSync(ReminderService::send(store, reminder)); }),
+    EXPECT_EQ(stateMessage([&] { runSync(ReminderService::send(store, reminder, std::make_shared<ChangeIntent>())); }),
               QStringLiteral("The reminder could not be delivered."));
     serve("POST", path, FakeResponse::ok(obj(R"({"sent": "yes"})")));
-    EXPECT_EQ(stateMessage([&] { runSync(ReminderService::send(store, reminder)); }),
+    EXPECT_EQ(stateMessage([&] { runSync(ReminderService::send(store, reminder, std::make_shared<ChangeIntent>())); }),
               QStringLiteral("The reminder could not be delivered."));
     EXPECT_EQ(count("GET", "/reminders"), reloads + 4);
 
     // A refused request fails before any reload.
     serve("POST", path, FakeResponse::refuse(429, "Too many reminders today"));
-    EXPECT_THROW(runSync(ReminderService::send(store, reminder)), ApiException);
+    EXPECT_THROW(runSync(ReminderService::send(store, reminder, std::make_shared<ChangeIntent>())), ApiException);
     EXPECT_EQ(count("GET", "/reminders"), reloads + 4);
 }
 

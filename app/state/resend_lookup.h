@@ -1,0 +1,111 @@
+#pragma once
+
+#include "state/change_intent.h"
+#include "state/demo_store.h"
+#include "state/records.h"
+#include "state/support_ticket.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+// A new record pressed again after its answer was lost: a service that keeps no keys would store
+// it twice, so the screen first looks for it in the reloaded list. One rule for every kind: the
+// record the change made matches what was sent and was not in the list before the first press.
+// What was in the list is told by the ids of the records that already matched when the change
+// was first pressed: the list itself is not copied (a large shop holds hundreds of thousands of
+// entries), and a record that matched before is never taken for this change's.
+namespace resend {
+
+template <typename Record>
+const QString& idOf(const Record& record)
+{
+    if constexpr (requires(const Record& r) { r.displayId; })
+        return record.displayId;
+    else
+        return record.id;
+}
+
+// The record of `list` made by the intent's change whose answer was lost, or null.
+template <typename Ptr, typename Match>
+Ptr sentIn(const ChangeIntent& intent, const QList<Ptr>& list, const Match& matches)
+{
+    if (!intent.lost() || !intent.notedBefore())
+        return nullptr;
+    for (const Ptr& record : list) {
+        if (record && matches(*record) && !intent.matchedBefore().contains(idOf(*record)))
+            return record;
+    }
+    return nullptr;
+}
+
+// A press of a create made from `input` (what the user entered). Pressed again as it was first
+// sent after its answer was lost, and found in the reloaded list: that record, and the change
+// ends (nothing is to be sent). Otherwise null: the press has started, and a new change has
+// noted the records that already match; the screen's checks follow, then the store sends the
+// change (the kept one under its key when the press resends it).
+template <typename Ptr, typename Match>
+Ptr press(ChangeIntent& intent, const QJsonObject& input, const QList<Ptr>& list, const Match& matches)
+{
+    if (intent.lost() && intent.resends(input)) {
+        if (Ptr found = sentIn(intent, list, matches)) {
+            intent.finish(nullptr);
+            return found;
+        }
+    }
+    if (!intent.press(input)) {
+        QStringList ids;
+        for (const Ptr& record : list) {
+            if (record && matches(*record))
+                ids.append(idOf(*record));
+        }
+        intent.setMatchedBefore(std::move(ids));
+    }
+    return nullptr;
+}
+
+// The same for a list of the store: found, the store's error that says the service may not
+// have received the change goes with it.
+template <typename Ptr, typename Match>
+Ptr press(DemoStore& store, ChangeIntent& intent, const QJsonObject& input, const QList<Ptr>& list,
+          const Match& matches)
+{
+    Ptr found = press(intent, input, list, matches);
+    if (found)
+        store.changeFound();
+    return found;
+}
+
+// What each kind's new record is found by, from the record as it was sent.
+// An entry: its party, type, amount, remark, and its date as the service reads the text sent.
+std::function<bool(const LedgerEntry&)> entryLike(const LedgerEntry& sent);
+// A product: its name and price.
+std::function<bool(const Product&)> productLike(const Product& sent);
+// A reminder: its party, amount and due day.
+std::function<bool(const DemoReminder&)> reminderLike(const QString& partyId, double amount, const QDateTime& due);
+// A scheduled payment: its party, amount and due day.
+std::function<bool(const DemoPayment&)> paymentLike(const DemoPayment& sent);
+// A defaulter report: its customer and due amount.
+std::function<bool(const DemoDefaulter&)> reportLike(const DemoDefaulter& sent);
+// A support ticket: its subject and message.
+std::function<bool(const SupportTicket&)> ticketLike(const QString& subject, const QString& message);
+// A party: its kind, name and phone.
+std::function<bool(const Party&)> partyLike(const Party& sent);
+// A bill or estimate: its kind, number and party (a walk-in customer's by name).
+std::function<bool(const DemoBill&)> billLike(const DemoBill& sent);
+
+// A new reminder saved through the store by this rule, pressed from `input`: the reminder found
+// after a lost answer (nothing sent) or the one saved.
+QCoro::Task<ReminderPtr> saveNewReminder(std::shared_ptr<DemoStore> store, ReminderPtr reminder, QJsonObject input,
+                                         std::shared_ptr<ChangeIntent> intent);
+// The same for a new payment, saved through the payment service.
+QCoro::Task<PaymentPtr> saveNewPayment(std::shared_ptr<DemoStore> store, PaymentPtr payment, QJsonObject input,
+                                       std::shared_ptr<ChangeIntent> intent);
+
+}  // namespace resend
