@@ -338,6 +338,49 @@ TEST_F(TxFormModelTest, AFailedSecondUploadIsFinishedByTheRetry)
     EXPECT_FALSE(model->saveError());
 }
 
+// A file past the service's bound on an entry's files: the save stops with the bound named in the
+// program's language; the entry and the file stored before it stay saved, the refused one pending.
+TEST_F(TxFormModelTest, AFilePastTheServicesBoundIsToldInTheProgramsLanguage)
+{
+    const QString id = remoteId(1);
+    serve("PUT", "/transactions/" + id, [id](const FakeRequest& request) {
+        if (request.parts.first().fileName == QLatin1String("second.pdf"))
+            return FakeResponse::json(400, QJsonObject{{"success", false},
+                                                       {"message", "\"attachments\" can hold at most 25 items."},
+                                                       {"code", "LIST_TOO_LONG"}});
+        return FakeResponse::ok(QJsonObject{{QStringLiteral("transaction"),
+                                             QJsonObject{{"_id", id}, {"attachments", QJsonArray{"/uploads/first.png"}},
+                                                         {"party", obj(R"({"partyId": "c1"})")}}}});
+    });
+    auto model = form(store, TxCategory::simple);
+    model->setAmountText("500");
+    model->addPickedFile({"first.png", 3, [] { return QByteArray("png"); }});
+    model->addPickedFile({"second.pdf", 3, [] { return QByteArray("pdf"); }});
+
+    EXPECT_FALSE(runSync(model->submit()));
+    EXPECT_EQ(testing_support::shown(model->saveError()),
+              QStringLiteral("Transaction could not be fully saved: A transaction can hold at most 25 attached files. "
+                             "Retry to finish saving."));
+    i18n->setCode(QStringLiteral("hi"));
+    EXPECT_EQ(testing_support::shown(model->saveError()),
+              QStringLiteral("लेन-देन पूरा सेव नहीं हो सका: एक लेन-देन में ज़्यादा से ज़्यादा 25 फ़ाइलें जोड़ी जा सकती हैं. "
+                             "सेव पूरा करने के लिए फिर से कोशिश करें।"));
+    i18n->setCode(QStringLiteral("en"));
+    EXPECT_EQ(count("POST", "/transactions"), 1);
+    EXPECT_EQ(model->attachments(), QStringList{"/uploads/first.png"});
+    ASSERT_EQ(model->pendingUploads().size(), 1);
+    EXPECT_EQ(model->pendingUploads().first().fileName, QStringLiteral("second.pdf"));
+
+    // Another refusal of a list keeps the service's words.
+    serve("PUT", "/transactions/" + id, FakeResponse::json(400, QJsonObject{{"success", false},
+                                                                           {"message", "\"lineItems\" can hold at most 9 items."},
+                                                                           {"code", "LIST_TOO_LONG"}}));
+    EXPECT_FALSE(runSync(model->submit()));
+    EXPECT_EQ(testing_support::shown(model->saveError()),
+              QStringLiteral("Transaction could not be fully saved: \"lineItems\" can hold at most 9 items.. Retry to finish "
+                             "saving."));
+}
+
 TEST_F(TxFormModelTest, AttachmentSizeIsCheckedBeforeReading)
 {
     auto model = form(store, TxCategory::simple);
