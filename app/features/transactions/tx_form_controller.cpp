@@ -206,6 +206,8 @@ void TxFormController::setDate(const QDateTime& date)
 
 void TxFormController::setPaymentMode(const QString& mode)
 {
+    if (paymentsOwn_)
+        return;
     paymentMode_ = mode;
     notify();
 }

@@ -10,7 +10,15 @@
 #include "ui/tr.h"
 #include "state/demo_store.h"
 #include "state/round_money.h"
+#include "support/settled_look.h"
 #include "support/shown_text.h"
+#include "ui/app_chip.h"
+#include "ui/choice_chips.h"
+#include "ui/dropdown.h"
+#include "ui/fields/field_box.h"
+#include "ui/fields/field_decoration.h"
+#include "ui/tokens/app_colors.h"
+#include "features/transactions/tx_form_sheet.h"
 
 namespace transactions_test {
 namespace {
@@ -29,6 +37,24 @@ TxLine line(const char* name, double quantity, double rate, double gst)
 }
 
 class TxFormModelTest : public TxShopTest {};
+
+// The fill just inside the left edge of the party, direction ("You got", not chosen), amount, GST
+// ("No GST", not chosen), date and method fields, as the shown form paints them.
+QList<QColor> lockedFills(transactions::TxFormFields& fields)
+{
+    fields.resize(620, 1000);
+    fields.show();
+    EXPECT_TRUE(testing_support::lookSettled(&fields));
+    const QImage shot = fields.grab().toImage();
+    QList<QColor> fills;
+    for (QWidget* box : std::initializer_list<QWidget*>{fields.partyField()->box(), fields.direction()->gotHalf(),
+                                                        fields.amountField()->frame(), fields.gstChips()->chip(0),
+                                                        fields.dateField()->box(), fields.modeField()->frame()}) {
+        const QPoint inside = box->mapTo(&fields, QPoint(5, box->height() / 2));
+        fills.append(shot.pixelColor(inside * shot.devicePixelRatio()));
+    }
+    return fills;
+}
 
 TEST_F(TxFormModelTest, MetaWorksOutTheMoneyOfEachKind)
 {
@@ -212,11 +238,12 @@ TEST_F(TxFormModelTest, APaymentsOwnEntryKeepsItsAmountPartyTypeAndDate)
     ASSERT_TRUE(model->paymentsOwn());
     const QDateTime date = model->date();
 
-    // The form's fields: shown, not editable, with the line saying where they change.
+    // The form's fields: shown, not editable and looking so, with the line saying where they change.
     transactions::TxFormFields fields(model);
     for (QWidget* locked : std::initializer_list<QWidget*>{fields.partyField(), fields.direction(), fields.amountField(),
-                                                           fields.gstChips(), fields.dateField()})
+                                                           fields.gstChips(), fields.dateField(), fields.modeField()})
         EXPECT_FALSE(locked->isEnabled()) << locked->metaObject()->className();
+    EXPECT_EQ(lockedFills(fields), QList<QColor>(6, AppColors::surfaceMuted));
     for (QWidget* open : std::initializer_list<QWidget*>{fields.noteField(), fields.referenceField(), fields.attachButton()})
         EXPECT_TRUE(open->isEnabled()) << open->objectName().toStdString();
     ASSERT_NE(fields.paymentNote(), nullptr);
@@ -227,6 +254,7 @@ TEST_F(TxFormModelTest, APaymentsOwnEntryKeepsItsAmountPartyTypeAndDate)
     model->setParty("s1");
     model->setGot(true);
     model->setDate(date.addDays(-3));
+    model->setPaymentMode(QStringLiteral("Cash"));
     model->setCategory(TxCategory::simple);
     model->setGstRate(5);
     model->setNoteText("Counted at the counter");
@@ -235,6 +263,7 @@ TEST_F(TxFormModelTest, APaymentsOwnEntryKeepsItsAmountPartyTypeAndDate)
     EXPECT_EQ(model->partyId(), QStringLiteral("c1"));
     EXPECT_FALSE(model->got());
     EXPECT_EQ(model->date(), date);
+    EXPECT_EQ(model->paymentMode(), QStringLiteral("UPI"));
     EXPECT_EQ(model->category(), TxCategory::gst);
     ASSERT_TRUE(runSync(model->submit()));
     const QJsonObject body = lastBody("PUT", "/transactions/" + kStoredId);
@@ -252,6 +281,7 @@ TEST_F(TxFormModelTest, APaymentsOwnEntryKeepsItsAmountPartyTypeAndDate)
     transactions::TxFormFields otherFields(other);
     EXPECT_EQ(otherFields.paymentNote(), nullptr);
     EXPECT_TRUE(otherFields.amountField()->isEnabled());
+    EXPECT_EQ(lockedFills(otherFields), QList<QColor>(6, AppColors::surface));
 }
 
 // Without files the store's reload after the save is the last step: one reload, and its failure
