@@ -57,7 +57,7 @@ protected:
             saved.insert("_id", billId(1));
             saved.insert("billNumber", saved.value("number"));
             (*billRecords)[0] = saved;
-            return FakeResponse::ok(QJsonObject{{"bill", saved}}).after(saveDelay);
+            return FakeResponse::ok(QJsonObject{{"bill", saved}});
         });
     }
     void TearDown() override
@@ -85,7 +85,6 @@ protected:
     QJsonObject sentBill() const { return lastBody("PUT", "/bills/" + billId(1)); }
 
     std::unique_ptr<MainWindow> window;
-    std::chrono::milliseconds saveDelay{0};
 };
 
 TEST_F(RecordPayment, PrefillsTheBalanceWithPaiseAndNamesItInTheSubtitle)
@@ -163,13 +162,14 @@ TEST_F(RecordPayment, AFailedSaveRestoresTheBillAndKeepsTheDialog)
 
 TEST_F(RecordPayment, ASecondPressWhileSavingIsRefusedByTheStore)
 {
-    saveDelay = 300ms;
+    const auto hold = holdAnswers("PUT", "/bills/" + billId(1));
     const qsizetype before = doc("MN-2026-001")->payments.size();
     RecordPaymentForm* f = open("MN-2026-001");
     ASSERT_NE(f, nullptr);
     f->amountField()->setText(QStringLiteral("50"));
     saveButton()->activate();
     saveButton()->activate();
+    hold->release();
     ASSERT_TRUE(spinUntil([&] { return form() == nullptr; }, 3000ms));
     EXPECT_EQ(toastMessages(ToastTone::error), QStringList{"Another change is still being saved."});
     EXPECT_EQ(count("PUT", "/bills/" + billId(1)), 1);
