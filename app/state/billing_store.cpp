@@ -4,8 +4,11 @@
 #include "state/billing_bill.h"
 #include "state/change_intent.h"
 #include "state/demo_store.h"
+#include "state/json_values.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -69,6 +72,18 @@ BillPtr BillingStore::billById(const DemoStore& store, const std::optional<QStri
             return bill;
     }
     return nullptr;
+}
+
+qsizetype BillingStore::paymentsLike(const QList<BillPayment>& payments, Money amount, const QDateTime& date,
+                                     const QString& method)
+{
+    // The mode as the service stores it: "Bank transfer" comes back as "Bank Transfer".
+    const QString mode = json::mode(method);
+    const QDate day = date.toLocalTime().date();
+    return std::count_if(payments.begin(), payments.end(), [&](const BillPayment& payment) {
+        return Money::fromRupees(payment.amount) == amount && payment.date.toLocalTime().date() == day
+            && json::mode(payment.method) == mode;
+    });
 }
 
 QString BillingStore::billPartyName(const DemoStore& store, const DemoBill& bill)

@@ -23,6 +23,10 @@ public:
     static void syncBillStatus(DemoBill& bill);
 
     static BillPtr billById(const DemoStore& store, const std::optional<QString>& id);
+    // How many of `payments` are of this amount, on this day (local) and by this mode: a payment
+    // whose answer was lost is in a reloaded bill that holds one more than the bill it was made on.
+    static qsizetype paymentsLike(const QList<BillPayment>& payments, Money amount, const QDateTime& date,
+                                  const QString& method);
     // The store's party name, else the document's own (trimmed), else "Customer".
     static QString billPartyName(const DemoStore& store, const DemoBill& bill);
     static std::optional<QString> billPartyPhone(const DemoStore& store, const DemoBill& bill);

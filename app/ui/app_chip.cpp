@@ -6,6 +6,7 @@
 #include "ui/tokens/app_radius.h"
 #include "ui/tokens/app_text.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -100,6 +101,8 @@ QColor AppChip::fillColor() const
 {
     if (selected_)
         return AppColors::brandSoft;
+    if (!isEnabled())
+        return AppColors::surfaceMuted;  // as a field turned off
     return hovered() ? AppColors::hover : AppColors::surface;
 }
 
@@ -121,6 +124,13 @@ void AppChip::onStateChanged()
     border_.setTarget(borderColor());
     updateGeometry();
     update();
+}
+
+void AppChip::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::EnabledChange)
+        onStateChanged();
+    Interactive::changeEvent(event);
 }
 
 QSize AppChip::sizeHint() const
@@ -160,7 +170,7 @@ void AppChip::paintEvent(QPaintEvent*)
     const QFont font = labelFont();
     const QFontMetricsF fm(font);
     p.setFont(font);
-    p.setPen(selected_ ? AppColors::brand : AppColors::inkSoft);
+    p.setPen(selected_ ? AppColors::brand : isEnabled() ? AppColors::inkSoft : AppColors::muted);
     p.drawText(QRectF(x, 0, right - x + 1, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                fm.elidedText(shown_, Qt::ElideRight, qMax<qreal>(0, right - x)));
 }

@@ -56,6 +56,12 @@ AppDialog::AppDialog(const UiText& title, QWidget* body, AppDialogOptions option
     }
 }
 
+void AppDialog::setSubtitle(const UiText& subtitle)
+{
+    if (auto* label = header_->findChild<Tr*>(QStringLiteral("overlaySubtitle")))
+        label->setText(subtitle);
+}
+
 int AppDialog::heightForWidth(int width) const
 {
     // The body's own layout decides: a wrapped text grows with less width, a fixed block does not.

@@ -33,6 +33,8 @@ public:
     QWidget* footer() const { return footer_; }
     QScrollArea* scrollArea() const { return scroll_; }
     QWidget* closeButton() const { return closeButton_; }
+    // Replaces the subtitle given at the opening (a figure it names has changed).
+    void setSubtitle(const UiText& subtitle);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

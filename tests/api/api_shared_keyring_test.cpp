@@ -4,6 +4,7 @@
 
 using testing_support::FakeResponse;
 using testing_support::runSync;
+using testing_support::spinUntil;
 
 class SharedKeyring : public ApiFixture {
 protected:
@@ -48,10 +49,16 @@ TEST_F(SharedKeyring, AWindowTakesThePairAnotherWindowRenewed)
 TEST_F(SharedKeyring, TheWindowThatLosesARenewalRaceTakesTheWinnersPair)
 {
     service.grace = false;
-    service.answerDelay = std::chrono::milliseconds(100);  // both renewals are on their way at once
+    service.holdRenewals = true;
     service.expireAccess();
     // Both sent before either is awaited, so that both meet the expired token.
-    EXPECT_EQ(runSync(textsOf(client->get("/a"), second->get("/a"))), (QStringList{"A", "A"}));
+    auto both = textsOf(client->get("/a"), second->get("/a"));
+    // Both renewals are on their way before either is answered.
+    ASSERT_TRUE(spinUntil([&] { return service.renewalHolds.size() == 2; }));
+    service.renewalHolds[0]->release();
+    ASSERT_TRUE(spinUntil([&] { return storage->values.value("mintora_refresh") == service.refresh(); }));
+    service.renewalHolds[1]->release();  // the refusal, once the winner's pair is stored
+    EXPECT_EQ(runSync(std::move(both)), (QStringList{"A", "A"}));
     ASSERT_EQ(server.countOf("POST", RotatingTokens::refreshPath), 2);
     EXPECT_EQ(refreshSent(0), QStringLiteral("r1"));
     EXPECT_EQ(refreshSent(1), QStringLiteral("r1"));
@@ -60,7 +67,7 @@ TEST_F(SharedKeyring, TheWindowThatLosesARenewalRaceTakesTheWinnersPair)
     EXPECT_EQ(signOuts, 0);
 
     // Both go on with the one pair.
-    service.answerDelay = std::chrono::milliseconds(0);
+    service.holdRenewals = false;
     service.expireAccess();
     EXPECT_EQ(runSync(second->get("/a")), QJsonValue("A"));
     EXPECT_EQ(runSync(client->get("/a")), QJsonValue("A"));
@@ -72,11 +79,20 @@ TEST_F(SharedKeyring, TheWindowThatLosesARenewalRaceTakesTheWinnersPair)
 // later pair from the keyring instead of signing out.
 TEST_F(SharedKeyring, AWindowWhoseRenewedPairIsVoidedTakesTheNewerPair)
 {
-    service.answerDelay = std::chrono::milliseconds(100);  // both renewals are on their way at once
-    service.graceAnswerLater = std::chrono::milliseconds(40);  // answered in the order carried out
-    service.refusalDelay = std::chrono::milliseconds(100);     // the later pair is stored by then
+    service.holdRenewals = true;
     service.expireAccess();
-    EXPECT_EQ(runSync(textsOf(client->get("/a"), second->get("/a"))), (QStringList{"A", "A"}));
+    auto both = textsOf(client->get("/a"), second->get("/a"));
+    // Both renewals carried out before either is answered; then answered in the order carried out.
+    ASSERT_TRUE(spinUntil([&] { return service.renewalHolds.size() == 2; }));
+    EXPECT_EQ(service.renewals, 2);
+    service.holdRefusals = true;
+    service.renewalHolds[0]->release();
+    // The earlier pair's window is refused with it; its refusal waits until the later pair is stored.
+    ASSERT_TRUE(spinUntil([&] { return service.refusalHolds.size() == 1; }));
+    service.renewalHolds[1]->release();
+    ASSERT_TRUE(spinUntil([&] { return storage->values.value("mintora_refresh") == service.refresh(); }));
+    service.refusalHolds[0]->release();
+    EXPECT_EQ(runSync(std::move(both)), (QStringList{"A", "A"}));
     EXPECT_EQ(service.renewals, 2);
     EXPECT_EQ(storage->values.value("mintora_refresh"), service.refresh());
     EXPECT_TRUE(client->hasSession());

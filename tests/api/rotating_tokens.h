@@ -1,17 +1,20 @@
 #pragma once
 
+#include "support/fake_hold.h"
 #include "support/fake_http_server.h"
 
 #include <QJsonObject>
 #include <QString>
 
-#include <chrono>
+#include <memory>
+#include <vector>
 
 // Token renewal as the local service does it: a refresh token works once and is replaced; the one
 // just replaced works once more (its answer may have been lost on the way) unless `grace` is off.
 // Other paths answer only the newest access token while it has not expired, 401 otherwise. Tokens
-// are numbered: "a1"/"r1" at the start. A renewal is answered after `answerDelay`, a refusal of
-// one 50 ms later still, so that a renewal sent just before a refused one is answered first.
+// are numbered: "a1"/"r1" at the start. A test that needs answers in a given order holds them:
+// each answer then waits for a hold of its own, which the test releases when it has seen what it
+// waits for.
 class RotatingTokens {
 public:
     static inline const QString refreshPath = QStringLiteral("/api/app/auth/refresh-token");
@@ -25,9 +28,10 @@ public:
     void serve(const QByteArray& method, const QString& path, QJsonValue data)
     {
         m_server.on(method, path, [this, data](const testing_support::FakeRequest& request) {
-            return !m_expired && request.header("Authorization") == "Bearer " + access().toUtf8()
-                ? testing_support::FakeResponse::ok(data)
-                : testing_support::FakeResponse::refuse(401, QStringLiteral("Token expired")).after(refusalDelay);
+            if (!m_expired && request.header("Authorization") == "Bearer " + access().toUtf8())
+                return testing_support::FakeResponse::ok(data);
+            return held(testing_support::FakeResponse::refuse(401, QStringLiteral("Token expired")), holdRefusals,
+                        refusalHolds);
         });
     }
 
@@ -44,34 +48,43 @@ public:
     // Renewals are carried out and then their connection closes before the answer.
     bool loseAnswers = false;
     bool grace = true;
-    std::chrono::milliseconds answerDelay{0};
-    // Added to the answer of a renewal with the token just replaced (within the grace).
-    std::chrono::milliseconds graceAnswerLater{0};
-    // How long a refused access token waits for its answer.
-    std::chrono::milliseconds refusalDelay{0};
+    // While on, the answer to each renewal (given or refused) waits for its hold in
+    // `renewalHolds`, and each refusal of an access token for its hold in `refusalHolds`, in the
+    // order the requests came.
+    bool holdRenewals = false;
+    bool holdRefusals = false;
+    std::vector<std::shared_ptr<testing_support::FakeHold>> renewalHolds;
+    std::vector<std::shared_ptr<testing_support::FakeHold>> refusalHolds;
     int renewals = 0;  // carried out
 
 private:
+    static testing_support::FakeResponse held(testing_support::FakeResponse response, bool hold,
+                                              std::vector<std::shared_ptr<testing_support::FakeHold>>& holds)
+    {
+        if (!hold)
+            return response;
+        holds.push_back(std::make_shared<testing_support::FakeHold>());
+        return response.heldBy(holds.back());
+    }
+
     testing_support::FakeResponse renew(const testing_support::FakeRequest& request)
     {
         const QString sent = request.json().value(QStringLiteral("refreshToken")).toString();
-        std::chrono::milliseconds delay = answerDelay;
         if (sent == refresh()) {
             m_replaced = sent;
             m_graceLeft = true;
         } else if (sent == m_replaced && m_graceLeft && grace) {
             m_graceLeft = false;
-            delay += graceAnswerLater;
         } else {
-            return testing_support::FakeResponse::refuse(401, QStringLiteral("Session expired"))
-                .after(answerDelay + std::chrono::milliseconds(50));
+            return held(testing_support::FakeResponse::refuse(401, QStringLiteral("Session expired")), holdRenewals,
+                        renewalHolds);
         }
         ++m_number;
         m_expired = false;
         ++renewals;
         if (loseAnswers)
             return testing_support::FakeResponse::drop();
-        return testing_support::FakeResponse::ok(pair()).after(delay);
+        return held(testing_support::FakeResponse::ok(pair()), holdRenewals, renewalHolds);
     }
 
     testing_support::FakeHttpServer& m_server;

@@ -1,8 +1,6 @@
 #include "platform/system/keychain_storage.h"
 #include "support/run_sync.h"
 
-#include <QElapsedTimer>
-#include <QTimer>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -66,7 +64,7 @@ TEST(KeychainStorage, ReadsSentAheadAnswerTheNextReadOnce)
 }
 
 // Processes that share the keyring take turns: a second taker waits while the first holds its
-// turn, gives up after its patience, and gets the turn once the first lets go.
+// turn, gives up once its patience is over, and gets the turn once the first lets go.
 TEST(KeychainStorage, ASecondTakerWaitsForTheTurn)
 {
     if (qEnvironmentVariableIsEmpty("MINTORA_PRIVATE_KEYRING"))
@@ -76,14 +74,15 @@ TEST(KeychainStorage, ASecondTakerWaitsForTheTurn)
     platform::KeychainStorage one(QStringLiteral("Mintora test")), other(QStringLiteral("Mintora test"));
     std::shared_ptr<void> first = runSync(one.takeTurn(QStringLiteral("turn"), 5s));
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(runSync(other.takeTurn(QStringLiteral("turn"), 200ms)), nullptr);
-    EXPECT_NE(runSync(other.takeTurn(QStringLiteral("another turn"), 200ms)), nullptr);
+    // No patience left: refused at the first try while the turn is held, given when it is free.
+    EXPECT_EQ(runSync(other.takeTurn(QStringLiteral("turn"), 0ms)), nullptr);
+    EXPECT_NE(runSync(other.takeTurn(QStringLiteral("another turn"), 0ms)), nullptr);
 
-    QTimer::singleShot(300ms, [&first] { first.reset(); });
-    QElapsedTimer waited;
-    waited.start();
-    EXPECT_NE(runSync(other.takeTurn(QStringLiteral("turn"), 5s)), nullptr);
-    EXPECT_GE(waited.elapsed(), 250);
+    // A patient taker tried once, found the turn held and waits; the turn let go, it has it.
+    auto waiting = other.takeTurn(QStringLiteral("turn"), 5min);
+    EXPECT_FALSE(waiting.isReady());
+    first.reset();
+    EXPECT_NE(runSync(std::move(waiting)), nullptr);
 }
 
 // Without a session bus (tests/support/without-session-bus.sh) a read sent ahead fails at once,

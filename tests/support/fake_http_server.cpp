@@ -340,12 +340,22 @@ void FakeHttpServer::respond(QTcpSocket* socket, const FakeRequest& request)
         else if (!route->queued.isEmpty())
             response = route->queued.size() > 1 ? route->queued.takeFirst() : route->queued.first();
     }
-    auto go = [this, socket, response] {
+    std::function<void()> go = [this, socket, response] {
         if (response.delay.count() > 0)
             QTimer::singleShot(response.delay, socket, [this, socket, response] { send(socket, response); });
         else
             send(socket, response);
     };
+    // The answer's own hold, after the route's.
+    if (response.hold) {
+        go = [self = QPointer<FakeHttpServer>(this), alive = QPointer<QTcpSocket>(socket), own = response.hold,
+              send = go] {
+            own->whenReleased([self, alive, send] {
+                if (self && alive)
+                    send();
+            });
+        };
+    }
     const std::shared_ptr<FakeHold> hold = holds().value(this).value(routeKey(request.method, request.path));
     if (!hold) {
         go();

@@ -13,10 +13,13 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 class QTcpSocket;
 
 namespace testing_support {
+
+class FakeHold;
 
 using RawHeaders = QList<QPair<QByteArray, QByteArray>>;
 
@@ -61,6 +64,7 @@ struct FakeResponse {
     QList<FakeChunk> chunks;             // stream: chunked body, each chunk after its pause
     bool keepOpen = false;               // stream: never end the body after the chunks
     bool cutOff = false;                 // stream: close after the chunks without ending the body
+    std::shared_ptr<FakeHold> hold;      // this answer waits until the hold is released
 
     // {"success": true, "data": data}
     static FakeResponse ok(const QJsonValue& data = QJsonValue::Null);
@@ -76,6 +80,11 @@ struct FakeResponse {
     static FakeResponse redirect(int status, const QByteArray& location);
 
     FakeResponse& after(std::chrono::milliseconds wait) { delay = wait; return *this; }
+    FakeResponse& heldBy(std::shared_ptr<FakeHold> until)
+    {
+        hold = std::move(until);
+        return *this;
+    }
     FakeResponse& withHeader(const QByteArray& name, const QByteArray& value);
 };
 

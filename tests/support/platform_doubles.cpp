@@ -23,7 +23,7 @@ QCoro::Task<std::optional<QString>> MemorySecureStorage::read(QString key)
     log.append(QStringLiteral("read ") + key);
     if (holdReads) {
         ++waitsStarted;
-        co_await qCoro(&m_latch, &KeyringLatch::opened);
+        co_await qCoro(&m_latch, &Latch::opened);
     }
     if (failReads)
         fail();
@@ -43,7 +43,7 @@ QCoro::Task<> MemorySecureStorage::write(QString key, QString value)
     log.append(QStringLiteral("write ") + key);
     if (holdWrites) {
         ++waitsStarted;
-        co_await qCoro(&m_latch, &KeyringLatch::opened);
+        co_await qCoro(&m_latch, &Latch::opened);
     }
     if (failWrites)
         fail();
@@ -56,7 +56,7 @@ QCoro::Task<> MemorySecureStorage::remove(QString key)
     log.append(QStringLiteral("delete ") + key);
     if (holdWrites) {
         ++waitsStarted;
-        co_await qCoro(&m_latch, &KeyringLatch::opened);
+        co_await qCoro(&m_latch, &Latch::opened);
     }
     if (failWrites)
         fail();

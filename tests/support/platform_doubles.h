@@ -3,6 +3,7 @@
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/secure_storage.h"
+#include "support/latch.h"
 #include "support/platform_launch_doubles.h"
 #include "support/scripted_file_picker.h"
 
@@ -13,13 +14,6 @@
 #include <memory>
 
 namespace testing_support {
-
-// Opens a held keyring (see MemorySecureStorage::holdReads).
-class KeyringLatch : public QObject {
-    Q_OBJECT
-signals:
-    void opened();
-};
 
 // Secure storage in memory. `failReads`/`failWrites` make the next calls fail like a keyring in
 // the state `trouble` names; while `holdReads` (`holdWrites`) is set, reads (writes and deletes)
@@ -45,7 +39,7 @@ public:
 
 private:
     [[noreturn]] void fail() const;
-    KeyringLatch m_latch;
+    Latch m_latch;  // opened again for each held call's release
 };
 
 // A clock that shows what it was set to.

@@ -50,6 +50,11 @@ std::optional<UiText> paymentAmountError(const QString& text, Money balanceDue)
     return std::nullopt;
 }
 
+UiText paymentDialogSubtitle(const DemoBill& bill)
+{
+    return UiText(u"%1  ·  Due %2").arg(bill.number).arg(formatMoney(BillingBill(bill).balanceDue(), true));
+}
+
 QStringList billPaymentModes()
 {
     return {QStringLiteral("Cash"), QStringLiteral("UPI"), QStringLiteral("Card"), QStringLiteral("Bank transfer"),
@@ -135,13 +140,35 @@ BillPtr RecordPaymentForm::bill() const
 
 void RecordPaymentForm::follow()
 {
-    if (bill() || !inOpenOverlay(this))
+    if (!inOpenOverlay(this))
         return;
+    if (const BillPtr now = bill()) {
+        // The due named above is the one the amount is checked against.
+        for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
+            if (auto* dialog = qobject_cast<AppDialog*>(up)) {
+                dialog->setSubtitle(paymentDialogSubtitle(*now));
+                break;
+            }
+        }
+        return;
+    }
     AppToast::error(this, trKey(QStringLiteral("Document not found")));
     closeOverlay(this);
 }
 
 void RecordPaymentForm::save()
+{
+    if (!change_->lost()) {
+        send();
+        return;
+    }
+    // The payment may be in the bill already (a service that keeps no keys would record it twice):
+    // the bill is read again before anything is sent.
+    runUiAction(this, [self = QPointer<RecordPaymentForm>(this), store = store_] { return resendWork(self, store); },
+                {.key = QStringLiteral("resend")});
+}
+
+void RecordPaymentForm::send()
 {
     if (!form_->validate())
         return;
@@ -151,6 +178,8 @@ void RecordPaymentForm::save()
         return;
     }
     const Money amount = Money::parse(amount_->text()).value_or(Money());
+    if (!resending(amount_->text()))
+        sent_ = Sent{amount, date_, modeValue_, BillingStore::paymentsLike(current->payments, amount, date_, modeValue_)};
     const QPointer<RecordPaymentForm> self(this);
     // Not exclusive: a second press reaches the store, whose single pending change refuses it.
     runUiAction(
@@ -158,6 +187,38 @@ void RecordPaymentForm::save()
         [self, store = store_, current, date = date_, mode = modeValue_, note = note_->text().trimmed(), amount,
          change = change_] { return saveWork(self, store, current, date, mode, note, amount, change); },
         {.exclusive = false});
+}
+
+QCoro::Task<> RecordPaymentForm::resendWork(QPointer<RecordPaymentForm> form, std::shared_ptr<DemoStore> store)
+{
+    auto reload = store->refresh();
+    co_await std::move(reload);
+    if (!form || !inOpenOverlay(form))
+        co_return;
+    const BillPtr now = form->bill();
+    if (!now) {
+        form->follow();
+        co_return;
+    }
+    if (const std::optional<Sent> sent = form->sent_;
+        sent && BillingStore::paymentsLike(now->payments, sent->amount, sent->date, sent->mode) > sent->before) {
+        form->recorded(now, sent->amount);
+        co_return;
+    }
+    // Not recorded: a new change of the bill as it is now, checked against its due.
+    form->change_ = std::make_shared<ChangeIntent>();
+    form->sent_.reset();
+    form->send();
+}
+
+void RecordPaymentForm::recorded(const BillPtr& bill, Money amount)
+{
+    const BillPtr current = BillingStore::billById(*store_, bill->id);
+    const BillPtr now = current ? current : bill;
+    const bool paid = now->status == QLatin1String("Paid");
+    AppToast::success(this, trText(QStringLiteral("%1 recorded against %2")).arg(formatMoney(amount), now->number),
+                      paid ? trText(QStringLiteral("Bill fully paid")) : trText(QStringLiteral("Partial payment recorded")));
+    closeOverlay(this);
 }
 
 bool RecordPaymentForm::resending(const QString& amountText) const
@@ -177,11 +238,7 @@ QCoro::Task<> RecordPaymentForm::saveWork(QPointer<RecordPaymentForm> form, std:
     if (!form || !inOpenOverlay(form))
         co_return;
     // The store's reload may have replaced the object: the status is read from its current copy.
-    const BillPtr now = BillingStore::billById(*store, bill->id);
-    const bool paid = (now ? now : bill)->status == QLatin1String("Paid");
-    AppToast::success(form, trText(QStringLiteral("%1 recorded against %2")).arg(formatMoney(amount), bill->number),
-                      paid ? trText(QStringLiteral("Bill fully paid")) : trText(QStringLiteral("Partial payment recorded")));
-    closeOverlay(form);
+    form->recorded(bill, amount);
 }
 
 QCoro::Task<> showRecordPayment(QWidget* context, std::shared_ptr<DemoStore> store, BillPtr bill)
@@ -202,9 +259,7 @@ QCoro::Task<> showRecordPayment(QWidget* context, std::shared_ptr<DemoStore> sto
         if (form)
             form->save();
     });
-    const UiText subtitle =
-        UiText(u"%1  ·  Due %2").arg(bill->number).arg(formatMoney(BillingBill(*bill).balanceDue(), true));
-    AppDialogOptions options{.subtitle = subtitle, .actions = {cancel, save}};
+    AppDialogOptions options{.subtitle = paymentDialogSubtitle(*bill), .actions = {cancel, save}};
     co_await showAppDialog<bool>(context, form, UiText(u"Record payment"), AppSizes::dialog460,
                                  std::move(options));
 }

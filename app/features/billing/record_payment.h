@@ -29,9 +29,13 @@ std::optional<UiText> paymentAmountError(const QString& text, Money balanceDue);
 // The modes a bill payment is recorded with, as shown and stored.
 QStringList billPaymentModes();
 
-// The body of the "Record payment" dialog. It holds the bill's id: the balance it checks and the
-// bill it records on are the store's current copy, so a reload while it is open never records
-// against a stale one; a bill that leaves the store closes the dialog with "Document not found".
+// "<number>  ·  Due <balance due>", the dialog's subtitle.
+UiText paymentDialogSubtitle(const DemoBill& bill);
+
+// The body of the "Record payment" dialog. It holds the bill's id: the balance it checks and shows
+// and the bill it records on are the store's current copy, so a reload while it is open never
+// records against a stale one; a bill that leaves the store closes the dialog with "Document not
+// found". A press after a lost answer first reloads the bill: holding the payment, it was recorded.
 class RecordPaymentForm : public QWidget {
     Q_OBJECT
 public:
@@ -51,10 +55,25 @@ public:
     AppButton* fullAmountButton() const { return full_; }
 
 private:
+    // The payment of a press, as the reloaded bill would hold it, and how many such payments the
+    // bill held before it.
+    struct Sent {
+        Money amount;
+        QDateTime date;
+        QString mode;
+        qsizetype before = 0;
+    };
+
     static QCoro::Task<> saveWork(QPointer<RecordPaymentForm> form, std::shared_ptr<DemoStore> store, BillPtr bill,
                                   QDateTime date, QString mode, QString note, Money amount,
                                   std::shared_ptr<ChangeIntent> change);
-    // Whether the typed payment is the one whose answer was lost (the reloaded bill may hold it).
+    // After a lost answer: reloads, and either finds the payment in the bill or sends it anew.
+    static QCoro::Task<> resendWork(QPointer<RecordPaymentForm> form, std::shared_ptr<DemoStore> store);
+    // Validates and sends the typed payment as a change of the bill as the store holds it now.
+    void send();
+    // The success toast of a recorded payment, then the dialog closes.
+    void recorded(const BillPtr& bill, Money amount);
+    // Whether a press made now goes on with the change still being sent.
     bool resending(const QString& amountText) const;
     void follow();
 
@@ -68,8 +87,11 @@ private:
     AppDatePickerField* dateField_;
     AppDropdown<QString>* mode_;
     AppTextField* note_ = nullptr;
-    // The payment of this dialog: a press after a lost answer sends the same one again.
+    // The payment of this dialog, kept while a press is sent; after a lost answer one that the
+    // reloaded bill does not hold is made anew from that bill.
     std::shared_ptr<ChangeIntent> change_;
+    // The payment last sent.
+    std::optional<Sent> sent_;
 };
 
 // Opens the dialog for a bill with a balance due; completes when it closes.

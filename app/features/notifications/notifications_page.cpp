@@ -11,6 +11,7 @@
 #include "ui/empty_state.h"
 #include "ui/fields/app_search_field.h"
 #include "ui/filter_bar.h"
+#include "ui/focus_rule.h"
 #include "ui/inline_banner.h"
 #include "ui/inline_notice.h"
 #include "ui/overlay_chrome.h"
@@ -24,6 +25,7 @@
 #include "ui/ui_action.h"
 #include "ui/ui_guard.h"
 
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
@@ -176,9 +178,6 @@ void NotificationsPage::refresh()
     const int unread = center_ ? center_->unreadCount() : 0;
 
     header_->setSubtitle(UiText::asIs(notices::headerSubtitle(total, unread)));
-    markAll_->setOnPressed(unread == 0 ? std::function<void()>() : [this] {
-        run([center = center_]() -> QCoro::Task<> { co_await center->markAllRead(); });
-    });
     clearAll_->setOnPressed(total == 0 ? std::function<void()>() : [this] { confirmClear(); });
     progress_->setVisible(center_ && center_->loading());
     const std::optional<QString> error = center_ ? center_->error() : std::nullopt;
@@ -226,6 +225,13 @@ void NotificationsPage::refresh()
         });
     }
     empty_->setVisible(shown.isEmpty());
+    // Turned off with the focus on it, "Mark all read" would hand the focus on to "Clear all",
+    // where one key asks to erase everything: the list takes it first.
+    if (unread == 0 && markAll_->hasFocus())
+        focus_rule::give(listControl());
+    markAll_->setOnPressed(unread == 0 ? std::function<void()>() : [this] {
+        run([center = center_]() -> QCoro::Task<> { co_await center->markAllRead(); });
+    });
     if (total > 0) {
         empty_->setTitle(u"No notifications match");
         empty_->setMessage(u"Change the filters to see more.");
@@ -233,6 +239,14 @@ void NotificationsPage::refresh()
         empty_->setTitle(u"No notifications");
         empty_->setMessage(u"You're all caught up!");
     }
+}
+
+QWidget* NotificationsPage::listControl() const
+{
+    const QList<NoticeRow*> shown = shownRows();
+    if (!shown.isEmpty())
+        return shown.first();
+    return search_->editor();
 }
 
 void NotificationsPage::run(std::function<QCoro::Task<>()> action)

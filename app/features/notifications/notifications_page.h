@@ -57,6 +57,8 @@ private:
     QWidget* buildHeader();
     QWidget* buildCard();
     void refresh();
+    // The first notice shown, else the search field: where the focus goes from a header button.
+    QWidget* listControl() const;
     void setFilter(notices::Filter filter);
     void clearFilters();
     void run(std::function<QCoro::Task<>()> action);

@@ -11,6 +11,7 @@
 #include "ui/bordered_box.h"
 #include "ui/dialog.h"
 #include "ui/fields/field_style.h"
+#include "ui/focus_rule.h"
 #include "ui/inline_banner.h"
 #include "ui/overlay_route.h"
 #include "ui/toast.h"
@@ -103,7 +104,8 @@ QList<QWidget*> SendReminderBody::actions() const
     return {copy_, cancel_, send_};
 }
 
-QCoro::Task<> sendReminderFlow(QWidget* context, std::shared_ptr<DemoStore> store, ReminderPtr reminder)
+QCoro::Task<> sendReminderFlow(QWidget* context, std::shared_ptr<DemoStore> store, ReminderPtr reminder,
+                               QPointer<QWidget> afterSend)
 {
     if (!store || !reminder)
         co_return;
@@ -120,6 +122,8 @@ QCoro::Task<> sendReminderFlow(QWidget* context, std::shared_ptr<DemoStore> stor
     const std::optional<bool> answer = co_await std::move(asking);
     if (!answer.value_or(false) || !from)
         co_return;
+    if (afterSend)
+        focus_rule::give(afterSend);
     UiActionOptions action;
     action.onSuccess = [from, recipient] {
         if (from)

@@ -14,6 +14,7 @@
 #include "ui/detail_row.h"
 #include "ui/empty_state.h"
 #include "ui/flow_layout.h"
+#include "ui/focus_rule.h"
 #include "ui/fields/field_style.h"
 #include "ui/overlay_route.h"
 #include "ui/side_sheet.h"
@@ -29,6 +30,7 @@
 #include "ui/ui_guard.h"
 #include "ui/widget_slot.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -160,6 +162,11 @@ ReminderDetailBody::ReminderDetailBody(std::shared_ptr<DemoStore> store, QString
 
 void ReminderDetailBody::refresh()
 {
+    // The control with the focus goes with the old content: its like in the new one takes it, else
+    // the first control, so that it never falls to the sheet's main action.
+    QWidget* focused = QApplication::focusWidget();
+    const bool hadFocus = content_ && focused && content_->isAncestorOf(focused);
+    const QString focusedName = hadFocus ? focused->objectName() : QString();
     const ReminderPtr reminder = reminderById(store_->reminders(), id_);
     found_ = reminder != nullptr;
     if (reminder) {
@@ -171,6 +178,17 @@ void ReminderDetailBody::refresh()
         content_ = gone;
     }
     setSlotWidget(slot_, content_);
+    content_->show();  // now, not on the layout's later turn: a hidden control takes no focus
+    if (!hadFocus)
+        return;
+    QWidget* like = focusedName.isEmpty() ? nullptr : content_->findChild<QWidget*>(focusedName);
+    focus_rule::give(like && like->isEnabled() ? like : firstControl());
+}
+
+QWidget* ReminderDetailBody::firstControl() const
+{
+    const QList<QWidget*> stops = focus_rule::tabStops(content_);
+    return stops.isEmpty() ? content_ : stops.first();
 }
 
 QWidget* ReminderDetailBody::buildContent(const ReminderPtr& reminder)
@@ -288,7 +306,7 @@ QWidget* ReminderDetailBody::buildContent(const ReminderPtr& reminder)
     whatsapp->setIcon(AppIcon("chat"));
     whatsapp->setOnPressed([self, store = store_, reminder] {
         if (self)
-            runDetached(sendReminderFlow(self, store, reminder), QStringLiteral("send reminder"));
+            runDetached(sendReminderFlow(self, store, reminder, self->firstControl()), QStringLiteral("send reminder"));
     });
     auto* call = new AppButton(u"Call", AppButtonVariant::secondary, AppButtonSize::md);
     call->setObjectName(QStringLiteral("reminderDetailCall"));
@@ -323,8 +341,9 @@ QWidget* ReminderDetailBody::buildContent(const ReminderPtr& reminder)
     return content;
 }
 
-ReminderDetailBar::ReminderDetailBar(std::shared_ptr<DemoStore> store, QString reminderId, QWidget* parent)
-    : QWidget(parent), store_(std::move(store)), id_(std::move(reminderId))
+ReminderDetailBar::ReminderDetailBar(std::shared_ptr<DemoStore> store, QString reminderId,
+                                     QPointer<ReminderDetailBody> detail, QWidget* parent)
+    : QWidget(parent), store_(std::move(store)), id_(std::move(reminderId)), detail_(std::move(detail))
 {
     setObjectName(QStringLiteral("reminderDetailBar"));
     auto* layout = new QHBoxLayout(this);
@@ -390,7 +409,7 @@ void ReminderDetailBar::refresh()
         };
         auto send = [self, store, reminder] {
             if (self)
-                runDetached(sendReminderFlow(self, store, reminder), QStringLiteral("send reminder"));
+                runDetached(sendReminderFlow(self, store, reminder, self->detailControl()), QStringLiteral("send reminder"));
         };
         auto markDone = [self, store, reminder] {
             if (self)
@@ -428,10 +447,19 @@ void ReminderDetailBar::refresh()
     }
     for (QWidget* button : buttons_)
         line->addWidget(button);
+    // The focus leaves the old row for the detail before the row goes.
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && row_->isAncestorOf(focused))
+        focus_rule::give(detailControl());
     row_->hide();
     row_->deleteLater();
     layout()->addWidget(row);
     row_ = row;
+}
+
+QWidget* ReminderDetailBar::detailControl() const
+{
+    return detail_ ? detail_->firstControl() : nullptr;
 }
 
 QCoro::Task<> showReminderDetail(QWidget* context, std::shared_ptr<DemoStore> store, QString reminderId,
@@ -445,10 +473,12 @@ QCoro::Task<> showReminderDetail(QWidget* context, std::shared_ptr<DemoStore> st
     }
     SideSheetOptions options;
     options.subtitle = UiText(u"Details and activity");
-    options.actionsBuilder = [store, reminderId](QWidget*) {
-        return QList<QWidget*>{new ReminderDetailBar(store, reminderId)};
+    auto detail = std::make_shared<QPointer<ReminderDetailBody>>();
+    // The sheet builds its body before its actions.
+    options.actionsBuilder = [store, reminderId, detail](QWidget*) {
+        return QList<QWidget*>{new ReminderDetailBar(store, reminderId, *detail)};
     };
-    auto body = [store, reminderId, onOpenLedger](QWidget* sheet) -> QWidget* {
+    auto body = [store, reminderId, onOpenLedger, detail](QWidget* sheet) -> QWidget* {
         // The sheet closes first; the workspace then shows the party's ledger.
         OpenLedger openLedger = [sheet = QPointer<QWidget>(sheet), onOpenLedger](const QString& partyId) {
             if (sheet)
@@ -456,7 +486,9 @@ QCoro::Task<> showReminderDetail(QWidget* context, std::shared_ptr<DemoStore> st
             if (onOpenLedger)
                 onOpenLedger(partyId);
         };
-        return new ReminderDetailBody(store, reminderId, std::move(openLedger));
+        auto* built = new ReminderDetailBody(store, reminderId, std::move(openLedger));
+        *detail = built;
+        return built;
     };
     co_await showSideSheet<bool>(context, std::move(body), UiText(u"Reminder"), AppSizes::sheet560,
                                  std::move(options));

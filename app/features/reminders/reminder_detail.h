@@ -4,6 +4,7 @@
 #include "features/reminders/reminders.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -37,6 +38,8 @@ public:
     bool found() const { return found_; }
     // The shown content (a fresh widget after every change).
     QWidget* content() const { return content_; }
+    // Where the focus goes when the program moves it into the detail: its first control.
+    QWidget* firstControl() const;
 
 private:
     void refresh();
@@ -55,7 +58,10 @@ private:
 class ReminderDetailBar : public QWidget {
     Q_OBJECT
 public:
-    ReminderDetailBar(std::shared_ptr<DemoStore> store, QString reminderId, QWidget* parent = nullptr);
+    // `detail`: the body of the same sheet, which takes the focus when a rebuild or a send takes
+    // it from the bar (the new bar's main action would send or reopen at one key).
+    ReminderDetailBar(std::shared_ptr<DemoStore> store, QString reminderId, QPointer<ReminderDetailBody> detail = {},
+                      QWidget* parent = nullptr);
 
     // The buttons shown now, in order (object names tell them apart).
     QList<QWidget*> buttons() const { return buttons_; }
@@ -63,8 +69,11 @@ public:
 private:
     void refresh();
 
+    QWidget* detailControl() const;
+
     std::shared_ptr<DemoStore> store_;
     QString id_;
+    QPointer<ReminderDetailBody> detail_;
     QWidget* row_;
     QList<QWidget*> buttons_;
 };

@@ -5,13 +5,14 @@
 #include "ui/tokens/badge_tone.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
 
 class DemoStore;
-class QWidget;
 
 // The reminders area's entry points: what the composition root and other areas open. Sheets
 // complete when they close; changes reach the screens through the store's reload.
@@ -32,8 +33,11 @@ using OpenLedger = std::function<void(const QString& partyId)>;
 QWidget* remindersWorkspaceView(QWidget* parent, std::shared_ptr<DemoStore> store, OpenSectionSlug openSectionSlug,
                                 OpenLedger onOpenLedger);
 
-// Asks with a preview of the message, then sends the reminder now.
-QCoro::Task<> sendReminderFlow(QWidget* context, std::shared_ptr<DemoStore> store, ReminderPtr reminder);
+// Asks with a preview of the message, then sends the reminder now. When the dialog closes to send,
+// the focus goes to `afterSend` (when given) rather than back to the button that opened it, which
+// a screen that follows the store replaces by one that sends again.
+QCoro::Task<> sendReminderFlow(QWidget* context, std::shared_ptr<DemoStore> store, ReminderPtr reminder,
+                               QPointer<QWidget> afterSend = nullptr);
 // Asks, then marks the reminder completed.
 QCoro::Task<> markReminderDoneFlow(QWidget* context, std::shared_ptr<DemoStore> store, ReminderPtr reminder);
 // Asks, then deletes it; true only once the service confirmed the deletion.

@@ -1,6 +1,7 @@
 #include "features/transactions/tx_form_controller.h"
 
 #include "api/api_client.h"
+#include "api/api_exception.h"
 #include "core/state_error.h"
 #include "features/common/search_amount.h"
 #include "i18n/i18n.h"
@@ -36,6 +37,21 @@ QStringList textsOf(const QJsonValue& value)
     for (const QJsonValue& item : value.toArray())
         texts.append(json::str(item));
     return texts;
+}
+
+// Why a save stopped: the service's bound on an entry's files in the program's language, with the
+// number the service named; any other failure in its own words.
+UiText saveFailureText(const std::exception& failure)
+{
+    const auto* refused = dynamic_cast<const ApiException*>(&failure);
+    if (refused && refused->code() == QLatin1String("LIST_TOO_LONG")
+        && refused->message().contains(QLatin1String("\"attachments\""))) {
+        static const QRegularExpression bound(QStringLiteral("at most (\\d+)"));
+        const QRegularExpressionMatch match = bound.match(refused->message());
+        if (match.hasMatch())
+            return UiText(u"A transaction can hold at most %1 attached files").arg(match.captured(1).toLongLong());
+    }
+    return UiText::asIs(failureText(failure));
 }
 
 }  // namespace
@@ -191,6 +207,8 @@ void TxFormController::setDate(const QDateTime& date)
 
 void TxFormController::setPaymentMode(const QString& mode)
 {
+    if (paymentsOwn_)
+        return;
     paymentMode_ = mode;
     notify();
 }
@@ -406,7 +424,7 @@ QCoro::Task<bool> TxFormController::runSubmit(std::shared_ptr<TxFormController> 
             co_await store->refresh();
     } catch (const std::exception& failure) {
         self->saveError_ = UiText(u"Transaction could not be fully saved: %1. Retry to finish saving.")
-                               .arg(failureText(failure));
+                               .arg(saveFailureText(failure));
         self->saving_ = false;
         self->notify();
         co_return false;

@@ -74,8 +74,8 @@ public:
     bool saving() const { return saving_; }
     bool disposed() const { return disposed_; }
     const EntryPtr& savedEntry() const { return savedEntry_; }
-    // The entry is a payment's own: its amount, party, type and date (and what makes the amount)
-    // follow the payment and stay as they are here; the note, reference and files do not.
+    // The entry is a payment's own: its amount, party, type, date and method (and what makes the
+    // amount) follow the payment and stay as they are here; the note, reference and files do not.
     bool paymentsOwn() const { return paymentsOwn_; }
 
     double amountValue() const;

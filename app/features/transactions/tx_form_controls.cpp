@@ -175,6 +175,11 @@ void DirectionHalf::paintEvent(QPaintEvent*)
         border = tone;
         ink = tone;
         borderWidth = 1.5;
+    } else if (!isEnabled()) {
+        // Shown, not to be changed: as a field turned off.
+        fill = AppColors::surfaceMuted;
+        border = AppColors::border;
+        ink = AppColors::faint;
     } else if (hovered()) {
         fill = AppColors::hover;
     }

@@ -72,9 +72,12 @@ ItemsPanel::ItemsPanel(std::shared_ptr<TxFormController> model, QWidget* parent)
     add_ = new AppButton(u"Add item", AppButtonVariant::secondary, AppButtonSize::sm);
     add_->setObjectName(QStringLiteral("itemsAdd"));
     add_->setIcon(AppIcon("add"));
-    add_->setOnPressed(UiGuard<ItemsPanel>(this).bind([](ItemsPanel& panel) {
-        QCoro::connect(panel.editLine(std::nullopt), &panel, [] {});
-    }));
+    // A payment's own entry keeps its lines: the buttons show that they do nothing.
+    if (!model_->paymentsOwn()) {
+        add_->setOnPressed(UiGuard<ItemsPanel>(this).bind([](ItemsPanel& panel) {
+            QCoro::connect(panel.editLine(std::nullopt), &panel, [] {});
+        }));
+    }
     header->addWidget(add_);
     column->addLayout(header);
     empty_ = new Tr(u"No items added yet", AppText::body().withColor(AppColors::muted));
@@ -129,12 +132,14 @@ void ItemsPanel::refresh()
         layout->addWidget(new Tr(UiText::asIs(amount), AppText::bodyStrong()));
         auto* edit = new AppIconButton(AppIcon("edit"), kIconButton);
         edit->setTooltip(u"Edit item");
-        edit->setOnPressed(self.bind([i](ItemsPanel& panel) { QCoro::connect(panel.editLine(i), &panel, [] {}); }));
+        if (!model_->paymentsOwn())
+            edit->setOnPressed(self.bind([i](ItemsPanel& panel) { QCoro::connect(panel.editLine(i), &panel, [] {}); }));
         layout->addWidget(edit);
         auto* remove = new AppIconButton(AppIcon("delete_outline"), kIconButton);
         remove->setTooltip(u"Remove item");
         remove->setColor(AppColors::danger);
-        remove->setOnPressed([model = model_, i] { model->removeLine(i); });
+        if (!model_->paymentsOwn())
+            remove->setOnPressed([model = model_, i] { model->removeLine(i); });
         layout->addWidget(remove);
         edits_.append(edit);
         removes_.append(remove);
@@ -306,11 +311,12 @@ TxFormFields::TxFormFields(std::shared_ptr<TxFormController> model, QWidget* par
     saveError_->setObjectName(QStringLiteral("txSaveError"));
     saveError_->setWordWrap(true);
     column->addWidget(saveError_);
-    // A payment's own entry follows its payment: its amount, party, type and date are shown, not
-    // edited; the note, reference and files are the entry's own.
+    // A payment's own entry follows its payment: its amount, party, type, date and method are
+    // shown, not edited, and look so; the note, reference and files are the entry's own.
     if (m->paymentsOwn()) {
         amount_->setReadOnly(true);
-        for (QWidget* locked : std::initializer_list<QWidget*>{party_, direction_, amount_, gstBlock_, items_, discount_, date_})
+        for (QWidget* locked :
+             std::initializer_list<QWidget*>{party_, direction_, amount_, gstBlock_, items_, discount_, date_, mode_})
             locked->setEnabled(false);
     }
 

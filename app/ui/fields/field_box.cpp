@@ -51,7 +51,8 @@ void FieldBox::paintEvent(QPaintEvent*)
     const qreal w = borderWidth();
     const QRectF box = QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2);
     painter.setPen(QPen(borderColor(), w));
-    painter.setBrush(AppColors::surface);
+    // Turned off, it looks like a text field turned off: shown, not to be changed.
+    painter.setBrush(isEnabled() ? AppColors::surface : AppColors::surfaceMuted);
     painter.drawRoundedRect(box, AppRadius::br, AppRadius::br);
 }
 

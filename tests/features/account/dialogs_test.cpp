@@ -10,6 +10,7 @@
 #include "ui/overlay_layer.h"
 #include "ui/toast.h"
 #include "ui/tr.h"
+#include "support/detached_tasks.h"
 
 using testing_support::FakeResponse;
 using namespace std::chrono_literals;
@@ -106,12 +107,13 @@ TEST_F(DialogTest, AnUnreachableServiceKeepsTheDialogAndTheOldChoice)
     QCoro::Task<> shown = showLanguageDialog(window.get());
     ASSERT_NE(dialog(), nullptr);
 
+    const int running = detachedTasksRunning();
     row(QStringLiteral("mr"))->activate();
     ASSERT_TRUE(waitFor([&] { return !toasts(ToastTone::error).isEmpty(); }));
     EXPECT_EQ(toasts(ToastTone::error).first().message, store->error().value_or(QString()));
     EXPECT_FALSE(toasts(ToastTone::error).first().message.isEmpty());
     EXPECT_TRUE(toasts(ToastTone::success).isEmpty());
-    testing_support::spin(30ms);
+    ASSERT_TRUE(testing_support::detachedTasksBackTo(running));  // the choice's save has ended
     EXPECT_TRUE(dialogOpen());
     EXPECT_FALSE(shown.isReady());
     EXPECT_EQ(i18n.code(), QStringLiteral("en"));

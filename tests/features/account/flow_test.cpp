@@ -7,6 +7,8 @@
 #include "ui/app_button.h"
 #include "ui/fields/app_text_field.h"
 #include "ui/inline_notice.h"
+#include "support/detached_tasks.h"
+#include "support/fake_hold.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -32,7 +34,8 @@ protected:
         flow = new AccountAuthFlow(*session, window.get());
         flow->resize(1200, 800);
         flow->show();
-        testing_support::spin(10ms);
+        // The login step's field takes the focus once the window is shown.
+        testing_support::spinUntil([&] { return login() && login()->mobileField()->editor()->hasFocus(); });
     }
 
     account::LoginStep* login() const { return qobject_cast<account::LoginStep*>(flow->stepWidget()); }
@@ -178,7 +181,7 @@ TEST_F(FlowTest, AFailureShowsTheServiceMessageAndKeepsTheNumber)
     EXPECT_EQ(flow->step(), AccountAuthFlow::Step::login);
 
     // The next attempt clears the notice when it starts.
-    server.on("POST", api("/auth/send-otp"), FakeResponse::ok().after(100ms));
+    server.on("POST", api("/auth/send-otp"), FakeResponse::ok());
     login()->actionButton()->activate();
     EXPECT_TRUE(stepError().isEmpty());
     ASSERT_TRUE(waitFor([&] { return otp() != nullptr; }));
@@ -206,15 +209,20 @@ TEST_F(FlowTest, AnUnreachableServiceIsToldInHindiAndFollowsTheLanguage)
 
 TEST_F(FlowTest, EnterTwiceWhileBusySendsOneRequest)
 {
-    server.on("POST", api("/auth/send-otp"), FakeResponse::ok().after(200ms));
+    server.on("POST", api("/auth/send-otp"), FakeResponse::ok());
+    auto hold = std::make_shared<testing_support::FakeHold>();
+    testing_support::holdAnswers(server, "POST", api("/auth/send-otp"), hold);
     type(login()->mobileField(), kPhone);
+    const int running = detachedTasksRunning();
     enter(login()->mobileField());
     EXPECT_TRUE(login()->busy());
     EXPECT_TRUE(login()->actionButton()->isLoading());
     enter(login()->mobileField());
     login()->actionButton()->activate();
+    EXPECT_EQ(detachedTasksRunning(), running + 1) << "one request runs";
+    hold->release();
     ASSERT_TRUE(waitFor([&] { return otp() != nullptr; }));
-    testing_support::spin(50ms);
+    ASSERT_TRUE(testing_support::detachedTasksBackTo(running));
     EXPECT_EQ(server.countOf("POST", api("/auth/send-otp")), 1);
 }
 

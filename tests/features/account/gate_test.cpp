@@ -7,6 +7,7 @@
 #include "features/account/progress_spinner.h"
 #include "ui/app_button.h"
 #include "ui/inline_notice.h"
+#include "support/detached_tasks.h"
 
 #include <QTest>
 
@@ -118,7 +119,7 @@ TEST_F(GateTest, RetryShowsTheSpinnerAndReturnsToTheFailure)
 
     // An answer, not a dropped connection: Qt sends a read again by itself when its connection
     // closes unanswered, which would count twice here.
-    server.on("GET", api("/profile"), FakeResponse::refuse(503, QStringLiteral("Try later")).after(150ms));
+    server.on("GET", api("/profile"), FakeResponse::refuse(503, QStringLiteral("Try later")));
     gateButton("retryConnection")->activate();
     EXPECT_EQ(face(), face(AuthGate::Face::spinner));
     ASSERT_TRUE(waitFor([&] { return face() == face(AuthGate::Face::restoreFailure); }));
@@ -134,7 +135,7 @@ TEST_F(GateTest, UseAnotherAccountForgetsTheSessionWithoutARequest)
 
     gateButton("useAnotherAccount")->activate();
     ASSERT_TRUE(waitFor([&] { return showsLoginStep(); }));
-    testing_support::spin(50ms);
+    ASSERT_TRUE(testing_support::detachedTasksEnd());
     EXPECT_TRUE(server.requests().isEmpty());
     EXPECT_FALSE(client->hasSession());
     EXPECT_FALSE(storage->values.contains(QStringLiteral("mintora_refresh")));
@@ -172,7 +173,7 @@ TEST_F(GateTest, SignOutShowsTheSpinnerUntilTheStoreIsDoneThenTheLoginStep)
     session->signIn();
     ASSERT_TRUE(showsWorkspace());
 
-    server.on("POST", api("/auth/logout"), FakeResponse::ok().after(150ms));
+    server.on("POST", api("/auth/logout"), FakeResponse::ok());
     QCoro::Task<> signOut = accountSignOut();
     EXPECT_TRUE(signOut.isReady());  // returns before the request finishes
     EXPECT_FALSE(session->signedIn());
@@ -192,7 +193,7 @@ TEST_F(GateTest, ARefusedSessionInTheMiddleOfWorkSignsOutThroughTheHook)
     installAccountAuth();
     showHost();
     ASSERT_TRUE(waitFor([&] { return session->signedIn(); }));
-    testing_support::spin(30ms);
+    ASSERT_TRUE(testing_support::detachedTasksEnd());  // what the sign-in set off has ended
     server.clearRequests();
 
     server.on("GET", api("/parties"), FakeResponse::refuse(401, QStringLiteral("Token expired")));

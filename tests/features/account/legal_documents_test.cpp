@@ -4,6 +4,7 @@
 #include "ui/app_button.h"
 #include "ui/segmented_tabs.h"
 #include "ui/tr.h"
+#include "support/detached_tasks.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -107,7 +108,7 @@ TEST_F(LegalContent, ShowsTheEffectiveLineAndSectionsInOrderOnce)
     // Hiding and showing it again (a rebuild of the page) asks nothing more.
     content->hide();
     content->show();
-    testing_support::spin(std::chrono::milliseconds(50));
+    ASSERT_TRUE(testing_support::detachedTasksEnd());  // a load it started has ended
     EXPECT_EQ(server.countOf("GET", api("/legal/privacy_policy")), 1);
 }
 
@@ -191,7 +192,7 @@ TEST_F(LegalContent, EachTabSwitchFetchesTheChosenDocument)
     ASSERT_TRUE(waitFor([&] { return loadedTitle() == QStringLiteral("T"); }));
     tabs->segmentWidget(0)->activate();
     ASSERT_TRUE(waitFor([&] { return loadedTitle() == QStringLiteral("P"); }));
-    testing_support::spin(std::chrono::milliseconds(50));
+    ASSERT_TRUE(testing_support::detachedTasksEnd());
     EXPECT_EQ(server.countOf("GET", api("/legal/privacy_policy")), 2);
     EXPECT_EQ(server.countOf("GET", api("/legal/terms_of_service")), 1);
 }

@@ -4,6 +4,7 @@
 #include "features/account/text_link.h"
 #include "ui/app_button.h"
 #include "ui/inline_notice.h"
+#include "support/detached_tasks.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -25,7 +26,8 @@ protected:
         step->resize(1000, 700);
         step->show();
         window->activateWindow();
-        testing_support::spin(10ms);
+        // The first box takes the focus on the next turn of the event loop.
+        testing_support::spinUntil([&] { return step->box(0)->hasFocus(); });
         return step;
     }
 
@@ -198,6 +200,7 @@ TEST_F(OtpStepTest, BackAndChangeAreOffWhileVerifying)
     server.on("POST", api("/auth/verify-otp"), FakeResponse::hang());
     open();
     paste(1, QStringLiteral("123456"));
+    const int running = detachedTasksRunning();
     step->verifyButton()->activate();
     step->verifyButton()->activate();  // a second press while verifying does nothing
     ASSERT_TRUE(step->verifying());
@@ -207,7 +210,7 @@ TEST_F(OtpStepTest, BackAndChangeAreOffWhileVerifying)
     EXPECT_EQ(backs, 0);
     EXPECT_FALSE(step->backButton()->isActionable());
     ASSERT_TRUE(server.waitForRequests(1));
-    testing_support::spin(30ms);
+    EXPECT_EQ(detachedTasksRunning(), running + 1) << "one verify runs";
     EXPECT_EQ(server.countOf("POST", api("/auth/verify-otp")), 1);
 
     // The verify ends without an answer: Back works again.
@@ -253,8 +256,9 @@ TEST_F(OtpStepTest, ResendIsRefusedWhileSecondsAreLeft)
     open();
     EXPECT_EQ(step->countdownLabel()->text(), QStringLiteral("Resend OTP in 0:45"));
     EXPECT_TRUE(step->resendButton()->isHidden());
+    const int running = detachedTasksRunning();
     step->resend();
-    testing_support::spin(30ms);
+    EXPECT_EQ(detachedTasksRunning(), running) << "nothing started";
     EXPECT_EQ(server.requests().size(), 0);
 }
 

@@ -68,13 +68,13 @@ protected:
     }
 
     // Saves echo the body back as the saved record under `savedId`.
-    void serveSave(const QString& path, const QString& savedId, const char* key, milliseconds delay = milliseconds(0))
+    void serveSave(const QString& path, const QString& savedId, const char* key)
     {
-        serve("POST", path, [savedId, key, delay](const FakeRequest& request) {
+        serve("POST", path, [savedId, key](const FakeRequest& request) {
             QJsonObject saved = request.json();
             saved.insert("_id", savedId);
             saved.insert(QString::fromLatin1(key) == "estimate" ? "estimateNumber" : "billNumber", saved.value("number"));
-            return FakeResponse::ok(QJsonObject{{QString::fromLatin1(key), saved}}).after(delay);
+            return FakeResponse::ok(QJsonObject{{QString::fromLatin1(key), saved}});
         });
     }
 
@@ -226,8 +226,10 @@ TEST_F(EditorPage, ASaveFinishingAfterTheCloseIsDropped)
 TEST_F(EditorPage, ClosingAsksOnlyWhenTheFormHasContentAndEscDoesNothing)
 {
     InvoiceEditorPage* editor = open();
+    const int running = detachedTasksRunning();
     QTest::keyClick(editor, Qt::Key_Escape);
-    testing_support::spin(milliseconds(50));
+    EXPECT_EQ(detachedTasksRunning(), running) << "Esc starts no close";
+    EXPECT_FALSE(window->layer->openRoutes().last()->isClosing());
     EXPECT_EQ(page(), editor) << "Esc does not close the editor";
     editor->closePage();
     ASSERT_TRUE(spinUntil([&] { return done; })) << "a new bill with only its default terms closes at once";
@@ -240,7 +242,7 @@ TEST_F(EditorPage, ClosingAsksOnlyWhenTheFormHasContentAndEscDoesNothing)
     editor->closePage();
     ASSERT_TRUE(spinUntil([&] { return window->layer->openRoutes().size() == 2; })) << "an opened bill asks";
     closeOverlay(window->layer->openRoutes().last(), false);  // Cancel
-    testing_support::spin(milliseconds(50));
+    ASSERT_TRUE(testing_support::detachedTasksBackTo(running));  // the close has ended
     EXPECT_FALSE(done);
     editor->closePage();
     ASSERT_TRUE(spinUntil([&] { return window->layer->openRoutes().size() == 2; }));

@@ -57,7 +57,7 @@ protected:
             saved.insert("_id", billId(1));
             saved.insert("billNumber", saved.value("number"));
             (*billRecords)[0] = saved;
-            return FakeResponse::ok(QJsonObject{{"bill", saved}}).after(saveDelay);
+            return FakeResponse::ok(QJsonObject{{"bill", saved}});
         });
     }
     void TearDown() override
@@ -85,7 +85,6 @@ protected:
     QJsonObject sentBill() const { return lastBody("PUT", "/bills/" + billId(1)); }
 
     std::unique_ptr<MainWindow> window;
-    std::chrono::milliseconds saveDelay{0};
 };
 
 TEST_F(RecordPayment, PrefillsTheBalanceWithPaiseAndNamesItInTheSubtitle)
@@ -163,13 +162,14 @@ TEST_F(RecordPayment, AFailedSaveRestoresTheBillAndKeepsTheDialog)
 
 TEST_F(RecordPayment, ASecondPressWhileSavingIsRefusedByTheStore)
 {
-    saveDelay = 300ms;
+    const auto hold = holdAnswers("PUT", "/bills/" + billId(1));
     const qsizetype before = doc("MN-2026-001")->payments.size();
     RecordPaymentForm* f = open("MN-2026-001");
     ASSERT_NE(f, nullptr);
     f->amountField()->setText(QStringLiteral("50"));
     saveButton()->activate();
     saveButton()->activate();
+    hold->release();
     ASSERT_TRUE(spinUntil([&] { return form() == nullptr; }, 3000ms));
     EXPECT_EQ(toastMessages(ToastTone::error), QStringList{"Another change is still being saved."});
     EXPECT_EQ(count("PUT", "/bills/" + billId(1)), 1);
@@ -177,6 +177,113 @@ TEST_F(RecordPayment, ASecondPressWhileSavingIsRefusedByTheStore)
     EXPECT_EQ(sentBill().value("payments").toArray().size(), before + 1);
     ASSERT_TRUE(spinUntil([&] { return !store->saving() && !store->loading(); }, 3000ms));
     EXPECT_EQ(doc("MN-2026-001")->payments.size(), before + 1);
+}
+
+// The answer to the first press is lost on a service that keeps no keys. The press after it reads
+// the bill again: holding the payment, the dialog says it is recorded and sends nothing; without
+// it, the payment goes once, made on the reloaded bill.
+TEST_F(RecordPayment, APressAfterALostAnswerFindsThePaymentInTheReloadedBill)
+{
+    for (const bool carried : {true, false}) {
+        SCOPED_TRACE(carried ? "recorded by the lost request" : "not recorded");
+        *billRecords = bills();
+        load();
+        auto puts = std::make_shared<int>(0);
+        serve("PUT", "/bills/" + billId(1), [this, carried, puts](const FakeRequest& request) {
+            QJsonObject saved = request.json();
+            saved.insert("_id", billId(1));
+            saved.insert("billNumber", saved.value("number"));
+            if (++*puts == 1 && !carried)
+                return FakeResponse::drop();
+            (*billRecords)[0] = saved;
+            return *puts == 1 ? FakeResponse::drop() : FakeResponse::ok(QJsonObject{{"bill", saved}});
+        });
+        RecordPaymentForm* f = open("MN-2026-001");
+        ASSERT_NE(f, nullptr);
+        f->amountField()->setText(QStringLiteral("60"));
+        const int running = detachedTasksRunning();
+        saveButton()->activate();
+        ASSERT_TRUE(testing_support::detachedTasksBackTo(running));
+        ASSERT_EQ(toastMessages(ToastTone::error).size(), 1);
+        testing_support::dismissToasts();
+        ASSERT_EQ(form(), f);
+
+        saveButton()->activate();
+        ASSERT_TRUE(spinUntil([&] { return form() == nullptr; }, 3000ms));
+        ASSERT_TRUE(testing_support::detachedTasksBackTo(running));
+        EXPECT_EQ(count("PUT", "/bills/" + billId(1)), carried ? 1 : 2);
+        EXPECT_TRUE(toastMessages(ToastTone::error).isEmpty());
+        ASSERT_EQ(AppToast::items().size(), 1);
+        EXPECT_EQ(AppToast::items().last().title, QStringLiteral("Partial payment recorded"));
+        EXPECT_EQ(AppToast::items().last().message, QStringLiteral("₹60 recorded against MN-2026-001"));
+        QList<double> amounts;
+        for (const BillPayment& payment : doc("MN-2026-001")->payments)
+            amounts.append(payment.amount);
+        EXPECT_EQ(amounts, (QList<double>{400, 60}));
+        testing_support::dismissToasts();
+        server.clearRequests();
+    }
+}
+
+// Not recorded, and the bill changed elsewhere meanwhile: the due shown and the check of the typed
+// amount follow the reloaded bill, the amount stays as typed, and the next press sends the payment
+// made on the reloaded version.
+TEST_F(RecordPayment, APressAfterALostAnswerChecksTheAmountAgainstTheReloadedBill)
+{
+    QJsonObject first = (*billRecords)[0].toObject();
+    first.insert("updatedAt", "v1");
+    (*billRecords)[0] = first;
+    load();
+    serve("PUT", "/bills/" + billId(1), [this](const FakeRequest&) {
+        // Another device records 200 by UPI; this request is lost on the way.
+        QJsonObject other = (*billRecords)[0].toObject();
+        QJsonArray payments = other.value("payments").toArray();
+        payments.append(QJsonObject{{"amount", 200}, {"date", "2026-01-15T09:00:00"}, {"method", "upi"}, {"note", ""}});
+        other.insert("payments", payments);
+        other.insert("paidAmount", 600);
+        other.insert("updatedAt", "v2");
+        (*billRecords)[0] = other;
+        return FakeResponse::drop();
+    });
+    RecordPaymentForm* f = open("MN-2026-001");
+    ASSERT_NE(f, nullptr);
+    auto* dialog = window->layer->openRoutes().last()->findChild<AppDialog*>();
+    auto* subtitle = dialog->findChild<QLabel*>(QStringLiteral("overlaySubtitle"));
+    ASSERT_NE(subtitle, nullptr);
+    EXPECT_EQ(subtitle->text(), QStringLiteral("MN-2026-001  ·  Due ₹600.00"));
+    f->amountField()->setText(QStringLiteral("500"));
+    const int running = detachedTasksRunning();
+    saveButton()->activate();
+    ASSERT_TRUE(testing_support::detachedTasksBackTo(running));
+    testing_support::dismissToasts();
+
+    serve("PUT", "/bills/" + billId(1), [this](const FakeRequest& request) {
+        QJsonObject saved = request.json();
+        saved.insert("_id", billId(1));
+        saved.insert("billNumber", saved.value("number"));
+        saved.insert("updatedAt", "v3");
+        (*billRecords)[0] = saved;
+        return FakeResponse::ok(QJsonObject{{"bill", saved}});
+    });
+    saveButton()->activate();
+    ASSERT_TRUE(testing_support::detachedTasksBackTo(running));
+    EXPECT_EQ(form(), f);
+    EXPECT_EQ(subtitle->text(), QStringLiteral("MN-2026-001  ·  Due ₹400.00"));
+    EXPECT_EQ(f->amountField()->text(), QStringLiteral("500"));
+    EXPECT_EQ(f->amountField()->errorText(), QStringLiteral("Cannot exceed the due amount of ₹400"));
+    EXPECT_EQ(count("PUT", "/bills/" + billId(1)), 1);
+    EXPECT_TRUE(toastMessages(ToastTone::error).isEmpty());
+
+    f->amountField()->setText(QStringLiteral("60"));
+    saveButton()->activate();
+    ASSERT_TRUE(spinUntil([&] { return form() == nullptr; }, 3000ms));
+    ASSERT_EQ(count("PUT", "/bills/" + billId(1)), 2);
+    const FakeRequest second = server.requestsTo(testing_support::kAppApi + "/bills/" + billId(1)).last();
+    EXPECT_EQ(second.header("If-Match"), QByteArray("v2"));
+    QList<double> amounts;
+    for (const QJsonValue& payment : second.json().value("payments").toArray())
+        amounts.append(payment.toObject().value("amount").toDouble());
+    EXPECT_EQ(amounts, (QList<double>{400, 200, 60}));
 }
 
 TEST_F(RecordPayment, ABillThatLeavesTheStoreClosesTheDialog)

@@ -1,7 +1,9 @@
 // The form side sheet: the footer's submit button follows the action its body installs.
 #include "features/common/form_sheet.h"
 
+#include "support/detached_tasks.h"
 #include "support/gtest_printers.h"
+#include "support/latch.h"
 #include "support/run_sync.h"
 #include "support/shown_window.h"
 
@@ -9,30 +11,31 @@
 #include "ui/app_button.h"
 #include "ui/overlay_layer.h"
 
-#include <QCoroTimer>
 #include <QLabel>
 #include <QPointer>
 
 using testing_support::runSync;
-using testing_support::spin;
 using testing_support::spinUntil;
 using std::chrono::milliseconds;
 
 namespace {
 
-// A submit action the test ends by hand.
+// A submit action the test ends by hand: each run waits until the test opens the gate, which
+// then closes again for the next run.
 struct Gate {
     int runs = 0;
-    bool open = false;
     bool fail = false;
+    std::shared_ptr<testing_support::Latch> latch = std::make_shared<testing_support::Latch>();
+
+    void open() { latch->open(); }
 
     FormSheetHandle::SubmitAction action()
     {
         return [this]() -> QCoro::Task<> {
             ++runs;
-            while (!open)
-                co_await QCoro::sleepFor(milliseconds(5));
-            open = false;
+            const std::shared_ptr<testing_support::Latch> current = latch;
+            co_await current->wait();
+            latch = std::make_shared<testing_support::Latch>();
             if (fail)
                 throw StateError(QStringLiteral("Could not save the payment."));
         };
@@ -86,7 +89,7 @@ protected:
 TEST_F(FormSheetTest, SubmitIsEnabledOnlyAfterTheFrameThatInstalledTheAction)
 {
     open();
-    spin(milliseconds(20));
+    QCoreApplication::processEvents();
     EXPECT_FALSE(submit->isActionable()) << "a body that installs nothing leaves it disabled";
     EXPECT_EQ(submit->label(), QStringLiteral("Save payment"));
 
@@ -130,14 +133,14 @@ TEST_F(FormSheetTest, ADoublePressRunsOnceAndAFailureReEnablesAndReachesTheCalle
     EXPECT_TRUE(handle->isBusy());
     EXPECT_TRUE(submit->isLoading());
     EXPECT_FALSE(submit->isActionable());
-    gate.open = true;
+    gate.open();
     ASSERT_TRUE(spinUntil([&] { return !handle->isBusy(); }));
     EXPECT_FALSE(submit->isLoading());
     EXPECT_TRUE(submit->isActionable()) << "pressable again after a failure";
     EXPECT_FALSE(closed) << "the sheet stays open";
 
     // Called directly, the failure reaches the caller.
-    gate.open = true;
+    gate.open();
     EXPECT_THROW(runSync(handle->submit()), StateError);
     EXPECT_EQ(gate.runs, 2);
 }
@@ -153,6 +156,7 @@ TEST_F(FormSheetTest, ClosingWhileTheSubmitRunsIsHarmless)
         return new QLabel(QStringLiteral("Amount"));
     });
     QCoreApplication::processEvents();
+    const int running = detachedTasksRunning();
     QTest::mouseClick(submit, Qt::LeftButton);
     ASSERT_TRUE(handle->isBusy());
     int notices = 0;
@@ -164,8 +168,8 @@ TEST_F(FormSheetTest, ClosingWhileTheSubmitRunsIsHarmless)
     EXPECT_TRUE(!handle || handle->isDisposed());
     // The sheet leaves the screen and is deleted, handle and footer with it, while the save runs.
     ASSERT_TRUE(spinUntil([&] { return sheet.isNull() && handle.isNull(); }));
-    gate.open = true;
-    spin(milliseconds(50));
+    gate.open();
+    ASSERT_TRUE(testing_support::detachedTasksBackTo(running));  // the submit has ended
     EXPECT_EQ(notices, 0);
 
     // Still open but disposed: finishing notifies no one either.
@@ -176,12 +180,13 @@ TEST_F(FormSheetTest, ClosingWhileTheSubmitRunsIsHarmless)
         return new QLabel;
     });
     QCoreApplication::processEvents();
+    const int stillRunning = detachedTasksRunning();
     QTest::mouseClick(submit, Qt::LeftButton);
     notices = 0;
     QObject::connect(handle, &FormSheetHandle::changed, [&] { ++notices; });
     handle->dispose();
-    second.open = true;
-    spin(milliseconds(50));
+    second.open();
+    ASSERT_TRUE(testing_support::detachedTasksBackTo(stillRunning));
     EXPECT_FALSE(handle->isBusy());
     EXPECT_EQ(notices, 0);
 }

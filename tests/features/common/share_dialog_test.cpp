@@ -3,6 +3,7 @@
 
 #include "support/detached_tasks.h"
 #include "support/gtest_printers.h"
+#include "support/latch.h"
 #include "support/platform_doubles.h"
 #include "support/run_sync.h"
 #include "support/shown_window.h"
@@ -15,7 +16,6 @@
 #include "ui/tr.h"
 #include "ui/ui_action.h"
 
-#include <QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -185,13 +185,12 @@ TEST_F(ShareDialogTest, DownloadSavesTheTextAsReceiptAndASecondBesideTheFirst)
 TEST_F(ShareDialogTest, AGivenDownloadRunsOnceAtATimeAndItsFailureIsOnlyAnErrorToast)
 {
     int runs = 0;
-    bool release = false;
+    testing_support::Latch release;
     auto* body = open({.title = u"Share receipt", .subtitle = u"Payment confirmation", .text = kMessage,
                        .fileName = QStringLiteral("Receipt_1"), .hasPdf = true,
                        .onDownload = [&]() -> QCoro::Task<> {
                            ++runs;
-                           while (!release)
-                               co_await QCoro::sleepFor(milliseconds(5));
+                           co_await release.wait();
                            throw StateError(QStringLiteral("Could not download the PDF."));
                        }});
     tap(body, "shareDownload");
@@ -199,7 +198,7 @@ TEST_F(ShareDialogTest, AGivenDownloadRunsOnceAtATimeAndItsFailureIsOnlyAnErrorT
     tap(body, "shareWhatsApp");
     EXPECT_EQ(runs, 1) << "a second tap while an action runs is ignored";
     EXPECT_TRUE(doubles.launcher->launched.isEmpty());
-    release = true;
+    release.open();
     ASSERT_TRUE(spinUntil([&] { return !toastTexts(ToastTone::error).isEmpty(); }));
     EXPECT_EQ(toastTexts(ToastTone::error), QStringList{"Could not download the PDF."});
     EXPECT_TRUE(toastTexts(ToastTone::success).isEmpty());
@@ -208,17 +207,14 @@ TEST_F(ShareDialogTest, AGivenDownloadRunsOnceAtATimeAndItsFailureIsOnlyAnErrorT
 
 TEST_F(ShareDialogTest, ADownloadThatEndsAfterTheDialogClosedShowsNoToast)
 {
-    bool release = false;
+    testing_support::Latch release;
     auto* body = open({.title = u"Share receipt", .subtitle = u"Payment confirmation", .text = kMessage, .hasPdf = true,
-                       .onDownload = [&]() -> QCoro::Task<> {
-                           while (!release)
-                               co_await QCoro::sleepFor(milliseconds(5));
-                       }});
+                       .onDownload = [&]() -> QCoro::Task<> { co_await release.wait(); }});
     const int running = detachedTasksRunning();
     tap(body, "shareDownload");
     closeOverlay(body);
     ASSERT_TRUE(spinUntil([&] { return closed; }));
-    release = true;
+    release.open();
     EXPECT_TRUE(testing_support::detachedTasksBackTo(running));  // the download has ended
     EXPECT_TRUE(AppToast::items().isEmpty());
 }

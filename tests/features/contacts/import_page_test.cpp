@@ -7,6 +7,7 @@
 #include "ui/page_header.h"
 #include "ui/table/table_view.h"
 #include "ui/tr.h"
+#include "support/detached_tasks.h"
 
 namespace state_test {
 namespace {
@@ -196,9 +197,8 @@ TEST_F(ImportPageTest, OpeningBalancesTheServiceRefusesAreShownAndNotSent)
 
 TEST_F(ImportPageTest, WhileImportingTheKindAndTheSourceActionsWait)
 {
-    serve("POST", "/customers/bulk", [this](const FakeRequest& request) {
-        return createEverything(PartyKind::customer, request).after(std::chrono::milliseconds(300));
-    });
+    serve("POST", "/customers/bulk", [this](const FakeRequest& request) { return createEverything(PartyKind::customer, request); });
+    const auto hold = holdAnswers("POST", "/customers/bulk");
     paste("Asha,9000000001\nRavi,9000000002");
     page->importButton()->activate();
     ASSERT_TRUE(page->model().importing());
@@ -212,6 +212,7 @@ TEST_F(ImportPageTest, WhileImportingTheKindAndTheSourceActionsWait)
     search("asha");
     EXPECT_EQ(shownNames(), (QStringList{"Asha"}));
 
+    hold->release();
     ASSERT_TRUE(spinUntil([&] { return !page->model().importing(); }));
     EXPECT_EQ(count("POST", "/suppliers/bulk"), 0);
     EXPECT_EQ(statuses(), (QStringList{"Asha: Already in customers", "Ravi: Already in customers"}));
@@ -297,17 +298,17 @@ TEST_F(ImportPageTest, AFailedReloadAfterTheLastChunkShowsItsFailureInsteadOfThe
 // nothing is shown for a page that is gone.
 TEST_F(ImportPageTest, APageClosedMidImportLetsTheImportEndQuietly)
 {
-    serve("POST", "/customers/bulk", [this](const FakeRequest& request) {
-        return createEverything(PartyKind::customer, request).after(std::chrono::milliseconds(200));
-    });
+    serve("POST", "/customers/bulk", [this](const FakeRequest& request) { return createEverything(PartyKind::customer, request); });
+    const auto hold = holdAnswers("POST", "/customers/bulk");
     paste("Asha,9000000001");
     const int reloads = count("GET", "/customers");
     page->importButton()->activate();
     ASSERT_TRUE(spinUntil([&] { return count("POST", "/customers/bulk") == 1; }));
     delete page;
     page = nullptr;
+    hold->release();
     ASSERT_TRUE(spinUntil([&] { return count("GET", "/customers") > reloads && !store->loading(); }));
-    testing_support::spin(std::chrono::milliseconds(50));
+    ASSERT_TRUE(testing_support::detachedTasksEnd());
     EXPECT_EQ(store->parties().size(), 3);
     EXPECT_TRUE(AppToast::items().isEmpty());
 }

@@ -146,9 +146,11 @@ TEST_F(DefaulterSearchTest, DigitsGoUnchangedUnderTheirModesKey)
     ASSERT_TRUE(spinUntil([&] { return checks.size() == 2 && answered(); }));
     EXPECT_EQ(queryValue(checks[1], "aadhaar"), "123412341234");
 
-    // A short number is refused at the field; nothing is sent.
+    // A short number is refused at the field; nothing is sent: the press starts no search.
+    const int running = detachedTasksRunning();
     search(SearchMode::phone, QStringLiteral("98765"));
-    spin(milliseconds(50));
+    EXPECT_EQ(detachedTasksRunning(), running);
+    EXPECT_FALSE(panel->busy());
     EXPECT_EQ(checks.size(), 2);
     EXPECT_EQ(panel->field()->errorText(), std::optional<QString>("Enter a 10-digit mobile number"));
 }

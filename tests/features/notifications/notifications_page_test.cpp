@@ -6,6 +6,7 @@
 #include "features/notifications/notice_row.h"
 #include "features/notifications/notifications_page.h"
 
+#include "support/detached_tasks.h"
 #include "support/overlay_controls.h"
 #include "support/overlay_teardown.h"
 #include "support/shown_window.h"
@@ -24,6 +25,7 @@
 #include "ui/status_badge.h"
 #include "ui/tr.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTest>
@@ -32,7 +34,6 @@ namespace notices_test {
 namespace {
 
 using notices::NoticeRow;
-using testing_support::spin;
 using testing_support::spinUntil;
 using testing_support::toastMessages;
 
@@ -223,11 +224,12 @@ TEST_F(NotificationsPageTest, ClearAllAsksFirstAndADismissedAnswerChangesNothing
     loadFour();
     serve("DELETE", "/notifications/clear-all", FakeResponse::ok());
     open();
+    const int running = detachedTasksRunning();
     page->clearAllButton()->activate();
     ASSERT_TRUE(spinUntil([&] { return topOverlayButton(window->layer, "Cancel") != nullptr; }));
     topOverlayButton(window->layer, "Cancel")->activate();
     ASSERT_TRUE(spinUntil([&] { return window->layer->openRoutes().isEmpty(); }));
-    spin(50ms);
+    ASSERT_TRUE(testing_support::detachedTasksBackTo(running));  // the action has ended
     EXPECT_EQ(requests("DELETE", "/notifications/clear-all"), 0);
     EXPECT_EQ(shownIds().size(), 4);
     EXPECT_TRUE(AppToast::items().isEmpty());
@@ -262,6 +264,28 @@ TEST_F(NotificationsPageTest, AFailedRefreshShowsItsErrorAndKeepsTheList)
     ASSERT_TRUE(spinUntil([&] { return center->unreadCount() == 0; }));
     EXPECT_FALSE(page->unreadBanner()->isVisibleTo(page));
     EXPECT_FALSE(page->markAllButton()->isActionable());
+}
+
+// "Mark all read" pressed from the keyboard turns off: the focus goes to the first notice, not on
+// to "Clear all", so the next Enter opens that notice and asks to clear nothing.
+TEST_F(NotificationsPageTest, AfterMarkAllReadEnterDoesNotClear)
+{
+    loadFour();
+    serve("PATCH", "/notifications/read-all", FakeResponse::ok());
+    serve("DELETE", "/notifications/clear-all", FakeResponse::ok());
+    open();
+    page->markAllButton()->setFocus();
+    QTest::keyClick(page->markAllButton(), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return center->unreadCount() == 0; }));
+    EXPECT_FALSE(page->markAllButton()->isActionable());
+    EXPECT_TRUE(page->clearAllButton()->isActionable());
+    ASSERT_EQ(QApplication::focusWidget(), rowOf("n1"));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return opened == QStringList{"defaulters:d1"}; }));
+    EXPECT_TRUE(window->layer->openRoutes().isEmpty()) << "no confirmation to clear";
+    EXPECT_EQ(requests("DELETE", "/notifications/clear-all"), 0);
+    EXPECT_EQ(shownIds().size(), 4);
 }
 
 }  // namespace

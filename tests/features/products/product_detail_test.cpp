@@ -13,6 +13,7 @@
 #include "ui/segmented_tabs.h"
 #include "ui/table/app_table.h"
 #include "ui/tr.h"
+#include "support/detached_tasks.h"
 
 #include <QDir>
 #include <QFile>
@@ -187,13 +188,14 @@ TEST_F(ProductLabels, TheCountDecidesTheSheetAndNothingIsWrittenForABadOne)
     ProductLabelsBody* body = open();
     ASSERT_NE(body, nullptr);
     auto* edit = qobject_cast<QLineEdit*>(body->countField()->editor());
+    const int running = detachedTasksRunning();
     for (const QString& bad : {QStringLiteral("0"), QStringLiteral("101"), QStringLiteral("abc"), QString()}) {
         edit->selectAll();
         QTest::keyClicks(edit, bad);
         if (bad.isEmpty())
             QTest::keyClick(edit, Qt::Key_Backspace);
         QTest::mouseClick(body->sheetButton(), Qt::LeftButton);
-        spin(milliseconds(30));
+        ASSERT_TRUE(testing_support::detachedTasksBackTo(running));  // the press has ended
         EXPECT_EQ(body->countField()->errorText(), QStringLiteral("Choose between 1 and 100 labels.")) << bad.toStdString();
     }
     EXPECT_TRUE(savedFiles().isEmpty());

@@ -9,6 +9,7 @@
 
 #include "core/detached_task.h"
 #include "ui/fields/app_text_field.h"
+#include "support/detached_tasks.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -69,7 +70,7 @@ TEST_F(ProductForm, TabFromTheGstRateReachesTheChipsThenCurrentStock)
     EXPECT_EQ(shown.count, 0);
     ASSERT_TRUE(spinUntil([&] { return w.layer->openRoutes().last()->progress() >= 1; })) << "the sheet in place";
     type(body->gstField(), QStringLiteral("12"));  // the chips are made again with 12% chosen
-    spin(milliseconds(20));
+    QCoreApplication::processEvents();  // what the new chips posted
     QStringList names;
     const QList<QWidget*> walk = testing_support::tabWalk(body->gstField()->editor());
     for (QWidget* stop : walk)
@@ -106,8 +107,9 @@ TEST_F(ProductForm, ANewProductWithANameAndAPriceSendsTheDefaults)
 {
     ProductFormBody* form = open();
     ASSERT_NE(form, nullptr);
+    const int running = detachedTasksRunning();
     press("productFormSave");  // empty: nothing is sent
-    spin(milliseconds(50));
+    ASSERT_TRUE(testing_support::detachedTasksBackTo(running));
     EXPECT_EQ(count("POST", "/products"), 0);
     EXPECT_EQ(form->nameField()->errorText(), QStringLiteral("Product name is required"));
     EXPECT_EQ(form->salePriceField()->errorText(), QStringLiteral("Required"));

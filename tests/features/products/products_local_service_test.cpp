@@ -49,7 +49,6 @@ void screenshot(QWidget& window, const QString& name)
     testing_support::lookSettled(window.window());  // sheets and dialogs have slid in
     window.grab().save(QDir(folder).filePath(QStringLiteral("products-") + name + QStringLiteral(".png")));
 }
-using testing_support::spin;
 using testing_support::spinUntil;
 
 class ProductsOnLocalService : public testing_support::DemoShopTest {
@@ -128,7 +127,7 @@ TEST_F(ProductsOnLocalService, AddWithAPhotoChangeTheStockSeeTheHistoryAndPrintL
 {
     auto* view = new products::ProductsWorkspaceView(store, std::nullopt);
     (new QVBoxLayout(&w.widget))->addWidget(view);
-    spin(50ms);
+    QCoreApplication::processEvents();  // what the new view posted
 
     // Add, with a photo.
     files->answer({{QStringLiteral("basmati.png"), testing_support::encodedImage(16, 16, AppColors::success, "PNG")}});

@@ -41,7 +41,7 @@ protected:
         layout->addWidget(view);
         layout->addStretch(1);
         w.widget.show();
-        spin(milliseconds(20));
+        QCoreApplication::processEvents();  // what the showing posted
         return view;
     }
 
@@ -156,8 +156,9 @@ TEST_F(ProductsWorkspace, ReducingAtZeroWarnsAndDeletingRemovesTheProduct)
     products = {productJson(remoteId(1), "Rice", 60, 0), productJson(remoteId(2), "Atta", 40, 3)};
     reload();
     show();
+    const int running = detachedTasksRunning();
     view->reduceStock(store->productFor(remoteId(1)));
-    spin(milliseconds(50));
+    ASSERT_TRUE(testing_support::detachedTasksBackTo(running));
     EXPECT_EQ(toasts(ToastTone::warning), QStringList{QStringLiteral("\"Rice\" has no stock to reduce.")});
     EXPECT_TRUE(w.layer->openRoutes().isEmpty());
 
@@ -259,8 +260,7 @@ TEST_F(ProductsWorkspace, TheStockDialogGivesTheFocusBackToTheRowThatOpenedIt)
         EXPECT_EQ(body->reason(), "Purchase") << "the row's first action, Add stock";
         c.close(body);
         ASSERT_TRUE(spinUntil([&] { return w.layer->openRoutes().isEmpty(); }));
-        spin(milliseconds(50));
-        EXPECT_EQ(QApplication::focusWidget(), rows);
+        ASSERT_TRUE(spinUntil([&] { return QApplication::focusWidget() == rows; }));
         EXPECT_EQ(rows->currentIndex().row(), 1);
         EXPECT_EQ(rows->showsFocusBar(1), c.bar);
         QTest::keyClick(rows, Qt::Key_Down);

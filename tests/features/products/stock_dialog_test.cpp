@@ -7,6 +7,7 @@
 #include "core/detached_task.h"
 #include "state/change_intent.h"
 #include "ui/fields/app_text_field.h"
+#include "support/detached_tasks.h"
 
 #include <QJsonDocument>
 
@@ -93,8 +94,9 @@ TEST_F(StockDialog, ARefusalAndAServiceFailureKeepTheDialogOpen)
 {
     StockAdjustBody* body = open(remoteId(1), false);
     ASSERT_NE(body, nullptr);
+    const int running = detachedTasksRunning();
     submit(body, QStringLiteral("11"));  // more than the stock: the field says so, nothing is sent
-    spin(milliseconds(50));
+    ASSERT_TRUE(testing_support::detachedTasksBackTo(running));
     EXPECT_EQ(body->quantityField()->errorText(), QStringLiteral("Cannot exceed current stock"));
     EXPECT_EQ(patches, 0);
 

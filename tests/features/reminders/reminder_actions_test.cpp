@@ -83,8 +83,7 @@ TEST_F(ReminderActionsTest, CancelAndDismissSendNothing)
     startSend(remoteId(1));
     ASSERT_NE(openBody<SendReminderBody>(), nullptr);
     QTest::keyClick(topRoute(), Qt::Key_Escape);
-    ASSERT_TRUE(spinUntil([&] { return finished == 2; }));
-    spin(milliseconds(50));
+    ASSERT_TRUE(spinUntil([&] { return finished == 2; }));  // the flow has ended: nothing more can go
     EXPECT_EQ(sends(remoteId(1)), 0);
     EXPECT_TRUE(AppToast::items().isEmpty());
 }

@@ -4,11 +4,15 @@
 
 #include "support/scoped_language.h"
 
+#include "features/reminders/reminder_actions.h"
 #include "features/reminders/reminder_detail.h"
+#include "support/detached_tasks.h"
+#include "ui/app_button.h"
 #include "ui/detail_row.h"
 #include "ui/status_badge.h"
 #include "ui/tr.h"
 
+#include <QApplication>
 #include <QLabel>
 
 namespace reminders_test {
@@ -201,6 +205,58 @@ TEST_F(ReminderDetailTest, DeletingFromTheSheetClosesIt)
     ASSERT_TRUE(press("Delete"));
     EXPECT_TRUE(spinUntil([&] { return closed == 1; }));
     EXPECT_EQ(storeReminder(remoteId(3)), nullptr);
+}
+
+// Sent from the keyboard: once the dialog has closed and the reload has rebuilt the sheet, the
+// detail's first control has the focus, so a further Enter opens no send; the same after Mark as
+// Done, whose reload puts "Reopen" in the bar. Each confirmation takes Enter on its own button.
+TEST_F(ReminderDetailTest, AfterASendOrMarkDoneEnterDoesNotSendAgain)
+{
+    struct Case {
+        const char* action;
+        const char* confirm;  // the confirming button's object name
+        const char* status;   // after the change
+    };
+    for (const Case& test : {Case{"reminderDetailSend", "sendReminderSend", "sent"},
+                             Case{"reminderDetailMarkDone", nullptr, "cancelled"}}) {
+        SCOPED_TRACE(test.action);
+        ReminderDetailBody* body = open(remoteId(1));
+        ASSERT_NE(body, nullptr);
+        const int running = detachedTasksRunning();
+        auto* action = topRoute()->findChild<AppButton*>(QString::fromLatin1(test.action));
+        ASSERT_NE(action, nullptr);
+        action->setFocus();
+        QTest::keyClick(action, Qt::Key_Return);
+        ASSERT_TRUE(spinUntil([&] { return w.layer->openRoutes().size() == 2; }));
+        QWidget* confirming = QApplication::focusWidget();
+        ASSERT_NE(confirming, nullptr);
+        if (test.confirm)
+            EXPECT_EQ(confirming->objectName(), QString::fromLatin1(test.confirm));
+        QTest::keyClick(confirming, Qt::Key_Return);
+        ASSERT_TRUE(testing_support::detachedTasksBackTo(running));  // the change and its reload ended
+        ASSERT_EQ(ReminderService::metaFor(*storeReminder(remoteId(1))).status,
+                  test.status == QLatin1String("sent") ? ReminderStatus::sent : ReminderStatus::cancelled);
+        ASSERT_EQ(w.layer->openRoutes().size(), 1);
+
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(focused->objectName(), QStringLiteral("reminderDetailShare"));
+        EXPECT_TRUE(body->isAncestorOf(focused));
+        // What Enter there opens is the share dialog, not a send.
+        QTest::keyClick(focused, Qt::Key_Return);
+        ASSERT_TRUE(spinUntil([&] { return w.layer->openRoutes().size() == 2; }));
+        EXPECT_EQ(topRoute()->findChild<reminders::SendReminderBody*>(), nullptr);
+        EXPECT_EQ(count("POST", "/reminders/" + remoteId(1) + "/send"), test.status == QLatin1String("sent") ? 1 : 0);
+        closeAllOverlays(w);
+        ASSERT_TRUE(spinUntil([&] { return w.layer->openRoutes().isEmpty(); }));
+        ASSERT_TRUE(testing_support::detachedTasksBackTo(running));
+        QJsonObject pending = reminders[0].toObject();
+        pending.insert("status", "pending");
+        pending.remove("sentAt");
+        reminders[0] = pending;
+        reload();
+        server.clearRequests();
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // what it refuses, and the bodies it sends for a new and an edited reminder.
 #include "reminders_fixture.h"
 
+#include "support/detached_tasks.h"
+
 #include "features/reminders/reminder_form.h"
 #include "features/reminders/reminders.h"
 #include "ui/fields/app_date_picker_field.h"
@@ -101,12 +103,13 @@ TEST_F(ReminderFormTest, RefusalsStandUntilFixedAndSendNothing)
     ReminderFormBody* form = open();
     form->titleField()->setText("   ");
     QTest::keyClicks(form->amountField()->editor(), "1.2.3");
+    const int running = detachedTasksRunning();
     submit();
     ASSERT_TRUE(spinUntil([&] { return form->partyError()->isVisibleTo(form); }));
     EXPECT_EQ(form->titleField()->errorText(), QStringLiteral("Enter a title"));
     EXPECT_EQ(form->amountField()->errorText(), QStringLiteral("Enter zero or more"));
     EXPECT_TRUE(form->partyMissing());
-    spin(milliseconds(50));
+    ASSERT_TRUE(testing_support::detachedTasksBackTo(running));  // the press has ended
     EXPECT_EQ(count("POST", "/reminders"), 0);
 
     form->setParty(store->partyFor("c1"));
@@ -118,10 +121,11 @@ TEST_F(ReminderFormTest, AThirdDecimalIsRefusedBeforeSending)
     ReminderFormBody* form = open();
     form->setParty(store->partyFor("c1"));
     QTest::keyClicks(form->amountField()->editor(), "12.345");
+    const int running = detachedTasksRunning();
     submit();
     ASSERT_TRUE(spinUntil([&] { return form->amountField()->errorText().has_value(); }));
     EXPECT_EQ(form->amountField()->errorText(), QStringLiteral("Enter at most two decimals"));
-    spin(milliseconds(50));
+    ASSERT_TRUE(testing_support::detachedTasksBackTo(running));
     EXPECT_EQ(count("POST", "/reminders"), 0);
 
     form->amountField()->setText("12.34");
@@ -193,10 +197,11 @@ TEST_F(ReminderFormTest, ARemovedPartyShowsThePlaceholderAndMustBeChosenAgain)
     ReminderFormBody* form = open(storeReminder(remoteId(2)));
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->party(), nullptr);
+    const int running = detachedTasksRunning();
     submit();
     ASSERT_TRUE(spinUntil([&] { return form->partyError()->isVisibleTo(form); }));
     EXPECT_EQ(form->partyError()->english(), "Please select a customer or supplier to remind.");
-    spin(milliseconds(50));
+    ASSERT_TRUE(testing_support::detachedTasksBackTo(running));
     EXPECT_EQ(count("PUT", "/reminders/" + remoteId(2)), 0);
 }
 

@@ -6,6 +6,8 @@
 #include "ui/fields/app_text_field.h"
 #include "ui/inline_notice.h"
 #include "ui/side_sheet.h"
+#include "support/detached_tasks.h"
+#include "support/fake_hold.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -168,10 +170,11 @@ TEST_F(DevicesTest, RevokingAnotherDeviceReloadsAndRevokingThisOneSignsOut)
     server.clearRequests();
 
     // A "Cancel" sends nothing.
+    const int running = detachedTasksRunning();
     panel->revokeButtons()[1]->activate();
     ASSERT_TRUE(waitFor([&] { return overlayTexts().contains(QStringLiteral("Revoke session?")); }));
     ASSERT_TRUE(answerConfirmation(QStringLiteral("Revoke"), false));
-    testing_support::spin(50ms);
+    ASSERT_TRUE(testing_support::detachedTasksBackTo(running));  // the press has ended
     EXPECT_TRUE(server.requests().isEmpty());
 
     serveSessions({deviceSession("cur", true, "Mintora panel")});
@@ -195,13 +198,16 @@ TEST_F(DevicesTest, RevokingAnotherDeviceReloadsAndRevokingThisOneSignsOut)
 TEST_F(DevicesTest, ARevokeOfThisDeviceSignsOutEvenWhenTheSheetClosedMeanwhile)
 {
     serveSessions({deviceSession("cur", true)});
-    server.on("DELETE", api("/auth/sessions/cur"), FakeResponse::ok().after(300ms));
+    server.on("DELETE", api("/auth/sessions/cur"), FakeResponse::ok());
+    auto hold = std::make_shared<testing_support::FakeHold>();
+    testing_support::holdAnswers(server, "DELETE", api("/auth/sessions/cur"), hold);
     SessionsPanel* panel = openPanel();
     ASSERT_NE(panel, nullptr);
     panel->revokeButtons()[0]->activate();
     ASSERT_TRUE(answerConfirmation(QStringLiteral("Revoke"), true));
     ASSERT_TRUE(waitFor([&] { return server.countOf("DELETE", api("/auth/sessions/cur")) == 1; }));
     closeOverlays();
+    hold->release();
     ASSERT_TRUE(waitFor([&] { return !session->signedIn(); }));
     EXPECT_FALSE(client->hasSession());
 }
@@ -250,6 +256,7 @@ TEST_F(DeleteAccountTest, EmptyAndMismatchingNumbersSayWhyAndSendNothing)
         {"9876543211", "That number does not match your registered number."},
         {"98765", "That number does not match your registered number."},
     };
+    const int running = detachedTasksRunning();
     for (const Case& c : cases) {
         type(body, QString::fromLatin1(c.typed));
         body->deleteButton()->activate();
@@ -259,7 +266,7 @@ TEST_F(DeleteAccountTest, EmptyAndMismatchingNumbersSayWhyAndSendNothing)
     // Typing clears the message.
     QTest::keyClick(body->phoneField()->editor(), Qt::Key_Backspace);
     EXPECT_TRUE(body->notice()->isHidden());
-    testing_support::spin(30ms);
+    EXPECT_EQ(detachedTasksRunning(), running) << "no press started anything";
     EXPECT_TRUE(server.requests().isEmpty());
     EXPECT_TRUE(session->signedIn());
 }
@@ -290,7 +297,9 @@ TEST_F(DeleteAccountTest, SuccessSignsOutAlsoWhenTheDialogWasClosedFirst)
     for (const Case& c : cases) {
         loadAccount();
         session->signIn();
-        server.on("DELETE", api("/profile"), FakeResponse::ok().after(200ms));
+        server.on("DELETE", api("/profile"), FakeResponse::ok());
+        auto hold = std::make_shared<testing_support::FakeHold>();
+        testing_support::holdAnswers(server, "DELETE", api("/profile"), hold);
         DeleteAccountBody* body = openDialog();
         ASSERT_NE(body, nullptr) << c.name;
         type(body, QStringLiteral("9876543210"));
@@ -302,6 +311,7 @@ TEST_F(DeleteAccountTest, SuccessSignsOutAlsoWhenTheDialogWasClosedFirst)
             ASSERT_TRUE(dialogClosed || waitFor([&] { return dialogClosed; })) << c.name;
             EXPECT_TRUE(session->signedIn()) << c.name << ": the deletion is still running";
         }
+        hold->release();
         ASSERT_TRUE(waitFor([&] { return !session->signedIn(); })) << c.name;
         EXPECT_FALSE(client->hasSession()) << c.name;
         EXPECT_FALSE(store->phone().has_value()) << c.name;

@@ -18,6 +18,7 @@
 #include "ui/inline_notice.h"
 #include "ui/segmented_tabs.h"
 #include "ui/toggle_row.h"
+#include "support/detached_tasks.h"
 
 #include <QLabel>
 
@@ -202,10 +203,11 @@ TEST_F(SettingsPageTest, LogoutAsksFirstAndOnlyAYesSignsOut)
     build();
     auto* account = tab<settings::AccountTab>(Tab::account);
 
+    const int running = detachedTasksRunning();
     account->logoutButton()->activate();
     ASSERT_TRUE(answerConfirmation(QStringLiteral("Logout"), false));
     ASSERT_TRUE(waitFor([&] { return openOverlays() == 0; }));
-    testing_support::spin(50ms);
+    ASSERT_TRUE(testing_support::detachedTasksBackTo(running));  // the press has ended
     EXPECT_TRUE(session->signedIn());
 
     account->logoutButton()->activate();

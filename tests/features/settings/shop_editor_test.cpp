@@ -145,8 +145,9 @@ TEST_F(ShopEditorTest, InvalidFieldsShowTheirMessagesAndSendNothing)
     type(form->field("gstin"), QStringLiteral("27AAPFS1234K1"));
     type(form->field("gstRate"), QStringLiteral("100.5"));
     EXPECT_FALSE(form->field("shopName")->errorText()) << "no checks while typing";
+    const int running = detachedTasksRunning();
     save();
-    spin(50ms);
+    ASSERT_TRUE(testing_support::detachedTasksBackTo(running));  // the press has ended
     EXPECT_EQ(form->field("shopName")->errorText(), QStringLiteral("Required"));
     EXPECT_EQ(form->field("email")->errorText(), QStringLiteral("Enter a valid email address"));
     EXPECT_EQ(form->field("gstin")->errorText(), QStringLiteral("GSTIN must be 15 characters"));

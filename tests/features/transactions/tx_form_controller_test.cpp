@@ -10,7 +10,15 @@
 #include "ui/tr.h"
 #include "state/demo_store.h"
 #include "state/round_money.h"
+#include "support/settled_look.h"
 #include "support/shown_text.h"
+#include "ui/app_chip.h"
+#include "ui/choice_chips.h"
+#include "ui/dropdown.h"
+#include "ui/fields/field_box.h"
+#include "ui/fields/field_decoration.h"
+#include "ui/tokens/app_colors.h"
+#include "features/transactions/tx_form_sheet.h"
 
 namespace transactions_test {
 namespace {
@@ -29,6 +37,24 @@ TxLine line(const char* name, double quantity, double rate, double gst)
 }
 
 class TxFormModelTest : public TxShopTest {};
+
+// The fill just inside the left edge of the party, direction ("You got", not chosen), amount, GST
+// ("No GST", not chosen), date and method fields, as the shown form paints them.
+QList<QColor> lockedFills(transactions::TxFormFields& fields)
+{
+    fields.resize(620, 1000);
+    fields.show();
+    EXPECT_TRUE(testing_support::lookSettled(&fields));
+    const QImage shot = fields.grab().toImage();
+    QList<QColor> fills;
+    for (QWidget* box : std::initializer_list<QWidget*>{fields.partyField()->box(), fields.direction()->gotHalf(),
+                                                        fields.amountField()->frame(), fields.gstChips()->chip(0),
+                                                        fields.dateField()->box(), fields.modeField()->frame()}) {
+        const QPoint inside = box->mapTo(&fields, QPoint(5, box->height() / 2));
+        fills.append(shot.pixelColor(inside * shot.devicePixelRatio()));
+    }
+    return fills;
+}
 
 TEST_F(TxFormModelTest, MetaWorksOutTheMoneyOfEachKind)
 {
@@ -212,11 +238,12 @@ TEST_F(TxFormModelTest, APaymentsOwnEntryKeepsItsAmountPartyTypeAndDate)
     ASSERT_TRUE(model->paymentsOwn());
     const QDateTime date = model->date();
 
-    // The form's fields: shown, not editable, with the line saying where they change.
+    // The form's fields: shown, not editable and looking so, with the line saying where they change.
     transactions::TxFormFields fields(model);
     for (QWidget* locked : std::initializer_list<QWidget*>{fields.partyField(), fields.direction(), fields.amountField(),
-                                                           fields.gstChips(), fields.dateField()})
+                                                           fields.gstChips(), fields.dateField(), fields.modeField()})
         EXPECT_FALSE(locked->isEnabled()) << locked->metaObject()->className();
+    EXPECT_EQ(lockedFills(fields), QList<QColor>(6, AppColors::surfaceMuted));
     for (QWidget* open : std::initializer_list<QWidget*>{fields.noteField(), fields.referenceField(), fields.attachButton()})
         EXPECT_TRUE(open->isEnabled()) << open->objectName().toStdString();
     ASSERT_NE(fields.paymentNote(), nullptr);
@@ -227,6 +254,7 @@ TEST_F(TxFormModelTest, APaymentsOwnEntryKeepsItsAmountPartyTypeAndDate)
     model->setParty("s1");
     model->setGot(true);
     model->setDate(date.addDays(-3));
+    model->setPaymentMode(QStringLiteral("Cash"));
     model->setCategory(TxCategory::simple);
     model->setGstRate(5);
     model->setNoteText("Counted at the counter");
@@ -235,6 +263,7 @@ TEST_F(TxFormModelTest, APaymentsOwnEntryKeepsItsAmountPartyTypeAndDate)
     EXPECT_EQ(model->partyId(), QStringLiteral("c1"));
     EXPECT_FALSE(model->got());
     EXPECT_EQ(model->date(), date);
+    EXPECT_EQ(model->paymentMode(), QStringLiteral("UPI"));
     EXPECT_EQ(model->category(), TxCategory::gst);
     ASSERT_TRUE(runSync(model->submit()));
     const QJsonObject body = lastBody("PUT", "/transactions/" + kStoredId);
@@ -252,6 +281,7 @@ TEST_F(TxFormModelTest, APaymentsOwnEntryKeepsItsAmountPartyTypeAndDate)
     transactions::TxFormFields otherFields(other);
     EXPECT_EQ(otherFields.paymentNote(), nullptr);
     EXPECT_TRUE(otherFields.amountField()->isEnabled());
+    EXPECT_EQ(lockedFills(otherFields), QList<QColor>(6, AppColors::surface));
 }
 
 // Without files the store's reload after the save is the last step: one reload, and its failure
@@ -336,6 +366,49 @@ TEST_F(TxFormModelTest, AFailedSecondUploadIsFinishedByTheRetry)
     EXPECT_NE(puts[2].header("Idempotency-Key"), puts[1].header("Idempotency-Key"));
     EXPECT_TRUE(model->saved());
     EXPECT_FALSE(model->saveError());
+}
+
+// A file past the service's bound on an entry's files: the save stops with the bound named in the
+// program's language; the entry and the file stored before it stay saved, the refused one pending.
+TEST_F(TxFormModelTest, AFilePastTheServicesBoundIsToldInTheProgramsLanguage)
+{
+    const QString id = remoteId(1);
+    serve("PUT", "/transactions/" + id, [id](const FakeRequest& request) {
+        if (request.parts.first().fileName == QLatin1String("second.pdf"))
+            return FakeResponse::json(400, QJsonObject{{"success", false},
+                                                       {"message", "\"attachments\" can hold at most 25 items."},
+                                                       {"code", "LIST_TOO_LONG"}});
+        return FakeResponse::ok(QJsonObject{{QStringLiteral("transaction"),
+                                             QJsonObject{{"_id", id}, {"attachments", QJsonArray{"/uploads/first.png"}},
+                                                         {"party", obj(R"({"partyId": "c1"})")}}}});
+    });
+    auto model = form(store, TxCategory::simple);
+    model->setAmountText("500");
+    model->addPickedFile({"first.png", 3, [] { return QByteArray("png"); }});
+    model->addPickedFile({"second.pdf", 3, [] { return QByteArray("pdf"); }});
+
+    EXPECT_FALSE(runSync(model->submit()));
+    EXPECT_EQ(testing_support::shown(model->saveError()),
+              QStringLiteral("Transaction could not be fully saved: A transaction can hold at most 25 attached files. "
+                             "Retry to finish saving."));
+    i18n->setCode(QStringLiteral("hi"));
+    EXPECT_EQ(testing_support::shown(model->saveError()),
+              QStringLiteral("लेन-देन पूरा सेव नहीं हो सका: एक लेन-देन में ज़्यादा से ज़्यादा 25 फ़ाइलें जोड़ी जा सकती हैं. "
+                             "सेव पूरा करने के लिए फिर से कोशिश करें।"));
+    i18n->setCode(QStringLiteral("en"));
+    EXPECT_EQ(count("POST", "/transactions"), 1);
+    EXPECT_EQ(model->attachments(), QStringList{"/uploads/first.png"});
+    ASSERT_EQ(model->pendingUploads().size(), 1);
+    EXPECT_EQ(model->pendingUploads().first().fileName, QStringLiteral("second.pdf"));
+
+    // Another refusal of a list keeps the service's words.
+    serve("PUT", "/transactions/" + id, FakeResponse::json(400, QJsonObject{{"success", false},
+                                                                           {"message", "\"lineItems\" can hold at most 9 items."},
+                                                                           {"code", "LIST_TOO_LONG"}}));
+    EXPECT_FALSE(runSync(model->submit()));
+    EXPECT_EQ(testing_support::shown(model->saveError()),
+              QStringLiteral("Transaction could not be fully saved: \"lineItems\" can hold at most 9 items.. Retry to finish "
+                             "saving."));
 }
 
 TEST_F(TxFormModelTest, AttachmentSizeIsCheckedBeforeReading)
