@@ -4,7 +4,8 @@
 #include <QtGlobal>
 
 // The loads of one screen's figures from the service, of which the latest started wins: a load
-// that ends after a newer one started, or after the screen closed, changes nothing.
+// that ends after a newer one started, after the screen closed, or after what it loads stopped
+// being wanted (`drop`), changes nothing. Every loader that replaces what a screen shows uses it.
 class LatestLoad {
 public:
     // A load starts: its generation, for its end.
@@ -14,15 +15,20 @@ public:
         return ++latest_;
     }
 
+    // What is loading now is not wanted any more (the text it was for changed, another picture
+    // was chosen): a load that ends later takes nothing in.
+    void drop() { ++latest_; }
+
     // The tail of a load of `owner` (whose `loads` these are) that started as `generation`:
     // whether its result is taken in. Not when the screen closed meanwhile, nor when a newer load
-    // started since: that one owns the result.
-    template <typename Owner>
-    static bool wins(const QPointer<Owner>& owner, LatestLoad Owner::*loads, quint64 generation)
+    // started or the load was dropped since. `owner` is a QPointer or a UiGuard of the screen.
+    template <typename Guard, typename Owner>
+    static bool wins(const Guard& owner, LatestLoad Owner::*loads, quint64 generation)
     {
-        if (!owner)
+        Owner* const alive = owner.operator->();
+        if (!alive)
             return false;
-        LatestLoad& mine = owner.data()->*loads;
+        LatestLoad& mine = alive->*loads;
         --mine.running_;
         return generation == mine.latest_;
     }

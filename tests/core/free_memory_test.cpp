@@ -1,6 +1,8 @@
 #include "core/free_memory.h"
 #include "core/let_go_aside.h"
 
+#include "support/glibc_heap.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -55,6 +57,7 @@ struct Records {
 // a large shop's first save kept megabytes more than a small shop's for good.
 TEST(FreeMemory, ThePagesFreeBetweenBlocksGoBackToTheSystem)
 {
+    SKIP_WHERE_GLIBC_HEAP_IS_REPLACED();
 #if defined(M_TOP_PAD) && defined(__linux__)
     const size_t start = residentBytes();
     void* last = nullptr;
@@ -76,6 +79,7 @@ TEST(FreeMemory, ThePagesFreeBetweenBlocksGoBackToTheSystem)
 // program until the next save: memory after one save and after another differed by tens of MB.
 TEST(FreeMemory, WhatIsLetGoOfAsideGivesItsPagesBack)
 {
+    SKIP_WHERE_GLIBC_HEAP_IS_REPLACED();
 #if defined(M_TOP_PAD) && defined(__linux__)
     auto records = std::make_shared<Records>();
     void* last = records->last;

@@ -43,3 +43,15 @@ TEST(LatestLoad, ALoadEndingAfterItsScreenClosedIsDropped)
     screen.reset();
     EXPECT_FALSE(wins(guard, generation));
 }
+
+TEST(LatestLoad, ALoadEndingAfterItWasDroppedIsNotTakenInButANewOneIs)
+{
+    Screen screen;
+    const quint64 dropped = screen.loads.start();
+    screen.loads.drop();
+    EXPECT_TRUE(screen.loads.running()) << "dropping stops no load";
+    EXPECT_FALSE(wins(&screen, dropped));
+    EXPECT_FALSE(screen.loads.running());
+    const quint64 next = screen.loads.start();
+    EXPECT_TRUE(wins(&screen, next));
+}

@@ -1,5 +1,7 @@
 #include "state/record_memory.h"
 
+#include "support/glibc_heap.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,6 +19,7 @@ namespace {
 // that goes back, so a worker's heap does not hold on to all a large piece of work used.
 TEST(RecordMemory, AThreadKeepsUpTo8MBOfTheMemoryItsRecordsGaveBack)
 {
+    SKIP_WHERE_GLIBC_HEAP_IS_REPLACED();
 #if defined(M_TOP_PAD)
     keepRecordMemory();
     const auto allocateAndFree = [](size_t megabytes) {

@@ -1,4 +1,5 @@
 // The table from the keyboard alone: headings, rows and row actions.
+#include "support/key_name.h"
 #include "support/shown_window.h"
 #include "table_rows.h"
 #include "ui/dropdown_menu.h"
@@ -111,7 +112,7 @@ TEST(AppTableKeyboard, TabReachesTheHeadingsThenTheRowsAndEnterWorksOnBoth)
 TEST(AppTableKeyboard, ARowReachedByTabShowsTheFocusBarAndEnterOrSpaceOpensIt)
 {
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
-        SCOPED_TRACE(QTest::toString(key));
+        SCOPED_TRACE(testing_support::keyName(key));
         Page page(6);
         page.key(Qt::Key_Tab);
         page.key(Qt::Key_Tab);

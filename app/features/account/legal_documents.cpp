@@ -123,12 +123,12 @@ void PublishedLegalContent::showEvent(QShowEvent* event)
 void PublishedLegalContent::reload()
 {
     started_ = true;
-    const int generation = ++generation_;
+    const quint64 generation = loads_.start();
     showLoading();
     runDetached(fetch(this, privacy_, generation), QStringLiteral("legal document"));
 }
 
-QCoro::Task<> PublishedLegalContent::fetch(UiGuard<PublishedLegalContent> view, bool privacy, int generation)
+QCoro::Task<> PublishedLegalContent::fetch(UiGuard<PublishedLegalContent> view, bool privacy, quint64 generation)
 {
     std::optional<QJsonValue> data;
     QString error;
@@ -138,7 +138,7 @@ QCoro::Task<> PublishedLegalContent::fetch(UiGuard<PublishedLegalContent> view, 
         error = failureText(e);
     }
     // Only the newest request of a view still shown.
-    if (!view || generation != view->generation_)
+    if (!LatestLoad::wins(view, &PublishedLegalContent::loads_, generation))
         co_return;
     if (data)
         view->showDocument(account::parseLegalDocument(*data));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/latest_load.h"
 #include "ui/ui_guard.h"
 
 #include <QCoroTask>
@@ -62,11 +63,11 @@ private:
     void showLoading();
     void showFailure(const QString& error);
     void showDocument(const account::LegalDocument& document);
-    static QCoro::Task<> fetch(UiGuard<PublishedLegalContent> view, bool privacy, int generation);
+    static QCoro::Task<> fetch(UiGuard<PublishedLegalContent> view, bool privacy, quint64 generation);
 
     bool privacy_;
     bool started_ = false;
-    int generation_ = 0;
+    LatestLoad loads_;
     State state_ = State::loading;
     QVBoxLayout* layout_;
 };

@@ -142,7 +142,7 @@ KpiCard* DefaulterSearchPanel::kpi(int index) const
 
 void DefaulterSearchPanel::setMode(SearchMode mode)
 {
-    ++generation_;
+    loads_.drop();
     busy_ = false;
     error_.reset();
     mode_ = mode;
@@ -197,7 +197,7 @@ void DefaulterSearchPanel::run()
     if (busy_ || !FormScope::of(field_)->validate())
         return;
     const SearchRequest request = searchRequest(mode_, field_->text());
-    const quint64 generation = ++generation_;
+    const quint64 generation = loads_.start();
     busy_ = true;
     error_.reset();
     searched_ = false;
@@ -218,7 +218,7 @@ QCoro::Task<> DefaulterSearchPanel::search(QPointer<DefaulterSearchPanel> panel,
         error = failureText(failure);
     }
     // Overtaken by a newer search or a mode change, or the tab was left: the answer is dropped.
-    if (!panel || panel->generation_ != generation)
+    if (!LatestLoad::wins(panel, &DefaulterSearchPanel::loads_, generation))
         co_return;
     if (results) {
         panel->results_ = std::move(*results);

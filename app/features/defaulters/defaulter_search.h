@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/latest_load.h"
 #include "features/defaulters/defaulter_search_model.h"
 #include "state/records.h"
 #include "ui/segmented_tabs.h"
@@ -72,7 +73,7 @@ private:
     bool searched_ = false;
     bool busy_ = false;
     std::optional<QString> error_;
-    quint64 generation_ = 0;
+    LatestLoad loads_;
     QList<DefaulterPtr> results_;
 
     AppPanel* panel_;

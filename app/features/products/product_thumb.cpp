@@ -28,7 +28,7 @@ void ProductThumb::setImageUrl(const QString& url)
 
 void ProductThumb::setImageBytes(const QByteArray& bytes)
 {
-    ++generation_;  // a load still running must not replace the picked photo
+    loads_.drop();  // a load still running must not replace the picked photo
     loading_ = false;
     picture_ = QImage::fromData(bytes);
     update();
@@ -36,15 +36,17 @@ void ProductThumb::setImageBytes(const QByteArray& bytes)
 
 void ProductThumb::load()
 {
-    const quint64 generation = ++generation_;
     loading_ = !url_.isEmpty();
     update();
-    if (!loading_)
+    if (!loading_) {
+        loads_.drop();  // no picture: a load still running must not bring the last one back
         return;
+    }
+    const quint64 generation = loads_.start();
     auto loader = platform::imageLoaderHandle();
     QPointer<ProductThumb> self(this);
     QCoro::connect(loader->load(QUrl(url_)), this, [self, generation, loader](QImage image) {
-        if (!self || generation != self->generation_)
+        if (!LatestLoad::wins(self, &ProductThumb::loads_, generation))
             return;
         self->loading_ = false;
         self->picture_ = image;  // a null image: the icon takes its place

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/latest_load.h"
+
 #include <QImage>
 #include <QString>
 #include <QWidget>
@@ -39,7 +41,7 @@ private:
     QString url_;
     QImage picture_;
     bool loading_ = false;
-    quint64 generation_ = 0;
+    LatestLoad loads_;
 };
 
 }  // namespace products

@@ -33,7 +33,7 @@ void SearchModel::setQuery(const QString& raw)
     hits_.clear();
     error_.reset();
     loading_ = false;
-    ++generation_;
+    loads_.drop();
     debounce_.stop();
     if (searching())
         debounce_.start();
@@ -48,13 +48,13 @@ void SearchModel::debounceFired()
 
 void SearchModel::startFetch(const QString& text)
 {
-    const int ticket = ++generation_;
+    const quint64 generation = loads_.start();
     loading_ = true;
     emit changed();
-    runDetached(fetch(QPointer<SearchModel>(this), ticket, text.trimmed()), QStringLiteral("Searching"));
+    runDetached(fetch(QPointer<SearchModel>(this), generation, text.trimmed()), QStringLiteral("Searching"));
 }
 
-QCoro::Task<> SearchModel::fetch(QPointer<SearchModel> model, int ticket, QString text)
+QCoro::Task<> SearchModel::fetch(QPointer<SearchModel> model, quint64 generation, QString text)
 {
     std::optional<QList<Item>> found;
     QString failure;
@@ -68,7 +68,7 @@ QCoro::Task<> SearchModel::fetch(QPointer<SearchModel> model, int ticket, QStrin
         failure = QStringLiteral("Something went wrong.");
     }
     // Closed meanwhile, or the text changed since: neither the hits nor the failure apply.
-    if (!model || model->generation_ != ticket)
+    if (!LatestLoad::wins(model, &SearchModel::loads_, generation))
         co_return;
     if (found)
         model->hits_ = std::move(*found);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/debounce.h"
+#include "core/latest_load.h"
 #include "features/search/search_answer.h"
 #include "features/search/search_kind.h"
 
@@ -31,8 +32,8 @@ QList<Item> hitsOfKind(const QList<Item>& hits, std::optional<Kind> kind);
 
 // The state of the search screen, without widgets: the typed text, the pending search 700 ms
 // after the last change, the request (q = the trimmed text, limit 25) and its hits, the chosen
-// facet and the keyboard's selection. A generation number, raised at every change of the text
-// and every request, drops the outcome (hits or failure) of a request the text has moved on from.
+// facet and the keyboard's selection. Its loads (core/latest_load.h), dropped at every change of
+// the text, drop the outcome (hits or failure) of a request the text has moved on from.
 class SearchModel : public QObject {
     Q_OBJECT
 public:
@@ -64,7 +65,6 @@ public:
     const QList<Item>& hits() const { return hits_; }
     bool loading() const { return loading_; }
     const std::optional<QString>& error() const { return error_; }
-    int generation() const { return generation_; }
     bool searchPending() const;
 
     // The hits of the chosen facet, in hit order.
@@ -78,7 +78,7 @@ signals:
 private:
     void debounceFired();
     void startFetch(const QString& text);
-    static QCoro::Task<> fetch(QPointer<SearchModel> model, int ticket, QString text);
+    static QCoro::Task<> fetch(QPointer<SearchModel> model, quint64 generation, QString text);
 
     Debounce debounce_;
     std::optional<Kind> kindFilter_;
@@ -87,7 +87,7 @@ private:
     QList<Item> hits_;
     bool loading_ = false;
     std::optional<QString> error_;
-    int generation_ = 0;
+    LatestLoad loads_;
 };
 
 }  // namespace search

@@ -4,6 +4,10 @@
 # name of its own (own_font_family.py, beside the fonts), so the system's Material Icons (a WOFF2
 # face, decompressed each time it is opened) is never picked in its place.
 set(MINTORA_MATERIAL_ICONS_VERSION "1.13.14")
+# The SHA-256 of that version's tarball (the registry's sha512 integrity of it was checked once):
+# a tarball that differs stops the configure.
+set(MINTORA_MATERIAL_ICONS_SHA256 "31196d01fc9f0615eb35bd0c51a40a2248351268432c5939fe8a2ebee21aa599")
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/sha256.cmake)
 set(MINTORA_ICON_CODEPOINTS
   "/usr/share/fonts-material-design-icons-iconfont/scss/_variables.scss"
   CACHE FILEPATH "Codepoint table of the Material icon font (scss map)")
@@ -26,6 +30,7 @@ if(NOT EXISTS "${icon_regular}" OR NOT EXISTS "${icon_outlined}")
       message(FATAL_ERROR "npm pack material-icons@${MINTORA_MATERIAL_ICONS_VERSION} failed (${rc})")
     endif()
   endif()
+  mintora_require_sha256("${tarball}" "${MINTORA_MATERIAL_ICONS_SHA256}")
   file(ARCHIVE_EXTRACT INPUT "${tarball}" DESTINATION "${icon_dir}"
     PATTERNS package/iconfont/material-icons.woff2 package/iconfont/material-icons-outlined.woff2)
   foreach(name material-icons material-icons-outlined)

@@ -5,6 +5,7 @@
 
 #include "products_fixture.h"
 #include "support/focus_look.h"
+#include "support/key_name.h"
 #include "support/qr_reader.h"
 
 #include "core/detached_task.h"
@@ -253,7 +254,7 @@ TEST_F(ProductLabels, TabFromTheCountReachesEachButtonAndSpaceOrEnterPressesIt)
 
     int expected = 0;
     for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
-        SCOPED_TRACE(QTest::toString(key));
+        SCOPED_TRACE(testing_support::keyName(key));
         count->setFocus(Qt::TabFocusReason);
         for (int i = 0; i < 3; ++i)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
