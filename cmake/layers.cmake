@@ -6,6 +6,7 @@
 #
 # What a root may hold:
 #   core api state i18n tokens kit shell    the folder of that layer of app/ (tokens: ui/tokens)
+#   root                                    app/root, the composition root
 #   platform                                the platform interfaces (platform/*.h), not their
 #                                           implementations
 #   platform_system platform_embedding      platform/system, platform/embedding (composition only)
@@ -23,7 +24,7 @@ function(_mintora_root_links entry out)
     set(links "ui/tokens|${app}/ui/tokens")
   elseif(entry STREQUAL "kit")
     set(links "ui|${app}/ui")
-  elseif(entry MATCHES "^(core|api|state|i18n|shell)$")
+  elseif(entry MATCHES "^(core|api|state|i18n|shell|root)$")
     set(links "${entry}|${app}/${entry}")
   elseif(entry STREQUAL "platform")
     file(GLOB headers CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/platform/*.h")

@@ -2,8 +2,8 @@
 
 #include "core/state_error.h"
 #include "platform/window_manager.h"
+#include "root/application_root.h"
 #include "shell/app_gate_host.h"
-#include "shell/application_root.h"
 #include "shell/window_chrome.h"
 #include "shell/workspace_router.h"
 #include "ui/inline_notice.h"

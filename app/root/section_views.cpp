@@ -1,4 +1,4 @@
-#include "shell/section_views.h"
+#include "root/section_views.h"
 
 #include "core/detached_task.h"
 #include "features/account/account.h"

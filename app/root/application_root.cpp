@@ -1,4 +1,4 @@
-#include "shell/application_root.h"
+#include "root/application_root.h"
 
 #include "api/api_client.h"
 #include "core/detached_task.h"
@@ -8,8 +8,8 @@
 #include "i18n/i18n.h"
 #include "platform/secure_storage.h"
 #include "platform/signal_wait.h"
+#include "root/application_composition.h"
 #include "shell/app_gate_host.h"
-#include "shell/application_composition.h"
 #include "shell/shell_composition.h"
 #include "shell/window_chrome.h"
 #include "shell/workspace.h"

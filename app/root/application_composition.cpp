@@ -1,12 +1,12 @@
-#include "shell/application_composition.h"
+#include "root/application_composition.h"
 
 #include "features/billing/billing.h"
 #include "features/parties/parties.h"
 #include "features/payments/payments.h"
 #include "features/products/products.h"
 #include "features/transactions/transactions.h"
+#include "root/section_views.h"
 #include "shell/reminder_form.h"
-#include "shell/section_views.h"
 #include "shell/shell_composition.h"
 #include "shell/workspace.h"
 

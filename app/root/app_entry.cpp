@@ -1,6 +1,6 @@
 // The C entry point of data/app.so: the host's embedding layer calls it to start the application.
 #include "platform/embedding/engine.h"
-#include "shell/application_root.h"
+#include "root/application_root.h"
 
 extern "C" __attribute__((visibility("default"))) embedding::Engine*
 mintora_engine_create(int width, int height, const QStringList* arguments)
