@@ -1,5 +1,6 @@
 #include "api_fixture.h"
 #include "rotating_tokens.h"
+#include "support/fake_hold.h"
 #include "support/settled_client.h"
 
 using namespace std::chrono_literals;
@@ -30,9 +31,18 @@ TEST_F(ApiFixture, TwoExpiredRequestsShareOneRefreshAndAreEachRepeatedOnce)
     const int generation = client->sessionGeneration();
     server.on("GET", api("/a"), acceptsOnly("new", "A"));
     server.on("GET", api("/b"), acceptsOnly("new", "B"));
-    server.on("POST", kRefreshPath, FakeResponse::ok(tokens("new", "r2")).after(150ms));
+    server.on("POST", kRefreshPath, FakeResponse::ok(tokens("new", "r2")));
+    auto renewal = std::make_shared<testing_support::FakeHold>();
+    testing_support::holdAnswers(server, "POST", kRefreshPath, renewal);
 
-    EXPECT_EQ(runSync(textsOf(client->get("/a"), client->get("/b"))), (QStringList{"A", "B"}));
+    auto both = textsOf(client->get("/a"), client->get("/b"));
+    // Both refused before the renewal is answered.
+    ASSERT_TRUE(spinUntil([&] {
+        return server.countOf("GET", api("/a")) == 1 && server.countOf("GET", api("/b")) == 1
+            && server.countOf("POST", kRefreshPath) == 1;
+    }));
+    renewal->release();
+    EXPECT_EQ(runSync(std::move(both)), (QStringList{"A", "B"}));
 
     ASSERT_EQ(server.requestsTo(kRefreshPath).size(), 1);
     EXPECT_EQ(server.requestsTo(kRefreshPath).first().json(), (QJsonObject{{"refreshToken", "r1"}}));
@@ -163,7 +173,9 @@ TEST_F(ApiFixture, ARefusedSessionSignsOutOnceWhateverIsStillRunning)
 {
     signIn();
     server.on("GET", api("/a"), FakeResponse::refuse(401, "Token expired"));
-    server.on("POST", kRefreshPath, FakeResponse::refuse(401, "Session revoked").after(50ms));
+    server.on("POST", kRefreshPath, FakeResponse::refuse(401, "Session revoked"));
+    auto refusal = std::make_shared<testing_support::FakeHold>();
+    testing_support::holdAnswers(server, "POST", kRefreshPath, refusal);
 
     auto burst = [](ApiClient& api, int count) -> QCoro::Task<int> {
         std::vector<QCoro::Task<QJsonValue>> running;
@@ -180,7 +192,11 @@ TEST_F(ApiFixture, ARefusedSessionSignsOutOnceWhateverIsStillRunning)
         }
         co_return failed;
     };
-    EXPECT_EQ(runSync(burst(*client, 5)), 5);  // in flight together when the session is refused
+    auto first = burst(*client, 5);
+    // All five in flight together when the session is refused.
+    ASSERT_TRUE(spinUntil([&] { return server.countOf("GET", api("/a")) == 5 && server.countOf("POST", kRefreshPath) >= 1; }));
+    refusal->release();
+    EXPECT_EQ(runSync(std::move(first)), 5);
     EXPECT_EQ(runSync(burst(*client, 3)), 3);  // started after it ended
     EXPECT_EQ(signOuts, 1);
     EXPECT_FALSE(client->hasSession());
@@ -203,11 +219,14 @@ TEST_F(ApiFixture, WithoutARefreshTokenA401AsksToLogInAgain)
 TEST_F(ApiFixture, A401AfterANewSignInSaysTheSessionChanged)
 {
     signIn(QStringLiteral("old"), QStringLiteral("r1"));
-    server.on("GET", api("/a"), FakeResponse::refuse(401, "Token expired").after(200ms));
+    server.on("GET", api("/a"), FakeResponse::refuse(401, "Token expired"));
+    auto refusal = std::make_shared<testing_support::FakeHold>();
+    testing_support::holdAnswers(server, "GET", api("/a"), refusal);
 
     auto pending = client->get("/a");
     ASSERT_TRUE(server.waitForRequests(1));
     runSync(client->saveTokens(tokens("other", "r9")));  // someone signed in meanwhile
+    refusal->release();
 
     const ApiException error = apiFailureOf(std::move(pending));
     EXPECT_EQ(error.message(), QStringLiteral("Session changed. Please retry."));
@@ -221,11 +240,14 @@ TEST_F(ApiFixture, ARefreshOutlivedByItsSessionEndsWithoutStoringTokens)
 {
     signIn();
     server.on("GET", api("/a"), FakeResponse::refuse(401, "Token expired"));
-    server.on("POST", kRefreshPath, FakeResponse::ok(tokens("new", "r2")).after(200ms));
+    server.on("POST", kRefreshPath, FakeResponse::ok(tokens("new", "r2")));
+    auto renewal = std::make_shared<testing_support::FakeHold>();
+    testing_support::holdAnswers(server, "POST", kRefreshPath, renewal);
 
     auto pending = client->get("/a");
     ASSERT_TRUE(spinUntil([&] { return server.countOf("POST", kRefreshPath) == 1; }));
     runSync(client->clearSession());  // the user signed out meanwhile
+    renewal->release();
 
     const ApiException error = apiFailureOf(std::move(pending));
     EXPECT_EQ(error.message(), QStringLiteral("Session ended."));

@@ -7,7 +7,6 @@ using namespace std::chrono_literals;
 using testing_support::FakeChunk;
 using testing_support::FakeRequest;
 using testing_support::FakeResponse;
-using testing_support::spin;
 using testing_support::spinUntil;
 
 namespace {
@@ -220,7 +219,7 @@ TEST_F(ApiFixture, CancellingOrDroppingTheStreamClosesTheServersConnection)
         else
             stream->cancel();
         EXPECT_TRUE(spinUntil([&] { return server.openConnections() == 0; }));
-        spin(50ms);
+        QCoreApplication::processEvents();  // what the closed connection posted
         EXPECT_FALSE(heard.ended());  // a cancelled stream says nothing more
     }
 }

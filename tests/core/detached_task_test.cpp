@@ -1,8 +1,8 @@
+#include "support/latch.h"
 #include "support/run_sync.h"
 #include "core/detached_task.h"
 #include "core/state_error.h"
 
-#include <QCoroTimer>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -19,9 +19,9 @@ void captureWarnings(QtMsgType type, const QMessageLogContext&, const QString& m
         g_warnings.append(message);
 }
 
-QCoro::Task<> failAfterWait(bool* reached)
+QCoro::Task<> failAfterWait(testing_support::Latch* latch, bool* reached)
 {
-    co_await QCoro::sleepFor(5ms);
+    co_await latch->wait();
     *reached = true;
     throw StateError(QStringLiteral("Another change is still being saved."));
 }
@@ -33,9 +33,11 @@ TEST(RunDetached, RunsPastItsCallerAndLogsTheFailureOnce)
     g_warnings.clear();
     auto previous = qInstallMessageHandler(captureWarnings);
     bool reached = false;
+    testing_support::Latch latch;
 
-    runDetached(failAfterWait(&reached), QStringLiteral("Saving the language"));
+    runDetached(failAfterWait(&latch, &reached), QStringLiteral("Saving the language"));
     EXPECT_FALSE(reached);  // suspended at its first wait, owned by nobody
+    latch.open();
     EXPECT_TRUE(testing_support::spinUntil([&] { return !g_warnings.isEmpty(); }));
     qInstallMessageHandler(previous);
 

@@ -1,11 +1,11 @@
 #include "support/gtest_printers.h"
 
 #include "i18n/i18n.h"
+#include "support/latch.h"
 #include "support/platform_doubles.h"
 #include "platform/services.h"
 #include "support/run_sync.h"
 
-#include <QCoroTimer>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -201,8 +201,7 @@ class SlowStorage final : public platform::SecureStorage {
 public:
     QCoro::Task<std::optional<QString>> read(QString key) override
     {
-        while (!released)
-            co_await QCoro::sleepFor(std::chrono::milliseconds(2));
+        co_await released.wait();
         co_return answer;  // what was stored when the read began
     }
     QCoro::Task<> write(QString key, QString value) override
@@ -212,7 +211,7 @@ public:
     }
     QCoro::Task<> remove(QString key) override { co_return; }
 
-    bool released = false;
+    testing_support::Latch released;
     QString answer;
     QString written;
 };
@@ -234,7 +233,7 @@ TEST(I18nLoad, AChoiceMadeWhileLoadingWins)
     }(&i18n, &loaded);
     runSync(i18n.set(QStringLiteral("hi")));  // the user picks Hindi before the read answers
     EXPECT_FALSE(loaded);
-    storage->released = true;
+    storage->released.open();
     ASSERT_TRUE(testing_support::spinUntil([&] { return loaded; }));
     EXPECT_EQ(i18n.code(), QStringLiteral("hi"));
     EXPECT_EQ(storage->written, QStringLiteral("hi"));

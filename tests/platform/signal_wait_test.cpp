@@ -9,7 +9,6 @@
 #include <optional>
 
 using namespace std::chrono_literals;
-using testing_support::spin;
 using testing_support::spinUntil;
 
 namespace {
@@ -52,7 +51,9 @@ TEST(SignalWait, EndsOnceWithTheSignalOrTheLimit)
             sender.start(*c.emitAfter);
         QThread::msleep(c.blockedFor.count());  // the stimulus: the thread is blocked
         EXPECT_TRUE(spinUntil([&] { return resumed > 0; }));
-        spin(50ms);  // a late call of the signal would come now
+        // A late call of the signal would come when the sender fires.
+        EXPECT_TRUE(spinUntil([&] { return !sender.isActive(); }));
+        QCoreApplication::processEvents();
         EXPECT_EQ(resumed, 1);
         ASSERT_TRUE(came.has_value());
         if (c.came) {

@@ -77,7 +77,7 @@ public:
     {
         QTest::mouseClick(menuEntry(value), Qt::LeftButton);
         ASSERT_TRUE(spinUntil([&] { return !menuOpen() && !menuEntry(value); }, 2s));
-        spin(20ms);
+        QCoreApplication::processEvents();  // the choice the closed menu posted
     }
 
     QWidget window;

@@ -197,7 +197,7 @@ TEST_F(ReminderFormTest, APickedDayIsScheduledAtMidnightAndCancellingThePickerKe
     picker->calendar()->setSelectedDate(QDate(2026, 4, 9));
     press(static_cast<AppButton*>(picker->cancelButton()));
     ASSERT_TRUE(spinUntil([&] { return layer->openRoutes().size() == 1; }, milliseconds(2000)));
-    spin(milliseconds(20));
+    QCoreApplication::processEvents();  // what the closed picker posted
     EXPECT_EQ(form->chosenDate(), kOpenedAt);
 
     press(form->dateButton());
@@ -242,7 +242,8 @@ TEST_F(ReminderFormTest, AFailureShowsInASnackBarAndKeepsTheDialogAsEntered)
 
 TEST_F(ReminderFormTest, ASecondPressWhileSavingIsRefusedByTheStoreAndSaid)
 {
-    serve("POST", "/reminders", FakeResponse::ok(obj(R"({"reminder": {"_id": "r1"}})")).after(milliseconds(300)));
+    serve("POST", "/reminders", FakeResponse::ok(obj(R"({"reminder": {"_id": "r1"}})")));
+    const auto hold = holdAnswers("POST", "/reminders");
     ReminderForm* form = open();
     ASSERT_NE(form, nullptr);
     chooseParty(form, 0);
@@ -250,6 +251,7 @@ TEST_F(ReminderFormTest, ASecondPressWhileSavingIsRefusedByTheStoreAndSaid)
     press(form->saveButton());
     EXPECT_TRUE(form->saveButton()->isActionable());
     press(form->saveButton());
+    hold->release();
     ASSERT_TRUE(spinUntil([&] { return !snackText().isEmpty(); }));
     EXPECT_EQ(snackText(), "Another change is still being saved.");
     ASSERT_TRUE(spinUntil([&] { return closed; }));
@@ -258,16 +260,19 @@ TEST_F(ReminderFormTest, ASecondPressWhileSavingIsRefusedByTheStoreAndSaid)
 
 TEST_F(ReminderFormTest, AFailureAfterTheDialogClosedShowsNothing)
 {
-    serve("POST", "/reminders", FakeResponse::refuse(500, "Service unavailable").after(milliseconds(200)));
+    serve("POST", "/reminders", FakeResponse::refuse(500, "Service unavailable"));
+    const auto hold = holdAnswers("POST", "/reminders");
     ReminderForm* form = open();
     ASSERT_NE(form, nullptr);
     chooseParty(form, 0);
     form->amountField()->setText(QStringLiteral("20"));
+    const int running = detachedTasksRunning();
     press(form->saveButton());
     press(form->cancelButton());
     ASSERT_TRUE(spinUntil([&] { return closed; }));
+    hold->release();
     ASSERT_TRUE(spinUntil([&] { return !store->saving(); }));
-    spin(milliseconds(50));
+    ASSERT_TRUE(testing_support::detachedTasksBackTo(running));  // the failed save has ended
     EXPECT_EQ(snackText(), QString());
 }
 

@@ -5,6 +5,7 @@
 #include "ui/app_button.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tr.h"
+#include "support/fake_hold.h"
 
 #include <QLayout>
 #include <QProgressBar>
@@ -57,13 +58,13 @@ TEST_F(WorkspaceLayout, TheSidebarCollapsesBelow1280UntilTheUserChooses)
 TEST_F(WorkspaceLayout, ANarrowWindowScrollsTheWorkspaceSideways)
 {
     Workspace& ws = shown(1000);
-    spin(10ms);
+    QCoreApplication::processEvents();  // the posted layout
     EXPECT_EQ(ws.frame()->width(), 1100);
     EXPECT_EQ(ws.sidewaysScroll()->horizontalScrollBar()->maximum(), 100);
     EXPECT_EQ(ws.state().lastWidth(), 1000);
 
     ws.resize(1500, 800);
-    spin(10ms);
+    QCoreApplication::processEvents();  // the posted layout
     EXPECT_EQ(ws.frame()->width(), 1500);
     EXPECT_EQ(ws.sidewaysScroll()->horizontalScrollBar()->maximum(), 0);
 }
@@ -71,7 +72,7 @@ TEST_F(WorkspaceLayout, ANarrowWindowScrollsTheWorkspaceSideways)
 TEST_F(WorkspaceLayout, TheSectionViewIsCentredAtMost1360WideInsideThePadding)
 {
     Workspace& ws = shown(1900, Section::customers);
-    spin(10ms);
+    QCoreApplication::processEvents();  // the posted layout
     QWidget* view = ws.sectionView();
     ASSERT_NE(view, nullptr);
     QWidget* page = ws.sectionScroll()->widget();
@@ -81,24 +82,26 @@ TEST_F(WorkspaceLayout, TheSectionViewIsCentredAtMost1360WideInsideThePadding)
     EXPECT_EQ(inPage.top(), 28);
 
     ws.context().setCompactWorkspace(true);
-    spin(10ms);
+    QCoreApplication::processEvents();  // the posted layout
     EXPECT_EQ(view->mapTo(page, QPoint(0, 0)).y(), 18);
 
     ws.resize(1100, 800);
-    spin(10ms);
+    QCoreApplication::processEvents();  // the posted layout
     EXPECT_EQ(view->width(), page->width() - 2 * 18) << "narrower pages give the view all but the padding";
 }
 
 TEST_F(WorkspaceLayout, TheLoadingBarShowsWhileTheStoreLoads)
 {
-    server.on("GET", kApi + "/customers",
-              FakeResponse::ok(QJsonObject{{"customers", QJsonArray()}}).after(300ms));
+    server.on("GET", kApi + "/customers", FakeResponse::ok(QJsonObject{{"customers", QJsonArray()}}));
+    auto hold = std::make_shared<testing_support::FakeHold>();
+    testing_support::holdAnswers(server, "GET", kApi + "/customers", hold);
     session->signIn();
     workspace = std::make_unique<Workspace>(Section::dashboard);
     workspace->resize(1440, 800);
     workspace->show();
     EXPECT_TRUE(workspace->loadingBar()->isVisible());
     EXPECT_EQ(workspace->loadingBar()->maximum(), 0) << "indeterminate";
+    hold->release();
     waitLoaded();
     EXPECT_FALSE(workspace->loadingBar()->isVisible());
 }

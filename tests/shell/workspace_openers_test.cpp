@@ -68,7 +68,7 @@ TEST_F(WorkspaceOpeners, SearchResultsOpenTheirSectionThenTheRecord)
         EXPECT_EQ(ws.state().selectedPartyId(), c.party);
         EXPECT_EQ(ws.state().selectedProductId(), c.product);
         EXPECT_TRUE(sheets.calls.isEmpty()) << "a sheet opens only after the frame";
-        spin(20ms);
+        QCoreApplication::processEvents();  // the frame's posted work
         EXPECT_EQ(sheets.calls, c.sheets);
         EXPECT_EQ(reported.last(), c.section) << "the router hears of the switch";
     }
@@ -81,7 +81,7 @@ TEST_F(WorkspaceOpeners, UnknownKindsChangeNothing)
         ws.openSearchResult(QString::fromLatin1(kind), remoteId(2));
         EXPECT_EQ(ws.state().section(), Section::bills) << kind;
     }
-    spin(20ms);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(sheets.calls.isEmpty());
     EXPECT_TRUE(reported.isEmpty());
 }
@@ -105,7 +105,7 @@ TEST_F(WorkspaceOpeners, ADeferredOpenIsSkippedOnceTheWorkspaceIsGone)
     ws.openSearchResult("transactions", remoteId(4));
     const WorkspaceContext context = ws.context();
     workspace.reset();
-    spin(30ms);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(sheets.calls.isEmpty());
 
     // The context's openers outlive the workspace harmlessly.
@@ -113,7 +113,7 @@ TEST_F(WorkspaceOpeners, ADeferredOpenIsSkippedOnceTheWorkspaceIsGone)
     context.openSearchResult("bills", remoteId(2));
     context.openParty(remoteId(1));
     context.setCompactWorkspace(true);
-    spin(20ms);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(sheets.calls.isEmpty());
 }
 

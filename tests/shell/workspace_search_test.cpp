@@ -92,7 +92,7 @@ TEST_F(WorkspaceSearch, AHitOpensItsRecordThroughTheWorkspace)
     QTest::keyClick(searchEntry(ws), Qt::Key_Down);
     QTest::keyClick(searchEntry(ws), Qt::Key_Return);
     EXPECT_EQ(ws.state().section(), Section::reminders);
-    spin(20ms);
+    ASSERT_TRUE(spinUntil([&] { return !sheets.calls.isEmpty(); }));  // after the frame
     EXPECT_EQ(sheets.calls, QStringList{"details reminders " + remoteId(7)});
 
     ws.go(Section::search);

@@ -133,7 +133,7 @@ TEST_F(WorkspaceKeys, ADialogOrAWidgetOutsideKeepsItsKeys)
     EXPECT_EQ(ws.state().section(), Section::customers);
     EXPECT_FALSE(ws.state().collapsed());
     route->close();
-    spin(20ms);
+    QCoreApplication::processEvents();
 
     QLineEdit elsewhere;
     elsewhere.show();

@@ -1,5 +1,6 @@
 // Restore, sign-in, sign-out and clean-up of the account store.
 #include "support/account_fixture.h"
+#include "support/fake_hold.h"
 #include "support/settled_client.h"
 
 #include "platform/secure_storage.h"
@@ -322,8 +323,7 @@ TEST_F(AccountFixture, CountdownCallsBack45TimesEndingWithZero)
 {
     QList<int> seen;
     auto timer = AccountStore::countdown([&](int left) { seen.append(left); }, 1ms);
-    ASSERT_TRUE(spinUntil([&] { return !timer->isActive(); }));
-    testing_support::spin(20ms);
+    ASSERT_TRUE(spinUntil([&] { return !timer->isActive(); }));  // stopped: it calls no more
     ASSERT_EQ(seen.size(), 45);
     EXPECT_EQ(seen.first(), 44);
     EXPECT_EQ(seen.last(), 0);
@@ -332,17 +332,21 @@ TEST_F(AccountFixture, CountdownCallsBack45TimesEndingWithZero)
     int calls = 0;
     std::unique_ptr<QTimer> early;
     early = AccountStore::countdown([&](int) { ++calls; early.reset(); }, 1ms);
-    testing_support::spin(30ms);
+    ASSERT_TRUE(spinUntil([&] { return early == nullptr; }));  // gone: it calls no more
+    QCoreApplication::processEvents();
     EXPECT_EQ(calls, 1);
 }
 
 TEST_F(AccountFixture, SignOutTellsTheServiceForgetsTheAccountAndIgnoresASecondCall)
 {
     loadAccount();
-    server.on("POST", api("/auth/logout"), FakeResponse::ok().after(100ms));
+    server.on("POST", api("/auth/logout"), FakeResponse::ok());
+    auto hold = std::make_shared<testing_support::FakeHold>();
+    testing_support::holdAnswers(server, "POST", api("/auth/logout"), hold);
     auto first = store->signOut();
     EXPECT_TRUE(store->busy());
     runSync(store->signOut());  // returns at once while the first runs
+    hold->release();
     runSync(std::move(first));
 
     EXPECT_EQ(server.countOf("POST", api("/auth/logout")), 1);
@@ -406,9 +410,12 @@ TEST_F(AccountFixture, AnOlderProfileAnswerIsDroppedAfterACleanUp)
 {
     signIn();
     answerProfile();
-    server.on("GET", api("/profile"), FakeResponse::ok(profileAnswer()).after(100ms));
+    server.on("GET", api("/profile"), FakeResponse::ok(profileAnswer()));
+    auto hold = std::make_shared<testing_support::FakeHold>();
+    testing_support::holdAnswers(server, "GET", api("/profile"), hold);
     auto loading = store->loadProfile();
     runSync(store->signOutCleanup());
+    hold->release();  // the answer comes after the clean-up
     runSync(std::move(loading));
     EXPECT_FALSE(store->phone().has_value());
     EXPECT_EQ(store->profile(), BusinessProfile());

@@ -3,6 +3,7 @@
 
 #include "core/state_error.h"
 #include "state/change_intent.h"
+#include "support/fake_hold.h"
 
 using namespace std::chrono_literals;
 using testing_support::apiFailureOf;
@@ -53,9 +54,12 @@ TEST_F(AccountFixture, ABrokenTicketFailsTheLoadAndKeepsTheOldList)
 TEST_F(AccountFixture, SigningOutWhileTicketsLoadLeavesTheListEmpty)
 {
     loadAccount();
-    server.on("GET", api("/support"), FakeResponse::ok(ticketPage({ticketJson("t1")})).after(100ms));
+    server.on("GET", api("/support"), FakeResponse::ok(ticketPage({ticketJson("t1")})));
+    const auto hold = std::make_shared<testing_support::FakeHold>();
+    testing_support::holdAnswers(server, "GET", api("/support"), hold);
     auto loading = store->loadAccount();
     runSync(store->signOutCleanup());
+    hold->release();  // the tickets come after the clean-up
     runSync(std::move(loading));
     EXPECT_TRUE(store->tickets().isEmpty());
 }

@@ -136,9 +136,12 @@ TEST_F(Notifications, AFailedRefreshKeepsTheNoticesAndShowsItsError)
 TEST_F(Notifications, StopDuringARefreshLeavesTheStoppedCenterUntouched)
 {
     make(kQuiet);
-    server.on("GET", kList, FakeResponse::ok(page({notice("a")})).after(100ms));
+    server.on("GET", kList, FakeResponse::ok(page({notice("a")})));
+    const auto hold = std::make_shared<testing_support::FakeHold>();
+    testing_support::holdAnswers(server, "GET", kList, hold);
     auto running = center->refresh();
     center->stop();
+    hold->release();
     runSync(std::move(running));
     EXPECT_TRUE(center->items().isEmpty());
     EXPECT_FALSE(center->loading());

@@ -56,7 +56,8 @@ TEST_F(StoreChanges, AServiceIdIsUpdatedWithPutUnderItsKind)
 
 TEST_F(StoreChanges, OneChangeAtATime)
 {
-    serve("POST", "/customers", FakeResponse::ok(savedCustomer(remoteId(3), "Asha")).after(milliseconds(200)));
+    serve("POST", "/customers", FakeResponse::ok(savedCustomer(remoteId(3), "Asha")));
+    const auto hold = holdAnswers("POST", "/customers");
     auto first = std::make_shared<Party>();
     first->id = "100";
     auto second = std::make_shared<Party>();
@@ -68,6 +69,7 @@ TEST_F(StoreChanges, OneChangeAtATime)
     EXPECT_EQ(stateMessage([&] { runSync(store->deleteEntry("t1")); }), "Another change is still being saved.");
     EXPECT_FALSE(store->error().has_value());
 
+    hold->release();
     runSync(std::move(running));
     EXPECT_EQ(first->id, remoteId(3));
     EXPECT_EQ(second->id, "101");
@@ -176,7 +178,7 @@ TEST_F(StoreChanges, ASavedEntryIsShownBeforeTheReloadEnds)
     const QString id = remoteId(5);
     serve("POST", "/transactions", FakeResponse::ok(QJsonObject{{"transaction", QJsonObject{{"_id", id},
         {"party", obj(R"({"partyId": "c1"})")}, {"type", "debit"}, {"totalAmount", 40}}}}));
-    serve("GET", "/profile", FakeResponse::ok(obj(R"({"business": {}, "user": {}})")).after(milliseconds(300)));
+    serve("GET", "/profile", FakeResponse::ok(obj(R"({"business": {}, "user": {}})")));
     bool shownWhileReloading = false;
     QObject::connect(store.get(), &DemoStore::changed, store.get(), [&] {
         if (store->loading() && !store->entries().isEmpty() && store->entries().constLast()->id == id)
@@ -214,7 +216,7 @@ TEST_F(StoreChanges, AnUpdatedEntryTakesItsPlaceWhetherTheListIsMadeHereOrOnAWor
             large.emplace(1);
         runSync(store->refresh());
         ASSERT_EQ(store->entries().size(), 2);
-        serve("GET", "/profile", FakeResponse::ok(obj(R"({"business": {}, "user": {}})")).after(milliseconds(300)));
+        serve("GET", "/profile", FakeResponse::ok(obj(R"({"business": {}, "user": {}})")));
         QList<std::pair<QString, double>> whileReloading;
         const auto watch = QObject::connect(store.get(), &DemoStore::changed, store.get(), [&] {
             if (store->loading() && whileReloading.isEmpty()) {
@@ -293,12 +295,14 @@ TEST_F(StoreChanges, AFailedRefreshAfterASaveReadsAsOneSentenceInTheUsersLanguag
 
 TEST_F(StoreChanges, ClearWhileAChangeWaitsDropsItsResult)
 {
-    serve("POST", "/customers", FakeResponse::ok(savedCustomer(remoteId(5), "Asha")).after(milliseconds(200)));
+    serve("POST", "/customers", FakeResponse::ok(savedCustomer(remoteId(5), "Asha")));
+    const auto hold = holdAnswers("POST", "/customers");
     auto party = std::make_shared<Party>();
     party->id = "100";
     auto running = store->saveParty(party, std::make_shared<ChangeIntent>());
     store->clear();
     notifications = 0;
+    hold->release();
 
     runSync(std::move(running));
 
@@ -311,7 +315,8 @@ TEST_F(StoreChanges, ClearWhileAChangeWaitsDropsItsResult)
 
 TEST_F(StoreChanges, TheStoreOutlivesItsOwnerWhileAChangeRuns)
 {
-    serve("POST", "/customers", FakeResponse::ok(savedCustomer(remoteId(6), "Asha")).after(milliseconds(100)));
+    serve("POST", "/customers", FakeResponse::ok(savedCustomer(remoteId(6), "Asha")));
+    const auto hold = holdAnswers("POST", "/customers");
     auto party = std::make_shared<Party>();
     party->id = "100";
     std::weak_ptr<DemoStore> watch = store;
@@ -319,6 +324,7 @@ TEST_F(StoreChanges, TheStoreOutlivesItsOwnerWhileAChangeRuns)
     store->dispose();
     store.reset();  // the workspace let go
     EXPECT_FALSE(watch.expired());
+    hold->release();
     runSync(std::move(running));
     EXPECT_TRUE(watch.expired());
     store = DemoStore::create();  // for TearDown
@@ -473,17 +479,21 @@ TEST_F(StoreChanges, LookupCodesAreCheckedTrimmedAndEncoded)
 
 TEST_F(StoreChanges, ALookupRunsBesideASaveButNotAcrossASignOut)
 {
-    serve("POST", "/customers", FakeResponse::ok(savedCustomer(remoteId(8), "Asha")).after(milliseconds(200)));
+    serve("POST", "/customers", FakeResponse::ok(savedCustomer(remoteId(8), "Asha")));
+    const auto saveHold = holdAnswers("POST", "/customers");
     serve("GET", "/products/lookup/X1", FakeResponse::ok(obj(R"({"product": {"_id": "p1"}})")));
     auto party = std::make_shared<Party>();
     party->id = "100";
     auto saving = store->saveParty(party, std::make_shared<ChangeIntent>());
     EXPECT_EQ(runSync(store->lookupProductCode("X1"))->id, "p1");
+    saveHold->release();
     runSync(std::move(saving));
 
-    serve("GET", "/products/lookup/X2", FakeResponse::ok(obj(R"({"product": {"_id": "p2"}})")).after(milliseconds(150)));
+    serve("GET", "/products/lookup/X2", FakeResponse::ok(obj(R"({"product": {"_id": "p2"}})")));
+    const auto lookupHold = holdAnswers("GET", "/products/lookup/X2");
     auto lookup = store->lookupProductCode("X2");
     store->clear();
+    lookupHold->release();
     EXPECT_EQ(stateMessage([&] { runSync(std::move(lookup)); }), "Session changed. Scan again.");
     EXPECT_TRUE(store->products().isEmpty());
 }
@@ -500,10 +510,11 @@ TEST_F(StoreChanges, ABarcodeIsAssignedAndTheReloadedProductReturned)
     EXPECT_EQ(product->name, "Rice");
     EXPECT_EQ(product, store->productFor("p1"));
 
-    serve("POST", "/products/p1/barcode",
-          FakeResponse::ok(obj(R"({"product": {"_id": "p1", "barcode": "MN01"}})")).after(milliseconds(150)));
+    serve("POST", "/products/p1/barcode", FakeResponse::ok(obj(R"({"product": {"_id": "p1", "barcode": "MN01"}})")));
+    const auto hold = holdAnswers("POST", "/products/p1/barcode");
     auto running = store->ensureProductBarcode(product);
     store->clear();
+    hold->release();
     EXPECT_EQ(stateMessage([&] { runSync(std::move(running)); }), "Session changed. Open the product again.");
 }
 

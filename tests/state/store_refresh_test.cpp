@@ -3,11 +3,14 @@
 
 #include "state/record_view.h"
 #include "state/records.h"
+#include "support/fake_hold.h"
 
 namespace state_test {
 namespace {
 
 using StoreRefresh = StoreTest;
+using testing_support::FakeHold;
+using testing_support::spinUntil;
 
 TEST_F(StoreRefresh, ReadsEveryListTheProfileAndTheCategories)
 {
@@ -182,10 +185,14 @@ TEST_F(StoreRefresh, PaginationOnTheEnvelopeCounts)
 TEST_F(StoreRefresh, RefusalsKeepTheOrderTheyArrivedIn)
 {
     // "/transactions" sorts after "/bills" but is refused first.
-    serve("GET", "/bills", FakeResponse::refuse(403, "Bills need a paid plan.").after(std::chrono::milliseconds(150)));
+    const auto bills = std::make_shared<FakeHold>();
+    serve("GET", "/bills", FakeResponse::refuse(403, "Bills need a paid plan.").heldBy(bills));
     serve("GET", "/transactions", FakeResponse::refuse(403, "Entries are locked."));
 
-    runSync(store->refresh());
+    auto reload = store->refresh();
+    ASSERT_TRUE(spinUntil([&] { return store->forbiddenMessagesInOrder() == QStringList{"Entries are locked."}; }));
+    bills->release();
+    runSync(std::move(reload));
 
     EXPECT_EQ(store->forbiddenMessagesInOrder(), (QStringList{"Entries are locked.", "Bills need a paid plan."}));
 }
@@ -226,6 +233,7 @@ TEST_F(StoreRefresh, AFailedReloadKeepsThePreviousContentWhole)
     ASSERT_EQ(store->parties().size(), 1);
 
     // Each failure comes after other lists have already been read.
+    std::shared_ptr<FakeHold> late;  // set by a case whose list answers only once the rest is in
     struct Case {
         const char* name;
         std::function<void()> script;
@@ -276,7 +284,8 @@ TEST_F(StoreRefresh, AFailedReloadKeepsThePreviousContentWhole)
          [&] {
              serve("GET", "/products/categories", FakeResponse::refuse(500, "Categories are down."));
              serve("GET", "/profile", FakeResponse::refuse(403, "Not yours."));
-             serve("GET", "/reminders", FakeResponse::refuse(500, "Database down.").after(std::chrono::milliseconds(100)));
+             late = std::make_shared<FakeHold>();
+             serve("GET", "/reminders", FakeResponse::refuse(500, "Database down.").heldBy(late));
          },
          "Database down."},
     };
@@ -285,10 +294,18 @@ TEST_F(StoreRefresh, AFailedReloadKeepsThePreviousContentWhole)
         serveList("/customers", "customers", {QJsonArray{obj(R"({"_id": "c2", "name": "New"})")}});
         serveList("/products", "products", {QJsonArray{obj(R"({"_id": "p2", "sku": "NEW"})")}});
         serve("GET", "/profile", FakeResponse::ok(obj(R"({"business": {"name": "Renamed"}})")));
+        late.reset();
+        server.clearRequests();
         c.script();
         notifications = 0;
 
-        EXPECT_ANY_THROW(runSync(store->refresh()));
+        auto reload = store->refresh();
+        if (late) {
+            // The profile's refusal and the categories' failure are answered before the list's.
+            ASSERT_TRUE(spinUntil([&] { return count("GET", "/profile") == 1 && count("GET", "/products/categories") == 1; }));
+            late->release();
+        }
+        EXPECT_ANY_THROW(runSync(std::move(reload)));
 
         ASSERT_EQ(store->parties().size(), 1);
         EXPECT_EQ(store->parties()[0]->name, "Asha");
@@ -557,16 +574,18 @@ TEST_F(StoreRefresh, ARecordSentAsBeforeIsTheRecordReadThen)
 TEST_F(StoreRefresh, OnlyTheLatestOfOverlappingReloadsCounts)
 {
     int calls = 0;
-    serve("GET", "/customers", [&calls](const FakeRequest&) {
+    const auto stale = std::make_shared<FakeHold>();
+    serve("GET", "/customers", [&calls, stale](const FakeRequest&) {
         // The first reload's answer comes late and is stale.
         const QString name = ++calls == 1 ? "Stale" : "Fresh";
         FakeResponse response = FakeResponse::ok(QJsonObject{{"customers", QJsonArray{QJsonObject{{"_id", "c1"}, {"name", name}}}}});
-        return calls == 1 ? response.after(std::chrono::milliseconds(400)) : response;
+        return calls == 1 ? response.heldBy(stale) : response;
     });
 
     auto older = store->refresh();
     auto newer = store->refresh();
     runSync(std::move(newer));
+    stale->release();
     EXPECT_FALSE(store->loading());
     EXPECT_EQ(store->parties()[0]->name, "Fresh");
     const int notificationsBefore = notifications;
@@ -579,13 +598,15 @@ TEST_F(StoreRefresh, OnlyTheLatestOfOverlappingReloadsCounts)
 TEST_F(StoreRefresh, ASupersededReloadThatFailsTouchesNothing)
 {
     bool first = true;
-    serve("GET", "/suppliers", [&first](const FakeRequest&) {
+    const auto old = std::make_shared<FakeHold>();
+    serve("GET", "/suppliers", [&first, old](const FakeRequest&) {
         if (std::exchange(first, false))
-            return FakeResponse::refuse(500, "Old failure.").after(std::chrono::milliseconds(300));
+            return FakeResponse::refuse(500, "Old failure.").heldBy(old);
         return FakeResponse::ok(obj(R"({"suppliers": []})"));
     });
     auto older = store->refresh();
     runSync(store->refresh());
+    old->release();
     EXPECT_ANY_THROW(runSync(std::move(older)));
     EXPECT_FALSE(store->error().has_value());
     EXPECT_FALSE(store->loading());
@@ -593,9 +614,11 @@ TEST_F(StoreRefresh, ASupersededReloadThatFailsTouchesNothing)
 
 TEST_F(StoreRefresh, DisposeDropsARunningReloadSilently)
 {
-    serve("GET", "/customers", FakeResponse::ok(obj(R"({"customers": [{"_id": "c1"}]})")).after(std::chrono::milliseconds(200)));
+    const auto hold = holdAnswers("GET", "/customers");
+    serve("GET", "/customers", FakeResponse::ok(obj(R"({"customers": [{"_id": "c1"}]})")));
     auto reload = store->refresh();
     store->dispose();
+    hold->release();
     notifications = 0;
     runSync(std::move(reload));
     EXPECT_TRUE(store->parties().isEmpty());

@@ -1,16 +1,10 @@
 #include "scripted_file_picker.h"
 
-#include <QCoroTimer>
-
-#include <chrono>
-
 namespace testing_support {
 
 QCoro::Task<QList<platform::PickedFile>> ScriptedFilePicker::pick(platform::FilePickRequest request)
 {
     requests.append(request);
-    while (holdOpen)
-        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
     if (answers_.isEmpty())
         co_return {};
     const Answer answer = answers_.takeFirst();

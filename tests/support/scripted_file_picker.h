@@ -30,8 +30,6 @@ public:
 
     QList<platform::FilePickRequest> requests;
     int reads = 0;
-    // While set, a pick waits (the dialog stays open), so a test can close the form meanwhile.
-    bool holdOpen = false;
 
 private:
     struct Answer {

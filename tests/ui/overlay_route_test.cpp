@@ -160,7 +160,7 @@ TEST(OverlayRoute, TabStaysInsideTheTopRouteAndRoutesStackInOpeningOrder)
     // Widgets that the page adds later stay under the overlays.
     auto* late = new QWidget(&w.widget);
     late->show();
-    QTest::qWait(5);
+    QCoreApplication::processEvents();  // the layer hears of the new child
     const auto children = w.widget.children();
     EXPECT_LT(children.indexOf(late), children.indexOf(lower));
     EXPECT_LT(children.indexOf(lower), children.indexOf(upper));

@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-using testing_support::spin;
 using testing_support::spinUntil;
 
 namespace {
@@ -38,8 +37,9 @@ TEST(PageRoute, CoversTheWindowAndClosesOnlyByItself)
 
     QTest::keyClick(route, Qt::Key_Escape);
     QTest::mouseClick(route, Qt::LeftButton, {}, QPoint(5, w.widget.height() - 5));
-    spin(std::chrono::milliseconds(50));
-    EXPECT_FALSE(done) << "no barrier to click away, no Esc";
+    EXPECT_FALSE(route->isClosing()) << "no barrier to click away, no Esc";
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(done);
 
     w.widget.resize(1000, 700);
     EXPECT_EQ(page->geometry(), w.widget.rect()) << "it follows the window";

@@ -52,6 +52,7 @@ TEST(SideSheet, BarrierEscAndCloseButtonCompleteWithoutValueAndReleaseOwnsOnceAf
         auto* sheet = w.widget.findChild<SideSheet*>();
         ASSERT_NE(sheet, nullptr);
         ASSERT_TRUE(spinUntil([&] { return topRoute(w)->progress() >= 1.0; }));
+        const QPointer<OverlayRoute> route = topRoute(w);
         EXPECT_EQ(sheet->geometry(), QRect(1200 - 520, 0, 520, 800));
 
         if (way == Way::barrier)
@@ -65,7 +66,7 @@ TEST(SideSheet, BarrierEscAndCloseButtonCompleteWithoutValueAndReleaseOwnsOnceAf
         EXPECT_EQ(released, 0) << "owned objects live until the sheet has slid out";
         ASSERT_TRUE(spinUntil([&] { return body.isNull(); }));
         EXPECT_EQ(released, 1);
-        QTest::qWait(30);
+        ASSERT_TRUE(spinUntil([&] { return route.isNull(); }));  // the route itself is gone
         EXPECT_EQ(released, 1);
     }
 }
@@ -179,7 +180,7 @@ TEST(SideSheet, TheFirstFrameHasTheFinalLayout)
         ASSERT_NE(paints.frame, nullptr);
         const int width = paints.frame->width();
         ASSERT_TRUE(spinUntil([&] { return topRoute(w)->progress() >= 1.0; }));
-        testing_support::spin(std::chrono::milliseconds(50));
+        QCoreApplication::processEvents();  // the last frame's paints
         qApp->removeEventFilter(&paints);
         EXPECT_GT(paints.first.size(), 10) << "the parts were painted";
         EXPECT_EQ(paints.first.value(paints.frame).size(), paints.frame->size());

@@ -207,7 +207,7 @@ TEST(AppTableCells, APictureFallsBackToInitialsOrItsIconWhenItCannotLoad)
     }));
     // The broken address is asked for once, though two rows show it.
     EXPECT_EQ(loader->requested.count(QUrl(broken)), 1);
-    testing_support::spin(std::chrono::milliseconds(20));
+    QCoreApplication::processEvents();  // the rows take their pictures in
 
     const QImage shot = table->view()->viewport()->grab().toImage();
     const auto centre = [&](int row) {
@@ -348,7 +348,7 @@ TEST(AppTableCells, ACutCellOrHeadingShowsItsWholeTextAsItsTooltip)
         testing_support::spinUntil([] { return !QToolTip::isVisible(); }, std::chrono::milliseconds(1000));
         QHelpEvent help(QEvent::ToolTip, pos, widget->mapToGlobal(pos));
         QApplication::sendEvent(widget, &help);
-        testing_support::spin(std::chrono::milliseconds(50));
+        QCoreApplication::processEvents();
         return QToolTip::isVisible() ? QToolTip::text() : QString();
     };
     TableView* view = table->view();

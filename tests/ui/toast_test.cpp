@@ -35,7 +35,7 @@ protected:
             AppToast::dismiss(t.id);
         AppToast::setLifetime(AppToast::defaultLifetime);
         setToastLifetimeStarter({});
-        QTest::qWait(1);
+        QCoreApplication::processEvents();
     }
 
     // Holds each toast's expiry, in the order the toasts were shown, for the test to run.
@@ -190,7 +190,7 @@ TEST_F(Toasts, ToastsStayAboveSheetsAndChromeAboveToasts)
     AppToast::info(&w.widget, QStringLiteral("Hello"));
     auto* route = new QWidget(&w.widget);  // a widget the page adds later
     route->show();
-    QTest::qWait(5);
+    QCoreApplication::processEvents();  // the layer hears of the new child
     const auto children = w.widget.children();
     EXPECT_LT(children.indexOf(route), children.indexOf(AppToast::host()));
     EXPECT_LT(children.indexOf(AppToast::host()), children.indexOf(chrome));

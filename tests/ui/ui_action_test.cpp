@@ -1,5 +1,6 @@
 #include "core/state_error.h"
 #include "support/gtest_printers.h"
+#include "support/latch.h"
 #include "support/run_sync.h"
 #include "support/shown_window.h"
 #include "ui/app_button.h"
@@ -8,7 +9,6 @@
 #include "ui/ui_action.h"
 #include "ui/ui_guard.h"
 
-#include <QCoroTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -20,18 +20,28 @@ using testing_support::runSync;
 
 namespace {
 
-// Work that waits until released, then fails with `failure` (when set) or succeeds.
+// Work that waits until released (at once when made released), then fails with `failure` (when
+// set) or succeeds.
 struct Gate {
     bool released = false;
     int runs = 0;
     std::function<void()> failure;
+    std::shared_ptr<testing_support::Latch> latch = std::make_shared<testing_support::Latch>();
+
+    void release()
+    {
+        released = true;
+        latch->open();
+    }
 
     std::function<QCoro::Task<>()> work()
     {
         return [this]() -> QCoro::Task<> {
             ++runs;
-            while (!released)
-                co_await QCoro::sleepFor(2ms);
+            if (!released) {
+                const std::shared_ptr<testing_support::Latch> held = latch;
+                co_await held->wait();
+            }
             if (failure)
                 failure();
         };
@@ -110,7 +120,7 @@ TEST_F(UiAction, SuccessRunsTheContinuationAndEmptiesTheNoticeAtTheNextStart)
     EXPECT_TRUE(notice->isHidden()) << "the old failure goes when the action starts again";
     EXPECT_TRUE(notice->message().isEmpty());
     EXPECT_TRUE(button->isLoading());
-    gate.released = true;
+    gate.release();
     runSync(std::move(running));
     EXPECT_EQ(successes, 1);
     EXPECT_FALSE(button->isLoading());
@@ -134,7 +144,7 @@ TEST_F(UiAction, ASecondStartWhileOneRunsIsIgnoredPerScreenAndKey)
     EXPECT_EQ(elsewhere.runs, 3);
     EXPECT_FALSE(uiActionRunning(screen, QStringLiteral("resend")));
 
-    gate.released = true;
+    gate.release();
     runSync(std::move(first));
     EXPECT_FALSE(uiActionRunning(screen));
     runSync(runUiAction(screen, gate.work()));  // free again
@@ -161,7 +171,7 @@ TEST_F(UiAction, AScreenClosedMidRequestSeesNothingOfItsResult)
         runSync(runUiAction(&next, other.work()));
         EXPECT_EQ(other.runs, 1);
 
-        gate.released = true;
+        gate.release();
         runSync(std::move(running));
         EXPECT_EQ(continuations, 0);
         EXPECT_TRUE(notice->message().isEmpty());

@@ -24,7 +24,7 @@ TEST_F(ShownRefreshTest, APageRebuildsForChangedRecordsOnlyAndOnceWhenShownAgain
     serve("POST", "/transactions",
           FakeResponse::ok(QJsonObject{{"transaction", QJsonObject{{"_id", remoteId(5)}, {"type", "debit"},
                                                                    {"party", obj(R"({"partyId": "c1"})")}}}}));
-    serve("GET", "/profile", FakeResponse::ok(obj(R"({"business": {}, "user": {}})")).after(milliseconds(100)));
+    serve("GET", "/profile", FakeResponse::ok(obj(R"({"business": {}, "user": {}})")));
     Host host;
     auto* page = host.add(new QWidget);
     int runs = 0;

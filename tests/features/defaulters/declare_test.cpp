@@ -190,9 +190,10 @@ TEST_F(DeclareTest, TabFromTheSearchReachesTheCustomersThenTheButtons)
                                  "declareCancel | declareNext | AppIconButton in overlayHeader");
 
     QTest::keyClicks(search, QStringLiteral("98222 333"));
-    testing_support::spin(milliseconds(20));  // the rows found are shown
-    EXPECT_EQ(stopsFromSearch(), "QLineEdit in declareSearch | declareCustomer.k2 | declareCancel | declareNext | "
-                                 "AppIconButton in overlayHeader");
+    const std::string found = "QLineEdit in declareSearch | declareCustomer.k2 | declareCancel | declareNext | "
+                              "AppIconButton in overlayHeader";
+    spinUntil([&] { return stopsFromSearch() == found; });  // the rows found are shown
+    EXPECT_EQ(stopsFromSearch(), found);
     search->setFocus(Qt::TabFocusReason);
     QTest::keyClick(search, Qt::Key_Tab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);

@@ -12,6 +12,7 @@
 #include "ui/fields/app_search_field.h"
 #include "ui/inline_notice.h"
 #include "ui/tr.h"
+#include "support/fake_hold.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -85,14 +86,16 @@ TEST_F(HelpViewTest, FaqsAreResolvedToTheLanguageOfTheMomentTheyArrive)
                   faq(QJsonObject{{"en", "Is my data safe?"}}, QJsonObject{{"en", "Yes."}, {"hi", "हाँ।"}}),
                   faq(QJsonObject{{"mr", "फक्त मराठी"}}, "Plain answer"),
                   faq("Plain question", QJsonValue::Undefined),
-              }))
-                  .after(std::chrono::milliseconds(150)));
+              })));
+    auto hold = std::make_shared<testing_support::FakeHold>();
+    testing_support::holdAnswers(server, "GET", api("/faq"), hold);
     i18n.setCode(QStringLiteral("hi"));
     AccountHelpView* view = openPage();
     help::FaqList* list = view->faqList();
     EXPECT_TRUE(list->emptyState()->isVisibleTo(view)) << "until the answer arrives";
     EXPECT_EQ(list->emptyState()->titleLabel()->english(), QStringLiteral("No FAQs available yet."));
 
+    hold->release();
     ASSERT_TRUE(spinUntil([&] { return !list->tiles().isEmpty(); }));
     EXPECT_EQ(questions(list), (QStringList{"ग्राहक कैसे जोड़ें?", "Is my data safe?", "", "Plain question"}));
     list->toggle(1);

@@ -12,6 +12,7 @@
 #include "ui/inline_notice.h"
 #include "ui/status_badge.h"
 #include "ui/tr.h"
+#include "support/detached_tasks.h"
 
 #include <QLabel>
 
@@ -78,12 +79,13 @@ TEST_F(TicketDetailTest, ABlankReplySendsNothingAndTypingClearsTheMessage)
     help::TicketDetail* sheet = openTicket(ticket("open"));
     ASSERT_NE(sheet, nullptr);
     type(sheet->replyField()->editor(), QStringLiteral("   "));
+    const int running = detachedTasksRunning();
     sheet->sendButton()->activate();
     EXPECT_TRUE(sheet->errorNotice()->isVisibleTo(sheet));
     EXPECT_EQ(sheet->errorNotice()->message(), QStringLiteral("Please write a reply first"));
     type(sheet->replyField()->editor(), QStringLiteral("x"));
     EXPECT_FALSE(sheet->errorNotice()->isVisibleTo(sheet));
-    testing_support::spin(std::chrono::milliseconds(30));
+    ASSERT_TRUE(testing_support::detachedTasksBackTo(running));  // the press has ended
     EXPECT_TRUE(server.requests().isEmpty());
     EXPECT_TRUE(sheet->findChild<Tr*>(QStringLiteral("noReplies"))->isVisibleTo(sheet));
 }
@@ -152,11 +154,12 @@ TEST_F(TicketDetailTest, CloseAsksFirstAndADismissedQuestionSendsNothing)
     const QString closePath = api("/support/" + kId + "/close");
     server.on("PATCH", closePath, FakeResponse::ok(QJsonObject{{"ticket", ticket("closed")}}));
 
+    const int running = detachedTasksRunning();
     sheet->closeButton()->activate();
     ASSERT_TRUE(spinUntil([&] { return topmostButton(QStringLiteral("Cancel")) != nullptr; }));
     topmostButton(QStringLiteral("Cancel"))->activate();
     ASSERT_TRUE(spinUntil([&] { return topmost<help::TicketDetail>() == sheet; }));
-    testing_support::spin(std::chrono::milliseconds(30));
+    ASSERT_TRUE(testing_support::detachedTasksBackTo(running));  // the press has ended
     EXPECT_EQ(server.countOf("PATCH", closePath), 0);
     EXPECT_TRUE(sheet->replyArea()->isVisibleTo(sheet));
 

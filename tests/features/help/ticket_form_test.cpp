@@ -14,6 +14,7 @@
 #include "ui/fields/app_text_field.h"
 #include "ui/inline_notice.h"
 #include "ui/status_badge.h"
+#include "support/detached_tasks.h"
 
 namespace {
 
@@ -121,17 +122,22 @@ TEST_F(TicketFormTest, AttachKeepsToThreeFilesOfUpToFiveMegabytes)
 
     // With three attached the picker does not open.
     const int picks = int(doubles.files->requests.size());
+    const int running = detachedTasksRunning();
     form->attachButton()->activate();
     EXPECT_EQ(toastTexts(ToastTone::warning), QStringList{"Limit reached: You can attach up to 3 files."});
-    testing_support::spin(std::chrono::milliseconds(20));
+    ASSERT_TRUE(testing_support::detachedTasksBackTo(running));  // the press has ended
     EXPECT_EQ(doubles.files->requests.size(), picks);
 
-    // A chip's cross removes its file.
+    // A chip's cross removes its file (the chips show on the layout's next turn).
     QList<AppChip*> chips;
-    for (AppChip* chip : form->fileChips()->findChildren<AppChip*>(QStringLiteral("ticketFile")))
-        if (!chip->isHidden())
-            chips.append(chip);
-    ASSERT_EQ(chips.size(), 3);
+    const auto shownChips = [&] {
+        chips.clear();
+        for (AppChip* chip : form->fileChips()->findChildren<AppChip*>(QStringLiteral("ticketFile")))
+            if (!chip->isHidden())
+                chips.append(chip);
+        return chips.size() == 3;
+    };
+    ASSERT_TRUE(spinUntil(shownChips));
     chips[1]->removeCross()->activate();
     QStringList names;
     for (const ApiUpload& file : form->files())
@@ -144,11 +150,12 @@ TEST_F(TicketFormTest, BlankSubjectAndMessageAreRefusedBeforeAnythingIsSent)
 {
     help::TicketForm* form = openForm();
     fill(form, QStringLiteral("   "), QStringLiteral("  "));
+    const int running = detachedTasksRunning();
     QTest::keyClick(form->messageField()->editor(), Qt::Key_Return);
     form->submitButton()->activate();
     EXPECT_EQ(form->subjectField()->errorText(), QStringLiteral("Subject is required"));
     EXPECT_EQ(form->messageField()->errorText(), QStringLiteral("Description is required"));
-    testing_support::spin(std::chrono::milliseconds(50));
+    ASSERT_TRUE(testing_support::detachedTasksBackTo(running));  // the presses have ended
     EXPECT_TRUE(posts().isEmpty());
     EXPECT_EQ(form->successView(), nullptr);
 }
@@ -183,12 +190,13 @@ TEST_F(TicketFormTest, SubmitSendsTheTrimmedTextsAndTheFilesInOrder)
     form->attachButton()->activate();
     ASSERT_TRUE(spinUntil([&] { return form->files().size() == 2; }));
 
+    const int running = detachedTasksRunning();
     form->submitButton()->activate();
     EXPECT_EQ(form->submitButton()->label(), QStringLiteral("Submitting..."));
     EXPECT_TRUE(form->submitButton()->isLoading());
     form->submitButton()->activate();  // a second press while busy
     ASSERT_TRUE(spinUntil([&] { return form->successView() != nullptr; }));
-    testing_support::spin(std::chrono::milliseconds(50));
+    ASSERT_TRUE(testing_support::detachedTasksBackTo(running));  // the submit has ended
     ASSERT_EQ(posts().size(), 1);
 
     const FakeRequest sent = posts().first();

@@ -120,13 +120,14 @@ TEST_F(QuickEntry, AnInvalidAmountSendsNothing)
 
 TEST_F(QuickEntry, ASecondPressMeetsTheStoresRefusalAndTheFirstStillSaves)
 {
-    serve("POST", "/transactions",
-          FakeResponse::ok(obj(R"({"transaction": {"_id": "000000000000000000000abc"}})")).after(milliseconds(300)));
+    serve("POST", "/transactions", FakeResponse::ok(obj(R"({"transaction": {"_id": "000000000000000000000abc"}})")));
+    const auto hold = holdAnswers("POST", "/transactions");
     EntryBody* body = openSheet("c1");
     ASSERT_NE(body, nullptr);
     type(body->amountField(), QStringLiteral("40"));
     pressSave();
     pressSave();
+    hold->release();
     ASSERT_TRUE(spinUntil([&] { return !testing_support::toastMessages(ToastTone::error).isEmpty(); }));
     EXPECT_EQ(testing_support::toastMessages(ToastTone::error), QStringList{"Another change is still being saved."});
     ASSERT_TRUE(spinUntil([&] { return topRoute() == nullptr; }, milliseconds(3000)));

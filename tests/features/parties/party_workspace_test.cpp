@@ -335,9 +335,10 @@ TEST_F(PartyScreens, DeletingAsksFirstThenRemovesTheRowWithAToast)
     });
     AppTable<PartyRow>* table = list->table();
     ASSERT_EQ(table->rowAt(0).party->id, QStringLiteral("c6"));
+    const int running = detachedTasksRunning();
     QTest::mouseClick(table->view()->viewport(), Qt::LeftButton, {}, table->actionRect(0, 1).center());
     ASSERT_TRUE(answerDialog(QStringLiteral("Cancel")));
-    spin(milliseconds(50));
+    ASSERT_TRUE(testing_support::detachedTasksBackTo(running));  // the press has ended
     EXPECT_EQ(count("DELETE", "/customers/c6"), 0);
 
     QTest::mouseClick(table->view()->viewport(), Qt::LeftButton, {}, table->actionRect(0, 1).center());

@@ -145,7 +145,7 @@ TEST_F(ReportsPageTest, TheFirstCustomOpensThePickerAndCancellingKeepsTheMonth)
     EXPECT_EQ(range(), "1 Jun 2026  -  30 Jun 2026");
     static_cast<AppButton*>(picker()->cancelButton())->activate();
     ASSERT_TRUE(spinUntil([&] { return picker() == nullptr; }));
-    testing_support::spin(std::chrono::milliseconds(50));
+    ASSERT_TRUE(testing_support::detachedTasksEnd());  // the choice has ended
     EXPECT_EQ(page->state().period, ReportPeriod::custom);
     EXPECT_FALSE(page->state().customRange.has_value());
     EXPECT_FALSE(page->previousButton()->isVisible());
@@ -181,7 +181,7 @@ TEST_F(ReportsPageTest, TheFirstCustomOpensThePickerAndCancellingKeepsTheMonth)
     // Later choices of Custom reuse the range without asking again.
     choosePeriod(ReportPeriod::monthly);
     choosePeriod(ReportPeriod::custom);
-    testing_support::spin(std::chrono::milliseconds(50));
+    ASSERT_TRUE(testing_support::detachedTasksEnd());  // the choices have ended
     EXPECT_EQ(picker(), nullptr);
     EXPECT_EQ(range(), "30 Apr 2026  -  1 Jul 2026");
 }
@@ -446,7 +446,7 @@ TEST_F(ReportsAsideTest, AChoiceMadeWhileAReportIsReadShowsOnlyTheReportOfTheCho
     page->previousButton()->activate();  // May, while June's report is still on its worker
     ASSERT_TRUE(spinUntil([&] { return !shown.isEmpty(); }));
     ASSERT_TRUE(testing_support::detachedTasksEnd());
-    testing_support::spin(std::chrono::milliseconds(20));
+    QCoreApplication::processEvents();  // what the last task posted
     EXPECT_EQ(shown.size(), 1);
     EXPECT_EQ(range(), "May 2026");
     EXPECT_EQ(kpi(0), "₹0");
@@ -461,7 +461,7 @@ TEST_F(ReportsAsideTest, AReportOfContentChangedWhileOutOfSightIsDroppedAndTheNe
     store->appendPayment(received("y1", "c2", 1000, 18));
     store->notifyListeners();
     ASSERT_TRUE(testing_support::detachedTasksEnd());
-    testing_support::spin(std::chrono::milliseconds(20));
+    QCoreApplication::processEvents();  // what the last task posted
     EXPECT_TRUE(shown.isEmpty()) << "the report read before the change is never shown";
 
     page->show();

@@ -6,6 +6,7 @@
 
 #include "core/state_error.h"
 #include "support/detached_tasks.h"
+#include "support/fake_hold.h"
 #include "support/fake_service_fixture.h"
 #include "support/json_literal.h"
 #include "support/manual_debounce.h"
@@ -171,18 +172,17 @@ protected:
         FakeServiceTest::TearDown();
     }
 
-    // Answers every search with one customer named after the query, after `delay`.
-    void answerWithTheQuery(std::chrono::milliseconds delay = 0ms)
+    // Answers every search with one customer named after the query.
+    void answerWithTheQuery()
     {
-        serve("GET", "/search", [delay](const FakeRequest& request) {
+        serve("GET", "/search", [](const FakeRequest& request) {
             QString q;
             for (const auto& [key, value] : request.query) {
                 if (key == QLatin1String("q"))
                     q = value;
             }
             const QJsonObject hit{{"_id", "c-" + q}, {"name", q}};
-            FakeResponse answer = FakeResponse::ok(QJsonObject{{"results", QJsonObject{{"customers", QJsonArray{hit}}}}});
-            return answer.after(delay);
+            return FakeResponse::ok(QJsonObject{{"results", QJsonObject{{"customers", QJsonArray{hit}}}}});
         });
     }
 
@@ -242,14 +242,22 @@ TEST_F(SearchModelTest, AnAnswerOrFailureForAnOlderTextIsNeverApplied)
     EXPECT_EQ(model.hits()[0].id, "c-abc");
 
     // A failure of a request the text moved on from is not shown either.
-    serve("GET", "/search", [](const FakeRequest& request) {
+    const auto refusal = std::make_shared<testing_support::FakeHold>();
+    const auto later = std::make_shared<testing_support::FakeHold>();
+    serve("GET", "/search", [refusal, later](const FakeRequest& request) {
         if (request.rawQuery.contains("q=xyz"))
-            return FakeResponse::refuse(500, "Search is down").after(100ms);
-        return FakeResponse::ok(obj(R"({"results": {"customers": [{"_id": "c-xy"}]}})")).after(300ms);
+            return FakeResponse::refuse(500, "Search is down").heldBy(refusal);
+        return FakeResponse::ok(obj(R"({"results": {"customers": [{"_id": "c-xy"}]}})")).heldBy(later);
     });
+    const int before = detachedTasksRunning();
     model.setQuery("xyz");
     ASSERT_TRUE(spinUntil([&] { return model.loading(); }));
     model.setQuery("xy");
+    ASSERT_TRUE(spinUntil([&] { return searches().size() == 4; }));  // both are out
+    refusal->release();
+    // The refusal of "xyz" comes first: its search takes it in and ends.
+    ASSERT_TRUE(testing_support::detachedTasksBackTo(before + 1));
+    later->release();
     ASSERT_TRUE(spinUntil([&] { return !model.hits().isEmpty(); }));
     EXPECT_EQ(model.hits()[0].id, "c-xy");
     EXPECT_FALSE(model.error().has_value()) << "the refusal of \"xyz\" came first and was dropped";

@@ -8,6 +8,7 @@
 
 #include "support/fake_service_fixture.h"
 #include "support/json_literal.h"
+#include "support/manual_debounce.h"
 #include "support/shown_window.h"
 #include "ui/app_button.h"
 #include "ui/app_chip.h"
@@ -117,6 +118,7 @@ protected:
 
 TEST_F(SearchViewTest, FewerThanTwoLettersShowTheIdleViewWithOrWithoutRecents)
 {
+    testing_support::ManualDebounceClock clock;  // the pauses end only when the test says so
     search::IdleView* idle = view->idle();
     EXPECT_TRUE(idle->isVisible());
     EXPECT_FALSE(results()->isVisible());
@@ -141,7 +143,9 @@ TEST_F(SearchViewTest, FewerThanTwoLettersShowTheIdleViewWithOrWithoutRecents)
     EXPECT_TRUE(recents.items().isEmpty());
     EXPECT_TRUE(idle->chips().isEmpty());
     EXPECT_EQ(idle->empty()->titleLabel()->english(), "Type at least 2 characters");
-    QTest::qWait(40);
+    EXPECT_EQ(clock.waiting(), 0) << "no search waits for its pause";
+    clock.advance(1s);
+    EXPECT_FALSE(view->progress()->isVisible());
     EXPECT_EQ(searches(), 0);
 
     // The shortcuts open their sections.
@@ -167,7 +171,8 @@ TEST_F(SearchViewTest, ARecentChipPutsItsTextInTheBoxAndSearchesAgain)
 
 TEST_F(SearchViewTest, WhileTheAnswerIsAwaitedNothingIsFoundYet)
 {
-    serve("GET", "/search", FakeResponse::ok(obj(R"({"results": {}})")).after(200ms));
+    serve("GET", "/search", FakeResponse::ok(obj(R"({"results": {}})")));
+    const auto hold = holdAnswers("GET", "/search");
     type("te");
     EXPECT_TRUE(results()->isVisible());
     EXPECT_FALSE(view->idle()->isVisible());
@@ -176,6 +181,7 @@ TEST_F(SearchViewTest, WhileTheAnswerIsAwaitedNothingIsFoundYet)
     EXPECT_EQ(results()->empty()->messageLabel()->text(), "Try a different name or invoice number");
     EXPECT_FALSE(view->progress()->isVisible()) << "no request is out during the pause";
     ASSERT_TRUE(spinUntil([&] { return view->progress()->isVisible(); }));
+    hold->release();
     ASSERT_TRUE(spinUntil([&] { return !view->progress()->isVisible(); }));
 }
 

@@ -30,11 +30,7 @@ protected:
         return openBody<ReceiptShareBody>();
     }
 
-    void servePdf(milliseconds delay = milliseconds(0))
-    {
-        serve("GET", "/transactions/" + remoteId(1) + "/pdf",
-              FakeResponse::raw(200, kPdf, "application/pdf").after(delay));
-    }
+    void servePdf() { serve("GET", "/transactions/" + remoteId(1) + "/pdf", FakeResponse::raw(200, kPdf, "application/pdf")); }
 
     QStringList savedFiles() const
     {

@@ -38,6 +38,16 @@ TxLine line(const char* name, double quantity, double rate, double gst)
 
 class TxFormModelTest : public TxShopTest {};
 
+// A new simple entry of 500 with the files first.png and second.pdf picked.
+std::shared_ptr<TxFormController> entryWithTwoFiles(const std::shared_ptr<DemoStore>& store)
+{
+    auto model = form(store, TxCategory::simple);
+    model->setAmountText("500");
+    model->addPickedFile({"first.png", 3, [] { return QByteArray("png"); }});
+    model->addPickedFile({"second.pdf", 3, [] { return QByteArray("pdf"); }});
+    return model;
+}
+
 // The fill just inside the left edge of the party, direction ("You got", not chosen), amount, GST
 // ("No GST", not chosen), date and method fields, as the shown form paints them.
 QList<QColor> lockedFills(transactions::TxFormFields& fields)
@@ -341,11 +351,7 @@ TEST_F(TxFormModelTest, AFailedSecondUploadIsFinishedByTheRetry)
         return FakeResponse::ok(QJsonObject{
             {QStringLiteral("transaction"), QJsonObject{{"_id", id}, {"attachments", stored}, {"party", obj(R"({"partyId": "c1"})")}}}});
     });
-    auto model = form(store, TxCategory::simple);
-    model->setAmountText("500");
-    model->addPickedFile({"first.png", 3, [] { return QByteArray("png"); }});
-    model->addPickedFile({"second.pdf", 3, [] { return QByteArray("pdf"); }});
-
+    auto model = entryWithTwoFiles(store);
     EXPECT_FALSE(runSync(model->submit()));
     EXPECT_EQ(testing_support::shown(model->saveError()),
               QStringLiteral("Transaction could not be fully saved: Upload failed. Retry to finish saving."));
@@ -382,11 +388,7 @@ TEST_F(TxFormModelTest, AFilePastTheServicesBoundIsToldInTheProgramsLanguage)
                                              QJsonObject{{"_id", id}, {"attachments", QJsonArray{"/uploads/first.png"}},
                                                          {"party", obj(R"({"partyId": "c1"})")}}}});
     });
-    auto model = form(store, TxCategory::simple);
-    model->setAmountText("500");
-    model->addPickedFile({"first.png", 3, [] { return QByteArray("png"); }});
-    model->addPickedFile({"second.pdf", 3, [] { return QByteArray("pdf"); }});
-
+    auto model = entryWithTwoFiles(store);
     EXPECT_FALSE(runSync(model->submit()));
     EXPECT_EQ(testing_support::shown(model->saveError()),
               QStringLiteral("Transaction could not be fully saved: A transaction can hold at most 25 attached files. "

@@ -7,6 +7,7 @@
 #include "support/json_literal.h"
 #include "support/platform_doubles.h"
 #include "support/run_sync.h"
+#include "support/detached_tasks.h"
 
 #include <QSignalSpy>
 
@@ -39,7 +40,7 @@ protected:
 
     void TearDown() override
     {
-        testing_support::spin(std::chrono::milliseconds(30));
+        EXPECT_TRUE(testing_support::detachedTasksEnd());  // what a test left running ends here
         PaymentProfile::instance().load({});
         AccountStore::setInstance(nullptr);
         AppSession::setInstance(nullptr);

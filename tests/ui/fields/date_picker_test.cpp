@@ -109,7 +109,7 @@ TEST_F(DatePicker, CancelAndEscChangeNothing)
     openPicker();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.findChild<DatePickerPanel*>() == nullptr; }, 2000));
-    QTest::qWait(10);
+    QCoreApplication::processEvents();
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(field->value(), QDate(2026, 1, 2));
 }

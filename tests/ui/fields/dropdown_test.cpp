@@ -151,7 +151,7 @@ TEST(AppDropdown, DismissalReportsNothing)
             else
                 QTest::mouseClick(page.route(), Qt::LeftButton, {}, QPoint(880, 680));
             page.waitClosed();
-            QTest::qWait(5);
+            QCoreApplication::processEvents();
             EXPECT_TRUE(page.reports.isEmpty());
             EXPECT_EQ(page.dropdown->shownText(), "Rice");
             EXPECT_FALSE(page.dropdown->isOpen());
