@@ -395,8 +395,8 @@ TEST_F(TxFormModelTest, AFilePastTheServicesBoundIsToldInTheProgramsLanguage)
                              "Retry to finish saving."));
     i18n->setCode(QStringLiteral("hi"));
     EXPECT_EQ(testing_support::shown(model->saveError()),
-              QStringLiteral("लेन-देन पूरा सेव नहीं हो सका: एक लेन-देन में ज़्यादा से ज़्यादा 25 फ़ाइलें जोड़ी जा सकती हैं. "
-                             "सेव पूरा करने के लिए फिर से कोशिश करें।"));
+              QStringLiteral("लेन-देन पूरा सहेजा नहीं जा सका: एक लेन-देन में ज़्यादा से ज़्यादा 25 फ़ाइलें जोड़ी जा सकती हैं. "
+                             "सहेजना पूरा करने के लिए फिर से कोशिश करें।"));
     i18n->setCode(QStringLiteral("en"));
     EXPECT_EQ(count("POST", "/transactions"), 1);
     EXPECT_EQ(model->attachments(), QStringList{"/uploads/first.png"});
