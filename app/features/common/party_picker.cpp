@@ -139,8 +139,8 @@ void PartyPickerBody::enterList()
     view->setFocus(Qt::TabFocusReason);
 }
 
-// After a search the keyboard goes straight to the parties found: Tab or Down from the search
-// reaches the first one, Enter in the search picks it; the tabs stand one Shift+Tab back from
+// After a search the keyboard goes straight to the parties found: Down from the search reaches
+// the first one, Enter in the search picks it. Tab goes the way the dialog reads: the tabs, then
 // the list.
 bool PartyPickerBody::eventFilter(QObject* watched, QEvent* event)
 {
@@ -153,7 +153,6 @@ bool PartyPickerBody::eventFilter(QObject* watched, QEvent* event)
     if (shown.isEmpty())
         return QWidget::eventFilter(watched, event);
     switch (key->key()) {
-    case Qt::Key_Tab:
     case Qt::Key_Down:
         enterList();
         return true;

@@ -201,17 +201,17 @@ TEST_F(PartyPickerDialog, ARowTapReturnsItsPartyAndDismissalNothing)
     EXPECT_EQ(chosen, nullptr);
 }
 
-// After a search the keys reach the parties found: Tab or Down from the search lands on the
-// first one, Enter there (or in the search) picks it; the tabs are one Shift+Tab back.
+// After a search the keys reach the parties found: Down from the search lands on the first one,
+// Enter there (or in the search) picks it; Tab goes as the dialog reads, through the tabs.
 TEST_F(PartyPickerDialog, AfterASearchTheKeysPickTheFirstPartyFound)
 {
     const struct {
         const char* name;
         QList<int> keys;
     } cases[] = {
-        {"Tab, Enter", {Qt::Key_Tab, Qt::Key_Return}},
         {"Down, Enter", {Qt::Key_Down, Qt::Key_Return}},
-        {"Tab, Space", {Qt::Key_Tab, Qt::Key_Space}},
+        {"Down, Space", {Qt::Key_Down, Qt::Key_Space}},
+        {"Tab past the tabs, Enter", {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return}},
         {"Enter in the search", {Qt::Key_Return}},
     };
     for (const auto& c : cases) {
@@ -235,7 +235,10 @@ TEST_F(PartyPickerDialog, AfterASearchTheKeysPickTheFirstPartyFound)
     type(body, QStringLiteral("asha"));
     QApplication::processEvents();  // the segments rebuilt for the new counts show
     QTest::keyClick(body->searchField()->editor(), Qt::Key_Tab);
-    ASSERT_TRUE(body->table()->view()->hasFocus());
+    EXPECT_TRUE(body->tabs()->segmentWidget(0)->hasFocus()) << "the tabs stand after the search";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(body->table()->view()->hasFocus()) << "then the list";
     QTest::keyClick(body->table()->view(), Qt::Key_Tab, Qt::ShiftModifier);
     EXPECT_TRUE(body->tabs()->segmentWidget(1)->hasFocus()) << "the tabs stand before the list";
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
