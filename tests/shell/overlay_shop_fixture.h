@@ -124,6 +124,28 @@ public:
         return false;
     }
 
+    // Declare defaulter, opened from the defaulters page and moved on to `step` with the keys:
+    // the customer picked with Space, Next with Enter (the amount comes from the customer's balance).
+    bool declareAt(int step)
+    {
+        if (!press("defaultersDeclare") || !opened(0))
+            return false;
+        if (!tabTo(QStringLiteral("declareCustomer.") + remoteId(1)))
+            return false;
+        key(Qt::Key_Space);
+        if (!tabTo(QStringLiteral("declareNext")))
+            return false;
+        for (int i = 0; i < step; ++i)
+            key(Qt::Key_Return);
+        const QString shown = step == 0 ? QStringLiteral("declareSearch")
+                              : step == 1 ? QStringLiteral("declareAmount")
+                                          : QStringLiteral("declareConfirm");
+        return spinUntil([&] {
+            auto* page = top() ? top()->findChild<QWidget*>(shown) : nullptr;
+            return page && page->isVisible();
+        });
+    }
+
     static void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         if (QWidget* focus = QApplication::focusWidget())

@@ -30,26 +30,6 @@ void PrintTo(const Flow& flow, std::ostream* os)
 
 class OverlayTabWalk : public OverlayShopTest, public testing::WithParamInterface<Flow> {};
 
-// Declare defaulter moved on to `step` with the keys: the customer picked with Space, Next with
-// Enter (the amount comes from the customer's balance).
-bool openDeclareAt(OverlayTabWalk& t, int step)
-{
-    if (!t.press("defaultersDeclare") || !t.opened(0))
-        return false;
-    if (!OverlayShopTest::tabTo(QStringLiteral("declareCustomer.") + remoteId(1)))
-        return false;
-    OverlayShopTest::key(Qt::Key_Space);
-    if (!OverlayShopTest::tabTo(QStringLiteral("declareNext")))
-        return false;
-    for (int i = 0; i < step; ++i)
-        OverlayShopTest::key(Qt::Key_Return);
-    const QString shown = step == 1 ? QStringLiteral("declareAmount") : QStringLiteral("declareConfirm");
-    return spinUntil([&] {
-        auto* page = t.top()->findChild<QWidget*>(shown);
-        return page && page->isVisible();
-    });
-}
-
 const Flow kFlows[] = {
     {"PartyForm", Section::ledger, [](OverlayTabWalk& t) { return t.press("partyAdd") && t.opened(0); }},
     {"EntrySheet", Section::customers,
@@ -119,8 +99,8 @@ const Flow kFlows[] = {
      [](OverlayTabWalk& t) { return t.openFirstRow("remindersTable") && t.opened(0); }},
     {"BulkReminders", Section::reminders, [](OverlayTabWalk& t) { return t.press("remindersBulk") && t.opened(0); }},
     {"DeclareDefaulter", Section::defaulters, [](OverlayTabWalk& t) { return t.press("defaultersDeclare") && t.opened(0); }},
-    {"DeclareDefaulterDetails", Section::defaulters, [](OverlayTabWalk& t) { return openDeclareAt(t, 1); }},
-    {"DeclareDefaulterConfirm", Section::defaulters, [](OverlayTabWalk& t) { return openDeclareAt(t, 2); }},
+    {"DeclareDefaulterDetails", Section::defaulters, [](OverlayTabWalk& t) { return t.declareAt(1); }},
+    {"DeclareDefaulterConfirm", Section::defaulters, [](OverlayTabWalk& t) { return t.declareAt(2); }},
     {"DefaulterDetail", Section::defaulters,
      [](OverlayTabWalk& t) { return t.openFirstRow("defaultersTable") && t.opened(0); }},
     {"RaiseTicket", Section::help, [](OverlayTabWalk& t) { return t.press("helpRaiseTicket") && t.opened(0); }},
@@ -132,7 +112,10 @@ const Flow kFlows[] = {
 
 TEST_P(OverlayTabWalk, TabReachesEveryControlInReadingOrderWithItsFocusLook)
 {
-    openShown(GetParam().section);
+    // The section shown after the window, as a user reaches it: a part of its page shown before
+    // it had a parent would take the keyboard from the window.
+    openShown(Section::dashboard);
+    ws().go(GetParam().section);
     ASSERT_TRUE(GetParam().open(*this)) << "the overlay did not open";
     OverlayRoute* route = top();
     ASSERT_NE(QApplication::focusWidget(), nullptr);
