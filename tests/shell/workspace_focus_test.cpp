@@ -7,6 +7,7 @@
 #include "features/search/search_recents.h"
 #include "features/search/search_results.h"
 #include "shell/app_sidebar.h"
+#include "shell/nav_items.h"
 #include "support/focus_look.h"
 #include "support/held_animations.h"
 #include "support/toast_texts.h"
@@ -172,6 +173,33 @@ TEST_F(WorkspaceFocus, ASheetClosedByEscHandsTheFocusBackAndTheFirstClickAfterAT
     clickAt(tile);
     EXPECT_EQ(ws.state().section(), Section::customers) << "the first click after the toast and Esc";
     AppToast::dismiss(AppToast::items().value(0).id);
+}
+
+// Each section shown after the window, as the sidebar shows it, keeps the keyboard in the window:
+// no part of its page is shown as a window of its own before it is in the page (the window
+// system would hand that window the keyboard, and the main window's keys would go nowhere).
+TEST_F(WorkspaceFocus, NoSectionShowsAWindowOfItsOwn)
+{
+    struct WindowsShown : QObject {
+        QStringList names;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow())
+                names << testing_support::describeStop(static_cast<QWidget*>(o));
+            return false;
+        }
+    };
+    Workspace& ws = openShown(Section::dashboard);
+    for (const NavItem& item : kNavItems) {
+        SCOPED_TRACE(item.label);
+        WindowsShown shown;
+        qApp->installEventFilter(&shown);
+        ws.go(item.section);
+        QCoreApplication::processEvents();  // what the new page posted (shows a layout queues)
+        qApp->removeEventFilter(&shown);
+        EXPECT_EQ(shown.names.join(", ").toStdString(), "");
+        EXPECT_EQ(QApplication::activeWindow(), &ws);
+    }
 }
 
 TEST_F(WorkspaceFocus, EveryTabStopOfTheFrameShowsItsFocus)
