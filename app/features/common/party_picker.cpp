@@ -120,7 +120,9 @@ PartyPickerBody::PartyPickerBody(std::shared_ptr<DemoStore> store, QWidget* pare
     column->addWidget(search_);
     column->addWidget(tabs_, 0, Qt::AlignLeft);
     column->addWidget(scroll_, 1);
-    column->addWidget(empty_, 1);
+    // At the top of the room the list leaves: the message cannot grow, and the search and tabs
+    // would otherwise move down to centre it.
+    column->addWidget(empty_, 1, Qt::AlignTop);
 
     // The store may reload while the dialog is open: new balances, new parties.
     connect(store_.get(), &DemoStore::changed, this, [this] {

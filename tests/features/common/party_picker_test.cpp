@@ -15,6 +15,7 @@
 #include "ui/overlay_route.h"
 #include "ui/table/app_table.h"
 #include "ui/table/table_view.h"
+#include "ui/tokens/app_spacing.h"
 #include "ui/tr.h"
 
 #include <QLabel>
@@ -243,6 +244,30 @@ TEST_F(PartyPickerDialog, AfterASearchTheKeysPickTheFirstPartyFound)
     EXPECT_TRUE(body->tabs()->segmentWidget(1)->hasFocus()) << "the tabs stand before the list";
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     EXPECT_EQ(body->tab(), PartyKind::supplier) << "Space on a focused segment switches the tab";
+    closeOverlay(body);
+    ASSERT_TRUE(spinUntil([&] { return done; }));
+}
+
+// A search that leaves the customers tab empty shows its empty message under the tabs; the search
+// box and the tabs stay where they were, and the tab stays the customers'.
+TEST_F(PartyPickerDialog, TheSearchAndTabsKeepTheirPlaceWhenTheTabsListIsEmpty)
+{
+    auto* body = open();
+    ASSERT_NE(body, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return body->searchField()->editor()->hasFocus(); }));
+    const auto place = [&](QWidget* part) {
+        body->layout()->activate();
+        return part->mapTo(body, QPoint());
+    };
+    const QPoint search = place(body->searchField());
+    const QPoint tabs = place(body->tabs());
+    type(body, QStringLiteral("mill"));
+    ASSERT_TRUE(body->emptyState()->isVisible());
+    EXPECT_EQ(body->tab(), PartyKind::customer);
+    EXPECT_EQ(place(body->searchField()), search);
+    EXPECT_EQ(place(body->tabs()), tabs);
+    EXPECT_EQ(place(body->emptyState()).y(), tabs.y() + body->tabs()->height() + AppSpacing::s12)
+        << "the message right under the tabs";
     closeOverlay(body);
     ASSERT_TRUE(spinUntil([&] { return done; }));
 }
