@@ -272,7 +272,6 @@ TEST_F(WorkspaceFocus, ASheetClosedDuringDownloadPdfOpensNoDialogAndAClickMeanwh
     ASSERT_TRUE(spinUntil([&] { return layer->openRoutes().value(0) && layer->openRoutes()[0]->progress() >= 1.0; }));
     auto* download = layer->openRoutes()[0]->findChild<QWidget*>(QStringLiteral("detailDownloadPdf"));
     ASSERT_NE(download, nullptr);
-    const int running = detachedTasksRunning();
     download->setFocus(Qt::TabFocusReason);
     key(Qt::Key_Return);
     ASSERT_TRUE(spinUntil([&] { return count("GET", pdf) == 1; }));
@@ -288,7 +287,9 @@ TEST_F(WorkspaceFocus, ASheetClosedDuringDownloadPdfOpensNoDialogAndAClickMeanwh
         EXPECT_EQ(ws.state().section(), Section::customers) << "the click made while the PDF comes";
 
         pdfHeld->release();
-        ASSERT_TRUE(testing_support::detachedTasksBackTo(running)) << "the download and what follows it end";
+        // The send dialog would open in the same turn as the download's toast.
+        ASSERT_TRUE(spinUntil([&] { return !testing_support::toastMessages(ToastTone::success).isEmpty(); }, 3s))
+            << "the download ends while its sheet is still on the screen";
         EXPECT_EQ(testing_support::toastMessages(ToastTone::success), QStringList{"PDF downloaded. Open the file to print."});
         EXPECT_TRUE(layer->openRoutes().isEmpty()) << "no send dialog over the page";
     }
