@@ -108,8 +108,10 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        if (hovered() || focused() || pressed())
+        if (hovered() || pressed())
             painter.fillRect(rect(), pressed() ? AppColors::brandSoft : AppColors::hover);
+        if (focused())
+            paintFocusOutline(painter, rect(), 0);
     }
 };
 
@@ -376,9 +378,10 @@ void ProfileMenu::paintEvent(QPaintEvent*)
     painter.setBrush(fill_.current());
     painter.drawRoundedRect(QRectF(rect()), AppRadius::br, AppRadius::br);
     if (border_.current().alpha() > 0) {
-        painter.setPen(QPen(border_.current(), 1.5));
+        // The button has no focus look of its own: the kit's 2-pixel outline, eased in.
+        painter.setPen(QPen(border_.current(), 2));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), AppRadius::br, AppRadius::br);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), AppRadius::br - 1, AppRadius::br - 1);
     }
 }
 

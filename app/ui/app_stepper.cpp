@@ -1,9 +1,12 @@
 #include "ui/app_stepper.h"
 
+#include "ui/bordered_box.h"
+#include "ui/focus_rule.h"
 #include "ui/icons/app_icon.h"
 #include "ui/interactive.h"
 #include "ui/kit_tr.h"
 #include "ui/tokens/app_colors.h"
+#include "ui/tokens/app_radius.h"
 #include "ui/tokens/app_text.h"
 
 #include <QFontMetricsF>
@@ -14,6 +17,9 @@ namespace {
 
 constexpr int kCircle = 24;
 constexpr int kGap = 8;
+// Room around an entry for the focus outline.
+constexpr int kOutline = 3;
+constexpr int kLineMargin = 12;
 
 class StepEntry final : public Interactive {
 public:
@@ -26,8 +32,9 @@ public:
 
     QSize sizeHint() const override
     {
-        return QSize(int(std::ceil(kCircle + kGap + QFontMetricsF(labelFont()).horizontalAdvance(label_.shown()))) + 1,
-                     kCircle);
+        return QSize(int(std::ceil(kCircle + kGap + QFontMetricsF(labelFont()).horizontalAdvance(label_.shown()))) + 1
+                         + 2 * kOutline,
+                     kCircle + 2 * kOutline);
     }
 
 protected:
@@ -36,15 +43,17 @@ protected:
         using S = AppStepper::StepState;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        // A step has no focus look of its own: the kit's outline around it.
+        if (focused())
+            paintFocusOutline(p, rect(), AppRadius::brSm);
+        p.translate(kOutline, kOutline);
         const QRectF circle(0.5, 0.5, kCircle - 1, kCircle - 1);
         QColor fill = AppColors::surface, ring = AppColors::borderStrong;
         if (state_ == S::completed)
             fill = ring = AppColors::brand;
         else if (state_ == S::current)
             fill = AppColors::brandSoft, ring = AppColors::brand;
-        if (focused())
-            ring = AppColors::brand;
-        p.setPen(QPen(ring, focused() ? 2 : 1));
+        p.setPen(QPen(ring, 1));
         p.setBrush(fill);
         p.drawEllipse(circle);
         if (state_ == S::completed) {
@@ -56,7 +65,7 @@ protected:
         }
         p.setFont(labelFont());
         p.setPen(state_ == S::ahead ? AppColors::muted : AppColors::ink);
-        const QRectF textBox(kCircle + kGap, 0, width() - kCircle - kGap, height());
+        const QRectF textBox(kCircle + kGap, 0, width() - 2 * kOutline - kCircle - kGap, kCircle);
         p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                    QFontMetricsF(labelFont()).elidedText(label_.shown(), Qt::ElideRight, textBox.width()));
     }
@@ -84,8 +93,11 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        // 12 from each circle: the entries' outline room is part of it.
+        constexpr int margin = kLineMargin - kOutline;
         QPainter p(this);
-        p.fillRect(QRect(12, height() / 2, qMax(0, width() - 24), 1), brand_ ? AppColors::brand : AppColors::border);
+        p.fillRect(QRect(margin, height() / 2, qMax(0, width() - 2 * margin), 1),
+                   brand_ ? AppColors::brand : AppColors::border);
     }
 
 private:
@@ -112,6 +124,9 @@ AppStepper::StepState AppStepper::stateOf(int index) const
 
 void AppStepper::setCurrent(int current)
 {
+    // Unchanged, the steps stay as they are: a step the keyboard is on keeps the focus.
+    if (current == current_ && !entries_.isEmpty())
+        return;
     current_ = current;
     rebuild();
 }
@@ -142,4 +157,6 @@ void AppStepper::rebuild()
             lines_.append(line);
         }
     }
+    // Steps made now would come last in the Tab order; they stand where the stepper is.
+    focus_rule::keepInPlace(this);
 }

@@ -114,17 +114,26 @@ void keepInPlace(QWidget* container)
     if (stops.isEmpty())
         return;
     // setTabOrder ignores a widget that takes no focus: the container takes it for the moment.
-    const Qt::FocusPolicy policy = container->focusPolicy();
-    const bool borrowed = !(policy & Qt::TabFocus);
-    if (borrowed)
-        container->setFocusPolicy(Qt::TabFocus);
+    QList<std::pair<QWidget*, Qt::FocusPolicy>> borrowed;
+    const auto borrow = [&borrowed](QWidget* w) {
+        if (!(w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) {
+            borrowed.append({w, w->focusPolicy()});
+            w->setFocusPolicy(Qt::TabFocus);
+        }
+    };
+    borrow(container);
     QWidget* previous = container;
     for (QWidget* stop : stops) {
+        // setTabOrder also leaves a stop where it is when only widgets that take no focus lie
+        // between: one of them (a button still without its action) may take it later, and would
+        // then come first. They take it for the moment too, so the stop really moves.
+        for (QWidget* w = previous->nextInFocusChain(); w && w != stop && w != previous; w = w->nextInFocusChain())
+            borrow(w);
         QWidget::setTabOrder(previous, stop);
         previous = stop;
     }
-    if (borrowed)
-        container->setFocusPolicy(policy);
+    for (auto it = borrowed.crbegin(); it != borrowed.crend(); ++it)
+        it->first->setFocusPolicy(it->second);
 }
 
 void enter(QWidget* root)

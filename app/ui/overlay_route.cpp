@@ -182,7 +182,9 @@ bool OverlayRoute::focusNextPrevChild(bool next)
     if (chain.isEmpty())
         return true;
     QWidget* current = QApplication::focusWidget();
-    if (current && isAncestorOf(current) && !chain.contains(current)) {
+    // The route itself holds the focus when it has no field and no primary action to give it:
+    // Tab then starts at its first stop.
+    if (current && current != this && isAncestorOf(current) && !chain.contains(current)) {
         // The focused control is going away (hidden with its panel, or no longer a Tab stop while
         // it is busy): the rule picks anew rather than the first stop, the close button.
         focus_rule::enter(this);

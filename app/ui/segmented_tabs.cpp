@@ -13,6 +13,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+#include <utility>
+
 namespace {
 
 constexpr int kHeight = 28;
@@ -138,13 +140,15 @@ QString SegmentedTabsBase::countText(int index) const
 
 void SegmentedTabsBase::setSegments(const QList<Segment>& segments, int chosen)
 {
-    // Later: the owner may rebuild the options from inside a segment's own tap.
-    for (Interactive* w : widgets_) {
-        row_->removeWidget(w);
-        w->hide();
-        w->deleteLater();
+    const QList<Interactive*> old = std::exchange(widgets_, {});
+    qsizetype focusAt = -1;
+    bool focusLook = false;
+    for (qsizetype i = 0; i < old.size(); ++i) {
+        if (old[i]->hasFocus()) {
+            focusAt = i;
+            focusLook = old[i]->focused();
+        }
     }
-    widgets_.clear();
     segments_ = segments;
     for (int i = 0; i < segments_.size(); ++i) {
         auto* w = new SegmentWidget(segments_[i], this);
@@ -154,6 +158,18 @@ void SegmentedTabsBase::setSegments(const QList<Segment>& segments, int chosen)
     }
     focus_rule::keepInPlace(this);
     setChosenIndex(chosen);
+    // A rebuild (new counts after a choice) keeps the keyboard on the segment it was on, with its
+    // look, rather than letting the going one hand it to whatever comes next.
+    if (focusAt >= 0 && focusAt < widgets_.size() && isVisible()) {
+        widgets_[focusAt]->show();
+        widgets_[focusAt]->setFocus(focusLook ? Qt::ShortcutFocusReason : Qt::OtherFocusReason);
+    }
+    // Later: the owner may rebuild the options from inside a segment's own tap.
+    for (Interactive* w : old) {
+        row_->removeWidget(w);
+        w->hide();
+        w->deleteLater();
+    }
 }
 
 void SegmentedTabsBase::setChosenIndex(int chosen)

@@ -238,3 +238,24 @@ TEST(SegmentedTabs, RebuiltSegmentsAndChipsKeepTheirPlaceInTabOrderAndActOnTheKe
     QTest::keyClick(chips->chip(1), Qt::Key_Return);
     EXPECT_EQ(reported, (QList<int>{1, 20}));
 }
+
+// A segment chosen with the keys whose tabs are rebuilt for it (its counts changed) keeps the
+// keyboard and its focus look; the next segment does not take them.
+TEST(SegmentedTabs, ASegmentRebuiltWhileFocusedKeepsTheKeyboardAndItsLook)
+{
+    Host host;
+    host.add(new QLineEdit);
+    auto* tabs = host.add(new SegmentedTabs<int>({{0, u"All", std::nullopt, 3}, {1, u"Unpaid", std::nullopt, 2},
+                                                  {2, u"Paid", std::nullopt, 1}},
+                                                 0, nullptr));
+    tabs->setOnChanged([tabs](int v) {
+        tabs->setOptions({{0, u"All", std::nullopt, 3}, {1, u"Unpaid", std::nullopt, 1}, {2, u"Paid", std::nullopt, 2}}, v);
+    });
+    host.show();
+    tabs->segmentWidget(1)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(tabs->segmentWidget(1), Qt::Key_Space);
+    ASSERT_EQ(tabs->chosenIndex(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), tabs->segmentWidget(1));
+    EXPECT_TRUE(tabs->segmentWidget(1)->focused());
+    EXPECT_EQ(tabs->countText(1), QStringLiteral("1")) << "rebuilt";
+}

@@ -62,14 +62,19 @@ struct Page {
     QStringList log;
 };
 
-// The 2-pixel bar at the left edge of a row, as drawn.
-bool barDrawn(TableView* view, int row)
+// The 2-pixel bar at the left edge of a row, as the window shows it: at the table's edge, or
+// right inside a bordered table's frame.
+bool barDrawn(TableView* view, int row, bool bordered = false)
 {
+    QWidget* table = view->parentWidget();
+    while (table && !qobject_cast<AppTableBase*>(table))
+        table = table->parentWidget();
     const QRect rect = view->visualRect(view->model()->index(row, 0));
-    const QImage shot = view->viewport()->grab().toImage();
-    const int y = rect.center().y();
-    return shot.pixelColor(0, y) == AppColors::brand && shot.pixelColor(1, y) == AppColors::brand &&
-           shot.pixelColor(2, y) != AppColors::brand;
+    const QImage shot = table->grab().toImage();
+    const int y = view->viewport()->mapTo(table, rect.center()).y();
+    const int x = bordered ? 1 : 0;
+    return shot.pixelColor(x, y) == AppColors::brand && shot.pixelColor(x + 1, y) == AppColors::brand &&
+           shot.pixelColor(x + 2, y) != AppColors::brand;
 }
 
 }  // namespace
@@ -107,6 +112,19 @@ TEST(AppTableKeyboard, TabReachesTheHeadingsThenTheRowsAndEnterWorksOnBoth)
     EXPECT_EQ(page.view()->focusedHeading(), 2);
     page.key(Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), page.field);
+}
+
+// In a bordered table the frame's border lies over the rows' first pixel: both pixels of the bar
+// show right inside it.
+TEST(AppTableKeyboard, ABorderedTablesFocusBarShowsBothItsPixels)
+{
+    Page page(3);
+    page.table->setBordered(true);
+    page.key(Qt::Key_Tab);
+    page.key(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), page.view());
+    EXPECT_TRUE(barDrawn(page.view(), 0, true));
+    EXPECT_FALSE(barDrawn(page.view(), 1, true));
 }
 
 TEST(AppTableKeyboard, ARowReachedByTabShowsTheFocusBarAndEnterOrSpaceOpensIt)

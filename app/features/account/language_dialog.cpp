@@ -4,6 +4,7 @@
 #include "features/account/account.h"
 #include "i18n/i18n.h"
 #include "state/account_store.h"
+#include "ui/bordered_box.h"
 #include "ui/dialog.h"
 #include "ui/icons/app_icon.h"
 #include "ui/interactive.h"
@@ -43,9 +44,12 @@ void LanguageRow::paintEvent(QPaintEvent*)
     } else if (hovered()) {
         fill = AppColors::hover;
     }
-    painter.setPen(QPen(border, focused() ? 1.6 : 1.0));
+    painter.setPen(QPen(border, 1.0));
     painter.setBrush(fill);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::br, AppRadius::br);
+    // The current choice already has a brand border: the focus is the kit's thicker outline.
+    if (focused())
+        paintFocusOutline(painter, rect(), AppRadius::br);
 
     QRect area = rect().adjusted(14, 0, -14, 0);
     if (current_) {

@@ -3,7 +3,6 @@
 
 #include "api/api_paths.h"
 #include "api/downloads.h"
-#include "core/detached_task.h"
 #include "core/state_error.h"
 #include "features/billing/invoice_document.h"
 #include "features/common/share_dialog.h"
@@ -13,6 +12,7 @@
 #include "state/demo_store.h"
 #include "ui/app_button.h"
 #include "ui/dialog.h"
+#include "ui/overlay_route.h"
 #include "ui/toast.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_sizes.h"
@@ -75,11 +75,7 @@ QString documentPdfName(const QString& number)
     return name + QStringLiteral(".pdf");
 }
 
-namespace {
-
-// The PDF saved to the Downloads folder, then the success toast or the failure's, either with
-// `then` as its action when given.
-QCoro::Task<> downloadWithToast(QWidget* context, DemoBill document, AppToast::Action then)
+QCoro::Task<> downloadDocument(QWidget* context, DemoBill document)
 {
     const UiGuard<QWidget> screen(context);
     if (!isSavedDocument(document)) {
@@ -96,17 +92,9 @@ QCoro::Task<> downloadWithToast(QWidget* context, DemoBill document, AppToast::A
     if (!screen)
         co_return;
     if (failure)
-        AppToast::show(screen.get(), *failure, QString(), ToastTone::error, std::move(then));
+        AppToast::error(screen.get(), *failure);
     else
-        AppToast::show(screen.get(), trKey(QStringLiteral("PDF downloaded. Open the file to print.")), QString(),
-                       ToastTone::success, std::move(then));
-}
-
-}  // namespace
-
-QCoro::Task<> downloadDocument(QWidget* context, DemoBill document)
-{
-    co_await downloadWithToast(context, std::move(document), {});
+        AppToast::success(screen.get(), trKey(QStringLiteral("PDF downloaded. Open the file to print.")));
 }
 
 QCoro::Task<> viewDocument(QWidget* context, DemoBill document)
@@ -183,21 +171,19 @@ QCoro::Task<> shareListedDocument(QWidget* context, std::shared_ptr<DemoStore> s
 
 QCoro::Task<> downloadAndShare(QWidget* context, std::shared_ptr<DemoStore> store, DemoBill document)
 {
-    // The send dialog is offered by the toast, not opened over the sheet: opened as the download
-    // ended, it took the Esc that was pressed to close the sheet, and closed unseen.
-    const QPointer<QWidget> screen(context);
-    AppToast::Action send{u"Send to customer", [screen, store, document] {
-                              if (!screen)
-                                  return;
-                              auto view = [context = screen, document]() -> QCoro::Task<> {
-                                  if (context)
-                                      co_await viewDocument(context, document);
-                              };
-                              runDetached(shareWith(screen, store, document, std::move(view),
-                                                    documentPdfName(document.number)),
-                                          QStringLiteral("share document"));
-                          }};
-    co_await downloadWithToast(context, std::move(document), std::move(send));
+    const UiGuard<QWidget> screen(context);
+    auto download = downloadDocument(context, document);
+    co_await std::move(download);
+    // Only over a sheet or preview still shown: one closed meanwhile (an Esc pressed while the
+    // PDF came) gets no dialog, which would take the next key or click meant for the page.
+    if (!screen || !screen->isVisible() || inClosingOverlay(screen.get()) || !isSavedDocument(document))
+        co_return;
+    auto view = [context = QPointer<QWidget>(context), document]() -> QCoro::Task<> {
+        if (context)
+            co_await viewDocument(context, document);
+    };
+    auto dialog = shareWith(screen.get(), std::move(store), document, std::move(view), documentPdfName(document.number));
+    co_await std::move(dialog);
 }
 
 QCoro::Task<> showPrintPreview(QWidget* context, std::shared_ptr<DemoStore> store, DemoBill document)

@@ -34,8 +34,8 @@ QString documentPdfName(const QString& number);
 QCoro::Task<> downloadDocument(QWidget* context, DemoBill document);
 // Opens the PDF in the system's viewer; a failure is an error toast.
 QCoro::Task<> viewDocument(QWidget* context, DemoBill document);
-// Downloads the PDF; the success toast offers the send dialog ("Send to customer"), so the
-// screen it was pressed on keeps the keys.
+// Downloads the PDF, then opens the send dialog (whether the download worked or not) while
+// `context` is still shown and its sheet or dialog is not closing.
 QCoro::Task<> downloadAndShare(QWidget* context, std::shared_ptr<DemoStore> store, DemoBill document);
 // The send dialog of a document as the detail sheet's "Share" opens it.
 QCoro::Task<> shareDocument(QWidget* context, std::shared_ptr<DemoStore> store, DemoBill document);

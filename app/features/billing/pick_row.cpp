@@ -72,9 +72,9 @@ void PickRow::paintEvent(QPaintEvent*)
     if (!hovered() && !pressed() && !focused())
         return;
     QPainter painter(this);
-    // The keyboard focus shows in brand, as a focused table row's bar does.
-    paintBorderedBox(painter, rect(), AppColors::hover, focused() ? AppColors::brand : AppColors::hover,
-                     AppRadius::br);
+    paintBorderedBox(painter, rect(), AppColors::hover, AppColors::hover, AppRadius::br);
+    if (focused())
+        paintFocusOutline(painter, rect(), AppRadius::br);
 }
 
 }  // namespace billing

@@ -120,7 +120,9 @@ PartyPickerBody::PartyPickerBody(std::shared_ptr<DemoStore> store, QWidget* pare
     column->addWidget(search_);
     column->addWidget(tabs_, 0, Qt::AlignLeft);
     column->addWidget(scroll_, 1);
-    column->addWidget(empty_, 1);
+    // At the top of the room the list leaves: the message cannot grow, and the search and tabs
+    // would otherwise move down to centre it.
+    column->addWidget(empty_, 1, Qt::AlignTop);
 
     // The store may reload while the dialog is open: new balances, new parties.
     connect(store_.get(), &DemoStore::changed, this, [this] {
@@ -139,8 +141,8 @@ void PartyPickerBody::enterList()
     view->setFocus(Qt::TabFocusReason);
 }
 
-// After a search the keyboard goes straight to the parties found: Tab or Down from the search
-// reaches the first one, Enter in the search picks it; the tabs stand one Shift+Tab back from
+// After a search the keyboard goes straight to the parties found: Down from the search reaches
+// the first one, Enter in the search picks it. Tab goes the way the dialog reads: the tabs, then
 // the list.
 bool PartyPickerBody::eventFilter(QObject* watched, QEvent* event)
 {
@@ -153,7 +155,6 @@ bool PartyPickerBody::eventFilter(QObject* watched, QEvent* event)
     if (shown.isEmpty())
         return QWidget::eventFilter(watched, event);
     switch (key->key()) {
-    case Qt::Key_Tab:
     case Qt::Key_Down:
         enterList();
         return true;

@@ -56,8 +56,11 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        const QColor border = hovered() || focused() ? AppColors::borderStrong : AppColors::border;
+        const QColor border = hovered() ? AppColors::borderStrong : AppColors::border;
         paintBorderedBox(painter, rect(), hovered() ? AppColors::hover : AppColors::surface, border, AppRadius::br);
+        // A tile has no focus look of its own: the kit's outline.
+        if (focused())
+            paintFocusOutline(painter, rect(), AppRadius::br);
     }
 };
 

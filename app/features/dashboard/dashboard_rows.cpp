@@ -77,9 +77,10 @@ void HoverSurface::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(border_.current(), 1));
+    // The focus: the kit's 2-pixel brand outline, eased in as the fill is.
+    p.setPen(QPen(border_.current(), 2));
     p.setBrush(fill_.current());
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::br, AppRadius::br);
+    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), AppRadius::br - 1, AppRadius::br - 1);
 }
 
 ListRow::ListRow(QWidget* parent)

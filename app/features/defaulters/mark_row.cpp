@@ -73,9 +73,9 @@ void MarkRow::paintEvent(QPaintEvent*)
     QColor border = AppColors::transparent;
     if (bordered_)
         border = marked_ && danger_ ? AppColors::danger : AppColors::border;
-    if (focused())
-        border = AppColors::brand;
     paintBorderedBox(painter, rect(), fill, border, AppRadius::br);
+    if (focused())
+        paintFocusOutline(painter, rect(), AppRadius::br);
 }
 
 }  // namespace defaulters

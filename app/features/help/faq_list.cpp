@@ -2,6 +2,7 @@
 
 #include "features/help/plain_label.h"
 #include "i18n/i18n.h"
+#include "ui/bordered_box.h"
 #include "ui/empty_state.h"
 #include "ui/fields/glyph.h"
 #include "ui/overlay_chrome.h"
@@ -44,9 +45,14 @@ void FaqHeader::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(AppColors::hover);
-    painter.drawRoundedRect(rect(), AppRadius::brSm, AppRadius::brSm);
+    if (hovered()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppColors::hover);
+        painter.drawRoundedRect(rect(), AppRadius::brSm, AppRadius::brSm);
+    }
+    // The question has no focus look of its own: the kit's outline.
+    if (focused())
+        paintFocusOutline(painter, rect(), AppRadius::brSm);
 }
 
 FaqTile::FaqTile(const Faq& faq, bool last, std::function<void()> onToggle, QWidget* parent) : QWidget(parent)

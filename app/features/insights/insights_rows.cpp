@@ -3,6 +3,7 @@
 #include "i18n/i18n.h"
 #include "i18n/plural.h"
 #include "state/demo_store.h"
+#include "ui/bordered_box.h"
 #include "ui/avatar_initials.h"
 #include "ui/dropdown.h"
 #include "ui/empty_state.h"
@@ -87,9 +88,11 @@ void HoverRow::paintEvent(QPaintEvent*)
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(focused() ? QPen(AppColors::brand, 1) : Qt::NoPen);
+    p.setPen(Qt::NoPen);
     p.setBrush(AppColors::hover);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::br, AppRadius::br);
+    p.drawRoundedRect(QRectF(rect()), AppRadius::br, AppRadius::br);
+    if (focused())
+        paintFocusOutline(p, rect(), AppRadius::br);
 }
 
 struct TopDefaulters::Row {

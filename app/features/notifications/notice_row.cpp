@@ -1,6 +1,7 @@
 #include "features/notifications/notice_row.h"
 
 #include "features/notifications/notices_model.h"
+#include "ui/bordered_box.h"
 #include "ui/app_icon_button.h"
 #include "ui/fields/glyph.h"
 #include "ui/icon_bubble.h"
@@ -141,11 +142,8 @@ void NoticeRow::paintEvent(QPaintEvent*)
     }
     QPainter p(this);
     p.fillRect(rect(), fill);
-    if (focused()) {
-        p.setPen(QPen(AppColors::brand, 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-    }
+    if (focused())
+        paintFocusOutline(p, rect(), 0);
 }
 
 }  // namespace notices

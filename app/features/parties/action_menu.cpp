@@ -54,8 +54,10 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        if (hovered() || focused() || pressed())
+        if (hovered() || pressed())
             painter.fillRect(rect(), pressed() ? AppColors::brandSoft : AppColors::hover);
+        if (focused())
+            paintFocusOutline(painter, rect(), 0);
     }
 };
 

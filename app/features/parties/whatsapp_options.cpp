@@ -82,8 +82,9 @@ void OptionRow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QColor fill = pressed() ? AppColors::brandSoft : hovered() ? AppColors::hover : AppColors::transparent;
-    const QColor outline = focused() ? AppColors::brand : AppColors::transparent;
-    paintBorderedBox(painter, rect(), fill, outline, AppRadius::br);
+    paintBorderedBox(painter, rect(), fill, AppColors::transparent, AppRadius::br);
+    if (focused())
+        paintFocusOutline(painter, rect(), AppRadius::br);
 }
 
 namespace {

@@ -95,8 +95,10 @@ PaymentsPage::PaymentsPage(std::shared_ptr<DemoStore> store, OpenSectionSlug ope
     }
     for (KpiCard* card : {received_, paid_, scheduled_, netAbove_, netBelow_})
         kpiRow_->addWidget(card, 1);
-    refreshNetFlowCard(false);
     column->addLayout(kpiRow_);
+    // Once in the page: a card shown before it has a parent flashes up as a window of its own,
+    // which takes the keyboard from the main window.
+    refreshNetFlowCard(false);
 
     column->addSpacing(AppSpacing::s20);
     search_ = new AppSearchField;

@@ -2,6 +2,7 @@
 
 #include "features/search/search_recents.h"
 #include "i18n/i18n.h"
+#include "ui/bordered_box.h"
 #include "ui/app_button.h"
 #include "ui/app_chip.h"
 #include "ui/app_panel.h"
@@ -68,9 +69,11 @@ protected:
             return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(focused() ? QPen(AppColors::brand, 1.5) : Qt::NoPen);
+        painter.setPen(Qt::NoPen);
         painter.setBrush(AppColors::hover);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), AppRadius::br, AppRadius::br);
+        painter.drawRoundedRect(QRectF(rect()), AppRadius::br, AppRadius::br);
+        if (focused())
+            paintFocusOutline(painter, rect(), AppRadius::br);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "features/search/search_highlight.h"
 #include "i18n/i18n.h"
 #include "i18n/plural.h"
+#include "ui/bordered_box.h"
 #include "ui/app_card.h"
 #include "ui/empty_state.h"
 #include "ui/fields/field_style.h"
@@ -334,10 +335,12 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         if (chosen_ || hovered() || focused()) {
-            painter.setPen(focused() ? QPen(AppColors::brand, 1.5) : Qt::NoPen);
+            painter.setPen(Qt::NoPen);
             painter.setBrush(chosen_ ? AppColors::brandSoft : AppColors::hover);
-            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), AppRadius::br, AppRadius::br);
+            painter.drawRoundedRect(QRectF(rect()), AppRadius::br, AppRadius::br);
         }
+        if (focused())
+            paintFocusOutline(painter, rect(), AppRadius::br);
         const bool dim = count_ == 0 && !chosen_;
         const QColor ink = chosen_ ? AppColors::brand : dim ? AppColors::faint : AppColors::ink;
         qreal x = AppSpacing::s10;

@@ -1,5 +1,6 @@
 #include "features/settings/link_row.h"
 
+#include "ui/bordered_box.h"
 #include "ui/fields/field_style.h"
 #include "ui/fields/glyph.h"
 #include "ui/tokens/app_colors.h"
@@ -44,9 +45,11 @@ void LinkRow::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(focused() ? QPen(AppColors::brand, 1.2) : Qt::NoPen);
+    painter.setPen(Qt::NoPen);
     painter.setBrush(AppColors::hover);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::br, AppRadius::br);
+    painter.drawRoundedRect(QRectF(rect()), AppRadius::br, AppRadius::br);
+    if (focused())
+        paintFocusOutline(painter, rect(), AppRadius::br);
 }
 
 }  // namespace settings

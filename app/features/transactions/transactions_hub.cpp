@@ -105,8 +105,9 @@ TransactionsHub::TransactionsHub(std::shared_ptr<DemoStore> store, std::function
                                                                                 : QStringLiteral("simple")));
         options->addWidget(card, 1);
     }
-    addOptions_->setVisible(static_cast<bool>(forms_.newEntry));
     column->addWidget(addOptions_);
+    // In the page first: shown without a parent it would flash up as a window of its own.
+    addOptions_->setVisible(static_cast<bool>(forms_.newEntry));
 
     // 3. The key figures.
     column->addSpacing(AppSpacing::s20);

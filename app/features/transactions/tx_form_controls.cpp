@@ -172,9 +172,10 @@ void DirectionHalf::paintEvent(QPaintEvent*)
     qreal borderWidth = 1;
     if (selected_) {
         fill = got_ ? AppColors::successSoft : AppColors::dangerSoft;
-        border = tone;
+        // The chosen half has no focus look of its own: the kit's brand outline shows it.
+        border = focused() ? AppColors::brand : tone;
         ink = tone;
-        borderWidth = 1.5;
+        borderWidth = focused() ? 2 : 1.5;
     } else if (!isEnabled()) {
         // Shown, not to be changed: as a field turned off.
         fill = AppColors::surfaceMuted;

@@ -7,12 +7,15 @@
 #include "ui/tokens/app_colors.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -81,6 +84,7 @@ void AppTextField::setText(const QString& text)
         multi_->setPlainText(text);
     settingText_ = false;
     lastText_ = text;
+    programText_ = !text.isEmpty();
     refreshEditorHeight();
 }
 
@@ -178,6 +182,7 @@ void AppTextField::buildEditor()
         line_->setMinimumHeight(FieldMetrics::boxHeight - 2);
         connect(line_, &QLineEdit::textEdited, this, [this] { onEdited(); });
         connect(line_, &QLineEdit::returnPressed, this, [this] { emit submitted(text()); });
+        line_->installEventFilter(this);
     } else {
         multi_ = new QPlainTextEdit;
         multi_->setFrameShape(QFrame::NoFrame);
@@ -204,6 +209,7 @@ void AppTextField::buildEditor()
 
 void AppTextField::onEdited()
 {
+    programText_ = false;
     const QString typed = text();
     QString kept = typed;
     for (const InputFilter& filter : filters_)
@@ -264,6 +270,40 @@ void AppTextField::showError(std::optional<UiText> error)
     error_ = std::move(error);
     label_->setError(error_);
     frame_->setError(error_.has_value());
+}
+
+bool AppTextField::selectsOnFocus() const
+{
+    return line_ && programText_ && !readOnly_
+        && (keyboard_ == KeyboardType::decimal || keyboard_ == KeyboardType::signedDecimal);
+}
+
+bool AppTextField::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != line_)
+        return FormField::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        if (selectsOnFocus()) {
+            // A click puts the caret where it lands: the text is selected once the click is done,
+            // unless the click chose a part of it. Tab selects it by itself.
+            if (static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason)
+                selectOnRelease_ = true;
+            else
+                line_->selectAll();
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (std::exchange(selectOnRelease_, false) && selectsOnFocus() && !line_->hasSelectedText())
+            line_->selectAll();
+        break;
+    case QEvent::FocusOut:
+        selectOnRelease_ = false;
+        break;
+    default:
+        break;
+    }
+    return FormField::eventFilter(watched, event);
 }
 
 void AppTextField::changeEvent(QEvent* event)

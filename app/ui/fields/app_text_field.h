@@ -20,7 +20,9 @@ enum class KeyboardType { text, number, decimal, signedDecimal, phone, email, na
 
 // A labelled text entry, one line or several, that takes part in its form's validation.
 // The field holds its text; `changed` reports every edit by the user, `submitted` the Enter
-// key of a one-line entry. Setting the text from code reports nothing.
+// key of a one-line entry. Setting the text from code reports nothing. An amount (a decimal
+// keyboard) that the program wrote and the user has not edited since is selected whenever it takes
+// the focus, so typing replaces it.
 class AppTextField : public FormField {
     Q_OBJECT
 public:
@@ -71,6 +73,7 @@ signals:
 protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildEditor();
@@ -79,6 +82,8 @@ private:
     void refreshDecoration();
     void refreshEditorHeight();
     void showError(std::optional<UiText> error);
+    // Whether the text is an amount the program wrote and the user has not touched.
+    bool selectsOnFocus() const;
 
     FieldLabel* label_;
     FieldFrame* frame_;
@@ -100,4 +105,6 @@ private:
     std::optional<UiText> error_;
     QString lastText_;
     bool settingText_ = false;
+    bool programText_ = false;
+    bool selectOnRelease_ = false;
 };

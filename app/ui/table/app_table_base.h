@@ -50,6 +50,7 @@ public:
 
     void setDense(bool dense);
     void setBordered(bool bordered);
+    bool isBordered() const { return bordered_; }
     // A list of rows that explain themselves (a panel's) shows no headings.
     void setHeaderShown(bool shown);
     void setEmptyTitle(const UiText& title);

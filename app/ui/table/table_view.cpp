@@ -27,6 +27,7 @@ using namespace table_metrics;
 namespace {
 
 constexpr int kMenuWidth = 220;
+constexpr int kFocusBar = 2;
 
 }  // namespace
 
@@ -573,8 +574,12 @@ void TableDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const
     const int rows = index.model()->rowCount();
     if (row < rows - 1)
         p->fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), AppColors::border);
-    if (section == 0 && view_->showsFocusBar(row))
-        p->fillRect(QRect(rect.left(), rect.top(), 2, rect.height()), AppColors::brand);
+    if (section == 0 && view_->showsFocusBar(row)) {
+        // Inside a bordered frame, whose 1-pixel border lies over the rows' first pixel: the bar
+        // starts after it, so both of its pixels show.
+        const int left = rect.left() + (table_->isBordered() ? 1 : 0);
+        p->fillRect(QRect(left, rect.top(), kFocusBar, rect.height()), AppColors::brand);
+    }
 
     const QList<int>& order = table_->displayOrder();
     if (row >= order.size()) {

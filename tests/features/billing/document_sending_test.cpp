@@ -62,6 +62,7 @@ protected:
         DocumentsTest::SetUp();
         window = std::make_unique<MainWindow>();
         context = new QWidget(&window->widget);
+        context->show();
     }
     void TearDown() override
     {
@@ -131,30 +132,26 @@ TEST_F(DocumentPdf, AViewerThatCannotOpenTheFileNamesWhereItIs)
     EXPECT_EQ(toastMessages(ToastTone::error), QStringList{"Could not open the PDF. It was saved to " + path});
 }
 
-// The send dialog is offered by the download's toast, after a success or a failure, and opens
-// only when asked: the screen the download was pressed on keeps the keys (an Esc pressed to close
-// a bill's sheet closed the dialog that the download's end had opened, unseen).
-TEST_F(DocumentPdf, DownloadAndShareOffersTheSendDialogInItsToastEvenAfterAFailure)
+// Once the download has ended, worked or not, the send dialog opens over the screen it was pressed
+// on, with its View PDF tile since a download is offered; the toasts offer nothing more.
+TEST_F(DocumentPdf, DownloadAndShareOpensTheSendDialogEvenAfterAFailure)
 {
     serve("GET", pdfPath(1), FakeResponse::refuse(500, QStringLiteral("Renderer down")));
-    serve("GET", pdfPath(3), FakeResponse::raw(200, "%PDF-1.4 bill", "application/pdf"));
-    run(billing::downloadAndShare(context, store, *doc("MN-2026-003")));
-    run(billing::downloadAndShare(context, store, *doc("MN-2026-001")));
-    EXPECT_EQ(toastMessages(ToastTone::success), QStringList{"PDF downloaded. Open the file to print."});
-    EXPECT_EQ(toastMessages(ToastTone::error), QStringList{"Renderer down"});
-    EXPECT_EQ(window->widget.findChild<QWidget*>(QStringLiteral("shareDownload")), nullptr) << "not opened unasked";
-    ASSERT_EQ(AppToast::items().size(), 2);
-    for (const ToastData& toast : AppToast::items())
-        EXPECT_EQ(toast.actionLabel.shown(), QStringLiteral("Send to customer")) << toast.message.toStdString();
-    AppToast::items().last().onAction();
-    // The shared send dialog, with its View PDF tile since a download is offered.
+    bool done = false;
+    QCoro::connect(billing::downloadAndShare(context, store, *doc("MN-2026-001")), &window->widget, [&] { done = true; });
     ASSERT_TRUE(spinUntil([&] { return window->widget.findChild<QWidget*>(QStringLiteral("shareDownload")) != nullptr; },
                           3000ms));
+    EXPECT_EQ(toastMessages(ToastTone::error), QStringList{"Renderer down"});
+    for (const ToastData& toast : AppToast::items())
+        EXPECT_TRUE(toast.actionLabel.isEmpty()) << toast.message.toStdString();
     EXPECT_NE(window->widget.findChild<QWidget*>(QStringLiteral("shareViewPdf")), nullptr);
     QStringList texts;
     for (QLabel* label : window->widget.findChildren<QLabel*>())
         texts.append(label->text());
     EXPECT_TRUE(texts.contains(QStringLiteral("MN-2026-001 — Asha Traders\nTotal: ₹1,000  (Due: ₹600)")));
+    EXPECT_FALSE(done) << "the download and share ends with its dialog";
+    closeOverlay(window->layer->openRoutes().value(0));
+    EXPECT_TRUE(spinUntil([&] { return done; }));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "ui/overlay_route.h"
 #include "ui/table/app_table.h"
 #include "ui/table/table_view.h"
+#include "ui/tokens/app_spacing.h"
 #include "ui/tr.h"
 
 #include <QLabel>
@@ -201,17 +202,17 @@ TEST_F(PartyPickerDialog, ARowTapReturnsItsPartyAndDismissalNothing)
     EXPECT_EQ(chosen, nullptr);
 }
 
-// After a search the keys reach the parties found: Tab or Down from the search lands on the
-// first one, Enter there (or in the search) picks it; the tabs are one Shift+Tab back.
+// After a search the keys reach the parties found: Down from the search lands on the first one,
+// Enter there (or in the search) picks it; Tab goes as the dialog reads, through the tabs.
 TEST_F(PartyPickerDialog, AfterASearchTheKeysPickTheFirstPartyFound)
 {
     const struct {
         const char* name;
         QList<int> keys;
     } cases[] = {
-        {"Tab, Enter", {Qt::Key_Tab, Qt::Key_Return}},
         {"Down, Enter", {Qt::Key_Down, Qt::Key_Return}},
-        {"Tab, Space", {Qt::Key_Tab, Qt::Key_Space}},
+        {"Down, Space", {Qt::Key_Down, Qt::Key_Space}},
+        {"Tab past the tabs, Enter", {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return}},
         {"Enter in the search", {Qt::Key_Return}},
     };
     for (const auto& c : cases) {
@@ -235,11 +236,38 @@ TEST_F(PartyPickerDialog, AfterASearchTheKeysPickTheFirstPartyFound)
     type(body, QStringLiteral("asha"));
     QApplication::processEvents();  // the segments rebuilt for the new counts show
     QTest::keyClick(body->searchField()->editor(), Qt::Key_Tab);
-    ASSERT_TRUE(body->table()->view()->hasFocus());
+    EXPECT_TRUE(body->tabs()->segmentWidget(0)->hasFocus()) << "the tabs stand after the search";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(body->table()->view()->hasFocus()) << "then the list";
     QTest::keyClick(body->table()->view(), Qt::Key_Tab, Qt::ShiftModifier);
     EXPECT_TRUE(body->tabs()->segmentWidget(1)->hasFocus()) << "the tabs stand before the list";
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     EXPECT_EQ(body->tab(), PartyKind::supplier) << "Space on a focused segment switches the tab";
+    closeOverlay(body);
+    ASSERT_TRUE(spinUntil([&] { return done; }));
+}
+
+// A search that leaves the customers tab empty shows its empty message under the tabs; the search
+// box and the tabs stay where they were, and the tab stays the customers'.
+TEST_F(PartyPickerDialog, TheSearchAndTabsKeepTheirPlaceWhenTheTabsListIsEmpty)
+{
+    auto* body = open();
+    ASSERT_NE(body, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return body->searchField()->editor()->hasFocus(); }));
+    const auto place = [&](QWidget* part) {
+        body->layout()->activate();
+        return part->mapTo(body, QPoint());
+    };
+    const QPoint search = place(body->searchField());
+    const QPoint tabs = place(body->tabs());
+    type(body, QStringLiteral("mill"));
+    ASSERT_TRUE(body->emptyState()->isVisible());
+    EXPECT_EQ(body->tab(), PartyKind::customer);
+    EXPECT_EQ(place(body->searchField()), search);
+    EXPECT_EQ(place(body->tabs()), tabs);
+    EXPECT_EQ(place(body->emptyState()).y(), tabs.y() + body->tabs()->height() + AppSpacing::s12)
+        << "the message right under the tabs";
     closeOverlay(body);
     ASSERT_TRUE(spinUntil([&] { return done; }));
 }

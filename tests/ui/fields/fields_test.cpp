@@ -340,6 +340,80 @@ TEST(AppTextField, AutofocusTakesTheFocusWhenFirstShown)
     EXPECT_TRUE(QTest::qWaitFor([&] { return field->editor()->hasFocus(); }, 1000));
 }
 
+// An amount the program wrote (a due, a balance) is selected whenever it takes the focus, from the
+// program, Tab or a click, so typing replaces it; an amount the user typed and any other text keep
+// the caret where it goes.
+TEST(AppTextField, AnAmountTheProgramWroteIsReplacedByTyping)
+{
+    enum class Way { program, tab, click };
+    const struct {
+        const char* name;
+        KeyboardType keyboard;
+        bool typedBefore;  // the user typed "129" over it first, then left the field
+        Way way;
+        const char* shown;
+    } cases[] = {
+        {"focused by the program", KeyboardType::decimal, false, Way::program, "45"},
+        {"reached by Tab", KeyboardType::decimal, false, Way::tab, "45"},
+        {"clicked", KeyboardType::decimal, false, Way::click, "45"},
+        {"a signed amount focused by the program", KeyboardType::signedDecimal, false, Way::program, "45"},
+        {"typed by the user, focused by the program", KeyboardType::decimal, true, Way::program, "12945"},
+        {"typed by the user, clicked", KeyboardType::decimal, true, Way::click, "12945"},
+        {"not an amount, focused by the program", KeyboardType::text, false, Way::program, "129.0045"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Page page;
+        auto* before = page.add(new QLineEdit);
+        auto* field = page.add(new AppTextField);
+        field->setKeyboardType(c.keyboard);
+        field->setText(QStringLiteral("129.00"));
+        page.show();
+        QLineEdit* line = lineOf(field);
+        if (c.typedBefore) {
+            line->setFocus(Qt::OtherFocusReason);
+            line->selectAll();
+            QTest::keyClicks(line, QStringLiteral("129"));
+        }
+        before->setFocus(Qt::OtherFocusReason);
+        switch (c.way) {
+        case Way::program: line->setFocus(Qt::OtherFocusReason); break;
+        case Way::tab: QTest::keyClick(before, Qt::Key_Tab); break;
+        case Way::click: QTest::mouseClick(line, Qt::LeftButton, {}, line->rect().bottomRight() - QPoint(2, 2)); break;
+        }
+        ASSERT_TRUE(line->hasFocus());
+        QTest::keyClicks(line, QStringLiteral("45"));
+        EXPECT_EQ(field->text(), QString::fromLatin1(c.shown));
+    }
+}
+
+// The program writing the amount again (Full amount) selects it again on the next focus; a click
+// that chooses part of it keeps that part chosen.
+TEST(AppTextField, AnAmountWrittenAgainIsSelectedAgainAndADragKeepsItsChoice)
+{
+    Page page;
+    auto* before = page.add(new QLineEdit);
+    auto* field = page.add(new AppTextField);
+    field->setKeyboardType(KeyboardType::decimal);
+    field->setText(QStringLiteral("50"));
+    page.show();
+    QLineEdit* line = lineOf(field);
+    line->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(line, QStringLiteral("7"));
+    ASSERT_EQ(field->text(), QStringLiteral("7"));
+    field->setText(QStringLiteral("129.00"));
+    before->setFocus(Qt::OtherFocusReason);
+    line->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(line->selectedText(), QStringLiteral("129.00"));
+
+    before->setFocus(Qt::OtherFocusReason);
+    const QPoint at(2, line->height() / 2);
+    QTest::mousePress(line, Qt::LeftButton, {}, at);
+    line->setSelection(0, 3);  // what a drag over "129" chooses
+    QTest::mouseRelease(line, Qt::LeftButton, {}, at);
+    EXPECT_EQ(line->selectedText(), QStringLiteral("129"));
+}
+
 TEST(AppSearchField, ClearButtonEmptiesTheTextAndReportsTheEmptyTextOnce)
 {
     Page page;

@@ -1,0 +1,137 @@
+// Every sheet and dialog of the everyday flows, opened in the real workspace: Tab from the control
+// that has the focus reaches every control it shows, in the order a reader sees them, and each
+// looks different while it has the focus.
+#include "overlay_shop_fixture.h"
+
+#include "core/detached_task.h"
+#include "features/transactions/transactions.h"
+#include "support/focus_look.h"
+#include "support/overlay_walk.h"
+
+#include <functional>
+
+using namespace workspace_test;
+
+namespace {
+
+class OverlayTabWalk;
+
+struct Flow {
+    const char* name;
+    Section section;
+    // Opens the overlay to walk, from the page of `section`; false when a step could not be made.
+    std::function<bool(OverlayTabWalk&)> open;
+};
+
+void PrintTo(const Flow& flow, std::ostream* os)
+{
+    *os << flow.name;
+}
+
+class OverlayTabWalk : public OverlayShopTest, public testing::WithParamInterface<Flow> {};
+
+const Flow kFlows[] = {
+    {"PartyForm", Section::ledger, [](OverlayTabWalk& t) { return t.press("partyAdd") && t.opened(0); }},
+    {"EntrySheet", Section::customers,
+     [](OverlayTabWalk& t) {
+         t.ws().state().selectParty(remoteId(1));
+         return spinUntil([&] { return t.press("ledgerGave"); }) && t.opened(0);
+     }},
+    {"TransactionDetail", Section::transactions,
+     [](OverlayTabWalk& t) {
+         t.ws().openSearchResult(QStringLiteral("transactions"), remoteId(8));
+         return t.opened(0);
+     }},
+    {"TransactionForm", Section::transactions,
+     [](OverlayTabWalk& t) {
+         t.ws().openSearchResult(QStringLiteral("transactions"), remoteId(9));
+         return t.opened(0);
+     }},
+    {"PaymentReceiptSheet", Section::transactions,
+     [](OverlayTabWalk& t) {
+         runDetached(showPaymentReceipt(t.ws().sectionView(), t.ws().store(), *t.ws().store()->payments().value(0)),
+                     QStringLiteral("receipt"));
+         return t.opened(0);
+     }},
+    {"ShareReceiptDialog", Section::transactions,
+     [](OverlayTabWalk& t) {
+         runDetached(showPaymentReceipt(t.ws().sectionView(), t.ws().store(), *t.ws().store()->payments().value(0)),
+                     QStringLiteral("receipt"));
+         return t.opened(0) && t.press("paymentReceiptShareOrDownload") && t.opened(1);
+     }},
+    {"BillDetail", Section::bills, [](OverlayTabWalk& t) { return t.openFirstRow("documentsTable") && t.opened(0); }},
+    {"RecordBillPayment", Section::bills,
+     [](OverlayTabWalk& t) {
+         return t.openFirstRow("documentsTable") && t.opened(0) && t.press("detailRecordPayment") && t.opened(1);
+     }},
+    {"PrintPreview", Section::bills,
+     [](OverlayTabWalk& t) {
+         return t.openFirstRow("documentsTable") && t.opened(0) && t.press("detailPrintPreview") && t.opened(1);
+     }},
+    {"BillSendDialog", Section::bills,
+     [](OverlayTabWalk& t) {
+         return t.openFirstRow("documentsTable") && t.opened(0) && t.press("detailShare") && t.opened(1);
+     }},
+    {"ProductForm", Section::products, [](OverlayTabWalk& t) { return t.press("productsAdd") && t.opened(0); }},
+    {"ProductFromSearch", Section::search,
+     [](OverlayTabWalk& t) {
+         t.ws().openSearchResult(QStringLiteral("products"), remoteId(4));
+         return t.opened(0);
+     }},
+    {"StockDialog", Section::search,
+     [](OverlayTabWalk& t) {
+         t.ws().openSearchResult(QStringLiteral("products"), remoteId(4));
+         return t.opened(0) && t.press("productDetailStockIn") && t.opened(1);
+     }},
+    {"ProductLabels", Section::search,
+     [](OverlayTabWalk& t) {
+         t.ws().openSearchResult(QStringLiteral("products"), remoteId(4));
+         return t.opened(0) && t.press("productDetailLabels") && t.opened(1);
+     }},
+    {"CollectPayment", Section::payments, [](OverlayTabWalk& t) { return t.press("paymentsCollect") && t.opened(0); }},
+    {"SchedulePayment", Section::payments, [](OverlayTabWalk& t) { return t.press("paymentsSchedule") && t.opened(0); }},
+    {"PartyPicker", Section::payments,
+     [](OverlayTabWalk& t) { return t.press("paymentsSchedule") && t.opened(0) && t.press("partyCard") && t.opened(1); }},
+    {"RecordPayment", Section::payments, [](OverlayTabWalk& t) { return t.press("paymentsRecord") && t.opened(0); }},
+    {"PaymentReceipt", Section::payments, [](OverlayTabWalk& t) { return t.openFirstRow("paymentsTable") && t.opened(0); }},
+    {"ReminderForm", Section::reminders, [](OverlayTabWalk& t) { return t.press("remindersNew") && t.opened(0); }},
+    {"ReminderDetail", Section::reminders,
+     [](OverlayTabWalk& t) { return t.openFirstRow("remindersTable") && t.opened(0); }},
+    {"BulkReminders", Section::reminders, [](OverlayTabWalk& t) { return t.press("remindersBulk") && t.opened(0); }},
+    {"DeclareDefaulter", Section::defaulters, [](OverlayTabWalk& t) { return t.press("defaultersDeclare") && t.opened(0); }},
+    {"DeclareDefaulterDetails", Section::defaulters, [](OverlayTabWalk& t) { return t.declareAt(1); }},
+    {"DeclareDefaulterConfirm", Section::defaulters, [](OverlayTabWalk& t) { return t.declareAt(2); }},
+    {"DefaulterDetail", Section::defaulters,
+     [](OverlayTabWalk& t) { return t.openFirstRow("defaultersTable") && t.opened(0); }},
+    {"RaiseTicket", Section::help, [](OverlayTabWalk& t) { return t.press("helpRaiseTicket") && t.opened(0); }},
+    {"ContactDialog", Section::help, [](OverlayTabWalk& t) { return t.press("contactCard") && t.opened(0); }},
+    {"EditShop", Section::settings, [](OverlayTabWalk& t) { return t.press("settingsEditShop") && t.opened(0); }},
+};
+
+}  // namespace
+
+TEST_P(OverlayTabWalk, TabReachesEveryControlInReadingOrderWithItsFocusLook)
+{
+    // The section shown after the window, as a user reaches it: a part of its page shown before
+    // it had a parent would take the keyboard from the window.
+    openShown(Section::dashboard);
+    ws().go(GetParam().section);
+    ASSERT_TRUE(GetParam().open(*this)) << "the overlay did not open";
+    OverlayRoute* route = top();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    ASSERT_TRUE(route->isAncestorOf(QApplication::focusWidget())) << "the opened overlay has the keys";
+
+    const QList<QWidget*> expected = testing_support::controlsInReadingOrder(route);
+    ASSERT_FALSE(expected.isEmpty());
+    QList<QWidget*> cycle = testing_support::tabCycle(route);
+    // A cycle read from the control a reader meets first.
+    if (const qsizetype first = cycle.indexOf(expected.first()); first > 0)
+        cycle = cycle.mid(first) + cycle.mid(0, first);
+    EXPECT_EQ(testing_support::describeStops(cycle).toStdString(), testing_support::describeStops(expected).toStdString());
+    EXPECT_EQ(cycle, expected);
+
+    EXPECT_EQ(testing_support::stopsWithoutFocusLook(expected, route).join(", ").toStdString(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(EverydayFlows, OverlayTabWalk, testing::ValuesIn(kFlows),
+                         [](const testing::TestParamInfo<Flow>& info) { return std::string(info.param.name); });
