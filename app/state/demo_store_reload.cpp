@@ -241,6 +241,7 @@ QCoro::Task<> DemoStore::refresh()
         Fetched fetched = co_await std::move(fetching);
         if (generation != refreshGeneration_)
             co_return;  // superseded: the newer reload owns the content and `loading`
+        stall_watch::noteEvent("reload lists read");
         // On a worker; its failure comes back as a value (QFuture keeps only its own exception type).
         QFuture<SnapshotRead> reading = QtConcurrent::run(&recordThread(), [fetched = std::move(fetched)]() mutable {
             SnapshotRead read;
@@ -252,6 +253,7 @@ QCoro::Task<> DemoStore::refresh()
             return read;
         });
         SnapshotRead read = co_await reading;
+        stall_watch::noteEvent("reload snapshot made");
         if (read.failure)
             std::rethrow_exception(read.failure);
         snapshot = std::move(read.snapshot);
@@ -271,6 +273,7 @@ QCoro::Task<> DemoStore::refresh()
     ProductMeta::instance().notifyListeners();
     DefaulterMeta::instance().notifyListeners();
     notifyListeners();
+    stall_watch::noteEvent("reload applied");
 }
 
 QStringList DemoStore::forbiddenMessagesInOrder() const
@@ -386,6 +389,8 @@ QCoro::Task<ReloadedList> DemoStore::all(int list, quint64 generation, std::shar
                 info = readHere.info;
             }
             const bool last = info.pages >= 1 ? page >= info.pages : info.count < kShortPage;
+            if (last)
+                stall_watch::noteEvent("list last page");
             // Bounded: a page count of 10^9, or full pages without end, would be read without limit.
             if (info.pages > maxListPages_ || (!last && page >= maxListPages_))
                 throw StateError(QStringLiteral("A list from the service is longer than Mintora can hold."));
