@@ -11,6 +11,7 @@
 #include "i18n/i18n.h"
 #include "state/defaulter_meta.h"
 #include "state/earlier_records.h"
+#include "state/entry_order.h"
 #include "state/ledger_source.h"
 #include "state/json_values.h"
 #include "state/list_page.h"
@@ -224,6 +225,8 @@ struct DemoStore::Fetched {
     // from it is held elsewhere too for as long as the snapshot is being made (see record_sharing.h).
     std::vector<std::shared_ptr<const EarlierRecords>> earlier;
     std::shared_ptr<PartiesAhead> partiesAhead;
+    // The order of the entries the store held as the reload began, for the new entries' to follow.
+    std::shared_ptr<const EntryOrder> earlierOrder;
     QJsonObject profile;
     QJsonObject categories;
 };
@@ -245,6 +248,7 @@ struct DemoStore::Snapshot {
     std::vector<std::shared_ptr<const EarlierRecords>> earlierRecords;
     std::shared_ptr<const PartyFacts> partyFacts;
     std::shared_ptr<const QHash<QString, qsizetype>> partyIndex;
+    std::shared_ptr<const EntryOrder> entryOrder;
     QString businessName, ownerName, phone, state, email, gstin, address, termsAndConditions;
 };
 
@@ -322,6 +326,7 @@ QCoro::Task<DemoStore::Fetched> DemoStore::fetchAll(quint64 generation)
     fetched.earlier = earlierRecords_;
     fetched.earlier.resize(kLists.size());  // none before the first reload
     fetched.partiesAhead = std::make_shared<PartiesAhead>();
+    fetched.earlierOrder = entryOrder_;
     std::vector<QCoro::Task<ReloadedList>> reads;
     reads.reserve(kLists.size());
     for (int list = 0; list < int(kLists.size()); ++list) {
@@ -526,6 +531,12 @@ DemoStore::Snapshot DemoStore::readSnapshot(Fetched fetched)
             made[transactions] = std::make_shared<const EarlierRecords>(QList<PartyPtr>(), entries);
             return made;
         });
+    // The entries newest first, for the lists that show every entry: beside the rest, on a pool
+    // thread (a first load orders every entry; a save's reload brings the last order up to date).
+    QFuture<std::shared_ptr<const EntryOrder>> ordered =
+        QtConcurrent::run([earlierOrder = fetched.earlierOrder, entries = s.entries] {
+            return EntryOrder::following(earlierOrder, entries);
+        });
     // It reads `s`: awaited on a failure here too (once its result is taken, it is no longer valid).
     const auto awaited = qScopeGuard([&] {
         if (earlier.isValid())
@@ -569,6 +580,7 @@ DemoStore::Snapshot DemoStore::readSnapshot(Fetched fetched)
     s.ownerName = json::str(user.value(QLatin1String("name")));
     s.phone = json::str(firstPresent(business, "phone", user, "phone"));
     s.earlierRecords = earlier.takeResult();
+    s.entryOrder = ordered.takeResult();
     return s;
 }
 
@@ -594,6 +606,7 @@ void DemoStore::apply(Snapshot s)
     retired->earlierRecords = std::exchange(earlierRecords_, std::move(s.earlierRecords));
     retired->partyFacts = std::exchange(partyFacts_, std::move(s.partyFacts));
     retired->partyIndex = std::exchange(partyIndex_, std::move(s.partyIndex));
+    retired->entryOrder = std::exchange(entryOrder_, std::move(s.entryOrder));
     // Letting go of a large shop's records takes a while: a worker does it, off the window's
     // thread. Records a screen still holds stay alive; the lists' last references go there.
     recordThread().start([retired = std::move(retired)]() mutable {
