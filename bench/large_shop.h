@@ -13,12 +13,16 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -39,10 +43,13 @@ inline double medianMs(int runs, const std::function<void()>& work)
     return times[times.size() / 2];
 }
 
-// The sizes a person may ask for: --customers N (default 10000), --runs N (default 7).
+// The sizes a person may ask for: --customers N (default 10000), --runs N (default 7), and
+// --data FILE, a service's data file seeded with that many customers by an earlier run (for
+// example tools/measure-large-shop's, in ~/.cache/mintora), copied and used instead of seeding.
 struct BenchSizes {
     int customers = 10000;
     int runs = 7;
+    QString data;
 };
 
 inline BenchSizes readSizes(const QCoreApplication& app)
@@ -52,9 +59,38 @@ inline BenchSizes readSizes(const QCoreApplication& app)
                                              QStringLiteral("N"), QStringLiteral("10000"));
     const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Runs of each measure."),
                                         QStringLiteral("N"), QStringLiteral("7"));
-    options.addOptions({customersOption, runsOption});
+    const QCommandLineOption dataOption(QStringLiteral("data"), QStringLiteral("A seeded data file to copy."),
+                                        QStringLiteral("FILE"));
+    options.addOptions({customersOption, runsOption, dataOption});
     options.process(app);
-    return {std::max(1, options.value(customersOption).toInt()), std::max(1, options.value(runsOption).toInt())};
+    return {std::max(1, options.value(customersOption).toInt()), std::max(1, options.value(runsOption).toInt()),
+            options.value(dataOption)};
+}
+
+// The heap in use over every arena (the records are built on worker threads, whose arenas
+// mallinfo2 does not count), in MB: what the allocator holds from the system, less its free
+// blocks, plus its mapped blocks. From the totals at the end of malloc_info's report.
+inline double heapInUseMb()
+{
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* report = open_memstream(&text, &size);
+    if (!report)
+        return 0;
+    malloc_info(0, report);
+    std::fclose(report);
+    const QByteArray xml(text, qsizetype(size));
+    std::free(text);
+    const auto lastTotal = [&](const char* tag) {
+        const qsizetype at = xml.lastIndexOf(tag);
+        if (at < 0)
+            return 0.0;
+        const qsizetype from = xml.indexOf("size=\"", at) + 6;
+        return xml.mid(from, xml.indexOf('"', from) - from).toDouble();
+    };
+    const double held = lastTotal("<system type=\"current\"");
+    const double free = lastTotal("<total type=\"fast\"") + lastTotal("<total type=\"rest\"");
+    return (held - free + lastTotal("<total type=\"mmap\"")) / 1e6;
 }
 
 class LargeShop {
@@ -70,18 +106,25 @@ public:
             service_.kill();
     }
 
-    // Starts the service with `customers` customers (and ten entries each), signs in and loads the
-    // store. False, with `error` set, when a step failed.
-    bool open(int customers)
+    // Starts the service with `customers` customers (and ten entries each), over a copy of
+    // `seeded` when given, signs in and loads the store. False, with `error` set, when a step failed.
+    bool open(int customers, const QString& seeded = QString())
     {
         std::printf("Starting the local service with --seed-large %d ...\n", customers);
         std::fflush(stdout);
+        if (!seeded.isEmpty() && !QFile::copy(seeded, dir_.filePath("bench.db"))) {
+            error = QStringLiteral("cannot copy ") + seeded;
+            return false;
+        }
         // The service prints its address only once the shop is seeded, which takes a while.
         service_.setStandardErrorFile(QProcess::nullDevice());
         service_.start(QString::fromUtf8(testing_support::serviceBinary()),
                        {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
                         dir_.filePath("bench.db"), QStringLiteral("--seed-large"), QString::number(customers),
-                        QStringLiteral("--test-otp"), code()});
+                        QStringLiteral("--test-otp"), code(),
+                        // A seeded file remembers earlier runs' codes.
+                        QStringLiteral("--otp-interval"), QStringLiteral("0"), QStringLiteral("--otp-per-hour"),
+                        QStringLiteral("1000")});
         const QRegularExpression ready(
             QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+)[\\s\\S]*Large shop: sign in with (\\d{10})"));
         QString output;

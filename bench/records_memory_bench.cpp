@@ -3,45 +3,17 @@
 // the heap in use and the resident memory before the load, after it and after a second reload
 // (which holds the old shop until the swap), in MB. Not a test: a person runs it and reads it.
 //   cmake --build build --target mintora_bench_records_memory && build/bench/mintora_bench_records_memory
-// Options: --customers N (default 10000).
+// Options: --customers N (default 10000), --data FILE (see large_shop.h).
 #include "large_shop.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QThread>
 
-#include <malloc.h>
-
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
-
-// The heap in use over every arena (the records are built on a worker thread, whose arena
-// mallinfo2 does not count), in MB: what the allocator holds from the system, less its free
-// blocks, plus its mapped blocks. From the totals at the end of malloc_info's report.
-double heapMb()
-{
-    char* text = nullptr;
-    size_t size = 0;
-    FILE* report = open_memstream(&text, &size);
-    if (!report)
-        return 0;
-    malloc_info(0, report);
-    std::fclose(report);
-    const QByteArray xml(text, qsizetype(size));
-    std::free(text);
-    const auto lastTotal = [&](const char* tag) {
-        const qsizetype at = xml.lastIndexOf(tag);
-        if (at < 0)
-            return 0.0;
-        const qsizetype from = xml.indexOf("size=\"", at) + 6;
-        return xml.mid(from, xml.indexOf('"', from) - from).toDouble();
-    };
-    const double held = lastTotal("<system type=\"current\"");
-    const double free = lastTotal("<total type=\"fast\"") + lastTotal("<total type=\"rest\"");
-    return (held - free + lastTotal("<total type=\"mmap\"")) / 1e6;
-}
 
 // A line of /proc/self/status ("VmRSS", "VmHWM") in MB.
 double statusMb(const char* name)
@@ -59,7 +31,7 @@ double statusMb(const char* name)
 
 void print(const char* when)
 {
-    std::printf("%-34s heap in use %7.1f MB, resident %7.1f MB, peak %7.1f MB\n", when, heapMb(), statusMb("VmRSS"),
+    std::printf("%-34s heap in use %7.1f MB, resident %7.1f MB, peak %7.1f MB\n", when, bench::heapInUseMb(), statusMb("VmRSS"),
                 statusMb("VmHWM"));
     std::fflush(stdout);
 }
@@ -72,7 +44,7 @@ int main(int argc, char** argv)
     const bench::BenchSizes sizes = bench::readSizes(app);
     bench::LargeShop shop;
     print("Before the load:");
-    if (!shop.open(sizes.customers)) {
+    if (!shop.open(sizes.customers, sizes.data)) {
         std::fputs(qPrintable(QStringLiteral("records memory bench: ") + shop.error + QLatin1Char('\n')), stderr);
         return 1;
     }

@@ -1,12 +1,14 @@
 // How quickly the transactions hub follows a large shop: the local service with 10,000 customers
 // and 100,000 ledger entries (--seed-large), loaded by the application's own client and store;
-// then the hub's index is built as on every store change, and one keystroke of the search is
-// re-filtered, by the model alone and by the hub on screen (figures, counts and table), and the hub
-// follows a store notice with the search typed and with every entry shown. Prints the
-// median of several runs of each, in milliseconds. Not a test: a person runs it and reads the
-// figures.
+// then the entries are ordered in full as a first reload does, the order is brought up to date for
+// one saved entry as a save does, the hub's source of rows is made from the store's order as on
+// every store change, and one keystroke of the search is re-filtered, by the model alone and by the
+// hub on screen (figures, counts and table), and the hub follows a store notice with the search
+// typed and with every entry shown. Prints the median of several runs of each, in milliseconds,
+// and the memory the hub's source and a shown table hold. Not a test: a person runs it and reads
+// the figures.
 //   cmake --build build --target mintora_bench_transactions_hub && build/bench/mintora_bench_transactions_hub
-// Options: --customers N (default 10000), --runs N (default 7).
+// Options: --customers N (default 10000), --runs N (default 7), --data FILE (see large_shop.h).
 #include "large_shop.h"
 
 #include "features/transactions/transactions_hub.h"
@@ -31,37 +33,40 @@ int main(int argc, char** argv)
     const int runs = sizes.runs;
 
     bench::LargeShop shop;
-    if (!shop.open(customers)) {
+    if (!shop.open(customers, sizes.data)) {
         std::fputs(qPrintable(QStringLiteral("transactions hub bench: ") + shop.error + QLatin1Char('\n')), stderr);
         return 1;
     }
     using namespace transactions;
     const QDate today = platform::clock().today();
 
-    HubIndex index;
-    const double build = bench::medianMs(runs, [&] { index = indexEntries(*shop.store); });
+    std::shared_ptr<const EntryOrder> order;
+    const double ordered = bench::medianMs(runs, [&] { order = EntryOrder::of(shop.store->entries()); });
     // A save's way in: one new entry among the hundred thousand, the rest the same records.
-    const EntryIndexSource indexed{shop.store->parties(), shop.store->entries(), shop.store->payments()};
-    EntryIndexSource saved = indexed;
-    saved.entries.append(std::make_shared<LedgerEntry>(*indexed.entries.constFirst()));
-    saved.entries.last()->id = QStringLiteral("saved-entry");
-    std::optional<HubIndex> updated;
-    const double update = bench::medianMs(runs, [&] { updated = updatedIndex(index, indexed, saved); });
-    if (!updated || updated->rows.size() != index.rows.size() + 1) {
-        std::fputs("transactions hub bench: the index was not updated for one entry\n", stderr);
+    QList<EntryPtr> saved = shop.store->entries();
+    saved.append(std::make_shared<LedgerEntry>(*saved.constFirst()));
+    saved.last()->id = QStringLiteral("saved-entry");
+    std::shared_ptr<const EntryOrder> updated;
+    const double update = bench::medianMs(runs, [&] { updated = EntryOrder::updated(*order, saved); });
+    if (!updated || updated->newestFirst().size() != order->newestFirst().size() + 1) {
+        std::fputs("transactions hub bench: the order was not updated for one entry\n", stderr);
         return 1;
     }
+    std::shared_ptr<const HubSource> source;
+    const double heapBefore = bench::heapInUseMb();
+    const double sourced = bench::medianMs(runs, [&] { source = HubSource::of(*shop.store); });
+    const double sourceMemory = bench::heapInUseMb() - heapBefore;
     HubFilters filters;
     HubView view;
-    const double all = bench::medianMs(runs, [&] { view = hubView(index, filters, today); });
+    const double all = bench::medianMs(runs, [&] { view = hubView(*source, filters, today); });
     // Typing "Customer 12" and then one more digit.
     filters.query = QStringLiteral("Customer 123");
-    const double keystroke = bench::medianMs(runs, [&] { view = hubView(index, filters, today); });
+    const double keystroke = bench::medianMs(runs, [&] { view = hubView(*source, filters, today); });
     const qsizetype matching = view.rows.size();
     filters.query.clear();
     filters.direction = DirFilter::got;
     filters.preset = DatePreset::last30Days;
-    const double narrowed = bench::medianMs(runs, [&] { view = hubView(index, filters, today); });
+    const double narrowed = bench::medianMs(runs, [&] { view = hubView(*source, filters, today); });
 
     // In a scrolling page, as the program shows it: only the rows in sight are painted.
     QScrollArea page;
@@ -102,8 +107,9 @@ int main(int argc, char** argv)
     // What a save's notice costs the hub once its index is up to date: the figures and the table.
     const double refreshAll = bench::medianMs(runs, [&] { hub->clearFilters(); });
 
-    std::printf("Index of every entry on a store change:              %.1f ms\n", build);
-    std::printf("The index brought up to date for one saved entry:     %.1f ms\n", update);
+    std::printf("Every entry ordered (a first reload's order):        %.1f ms\n", ordered);
+    std::printf("The order brought up to date for one saved entry:     %.1f ms\n", update);
+    std::printf("The hub's source of rows from the store's order:      %.1f ms, %.1f MB\n", sourced, sourceMemory);
     std::printf("All entries, figures and counts:                      %.1f ms\n", all);
     std::printf("One keystroke's re-filter (\"Customer 123\", %lld rows): %.1f ms\n",
                 static_cast<long long>(matching), keystroke);

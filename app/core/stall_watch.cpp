@@ -122,6 +122,13 @@ void noteEventOnce(const char* label)
             return;
     }
     noted.push_back(label);
+    noteEvent(label);
+}
+
+void noteEvent(const char* label)
+{
+    if (!watching.load(std::memory_order_relaxed) || !Watch::current)
+        return;
     Watch::current->write("event " + QByteArray(label) + " at " + QByteArray::number(monotonicNs() / 1'000'000) + " ms\n");
 }
 

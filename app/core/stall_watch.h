@@ -18,6 +18,8 @@ void startFromEnvironment();
 //   event first list page at 8123456 ms
 // so that a measuring program can act on it (a click sent once the shop's first page arrived).
 void noteEventOnce(const char* label);
+// Notes the moment `label` happened, every time it happens (each reload's steps), in the same form.
+void noteEvent(const char* label);
 
 // Marks a piece of work on the window's thread under a label (a text that lives for the program,
 // such as a literal) for the watch's lines.

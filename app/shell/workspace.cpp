@@ -246,6 +246,7 @@ Workspace::Workspace(Section section, Options options, QWidget* parent)
         [this] { toggleSidebar(); });
 
     relayout();
+    stall_watch::noteEvent("workspace built");
 }
 
 Workspace::~Workspace()

@@ -2,6 +2,7 @@
 
 #include "api/api_client.h"
 #include "core/detached_task.h"
+#include "core/stall_watch.h"
 #include "core/state_error.h"
 #include "platform/secure_storage.h"
 #include "state/app_session.h"
@@ -250,6 +251,7 @@ QCoro::Task<> AccountStore::verify(QString phone, QString code, bool registratio
     QCoro::Task<QJsonValue> sent =
         client.post(QStringLiteral("/auth/verify-otp"), verifyBody(phone, code, registration), std::move(tags));
     const QJsonValue data = co_await codeStep(std::move(sent), true);
+    stall_watch::noteEvent("sign-in answer");
     m_verifyKey.reset();
     ++m_epoch;
     // A non-object answer has no tokens: saveTokens refuses it as an incomplete session. The

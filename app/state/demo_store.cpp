@@ -1,9 +1,11 @@
 #include "state/demo_store.h"
 
 #include "api/api_exception.h"
+#include "core/let_go_aside.h"
 #include "core/stall_watch.h"
 #include "core/state_error.h"
 #include "state/defaulter_meta.h"
+#include "state/entry_order.h"
 #include "state/ledger_source.h"
 #include "state/party_facts.h"
 #include "state/product_meta.h"
@@ -118,6 +120,25 @@ std::shared_ptr<const PartyFacts> DemoStore::partyFactsShared() const
     return partyFacts_;
 }
 
+std::shared_ptr<const EntryOrder> DemoStore::entryOrderIfMade() const
+{
+    return entryOrder_ && entryOrder_->madeFrom(entries_) ? entryOrder_ : nullptr;
+}
+
+std::shared_ptr<const EntryOrder> DemoStore::entryOrder() const
+{
+    if (!entryOrder_ || !entryOrder_->madeFrom(entries_))
+        letGoAside(std::exchange(entryOrder_, EntryOrder::following(entryOrder_, entries_)));
+    return entryOrder_;
+}
+
+void DemoStore::keepEntryOrder(std::shared_ptr<const EntryOrder> order) const
+{
+    // The one replaced may hold the last references to a list of records the store let go of.
+    if (order && order->madeFrom(entries_))
+        letGoAside(std::exchange(entryOrder_, std::move(order)));
+}
+
 double DemoStore::receivable() const
 {
     return outstanding(PartyKind::customer);
@@ -179,6 +200,7 @@ void DemoStore::clear()
     entries_.clear();
     partyFacts_.reset();
     partyIndex_.reset();
+    entryOrder_.reset();
     bills_.clear();
     products_.clear();
     categories_.clear();

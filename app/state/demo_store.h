@@ -37,6 +37,7 @@ struct StockAdjustment {
 struct ReloadedList;
 class ChangeIntent;
 class EarlierRecords;
+class EntryOrder;
 struct LedgerSource;
 class PartyFacts;
 
@@ -134,6 +135,13 @@ public:
     std::shared_ptr<const PartyFacts> partyFactsShared() const;
     // The facts if they are made already (a reload makes them aside); none: not made yet.
     std::shared_ptr<const PartyFacts> partyFactsIfMade() const { return partyFacts_; }
+    // The entries newest first, with their totals, read once per content of the entries: a reload
+    // makes it aside. None: not made for the entries as they are now.
+    std::shared_ptr<const EntryOrder> entryOrderIfMade() const;
+    // The same, made here when it is not made yet (a large shop's is made on a worker, then kept).
+    std::shared_ptr<const EntryOrder> entryOrder() const;
+    // An order made off the window's thread: kept when it is of the entries as they are now.
+    void keepEntryOrder(std::shared_ptr<const EntryOrder> order) const;
     double receivable() const;
     double payable() const;
     double inventoryValue() const;
@@ -259,6 +267,8 @@ private:
     mutable std::shared_ptr<const PartyFacts> partyFacts_;
     // Each party id's first position in parties_; dropped by any change to the parties.
     mutable std::shared_ptr<const QHash<QString, qsizetype>> partyIndex_;
+    // Of the entries it holds (EntryOrder::madeFrom): any change to the entries outdates it.
+    mutable std::shared_ptr<const EntryOrder> entryOrder_;
 };
 
 // The text a failure shows as the store's error: the message of a service or state error, any

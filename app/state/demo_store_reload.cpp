@@ -11,6 +11,7 @@
 #include "i18n/i18n.h"
 #include "state/defaulter_meta.h"
 #include "state/earlier_records.h"
+#include "state/entry_order.h"
 #include "state/ledger_source.h"
 #include "state/json_values.h"
 #include "state/list_page.h"
@@ -22,11 +23,13 @@
 
 #include <QJsonArray>
 #include <QScopeGuard>
+#include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoroFuture>
 
+#include <algorithm>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -34,8 +37,8 @@
 
 using namespace reload;
 
-// A list's records, in one list of each kind: the record thread appends each page as it
-// builds it, so the window's thread never grows a list of a hundred thousand records.
+// A list's records, in one list of each kind: the record threads append each page in its
+// turn, so the window's thread never grows a list of a hundred thousand records.
 struct ReloadedList {
     PageRecords records;
 };
@@ -52,6 +55,9 @@ QJsonValue firstPresent(const QJsonObject& a, const char* keyA, const QJsonObjec
     const QJsonValue value = a.value(QLatin1String(keyA));
     return present(value) ? value : b.value(QLatin1String(keyB));
 }
+
+// The pages of a list asked for at a time once its page count is known.
+constexpr int kPagesAhead = 4;
 
 // One list page's answer: its body, or the service's refusal (status 403) of the list.
 struct ListAnswer {
@@ -109,19 +115,45 @@ QCoro::Task<> settled(QCoro::Task<ListAnswer> request)
     }
 }
 
-// One thread builds every page's records, in the order the pages came: the pages of a list then
-// meet its build one after another, and the records of each reload come from one pool of
-// memory, which the records of the shop they replace have given back to.
+// One thread builds the pages' records, each page put in its list in its turn (see
+// reload_page.h), and the records of each reload come from its pool of memory, which the records
+// of the shop they replace have given back to. Kept to the end: a build may still run at exit.
 QThreadPool& recordThread()
 {
     static QThreadPool* const pool = [] {
         keepRecordMemory();
-        auto* threads = new QThreadPool;  // kept to the end: a build may still run at exit
+        auto* threads = new QThreadPool;
         threads->setMaxThreadCount(1);
         threads->setExpiryTimeout(-1);
         return threads;
     }();
     return *pool;
+}
+
+// A list read without the last reload's records (a first load reads every record) has most of its
+// pages built by these threads beside the record thread: one thread fell ever further behind a
+// large shop's pages, which then waited to be built after the last had come. The threads end soon
+// after, and with them what they kept of the values they read (see shared_values.h), so a save's
+// reload, built on the record thread alone, holds as much as before.
+QThreadPool& moreRecordThreads()
+{
+    static QThreadPool* const pool = [] {
+        auto* threads = new QThreadPool;  // kept to the end, as the record thread
+        threads->setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2 - 1, 0, 2));
+        threads->setExpiryTimeout(1000);
+        return threads;
+    }();
+    return *pool;
+}
+
+// The pool that builds a page of a list: the record thread for the pages of a list read against
+// the last reload's records, and for a third of the others.
+QThreadPool& buildingPool(bool earlier, int page)
+{
+    QThreadPool& more = moreRecordThreads();
+    if (earlier || more.maxThreadCount() == 0 || page % (more.maxThreadCount() + 1) == 0)
+        return recordThread();
+    return more;
 }
 
 // A thread beside the record thread, for the part of making a snapshot that need not wait for
@@ -193,6 +225,8 @@ struct DemoStore::Fetched {
     // from it is held elsewhere too for as long as the snapshot is being made (see record_sharing.h).
     std::vector<std::shared_ptr<const EarlierRecords>> earlier;
     std::shared_ptr<PartiesAhead> partiesAhead;
+    // The order of the entries the store held as the reload began, for the new entries' to follow.
+    std::shared_ptr<const EntryOrder> earlierOrder;
     QJsonObject profile;
     QJsonObject categories;
 };
@@ -214,6 +248,7 @@ struct DemoStore::Snapshot {
     std::vector<std::shared_ptr<const EarlierRecords>> earlierRecords;
     std::shared_ptr<const PartyFacts> partyFacts;
     std::shared_ptr<const QHash<QString, qsizetype>> partyIndex;
+    std::shared_ptr<const EntryOrder> entryOrder;
     QString businessName, ownerName, phone, state, email, gstin, address, termsAndConditions;
 };
 
@@ -241,6 +276,7 @@ QCoro::Task<> DemoStore::refresh()
         Fetched fetched = co_await std::move(fetching);
         if (generation != refreshGeneration_)
             co_return;  // superseded: the newer reload owns the content and `loading`
+        stall_watch::noteEvent("reload lists read");
         // On a worker; its failure comes back as a value (QFuture keeps only its own exception type).
         QFuture<SnapshotRead> reading = QtConcurrent::run(&recordThread(), [fetched = std::move(fetched)]() mutable {
             SnapshotRead read;
@@ -252,6 +288,7 @@ QCoro::Task<> DemoStore::refresh()
             return read;
         });
         SnapshotRead read = co_await reading;
+        stall_watch::noteEvent("reload snapshot made");
         if (read.failure)
             std::rethrow_exception(read.failure);
         snapshot = std::move(read.snapshot);
@@ -271,6 +308,7 @@ QCoro::Task<> DemoStore::refresh()
     ProductMeta::instance().notifyListeners();
     DefaulterMeta::instance().notifyListeners();
     notifyListeners();
+    stall_watch::noteEvent("reload applied");
 }
 
 QStringList DemoStore::forbiddenMessagesInOrder() const
@@ -288,6 +326,7 @@ QCoro::Task<DemoStore::Fetched> DemoStore::fetchAll(quint64 generation)
     fetched.earlier = earlierRecords_;
     fetched.earlier.resize(kLists.size());  // none before the first reload
     fetched.partiesAhead = std::make_shared<PartiesAhead>();
+    fetched.earlierOrder = entryOrder_;
     std::vector<QCoro::Task<ReloadedList>> reads;
     reads.reserve(kLists.size());
     for (int list = 0; list < int(kLists.size()); ++list) {
@@ -337,19 +376,27 @@ QCoro::Task<ReloadedList> DemoStore::all(int list, quint64 generation, std::shar
     ReloadedList result;
     // A record on two pages (the list changed between them) is held once.
     auto build = std::make_shared<ListBuild>(maxListPages_);
-    // Requests and building go on side by side: the next page is asked for as soon as a page's
-    // answer says it follows, and the record thread builds the pages in their order meanwhile.
-    std::optional<QCoro::Task<ListAnswer>> next = listPage(path, 1);
+    // Requests and building go on side by side: the next pages are asked for as soon as a page's
+    // answer says they follow, a few at a time once the list's page count is known (one page at a
+    // time, each waiting for the last's answer, waited as long for the window's thread to turn as
+    // for the service), and the record threads build the pages meanwhile.
+    std::deque<QCoro::Task<ListAnswer>> asked;  // the pages after the last one read, in order
+    asked.push_back(listPage(path, 1));
+    int askedUpTo = 1;
     std::deque<QFuture<PageRead>> building;  // in page order
-    const auto takeBuilt = [](const PageRead& built) {
+    // A page's own failure, or one of a page that waited for it.
+    const auto takeBuilt = [&build](const PageRead& built) {
         if (built.failure)
             std::rethrow_exception(built.failure);
+        const std::lock_guard locked(build->lock);
+        if (build->failure)
+            std::rethrow_exception(build->failure);
     };
     std::exception_ptr failure;
     try {
-        for (int page = 1; next; ++page) {
-            QCoro::Task<ListAnswer> request = std::move(*next);
-            next.reset();
+        for (int page = 1; !asked.empty(); ++page) {
+            QCoro::Task<ListAnswer> request = std::move(asked.front());
+            asked.pop_front();
             ListAnswer answer = co_await std::move(request);
             stall_watch::noteEventOnce("first list page");
             if (answer.refusal) {
@@ -367,10 +414,10 @@ QCoro::Task<ReloadedList> DemoStore::all(int list, quint64 generation, std::shar
             }
 
             // Whether another page follows is read here by a walk over the page that does not build
-            // its records, so the requests are the same as when each page is read whole before the
-            // next. The walk notes where each record is written, and the record thread reads them
-            // from there. A page whose records turn out malformed there is read the Qt way there,
-            // in its place among the pages.
+            // its records, so the pages asked for are the ones read when each page is read whole
+            // before the next. The walk notes where each record is written, and the record
+            // threads read them from there. A page whose records turn out malformed there is read
+            // the Qt way there, in its place among the pages.
             PageLook look = lookAtPage(answer.body, list);
             ListPageInfo info = look.info;
             PageRead readHere;
@@ -381,19 +428,37 @@ QCoro::Task<ReloadedList> DemoStore::all(int list, quint64 generation, std::shar
                     building.pop_front();
                     takeBuilt(co_await done);
                 }
+                build->handOut(0);
                 const std::lock_guard locked(build->lock);
                 readHere = readPageWithQt(answer.body, list, *build, earlier.get());
                 info = readHere.info;
             }
             const bool last = info.pages >= 1 ? page >= info.pages : info.count < kShortPage;
+            if (last)
+                stall_watch::noteEvent("list last page");
             // Bounded: a page count of 10^9, or full pages without end, would be read without limit.
             if (info.pages > maxListPages_ || (!last && page >= maxListPages_))
                 throw StateError(QStringLiteral("A list from the service is longer than Mintora can hold."));
-            if (!last)
-                next = listPage(path, page + 1);
-            if (!readHere.info.readable)
-                building.push_back(QtConcurrent::run(&recordThread(), readPage, std::move(answer.body),
-                                                     std::move(look.places), info, list, build, earlier));
+            // Up to the page count where the page gives one (within the bound), else the next page.
+            const int until =
+                last ? page : info.pages >= 1 ? int(std::min<qint64>(info.pages, maxListPages_)) : page + 1;
+            while (askedUpTo < until && askedUpTo < page + kPagesAhead)
+                asked.push_back(listPage(path, ++askedUpTo));
+            if (!readHere.info.readable) {
+                const PageTurn turn = build->handOut(info.count);
+                building.push_back(QtConcurrent::run(&buildingPool(earlier != nullptr, turn.page), readPage,
+                                                     std::move(answer.body), std::move(look.places), info, list,
+                                                     build, earlier, turn));
+            }
+            if (last)
+                break;
+        }
+        // Pages asked for ahead that the list no longer has (it became shorter meanwhile, or was
+        // refused) are let go of unread.
+        while (!asked.empty()) {
+            QCoro::Task<> waiting = settled(std::move(asked.front()));
+            asked.pop_front();
+            co_await std::move(waiting);
         }
         while (!building.empty()) {
             QFuture<PageRead> done = building.front();
@@ -413,8 +478,9 @@ QCoro::Task<ReloadedList> DemoStore::all(int list, quint64 generation, std::shar
         // Nothing of this list may outlive it: a page may be building, a request running.
         for (QFuture<PageRead>& done : building)
             co_await done;  // failures come back as values
-        if (next) {
-            QCoro::Task<> waiting = settled(std::move(*next));
+        while (!asked.empty()) {
+            QCoro::Task<> waiting = settled(std::move(asked.front()));
+            asked.pop_front();
             co_await std::move(waiting);
         }
         std::rethrow_exception(failure);
@@ -465,6 +531,12 @@ DemoStore::Snapshot DemoStore::readSnapshot(Fetched fetched)
             made[transactions] = std::make_shared<const EarlierRecords>(QList<PartyPtr>(), entries);
             return made;
         });
+    // The entries newest first, for the lists that show every entry: beside the rest, on a pool
+    // thread (a first load orders every entry; a save's reload brings the last order up to date).
+    QFuture<std::shared_ptr<const EntryOrder>> ordered =
+        QtConcurrent::run([earlierOrder = fetched.earlierOrder, entries = s.entries] {
+            return EntryOrder::following(earlierOrder, entries);
+        });
     // It reads `s`: awaited on a failure here too (once its result is taken, it is no longer valid).
     const auto awaited = qScopeGuard([&] {
         if (earlier.isValid())
@@ -508,6 +580,7 @@ DemoStore::Snapshot DemoStore::readSnapshot(Fetched fetched)
     s.ownerName = json::str(user.value(QLatin1String("name")));
     s.phone = json::str(firstPresent(business, "phone", user, "phone"));
     s.earlierRecords = earlier.takeResult();
+    s.entryOrder = ordered.takeResult();
     return s;
 }
 
@@ -533,6 +606,7 @@ void DemoStore::apply(Snapshot s)
     retired->earlierRecords = std::exchange(earlierRecords_, std::move(s.earlierRecords));
     retired->partyFacts = std::exchange(partyFacts_, std::move(s.partyFacts));
     retired->partyIndex = std::exchange(partyIndex_, std::move(s.partyIndex));
+    retired->entryOrder = std::exchange(entryOrder_, std::move(s.entryOrder));
     // Letting go of a large shop's records takes a while: a worker does it, off the window's
     // thread. Records a screen still holds stay alive; the lists' last references go there.
     recordThread().start([retired = std::move(retired)]() mutable {

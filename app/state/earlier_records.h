@@ -17,7 +17,7 @@
 // held twice over until the swap. A record read from a list page is never changed afterwards
 // (a save builds a new one), which is what lets two reloads' shops hold the same object.
 //
-// Made on the record thread from the lists it built, and never changed after: the next reload
+// Made on a record thread from the lists they built, and never changed after: the next reload
 // looks records up in it on any thread.
 class EarlierRecords {
 public:

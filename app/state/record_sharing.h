@@ -18,7 +18,7 @@
 //   after it).
 // - Only records of this reload are written. A record taken over is the one the shop on screen
 //   holds, read on the window's thread meanwhile: it is left exactly as it is.
-// - Both run where the records are built (the record thread), before the store sees them.
+// - Both run where the records are built (the record threads), before the store sees them.
 
 // The records read from a page hold their texts in one block of the page's bytes. When most of
 // its records (of `placed` on the page) were taken over from the last reload instead, the few

@@ -6,6 +6,7 @@
 #include "state/record_sharing.h"
 
 #include <QJsonArray>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <type_traits>
@@ -15,8 +16,7 @@ namespace {
 
 // Keeps a record only the first time its id comes in its list. An id the last reload read is
 // known by its place there, one bit each: a set of every id of a large list costs more than
-// reading the list. Other ids are kept by their text. The ids a page added are taken back when
-// the page is not read after all.
+// reading the list. Other ids are kept by their text.
 class FirstTimes {
 public:
     FirstTimes(ListBuild& build, const EarlierRecords* earlier) : build_(build), earlier_(earlier)
@@ -41,31 +41,31 @@ public:
     {
         if (id.isEmpty())
             return;
-        if (earlierPlace >= 0) {
+        if (earlierPlace >= 0)
             build_.metEarlier[size_t(earlierPlace)] = true;
-            addedPlaces_.append(earlierPlace);
-        } else {
+        else
             build_.ids.insert(id);
-            added_.append(id);
-        }
-    }
-
-    void takeBack()
-    {
-        for (const QString& id : std::as_const(added_))
-            build_.ids.remove(id);
-        for (const qsizetype place : std::as_const(addedPlaces_))
-            build_.metEarlier[size_t(place)] = false;
-        added_.clear();
-        addedPlaces_.clear();
     }
 
 private:
     ListBuild& build_;
     const EarlierRecords* earlier_;
-    QList<QString> added_;
-    QList<qsizetype> addedPlaces_;
 };
+
+// Reads a record of a kind the last reload's records are not kept for into its page.
+void readOther(int list, const RecordView& o, PageRecords& into)
+{
+    switch (list) {
+    case billList: into.bills.append(std::make_shared<DemoBill>(readBill(o, false))); break;
+    case estimates: into.bills.append(std::make_shared<DemoBill>(readBill(o, true))); break;
+    case productList: into.products.append(std::make_shared<Product>(readProduct(o))); break;
+    case reminderList: into.reminders.append(std::make_shared<DemoReminder>(readReminder(o))); break;
+    case defaulterList: into.defaulters.append(std::make_shared<DemoDefaulter>(readDefaulter(o))); break;
+    case paymentList: into.payments.append(std::make_shared<DemoPayment>(readPayment(o))); break;
+    case movementList: into.movements.append(readMovement(o)); break;
+    default: break;
+    }
+}
 
 // Reads a record into its page, unless its id came before in its list. A party or entry the
 // last reload read is taken as it is when `mayTake` and the service sent it unchanged.
@@ -92,16 +92,70 @@ void readInto(int list, const RecordView& o, FirstTimes& firstTimes, PageRecords
         firstTimes.add(into.entries.constLast()->id, place);
         return;
     }
-    case billList: into.bills.append(std::make_shared<DemoBill>(readBill(o, false))); break;
-    case estimates: into.bills.append(std::make_shared<DemoBill>(readBill(o, true))); break;
-    case productList: into.products.append(std::make_shared<Product>(readProduct(o))); break;
-    case reminderList: into.reminders.append(std::make_shared<DemoReminder>(readReminder(o))); break;
-    case defaulterList: into.defaulters.append(std::make_shared<DemoDefaulter>(readDefaulter(o))); break;
-    case paymentList: into.payments.append(std::make_shared<DemoPayment>(readPayment(o))); break;
-    case movementList: into.movements.append(readMovement(o)); break;
     default: break;
     }
+    readOther(list, o, into);
     firstTimes.add(id, -1);
+}
+
+// A page's records as read, before it is known whether their ids came on the pages before it:
+// each with its id and its place among the earlier records (-1: none).
+struct ReadRecords {
+    PageRecords records;
+    std::vector<QString> ids;
+    std::vector<qsizetype> places;
+};
+
+// Reads a record into `into` with no regard to the pages before it. `place` is where the next
+// record is looked for among the earlier ones.
+void readAside(int list, const RecordView& o, ReadRecords& into, const EarlierRecords* earlier, bool mayTake,
+               EarlierRecords::Place& place)
+{
+    QString id = o.id();
+    const bool earlierKind = list == customers || list == suppliers || list == transactions;
+    const qsizetype at = earlierKind && earlier && !id.isEmpty() ? earlier->placeOf(id, &place) : -1;
+    PageRecords& records = into.records;
+    switch (list) {
+    case customers:
+    case suppliers: {
+        const PartyKind kind = list == customers ? PartyKind::customer : PartyKind::supplier;
+        PartyPtr taken = mayTake && at >= 0 ? earlier->partyAt(at, o.json().text()) : nullptr;
+        records.parties.append(taken ? std::move(taken) : std::make_shared<Party>(readParty(o, kind)));
+        id = records.parties.constLast()->id;  // the set then holds the record's own text
+        break;
+    }
+    case transactions: {
+        EntryPtr taken = mayTake && at >= 0 ? earlier->entryAt(at, o) : nullptr;
+        records.entries.append(taken ? std::move(taken) : std::make_shared<LedgerEntry>(readEntry(o)));
+        id = records.entries.constLast()->id;
+        break;
+    }
+    default: readOther(list, o, records); break;
+    }
+    into.ids.push_back(std::move(id));
+    into.places.push_back(at);
+}
+
+// The records of `from` at the positions `keep` says, of the one kind a page brings.
+PageRecords kept(PageRecords from, const std::vector<char>& keep)
+{
+    const auto only = [&keep](auto& list) {
+        std::remove_reference_t<decltype(list)> held;
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (keep[size_t(i)])
+                held.append(std::move(list[i]));
+        }
+        list = std::move(held);
+    };
+    only(from.parties);
+    only(from.entries);
+    only(from.bills);
+    only(from.products);
+    only(from.reminders);
+    only(from.defaulters);
+    only(from.payments);
+    only(from.movements);
+    return from;
 }
 
 }  // namespace
@@ -152,8 +206,29 @@ PageLook lookAtPage(const QByteArray& body, int list)
     return look;
 }
 
+struct WaitingPage {
+    QByteArray body;
+    ListPageInfo info;
+    ReadRecords records;
+    bool readable = false;
+    std::exception_ptr failure;
+};
+
+ListBuild::ListBuild(int maxPages) : maxPages(maxPages) {}
+
+ListBuild::~ListBuild() = default;
+
+PageTurn ListBuild::handOut(qsizetype count)
+{
+    const PageTurn turn{pagesHanded++, recordsHanded};
+    recordsHanded += count;
+    return turn;
+}
+
 PageRead readPageWithQt(const QByteArray& body, int list, ListBuild& build, const EarlierRecords* earlier)
 {
+    // In the list's turn of pages whatever happens here: the pages after it come next.
+    const auto done = qScopeGuard([&build] { ++build.pagesDone; });
     const bool mayTake = earlier && earlier->datesHold();
     const QJsonObject envelope = ApiClient::readEnvelope(200, body);
     const QJsonObject data = json::object(envelope.value(QLatin1String("data")), QStringLiteral("data"));
@@ -174,30 +249,86 @@ PageRead readPageWithQt(const QByteArray& body, int list, ListBuild& build, cons
     return read;
 }
 
-PageRead readPage(const QByteArray& body, const std::vector<RecordPlace>& places, ListPageInfo info, int list,
-                  std::shared_ptr<ListBuild> build, std::shared_ptr<const EarlierRecords> given)
+namespace {
+
+// Puts a page read aside in its list, in its turn (the build's lock held); how it failed, if it did.
+std::exception_ptr putInList(WaitingPage& page, int list, ListBuild& build, const EarlierRecords* earlier)
 {
-    PageRead read;
-    const std::lock_guard locked(build->lock);
+    if (page.failure || !page.readable) {
+        // The window thread's quick look accepted it: the client's own rules report it, as for
+        // any page the fast parser refuses, or read it if they accept it after all.
+        const int turn = build.pagesDone;
+        try {
+            if (page.failure)
+                std::rethrow_exception(page.failure);
+            readPageWithQt(page.body, list, build, earlier);
+        } catch (...) {
+            if (build.pagesDone == turn)  // failed before readPageWithQt took its turn
+                ++build.pagesDone;
+            return std::current_exception();
+        }
+        return nullptr;
+    }
+    // Only the first time an id comes in its list: on a page before, or earlier on this one.
+    FirstTimes firstTimes(build, earlier);
+    ReadRecords& records = page.records;
+    std::vector<char> keep(records.ids.size(), 1);
+    bool dropped = false;
+    for (size_t i = 0; i < records.ids.size(); ++i) {
+        if (firstTimes.isNew(records.ids[i], records.places[i])) {
+            firstTimes.add(records.ids[i], records.places[i]);
+        } else {
+            keep[i] = 0;
+            dropped = true;
+        }
+    }
+    build.append(list, dropped ? kept(std::move(records.records), keep) : std::move(records.records), page.info.pages);
+    ++build.pagesDone;
+    return nullptr;
+}
+
+}  // namespace
+
+PageRead readPage(const QByteArray& body, const std::vector<RecordPlace>& places, ListPageInfo info, int list,
+                  std::shared_ptr<ListBuild> build, std::shared_ptr<const EarlierRecords> given, PageTurn turn)
+{
     const EarlierRecords* earlier = given.get();
-    FirstTimes firstTimes(*build, earlier);
     // Once a page: the zone setting does not change in the middle of one.
     const bool mayTake = earlier && earlier->datesHold();
+    // Read beside the list's other pages: the page's records are looked for among the earlier ones
+    // where the records before it end.
+    auto page = std::make_unique<WaitingPage>();
+    page->body = body;
+    page->info = info;
     try {
-        PageRecords page;
-        if (readListRecords(body, places,
-                            [&](const RecordView& record) { readInto(list, record, firstTimes, page, earlier, mayTake); })) {
-            ownTextsWhenFew(page.parties, places.size());  // entries hold texts of their own
-            read.info = info;
-            build->append(list, std::move(page), info.pages);
-        } else {
-            // The window thread's quick look accepted it: the client's own rules report it, as for
-            // any page the fast parser refuses, or read it if they accept it after all.
-            firstTimes.takeBack();
-            read = readPageWithQt(body, list, *build, earlier);
-        }
+        page->records.ids.reserve(places.size());
+        page->records.places.reserve(places.size());
+        EarlierRecords::Place place{turn.recordsBefore};
+        page->readable = readListRecords(body, places, [&](const RecordView& record) {
+            readAside(list, record, page->records, earlier, mayTake, place);
+        });
+        if (page->readable)
+            ownTextsWhenFew(page->records.records.parties, places.size());  // entries hold texts of their own
     } catch (...) {
-        read.failure = std::current_exception();
+        page->failure = std::current_exception();
+    }
+
+    PageRead read;
+    const std::lock_guard locked(build->lock);
+    if (build->pagesDone != turn.page) {
+        build->waiting.emplace(turn.page, std::move(page));
+        return read;
+    }
+    read.failure = putInList(*page, list, *build, earlier);
+    if (!read.failure)
+        read.info = info;
+    // The pages read meanwhile that waited for this one.
+    for (auto next = build->waiting.find(build->pagesDone); next != build->waiting.end();
+         next = build->waiting.find(build->pagesDone)) {
+        const std::unique_ptr<WaitingPage> waited = std::move(next->second);
+        build->waiting.erase(next);
+        if (std::exception_ptr failed = putInList(*waited, list, *build, earlier); failed && !build->failure)
+            build->failure = failed;
     }
     return read;
 }

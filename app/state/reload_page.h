@@ -11,14 +11,15 @@
 
 #include <array>
 #include <exception>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 // How a reload turns the answer of one page of a list into records. Nothing here reads or writes
 // anything but its arguments: a page's bytes, the build of its list and the records of the last
-// reload (which nothing changes), so a page may be built on any thread, one page of a list at a
-// time.
+// reload (which nothing changes), so a page may be built on any thread. The pages of a list are
+// read side by side and put in their list one at a time, in their order.
 namespace reload {
 
 // The lists a reload reads, in the order it reads them.
@@ -62,16 +63,37 @@ struct PageRecords {
     QList<StockMovement> movements;
 };
 
+// A page's place among the pages of its list handed out to be built.
+struct PageTurn {
+    int page = 0;                 // from 0
+    qsizetype recordsBefore = 0;  // on the pages handed out before it
+};
+
+// A page read beside the pages before it, waiting in its build until they are in the list.
+struct WaitingPage;
+
 // What a list has brought so far: the ids, for the pages read after them (a record on two pages,
 // as the list changed between them, is held once), and the records.
 struct ListBuild {
-    explicit ListBuild(int maxPages) : maxPages(maxPages) {}
+    explicit ListBuild(int maxPages);
+    ~ListBuild();
 
     // Appends a page's records; the first page's page count sizes the lists once, so the
     // records of a large list are neither moved while it grows nor joined at the end.
     void append(int list, PageRecords page, qint64 pages);
 
-    std::mutex lock;  // the pages are built one after another; this only keeps it safe
+    // The next page's turn, for a page of `count` records; by the one thread that reads the list's
+    // pages, in their order. Every page takes one, whichever way it is read.
+    PageTurn handOut(qsizetype count);
+
+    std::mutex lock;  // held while pages are put in the list, and by readPageWithQt's caller
+    int pagesDone = 0;  // pages in the list (or failed), under `lock`
+    // Pages read before their turn, by their turn; put in the list by the page that ends the wait.
+    std::map<int, std::unique_ptr<WaitingPage>> waiting;
+    // How the first page put in the list by another page's thread failed (none: none did).
+    std::exception_ptr failure;
+    int pagesHanded = 0;          // by the reading thread
+    qsizetype recordsHanded = 0;  // by the reading thread
     const int maxPages;
     bool sized = false;
     QSet<QString> ids;  // but those of the earlier records, which are known by their place:
@@ -95,18 +117,23 @@ struct PageRead {
     std::exception_ptr failure;
 };
 
-// Builds a page the quick look found readable (`places` and `info` are its look) into `build`. A
-// record comes once in its list; a party or entry sent exactly as the last reload read it is that
-// record, from `earlier` (none: every record is read), while their dates still hold. A page whose
-// records the fast parser refuses after all is read by readPageWithQt in its place. A failure comes
-// back as a value: it fails the list.
+// Builds a page the quick look found readable (`places` and `info` are its look) into `build`, in
+// its `turn`: its records are read beside the list's other pages, then put in the list once the
+// pages before it are, by whichever thread puts the last of those in (no thread waits for
+// another). A record comes once in its list; a party or entry sent exactly as the last reload read
+// it is that record, from `earlier` (none: every record is read), while their dates still hold. A
+// page whose records the fast parser refuses after all is read by readPageWithQt in its turn. A
+// failure comes back as a value, or in the build's `failure` when another page's thread met it: it
+// fails the list. Once every page handed out has been read, every one of them is in the list.
 PageRead readPage(const QByteArray& body, const std::vector<RecordPlace>& places, ListPageInfo info, int list,
-                  std::shared_ptr<ListBuild> build, std::shared_ptr<const EarlierRecords> earlier);
+                  std::shared_ptr<ListBuild> build, std::shared_ptr<const EarlierRecords> earlier, PageTurn turn);
 
-// A page the fast parser did not take, read by the client's own envelope rules: a refusal or a
-// malformed answer throws as for any other call (ApiException, json::FormatError), an answer they
-// accept after all is read into `build` (its lock held by the caller) the Qt way. `earlier` is the
-// same for every page of a list, whether or not its dates still hold.
+// A page the fast parser did not take, read by the client's own envelope rules in its turn (the
+// pages before it are in the list, a turn was handed out for it, and the caller holds the build's
+// lock): a refusal or a malformed answer throws as for any other call (ApiException,
+// json::FormatError), an answer they accept after all is read into `build` the Qt way. `earlier`
+// is the same for every page of a list, whether or not its dates still hold. The page counts as
+// done either way.
 PageRead readPageWithQt(const QByteArray& body, int list, ListBuild& build, const EarlierRecords* earlier);
 
 }  // namespace reload

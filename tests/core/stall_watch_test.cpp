@@ -23,8 +23,9 @@ qint64 monotonicMs()
 }  // namespace
 
 // A thread held up by marked work gets one line naming the work, with the stall's length; work
-// on the thread that never holds it up past the threshold writes nothing of its own. An event is
-// noted the first time only, on the clock of the stall lines.
+// on the thread that never holds it up past the threshold writes nothing of its own. An event
+// noted once is noted the first time only, on the clock of the stall lines; one noted each time,
+// every time.
 TEST(StallWatch, NotesAStallWithTheMarkedWorkThatRanInIt)
 {
     QTemporaryDir dir;
@@ -38,6 +39,8 @@ TEST(StallWatch, NotesAStallWithTheMarkedWorkThatRanInIt)
     stall_watch::noteEventOnce("first page");
     const qint64 afterEvent = monotonicMs();
     stall_watch::noteEventOnce("first page");
+    stall_watch::noteEvent("list read");
+    stall_watch::noteEvent("list read");
     {
         // In the same turn as the held work: it would be named beside it if every piece counted.
         const stall_watch::Scope quick("quick work");
@@ -61,7 +64,9 @@ TEST(StallWatch, NotesAStallWithTheMarkedWorkThatRanInIt)
             events.append(line);
         EXPECT_FALSE(line.contains("quick work")) << line.toStdString();
     }
-    ASSERT_EQ(events.size(), 1);
+    ASSERT_EQ(events.size(), 3);
+    EXPECT_TRUE(events[1].startsWith("event list read at ")) << events[1].toStdString();
+    EXPECT_TRUE(events[2].startsWith("event list read at ")) << events[2].toStdString();
     const QList<QByteArray> eventWords = events.first().split(' ');
     ASSERT_EQ(eventWords.size(), 6) << events.first().toStdString();
     EXPECT_EQ(eventWords[1] + ' ' + eventWords[2], "first page");

@@ -2,8 +2,8 @@
 // which starts the local service with the large shop and a fixed code, and sets MINTORA_STALL_LOG
 // so that the program notes every late turn of its event loop.
 //   mintora_measure_large_shop PHONE CODE [SAVES]
-// Signs in, then prints one figure line per measure: the load (with real clicks made from the
-// shop's first page on), each section's first show (its rows or figures painted), a filter of the
+// Signs in, then prints one figure line per measure: the load (each of its steps from the step
+// before, as the program noted them, and real clicks made from the shop's first page on), each section's first show (its rows or figures painted), a filter of the
 // transactions, the party picker, SAVES saves (default 5) with their way into the list and their
 // saved panel, and memory after the load, after every section and after every save. A save that
 // never reaches its saved panel within its limit fails the run.
@@ -183,6 +183,34 @@ int main(int argc, char** argv)
     const double firstPage = loadClicks.firstPageMs();
     if (firstPage > 0)
         figure(QStringLiteral("Verify to the shop's first page"), ms(firstPage - verifyPressMs));
+    // Where the wait goes: each step of the load from the one before, with its moment from Verify.
+    {
+        const struct {
+            const char* event;
+            const char* step;
+        } steps[] = {
+            {"sign-in answer", "load, the sign-in answer"},
+            {"workspace built", "load, the workspace built"},
+            {"first list page", "load, the first page"},
+            {"list last page", "load, the last page"},
+            {"reload lists read", "load, the last page's records"},
+            {"reload snapshot made", "load, the snapshot"},
+            {"reload applied", "load, the workspace's build (every listener)"},
+        };
+        double before = verifyPressMs;
+        for (const auto& step : steps) {
+            const double at = lastLoggedEventMs(QString::fromLatin1(step.event), verifyPressMs, loadedMs);
+            if (at <= 0) {
+                figure(QString::fromLatin1(step.step), QStringLiteral("not noted"));
+                continue;
+            }
+            figure(QString::fromLatin1(step.step),
+                   ms(at - before) + QStringLiteral(" (at %1 ms)").arg(at - verifyPressMs, 0, 'f', 0));
+            before = at;
+        }
+        figure(QStringLiteral("load, to the loaded workspace painted"),
+               ms(loadedMs - before) + QStringLiteral(" (at %1 ms)").arg(loadedMs - verifyPressMs, 0, 'f', 0));
+    }
     const auto clicks = loadClicks.clicks();
     if (!clicks.empty()) {
         std::vector<double> waits;

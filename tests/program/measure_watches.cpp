@@ -89,6 +89,20 @@ double loggedEventMs(const QString& event)
     return 0;
 }
 
+double lastLoggedEventMs(const QString& event, double fromMs, double toMs)
+{
+    const QByteArray prefix = "event " + event.toUtf8() + " at ";
+    double last = 0;
+    for (const QByteArray& line : stallLogLines()) {
+        if (!line.startsWith(prefix))
+            continue;
+        const double at = line.mid(prefix.size()).split(' ').value(0).toDouble();
+        if (at >= fromMs && at <= toMs)
+            last = at;
+    }
+    return last;
+}
+
 QString longestStall(double fromMs, double toMs)
 {
     const std::vector<Stall> stalls = readStalls();

@@ -29,6 +29,8 @@ QString heapFigures();
 
 // The moment (ms) the program noted `event` in its stall log (MINTORA_STALL_LOG), or 0.
 double loggedEventMs(const QString& event);
+// The last moment (ms) within [fromMs, toMs] the program noted `event`, or 0.
+double lastLoggedEventMs(const QString& event, double fromMs, double toMs);
 
 // The longest stall that ended within [fromMs, toMs], as "312 ms (labels)".
 QString longestStall(double fromMs, double toMs);

@@ -48,8 +48,9 @@ ListRead readList(ListIndex list, const std::vector<QByteArray>& pages,
         try {
             const PageLook look = lookAtPage(body, list);
             if (look.info.readable) {
-                page = readPage(body, look.places, look.info, list, build, earlier);
+                page = readPage(body, look.places, look.info, list, build, earlier, build->handOut(look.info.count));
             } else {
+                build->handOut(0);
                 const std::lock_guard locked(build->lock);
                 page = readPageWithQt(body, list, *build, earlier.get());
             }
@@ -234,6 +235,67 @@ TEST(ReloadPage, ARecordOnTwoPagesIsHeldOnceBesideTheRecordsReadBefore)
         const ListRead read = readList(transactions, c.pages, earlier);
         ASSERT_EQ(read.failure, std::nullopt);
         EXPECT_EQ(described(read.records), c.records);
+    }
+}
+
+// The pages of a list are read side by side, in whatever order their threads get to them: each is
+// put in its list once the pages before it are, by the read that puts the last of those in, so the
+// list holds its records in the pages' order, each once. A page that fails when another page's
+// read puts it in fails the build.
+TEST(ReloadPage, PagesReadInAnyOrderArePutInTheirListInTheirOrder)
+{
+    const auto doubles = testing_support::installPlatformDoubles();
+    struct Case {
+        const char* name;
+        std::vector<QByteArray> pages;
+        std::vector<int> readOrder;
+        QStringList records;
+        std::optional<QString> failure = std::nullopt;
+    };
+    const Case cases[] = {
+        {"the first page last",
+         {page("transactions", R"({"_id":"t1"},{"_id":"t2"})"), page("transactions", R"({"_id":"t2"},{"_id":"t3"})"),
+          page("transactions", R"({"_id":"t4"})")},
+         {2, 1, 0},
+         {"t1", "t2", "t3", "t4"}},
+        {"the middle page last",
+         {page("transactions", R"({"_id":"t1"})"), page("transactions", R"({"_id":"t2"},{"_id":"t1"})"),
+          page("transactions", R"({"_id":"t3"},{"_id":"t2"})")},
+         {0, 2, 1},
+         {"t1", "t2", "t3"}},
+        {"a page only Qt's reader takes, waiting",
+         {page("transactions", R"({"_id":"t1"})"),
+          page("transactions", R"({"_id":"t2","ref":123456789012345678901234567890})")},
+         {1, 0},
+         {"t1", "t2"}},
+        {"a page no reader takes, waiting",
+         {page("transactions", R"({"_id":"t1"})"), page("transactions", R"({"_id":"t2","paid":tru})"),
+          page("transactions", R"({"_id":"t3"})")},
+         {1, 2, 0},
+         {"t1", "t3"},  // the pages after it go on into the list, which fails whole
+         QStringLiteral("The server returned an invalid response.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto build = std::make_shared<ListBuild>(100);
+        std::vector<PageLook> looks;
+        std::vector<PageTurn> turns;
+        for (const QByteArray& body : c.pages) {
+            looks.push_back(lookAtPage(body, transactions));
+            ASSERT_TRUE(looks.back().info.readable);
+            turns.push_back(build->handOut(looks.back().info.count));
+        }
+        for (const int at : c.readOrder) {
+            const PageRead read = readPage(c.pages[size_t(at)], looks[size_t(at)].places, looks[size_t(at)].info,
+                                           transactions, build, nullptr, turns[size_t(at)]);
+            EXPECT_EQ(read.failure, nullptr) << "page " << at << " failed in its own read";
+            if (at != c.readOrder.back())
+                EXPECT_LT(build->pagesDone, int(c.pages.size())) << "page " << at << " was not the last awaited";
+        }
+        EXPECT_EQ(build->pagesDone, int(c.pages.size()));
+        EXPECT_TRUE(build->waiting.empty());
+        EXPECT_EQ(build->failure ? std::optional<QString>(failureText(build->failure)) : std::nullopt, c.failure);
+        EXPECT_EQ(described(build->records), c.records);
     }
 }
 

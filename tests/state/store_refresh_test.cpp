@@ -124,6 +124,24 @@ TEST_F(StoreRefresh, ReadsPagesUntilTheCountOrAShortPage)
     }
 }
 
+// Once a page gives the list's page count, the pages up to it are asked for a few at a time; a
+// page that says the list became shorter meanwhile ends it there, and the pages asked for past it
+// go unread.
+TEST_F(StoreRefresh, PagesAskedForAheadOfAListThatBecameShorterGoUnread)
+{
+    serve("GET", "/customers", [](const FakeRequest& request) {
+        const int page = pageOf(request);
+        return FakeResponse::ok(QJsonObject{{"customers", QJsonArray{QJsonObject{{"_id", QString("c%1").arg(page)}}}},
+                                            {"pagination", QJsonObject{{"pages", page == 1 ? 4 : 2}}}});
+    });
+    runSync(store->refresh());
+    QStringList ids;
+    for (const PartyPtr& party : store->parties())
+        ids.append(party->id);
+    EXPECT_EQ(ids, (QStringList{"c1", "c2"}));
+    EXPECT_EQ(count("GET", "/customers"), 4);
+}
+
 // Five pages stand in for the bound of 5,000 here: what matters is that reading stops there.
 TEST_F(StoreRefresh, AListThatNeverEndsFailsTheReload)
 {
@@ -213,7 +231,7 @@ TEST_F(StoreRefresh, ARefusedListIsRememberedAndTheReloadGoesOn)
     EXPECT_EQ(store->forbiddenMessages(), (QMap<QString, QString>{{"/bills", "Bills need a paid plan."}}));
     EXPECT_TRUE(store->categories().isEmpty());
     EXPECT_FALSE(store->error().has_value());
-    EXPECT_EQ(count("GET", "/bills"), 2);
+    EXPECT_EQ(count("GET", "/bills"), 3);  // the third, asked for ahead, goes unread
 
     EXPECT_EQ(store->forbiddenMessagesInOrder(), QStringList{"Bills need a paid plan."});
 
@@ -353,8 +371,9 @@ TEST_F(StoreRefresh, TheProfileAndTheCategoriesAreAskedForWhileAListWaits)
     EXPECT_EQ(store->parties()[0]->name, "Asha");
 }
 
-// The next page is asked for while a worker still builds the records of the one before: a failure
-// on a later page must still end the list there, after that work, with the content kept.
+// The next pages are asked for while a worker still builds the records of the one before: a
+// failure on a later page must still end the list there, after that work, with the content kept;
+// a page asked for ahead of it is never read.
 TEST_F(StoreRefresh, AFailureOnALaterPageEndsTheListThere)
 {
     serveList("/transactions", "transactions", {QJsonArray{obj(R"({"_id": "t0", "totalAmount": 5})")}});
@@ -391,7 +410,7 @@ TEST_F(StoreRefresh, AFailureOnALaterPageEndsTheListThere)
         int lastPageAskedFor = 0;  // a read whose connection closed may be sent again
         for (const FakeRequest& request : requestsTo("/transactions"))
             lastPageAskedFor = std::max(lastPageAskedFor, pageOf(request));
-        EXPECT_EQ(lastPageAskedFor, 2);
+        EXPECT_EQ(lastPageAskedFor, 3);  // the page count given, asked for ahead
         ASSERT_EQ(store->entries().size(), 1);
         EXPECT_EQ(store->entries()[0]->id, "t0");
         EXPECT_EQ(store->error(), c.error);

@@ -1,7 +1,6 @@
 #include "features/transactions/transactions_hub.h"
 
 #include "core/detached_task.h"
-#include "core/large_shop.h"
 #include "core/let_go_aside.h"
 #include "core/stall_watch.h"
 #include "features/transactions/transaction_detail.h"
@@ -10,7 +9,6 @@
 #include "i18n/plural.h"
 #include "platform/services.h"
 #include "state/demo_store.h"
-#include "state/party_store.h"
 #include "state/read_aside.h"
 #include "ui/app_button.h"
 #include "ui/fields/app_search_field.h"
@@ -175,17 +173,21 @@ TransactionsHub::TransactionsHub(std::shared_ptr<DemoStore> store, std::function
         .open = self.bind([](TransactionsHub& hub, const HubRow& row) { hub.open(row); }),
         .edit = {},
         .share = self.bind([](TransactionsHub& hub, const HubRow& row) {
-            runDetached(showTransactionShare(&hub, hub.store_, row->entry), QStringLiteral("share transaction"));
+            if (EntryPtr entry = hub.entryOf(row))
+                runDetached(showTransactionShare(&hub, hub.store_, std::move(entry)), QStringLiteral("share transaction"));
         }),
         .remove = self.bind([](TransactionsHub& hub, const HubRow& row) {
-            runDetached(deleteTask(&hub, row->entry), QStringLiteral("delete transaction"));
+            if (EntryPtr entry = hub.entryOf(row))
+                runDetached(deleteTask(&hub, std::move(entry)), QStringLiteral("delete transaction"));
         }),
-        // The table is the hub's own child: it never outlives the hub.
-        .removable = [this](const HubRow& row) { return !entryPayments_.contains(row->entry->id); },
+        // Entries the service made for payments are deleted only with their payment. The table
+        // is the hub's own child: it never outlives the hub, and a row is asked of while shown.
+        .removable = [this](const HubRow& row) { return !table_->source()->paymentOf(*row); },
     };
     if (forms_.editEntry)
         rowActions.edit = self.bind([](TransactionsHub& hub, const HubRow& row) {
-            runDetached(hub.forms_.editEntry(&hub, hub.store_, row->entry), QStringLiteral("edit transaction"));
+            if (EntryPtr entry = hub.entryOf(row))
+                runDetached(hub.forms_.editEntry(&hub, hub.store_, std::move(entry)), QStringLiteral("edit transaction"));
         });
     table_ = new TransactionsHubTable(std::move(rowActions));
     table_->setEmptyIcon(AppIcon("receipt_long"));
@@ -194,66 +196,14 @@ TransactionsHub::TransactionsHub(std::shared_ptr<DemoStore> store, std::function
     column->addStretch(1);
 
     connect(store_.get(), &DemoStore::changed, this, &TransactionsHub::reindex);
-    takeKeptIndex();
     reindex();
     retranslate(this, [this] { retranslateTexts(); });
 }
 
-namespace {
-
-// The index of the last hub over a large shop, kept by the store while the section is away; it
-// goes with the store.
-class KeptIndex final : public QObject {
-public:
-    explicit KeptIndex(DemoStore* store) : QObject(store) { setObjectName(kName); }
-    ~KeptIndex() override
-    {
-        letGoAside(std::move(index));
-        letGoAside(std::move(source));
-    }
-
-    static KeptIndex* of(const DemoStore& store)
-    {
-        return dynamic_cast<KeptIndex*>(store.findChild<QObject*>(kName, Qt::FindDirectChildrenOnly));
-    }
-
-    HubIndex index;
-    EntryIndexSource source;
-    quint64 generation = 0;
-
-private:
-    static inline const QString kName = QStringLiteral("keptHubIndex");
-};
-
-}  // namespace
-
 TransactionsHub::~TransactionsHub()
 {
-    letGoAside(std::move(view_));
-    // Only a finished index is kept: one pending is overtaken, and its lists are not its own.
-    if (indexPending_ || !indexedGeneration_ || !indexedSource_
-        || !large_shop::readsAside(indexedSource_->entries.size())) {
-        letGoAside(std::move(index_));
-        letGoAside(std::move(indexedSource_));
-        return;
-    }
-    delete KeptIndex::of(*store_);
-    auto* kept = new KeptIndex(store_.get());
-    kept->index = std::move(index_);
-    kept->source = std::move(*indexedSource_);
-    kept->generation = *indexedGeneration_;
-}
-
-void TransactionsHub::takeKeptIndex()
-{
-    KeptIndex* kept = KeptIndex::of(*store_);
-    if (!kept)
-        return;
-    // Shown at once; reindex brings it up to the store's content (on a worker) when it moved on.
-    index_ = std::move(kept->index);
-    indexedSource_ = std::move(kept->source);
-    indexedGeneration_ = kept->generation;
-    delete kept;
+    // May hold the last references to a large shop's lists.
+    letGoAside(std::move(source_));
 }
 
 void TransactionsHub::retranslateTexts()
@@ -284,38 +234,45 @@ void TransactionsHub::retranslateTexts()
 void TransactionsHub::reindex()
 {
     if (indexedGeneration_ && store_->contentGeneration() == *indexedGeneration_)
-        return;  // only a save or load started or ended: the entries are the ones indexed
+        return;  // only a save or load started or ended: the entries are the ones read
     indexedGeneration_ = store_->contentGeneration();
-    entryPayments_ = PartyStore::paymentsByEntry(*store_);
-    // Where a few entries changed (a save, the reload after it), the rows of the others stay: the
-    // index shown and the lists it was made from are a pair, whatever is still pending.
-    std::optional<Indexed> base;
-    if (indexedSource_)
-        base = Indexed{index_, *indexedSource_};
-    const char* label = base ? "hub index update" : "hub index";
-    auto build = [source = EntryIndexSource{store_->parties(), store_->entries(), store_->payments()},
-                  base = std::move(base)] {
-        if (base) {
-            if (std::optional<HubIndex> updated = updatedIndex(base->index, base->source, source))
-                return Indexed{std::move(*updated), source};
-        }
-        return Indexed{indexEntries(source), source};
+    // A reload orders the store's entries. A change of the store's own (a save puts its record in
+    // place before its reload) leaves them to be ordered again: from the order shown, where only
+    // a few entries came or went.
+    auto make = [made = store_->entryOrderIfMade(), earlier = source_ ? source_->orderShared() : nullptr,
+                 entries = store_->entries(), parties = store_->parties(), payments = store_->payments()] {
+        return std::make_shared<const HubSource>(made ? made : EntryOrder::following(earlier, entries), parties,
+                                                 payments);
     };
-    std::optional<Indexed> built =
-        reads_.read(label, std::move(build), [this](Indexed indexed) { takeIndex(std::move(indexed)); });
-    if (built)
-        takeIndex(std::move(*built));
+    std::optional<std::shared_ptr<const HubSource>> made =
+        reads_.read("hub rows", std::move(make), [this](std::shared_ptr<const HubSource> source) {
+            takeSource(std::move(source));
+        });
+    if (made)
+        takeSource(std::move(*made));
     else
-        indexPending_ = true;
+        sourcePending_ = true;
 }
 
-void TransactionsHub::takeIndex(Indexed built)
+void TransactionsHub::takeSource(std::shared_ptr<const HubSource> source)
 {
-    HubIndex old = std::exchange(index_, std::move(built.index));
-    letGoAside(std::exchange(indexedSource_, std::move(built.source)));
-    indexPending_ = false;
+    // Kept by the store for whoever reads its entries next, this hub's next visit included.
+    store_->keepEntryOrder(source->orderShared());
+    std::shared_ptr<const HubSource> before = std::exchange(source_, std::move(source));
+    sourcePending_ = false;
     refresh();
-    letGoAside(std::move(old));
+    letGoAside(std::move(before));
+}
+
+EntryPtr TransactionsHub::entryOf(const HubRow& row) const
+{
+    if (const std::shared_ptr<const HubSource>& source = table_->source()) {
+        for (const EntryPtr& entry : source->order().entries()) {
+            if (entry.get() == row)
+                return entry;
+        }
+    }
+    return nullptr;
 }
 
 void TransactionsHub::syncControls()
@@ -343,29 +300,33 @@ void TransactionsHub::clearFilters()
 void TransactionsHub::refresh()
 {
     const stall_watch::Scope watched("hub view");
+    if (!source_) {
+        showView(HubView(), nullptr);  // the first rows are on their way
+        return;
+    }
     // Today is read anew at every rebuild: a hub left open past midnight moves its presets along.
-    auto make = [index = index_, filters = filters_, today = platform::clock().today()] {
-        return hubView(index, filters, today);
+    auto make = [source = source_, filters = filters_, today = platform::clock().today()] {
+        return hubView(*source, filters, today);
     };
     if (!filters_.hasFilters()) {
-        // The index's own rows and totals: nothing to pass over.
+        // The source's own rows and totals: nothing to pass over.
         views_.overtake();
-        showView(make());
+        showView(make(), source_);
         return;
     }
     // A filter passes over every row: a large shop's on a worker, the rows shown staying until
     // its view comes (a later keystroke's overtakes it).
     if (std::optional<HubView> made =
-            views_.read("hub rows", std::move(make), [this](HubView view) {
+            views_.read("hub rows filtered", std::move(make), [this, source = source_](HubView view) {
                 const stall_watch::Scope shown("hub view");
-                showView(std::move(view));
+                showView(std::move(view), source);
             }))
-        showView(std::move(*made));
+        showView(std::move(*made), source_);
 }
 
-void TransactionsHub::showView(HubView view)
+void TransactionsHub::showView(HubView view, std::shared_ptr<const HubSource> source)
 {
-    HubView shownBefore = std::exchange(view_, std::move(view));
+    view_ = std::move(view);
     header_->setSubtitle(UiText::asIs(trCount(store_->entries().size(), QStringLiteral("%1 entry in your ledger"),
                                               QStringLiteral("%1 entries in your ledger"))));
 
@@ -396,9 +357,9 @@ void TransactionsHub::showView(HubView view)
                                       + formatDate(filters_.customRange->end)));
     range_->setVisible(showsRange);
 
-    table_->setRows(view_.rows);
-    // Not "No transactions" while the first index of a large shop is being built.
-    table_->setVisible(!(indexPending_ && index_.rows.isEmpty()));
+    table_->showRows(view_.rows, std::move(source));
+    // Not "No transactions" while the first rows of a large shop are being made.
+    table_->setVisible(!(sourcePending_ && !source_));
     if (emptyShowsFiltered_ != filtered) {
         emptyShowsFiltered_ = filtered;
         const UiGuard<TransactionsHub> self(this);
@@ -425,9 +386,6 @@ void TransactionsHub::showView(HubView view)
     }
     filterBar_->setOnClear(filtered ? UiGuard<TransactionsHub>(this).bind([](TransactionsHub& hub) { hub.clearFilters(); })
                                     : std::function<void()>());
-    // After the table took the new rows: the last hold on many rows goes on a worker.
-    if (large_shop::readsAside(shownBefore.rows.size()))
-        letGoAside(std::move(shownBefore));
 }
 
 void TransactionsHub::openForm(std::optional<TxCategory> category)
@@ -438,7 +396,9 @@ void TransactionsHub::openForm(std::optional<TxCategory> category)
 
 void TransactionsHub::open(const HubRow& row)
 {
-    runDetached(showTransactionDetail(this, store_, row->entry, openParty_, forms_), QStringLiteral("transaction detail"));
+    if (EntryPtr entry = entryOf(row))
+        runDetached(showTransactionDetail(this, store_, std::move(entry), openParty_, forms_),
+                    QStringLiteral("transaction detail"));
 }
 
 void TransactionsHub::pickRange()

@@ -8,7 +8,6 @@
 #include "ui/ui_guard.h"
 
 #include <QCoroTask>
-#include <QHash>
 #include <QWidget>
 
 #include <array>
@@ -35,8 +34,6 @@ public:
     TransactionsHub(std::shared_ptr<DemoStore> store, std::function<void(const QString& slug)> openSectionSlug,
                     std::function<void(const QString& partyId)> openParty, TransactionFormOpeners forms = {},
                     QWidget* parent = nullptr);
-    // A large shop's index stays with the store for the hub's next visit: building it again takes
-    // seconds. A small shop's goes with the hub.
     ~TransactionsHub() override;
 
     const HubFilters& filters() const { return filters_; }
@@ -64,37 +61,32 @@ public:
     TransactionsHubTable* table() const { return table_; }
 
 private:
-    // An index and the lists it was made from.
-    struct Indexed {
-        HubIndex index;
-        EntryIndexSource source;
-    };
     void reindex();
-    void takeIndex(Indexed built);
-    void takeKeptIndex();
+    void takeSource(std::shared_ptr<const HubSource> source);
     void refresh();
-    void showView(HubView view);
+    // The view of the filters over `source` (none: no rows yet).
+    void showView(HubView view, std::shared_ptr<const HubSource> source);
     void syncControls();
     void retranslateTexts();
     void openForm(std::optional<TxCategory> category);
     void open(const HubRow& row);
+    // The store's record the row shows.
+    EntryPtr entryOf(const HubRow& row) const;
     static QCoro::Task<> pickRangeTask(UiGuard<TransactionsHub> hub);
     static QCoro::Task<> deleteTask(UiGuard<TransactionsHub> hub, EntryPtr entry);
 
     std::shared_ptr<DemoStore> store_;
-    ReadAside reads_;
+    ReadAside reads_;  // the source of a large shop's rows, when the store has not ordered its entries
     ReadAside views_;  // a filter's pass over a large shop's rows
     std::function<void(const QString&)> openSectionSlug_;
     std::function<void(const QString&)> openParty_;
     TransactionFormOpeners forms_;
     HubFilters filters_;
-    HubIndex index_;
-    // Entries the service made for payments: deleted only with their payment.
-    QHash<QString, PaymentPtr> entryPayments_;
-    std::optional<quint64> indexedGeneration_;  // of the index built or being built
-    std::optional<EntryIndexSource> indexedSource_;  // the lists index_ was built from
-    bool indexPending_ = false;
-    HubView view_;
+    // What the rows read, of the store's content at the generation taken or being made.
+    std::shared_ptr<const HubSource> source_;
+    std::optional<quint64> indexedGeneration_;
+    bool sourcePending_ = false;
+    HubView view_;  // rows into source_'s lists
     std::optional<bool> emptyShowsFiltered_;
     std::array<int, 2> segmentCounts_{-1, -1};  // got and gave, as the segments show them
 

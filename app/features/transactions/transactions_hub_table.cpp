@@ -1,6 +1,8 @@
 #include "features/transactions/transactions_hub_table.h"
 
+#include "core/let_go_aside.h"
 #include "i18n/i18n.h"
+#include "state/party_facts.h"
 #include "ui/icons/app_icon.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_spacing.h"
@@ -20,24 +22,19 @@ constexpr qreal kTypeWidth = 130;
 constexpr qreal kDirectionWidth = 100;
 constexpr qreal kAmountWidth = 110;
 
-QColor directionColorOf(const IndexedEntry& row)
-{
-    return row.got ? AppColors::success : AppColors::danger;
-}
-
 // The direction's icon on its tint, then the party's name over the note line, each cut to fit.
-void paintPartyCell(QPainter& painter, const QRect& box, const IndexedEntry& row)
+void paintPartyCell(QPainter& painter, const QRect& box, const HubEntry& row)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF badge(box.left(), box.center().y() - kBadge / 2.0, kBadge, kBadge);
-    QColor tint = directionColorOf(row);
+    QColor tint = directionColor(*row.entry);
     tint.setAlphaF(0.1);
     painter.setPen(Qt::NoPen);
     painter.setBrush(tint);
     painter.drawEllipse(badge);
     if (const std::optional<AppIcon> icon = AppIcon::named(directionIcon(*row.entry)))
-        icons::paint(painter, badge, *icon, kBadgeIcon, directionColorOf(row));
+        icons::paint(painter, badge, *icon, kBadgeIcon, directionColor(*row.entry));
 
     const int left = int(badge.right()) + AppSpacing::s10;
     const int width = std::max(0, box.right() - left);
@@ -81,52 +78,70 @@ TransactionsHubTable::TransactionsHubTable(HubRowActions actions, QWidget* paren
     setRowsComeSorted(dateColumn, false);
 }
 
+TransactionsHubTable::~TransactionsHubTable()
+{
+    // May hold the last references to a large shop's lists.
+    letGoAside(std::move(source_));
+}
+
+void TransactionsHubTable::showRows(QList<HubRow> rows, std::shared_ptr<const HubSource> source)
+{
+    std::shared_ptr<const HubSource> before = std::exchange(source_, std::move(source));
+    setRows(std::move(rows));
+    letGoAside(std::move(before));
+}
+
 QList<AppColumn<HubRow>> TransactionsHubTable::columns()
 {
+    // The table is the cells' owner: they never outlive it.
     QList<AppColumn<HubRow>> columns;
     columns.append({.label = u"Party / note",
                     .cell =
-                        [](const HubRow& row) {
+                        [this](const HubRow& row) {
                             TableCell cell;
-                            cell.text = row->partyName.value_or(QString());
-                            cell.paint = [row](QPainter& painter, const QRect& box) { paintPartyCell(painter, box, *row); };
+                            HubEntry read = entryOf(row);
+                            cell.text = read.partyName.value_or(QString());
+                            cell.paint = [read = std::move(read)](QPainter& painter, const QRect& box) {
+                                paintPartyCell(painter, box, read);
+                            };
                             return cell;
                         },
                     .flex = 4,
-                    .sortKey = [](const HubRow& row) { return QVariant(row->partyName.value_or(QString()).toLower()); },
+                    .sortKey = [this](const HubRow& row) { return QVariant(entryOf(row).partyName.value_or(QString()).toLower()); },
                     .shape = TableCellShape{.lines = 2, .picture = kBadge}});
     columns.append({.label = u"Date",
-                    .cell = [](const HubRow& row) { return TableCell::plain(formatDate(row->entry->date)); },
+                    .cell = [](const HubRow& row) { return TableCell::plain(formatDate(row->date)); },
                     .width = kDateWidth,
-                    .sortKey = [](const HubRow& row) { return QVariant(row->time); },
+                    .sortKey = [](const HubRow& row) { return QVariant(instantOrder(row->date)); },
                     .shape = TableCellShape{}});
     columns.append({.label = u"Type / method",
                     .cell =
-                        [](const HubRow& row) {
-                            TableCell cell = TableCell::styled(UiText(txCategoryLabel(row->category)), AppText::bodyStrong());
-                            cell.secondary = UiText(row->mode);
+                        [this](const HubRow& row) {
+                            const HubEntry read = entryOf(row);
+                            TableCell cell = TableCell::styled(UiText(txCategoryLabel(read.category)), AppText::bodyStrong());
+                            cell.secondary = UiText(read.mode);
                             return cell;
                         },
                     .width = kTypeWidth,
-                    .sortKey = [](const HubRow& row) { return QVariant(int(row->category)); },
+                    .sortKey = [this](const HubRow& row) { return QVariant(int(entryOf(row).category)); },
                     .shape = TableCellShape{.lines = 2, .style = AppText::bodyStrong()}});
     columns.append({.label = u"Direction",
                     .cell =
-                        [](const HubRow& row) {
-                            return TableCell::badge(UiText(row->directionLabel), directionTone(*row->entry), true);
+                        [this](const HubRow& row) {
+                            return TableCell::badge(UiText(entryOf(row).directionLabel), directionTone(*row), true);
                         },
                     .width = kDirectionWidth,
-                    .sortKey = [](const HubRow& row) { return QVariant(row->got ? 0 : 1); },
+                    .sortKey = [](const HubRow& row) { return QVariant(isGotEntry(*row) ? 0 : 1); },
                     .shape = TableCellShape{.badge = true}});
     columns.append({.label = u"Amount",
                     .cell =
                         [](const HubRow& row) {
-                            return TableCell::styled(signedMoney(*row->entry),
-                                                     AppText::body().withWeight(600).withColor(directionColorOf(*row)));
+                            return TableCell::styled(signedMoney(*row),
+                                                     AppText::body().withWeight(600).withColor(directionColor(*row)));
                         },
                     .width = kAmountWidth,
                     .alignment = Qt::AlignRight | Qt::AlignVCenter,
-                    .sortKey = [](const HubRow& row) { return QVariant(row->entry->amount); },
+                    .sortKey = [](const HubRow& row) { return QVariant(row->amount); },
                     .shape = TableCellShape{}});
     return columns;
 }

@@ -24,11 +24,21 @@ class TransactionsHubTable : public AppTable<HubRow> {
     Q_OBJECT
 public:
     explicit TransactionsHubTable(HubRowActions actions, QWidget* parent = nullptr);
+    ~TransactionsHubTable() override;
 
     enum Column { partyColumn, dateColumn, typeColumn, directionColumn, amountColumn };
 
+    // The rows and the source whose lists they point into, always together.
+    void showRows(QList<HubRow> rows, std::shared_ptr<const HubSource> source);
+    // What the rows shown read; none before the first rows.
+    const std::shared_ptr<const HubSource>& source() const { return source_; }
+
 private:
-    static QList<AppColumn<HubRow>> columns();
+    QList<AppColumn<HubRow>> columns();
+    // The row as its cells show it.
+    HubEntry entryOf(HubRow row) const { return source_->entryOf(row); }
+
+    std::shared_ptr<const HubSource> source_;
 };
 
 }  // namespace transactions

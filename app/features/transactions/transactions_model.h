@@ -1,15 +1,20 @@
 #pragma once
 
+#include "core/id_index.h"
+#include "state/entry_order.h"
 #include "state/records.h"
 #include "state/tx_meta.h"
 #include "ui/fields/date_range_dialog.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 class DemoStore;
 
@@ -47,10 +52,10 @@ std::optional<DateRange> presetRange(const HubFilters& filters, QDate today);
 // range yet falls back to "All time", and otherwise changes nothing.
 void applyPickedRange(HubFilters& filters, const std::optional<DateRange>& picked);
 
-// One stored entry with what the filters and the table read, taken once per store change.
-struct IndexedEntry {
-    EntryPtr entry;
-    double amount = 0;  // the entry's, kept beside the rest so a filter pass reads only the rows
+// One stored entry with what the filters and the table read beside the record: worked out when
+// the entry is shown or passed over, never kept for every entry.
+struct HubEntry {
+    const LedgerEntry* entry = nullptr;
     TxCategory category = TxCategory::simple;
     QString mode;
     QString note;       // noteOf the entry
@@ -58,65 +63,15 @@ struct IndexedEntry {
     std::optional<QString> partyName;  // none: the store holds no such party
     bool supplier = false;
     QString directionLabel;  // "You Got", "Payment", ... (English)
-    // Lower-cased: party name, phone, note, reference, mode, item names. Held by the index
-    // that made the row (rows share the index's one block of storage).
-    QStringView haystack;
     QDate day;
-    // The entry's date in milliseconds since the epoch, as its heading sorts by it and the rows
-    // come (an invalid date as the least): worked out once here, as a local time's conversion
-    // costs a zone lookup each time.
-    qint64 time = 0;
     bool got = false;
 };
-using HubRow = std::shared_ptr<const IndexedEntry>;
 
-// How many rows are money got and given, and their sums.
-struct HubTotals {
-    int gotCount = 0;
-    int gaveCount = 0;
-    Money gotSum;
-    Money gaveSum;
-
-    // Counts the row in (+1) or out (-1).
-    void count(const IndexedEntry& row, int sign = 1);
-    bool operator==(const HubTotals&) const = default;
-};
-
-// The rows of every stored entry, newest first, with the totals of them all: what the key figures
-// show without a filter, kept with the rows so that the unfiltered hub reads no row for them.
-struct HubIndex {
-    QList<HubRow> rows;
-    HubTotals totals;
-};
-
-// What an index reads of the store: its lists as they were at one moment (copies share the
-// store's, and keep them while the store moves on), so that it can be built on a worker.
-struct EntryIndexSource {
-    QList<PartyPtr> parties;
-    QList<EntryPtr> entries;
-    QList<PaymentPtr> payments;
-};
-
-// The store's entries, newest first (equal times: the greater id first), with their details.
-// Every row of one index lives in one shared block: no allocation per row. It reads only the
-// records, never the store, so it may run off the window's thread.
-HubIndex indexEntries(const DemoStore& store);
-HubIndex indexEntries(const EntryIndexSource& store);
-
-// `index`, built from `indexed`, brought up to `now` when only a few entries came or went (a save,
-// and the reload after it, which keeps the records the service sent unchanged): the same rows and
-// totals as indexEntries(now) without reading every entry again. None when more changed, or
-// anything the rows read of the parties (name, phone, kind) or, for entries without stored JSON,
-// the payments.
-std::optional<HubIndex> updatedIndex(const HubIndex& index, const EntryIndexSource& indexed,
-                                     const EntryIndexSource& now);
-
-// Whether the entry passes the filters; the direction is skipped with `ignoreDir`.
-bool matchesFilters(const IndexedEntry& row, const HubFilters& filters, const std::optional<DateRange>& range,
-                    bool ignoreDir = false);
+// A row of the hub is an entry of the store: the rows point into the lists a HubSource holds.
+using HubRow = const LedgerEntry*;
 
 struct HubView {
-    QList<HubRow> rows;  // every filter, in the index's order
+    QList<HubRow> rows;  // every filter, in the source's order
     // Over every filter but the direction, so choosing a direction leaves them as they are.
     int gotCount = 0;
     int gaveCount = 0;
@@ -126,10 +81,71 @@ struct HubView {
     int entryCount() const { return gotCount + gaveCount; }
 };
 
-HubView hubView(const HubIndex& index, const HubFilters& filters, QDate today);
+// What the hub's rows read beside their entries, of one content of the store: the entries newest
+// first with their totals (the store's EntryOrder), the parties and the payments. It holds the
+// lists, so its rows may be read for as long as it is held, and never changes: made on a worker
+// for a large shop, read on any thread.
+class HubSource {
+public:
+    HubSource(std::shared_ptr<const EntryOrder> order, QList<PartyPtr> parties, QList<PaymentPtr> payments);
+    // Of the store as it is now; its entries' order is made here when the store has none.
+    static std::shared_ptr<const HubSource> of(const DemoStore& store);
+
+    const EntryOrder& order() const { return *order_; }
+    std::shared_ptr<const EntryOrder> orderShared() const { return order_; }
+    // Every entry, newest first (equal times: the greater id first, then the store's order).
+    const QList<HubRow>& rows() const;
+    // The row with what the table and the filters read of it.
+    HubEntry entryOf(HubRow row) const;
+    // What a search looks through, lower-cased: the party's name and phone, the note, the
+    // reference, the mode and the item names, one blank between them; appended to `into`.
+    void appendSearchText(const HubEntry& row, QString& into) const;
+    // The payment the service made the entry for (the first with its id), or null.
+    const DemoPayment* paymentOf(const LedgerEntry& entry) const;
+
+    // The rows from `from` up to `to` that pass the filters, with their figures; `needle` is the
+    // query trimmed and lower-cased. hubView passes over a large shop's rows in parts.
+    HubView passOver(qsizetype from, qsizetype to, const HubFilters& filters,
+                            const std::optional<DateRange>& range, const QString& needle) const;
+
+private:
+    // What the filters read of an entry beside its own fields, read in place.
+    struct Details {
+        TxCategory category = TxCategory::simple;
+        const TxFields* fields = nullptr;  // none: the entry has no stored JSON, `unsaved` says
+        std::optional<TxMeta> unsaved;
+
+        const QString& mode() const { return fields ? txPaymentModes().at(fields->mode) : unsaved->paymentMode; }
+        const QString& reference() const { return fields ? fields->referenceNo() : unsaved->referenceNo; }
+        const QList<TxLine>& lines() const { return fields ? fields->lines() : unsaved->lines; }
+    };
+    Details detailsOf(const LedgerEntry& entry) const;
+    void appendSearchText(const LedgerEntry& entry, const Details& details, std::u16string& into) const;
+    // The entry's part of its search text: all but the party's part, from the blank after it.
+    void appendEntryText(const LedgerEntry& entry, const Details& details, std::u16string& into) const;
+
+    struct PartyFacts {
+        const Party* party = nullptr;
+        size_t textAt = 0;  // in partyTexts_: the lower-cased name and phone
+        size_t textSize = 0;
+    };
+    const PartyFacts* partyOf(const LedgerEntry& entry) const;
+    // The party's part of a search text: a blank without a party.
+    QStringView partyText(const PartyFacts* facts) const;
+
+    std::shared_ptr<const EntryOrder> order_;
+    QList<PartyPtr> parties_;
+    QList<PaymentPtr> payments_;
+    IdIndex partyAt_;  // the first party with an id is the one the store finds
+    std::vector<PartyFacts> partyFacts_;
+    std::u16string partyTexts_;
+    QHash<QString, const DemoPayment*> paymentOfEntry_;
+};
+
+HubView hubView(const HubSource& source, const HubFilters& filters, QDate today);
 
 // The grey line under the party's name: "3 items", "1 item · Diwali stock", the note, or
 // "No note"; translated.
-QString partyCellCaption(const IndexedEntry& row);
+QString partyCellCaption(const HubEntry& row);
 
 }  // namespace transactions

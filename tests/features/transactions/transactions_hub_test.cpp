@@ -64,7 +64,7 @@ protected:
     {
         QStringList ids;
         for (int i = 0; i < hub->table()->rows().size(); ++i)
-            ids.append(hub->table()->rowAt(i)->entry->id);
+            ids.append(hub->table()->rowAt(i)->id);
         return ids;
     }
 
@@ -157,30 +157,26 @@ TEST_F(Hub, ALargeShopIsIndexedAsideAndKeepsUpWithEveryChange)
     EXPECT_EQ(rowIds(hub).mid(0, 2), (QStringList{"e2", "e1"}));
 }
 
-// A large shop's index outlives the hub for its next visit: the rows show as the hub is built,
-// with no index read; a change made while it was away comes in on a worker as any change does
-// (the kept rows show until then, unless the worker is done first).
-TEST_F(Hub, ALargeShopsIndexIsKeptForTheNextVisit)
+// A large shop's rows are the store's own order of its entries, made by its reload: the hub reads
+// them on a worker, and its next visit reads the same order, with nothing ordered anew.
+TEST_F(Hub, ALargeShopsRowsAreTheStoresOrderOfItsEntries)
 {
     for (int i = 0; i < 6000; ++i)
         entries.append(entryJson(QStringLiteral("b%1").arg(i), "c1", "debit", 1, "2026-01-01T10:00:00"));
     reload();
+    const std::shared_ptr<const EntryOrder> made = store->entryOrderIfMade();
+    ASSERT_NE(made, nullptr);
     TransactionsHub* hub = build();
     ASSERT_TRUE(spinUntil([&] { return hub->table()->rows().size() == 6004; }));
+    EXPECT_EQ(hub->table()->source()->orderShared(), made);
     delete std::exchange(view, nullptr);
 
     hub = build();
-    EXPECT_EQ(hub->table()->rows().size(), 6004);  // before any turn of the event loop
+    ASSERT_TRUE(spinUntil([&] { return hub->table()->rows().size() == 6004; }));
+    EXPECT_EQ(hub->table()->source()->orderShared(), made);
     EXPECT_EQ(rowIds(hub).mid(0, 2), (QStringList{"e4", "e3"}));
     EXPECT_EQ(hub->entriesCard()->valueLabel()->text(), "6004");
-    delete std::exchange(view, nullptr);
-
-    entries.append(entryJson("e5", "c2", "credit", 700, "2026-03-11T09:00:00"));
-    reload();
-    hub = build();
-    ASSERT_TRUE(spinUntil([&] { return hub->table()->rows().size() == 6005; }));
-    EXPECT_EQ(rowIds(hub).mid(0, 2), (QStringList{"e5", "e4"}));
-    EXPECT_EQ(hub->gotCard()->valueLabel()->text(), "₹1,500");  // e4's 500, e2's 300 and e5's 700
+    EXPECT_EQ(hub->gotCard()->valueLabel()->text(), "₹800");  // e4's 500 and e2's 300
 }
 
 // A filter's pass over a large shop's rows runs on a worker: the rows shown stay until its view

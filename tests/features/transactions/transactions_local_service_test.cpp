@@ -71,13 +71,13 @@ TEST_F(TransactionsOnLocalService, DownloadsAnEntrysReceiptPdf)
     ASSERT_FALSE(hub->table()->rows().isEmpty());
 
     // The newest entry of a party the shop holds.
-    transactions::HubRow row;
+    transactions::HubRow row = nullptr;
     for (int i = 0; i < hub->table()->rows().size() && !row; ++i) {
-        if (hub->table()->rowAt(i)->partyName)
+        if (hub->table()->source()->entryOf(hub->table()->rowAt(i)).partyName)
             row = hub->table()->rowAt(i);
     }
     ASSERT_TRUE(row);
-    const QString id = row->entry->id;
+    const QString id = row->id;
     hub->table()->pressAction(0, int(hub->table()->displayOrder().indexOf(int(hub->table()->rows().indexOf(row)))));
 
     transactions::ReceiptShareBody* share = nullptr;
@@ -94,7 +94,7 @@ TEST_F(TransactionsOnLocalService, DownloadsAnEntrysReceiptPdf)
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_EQ(pdf.read(5), "%PDF-");
     pdf.close();
-    const QString name = *row->partyName;
+    const QString name = *hub->table()->source()->entryOf(row).partyName;
     EXPECT_TRUE(pdfText(path).contains(QString(name).remove(QRegularExpression(QStringLiteral("\\s")))))
         << qPrintable(name);
 }
@@ -135,10 +135,10 @@ TEST_F(TransactionsOnLocalService, APaymentsOwnEntryOffersItsReceiptInPlaceOfDel
     int ownRow = -1;
     int otherRow = -1;
     for (int i = 0; i < table->rows().size(); ++i) {
-        const bool own = table->rowAt(i)->entry->id == entryId;
+        const bool own = table->rowAt(i)->id == entryId;
         if (own)
             ownRow = i;
-        else if (otherRow < 0 && !PartyStore::paymentOfEntry(*store, table->rowAt(i)->entry->id))
+        else if (otherRow < 0 && !PartyStore::paymentOfEntry(*store, table->rowAt(i)->id))
             otherRow = i;
     }
     ASSERT_GE(ownRow, 0);

@@ -15,7 +15,7 @@ QStringList idsOf(const QList<HubRow>& rows)
 {
     QStringList ids;
     for (const HubRow& row : rows)
-        ids.append(row->entry->id);
+        ids.append(row->id);
     return ids;
 }
 
@@ -23,7 +23,7 @@ class HubModel : public ShopScreenTest {
 protected:
     QStringList shownIds(const HubFilters& filters, QDate today = kToday)
     {
-        return idsOf(hubView(indexEntries(*store), filters, today).rows);
+        return idsOf(hubView(*HubSource::of(*store), filters, today).rows);
     }
 
     static HubFilters preset(DatePreset value)
@@ -76,14 +76,14 @@ TEST_F(HubModel, DirectionNarrowsTheRowsButNotTheFigures)
         entryJson("s-buy", "s1", "debit", 1000, "2026-03-06T10:00:00"),
     };
     reload();
-    const HubIndex index = indexEntries(*store);
+    const std::shared_ptr<const HubSource> source = HubSource::of(*store);
 
     HubFilters filters;
-    const HubView all = hubView(index, filters, kToday);
+    const HubView all = hubView(*source, filters, kToday);
     filters.direction = DirFilter::got;
-    const HubView got = hubView(index, filters, kToday);
+    const HubView got = hubView(*source, filters, kToday);
     filters.direction = DirFilter::gave;
-    const HubView gave = hubView(index, filters, kToday);
+    const HubView gave = hubView(*source, filters, kToday);
 
     for (const HubView& view : {all, got, gave}) {
         EXPECT_EQ(view.gotCount, 2);
@@ -97,8 +97,8 @@ TEST_F(HubModel, DirectionNarrowsTheRowsButNotTheFigures)
     EXPECT_EQ(idsOf(gave.rows), (QStringList{"v1", "s-buy"}));
 
     QHash<QString, QString> labels;
-    for (const HubRow& row : index.rows)
-        labels.insert(row->entry->id, row->directionLabel);
+    for (const HubRow& row : source->rows())
+        labels.insert(row->id, source->entryOf(row).directionLabel);
     EXPECT_EQ(labels.value("g1"), "You Got");
     EXPECT_EQ(labels.value("v1"), "You Gave");
     EXPECT_EQ(labels.value("s-pay"), "Payment");
@@ -141,10 +141,15 @@ TEST_F(HubModel, SearchLooksThroughPartyNoteReferenceModeAndItems)
     EXPECT_FALSE(HubFilters{}.hasFilters());
 
     // The removed party is listed, with nothing of it in the search text.
-    const QList<HubRow> index = indexEntries(*store).rows;
-    const auto gone = std::find_if(index.begin(), index.end(), [](const HubRow& row) { return row->entry->id == "gone"; });
-    ASSERT_NE(gone, index.end());
-    EXPECT_EQ((*gone)->partyName, std::nullopt);
+    const std::shared_ptr<const HubSource> source = HubSource::of(*store);
+    const QList<HubRow>& rows = source->rows();
+    const auto gone = std::find_if(rows.begin(), rows.end(), [](const HubRow& row) { return row->id == "gone"; });
+    ASSERT_NE(gone, rows.end());
+    const HubEntry read = source->entryOf(*gone);
+    EXPECT_EQ(read.partyName, std::nullopt);
+    QString searched;
+    source->appendSearchText(read, searched);
+    EXPECT_EQ(searched, "  old stock  cash");
 }
 
 TEST_F(HubModel, TypeAndMethodMatchExactly)
@@ -222,105 +227,61 @@ TEST_F(HubModel, PartyCellCaptions)
     };
     reload();
     QStringList captions;
-    for (const HubRow& row : indexEntries(*store).rows)
-        captions.append(partyCellCaption(*row));
+    const std::shared_ptr<const HubSource> source = HubSource::of(*store);
+    for (const HubRow& row : source->rows())
+        captions.append(partyCellCaption(source->entryOf(row)));
     EXPECT_EQ(captions, (QStringList{"1 item · Diwali", "3 items", "Paid in cash", "No note"}));
 }
 
-// What a row shows and is found by, to compare an updated index with one built in full.
-QStringList rowsRead(const QList<HubRow>& rows)
+// What a row shows and is found by, entry by entry: the rows of a source are read from the
+// store's records, so two sources of the same records read alike, and a source of records read
+// again reads as the records say.
+QStringList rowsRead(const HubSource& source)
 {
     QStringList read;
-    for (const HubRow& row : rows)
-        read.append(QStringList{row->entry->id, row->partyName.value_or("-"), row->mode, row->note, row->directionLabel,
-                                row->haystack.toString(), QString::number(row->amount), row->day.toString(Qt::ISODate)}
+    for (const HubRow& row : source.rows()) {
+        const HubEntry entry = source.entryOf(row);
+        QString searched;
+        source.appendSearchText(entry, searched);
+        read.append(QStringList{row->id, entry.partyName.value_or("-"), txCategoryName(entry.category), entry.mode,
+                                entry.note, QString::number(entry.itemCount), entry.directionLabel,
+                                entry.got ? "got" : "gave", searched, entry.day.toString(Qt::ISODate)}
                         .join('|'));
+    }
     return read;
 }
 
-// A save and the reload after it change a few entries: the index is brought up to date without
-// reading the rest again, with the rows a full build gives and its totals adjusted for the rows
-// that came and went. A renamed party, or many changed entries, leave it to a full build.
-TEST_F(HubModel, AnIndexUpdatedForAFewEntriesIsTheOneBuiltInFull)
+// The rows of a save's store follow the store's order as the reload after it brought it up to
+// date: the rows, their details and their search texts are those of the records as they are now,
+// with a renamed party's new name.
+TEST_F(HubModel, RowsReadTheRecordsAsTheyAreNow)
 {
-    // Got: e2 ₹20.05. Gave: e3 ₹30.10 and the purchase e1 ₹10.25.
-    const QJsonArray start{
+    customers = QJsonArray{obj(R"({"_id": "c1", "name": "Asha Stores", "phone": "9876543210"})"),
+                           obj(R"({"_id": "c2", "name": "Ravi Kumar", "phone": "9000000002"})")};
+    entries = QJsonArray{
         entryJson("e3", "c1", "debit", 30.10, "2026-03-09T10:00:00", {{"remark", "Rice"}}),
-        entryJson("e2", "c2", "credit", 20.05, "2026-03-08T10:00:00", {{"paymentMode", "upi"}}),
-        entryJson("e1", "s1", "debit", 10.25, "2026-03-07T10:00:00"),
+        entryJson("e2", "c2", "credit", 20.05, "2026-03-08T10:00:00", {{"paymentMode", "upi"}, {"referenceNo", "UTR-1"}}),
+        entryJson("e1", "s1", "debit", 10.25, "2026-03-07T10:00:00",
+                  {{"category", "itemized"}, {"lineItems", QJsonArray{obj(R"({"name": "Basmati", "quantity": 2, "rate": 5})")}}}),
     };
-    struct Case {
-        const char* name;
-        std::function<void(QJsonArray& customers, QJsonArray& entries)> change;
-        bool updated;
-        int gotCount = 0;
-        const char* gotSum = "";
-        int gaveCount = 0;
-        const char* gaveSum = "";
-    };
-    const QList<Case> cases{
-        {"a new entry between two", [](QJsonArray&, QJsonArray& e) {
-             e.append(entryJson("e9", "c2", "debit", 90.45, "2026-03-08T12:00:00", {{"remark", "Oil"}}));
-         }, true, 1, "20.05", 3, "130.80"},
-        {"a new entry at the same time as another, with a greater id", [](QJsonArray&, QJsonArray& e) {
-             e.append(entryJson("e4", "c1", "credit", 40.30, "2026-03-09T10:00:00"));
-         }, true, 2, "60.35", 2, "40.35"},
-        {"an entry gone and one edited", [](QJsonArray&, QJsonArray& e) {
-             e.removeAt(2);
-             e.replace(0, entryJson("e3", "c1", "debit", 35.15, "2026-03-06T10:00:00", {{"remark", "Dal"}}));
-         }, true, 1, "20.05", 1, "35.15"},
-        {"an edit that turns given money into got", [](QJsonArray&, QJsonArray& e) {
-             e.replace(0, entryJson("e3", "c1", "credit", 30.10, "2026-03-09T10:00:00", {{"remark", "Rice"}}));
-         }, true, 2, "50.15", 1, "10.25"},
-        {"every entry gone", [](QJsonArray&, QJsonArray& e) { e = QJsonArray(); }, true, 0, "0.00", 0, "0.00"},
-        {"a party's balance changed", [](QJsonArray& c, QJsonArray&) {
-             QJsonObject asha = c[0].toObject();
-             asha.insert("balance", 500);
-             c.replace(0, asha);
-         }, true, 1, "20.05", 2, "40.35"},
-        {"a party renamed", [](QJsonArray& c, QJsonArray&) {
-             QJsonObject asha = c[0].toObject();
-             asha.insert("name", "Asha General Stores");
-             c.replace(0, asha);
-         }, false},
-        {"many entries", [](QJsonArray&, QJsonArray& e) {
-             for (int i = 0; i < 70; ++i)
-                 e.append(entryJson(QStringLiteral("m%1").arg(i), "c1", "debit", 1, "2026-03-01T10:00:00"));
-         }, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        entries = start;
-        customers = QJsonArray{obj(R"({"_id": "c1", "name": "Asha Stores", "phone": "9876543210"})"),
-                               obj(R"({"_id": "c2", "name": "Ravi Kumar", "phone": "9000000002"})")};
-        reload();
-        const EntryIndexSource before{store->parties(), store->entries(), store->payments()};
-        const HubIndex index = indexEntries(before);
-        c.change(customers, entries);
-        reload();
-        const EntryIndexSource now{store->parties(), store->entries(), store->payments()};
+    reload();
+    const QStringList before = rowsRead(*HubSource::of(*store));
+    EXPECT_EQ(before, (QStringList{
+                          "e3|Asha Stores|simple|Cash|Rice|0|You Gave|gave|asha stores 9876543210 rice  cash|2026-03-09",
+                          "e2|Ravi Kumar|simple|UPI||0|You Got|got|ravi kumar 9000000002  utr-1 upi|2026-03-08",
+                          "e1|Mill Traders|itemized|Cash||1|Purchase|gave|mill traders 9123456780   cash basmati|2026-03-07",
+                      }));
 
-        const std::optional<HubIndex> updated = updatedIndex(index, before, now);
-        ASSERT_EQ(updated.has_value(), c.updated);
-        if (!updated)
-            continue;
-        const HubIndex built = indexEntries(now);
-        EXPECT_EQ(rowsRead(updated->rows), rowsRead(built.rows));
-        EXPECT_EQ(updated->totals.gotCount, c.gotCount);
-        EXPECT_EQ(QString::number(updated->totals.gotSum.rupees(), 'f', 2), c.gotSum);
-        EXPECT_EQ(updated->totals.gaveCount, c.gaveCount);
-        EXPECT_EQ(QString::number(updated->totals.gaveSum.rupees(), 'f', 2), c.gaveSum);
-        EXPECT_TRUE(updated->totals == built.totals);
-        // The unfiltered figures are the totals; a range that holds every row adds them up.
-        HubFilters everything;
-        everything.preset = DatePreset::customRange;
-        everything.customRange = DateRange{QDate(2000, 1, 1), QDate(2100, 1, 1)};
-        const HubView unfiltered = hubView(*updated, HubFilters{}, kToday);
-        const HubView summed = hubView(*updated, everything, kToday);
-        EXPECT_EQ(unfiltered.gotSum.paise(), summed.gotSum.paise());
-        EXPECT_EQ(unfiltered.gaveSum.paise(), summed.gaveSum.paise());
-        EXPECT_EQ(unfiltered.entryCount(), summed.entryCount());
-    }
+    QJsonObject asha = customers[0].toObject();
+    asha.insert("name", "Asha General Stores");
+    customers.replace(0, asha);
+    entries.append(entryJson("e9", "c2", "debit", 90.45, "2026-03-08T12:00:00", {{"remark", "Oil"}}));
+    reload();
+    const QStringList after = rowsRead(*HubSource::of(*store));
+    ASSERT_EQ(after.size(), 4);
+    EXPECT_EQ(after[0], "e3|Asha General Stores|simple|Cash|Rice|0|You Gave|gave|asha general stores 9876543210 rice  cash|2026-03-09");
+    EXPECT_EQ(after[1], "e9|Ravi Kumar|simple|Cash|Oil|0|You Gave|gave|ravi kumar 9000000002 oil  cash|2026-03-08");
+    EXPECT_EQ(after.mid(2), before.mid(1));
 }
 
 TEST(HubCustomRange, PickingAndDismissing)

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/money.h"
+#include "state/records.h"
+
+#include <QList>
+
+#include <memory>
+
+// How many of a list's entries are money got and given, and their sums.
+struct EntryTotals {
+    int gotCount = 0;
+    int gaveCount = 0;
+    Money gotSum;
+    Money gaveSum;
+
+    // Counts the entry in (+1) or out (-1).
+    void count(const LedgerEntry& entry, int sign = 1);
+    int entryCount() const { return gotCount + gaveCount; }
+    bool operator==(const EntryTotals&) const = default;
+};
+
+// A list of entries newest first (a later time first; equal times: the greater id first, then the
+// list's own order), with the totals of them all: what a list of every entry shows before any
+// filter, without a row of its own per entry. It holds the list it was made from (a copy that
+// shares the store's), so its pointers stay valid wherever it is read; it never changes, so it is
+// made on any thread and read on any. The store keeps the one of its entries (DemoStore::entryOrder).
+class EntryOrder {
+public:
+    static std::shared_ptr<const EntryOrder> of(QList<EntryPtr> entries);
+    // `earlier` brought up to `entries` when only a few entries came or went (a save, and the
+    // reload after it, which keeps the records the service sent unchanged): the order and totals
+    // of(entries) gives without ordering every entry again. None when more changed.
+    static std::shared_ptr<const EntryOrder> updated(const EntryOrder& earlier, QList<EntryPtr> entries);
+    // updated() from `earlier` where it can be, else of().
+    static std::shared_ptr<const EntryOrder> following(const std::shared_ptr<const EntryOrder>& earlier,
+                                                       QList<EntryPtr> entries);
+
+    // Whether it was made from this very list: a list changed since is another one, as the order's
+    // own copy keeps the one it read.
+    bool madeFrom(const QList<EntryPtr>& entries) const
+    {
+        return entries.size() == entries_.size() && (entries.isEmpty() || entries.constData() == entries_.constData());
+    }
+    const QList<EntryPtr>& entries() const { return entries_; }
+    const QList<const LedgerEntry*>& newestFirst() const { return newestFirst_; }
+    const EntryTotals& totals() const { return totals_; }
+
+private:
+    QList<EntryPtr> entries_;
+    QList<const LedgerEntry*> newestFirst_;
+    EntryTotals totals_;
+};
