@@ -1,6 +1,8 @@
 #include "ui/stat_tile.h"
 
+#include "ui/bordered_box.h"
 #include "ui/tokens/app_colors.h"
+#include "ui/tokens/app_radius.h"
 #include "ui/tokens/app_text.h"
 #include "ui/tr.h"
 
@@ -26,4 +28,13 @@ void StatTile::onStateChanged()
 {
     value_->setTextStyle(AppText::pageTitle().withColor(hovered() ? AppColors::brand : AppColors::ink));
     Interactive::onStateChanged();
+}
+
+void StatTile::paintEvent(QPaintEvent*)
+{
+    // A tile has no focus look of its own: the kit's outline.
+    if (!focused())
+        return;
+    QPainter painter(this);
+    paintFocusOutline(painter, rect(), AppRadius::brSm);
 }

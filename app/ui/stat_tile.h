@@ -17,6 +17,7 @@ public:
 
 protected:
     void onStateChanged() override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     Tr* value_;

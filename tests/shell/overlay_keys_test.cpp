@@ -4,16 +4,14 @@
 // an amount the program wrote, which typing replaces.
 #include "overlay_shop_fixture.h"
 
-#include "core/detached_task.h"
 #include "features/search/search_recents.h"
-#include "features/transactions/transactions.h"
-#include "shell/app_sidebar.h"
 #include "support/focus_look.h"
 #include "support/toast_texts.h"
 #include "ui/fields/app_text_field.h"
 #include "ui/interactive.h"
 
 #include <QLineEdit>
+#include <QScopeGuard>
 
 #include <functional>
 
@@ -23,26 +21,12 @@ namespace {
 
 class OverlayKeys : public OverlayShopTest {
 protected:
-    void SetUp() override
-    {
-        OverlayShopTest::SetUp();
-        SearchRecents::setInstance(&recents);
-    }
-
-    void TearDown() override
-    {
-        OverlayShopTest::TearDown();
-        SearchRecents::setInstance(nullptr);
-    }
-
     // The focused control shows its focus look (an Interactive's `focused`).
     static bool showsFocus()
     {
         auto* control = qobject_cast<Interactive*>(QApplication::focusWidget());
         return control && control->focused();
     }
-
-    SearchRecents recents;
 };
 
 }  // namespace
@@ -83,9 +67,7 @@ TEST_F(OverlayKeys, TheReceiptsShareDialogDownloadsItsPdfWithTheKeys)
     const QString pdf = "/payments/" + remoteId(5) + "/pdf";
     serve("GET", pdf, FakeResponse::raw(200, "%PDF-1.4 receipt", "application/pdf"));
     openShown(Section::transactions);
-    runDetached(showPaymentReceipt(ws().sectionView(), ws().store(), *ws().store()->payments().value(0)),
-                QStringLiteral("receipt"));
-    ASSERT_TRUE(opened(0));
+    ASSERT_TRUE(openPaymentReceipt());
     ASSERT_TRUE(tabTo(QStringLiteral("paymentReceiptShareOrDownload")));
     key(Qt::Key_Space);
     ASSERT_TRUE(opened(1)) << "Share receipt opens";
@@ -103,6 +85,14 @@ TEST_F(OverlayKeys, TheProductSheetFromSearchReachesItsButtonsByTabAlsoAfterTheS
     serve("GET", "/search",
           FakeResponse::ok(QJsonObject{{"results", QJsonObject{{"products", QJsonArray{QJsonObject{
                                                                    {"_id", remoteId(4)}, {"name", "Rice"}}}}}}}));
+    // The search section keeps its recent searches here; they end before the workspace does.
+    auto recents = std::make_unique<SearchRecents>();
+    SearchRecents::setInstance(recents.get());
+    const auto unset = qScopeGuard([&] {
+        closeOverlays();
+        workspace.reset();
+        SearchRecents::setInstance(nullptr);
+    });
     openShown(Section::dashboard);
     key(Qt::Key_K, Qt::ControlModifier);
     ASSERT_EQ(ws().state().section(), Section::search);

@@ -5,6 +5,8 @@
 // report and two entries.
 #include "workspace_fixture.h"
 
+#include "core/detached_task.h"
+#include "features/transactions/transactions.h"
 #include "support/focus_look.h"
 #include "ui/overlay_layer.h"
 #include "ui/overlay_route.h"
@@ -55,6 +57,13 @@ public:
 
     void TearDown() override
     {
+        closeOverlays();
+        WorkspaceTest::TearDown();
+    }
+
+    // Closes the workspace's sheets and dialogs, waits for them to leave, and dismisses the toasts.
+    void closeOverlays()
+    {
         if (workspace) {
             for (OverlayRoute* route : layer()->openRoutes())
                 route->close();
@@ -62,7 +71,6 @@ public:
         }
         for (const ToastData& toast : AppToast::items())
             AppToast::dismiss(toast.id);
-        WorkspaceTest::TearDown();
     }
 
     Workspace& ws() { return *workspace; }
@@ -122,6 +130,21 @@ public:
                 return true;
         }
         return false;
+    }
+
+    // The record of `kind` whose id is remoteId(`n`), opened as a search result opens it.
+    bool openResult(const char* kind, int n)
+    {
+        ws().openSearchResult(QString::fromLatin1(kind), remoteId(n));
+        return opened(0);
+    }
+
+    // The shop's payment in the transactions' receipt sheet, as its entry's View receipt opens it.
+    bool openPaymentReceipt()
+    {
+        runDetached(showPaymentReceipt(ws().sectionView(), ws().store(), *ws().store()->payments().value(0)),
+                    QStringLiteral("payment receipt"));
+        return opened(0);
     }
 
     // Declare defaulter, opened from the defaulters page and moved on to `step` with the keys:

@@ -3,8 +3,6 @@
 // looks different while it has the focus.
 #include "overlay_shop_fixture.h"
 
-#include "core/detached_task.h"
-#include "features/transactions/transactions.h"
 #include "support/focus_look.h"
 #include "support/overlay_walk.h"
 
@@ -37,27 +35,12 @@ const Flow kFlows[] = {
          t.ws().state().selectParty(remoteId(1));
          return spinUntil([&] { return t.press("ledgerGave"); }) && t.opened(0);
      }},
-    {"TransactionDetail", Section::transactions,
-     [](OverlayTabWalk& t) {
-         t.ws().openSearchResult(QStringLiteral("transactions"), remoteId(8));
-         return t.opened(0);
-     }},
-    {"TransactionForm", Section::transactions,
-     [](OverlayTabWalk& t) {
-         t.ws().openSearchResult(QStringLiteral("transactions"), remoteId(9));
-         return t.opened(0);
-     }},
-    {"PaymentReceiptSheet", Section::transactions,
-     [](OverlayTabWalk& t) {
-         runDetached(showPaymentReceipt(t.ws().sectionView(), t.ws().store(), *t.ws().store()->payments().value(0)),
-                     QStringLiteral("receipt"));
-         return t.opened(0);
-     }},
+    {"TransactionDetail", Section::transactions, [](OverlayTabWalk& t) { return t.openResult("transactions", 8); }},
+    {"TransactionForm", Section::transactions, [](OverlayTabWalk& t) { return t.openResult("transactions", 9); }},
+    {"PaymentReceiptSheet", Section::transactions, [](OverlayTabWalk& t) { return t.openPaymentReceipt(); }},
     {"ShareReceiptDialog", Section::transactions,
      [](OverlayTabWalk& t) {
-         runDetached(showPaymentReceipt(t.ws().sectionView(), t.ws().store(), *t.ws().store()->payments().value(0)),
-                     QStringLiteral("receipt"));
-         return t.opened(0) && t.press("paymentReceiptShareOrDownload") && t.opened(1);
+         return t.openPaymentReceipt() && t.press("paymentReceiptShareOrDownload") && t.opened(1);
      }},
     {"BillDetail", Section::bills, [](OverlayTabWalk& t) { return t.openFirstRow("documentsTable") && t.opened(0); }},
     {"RecordBillPayment", Section::bills,
@@ -73,21 +56,11 @@ const Flow kFlows[] = {
          return t.openFirstRow("documentsTable") && t.opened(0) && t.press("detailShare") && t.opened(1);
      }},
     {"ProductForm", Section::products, [](OverlayTabWalk& t) { return t.press("productsAdd") && t.opened(0); }},
-    {"ProductFromSearch", Section::search,
-     [](OverlayTabWalk& t) {
-         t.ws().openSearchResult(QStringLiteral("products"), remoteId(4));
-         return t.opened(0);
-     }},
+    {"ProductFromSearch", Section::search, [](OverlayTabWalk& t) { return t.openResult("products", 4); }},
     {"StockDialog", Section::search,
-     [](OverlayTabWalk& t) {
-         t.ws().openSearchResult(QStringLiteral("products"), remoteId(4));
-         return t.opened(0) && t.press("productDetailStockIn") && t.opened(1);
-     }},
+     [](OverlayTabWalk& t) { return t.openResult("products", 4) && t.press("productDetailStockIn") && t.opened(1); }},
     {"ProductLabels", Section::search,
-     [](OverlayTabWalk& t) {
-         t.ws().openSearchResult(QStringLiteral("products"), remoteId(4));
-         return t.opened(0) && t.press("productDetailLabels") && t.opened(1);
-     }},
+     [](OverlayTabWalk& t) { return t.openResult("products", 4) && t.press("productDetailLabels") && t.opened(1); }},
     {"CollectPayment", Section::payments, [](OverlayTabWalk& t) { return t.press("paymentsCollect") && t.opened(0); }},
     {"SchedulePayment", Section::payments, [](OverlayTabWalk& t) { return t.press("paymentsSchedule") && t.opened(0); }},
     {"PartyPicker", Section::payments,

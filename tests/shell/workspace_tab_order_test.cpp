@@ -40,7 +40,7 @@ protected:
     // A table is two stops in one widget: its sortable headings, then its rows.
     // The Tab stops of the page, from its first one (the page focused, as a click in the sidebar
     // leaves it), until Tab leaves the page.
-    QStringList pageStops(Workspace& ws)
+    QStringList pageStops(Workspace& ws, QList<QWidget*>* widgets = nullptr)
     {
         QStringList names;
         QWidget* view = ws.sectionView();
@@ -54,6 +54,8 @@ protected:
             if (names.contains(name) && names.indexOf(name) == 0)
                 break;
             names.append(name);
+            if (widgets && !widgets->contains(focus))
+                widgets->append(focus);
         }
         return names;
     }
@@ -91,6 +93,24 @@ TEST_F(PageTabOrder, EachPageIsReachedInTheOrderItShowsItsControls)
         ASSERT_EQ(ws.state().section(), page.section);
         const QStringList stops = pageStops(ws);
         EXPECT_EQ(stops.join(QStringLiteral(" | ")).toStdString(), page.stops.join(QStringLiteral(" | ")).toStdString());
+    }
+}
+
+// Every Tab stop of each page looks different while it has the focus: key figures, switches,
+// filters, fields and table rows included.
+TEST_F(PageTabOrder, EveryStopOfEachPageShowsItsFocus)
+{
+    Workspace& ws = openShown(Section::dashboard);
+    for (const char* tile : {"navTile.dashboard", "navTile.ledger", "navTile.bills", "navTile.products", "navTile.payments",
+                             "navTile.reminders", "navTile.defaulters", "navTile.transactions", "navTile.insights",
+                             "navTile.settings", "navTile.help"}) {
+        SCOPED_TRACE(tile);
+        QTest::mouseClick(ws.sidebar()->findChild<QWidget*>(QString::fromLatin1(tile)), Qt::LeftButton);
+        QList<QWidget*> stops;
+        pageStops(ws, &stops);
+        EXPECT_FALSE(stops.isEmpty());
+        QWidget* outside = ws.sidebar()->findChild<QWidget*>(QStringLiteral("navTile.dashboard"));
+        EXPECT_EQ(testing_support::stopsWithoutFocusLook(stops, outside).join(", ").toStdString(), "");
     }
 }
 

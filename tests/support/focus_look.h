@@ -63,9 +63,10 @@ inline QStringList stopsWithoutFocusLook(const QList<QWidget*>& stops, QWidget* 
                 scroll->ensureWidgetVisible(stop, 0, 0);
         }
         QWidget* window = stop->window();
-        const QRect area = QRect(stop->mapTo(window, QPoint()), stop->size()).adjusted(-6, -6, 6, 6);
         elsewhere->setFocus(Qt::OtherFocusReason);
         focusLookSettled(elsewhere);
+        // Where the stop is once the page has settled (a page still loading moves its parts).
+        const QRect area = QRect(stop->mapTo(window, QPoint()), stop->size()).adjusted(-6, -6, 6, 6);
         const QImage without = window->grab(area).toImage();
         stop->setFocus(Qt::TabFocusReason);
         focusLookSettled(stop);

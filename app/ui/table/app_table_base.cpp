@@ -313,6 +313,7 @@ void AppTableBase::resort()
     model_->reset(int(order_.size()), int(columns_.size()) + (hasActions_ ? 1 : 0));
     if (current >= 0 && !order_.isEmpty())
         view_->setCurrentIndex(model_->index(qMin(current, int(order_.size()) - 1), 0));
+    view_->updateFocusPolicy();
     applyRowHeights();
     relayout();
 }

@@ -93,7 +93,9 @@ int TableView::firstHeading() const
 
 void TableView::updateFocusPolicy()
 {
-    setFocusPolicy(rowsReachable() || firstHeading() >= 0 ? Qt::TabFocus : Qt::NoFocus);
+    // An empty list whose headings do not sort has nothing to show the focus on: no stop.
+    const bool rows = rowsReachable() && model() && model()->rowCount() > 0;
+    setFocusPolicy(rows || firstHeading() >= 0 ? Qt::TabFocus : Qt::NoFocus);
     if (!headingSortable(focusedHeading_))
         focusedHeading_ = -1;
 }
