@@ -48,9 +48,10 @@ bool listedBefore(const LedgerEntry& a, const LedgerEntry& b)
 // More changed entries than this are ordered again in full.
 constexpr size_t kMostUpdated = 64;
 
-// The records of `before` that `now` no longer holds and those it holds anew, found in one pass
-// over both lists (the reload keeps the records the service sent unchanged, in its order); false
-// past kMostUpdated. A record that moved counts as gone and come again, which updates it alike.
+// The records of `before` that `now` no longer holds and those it holds anew, each in its list's
+// order, found in one pass over both lists (the reload keeps the records the service sent
+// unchanged, in its order); false past kMostUpdated. A record that moved counts as gone and come
+// again, which updates it alike.
 bool differences(const QList<EntryPtr>& before, const QList<EntryPtr>& now, std::vector<const LedgerEntry*>& gone,
                  std::vector<const LedgerEntry*>& came)
 {
@@ -151,13 +152,9 @@ std::shared_ptr<const EntryOrder> EntryOrder::updated(const EntryOrder& earlier,
         made->totals_.count(*entry, -1);
     }
     std::sort(goneRows.begin(), goneRows.end());
-    // The entries that came, in the list's order, then ordered among themselves as of() orders them.
-    std::vector<const LedgerEntry*> cameInOrder;
-    std::sort(came.begin(), came.end());
-    for (const EntryPtr& entry : std::as_const(made->entries_)) {
-        if (std::binary_search(came.begin(), came.end(), entry.get()))
-            cameInOrder.push_back(entry.get());
-    }
+    // The entries that came (differences finds them in the list's order), ordered among themselves
+    // as of() orders them.
+    std::vector<const LedgerEntry*> cameInOrder = std::move(came);
     std::stable_sort(cameInOrder.begin(), cameInOrder.end(),
                      [](const LedgerEntry* a, const LedgerEntry* b) { return listedBefore(*a, *b); });
     std::vector<std::pair<qsizetype, const LedgerEntry*>> inserts;  // before the row at .first

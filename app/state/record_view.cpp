@@ -279,6 +279,53 @@ QString RecordView::joinedTexts(std::initializer_list<RecordKey> keys, QLatin1St
     return shared_values::text(std::string_view(spilled ? longer.data() : kept, size));
 }
 
+namespace {
+
+// utf8Text(bytes) == value, without making the text where both are ASCII.
+bool utf8Is(std::string_view bytes, const QString& value)
+{
+    if (qsizetype(bytes.size()) != value.size())
+        return utf8Text(bytes) == value;  // only non-ASCII texts differ in length and may be equal
+    const QChar* chars = value.constData();
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte >= 0x80)
+            return utf8Text(bytes) == value;
+        if (chars[i].unicode() != byte)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool RecordView::dateIs(RecordKey key, const QDateTime& value) const
+{
+    element found;
+    std::string_view written;
+    if (!fromPage_ || !find(*this, key, found) || found.get(written))
+        return date(key) == value;
+    return json::dateFromUtf8(written) == value;  // shared_values::date's value, unshared
+}
+
+bool RecordView::commonTextIs(RecordKey key, const QString& value) const
+{
+    element found;
+    std::string_view written;
+    if (!fromPage_ || !find(*this, key, found) || found.get(written))
+        return commonText(key) == value;
+    return utf8Is(written, value);
+}
+
+bool RecordView::idAtIs(RecordKey key, const QString& value) const
+{
+    element found;
+    std::string_view reference;
+    if (!fromPage_ || !find(*this, key, found) || found.get(reference))
+        return idAt(key) == value;
+    return utf8Is(reference, value);
+}
+
 bool RecordView::textIs(RecordKey key, QLatin1StringView word) const
 {
     return whichText(key, {&word, 1}) == 0;

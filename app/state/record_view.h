@@ -76,6 +76,12 @@ public:
     QString commonText(RecordKey key) const;
     // text(key) == word, without making the text.
     bool textIs(RecordKey key, QLatin1StringView word) const;
+    // Whether date(key), commonText(key) and idAt(key) would give `value`, read where the record
+    // writes it: nothing of it is kept in the thread's shared values, as comparing a record with
+    // the one read before it keeps nothing of the new one.
+    bool dateIs(RecordKey key, const QDateTime& value) const;
+    bool commonTextIs(RecordKey key, const QString& value) const;
+    bool idAtIs(RecordKey key, const QString& value) const;
     // The non-empty texts of `keys` (as text() gives them) joined by `separator`.
     QString joinedTexts(std::initializer_list<RecordKey> keys, QLatin1StringView separator) const;
     // The index of the word that text(key) equals, -1 for none.

@@ -177,9 +177,9 @@ bool readsAs(const RecordView& o, const LedgerEntry& entry)
     // The item lines and the details come from the members `raw` keeps.
     return o.jsonWithoutIs(kRewrittenEntryKeys, entry.raw) && entry.id == o.id()
         && entry.amount == paisa(o.number("totalAmount")) && entry.increases == o.textIs("type", QLatin1String("debit"))
-        && entry.date == o.date("transactionDate") && entry.note == o.commonText("remark")
+        && o.dateIs("transactionDate", entry.date) && o.commonTextIs("remark", entry.note)
         && entry.itemizedNote == entry.note
-        && entry.partyId == o.object(QLatin1StringView("party")).idAt("partyId");
+        && o.object(QLatin1StringView("party")).idAtIs("partyId", entry.partyId);
 }
 
 DemoBill readBill(const RecordView& o, bool isEstimate)

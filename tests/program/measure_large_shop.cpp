@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListView>
-#include <QProgressBar>
 #include <QTest>
 
 #include <algorithm>
@@ -46,18 +45,6 @@ QString mb(double value)
     return QStringLiteral("%1 MB").arg(value, 0, 'f', 1);
 }
 
-bool loadedWorkspaceShown()
-{
-    QWidget* workspace = visibleWidget("Workspace");
-    if (!workspace)
-        return false;
-    for (QProgressBar* bar : workspace->findChildren<QProgressBar*>()) {
-        if (bar->isVisible())
-            return false;
-    }
-    return true;
-}
-
 // The moment the Verify button took its click.
 class VerifyWatch : public QObject {
 public:
@@ -75,37 +62,6 @@ protected:
     }
 };
 
-// The first paint of a widget that `matches`, in ms.
-class PaintWatch : public QObject {
-public:
-    explicit PaintWatch(std::function<bool(QWidget*)> matches) : matches_(std::move(matches))
-    {
-        QApplication::instance()->installEventFilter(this);
-    }
-    ~PaintWatch() override { QApplication::instance()->removeEventFilter(this); }
-    double atMs = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (!atMs && event->type() == QEvent::Paint && watched->isWidgetType() && matches_(static_cast<QWidget*>(watched)))
-            atMs = nowMs();
-        return false;
-    }
-
-private:
-    std::function<bool(QWidget*)> matches_;
-};
-
-bool inside(QWidget* widget, const QString& objectName)
-{
-    for (QWidget* w = widget; w; w = w->parentWidget()) {
-        if (w->objectName() == objectName)
-            return true;
-    }
-    return false;
-}
-
 // The rows of the transactions table, or -1 without one.
 int transactionRows()
 {
@@ -116,14 +72,6 @@ int transactionRows()
         if (view->model())
             return view->model()->rowCount();
     return -1;
-}
-
-// A real click in the middle of `widget`; the moment it was sent.
-double realClick(RealPointer& pointer, QWidget* widget)
-{
-    const double sent = nowMs();
-    pointer.click(widget->mapToGlobal(widget->rect().center()));
-    return sent;
 }
 
 QString memoryAfter(double before)

@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QHash>
+#include <QProgressBar>
 #include <QTimer>
 #include <QWidget>
 
@@ -133,6 +134,51 @@ bool waitInLoop(const std::function<bool()>& done, std::chrono::milliseconds lim
     poll.start();
     loop.exec();
     return done();
+}
+
+bool loadedWorkspaceShown()
+{
+    QWidget* workspace = visibleWidget("Workspace");
+    if (!workspace)
+        return false;
+    for (QProgressBar* bar : workspace->findChildren<QProgressBar*>()) {
+        if (bar->isVisible())
+            return false;
+    }
+    return true;
+}
+
+bool inside(QWidget* widget, const QString& objectName)
+{
+    for (QWidget* w = widget; w; w = w->parentWidget()) {
+        if (w->objectName() == objectName)
+            return true;
+    }
+    return false;
+}
+
+double realClick(RealPointer& pointer, QWidget* widget)
+{
+    const double sent = nowMs();
+    pointer.click(widget->mapToGlobal(widget->rect().center()));
+    return sent;
+}
+
+PaintWatch::PaintWatch(std::function<bool(QWidget*)> matches) : matches_(std::move(matches))
+{
+    QApplication::instance()->installEventFilter(this);
+}
+
+PaintWatch::~PaintWatch()
+{
+    QApplication::instance()->removeEventFilter(this);
+}
+
+bool PaintWatch::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!atMs && event->type() == QEvent::Paint && watched->isWidgetType() && matches_(static_cast<QWidget*>(watched)))
+        atMs = nowMs();
+    return false;
 }
 
 namespace {

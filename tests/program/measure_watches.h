@@ -39,6 +39,29 @@ QString longestStall(double fromMs, double toMs);
 // every 2 ms) or the limit passes; views given up with deleteLater go, as in the program.
 bool waitInLoop(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
+// The workspace is shown with its shop loaded: no loading bar in it.
+bool loadedWorkspaceShown();
+
+// Whether `widget` is, or is inside, a widget named `objectName`.
+bool inside(QWidget* widget, const QString& objectName);
+
+// A real click (XTest) in the middle of `widget`; the moment it was sent.
+double realClick(RealPointer& pointer, QWidget* widget);
+
+// The first paint of a widget that `matches`, in ms.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(std::function<bool(QWidget*)> matches);
+    ~PaintWatch() override;
+    double atMs = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::function<bool(QWidget*)> matches_;
+};
+
 // The first paint of a section's own content: the rows of its table (a table with rows), its
 // figures, or its page where it shows neither; an empty state counts, as the content of an empty
 // list. Watched over the whole application, so nothing painted before anyone looks is missed.

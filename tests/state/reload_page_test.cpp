@@ -204,6 +204,46 @@ TEST(ReloadPage, ARecordSentAsBeforeIsTheRecordReadThen)
     EXPECT_NE(otherZone.records.entries[0], entriesBefore.records.entries[0]);
 }
 
+// An entry read from a page is compared with the one read before where the page writes it: a
+// text in any script or with escapes, a date in another zone's form and a party's id are the same
+// when reading them would give the same, and only then.
+TEST(ReloadPage, AnEntrySentAsBeforeIsComparedWhereItIsWritten)
+{
+    const auto doubles = testing_support::installPlatformDoubles();
+    const auto entryWith = [](const char* members) {
+        return QByteArray(R"({"_id":"t1","totalAmount":5,)") + members + "}";
+    };
+    const struct {
+        const char* name;
+        const char* before;
+        const char* now;
+        bool same;
+    } cases[] = {
+        {"a remark in Devanagari", R"("remark":"चाय पत्ती")", R"("remark":"चाय पत्ती")", true},
+        {"another remark in Devanagari", R"("remark":"चाय पत्ती")", R"("remark":"चाय")", false},
+        {"a remark with escapes", R"("remark":"tea \"hot\"\n2")", R"("remark":"tea \"hot\"\n2")", true},
+        {"the same remark, one letter's case changed", R"("remark":"Tea")", R"("remark":"tea")", false},
+        {"the same moment in another zone's form", R"("transactionDate":"2026-03-05T10:20:30.000Z")",
+         R"("transactionDate":"2026-03-05T15:50:30+05:30")", true},
+        {"another moment", R"("transactionDate":"2026-03-05T10:20:30.000Z")",
+         R"("transactionDate":"2026-03-05T10:20:31.000Z")", false},
+        {"a party's id, and the same id as an object", R"("party":{"partyId":"c1"})",
+         R"("party":{"partyId":{"_id":"c1"}})", true},
+        {"another party's id", R"("party":{"partyId":"c1"})", R"("party":{"partyId":"c2"})", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ListRead before = readList(transactions, {page("transactions", entryWith(c.before).constData())});
+        ASSERT_EQ(before.failure, std::nullopt);
+        ASSERT_EQ(before.records.entries.size(), 1);
+        const auto earlier = std::make_shared<const EarlierRecords>(QList<PartyPtr>(), before.records.entries);
+        const ListRead now =
+            readList(transactions, {page("transactions", entryWith(c.now).constData())}, earlier);
+        ASSERT_EQ(now.records.entries.size(), 1);
+        EXPECT_EQ(now.records.entries[0] == before.records.entries[0], c.same);
+    }
+}
+
 // Ids the last reload read are told apart by their place there, others by their text: a record
 // comes once either way, whether or not it changed and wherever the list moved it.
 TEST(ReloadPage, ARecordOnTwoPagesIsHeldOnceBesideTheRecordsReadBefore)

@@ -239,10 +239,12 @@ void TransactionsHub::reindex()
     // A reload orders the store's entries. A change of the store's own (a save puts its record in
     // place before its reload) leaves them to be ordered again: from the order shown, where only
     // a few entries came or went.
-    auto make = [made = store_->entryOrderIfMade(), earlier = source_ ? source_->orderShared() : nullptr,
-                 entries = store_->entries(), parties = store_->parties(), payments = store_->payments()] {
-        return std::make_shared<const HubSource>(made ? made : EntryOrder::following(earlier, entries), parties,
-                                                 payments);
+    // What the rows read of the parties is taken over while they stay the same records.
+    auto make = [made = store_->entryOrderIfMade(), earlier = source_, entries = store_->entries(),
+                 parties = store_->parties(), payments = store_->payments()] {
+        std::shared_ptr<const EntryOrder> order =
+            made ? made : EntryOrder::following(earlier ? earlier->orderShared() : nullptr, entries);
+        return std::make_shared<const HubSource>(std::move(order), parties, payments, earlier.get());
     };
     std::optional<std::shared_ptr<const HubSource>> made =
         reads_.read("hub rows", std::move(make), [this](std::shared_ptr<const HubSource> source) {

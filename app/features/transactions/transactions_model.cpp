@@ -82,22 +82,37 @@ void appendLower(std::u16string& out, QStringView text)
 
 }  // namespace
 
-HubSource::HubSource(std::shared_ptr<const EntryOrder> order, QList<PartyPtr> parties, QList<PaymentPtr> payments)
-    : order_(std::move(order)), parties_(std::move(parties)), payments_(std::move(payments)), partyAt_(parties_.size())
+HubSource::Parties::Parties(QList<PartyPtr> parties) : list(std::move(parties)), at(list.size())
 {
-    // Every party's search text in one block: a filter reads them in the order of the entries.
-    partyFacts_.reserve(size_t(parties_.size()));
-    partyTexts_.reserve(size_t(parties_.size()) * 24);
-    for (const PartyPtr& party : std::as_const(parties_)) {
-        if (partyAt_.insert(party->id, qsizetype(partyFacts_.size())) != qsizetype(partyFacts_.size()))
+    facts.reserve(size_t(list.size()));
+    texts.reserve(size_t(list.size()) * 24);
+    for (const PartyPtr& party : std::as_const(list)) {
+        if (at.insert(party->id, qsizetype(facts.size())) != qsizetype(facts.size()))
             continue;
-        PartyFacts facts{party.get(), partyTexts_.size(), 0};
-        appendLower(partyTexts_, party->name);
-        partyTexts_.push_back(u' ');
-        appendLower(partyTexts_, party->phone);
-        facts.textSize = partyTexts_.size() - facts.textAt;
-        partyFacts_.push_back(facts);
+        PartyFacts read{party.get(), texts.size(), 0};
+        appendLower(texts, party->name);
+        texts.push_back(u' ');
+        appendLower(texts, party->phone);
+        read.textSize = texts.size() - read.textAt;
+        facts.push_back(read);
     }
+}
+
+bool HubSource::Parties::sameRecords(const QList<PartyPtr>& parties) const
+{
+    // A reload keeps the parties the service sent unchanged: the same records in a list of its own.
+    return parties.size() == list.size()
+        && (parties.constData() == list.constData() || std::equal(parties.cbegin(), parties.cend(), list.cbegin()));
+}
+
+HubSource::HubSource(std::shared_ptr<const EntryOrder> order, const QList<PartyPtr>& parties,
+                     QList<PaymentPtr> payments, const HubSource* earlier)
+    : order_(std::move(order)), payments_(std::move(payments))
+{
+    if (earlier && earlier->parties_->sameRecords(parties))
+        parties_ = earlier->parties_;
+    else
+        parties_ = std::make_shared<const Parties>(parties);
     // Entries not yet saved take their mode from a linked payment: the store's first for each.
     for (const PaymentPtr& payment : std::as_const(payments_)) {
         if (payment->ledgerEntryId && !paymentOfEntry_.contains(*payment->ledgerEntryId))
@@ -117,8 +132,8 @@ const QList<HubRow>& HubSource::rows() const
 
 const HubSource::PartyFacts* HubSource::partyOf(const LedgerEntry& entry) const
 {
-    const qsizetype at = partyAt_.find(entry.partyId);
-    return at < 0 ? nullptr : &partyFacts_[size_t(at)];
+    const qsizetype at = parties_->at.find(entry.partyId);
+    return at < 0 ? nullptr : &parties_->facts[size_t(at)];
 }
 
 const DemoPayment* HubSource::paymentOf(const LedgerEntry& entry) const
@@ -167,7 +182,8 @@ HubEntry HubSource::entryOf(HubRow row) const
 QStringView HubSource::partyText(const PartyFacts* facts) const
 {
     static const char16_t none = u' ';
-    return facts ? QStringView(partyTexts_.data() + facts->textAt, qsizetype(facts->textSize)) : QStringView(&none, 1);
+    return facts ? QStringView(parties_->texts.data() + facts->textAt, qsizetype(facts->textSize))
+                 : QStringView(&none, 1);
 }
 
 void HubSource::appendSearchText(const LedgerEntry& entry, const Details& details, std::u16string& into) const
@@ -262,7 +278,7 @@ HubView HubSource::passOver(qsizetype from, qsizetype to, const HubFilters& filt
     searched.reserve(256);
     std::optional<QueryByParty> byParty;
     if (needle.size() <= QueryByParty::kLongest)
-        byParty.emplace(needle, qsizetype(partyFacts_.size()));
+        byParty.emplace(needle, qsizetype(parties_->facts.size()));
     const QList<HubRow>& rows = this->rows();
     // The entries lie apart in memory: those a few rows ahead are asked for meanwhile, so that
     // their reads overlap instead of following one another.
@@ -287,7 +303,7 @@ HubView HubSource::passOver(qsizetype from, qsizetype to, const HubFilters& filt
             bool found = false;
             if (byParty) {
                 appendEntryText(entry, details, searched);
-                found = byParty->matches(party ? party - partyFacts_.data() : -1,
+                found = byParty->matches(party ? party - parties_->facts.data() : -1,
                                          [this, party] { return partyText(party); }, QStringView(searched), matcher);
             } else {
                 appendSearchText(entry, details, searched);

@@ -87,7 +87,9 @@ struct HubView {
 // for a large shop, read on any thread.
 class HubSource {
 public:
-    HubSource(std::shared_ptr<const EntryOrder> order, QList<PartyPtr> parties, QList<PaymentPtr> payments);
+    // What it reads of the parties is taken over from `earlier` while they are the same records.
+    HubSource(std::shared_ptr<const EntryOrder> order, const QList<PartyPtr>& parties, QList<PaymentPtr> payments,
+              const HubSource* earlier = nullptr);
     // Of the store as it is now; its entries' order is made here when the store has none.
     static std::shared_ptr<const HubSource> of(const DemoStore& store);
 
@@ -126,19 +128,26 @@ private:
 
     struct PartyFacts {
         const Party* party = nullptr;
-        size_t textAt = 0;  // in partyTexts_: the lower-cased name and phone
+        size_t textAt = 0;  // in the texts: the lower-cased name and phone
         size_t textSize = 0;
+    };
+    // What the rows read of the parties, made once for as long as they are the same records.
+    struct Parties {
+        explicit Parties(QList<PartyPtr> parties);
+        bool sameRecords(const QList<PartyPtr>& parties) const;
+
+        QList<PartyPtr> list;
+        IdIndex at;  // the first party with an id is the one the store finds
+        std::vector<PartyFacts> facts;
+        std::u16string texts;  // every party's search text in one block, read in the entries' order
     };
     const PartyFacts* partyOf(const LedgerEntry& entry) const;
     // The party's part of a search text: a blank without a party.
     QStringView partyText(const PartyFacts* facts) const;
 
     std::shared_ptr<const EntryOrder> order_;
-    QList<PartyPtr> parties_;
+    std::shared_ptr<const Parties> parties_;
     QList<PaymentPtr> payments_;
-    IdIndex partyAt_;  // the first party with an id is the one the store finds
-    std::vector<PartyFacts> partyFacts_;
-    std::u16string partyTexts_;
     QHash<QString, const DemoPayment*> paymentOfEntry_;
 };
 

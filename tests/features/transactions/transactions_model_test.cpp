@@ -253,7 +253,7 @@ QStringList rowsRead(const HubSource& source)
 
 // The rows of a save's store follow the store's order as the reload after it brought it up to
 // date: the rows, their details and their search texts are those of the records as they are now,
-// with a renamed party's new name.
+// with a renamed party's new name, whether or not the source before them is handed on.
 TEST_F(HubModel, RowsReadTheRecordsAsTheyAreNow)
 {
     customers = QJsonArray{obj(R"({"_id": "c1", "name": "Asha Stores", "phone": "9876543210"})"),
@@ -265,7 +265,8 @@ TEST_F(HubModel, RowsReadTheRecordsAsTheyAreNow)
                   {{"category", "itemized"}, {"lineItems", QJsonArray{obj(R"({"name": "Basmati", "quantity": 2, "rate": 5})")}}}),
     };
     reload();
-    const QStringList before = rowsRead(*HubSource::of(*store));
+    const std::shared_ptr<const HubSource> first = HubSource::of(*store);
+    const QStringList before = rowsRead(*first);
     EXPECT_EQ(before, (QStringList{
                           "e3|Asha Stores|simple|Cash|Rice|0|You Gave|gave|asha stores 9876543210 rice  cash|2026-03-09",
                           "e2|Ravi Kumar|simple|UPI||0|You Got|got|ravi kumar 9000000002  utr-1 upi|2026-03-08",
@@ -282,6 +283,17 @@ TEST_F(HubModel, RowsReadTheRecordsAsTheyAreNow)
     EXPECT_EQ(after[0], "e3|Asha General Stores|simple|Cash|Rice|0|You Gave|gave|asha general stores 9876543210 rice  cash|2026-03-09");
     EXPECT_EQ(after[1], "e9|Ravi Kumar|simple|Cash|Oil|0|You Gave|gave|ravi kumar 9000000002 oil  cash|2026-03-08");
     EXPECT_EQ(after.mid(2), before.mid(1));
+    const auto second = std::make_shared<const HubSource>(store->entryOrder(), store->parties(), store->payments(),
+                                                          first.get());
+    EXPECT_EQ(rowsRead(*second), after);
+
+    // The parties unchanged, the next source reads them as the one before it did.
+    entries.append(entryJson("e10", "c1", "credit", 1, "2026-03-01T10:00:00"));
+    reload();
+    const HubSource kept(store->entryOrder(), store->parties(), store->payments(), second.get());
+    const QStringList again = rowsRead(kept);
+    EXPECT_EQ(again, rowsRead(*HubSource::of(*store)));
+    EXPECT_EQ(again.constLast(), "e10|Asha General Stores|simple|Cash||0|You Got|got|asha general stores 9876543210   cash|2026-03-01");
 }
 
 TEST(HubCustomRange, PickingAndDismissing)
