@@ -305,7 +305,7 @@ bool RecordView::dateIs(RecordKey key, const QDateTime& value) const
     std::string_view written;
     if (!fromPage_ || !find(*this, key, found) || found.get(written))
         return date(key) == value;
-    return json::dateFromUtf8(written) == value;  // shared_values::date's value, unshared
+    return json::dateFromUtf8Is(written, value);  // shared_values::date's value, unshared
 }
 
 bool RecordView::commonTextIs(RecordKey key, const QString& value) const
