@@ -170,7 +170,11 @@ void ListBuild::append(int list, PageRecords page, qint64 pages)
         switch (list) {
         case customers:
         case suppliers: records.parties.reserve(size); break;
-        case transactions: records.entries.reserve(size); break;
+        case transactions:
+            records.entries.reserve(size);
+            if (ordersEntries)
+                entryKeys.reserve(size_t(size));
+            break;
         case billList:
         case estimates: records.bills.reserve(size); break;
         case productList: records.products.reserve(size); break;
@@ -182,6 +186,13 @@ void ListBuild::append(int list, PageRecords page, qint64 pages)
         }
     }
     sized = true;
+    if (ordersEntries) {
+        qsizetype at = records.entries.size();
+        for (const EntryPtr& entry : std::as_const(page.entries)) {
+            entryKeys.push_back(EntryOrder::keyOf(*entry, at++));
+            entryTotals.count(*entry);
+        }
+    }
     records.parties.append(std::move(page.parties));
     records.entries.append(std::move(page.entries));
     records.bills.append(std::move(page.bills));

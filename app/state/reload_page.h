@@ -1,6 +1,7 @@
 #pragma once
 
 #include "state/earlier_records.h"
+#include "state/entry_order.h"
 #include "state/list_page.h"
 #include "state/records.h"
 
@@ -100,6 +101,11 @@ struct ListBuild {
     std::vector<bool> metEarlier;  // by their place among the earlier records
     PageRecords records;
     EarlierRecords::Place earlierPlace;  // where the next record is looked for among the earlier ones
+    // Set: each entry's place in the order and their totals are read as its page is put in the
+    // list, while the entries are at hand, for the reload's order of every entry.
+    bool ordersEntries = false;
+    std::vector<EntryOrder::Key> entryKeys;
+    EntryTotals entryTotals;
 };
 
 // The quick look at a page that decides the next request: whether the fast parser reads it, its
