@@ -393,9 +393,10 @@ QCoro::Task<ReloadedList> DemoStore::all(int list, quint64 generation, std::shar
     const auto takeBuilt = [&build](const PageRead& built) {
         if (built.failure)
             std::rethrow_exception(built.failure);
-        const std::lock_guard locked(build->lock);
-        if (build->failure)
+        if (build->failed) {
+            const std::lock_guard locked(build->lock);
             std::rethrow_exception(build->failure);
+        }
     };
     std::exception_ptr failure;
     try {

@@ -307,8 +307,10 @@ PageRead readPage(const QByteArray& body, const std::vector<RecordPlace>& places
          next = build->waiting.find(build->pagesDone)) {
         const std::unique_ptr<WaitingPage> waited = std::move(next->second);
         build->waiting.erase(next);
-        if (std::exception_ptr failed = putInList(*waited, list, *build, earlier); failed && !build->failure)
+        if (std::exception_ptr failed = putInList(*waited, list, *build, earlier); failed && !build->failure) {
             build->failure = failed;
+            build->failed = true;
+        }
     }
     return read;
 }

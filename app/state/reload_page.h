@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <exception>
 #include <map>
 #include <memory>
@@ -91,8 +92,11 @@ struct ListBuild {
     int pagesDone = 0;  // pages in the list (or failed), under `lock`
     // Pages read before their turn, by their turn; put in the list by the page that ends the wait.
     std::map<int, std::unique_ptr<WaitingPage>> waiting;
-    // How the first page put in the list by another page's thread failed (none: none did).
+    // How the first page put in the list by another page's thread failed (none: none did), under
+    // `lock`; `failed` says so without it, for the reading thread, which a long run of pages put in
+    // at once would hold up.
     std::exception_ptr failure;
+    std::atomic<bool> failed{false};
     int pagesHanded = 0;          // by the reading thread
     qsizetype recordsHanded = 0;  // by the reading thread
     const int maxPages;
