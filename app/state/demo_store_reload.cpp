@@ -41,6 +41,9 @@ using namespace reload;
 // turn, so the window's thread never grows a list of a hundred thousand records.
 struct ReloadedList {
     PageRecords records;
+    // Of a list whose entries are all read anew: each entry's place in the order, and their totals.
+    std::vector<EntryOrder::Key> entryKeys;
+    EntryTotals entryTotals;
 };
 
 namespace {
@@ -376,6 +379,8 @@ QCoro::Task<ReloadedList> DemoStore::all(int list, quint64 generation, std::shar
     ReloadedList result;
     // A record on two pages (the list changed between them) is held once.
     auto build = std::make_shared<ListBuild>(maxListPages_);
+    // Every entry is read anew: their order is read as their pages are put in the list.
+    build->ordersEntries = list == transactions && !earlier;
     // Requests and building go on side by side: the next pages are asked for as soon as a page's
     // answer says they follow, a few at a time once the list's page count is known (one page at a
     // time, each waiting for the last's answer, waited as long for the window's thread to turn as
@@ -388,9 +393,10 @@ QCoro::Task<ReloadedList> DemoStore::all(int list, quint64 generation, std::shar
     const auto takeBuilt = [&build](const PageRead& built) {
         if (built.failure)
             std::rethrow_exception(built.failure);
-        const std::lock_guard locked(build->lock);
-        if (build->failure)
+        if (build->failed) {
+            const std::lock_guard locked(build->lock);
             std::rethrow_exception(build->failure);
+        }
     };
     std::exception_ptr failure;
     try {
@@ -468,6 +474,8 @@ QCoro::Task<ReloadedList> DemoStore::all(int list, quint64 generation, std::shar
         {
             const std::lock_guard locked(build->lock);
             result.records = std::move(build->records);
+            result.entryKeys = std::move(build->entryKeys);
+            result.entryTotals = build->entryTotals;
         }
         // The ids of a large list take a while to let go of (tens of milliseconds).
         recordThread().start([ids = std::move(build)]() mutable { ids.reset(); });
@@ -495,6 +503,7 @@ DemoStore::Snapshot DemoStore::readSnapshot(Fetched fetched)
     lists.reserve(fetched.lists.size());
     for (ReloadedList& list : fetched.lists)
         lists.push_back(std::move(list.records));
+    std::vector<EntryOrder::Key> entryKeys = std::move(fetched.lists[transactions].entryKeys);
     // A list read whole is taken as it is: copying a hundred thousand records' pointers into a
     // new list costs fresh memory as well as the time.
     const auto take = [](auto& into, auto& from) {
@@ -534,8 +543,16 @@ DemoStore::Snapshot DemoStore::readSnapshot(Fetched fetched)
     // The entries newest first, for the lists that show every entry: beside the rest, on a pool
     // thread (a first load orders every entry; a save's reload brings the last order up to date).
     QFuture<std::shared_ptr<const EntryOrder>> ordered =
-        QtConcurrent::run([earlierOrder = fetched.earlierOrder, entries = s.entries] {
-            return EntryOrder::following(earlierOrder, entries);
+        QtConcurrent::run([earlierOrder = fetched.earlierOrder, entries = s.entries, keys = std::move(entryKeys),
+                           totals = fetched.lists[transactions].entryTotals]() mutable {
+            if (earlierOrder) {
+                if (std::shared_ptr<const EntryOrder> updated = EntryOrder::updated(*earlierOrder, entries))
+                    return updated;
+            }
+            // Only the list of entries brings entries: the keys are theirs when there is one for each.
+            if (keys.size() == size_t(entries.size()))
+                return EntryOrder::of(std::move(entries), std::move(keys), totals);
+            return EntryOrder::of(std::move(entries));
         });
     // It reads `s`: awaited on a failure here too (once its result is taken, it is no longer valid).
     const auto awaited = qScopeGuard([&] {

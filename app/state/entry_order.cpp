@@ -21,13 +21,6 @@ void EntryTotals::count(const LedgerEntry& entry, int sign)
 
 namespace {
 
-// An entry's place in the order: newest first, then the greater id, then the list's order.
-struct SortKey {
-    qint64 time = 0;
-    quint64 idPrefix = 0;  // the id's first four UTF-16 units, so most ties skip the texts
-    qsizetype at = 0;
-};
-
 // Ordered as the texts are, as far as their first four units go (a missing unit counts as 0).
 quint64 prefixKey(const QString& id)
 {
@@ -91,24 +84,38 @@ bool differences(const QList<EntryPtr>& before, const QList<EntryPtr>& now, std:
 
 }  // namespace
 
+EntryOrder::Key EntryOrder::keyOf(const LedgerEntry& entry, qsizetype at)
+{
+    return {instantOrder(entry.date), prefixKey(entry.id), at};
+}
+
 std::shared_ptr<const EntryOrder> EntryOrder::of(QList<EntryPtr> entries)
 {
-    auto made = std::make_shared<EntryOrder>();
-    made->entries_ = std::move(entries);
-    const QList<EntryPtr>& list = made->entries_;
+    std::vector<Key> keys;
+    keys.reserve(size_t(entries.size()));
+    EntryTotals totals;
     // The entries live apart from each other: those a few steps ahead are asked for meanwhile,
     // so that the reads of a large shop's hundreds of thousands overlap.
     constexpr qsizetype kAhead = 12;
-    std::vector<SortKey> order;
-    order.reserve(size_t(list.size()));
+    const QList<EntryPtr>& list = entries;  // read only: a copy of the caller's list stays shared
     for (qsizetype i = 0; i < list.size(); ++i) {
         if (i + kAhead < list.size())
             __builtin_prefetch(list[i + kAhead].get());
         const LedgerEntry& entry = *list[i];
-        order.push_back({instantOrder(entry.date), prefixKey(entry.id), i});
-        made->totals_.count(entry);
+        keys.push_back(keyOf(entry, i));
+        totals.count(entry);
     }
-    std::sort(order.begin(), order.end(), [&list](const SortKey& a, const SortKey& b) {
+    return of(std::move(entries), std::move(keys), totals);
+}
+
+std::shared_ptr<const EntryOrder> EntryOrder::of(QList<EntryPtr> entries, std::vector<Key> keys, EntryTotals totals)
+{
+    auto made = std::make_shared<EntryOrder>();
+    made->entries_ = std::move(entries);
+    made->totals_ = totals;
+    const QList<EntryPtr>& list = made->entries_;
+    // Newest first, then the greater id, then the list's order.
+    std::sort(keys.begin(), keys.end(), [&list](const Key& a, const Key& b) {
         if (a.time != b.time)
             return a.time > b.time;
         if (a.idPrefix != b.idPrefix)
@@ -117,8 +124,8 @@ std::shared_ptr<const EntryOrder> EntryOrder::of(QList<EntryPtr> entries)
             return ids > 0;
         return a.at < b.at;
     });
-    made->newestFirst_.reserve(qsizetype(order.size()));
-    for (const SortKey& key : order)
+    made->newestFirst_.reserve(qsizetype(keys.size()));
+    for (const Key& key : keys)
         made->newestFirst_.append(list[key.at].get());
     return made;
 }

@@ -6,6 +6,7 @@
 #include <QList>
 
 #include <memory>
+#include <vector>
 
 // How many of a list's entries are money got and given, and their sums.
 struct EntryTotals {
@@ -27,7 +28,18 @@ struct EntryTotals {
 // made on any thread and read on any. The store keeps the one of its entries (DemoStore::entryOrder).
 class EntryOrder {
 public:
+    // An entry's place in the order, as read from it.
+    struct Key {
+        qint64 time = 0;
+        quint64 idPrefix = 0;  // the id's first four UTF-16 units, so most ties skip the texts
+        qsizetype at = 0;      // its position in its list
+    };
+    static Key keyOf(const LedgerEntry& entry, qsizetype at);
+
     static std::shared_ptr<const EntryOrder> of(QList<EntryPtr> entries);
+    // The same from every entry's key and the totals, read where the entries were made (a reload
+    // reads them as it builds its pages), so that no entry is read again here.
+    static std::shared_ptr<const EntryOrder> of(QList<EntryPtr> entries, std::vector<Key> keys, EntryTotals totals);
     // `earlier` brought up to `entries` when only a few entries came or went (a save, and the
     // reload after it, which keeps the records the service sent unchanged): the order and totals
     // of(entries) gives without ordering every entry again. None when more changed.

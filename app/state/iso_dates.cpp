@@ -299,6 +299,20 @@ std::optional<IsoDateTime> read(QLatin1StringView text)
     return readFrom(text);
 }
 
+std::optional<qint64> momentMs(const IsoDateTime& value)
+{
+    const qint64 wall = wallMs(value);
+    if (value.hasZone)
+        return wall - qint64(value.offsetSeconds) * 1000;
+    if (spanValid()) {
+        const qint64 guess = wall - qint64(cachedSpan.offset) * 1000;
+        if (wellInside(guess))
+            return guess;
+    }
+    const QDateTime local = toLocal(value);
+    return local.isValid() ? std::optional<qint64>(local.toMSecsSinceEpoch()) : std::nullopt;
+}
+
 QDateTime toLocal(const IsoDateTime& value)
 {
     const qint64 wall = wallMs(value);

@@ -30,4 +30,8 @@ std::optional<IsoDateTime> read(QLatin1StringView text);
 // the local offset (its date() and time() are the local ones).
 QDateTime toLocal(const IsoDateTime& value);
 
+// The moment toLocal gives, in milliseconds since the epoch, without making the date where the
+// cached local offset tells it; none where toLocal gives an invalid date (a skipped local hour).
+std::optional<qint64> momentMs(const IsoDateTime& value);
+
 }  // namespace iso_dates

@@ -97,22 +97,41 @@ QDateTime date(const QJsonValue& value)
     return platform::clock().now();
 }
 
-std::optional<QDateTime> parseDateUtf8(std::string_view text)
+namespace {
+
+std::optional<iso_dates::IsoDateTime> readUtf8(std::string_view text)
 {
-    std::optional<iso_dates::IsoDateTime> parsed;
     const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return (unsigned char)c < 0x80; });
     if (ascii)
-        parsed = iso_dates::read(QLatin1StringView(text.data(), qsizetype(text.size())));
-    else
-        parsed = iso_dates::read(QString::fromUtf8(text.data(), qsizetype(text.size())));
-    if (parsed)
+        return iso_dates::read(QLatin1StringView(text.data(), qsizetype(text.size())));
+    return iso_dates::read(QString::fromUtf8(text.data(), qsizetype(text.size())));
+}
+
+}  // namespace
+
+std::optional<QDateTime> parseDateUtf8(std::string_view text)
+{
+    if (const std::optional<iso_dates::IsoDateTime> parsed = readUtf8(text))
         return iso_dates::toLocal(*parsed);
     return std::nullopt;
 }
 
+bool dateFromUtf8Is(std::string_view text, const QDateTime& value)
+{
+    const std::optional<iso_dates::IsoDateTime> parsed = readUtf8(text);
+    if (!parsed)
+        return dateFromUtf8(text) == value;
+    // Dates are equal as moments, whatever their offsets.
+    const std::optional<qint64> moment = iso_dates::momentMs(*parsed);
+    return moment ? value.isValid() && value.toMSecsSinceEpoch() == *moment : !value.isValid();
+}
+
 QDateTime dateFromUtf8(std::string_view text)
 {
-    return parseDateUtf8(text).value_or(platform::clock().now());
+    // The clock is read only when needed: reading it asks the zone setting each time.
+    if (std::optional<QDateTime> parsed = parseDateUtf8(text))
+        return *parsed;
+    return platform::clock().now();
 }
 
 std::optional<QDate> parseCalendarDay(const QJsonValue& value)

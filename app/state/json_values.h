@@ -39,6 +39,8 @@ QDateTime date(const QJsonValue& value);
 QDateTime dateFromUtf8(std::string_view text);
 // The same, none when unreadable.
 std::optional<QDateTime> parseDateUtf8(std::string_view text);
+// dateFromUtf8(text) == value, without making the date where the text names its zone.
+bool dateFromUtf8Is(std::string_view text, const QDateTime& value);
 
 // The same, none when null or unreadable.
 std::optional<QDateTime> parseDate(const QJsonValue& value);

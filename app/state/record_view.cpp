@@ -281,6 +281,13 @@ QString RecordView::joinedTexts(std::initializer_list<RecordKey> keys, QLatin1St
 
 namespace {
 
+// The text a page's record writes under `key`, as written; false for a value of another kind.
+bool writtenText(const RecordView& view, RecordKey key, std::string_view& written)
+{
+    element found;
+    return find(view, key, found) && !found.get(written);
+}
+
 // utf8Text(bytes) == value, without making the text where both are ASCII.
 bool utf8Is(std::string_view bytes, const QString& value)
 {
@@ -301,29 +308,21 @@ bool utf8Is(std::string_view bytes, const QString& value)
 
 bool RecordView::dateIs(RecordKey key, const QDateTime& value) const
 {
-    element found;
     std::string_view written;
-    if (!fromPage_ || !find(*this, key, found) || found.get(written))
-        return date(key) == value;
-    return json::dateFromUtf8(written) == value;  // shared_values::date's value, unshared
+    // shared_values::date's value, unshared.
+    return fromPage_ && writtenText(*this, key, written) ? json::dateFromUtf8Is(written, value) : date(key) == value;
 }
 
 bool RecordView::commonTextIs(RecordKey key, const QString& value) const
 {
-    element found;
     std::string_view written;
-    if (!fromPage_ || !find(*this, key, found) || found.get(written))
-        return commonText(key) == value;
-    return utf8Is(written, value);
+    return fromPage_ && writtenText(*this, key, written) ? utf8Is(written, value) : commonText(key) == value;
 }
 
 bool RecordView::idAtIs(RecordKey key, const QString& value) const
 {
-    element found;
-    std::string_view reference;
-    if (!fromPage_ || !find(*this, key, found) || found.get(reference))
-        return idAt(key) == value;
-    return utf8Is(reference, value);
+    std::string_view written;
+    return fromPage_ && writtenText(*this, key, written) ? utf8Is(written, value) : idAt(key) == value;
 }
 
 bool RecordView::textIs(RecordKey key, QLatin1StringView word) const

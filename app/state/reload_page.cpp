@@ -25,11 +25,7 @@ public:
             build_.metEarlier.resize(size_t(earlier_->size()));
     }
 
-    // Where the id was among the earlier records (-1: nowhere), for isNew and add.
-    qsizetype placeOf(const QString& id) const
-    {
-        return earlier_ && !id.isEmpty() ? earlier_->placeOf(id, &build_.earlierPlace) : -1;
-    }
+    // `earlierPlace`: where the id was among the earlier records (-1: nowhere).
     bool isNew(const QString& id, qsizetype earlierPlace) const
     {
         if (id.isEmpty())
@@ -65,37 +61,6 @@ void readOther(int list, const RecordView& o, PageRecords& into)
     case movementList: into.movements.append(readMovement(o)); break;
     default: break;
     }
-}
-
-// Reads a record into its page, unless its id came before in its list. A party or entry the
-// last reload read is taken as it is when `mayTake` and the service sent it unchanged.
-void readInto(int list, const RecordView& o, FirstTimes& firstTimes, PageRecords& into, const EarlierRecords* earlier,
-              bool mayTake)
-{
-    const QString id = o.id();
-    const bool earlierKind = list == customers || list == suppliers || list == transactions;
-    const qsizetype place = earlierKind ? firstTimes.placeOf(id) : -1;
-    if (!firstTimes.isNew(id, place))
-        return;
-    switch (list) {
-    case customers:
-    case suppliers: {
-        const PartyKind kind = list == customers ? PartyKind::customer : PartyKind::supplier;
-        PartyPtr taken = mayTake && place >= 0 ? earlier->partyAt(place, o.json().text()) : nullptr;
-        into.parties.append(taken ? std::move(taken) : std::make_shared<Party>(readParty(o, kind)));
-        firstTimes.add(into.parties.constLast()->id, place);
-        return;
-    }
-    case transactions: {
-        EntryPtr taken = mayTake && place >= 0 ? earlier->entryAt(place, o) : nullptr;
-        into.entries.append(taken ? std::move(taken) : std::make_shared<LedgerEntry>(readEntry(o)));
-        firstTimes.add(into.entries.constLast()->id, place);
-        return;
-    }
-    default: break;
-    }
-    readOther(list, o, into);
-    firstTimes.add(id, -1);
 }
 
 // A page's records as read, before it is known whether their ids came on the pages before it:
@@ -158,6 +123,24 @@ PageRecords kept(PageRecords from, const std::vector<char>& keep)
     return from;
 }
 
+// Puts records read aside in their list: each only the first time its id comes there, on a page
+// before or earlier on its own.
+void appendFirstTimes(ReadRecords records, int list, ListBuild& build, const EarlierRecords* earlier, qint64 pages)
+{
+    FirstTimes firstTimes(build, earlier);
+    std::vector<char> keep(records.ids.size(), 1);
+    bool dropped = false;
+    for (size_t i = 0; i < records.ids.size(); ++i) {
+        if (firstTimes.isNew(records.ids[i], records.places[i])) {
+            firstTimes.add(records.ids[i], records.places[i]);
+        } else {
+            keep[i] = 0;
+            dropped = true;
+        }
+    }
+    build.append(list, dropped ? kept(std::move(records.records), keep) : std::move(records.records), pages);
+}
+
 }  // namespace
 
 void ListBuild::append(int list, PageRecords page, qint64 pages)
@@ -170,7 +153,11 @@ void ListBuild::append(int list, PageRecords page, qint64 pages)
         switch (list) {
         case customers:
         case suppliers: records.parties.reserve(size); break;
-        case transactions: records.entries.reserve(size); break;
+        case transactions:
+            records.entries.reserve(size);
+            if (ordersEntries)
+                entryKeys.reserve(size_t(size));
+            break;
         case billList:
         case estimates: records.bills.reserve(size); break;
         case productList: records.products.reserve(size); break;
@@ -182,6 +169,13 @@ void ListBuild::append(int list, PageRecords page, qint64 pages)
         }
     }
     sized = true;
+    if (ordersEntries) {
+        qsizetype at = records.entries.size();
+        for (const EntryPtr& entry : std::as_const(page.entries)) {
+            entryKeys.push_back(EntryOrder::keyOf(*entry, at++));
+            entryTotals.count(*entry);
+        }
+    }
     records.parties.append(std::move(page.parties));
     records.entries.append(std::move(page.entries));
     records.bills.append(std::move(page.bills));
@@ -235,17 +229,16 @@ PageRead readPageWithQt(const QByteArray& body, int list, ListBuild& build, cons
     const QString key = QLatin1String(kLists[size_t(list)].key);
     const QJsonArray items = json::list(data, key);
     PageRead read;
-    PageRecords page;
-    FirstTimes firstTimes(build, earlier);  // a page that fails here fails the whole reload
+    ReadRecords records;  // a page that fails here fails the whole reload
     for (const QJsonValue& item : items) {
         if (!item.isObject())
             throw json::FormatError(key);
-        readInto(list, RecordView(item.toObject()), firstTimes, page, earlier, mayTake);
+        readAside(list, RecordView(item.toObject()), records, earlier, mayTake, build.earlierPlace);
     }
     read.info.readable = true;
     read.info.count = items.size();
     read.info.pages = pagesOf(data.value(QLatin1String("pagination")), envelope.value(QLatin1String("pagination")));
-    build.append(list, std::move(page), read.info.pages);
+    appendFirstTimes(std::move(records), list, build, earlier, read.info.pages);
     return read;
 }
 
@@ -269,20 +262,7 @@ std::exception_ptr putInList(WaitingPage& page, int list, ListBuild& build, cons
         }
         return nullptr;
     }
-    // Only the first time an id comes in its list: on a page before, or earlier on this one.
-    FirstTimes firstTimes(build, earlier);
-    ReadRecords& records = page.records;
-    std::vector<char> keep(records.ids.size(), 1);
-    bool dropped = false;
-    for (size_t i = 0; i < records.ids.size(); ++i) {
-        if (firstTimes.isNew(records.ids[i], records.places[i])) {
-            firstTimes.add(records.ids[i], records.places[i]);
-        } else {
-            keep[i] = 0;
-            dropped = true;
-        }
-    }
-    build.append(list, dropped ? kept(std::move(records.records), keep) : std::move(records.records), page.info.pages);
+    appendFirstTimes(std::move(page.records), list, build, earlier, page.info.pages);
     ++build.pagesDone;
     return nullptr;
 }
@@ -327,8 +307,10 @@ PageRead readPage(const QByteArray& body, const std::vector<RecordPlace>& places
          next = build->waiting.find(build->pagesDone)) {
         const std::unique_ptr<WaitingPage> waited = std::move(next->second);
         build->waiting.erase(next);
-        if (std::exception_ptr failed = putInList(*waited, list, *build, earlier); failed && !build->failure)
+        if (std::exception_ptr failed = putInList(*waited, list, *build, earlier); failed && !build->failure) {
             build->failure = failed;
+            build->failed = true;
+        }
     }
     return read;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "state/earlier_records.h"
+#include "state/entry_order.h"
 #include "state/list_page.h"
 #include "state/records.h"
 
@@ -10,6 +11,7 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <exception>
 #include <map>
 #include <memory>
@@ -90,8 +92,11 @@ struct ListBuild {
     int pagesDone = 0;  // pages in the list (or failed), under `lock`
     // Pages read before their turn, by their turn; put in the list by the page that ends the wait.
     std::map<int, std::unique_ptr<WaitingPage>> waiting;
-    // How the first page put in the list by another page's thread failed (none: none did).
+    // How the first page put in the list by another page's thread failed (none: none did), under
+    // `lock`; `failed` says so without it, for the reading thread, which a long run of pages put in
+    // at once would hold up.
     std::exception_ptr failure;
+    std::atomic<bool> failed{false};
     int pagesHanded = 0;          // by the reading thread
     qsizetype recordsHanded = 0;  // by the reading thread
     const int maxPages;
@@ -100,6 +105,11 @@ struct ListBuild {
     std::vector<bool> metEarlier;  // by their place among the earlier records
     PageRecords records;
     EarlierRecords::Place earlierPlace;  // where the next record is looked for among the earlier ones
+    // Set: each entry's place in the order and their totals are read as its page is put in the
+    // list, while the entries are at hand, for the reload's order of every entry.
+    bool ordersEntries = false;
+    std::vector<EntryOrder::Key> entryKeys;
+    EntryTotals entryTotals;
 };
 
 // The quick look at a page that decides the next request: whether the fast parser reads it, its

@@ -93,15 +93,9 @@ int main(int argc, char** argv)
     }
     const int saves = args.size() == 3 ? std::max(1, args[2].toInt()) : 5;
     Program program;
-    if (!program.open()) {
-        std::fprintf(stderr, "the program did not open\n");
-        return 1;
-    }
-    // Tall enough for every tile of the sidebar: a real click reaches only what is on screen.
-    program.window()->resize(1280, 960);
     RealPointer pointer;
-    if (!pointer.usable()) {
-        std::fprintf(stderr, "the display offers no XTest: no real clicks\n");
+    if (const QString failure = openForMeasures(program, pointer); !failure.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(failure));
         return 1;
     }
 

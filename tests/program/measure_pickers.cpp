@@ -115,14 +115,9 @@ int main(int argc, char** argv)
         return 1;
     }
     Program program;
-    if (!program.open()) {
-        std::fprintf(stderr, "the program did not open\n");
-        return 1;
-    }
-    program.window()->resize(1280, 960);
     RealPointer pointer;
-    if (!pointer.usable()) {
-        std::fprintf(stderr, "the display offers no XTest: no real clicks\n");
+    if (const QString failure = openForMeasures(program, pointer); !failure.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(failure));
         return 1;
     }
     const QString phone = service.phone();

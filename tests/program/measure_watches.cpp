@@ -136,6 +136,16 @@ bool waitInLoop(const std::function<bool()>& done, std::chrono::milliseconds lim
     return done();
 }
 
+QString openForMeasures(Program& program, const RealPointer& pointer)
+{
+    if (!program.open())
+        return QStringLiteral("the program did not open");
+    program.window()->resize(1280, 960);
+    if (!pointer.usable())
+        return QStringLiteral("the display offers no XTest: no real clicks");
+    return {};
+}
+
 bool loadedWorkspaceShown()
 {
     QWidget* workspace = visibleWidget("Workspace");

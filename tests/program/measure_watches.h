@@ -39,6 +39,12 @@ QString longestStall(double fromMs, double toMs);
 // every 2 ms) or the limit passes; views given up with deleteLater go, as in the program.
 bool waitInLoop(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
+class Program;
+
+// Opens the program's window, tall enough for every tile of the sidebar (a real click reaches only
+// what is on screen), where real clicks can be made; what went wrong, or empty.
+QString openForMeasures(Program& program, const RealPointer& pointer);
+
 // The workspace is shown with its shop loaded: no loading bar in it.
 bool loadedWorkspaceShown();
 

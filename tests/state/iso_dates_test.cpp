@@ -26,6 +26,9 @@ void expectSameLocalMoment(const QString& text)
     EXPECT_EQ(read.date(), expected.date()) << text.toStdString();
     EXPECT_EQ(read.time(), expected.time()) << text.toStdString();
     EXPECT_EQ(read.offsetFromUtc(), expected.offsetFromUtc()) << text.toStdString();
+    // The moment alone, as a reload compares a date with the one read before.
+    EXPECT_EQ(iso_dates::momentMs(*parsed), read.isValid() ? std::optional<qint64>(read.toMSecsSinceEpoch()) : std::nullopt)
+        << text.toStdString();
 }
 
 using testing_support::ZoneScope;

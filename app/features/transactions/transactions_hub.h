@@ -76,7 +76,7 @@ private:
     static QCoro::Task<> deleteTask(UiGuard<TransactionsHub> hub, EntryPtr entry);
 
     std::shared_ptr<DemoStore> store_;
-    ReadAside reads_;  // the source of a large shop's rows, when the store has not ordered its entries
+    ReadAside reads_;  // the source of the rows, a large shop's made on a worker
     ReadAside views_;  // a filter's pass over a large shop's rows
     std::function<void(const QString&)> openSectionSlug_;
     std::function<void(const QString&)> openParty_;
@@ -86,7 +86,7 @@ private:
     std::shared_ptr<const HubSource> source_;
     std::optional<quint64> indexedGeneration_;
     bool sourcePending_ = false;
-    HubView view_;  // rows into source_'s lists
+    HubView view_;  // rows into the lists of the table's source
     std::optional<bool> emptyShowsFiltered_;
     std::array<int, 2> segmentCounts_{-1, -1};  // got and gave, as the segments show them
 
