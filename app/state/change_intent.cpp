@@ -12,8 +12,7 @@ bool ChangeIntent::press(const QJsonObject& input)
     if (!resumed_) {
         input_ = input;
         before_ = QJsonValue();
-        matchedBefore_.clear();
-        noted_ = false;
+        forgetMatched();
         kept_.reset();
         lost_ = false;
     }
@@ -40,9 +39,24 @@ void ChangeIntent::finish(const std::exception_ptr& failure)
         kept_.reset();
         input_ = QJsonObject();
         before_ = QJsonValue();
-        matchedBefore_.clear();
-        noted_ = false;
+        forgetMatched();
     }
+}
+
+const QStringList& ChangeIntent::matchedBefore() const
+{
+    if (!matchedBefore_) {
+        matchedBefore_ = readMatched_ ? readMatched_() : QStringList();
+        readMatched_ = nullptr;  // the list it read is let go of
+    }
+    return *matchedBefore_;
+}
+
+void ChangeIntent::forgetMatched()
+{
+    readMatched_ = nullptr;
+    matchedBefore_.reset();
+    noted_ = false;
 }
 
 QCoro::Task<QJsonValue> awaitUnder(std::shared_ptr<ChangeIntent> intent, QCoro::Task<QJsonValue> change)

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -45,14 +46,17 @@ public:
     void setBefore(const QJsonValue& value) { before_ = value; }
     const QJsonValue& before() const { return before_; }
     // The ids of the records that already matched a new record's change when it was first
-    // pressed (see resend_lookup.h); none noted: the change cannot tell its record apart.
-    void setMatchedBefore(QStringList ids)
+    // pressed (see resend_lookup.h), read by `read` from the list as it was then, and only when
+    // asked: almost every answer arrives, and a large shop's list is long. None noted: the change
+    // cannot tell its record apart.
+    void noteMatchedBefore(std::function<QStringList()> read)
     {
-        matchedBefore_ = std::move(ids);
+        readMatched_ = std::move(read);
+        matchedBefore_.reset();
         noted_ = true;
     }
     bool notedBefore() const { return noted_; }
-    const QStringList& matchedBefore() const { return matchedBefore_; }
+    const QStringList& matchedBefore() const;
     // The version the change being sent was made from; empty when it names none.
     QString sentVersion() const { return kept_ ? kept_->tags.ifMatch : QString(); }
 
@@ -63,13 +67,16 @@ public:
     void finish(const std::exception_ptr& failure);
 
 private:
+    void forgetMatched();
+
     bool pressed_ = false;
     bool resumed_ = false;
     bool lost_ = false;
     bool sending_ = false;
     QJsonObject input_;
     QJsonValue before_;
-    QStringList matchedBefore_;
+    mutable std::function<QStringList()> readMatched_;
+    mutable std::optional<QStringList> matchedBefore_;
     bool noted_ = false;
     std::optional<Send> kept_;
 };

@@ -15,6 +15,7 @@
 #include "state/product_meta.h"
 #include "state/quiet_reload.h"
 #include "state/record_version.h"
+#include "state/saved_in_place.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -184,7 +185,7 @@ QCoro::Task<QJsonObject> DemoStore::save(QString path, QString id, QJsonObject b
     EntryPtr saved = std::make_shared<LedgerEntry>(readEntry(record));  // one that cannot be read changes nothing
     QList<EntryPtr> from = entries_;
     QFuture<QList<EntryPtr>> placing =
-        QtConcurrent::run([from, id, newId, saved] { return withSaved(from, id, newId, saved); });
+        QtConcurrent::run([from, id, newId, saved] { return entriesWithSaved(from, id, newId, saved); });
     QList<EntryPtr> placed = co_await placing;
     if (generation == mutationGeneration_ && entries_.constData() == from.constData() && entries_.size() == from.size()) {
         letGoAside(std::exchange(partyFacts_, nullptr));

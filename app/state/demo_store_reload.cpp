@@ -60,7 +60,7 @@ QJsonValue firstPresent(const QJsonObject& a, const char* keyA, const QJsonObjec
 }
 
 // The pages of a list asked for at a time once its page count is known.
-constexpr int kPagesAhead = 4;
+constexpr int kPagesAhead = 6;
 
 // One list page's answer: its body, or the service's refusal (status 403) of the list.
 struct ListAnswer {
@@ -142,7 +142,8 @@ QThreadPool& moreRecordThreads()
 {
     static QThreadPool* const pool = [] {
         auto* threads = new QThreadPool;  // kept to the end, as the record thread
-        threads->setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2 - 1, 0, 2));
+        // Three beside it on eight cores: two still left the pages of a 300,000-entry list waiting.
+        threads->setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2 - 1, 0, 4));
         threads->setExpiryTimeout(1000);
         return threads;
     }();

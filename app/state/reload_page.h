@@ -48,7 +48,7 @@ enum ListIndex { customers, suppliers, transactions, billList, estimates, produc
 // The records a reload asks for on one page: a request costs the client and the service more
 // than a hundred records do, so a large shop comes in fewer of them. A service may answer with
 // fewer per page; its page count is followed.
-inline constexpr int kPageLimit = 500;
+inline constexpr int kPageLimit = 1000;
 // A page of fewer records than this ends a list whose pages are not counted: a service that
 // answers a hundred at a time whatever is asked is read to its end.
 inline constexpr int kShortPage = 100;

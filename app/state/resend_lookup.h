@@ -19,8 +19,9 @@
 // it twice, so the screen first looks for it in the reloaded list. One rule for every kind: the
 // record the change made matches what was sent and was not in the list before the first press.
 // What was in the list is told by the ids of the records that already matched when the change
-// was first pressed: the list itself is not copied (a large shop holds hundreds of thousands of
-// entries), and a record that matched before is never taken for this change's.
+// was first pressed, read from the list as it was then (kept shared, never copied: a large shop
+// holds hundreds of thousands of entries) only once an answer is lost, and a record that matched
+// before is never taken for this change's.
 namespace resend {
 
 template <typename Record>
@@ -60,12 +61,16 @@ Ptr press(ChangeIntent& intent, const QJsonObject& input, const QList<Ptr>& list
         }
     }
     if (!intent.press(input)) {
-        QStringList ids;
-        for (const Ptr& record : list) {
-            if (record && matches(*record))
-                ids.append(idOf(*record));
-        }
-        intent.setMatchedBefore(std::move(ids));
+        // The list as it is now is kept (it shares the store's, nothing is copied) and read only
+        // after a lost answer: a press of a large shop never waits for a pass over every entry.
+        intent.noteMatchedBefore([list, matches]() {
+            QStringList ids;
+            for (const Ptr& record : list) {
+                if (record && matches(*record))
+                    ids.append(idOf(*record));
+            }
+            return ids;
+        });
     }
     return nullptr;
 }

@@ -180,14 +180,14 @@ TEST_F(LostVerify, AVerifyRepeatedAfterItsAnswerWasLostSignsInWithOneSession)
 
 TEST_F(RefusedLists, AListRefusedOnItsSecondPageKeepsTheFirstAndTheReloadSucceeds)
 {
-    ASSERT_TRUE(startService({"--seed-large", "600", "--forbid", "/transactions:2", "--forbid", "/reminders",
+    ASSERT_TRUE(startService({"--seed-large", "1200", "--forbid", "/transactions:2", "--forbid", "/reminders",
                               "--forbid", "/products/categories"}));
     ASSERT_NO_FATAL_FAILURE(signInAs(QStringLiteral("Large shop")));
     runSync(store->refresh());
 
     EXPECT_FALSE(store->error().has_value()) << store->error().value_or(QString()).toStdString();
-    EXPECT_EQ(store->parties().size(), 600);  // two pages, both read
-    EXPECT_EQ(store->entries().size(), 500);  // the first page of 6,000
+    EXPECT_EQ(store->parties().size(), 1200);  // two pages, both read
+    EXPECT_EQ(store->entries().size(), 1000);  // the first page of some 12,000
     EXPECT_TRUE(store->reminders().isEmpty());
     EXPECT_TRUE(store->categories().isEmpty());  // refused categories read as none
     EXPECT_FALSE(store->products().isEmpty());

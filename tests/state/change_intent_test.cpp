@@ -1,6 +1,7 @@
 // One user intent's change: which press sends the lost change again and which makes a new one.
 #include "api/api_exception.h"
 #include "state/change_intent.h"
+#include "state/resend_lookup.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,32 @@ TEST(ChangeIntent, APressedInputKeepsTheFirstBodyThoughTheNewOneDiffers)
     intent.finish(nullptr);
     EXPECT_FALSE(intent.resends(input));
     EXPECT_NE(newIdempotencyKey(), newIdempotencyKey());
+}
+
+// The records that already matched at the first press are the list's as it was then, though the
+// list changes before the answer is lost: a twin that was there is never taken for the change, and
+// the record the lost request made is.
+TEST(ChangeIntent, TheRecordsMatchedAtTheFirstPressAreTheListsAsItWasThen)
+{
+    const auto product = [](const char* id, double price) {
+        return std::make_shared<Product>(QString(), QString::fromLatin1(id), QStringLiteral("Dal"), price, 0);
+    };
+    const Product sent(QString(), QString(), QStringLiteral("Dal"), 95, 0);
+    const QJsonObject input{{"name", "Dal"}, {"price", "95"}};
+    for (const bool storedByTheLostRequest : {true, false}) {
+        SCOPED_TRACE(storedByTheLostRequest ? "stored by the lost request" : "not stored");
+        ChangeIntent intent;
+        QList<ProductPtr> list{product("twin", 95), product("other", 40)};
+        EXPECT_EQ(resend::press(intent, input, list, resend::productLike(sent)), nullptr);
+        intent.send(input);
+        // The list moves on while the change is on its way; its answer is lost.
+        if (storedByTheLostRequest)
+            list.append(product("made", 95));
+        intent.finish(lost());
+        EXPECT_EQ(intent.matchedBefore(), QStringList{QStringLiteral("twin")});
+        const ProductPtr found = resend::press(intent, input, list, resend::productLike(sent));
+        EXPECT_EQ(found ? found->id : QString(), storedByTheLostRequest ? QStringLiteral("made") : QString());
+    }
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST_F(StoreRefresh, ReadsEveryListTheProfileAndTheCategories)
     EXPECT_EQ(notifications, 2);  // start and end
 
     const FakeRequest first = requestsTo("/customers").first();
-    EXPECT_EQ(first.rawQuery, "page=1&limit=500");
+    EXPECT_EQ(first.rawQuery, "page=1&limit=1000");
 
     // The figures read from the fresh lists.
     EXPECT_DOUBLE_EQ(store->balanceFor("c1"), 100 + 50 - 30);
