@@ -54,7 +54,9 @@ void registerPdfRoutes(Service& service)
         service.route("GET", "/" + kind.path + "/([^/]+)/pdf", Access::Token, [&kind, estimate](Ctx& ctx) -> json {
             json doc = records::load(ctx, kind, ctx.match(1));
             auto party = partyOf(ctx, partyRef(doc, {"customer", "supplier"}));
-            answerPdf(ctx, [doc, estimate, shop = pdf::issuedBy(doc, shopOf(ctx)), party] {
+            // Moved, not copied: a long bill's tree would be copied under the storage lock.
+            pdf::ShopProfile shop = pdf::issuedBy(doc, shopOf(ctx));
+            answerPdf(ctx, [doc = std::move(doc), estimate, shop = std::move(shop), party] {
                 return pdf::billPdf(doc, estimate, shop, party);
             });
             return nullptr;
@@ -65,7 +67,7 @@ void registerPdfRoutes(Service& service)
         service.route("GET", "/" + kind->path + "/([^/]+)/pdf", Access::Token, [kind, writer](Ctx& ctx) -> json {
             json rec = records::load(ctx, *kind, ctx.match(1));
             auto party = partyOf(ctx, partyRef(rec, {"party"}));
-            answerPdf(ctx, [rec, writer, shop = shopOf(ctx), party] { return writer(rec, shop, party); });
+            answerPdf(ctx, [rec = std::move(rec), writer, shop = shopOf(ctx), party] { return writer(rec, shop, party); });
             return nullptr;
         });
     }
