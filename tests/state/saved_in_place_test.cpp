@@ -1,51 +1,36 @@
 // A saved entry put in place of its old and new ids in a large shop's list, made in parts side by
 // side: the same list as one pass makes, in the list's order, wherever the ids fall.
 #include "state/saved_in_place.h"
+#include "support/record_ids.h"
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
-QList<EntryPtr> entriesOf(const QStringList& ids)
-{
-    QList<EntryPtr> list;
-    for (const QString& id : ids)
-        list.append(std::make_shared<LedgerEntry>(QDateTime(QDate(2026, 1, 2), QTime(9, 0)), id, true, QString(),
-                                                  QStringLiteral("p1"), 10));
-    return list;
-}
-
-QStringList idsOf(const QList<EntryPtr>& list)
-{
-    QStringList ids;
-    for (const EntryPtr& entry : list)
-        ids.append(entry->id);
-    return ids;
-}
+using testing_support::idsOf;
 
 TEST(SavedInPlace, TheSavedEntryTakesThePlaceOfBothItsIdsInOrderWhateverThePartsAre)
 {
     const QStringList ten{"e0", "e1", "e2", "e3", "e4", "e5", "e6", "e7", "e8", "e9"};
-    struct Case {
-        const char* name;
-        QString oldId;
-        QString newId;
-        QStringList expected;
-    };
-    const std::vector<Case> cases{
+    // What is read: the old id, the new id, and the list made.
+    const std::vector<std::tuple<const char*, QString, QString, QStringList>> cases{
         {"neither id in the list", "local-1", "r-1", ten + QStringList{"saved"}},
-        {"the old id at a part's start", "e3", "r-1",
-         {"e0", "e1", "e2", "e4", "e5", "e6", "e7", "e8", "e9", "saved"}},
+        {"the old id at a part's start", "e3", "r-1", {"e0", "e1", "e2", "e4", "e5", "e6", "e7", "e8", "e9", "saved"}},
         {"both ids, first and last", "e0", "e9", {"e1", "e2", "e3", "e4", "e5", "e6", "e7", "e8", "saved"}},
     };
-    for (const Case& test : cases) {
+    for (const auto& [name, oldId, newId, expected] : cases) {
         for (const qsizetype perPart : {qsizetype(3), qsizetype(1000)}) {
-            SCOPED_TRACE(std::string(test.name) + ", " + std::to_string(perPart) + " entries a part");
-            const QList<EntryPtr> list = entriesOf(ten);
+            SCOPED_TRACE(std::string(name) + ", " + std::to_string(perPart) + " entries a part");
+            QList<EntryPtr> list;
+            for (const QString& id : ten)
+                list.append(std::make_shared<LedgerEntry>(QDateTime(QDate(2026, 1, 2), QTime(9, 0)), id, true,
+                                                          QString(), QStringLiteral("p1"), 10));
             auto saved = std::make_shared<LedgerEntry>(*list[0]);
             saved->id = QStringLiteral("saved");
-            const QList<EntryPtr> next = entriesWithSaved(list, test.oldId, test.newId, saved, perPart);
-            EXPECT_EQ(idsOf(next), test.expected);
+            const QList<EntryPtr> next = entriesWithSaved(list, oldId, newId, saved, perPart);
+            EXPECT_EQ(idsOf(next), expected);
             EXPECT_EQ(next.last(), saved);
             EXPECT_EQ(idsOf(list), ten) << "the list it was made from is left as it was";
         }

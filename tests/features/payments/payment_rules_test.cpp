@@ -7,6 +7,7 @@
 #include "features/payments/schedule_rules.h"
 
 #include "support/gtest_printers.h"
+#include "support/record_ids.h"
 #include "support/shown_text.h"
 #include "support/store_fixture.h"
 
@@ -18,6 +19,7 @@
 namespace {
 
 using namespace payments;
+using testing_support::idsOf;
 
 PartyPtr partyOf(const QString& id, const QString& name, PartyKind kind)
 {
@@ -39,14 +41,6 @@ PaymentPtr paymentOf(const QString& id, const QString& partyId, double amount, c
     p->mode = mode;
     p->date = date;
     return p;
-}
-
-QStringList idsOf(const QList<PaymentPtr>& rows)
-{
-    QStringList ids;
-    for (const PaymentPtr& p : rows)
-        ids.append(p->id);
-    return ids;
 }
 
 TEST(PaymentRules, AmountsAreReadAsPlainDecimalsAndBoundedByOneThousandMillion)
