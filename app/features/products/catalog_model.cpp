@@ -38,21 +38,21 @@ QList<StockFilter> stockFilters()
     return {StockFilter::all, StockFilter::ok, StockFilter::low, StockFilter::out, StockFilter::notTracked};
 }
 
-QString stockFilterLabel(StockFilter filter)
+UiText stockFilterLabel(StockFilter filter)
 {
     switch (filter) {
     case StockFilter::all:
-        return QStringLiteral("All stock levels");
+        return u"All stock levels";
     case StockFilter::ok:
-        return QStringLiteral("In stock");
+        return u"In stock";
     case StockFilter::low:
-        return QStringLiteral("Low stock");
+        return u"Low stock";
     case StockFilter::out:
-        return QStringLiteral("Out of stock");
+        return u"Out of stock";
     case StockFilter::notTracked:
         break;
     }
-    return QStringLiteral("Not tracked");
+    return u"Not tracked";
 }
 
 bool CatalogFilters::isFiltered() const

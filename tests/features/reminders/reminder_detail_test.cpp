@@ -65,7 +65,7 @@ protected:
     {
         QStringList titles;
         for (const auto& event : body->content()->findChild<Timeline*>()->events())
-            titles.append(event.title);
+            titles.append(event.title.shown());
         return titles;
     }
 
