@@ -282,7 +282,7 @@ QCoro::Task<> InvoiceEditorPage::runSave(bool asDraft)
     const SaveStart start = state_.beginSave(asDraft);
     touch();
     if (start.toast)
-        AppToast::error(this, *start.toast);
+        AppToast::error(this, start.toast->uiText());
     if (start.outcome == SaveStart::Outcome::saved) {
         closeOverlay(this, EditorOutcome{start.document, nullptr});
         co_return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "state/app_notice.h"
 
 #include <QList>

@@ -3,6 +3,7 @@
 #include "documents_fixture.h"
 
 #include "features/billing/documents_model.h"
+#include "support/shown_text.h"
 
 namespace billing_test {
 namespace {
