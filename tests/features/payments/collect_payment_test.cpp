@@ -53,7 +53,7 @@ protected:
         if (question) {
             for (Tr* label : topRoute()->findChildren<Tr*>())
                 if (label->english().startsWith(QStringLiteral("Record a")))
-                    *question = label->english();
+                    *question = label->text();
         }
         confirm(QStringLiteral("Confirm"));
     }
