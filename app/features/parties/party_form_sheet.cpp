@@ -168,9 +168,10 @@ PartyFormBody::PartyFormBody(std::shared_ptr<PartyFormController> controller, QW
     opening_->setValidator([c = controller_](const QString&) { return c->openingError(); });
     openingType_ = new AppDropdown<QString>;
     openingType_->setObjectName(QStringLiteral("partyOpeningType"));
-    openingType_->setItems(itemsOf(openingTypesFor(controller_->kind())), [kind = controller_->kind()](const std::optional<QString>& type) {
-        return type ? openingTypeChoice(kind, *type) : UiText();
-    });
+    openingType_->setItems(itemsOf(openingTypesFor(controller_->kind())),
+                           [kind = controller_->kind()](const std::optional<QString>& type) {
+                               return type ? openingTypeChoice(kind, *type) : UiText();
+                           });
     openingType_->setValue(controller_->fields().openingType);
     openingType_->setOnChanged([c = controller_](const std::optional<QString>& value) {
         if (value)
@@ -286,9 +287,10 @@ void PartyFormBody::retranslateFields()
     opening_->setLabel(u"Opening balance");
     opening_->setHint(UiText::asIs(QStringLiteral("0")));
     openingType_->setLabel(u"Opening balance type");
-    openingType_->setItems(itemsOf(openingTypesFor(controller_->kind())), [kind = controller_->kind()](const std::optional<QString>& type) {
-        return type ? openingTypeChoice(kind, *type) : UiText();
-    });
+    openingType_->setItems(itemsOf(openingTypesFor(controller_->kind())),
+                           [kind = controller_->kind()](const std::optional<QString>& type) {
+                               return type ? openingTypeChoice(kind, *type) : UiText();
+                           });
     if (remindEvery_) {
         remindEvery_->setLabel(u"Remind every");
         remindEvery_->setItems(itemsOf(reminderIntervals()), translatedItem);

@@ -85,8 +85,7 @@ UiText receiptTotalLabel(const DemoPayment& payment)
 {
     if (payment.status != QLatin1String("Completed"))
         return UiText(u"Planned amount");
-    return payment.direction == QLatin1String("Received") ? UiText(u"Total Received")
-                                                          : UiText(u"Total Paid");
+    return payment.direction == QLatin1String("Received") ? UiText(u"Total Received") : UiText(u"Total Paid");
 }
 
 PaymentReceiptBody::PaymentReceiptBody(std::shared_ptr<DemoStore> store, QString paymentId, QWidget* parent)

@@ -41,14 +41,10 @@ QList<StockFilter> stockFilters()
 UiText stockFilterLabel(StockFilter filter)
 {
     switch (filter) {
-    case StockFilter::all:
-        return u"All stock levels";
-    case StockFilter::ok:
-        return u"In stock";
-    case StockFilter::low:
-        return u"Low stock";
-    case StockFilter::out:
-        return u"Out of stock";
+    case StockFilter::all: return u"All stock levels";
+    case StockFilter::ok: return u"In stock";
+    case StockFilter::low: return u"Low stock";
+    case StockFilter::out: return u"Out of stock";
     case StockFilter::notTracked:
         break;
     }

@@ -236,7 +236,8 @@ void ProductsWorkspaceView::retranslateTexts()
     std::vector<std::optional<StockFilter>> levels;
     for (StockFilter filter : stockFilters())
         levels.emplace_back(filter);
-    stock_->setItems(levels, [](const std::optional<StockFilter>& f) { return stockFilterLabel(f.value_or(StockFilter::all)); });
+    stock_->setItems(
+        levels, [](const std::optional<StockFilter>& f) { return stockFilterLabel(f.value_or(StockFilter::all)); });
     refresh();
 }
 

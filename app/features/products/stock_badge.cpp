@@ -5,12 +5,9 @@ namespace products {
 UiText stockStateLabel(StockState state)
 {
     switch (state) {
-    case StockState::ok:
-        return u"In stock";
-    case StockState::low:
-        return u"Low stock";
-    case StockState::out:
-        return u"Out of stock";
+    case StockState::ok: return u"In stock";
+    case StockState::low: return u"Low stock";
+    case StockState::out: return u"Out of stock";
     case StockState::notTracked:
         break;
     }
