@@ -3,6 +3,24 @@
 #include "i18n/i18n.h"
 #include "i18n/plural.h"
 
+namespace {
+
+// The form of `n` things in the current language, %1 filled with n. A count whose English reads
+// the same for one and many names its other form with the note " [many]": the tables translate
+// it, English shows it without the note.
+QString countedForm(qint64 n, const QString& one, const QString& other)
+{
+    const I18n& i18n = I18n::instance();
+    const QString& form = isSingularCount(i18n.code(), n) ? one : other;
+    QString shown = i18n.tr(form);
+    const QLatin1String note(" [many]");
+    if (shown == form && shown.endsWith(note))  // no row: the English, which has one form
+        shown.chop(note.size());
+    return shown.arg(n);
+}
+
+}  // namespace
+
 UiText UiText::asIs(QString data)
 {
     UiText t;
@@ -37,7 +55,7 @@ UiText UiText::arg(const UiText& text) const
 
 QString UiText::shown() const
 {
-    const QString s = !translates_ ? source_ : count_ ? trCount(*count_, source_, other_) : trText(source_);
+    const QString s = !translates_ ? source_ : count_ ? countedForm(*count_, source_, other_) : trText(source_);
     if (args_.isEmpty())
         return s;
     // One pass, %n to the n-th argument: a name holding "%2" is not filled again.

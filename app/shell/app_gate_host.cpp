@@ -108,7 +108,7 @@ void AppGateHost::rebuild()
             m_layout->addWidget(m_workspace);
             // Said once, when the workspace of the sign-in it concerns opens.
             if (const std::optional<QString>& notice = AccountStore::instance().keyringNotice())
-                AppToast::warning(m_workspace, *notice);
+                AppToast::warning(m_workspace, UiText(*notice));
         }
     }
     if (m_workspace)

@@ -1,5 +1,6 @@
 #include "shell/window_chrome_controls.h"
 
+#include "i18n/i18n.h"
 #include "platform/window_manager.h"
 #include "shell/window_chrome.h"
 #include "ui/kit_tr.h"
@@ -46,7 +47,7 @@ void CaptionButton::setLook(AppIcon icon, QString tooltip, qreal iconSize)
 
 void CaptionButton::refreshTooltip()
 {
-    const QString shown = kit::tr(tooltip_);
+    const QString shown = trText(tooltip_);
     setToolTip(kit::plainToolTip(shown));
     setSemanticLabel(shown);
 }

@@ -4,11 +4,6 @@
 
 namespace kit {
 
-QString tr(const QString& english)
-{
-    return trText(english);
-}
-
 void onLanguageChanged(QObject* owner, std::function<void()> refresh)
 {
     QObject::connect(&I18n::instance(), &I18n::textsChanged, owner, std::move(refresh));

@@ -81,8 +81,7 @@ constexpr int kGap = 8;
 
 }  // namespace
 
-void AppToast::show(QWidget* context, const QString& message, const QString& title, ToastTone tone,
-                    Action action)
+void AppToast::show(QWidget* context, const UiText& message, const UiText& title, ToastTone tone, Action action)
 {
     OverlayLayer* layer = OverlayLayer::of(context);
     if (!layer)
@@ -108,22 +107,22 @@ void AppToast::show(QWidget* context, const QString& message, const QString& tit
         QTimer::singleShot(s.lifetime, QCoreApplication::instance(), std::move(expire));
 }
 
-void AppToast::success(QWidget* context, const QString& message, const QString& title)
+void AppToast::success(QWidget* context, const UiText& message, const UiText& title)
 {
     show(context, message, title, ToastTone::success);
 }
 
-void AppToast::error(QWidget* context, const QString& message, const QString& title)
+void AppToast::error(QWidget* context, const UiText& message, const UiText& title)
 {
     show(context, message, title, ToastTone::error);
 }
 
-void AppToast::warning(QWidget* context, const QString& message, const QString& title)
+void AppToast::warning(QWidget* context, const UiText& message, const UiText& title)
 {
     show(context, message, title, ToastTone::warning);
 }
 
-void AppToast::info(QWidget* context, const QString& message, const QString& title)
+void AppToast::info(QWidget* context, const UiText& message, const UiText& title)
 {
     show(context, message, title, ToastTone::info);
 }
@@ -242,11 +241,11 @@ ToastView::ToastView(const ToastData& data, QWidget* parent)
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     if (!data.title.isEmpty()) {
-        auto* title = new Tr(UiText(data.title), AppText::bodyStrong());
+        auto* title = new Tr(data.title, AppText::bodyStrong());
         title->setWordWrap(true);
         texts->addWidget(title);
     }
-    auto* message = new Tr(UiText(data.message), AppText::body());
+    auto* message = new Tr(data.message, AppText::body());
     message->setWordWrap(true);
     texts->addWidget(message);
     if (!data.actionLabel.isEmpty()) {

@@ -17,8 +17,8 @@ enum class ToastTone { info, success, warning, error };
 // One visible toast. Immutable once made; ids are never reused.
 struct ToastData {
     int id = 0;
-    QString message;
-    QString title;  // empty: no title
+    UiText message;
+    UiText title;  // empty: no title
     ToastTone tone = ToastTone::info;
     UiText actionLabel;  // empty: no action button
     std::function<void()> onAction;
@@ -27,7 +27,9 @@ struct ToastData {
 // Transient notices in the top-right corner of the window, above sheets and dialogs. At most
 // four are visible (a fifth pushes the oldest out at once); each closes by itself after
 // 2800 ms, by its close button or by its action. The toasts are process-wide and shown in the
-// overlay layer of the window the context belongs to; without a layer nothing is shown.
+// overlay layer of the window the context belongs to; without a layer nothing is shown. The
+// message and title are texts or data by type and, like the snack bar's, follow a language
+// change while the toast is visible.
 class AppToast {
 public:
     struct Action {
@@ -35,12 +37,11 @@ public:
         std::function<void()> onAction;
     };
 
-    static void show(QWidget* context, const QString& message, const QString& title, ToastTone tone,
-                     Action action = {});
-    static void success(QWidget* context, const QString& message, const QString& title = {});
-    static void error(QWidget* context, const QString& message, const QString& title = {});
-    static void warning(QWidget* context, const QString& message, const QString& title = {});
-    static void info(QWidget* context, const QString& message, const QString& title = {});
+    static void show(QWidget* context, const UiText& message, const UiText& title, ToastTone tone, Action action = {});
+    static void success(QWidget* context, const UiText& message, const UiText& title = {});
+    static void error(QWidget* context, const UiText& message, const UiText& title = {});
+    static void warning(QWidget* context, const UiText& message, const UiText& title = {});
+    static void info(QWidget* context, const UiText& message, const UiText& title = {});
     // Removes the toast if it is still visible.
     static void dismiss(int id);
 
@@ -77,7 +78,8 @@ public:
     explicit ToastView(const ToastData& data, QWidget* parent = nullptr);
     int id() const { return id_; }
     ToastTone tone() const { return tone_; }
-    QString message() const { return message_; }
+    // What the message reads in the current language.
+    QString message() const { return message_.shown(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -85,5 +87,5 @@ protected:
 private:
     int id_;
     ToastTone tone_;
-    QString message_;
+    UiText message_;
 };

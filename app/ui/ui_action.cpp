@@ -36,7 +36,7 @@ void report(QWidget* screen, const UiActionOptions& options, const std::exceptio
         options.notice->setMessage(UiText(failureText(failure)));
         options.notice->show();
     } else {
-        AppToast::error(screen, failureText(failure));
+        AppToast::error(screen, UiText(failureText(failure)));
     }
 }
 

@@ -3,7 +3,7 @@
 #include "support/gtest_printers.h"
 
 #include "i18n/i18n.h"
-#include "i18n/plural.h"
+#include "i18n/ui_text.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,8 @@ TEST_P(Counts, PickTheFormOfTheLanguage)
 {
     const CountCase& c = GetParam();
     i18n.setCode(QString::fromLatin1(c.code));
-    EXPECT_EQ(trCount(c.n, QString::fromUtf8(c.one), QString::fromUtf8(c.other)), QString::fromUtf8(c.expected));
+    EXPECT_EQ(UiText::counted(c.n, QString::fromUtf8(c.one), QString::fromUtf8(c.other)).shown(),
+              QString::fromUtf8(c.expected));
 }
 
 constexpr const char* kPending = "%1 pending payment due soon";

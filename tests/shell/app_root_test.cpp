@@ -257,12 +257,12 @@ TEST_F(AppRoot, ASignInThatWillNotBeRememberedIsSaidOnce)
                            "again the next time you open Mintora.";
     QStringList shown;
     for (const ToastData& toast : AppToast::items())
-        shown << toast.message;
+        shown << toast.message.shown();
     EXPECT_EQ(shown.count(notice), 1);
     emit AccountStore::instance().changed();  // the account changes on: nothing is said again
     shown.clear();
     for (const ToastData& toast : AppToast::items())
-        shown << toast.message;
+        shown << toast.message.shown();
     EXPECT_EQ(shown.count(notice), 1);
     EXPECT_FALSE(app->findChild<InlineNotice*>(QStringLiteral("keyringNotice"))->isVisible());
 }
@@ -292,7 +292,7 @@ TEST_F(AppRoot, FailedUserActionsShowAnErrorToast)
     }));
     const QList<ToastData> toasts = AppToast::items();
     ASSERT_FALSE(toasts.isEmpty());
-    EXPECT_EQ(toasts.last().message, "Another change is still being saved.");
+    EXPECT_EQ(toasts.last().message.shown(), "Another change is still being saved.");
     EXPECT_EQ(toasts.last().tone, ToastTone::error);
 }
 

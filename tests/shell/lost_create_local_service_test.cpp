@@ -73,7 +73,7 @@ protected:
     static bool shownError(const QString& text)
     {
         for (const ToastData& toast : AppToast::items()) {
-            if (toast.tone == ToastTone::error && toast.message.contains(text))
+            if (toast.tone == ToastTone::error && toast.message.shown().contains(text))
                 return true;
         }
         return false;

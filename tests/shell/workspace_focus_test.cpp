@@ -150,7 +150,7 @@ TEST_F(WorkspaceFocus, ASheetClosedByEscHandsTheFocusBackAndTheFirstClickAfterAT
     openSideSheet(opener,
                   [&](QWidget* sheet) {
                       action = new AppButton(u"Mark paid", AppButtonVariant::secondary, AppButtonSize::md);
-                      action->setOnPressed([sheet] { AppToast::success(sheet, QStringLiteral("Marked paid")); });
+                      action->setOnPressed([sheet] { AppToast::success(sheet, u"Marked paid"); });
                       return action;
                   },
                   u"Bill", 620, {});
@@ -239,7 +239,7 @@ TEST_F(WorkspaceFocus, DownloadPdfOpensTheSendDialogEscEscClosesBothAndTheNextCl
     }, 3s)) << "the send dialog opens once the PDF is saved";
     EXPECT_EQ(count("GET", "/bills/" + remoteId(2) + "/pdf"), 1);
     ASSERT_EQ(AppToast::items().size(), 1);
-    EXPECT_EQ(AppToast::items()[0].message, QStringLiteral("PDF downloaded. Open the file to print."));
+    EXPECT_EQ(AppToast::items()[0].message.shown(), QStringLiteral("PDF downloaded. Open the file to print."));
     EXPECT_TRUE(AppToast::items()[0].actionLabel.isEmpty());
     EXPECT_TRUE(layer->openRoutes()[1]->isAncestorOf(QApplication::focusWidget())) << "the dialog has the keys";
 

@@ -13,7 +13,7 @@ inline QStringList toastMessages(ToastTone tone)
     QStringList texts;
     for (const ToastData& toast : AppToast::items())
         if (toast.tone == tone)
-            texts.append(toast.message);
+            texts.append(toast.message.shown());
     return texts;
 }
 
@@ -22,7 +22,8 @@ inline QStringList toastLines()
 {
     QStringList texts;
     for (const ToastData& toast : AppToast::items())
-        texts.append(toast.title.isEmpty() ? toast.message : toast.title + QStringLiteral(": ") + toast.message);
+        texts.append(toast.title.isEmpty() ? toast.message.shown()
+                                           : toast.title.shown() + QStringLiteral(": ") + toast.message.shown());
     return texts;
 }
 

@@ -22,7 +22,7 @@ QStringList messages()
 {
     QStringList shown;
     for (const ToastData& t : AppToast::items())
-        shown.append(t.message);
+        shown.append(t.message.shown());
     return shown;
 }
 
@@ -64,7 +64,7 @@ TEST_F(Toasts, FiveToastsLeaveTheLastFourOldestOnTopAndLateTimersAreHarmless)
     AppToast::setLifetime(300ms);
     holdExpiries();
     for (int i = 1; i <= 5; ++i)
-        AppToast::info(&w.widget, QStringLiteral("Toast %1").arg(i));
+        AppToast::info(&w.widget, UiText(u"Toast %1").arg(i));
     EXPECT_EQ(messages(), (QStringList{"Toast 2", "Toast 3", "Toast 4", "Toast 5"}));
     const auto views = hostOf(w)->views();
     ASSERT_EQ(views.size(), 4);
@@ -73,7 +73,7 @@ TEST_F(Toasts, FiveToastsLeaveTheLastFourOldestOnTopAndLateTimersAreHarmless)
     EXPECT_EQ(views[0]->message(), "Toast 2");
 
     // A toast shown later outlives the first toast's timer, which then finds nothing to remove.
-    AppToast::success(&w.widget, QStringLiteral("Saved"));
+    AppToast::success(&w.widget, u"Saved");
     ASSERT_EQ(expiries.size(), 6);
     EXPECT_EQ(lifetimes, QList<std::chrono::milliseconds>(6, 300ms));
     for (int i = 0; i < 5; ++i)
@@ -88,7 +88,7 @@ TEST_F(Toasts, WithoutAStarterGivenARealTimerEndsTheToast)
 {
     MainWindow w;
     AppToast::setLifetime(1ms);
-    AppToast::info(&w.widget, QStringLiteral("Brief"));
+    AppToast::info(&w.widget, u"Brief");
     EXPECT_EQ(messages(), QStringList{"Brief"});
     ASSERT_TRUE(spinUntil([] { return AppToast::items().isEmpty(); }));
 }
@@ -97,9 +97,9 @@ TEST_F(Toasts, ClosedByHandThenReachedByItsTimerLeavesTheOthers)
 {
     MainWindow w;
     holdExpiries();
-    AppToast::error(&w.widget, QStringLiteral("First"));
+    AppToast::error(&w.widget, u"First");
     const int first = AppToast::items().last().id;
-    AppToast::warning(&w.widget, QStringLiteral("Second"), QStringLiteral("Heads up"));
+    AppToast::warning(&w.widget, u"Second", u"Heads up");
     auto* close = hostOf(w)->views().first()->findChild<AppIconButton*>();
     QTest::mouseClick(close, Qt::LeftButton);
     EXPECT_EQ(messages(), QStringList{"Second"});
@@ -109,20 +109,32 @@ TEST_F(Toasts, ClosedByHandThenReachedByItsTimerLeavesTheOthers)
     expiries[0]();  // the first toast's timer fires now
     EXPECT_EQ(messages(), QStringList{"Second"});
     ASSERT_FALSE(AppToast::items().isEmpty());
-    EXPECT_EQ(AppToast::items().first().title, "Heads up");
+    EXPECT_EQ(AppToast::items().first().title.shown(), "Heads up");
 }
 
-TEST_F(Toasts, CloseButtonIsNamedInTheLanguageShown)
+TEST_F(Toasts, TextsAndCloseButtonFollowTheLanguageWhileDataStaysAsTyped)
 {
     I18n i18n;
     I18n::setInstance(&i18n);
     {
         MainWindow w;
-        AppToast::info(&w.widget, QStringLiteral("Saved"));
-        auto* close = hostOf(w)->views().first()->findChild<AppIconButton*>();
+        // A shop's item called "Deleted" is data: the tables never see it.
+        AppToast::info(&w.widget, u"Saved", UiText::asIs(QStringLiteral("Deleted")));
+        ToastView* view = hostOf(w)->views().first();
+        auto* close = view->findChild<AppIconButton*>();
+        const auto labels = [view] {
+            QStringList shown;
+            for (QLabel* label : view->findChildren<QLabel*>())
+                shown.append(label->text());
+            return shown;
+        };
         EXPECT_EQ(close->accessibleName(), "Close");
+        EXPECT_EQ(labels(), (QStringList{"Deleted", "Saved"}));
         i18n.setCode("hi");
         EXPECT_EQ(close->accessibleName(), QString::fromUtf8("बंद करें"));
+        EXPECT_EQ(view->message(), QString::fromUtf8("सहेजा गया"));
+        EXPECT_EQ(labels(), (QStringList{"Deleted", QString::fromUtf8("सहेजा गया")}));
+        EXPECT_EQ(messages(), QStringList{QString::fromUtf8("सहेजा गया")});
         i18n.setCode("en");
     }
     I18n::setInstance(nullptr);
@@ -131,7 +143,7 @@ TEST_F(Toasts, CloseButtonIsNamedInTheLanguageShown)
 TEST_F(Toasts, HostLeavesWhenEmptyAndComesBack)
 {
     MainWindow w;
-    AppToast::info(&w.widget, QStringLiteral("One"));
+    AppToast::info(&w.widget, u"One");
     QPointer<QWidget> host = AppToast::host();
     ASSERT_NE(host, nullptr);
     EXPECT_EQ(host->parentWidget(), &w.widget);
@@ -142,7 +154,7 @@ TEST_F(Toasts, HostLeavesWhenEmptyAndComesBack)
     ASSERT_TRUE(QTest::qWaitFor([&] { return host.isNull(); }));
     EXPECT_EQ(hostOf(w), nullptr);
 
-    AppToast::info(&w.widget, QStringLiteral("Two"));
+    AppToast::info(&w.widget, u"Two");
     ASSERT_NE(AppToast::host(), nullptr);
     EXPECT_EQ(messages(), QStringList{"Two"});
 }
@@ -150,10 +162,10 @@ TEST_F(Toasts, HostLeavesWhenEmptyAndComesBack)
 TEST_F(Toasts, AWindowThatWentAwayTakesItsToastsWithIt)
 {
     auto first = std::make_unique<MainWindow>();
-    AppToast::info(&first->widget, QStringLiteral("Old"));
+    AppToast::info(&first->widget, u"Old");
     first.reset();
     MainWindow second;
-    AppToast::info(&second.widget, QStringLiteral("New"));
+    AppToast::info(&second.widget, u"New");
     EXPECT_EQ(messages(), QStringList{"New"}) << "a new host starts from an empty list";
     EXPECT_EQ(AppToast::host()->parentWidget(), &second.widget);
 }
@@ -162,8 +174,8 @@ TEST_F(Toasts, NoOverlayLayerShowsNothing)
 {
     QWidget bare;
     bare.show();
-    AppToast::error(&bare, QStringLiteral("Lost"));
-    AppToast::error(nullptr, QStringLiteral("Lost"));
+    AppToast::error(&bare, u"Lost");
+    AppToast::error(nullptr, u"Lost");
     EXPECT_TRUE(AppToast::items().isEmpty());
     EXPECT_EQ(bare.findChild<ToastHost*>(), nullptr);
 }
@@ -172,8 +184,7 @@ TEST_F(Toasts, ActionRunsAndThenDismisses)
 {
     MainWindow w;
     int undone = 0;
-    AppToast::show(&w.widget, QStringLiteral("Entry deleted"), {}, ToastTone::info,
-                   {u"Undo", [&] { ++undone; }});
+    AppToast::show(&w.widget, u"Entry deleted", {}, ToastTone::info, {u"Undo", [&] { ++undone; }});
     auto* action = hostOf(w)->findChild<AppButton*>();
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(action->label(), "Undo");
@@ -187,7 +198,7 @@ TEST_F(Toasts, ToastsStayAboveSheetsAndChromeAboveToasts)
     MainWindow w;
     auto* chrome = new QWidget(&w.widget);
     w.layer->addChrome(chrome);
-    AppToast::info(&w.widget, QStringLiteral("Hello"));
+    AppToast::info(&w.widget, u"Hello");
     auto* route = new QWidget(&w.widget);  // a widget the page adds later
     route->show();
     QCoreApplication::processEvents();  // the layer hears of the new child
@@ -214,7 +225,8 @@ TEST(SnackBar, FloatsAtTheBottomAndANewOneReplacesTheOld)
 TEST_F(Toasts, TextsFromOutsideShowAsTyped)
 {
     MainWindow w;
-    AppToast::error(&w.widget, QStringLiteral("<b>Ravi</b> & <i>sons</i>"), QStringLiteral("<Ravi>"));
+    AppToast::error(&w.widget, UiText::asIs(QStringLiteral("<b>Ravi</b> & <i>sons</i>")),
+                    UiText::asIs(QStringLiteral("<Ravi>")));
     QStringList shown;
     for (QLabel* label : AppToast::host()->findChildren<QLabel*>()) {
         EXPECT_EQ(label->textFormat(), Qt::PlainText);

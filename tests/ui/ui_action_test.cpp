@@ -66,7 +66,7 @@ protected:
         QStringList shown;
         for (const ToastData& toast : AppToast::items())
             if (toast.tone == ToastTone::error)
-                shown << toast.message;
+                shown << toast.message.shown();
         return shown;
     }
 

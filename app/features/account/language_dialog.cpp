@@ -117,7 +117,7 @@ void LanguageList::choose(const QString& code)
         {.onFailure =
              [this](const std::exception& failure) {
                  if (opener_)
-                     AppToast::error(opener_, failureText(failure));
+                     AppToast::error(opener_, UiText(failureText(failure)));
              },
          .onSuccess =
              [this, code] {
@@ -125,8 +125,8 @@ void LanguageList::choose(const QString& code)
                  if (!opener)
                      return;
                  closeOverlay(this);
-                 AppToast::success(opener, trText(QStringLiteral("%1 saved as your language"))
-                                               .arg(trText(appLanguageOption(code).englishName)));
+                 AppToast::success(
+                     opener, UiText(u"%1 saved as your language").arg(UiText(appLanguageOption(code).englishName)));
              }});
 }
 

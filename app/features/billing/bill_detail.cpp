@@ -220,8 +220,7 @@ private:
         act([store = store_, document, change = paidChange_] { return BillingStore::markBillPaid(store, document, change); },
             [sheet, number] {
                 if (sheet)
-                    AppToast::success(sheet, trText(QStringLiteral("%1 has been marked as paid")).arg(number),
-                                      trText(QStringLiteral("Marked as paid")));
+                    AppToast::success(sheet, UiText(u"%1 has been marked as paid").arg(number), u"Marked as paid");
             });
     }
 
@@ -244,7 +243,7 @@ private:
         },
                   [sheet, number] {
                       if (sheet && inOpenOverlay(sheet))
-                          AppToast::success(sheet, trText(QStringLiteral("%1 has been marked as unpaid")).arg(number));
+                          AppToast::success(sheet, UiText(u"%1 has been marked as unpaid").arg(number));
                   });
     }
 
@@ -262,8 +261,7 @@ private:
                       if (sheet)
                           closeOverlay(sheet);
                       if (opener)
-                          AppToast::success(opener, trText(QStringLiteral("%1 removed")).arg(number),
-                                            trText(QStringLiteral("Deleted")));
+                          AppToast::success(opener, UiText(u"%1 removed").arg(number), u"Deleted");
                   });
     }
 
@@ -293,8 +291,7 @@ QCoro::Task<> convertFromSheet(QPointer<QWidget> sheet, QPointer<QWidget> opener
         closeOverlay(sheet);
     if (!opener || !bill)
         co_return;
-    AppToast::success(opener, trText(QStringLiteral("Estimate converted to bill %1")).arg(bill->number),
-                      trText(QStringLiteral("Converted")));
+    AppToast::success(opener, UiText(u"Estimate converted to bill %1").arg(bill->number), u"Converted");
     co_await showBillDetail(opener, store, bill);
 }
 

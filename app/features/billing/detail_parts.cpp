@@ -2,7 +2,7 @@
 
 #include "features/billing/detail_rules.h"
 #include "i18n/i18n.h"
-#include "i18n/plural.h"
+#include "i18n/ui_text.h"
 #include "state/billing_bill.h"
 #include "ui/bordered_box.h"
 #include "ui/fields/field_style.h"
@@ -102,7 +102,8 @@ StatusBannerBox::StatusBannerBox(const DemoBill& document, QWidget* parent) : QW
     row->setContentsMargins(AppSpacing::s14, AppSpacing::s12, AppSpacing::s14, AppSpacing::s12);
     row->setSpacing(AppSpacing::s10);
     row->addWidget(new Glyph(banner.icon, kBannerIcon, colors.foreground));
-    text_ = plainLabel(banner.text, AppText::body().withWeight(600).withColor(colors.foreground), "detailBannerText");
+    text_ = plainLabel(banner.text.shown(), AppText::body().withWeight(600).withColor(colors.foreground),
+                       "detailBannerText");
     row->addWidget(text_, 1);
     const QString shown = BillingBill(document).displayStatus();
     auto* badge = new StatusBadge(UiText(shown), banner.tone);

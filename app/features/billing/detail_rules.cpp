@@ -1,6 +1,5 @@
 #include "features/billing/detail_rules.h"
 
-#include "i18n/i18n.h"
 #include "state/billing_bill.h"
 #include "ui/tokens/format.h"
 
@@ -24,45 +23,44 @@ AppIcon iconFor(BadgeTone tone)
     }
 }
 
-QString estimateBanner(const QString& shown)
+UiText estimateBanner(const QString& shown)
 {
     if (is(shown, "Converted"))
-        return trText(QStringLiteral("This estimate was converted to a bill"));
+        return u"This estimate was converted to a bill";
     if (is(shown, "Accepted"))
-        return trText(QStringLiteral("Customer accepted this estimate. Convert it to a bill."));
+        return u"Customer accepted this estimate. Convert it to a bill.";
     if (is(shown, "Expired"))
-        return trText(QStringLiteral("This estimate has passed its validity date"));
+        return u"This estimate has passed its validity date";
     if (is(shown, "Rejected"))
-        return trText(QStringLiteral("Customer rejected this estimate"));
+        return u"Customer rejected this estimate";
     if (is(shown, "Sent"))
-        return trText(QStringLiteral("Estimate sent. Waiting for the customer."));
-    return trText(QStringLiteral("Draft estimate. Not yet sent."));
+        return u"Estimate sent. Waiting for the customer.";
+    return u"Draft estimate. Not yet sent.";
 }
 
-QString billBanner(const DemoBill& bill, const QString& shown)
+UiText billBanner(const DemoBill& bill, const QString& shown)
 {
     const BillingBill rules(bill);
     const QString due = formatMoney(rules.balanceDue(), true);
     if (is(shown, "Paid")) {
         const QDateTime paidOn = bill.payments.isEmpty() ? bill.date : bill.payments.last().date;
-        return trText(QStringLiteral("Payment received on %1")).arg(formatDate(paidOn));
+        return UiText(u"Payment received on %1").arg(formatDate(paidOn));
     }
     if (is(shown, "Draft"))
-        return trText(QStringLiteral("Draft. Due %1 once sent")).arg(due);
+        return UiText(u"Draft. Due %1 once sent").arg(due);
     // Whole sentences per case, so each translates as one.
     const bool overdue = is(shown, "Overdue");
     const bool partial = is(shown, "Partial");
     if (bill.dueDate && bill.dueDate->isValid()) {
         const QString by = formatDate(*bill.dueDate);
         if (overdue)
-            return trText(QStringLiteral("Overdue: %1 by %2. Payment pending.")).arg(due, by);
-        return partial ? trText(QStringLiteral("Due: %1 by %2. Partially paid.")).arg(due, by)
-                       : trText(QStringLiteral("Due: %1 by %2. Payment pending.")).arg(due, by);
+            return UiText(u"Overdue: %1 by %2. Payment pending.").arg(due).arg(by);
+        return partial ? UiText(u"Due: %1 by %2. Partially paid.").arg(due).arg(by)
+                       : UiText(u"Due: %1 by %2. Payment pending.").arg(due).arg(by);
     }
     if (overdue)
-        return trText(QStringLiteral("Overdue: %1. Payment pending.")).arg(due);
-    return partial ? trText(QStringLiteral("Due: %1. Partially paid.")).arg(due)
-                   : trText(QStringLiteral("Due: %1. Payment pending.")).arg(due);
+        return UiText(u"Overdue: %1. Payment pending.").arg(due);
+    return partial ? UiText(u"Due: %1. Partially paid.").arg(due) : UiText(u"Due: %1. Payment pending.").arg(due);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "state/records.h"
 #include "ui/icons/app_icon.h"
 #include "ui/tokens/badge_tone.h"
@@ -40,7 +41,7 @@ DetailFooter detailFooter(const DemoBill& document);
 struct StatusBanner {
     BadgeTone tone = BadgeTone::neutral;
     AppIcon icon;
-    QString text;
+    UiText text;
 };
 StatusBanner statusBanner(const DemoBill& document);
 

@@ -79,7 +79,7 @@ QCoro::Task<> downloadDocument(QWidget* context, DemoBill document)
 {
     const UiGuard<QWidget> screen(context);
     if (!isSavedDocument(document)) {
-        AppToast::info(context, trKey(QStringLiteral("Save this document before downloading its PDF.")));
+        AppToast::info(context, u"Save this document before downloading its PDF.");
         co_return;
     }
     std::optional<QString> failure;
@@ -92,16 +92,16 @@ QCoro::Task<> downloadDocument(QWidget* context, DemoBill document)
     if (!screen)
         co_return;
     if (failure)
-        AppToast::error(screen.get(), *failure);
+        AppToast::error(screen.get(), UiText(*failure));
     else
-        AppToast::success(screen.get(), trKey(QStringLiteral("PDF downloaded. Open the file to print.")));
+        AppToast::success(screen.get(), u"PDF downloaded. Open the file to print.");
 }
 
 QCoro::Task<> viewDocument(QWidget* context, DemoBill document)
 {
     const UiGuard<QWidget> screen(context);
     if (!isSavedDocument(document)) {
-        AppToast::info(context, trKey(QStringLiteral("Save this document before viewing its PDF.")));
+        AppToast::info(context, u"Save this document before viewing its PDF.");
         co_return;
     }
     std::optional<QString> failure;
@@ -112,7 +112,7 @@ QCoro::Task<> viewDocument(QWidget* context, DemoBill document)
         failure = failureText(error);
     }
     if (screen && failure)
-        AppToast::error(screen.get(), *failure);
+        AppToast::error(screen.get(), UiText(*failure));
 }
 
 QCoro::Task<> showShareDialog(QWidget* context, DocumentShare share)

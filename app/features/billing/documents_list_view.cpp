@@ -10,7 +10,7 @@
 #include "features/billing/record_payment.h"
 #include "features/common/shown_refresh.h"
 #include "i18n/i18n.h"
-#include "i18n/plural.h"
+#include "i18n/ui_text.h"
 #include "state/billing_store.h"
 #include "state/demo_store.h"
 #include "ui/app_button.h"
@@ -59,8 +59,8 @@ QCoro::Task<> convertFromList(UiGuard<DocumentsListView> list, std::shared_ptr<D
     const BillPtr bill = co_await std::move(converting);
     if (!bill || !list)
         co_return;
-    AppToast::show(list.get(), trText(QStringLiteral("Estimate converted to bill %1")).arg(bill->number),
-                   trText(QStringLiteral("Converted")), ToastTone::success,
+    AppToast::show(list.get(), UiText(u"Estimate converted to bill %1").arg(bill->number), u"Converted",
+                   ToastTone::success,
                    {u"Open bill", [list, store, bill] {
                         if (list)
                             runDetached(showBillDetail(list.get(), store, bill), QStringLiteral("bill detail"));
@@ -76,8 +76,7 @@ QCoro::Task<> removeFromList(UiGuard<DocumentsListView> list, std::shared_ptr<De
     const QString number = document->number;
     UiActionOptions options{.exclusive = false, .onSuccess = [list, number] {
                                 if (list)
-                                    AppToast::success(list.get(), trText(QStringLiteral("%1 removed")).arg(number),
-                                                      trText(QStringLiteral("Deleted")));
+                                    AppToast::success(list.get(), UiText(u"%1 removed").arg(number), u"Deleted");
                             }};
     auto action = runUiAction(list.get(), [store, id = document->id] { return store->deleteBill(id); }, std::move(options));
     co_await std::move(action);
@@ -291,7 +290,7 @@ void DocumentsListView::create()
 
 void DocumentsListView::recordPayment(const BillPtr& bill)
 {
-    if (const std::optional<QString> refusal = recordPaymentRefusal(*bill)) {
+    if (const std::optional<UiText> refusal = recordPaymentRefusal(*bill)) {
         AppToast::info(this, *refusal);
         return;
     }
@@ -300,7 +299,7 @@ void DocumentsListView::recordPayment(const BillPtr& bill)
 
 void DocumentsListView::convert(const BillPtr& estimate)
 {
-    if (const std::optional<QString> refusal = convertRefusal(*estimate)) {
+    if (const std::optional<UiText> refusal = convertRefusal(*estimate)) {
         AppToast::info(this, *refusal);
         return;
     }

@@ -174,18 +174,18 @@ EmptyListTexts emptyListTexts(bool estimates, bool hasDocuments, const QString& 
     return {UiText(u"No %1 estimates").arg(trText(status).toLower()), message, false};
 }
 
-std::optional<QString> recordPaymentRefusal(const DemoBill& bill)
+std::optional<UiText> recordPaymentRefusal(const DemoBill& bill)
 {
     if (BillingBill(bill).balanceDue() > Money() && !isStatus(bill.status, "Cancelled"))
         return std::nullopt;
-    return trText(QStringLiteral("%1 has nothing left to collect.")).arg(bill.number);
+    return UiText(u"%1 has nothing left to collect.").arg(bill.number);
 }
 
-std::optional<QString> convertRefusal(const DemoBill& estimate)
+std::optional<UiText> convertRefusal(const DemoBill& estimate)
 {
     if (!BillingBill(estimate).wasConverted())
         return std::nullopt;
-    return trText(QStringLiteral("%1 is already converted to a bill.")).arg(estimate.number);
+    return UiText(u"%1 is already converted to a bill.").arg(estimate.number);
 }
 
 ConfirmDialogRequest deleteConfirmation(const DemoBill& document)

@@ -96,12 +96,12 @@ EmptyListTexts emptyListTexts(bool estimates, bool hasDocuments, const QString& 
 
 // Why a payment cannot be recorded on the bill (none when it can): nothing is due, or it is
 // cancelled.
-std::optional<QString> recordPaymentRefusal(const DemoBill& bill);
+std::optional<UiText> recordPaymentRefusal(const DemoBill& bill);
 // A document with neither a ledger party nor a typed name: lists, preview and detail show its
 // party as "Customer" in the user's language.
 bool hasNoPartyName(const DemoStore& store, const DemoBill& document);
 // Why an estimate cannot be converted (none when it can).
-std::optional<QString> convertRefusal(const DemoBill& estimate);
+std::optional<UiText> convertRefusal(const DemoBill& estimate);
 
 // The questions asked before deleting and converting a document.
 ConfirmDialogRequest deleteConfirmation(const DemoBill& document);

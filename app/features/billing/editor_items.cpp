@@ -4,7 +4,7 @@
 
 #include "core/detached_task.h"
 #include "i18n/i18n.h"
-#include "i18n/plural.h"
+#include "i18n/ui_text.h"
 #include "ui/app_button.h"
 #include "ui/app_icon_button.h"
 #include "ui/app_panel.h"

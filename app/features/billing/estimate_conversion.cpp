@@ -27,7 +27,7 @@ QCoro::Task<BillPtr> confirmAndConvert(QPointer<QWidget> asker, std::shared_ptr<
     }
     if (failure) {
         if (asker)
-            AppToast::error(asker, *failure);
+            AppToast::error(asker, UiText(*failure));
         co_return BillPtr();
     }
     co_return bill;

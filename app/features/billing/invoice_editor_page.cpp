@@ -282,7 +282,7 @@ QCoro::Task<> InvoiceEditorPage::runSave(bool asDraft)
     const SaveStart start = state_.beginSave(asDraft);
     touch();
     if (start.toast)
-        AppToast::error(this, start.toast->shown());
+        AppToast::error(this, start.toast->uiText());
     if (start.outcome == SaveStart::Outcome::saved) {
         closeOverlay(this, EditorOutcome{start.document, nullptr});
         co_return;
@@ -306,7 +306,7 @@ QCoro::Task<> InvoiceEditorPage::runSave(bool asDraft)
     if (failure) {
         self->state_.saveFailed(*failure);
         self->touch();
-        AppToast::error(self.get(), *failure);
+        AppToast::error(self.get(), UiText(*failure));
         co_return;
     }
     closeOverlay(self.get(), EditorOutcome{document, nullptr});
@@ -336,14 +336,14 @@ void InvoiceEditorPage::needSaveFirst(bool download)
     if (!state_.existing()) {
         // Whole sentences, so each reads right when translated.
         const bool estimate = state_.isEstimate();
-        const QString title = download ? trText(QStringLiteral("Nothing to download yet")) : trText(QStringLiteral("Nothing to share yet"));
-        QString text;
+        const UiText title = download ? UiText(u"Nothing to download yet") : UiText(u"Nothing to share yet");
+        UiText text;
         if (estimate)
-            text = download ? trText(QStringLiteral("Save the estimate first, then download it from the estimate list."))
-                            : trText(QStringLiteral("Save the estimate first, then share it from the estimate list."));
+            text = download ? UiText(u"Save the estimate first, then download it from the estimate list.")
+                            : UiText(u"Save the estimate first, then share it from the estimate list.");
         else
-            text = download ? trText(QStringLiteral("Save the bill first, then download it from the bill detail."))
-                            : trText(QStringLiteral("Save the bill first, then share it from the bill detail."));
+            text = download ? UiText(u"Save the bill first, then download it from the bill detail.")
+                            : UiText(u"Save the bill first, then share it from the bill detail.");
         AppToast::info(this, text, title);
         return;
     }
@@ -418,8 +418,7 @@ QCoro::Task<> openInvoiceEditor(QWidget* context, std::shared_ptr<DemoStore> sto
         if (replaced || !opener || !outcome->saved)
             co_return;
         if (outcome->saved->isEstimate) {
-            AppToast::success(opener.get(), trText(QStringLiteral("%1 saved")).arg(outcome->saved->number),
-                              trText(QStringLiteral("Estimate saved")));
+            AppToast::success(opener.get(), UiText(u"%1 saved").arg(outcome->saved->number), u"Estimate saved");
         } else {
             // A saved bill opens its detail sheet.
             runDetached(showBillDetail(opener.get(), store, outcome->saved), QStringLiteral("bill detail"));

@@ -152,7 +152,7 @@ void RecordPaymentForm::follow()
         }
         return;
     }
-    AppToast::error(this, trKey(QStringLiteral("Document not found")));
+    AppToast::error(this, u"Document not found");
     closeOverlay(this);
 }
 
@@ -216,8 +216,8 @@ void RecordPaymentForm::recorded(const BillPtr& bill, Money amount)
     const BillPtr current = BillingStore::billById(*store_, bill->id);
     const BillPtr now = current ? current : bill;
     const bool paid = now->status == QLatin1String("Paid");
-    AppToast::success(this, trText(QStringLiteral("%1 recorded against %2")).arg(formatMoney(amount), now->number),
-                      paid ? trText(QStringLiteral("Bill fully paid")) : trText(QStringLiteral("Partial payment recorded")));
+    AppToast::success(this, UiText(u"%1 recorded against %2").arg(formatMoney(amount)).arg(now->number),
+                      paid ? UiText(u"Bill fully paid") : UiText(u"Partial payment recorded"));
     closeOverlay(this);
 }
 

@@ -155,7 +155,7 @@ void ShareBody::copy()
     // Not through runUiAction: copying is instant and must work while another action runs.
     platform::clipboard().setText(request_.text);
     if (stillOpen())
-        AppToast::success(this, trKey(QStringLiteral("Copied to clipboard.")));
+        AppToast::success(this, u"Copied to clipboard.");
 }
 
 void ShareBody::viewPdf()
@@ -174,7 +174,7 @@ void ShareBody::download()
     };
     runUiAction(this, std::move(work), {.onSuccess = [this] {
                     if (stillOpen())
-                        AppToast::success(this, trKey(QStringLiteral("Download ready.")));
+                        AppToast::success(this, u"Download ready.");
                 }});
 }
 

@@ -327,14 +327,15 @@ QCoro::Task<> PartyImportPage::runImport(QList<ImportCandidate> rows, PartyKind 
         co_return;
     page->preview();
     if (!outcome.refusals.isEmpty()) {
-        AppToast::error(page.get(), trText(QStringLiteral("%1 added, %2 duplicates skipped. %3"))
-                                        .arg(outcome.created)
-                                        .arg(outcome.duplicates)
-                                        .arg(outcome.refusals.mid(0, 3).join(QStringLiteral("; "))));
+        AppToast::error(page.get(),
+                        UiText(u"%1 added, %2 duplicates skipped. %3")
+                            .arg(outcome.created)
+                            .arg(outcome.duplicates)
+                            .arg(outcome.refusals.mid(0, 3).join(QStringLiteral("; "))));
     } else {
         AppToast::success(page.get(),
-                          trText(QStringLiteral("%1 added, %2 duplicates skipped")).arg(outcome.created).arg(outcome.duplicates),
-                          QStringLiteral("Import complete"));
+                          UiText(u"%1 added, %2 duplicates skipped").arg(outcome.created).arg(outcome.duplicates),
+                          u"Import complete");
     }
 }
 

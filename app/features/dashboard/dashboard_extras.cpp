@@ -222,7 +222,7 @@ void DashboardExtras::refresh()
     // Translated when made; refresh() makes it again on a language change.
     trendText_->setText(UiText::asIs(trend.text));
 
-    pending_->setSubtitle(UiText::asIs(pendingSubtitle(figures.dueSoon)));
+    pending_->setSubtitle(pendingSubtitle(figures.dueSoon));
     for (int i = 0; i < payments_.size(); ++i) {
         PaymentRow* row = payments_[i];
         if (i >= figures.scheduled.size()) {

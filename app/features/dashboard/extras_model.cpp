@@ -2,7 +2,7 @@
 
 #include "features/dashboard/entry_figures.h"
 #include "i18n/i18n.h"
-#include "i18n/plural.h"
+#include "i18n/ui_text.h"
 #include "state/demo_store.h"
 #include "state/ledger_source.h"
 #include "ui/calendar_names.h"
@@ -72,12 +72,12 @@ QString monthTitle(const QDate& month)
     return trText(calendar_names::month(month.month())) + QLatin1Char(' ') + QString::number(month.year());
 }
 
-QString pendingSubtitle(int dueSoon)
+UiText pendingSubtitle(int dueSoon)
 {
     if (dueSoon == 0)
-        return trText(QStringLiteral("Nothing due in the next 7 days"));
-    return trCount(dueSoon, QStringLiteral("%1 pending payment due soon"),
-                   QStringLiteral("%1 pending payments due soon"));
+        return u"Nothing due in the next 7 days";
+    return UiText::counted(dueSoon, QStringLiteral("%1 pending payment due soon"),
+                           QStringLiteral("%1 pending payments due soon"));
 }
 
 UiText unreadSubtitle(int unread)

@@ -61,7 +61,7 @@ Trend trendOf(const ExtrasFigures& figures);
 QString monthTitle(const QDate& month);
 
 // The subtitles of the pending payments panel and of the notifications action, translated.
-QString pendingSubtitle(int dueSoon);
+UiText pendingSubtitle(int dueSoon);
 UiText unreadSubtitle(int unread);
 
 }  // namespace dashboard

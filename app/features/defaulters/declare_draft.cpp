@@ -75,13 +75,13 @@ double DeclareDraft::amountValue() const
     return ok && std::isfinite(amount) ? amount : 0.0;
 }
 
-std::optional<QString> DeclareDraft::next()
+std::optional<UiText> DeclareDraft::next()
 {
     if (step_ == customerStep && !partyId_)
-        return trText(QStringLiteral("Select a customer to continue."));
+        return u"Select a customer to continue.";
     if (step_ == detailsStep) {
         if (amountAboveZero(amount_) || declareDaysValid(days_))
-            return trText(QStringLiteral("Fix the highlighted fields."));
+            return u"Fix the highlighted fields.";
         if (!severityChosen_)
             severity_ = suggestion();
     }

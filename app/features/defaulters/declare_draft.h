@@ -74,7 +74,7 @@ public:
     double amountValue() const;
 
     // None when the step moved on, else the message why not.
-    std::optional<QString> next();
+    std::optional<UiText> next();
     void back();
     void goTo(int step);  // back to an earlier step only
     void pick(const QString& partyId);

@@ -67,14 +67,14 @@ void DeclareSheetBody::next()
     // The fields show their own messages; the draft says whether the step may move on.
     if (draft_->step() == DeclareDraft::detailsStep)
         detailsForm_->validate();
-    if (const std::optional<QString> message = draft_->next())
+    if (const std::optional<UiText> message = draft_->next())
         AppToast::warning(this, *message);
 }
 
 void DeclareSheetBody::attachEvidence()
 {
     if (draft_->evidence().size() >= kEvidenceMaxFiles) {
-        AppToast::warning(this, trText(QStringLiteral("You can attach up to 5 files.")), trText(QStringLiteral("Limit reached")));
+        AppToast::warning(this, u"You can attach up to 5 files.", u"Limit reached");
         return;
     }
     const UiGuard<DeclareSheetBody> self(this);
@@ -102,8 +102,7 @@ void DeclareSheetBody::declare(AppButton* button)
             co_return;
         closeOverlay(self.get());
         if (opener)
-            AppToast::success(opener, trText(QStringLiteral("Defaulter report created successfully.")),
-                              trText(QStringLiteral("Report filed")));
+            AppToast::success(opener, u"Defaulter report created successfully.", u"Report filed");
         if (onDeclared)
             onDeclared(report);
     };
@@ -117,8 +116,7 @@ QCoro::Task<> showDeclareDefaulterSheet(QWidget* context, std::shared_ptr<DemoSt
     for (const PartyPtr& party : store->parties())
         anyCustomer = anyCustomer || party->kind == PartyKind::customer;
     if (!anyCustomer) {
-        AppToast::warning(context, trText(QStringLiteral("Add a customer before declaring a defaulter.")),
-                          trText(QStringLiteral("No customers")));
+        AppToast::warning(context, u"Add a customer before declaring a defaulter.", u"No customers");
         co_return;
     }
     auto draft = std::make_shared<DeclareDraft>(store, partyId);

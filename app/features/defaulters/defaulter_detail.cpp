@@ -81,7 +81,7 @@ void DefaulterDetailBody::attach()
     if (!found)
         return;
     if (DefaulterMeta::instance().of(found->id).evidence.size() >= kEvidenceMaxFiles) {
-        AppToast::warning(this, trText(QStringLiteral("You can attach up to 5 files.")), trText(QStringLiteral("Limit reached")));
+        AppToast::warning(this, u"You can attach up to 5 files.", u"Limit reached");
         return;
     }
     const UiGuard<DefaulterDetailBody> self(this);
@@ -106,7 +106,7 @@ void DefaulterDetailBody::attach()
     runUiAction(this, std::move(work),
                 UiActionOptions{.key = QStringLiteral("attach"), .onSuccess = [self] {
                                     if (self)
-                                        AppToast::success(self.get(), trText(QStringLiteral("Evidence uploaded.")));
+                                        AppToast::success(self.get(), u"Evidence uploaded.");
                                 }});
 }
 
@@ -159,7 +159,7 @@ void DefaulterDetailBody::call()
         copy->setIcon(AppIcon("content_copy"));
         copy->setOnPressed([copy, phone] {
             platform::clipboard().setText(phone);
-            AppToast::success(copy, trText(QStringLiteral("Number copied.")));
+            AppToast::success(copy, u"Number copied.");
         });
         actions.append(copy);
     }
@@ -191,7 +191,7 @@ void DefaulterDetailBody::copyReport()
     if (!found)
         return;
     platform::clipboard().setText(shareSummary(customerName(), *found));
-    AppToast::success(this, trText(QStringLiteral("Defaulter report copied to the clipboard.")), trText(QStringLiteral("Copied")));
+    AppToast::success(this, u"Defaulter report copied to the clipboard.", u"Copied");
 }
 
 void DefaulterDetailBody::reopen()
@@ -223,8 +223,9 @@ void DefaulterDetailBody::resolve()
                                                             if (self)
                                                                 AppToast::success(
                                                                     self.get(),
-                                                                    trText(QStringLiteral("%1 marked as resolved successfully.")).arg(name),
-                                                                    trText(QStringLiteral("Report resolved")));
+                                                                    UiText(u"%1 marked as resolved successfully.")
+                                                                        .arg(name),
+                                                                    u"Report resolved");
                                                         }});
                         }),
                 QStringLiteral("resolve defaulter report"));
@@ -273,8 +274,8 @@ void DefaulterDetailBody::remove()
                                                             if (sheet)
                                                                 closeOverlay(sheet);
                                                             AppToast::success(anchor,
-                                                                              trText(QStringLiteral("Defaulter report has been removed.")),
-                                                                              trText(QStringLiteral("Report deleted")));
+                                                                              u"Defaulter report has been removed.",
+                                                                              u"Report deleted");
                                                         }});
                         }),
                 QStringLiteral("delete defaulter report"));

@@ -229,7 +229,7 @@ QWidget* DefaulterDetailBody::header(const DefaulterPtr& report)
     texts->addWidget(title);
     auto* badgeRow = new QHBoxLayout;
     badgeRow->setSpacing(AppSpacing::s8);
-    auto* badge = new StatusBadge(UiText(detailHeaderLabel(report->status)), tone);
+    auto* badge = new StatusBadge(detailHeaderLabel(report->status), tone);
     badge->setObjectName(QStringLiteral("defaulterStatus"));
     badge->setDot(true);
     badgeRow->addWidget(badge);

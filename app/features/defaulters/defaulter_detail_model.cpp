@@ -13,15 +13,15 @@ BadgeTone detailStatusTone(const QString& status)
     return status == QLatin1String("Settled") ? BadgeTone::success : BadgeTone::danger;
 }
 
-QString detailHeaderLabel(const QString& status)
+UiText detailHeaderLabel(const QString& status)
 {
     if (status == QLatin1String("Active"))
-        return trKey(QStringLiteral("Active defaulter"));
+        return u"Active defaulter";
     if (status == QLatin1String("Legal"))
-        return trKey(QStringLiteral("Legal action"));
+        return u"Legal action";
     if (status == QLatin1String("Settled"))
-        return trKey(QStringLiteral("Resolved"));
-    return trKey(QStringLiteral("Active"));
+        return u"Resolved";
+    return u"Active";
 }
 
 BadgeTone detailSeverityTone(const QString& severity)

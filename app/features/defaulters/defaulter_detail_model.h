@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "state/defaulter_meta.h"
 #include "state/records.h"
 #include "ui/icons/app_icon.h"
@@ -20,8 +21,8 @@ namespace defaulters {
 inline constexpr int kRiskDots = 3;
 
 BadgeTone detailStatusTone(const QString& status);
-// "Active defaulter", "Legal action", "Resolved", or "Active" for any other status (English).
-QString detailHeaderLabel(const QString& status);
+// "Active defaulter", "Legal action", "Resolved", or "Active" for any other status.
+UiText detailHeaderLabel(const QString& status);
 BadgeTone detailSeverityTone(const QString& severity);
 // Filled risk dots of three: Critical and High 3, Medium 2, anything else 1.
 int filledRiskDots(const QString& severity);

@@ -361,8 +361,7 @@ QCoro::Task<> DefaultersWorkspaceView::confirmDelete(QPointer<DefaultersWorkspac
     options.key = QStringLiteral("delete");
     options.onSuccess = [page] {
         if (page)
-            AppToast::success(page, trText(QStringLiteral("Defaulter report has been removed.")),
-                              trText(QStringLiteral("Report deleted")));
+            AppToast::success(page, u"Defaulter report has been removed.", u"Report deleted");
     };
     auto action = runUiAction(
         page, [store = page->store_, report] { return DefaulterActions(store).delete_(report); }, std::move(options));

@@ -172,7 +172,7 @@ QCoro::Task<> showEditDefaulterSheet(QWidget* context, std::shared_ptr<DemoStore
                         if (inOpenOverlay(sheet))
                             closeOverlay(sheet);
                         if (opener)
-                            AppToast::success(opener, trText(QStringLiteral("Report updated.")), trText(QStringLiteral("Saved")));
+                            AppToast::success(opener, u"Report updated.", u"Saved");
                     };
                     runUiAction(form, std::move(work), UiActionOptions{.key = QStringLiteral("save"), .button = save});
                 });

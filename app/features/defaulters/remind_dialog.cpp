@@ -60,8 +60,7 @@ void RemindBody::send()
         QWidget* anchor = self->window();
         const QString name = self->customerName_;
         closeOverlay(self.get());
-        AppToast::success(anchor, trText(QStringLiteral("Payment reminder sent to %1.")).arg(name),
-                          trText(QStringLiteral("Reminder sent")));
+        AppToast::success(anchor, UiText(u"Payment reminder sent to %1.").arg(name), u"Reminder sent");
     };
     runUiAction(this, std::move(work), UiActionOptions{.key = QStringLiteral("send")});
 }

@@ -115,7 +115,7 @@ QCoro::Task<> showContactDialog(QWidget* page, ContactRequest request)
         platform::clipboard().setText(text);
         closeOverlay(copy);
         if (shown)
-            AppToast::success(shown, trText(QStringLiteral("%1 copied")).arg(text));
+            AppToast::success(shown, UiText(u"%1 copied").arg(text));
     });
 
     AppDialogOptions options;

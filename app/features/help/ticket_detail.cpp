@@ -205,7 +205,7 @@ void TicketDetail::refresh()
         }
     }
     const SupportTicket& t = *ticket_;
-    status_->setLabel(UiText(ticketStatusLabel(t.status)));
+    status_->setLabel(ticketStatusLabel(t.status));
     status_->setTone(ticketStatusTone(t.status));
     category_->setText(t.category);
     created_->setText(formatDate(t.created));

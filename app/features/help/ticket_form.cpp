@@ -174,8 +174,7 @@ void TicketForm::showError(const UiText& message)
 void TicketForm::attach()
 {
     if (files_.size() >= kMaxAttachments) {
-        AppToast::warning(this, trText(QStringLiteral("You can attach up to 3 files.")),
-                          trText(QStringLiteral("Limit reached")));
+        AppToast::warning(this, u"You can attach up to 3 files.", u"Limit reached");
         return;
     }
     UiActionOptions options;
@@ -198,7 +197,7 @@ void TicketForm::addFiles(const QList<platform::PickedFile>& picked)
 {
     // A refused pick leaves its message standing; only the next submission clears it.
     if (const auto error = chosenFilesError(int(files_.size()), picked)) {
-        showError(UiText(*error));
+        showError(*error);
         return;
     }
     QList<ApiUpload> added;

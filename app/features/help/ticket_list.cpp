@@ -17,17 +17,16 @@ QList<AppColumn<TicketPtr>> ticketColumns()
         {.label = u"Ticket",
          .cell = [](const TicketPtr& t) { return TableCell::styled(t->displayId, AppText::bodyStrong()); },
          .width = 190},
-        {.label = u"Subject", .cell = [](const TicketPtr& t) { return TableCell::plain(t->subject); },
-         .flex = 3},
-        {.label = u"Category", .cell = [](const TicketPtr& t) { return TableCell::plain(t->category); },
-         .flex = 2},
+        {.label = u"Subject", .cell = [](const TicketPtr& t) { return TableCell::plain(t->subject); }, .flex = 3},
+        {.label = u"Category", .cell = [](const TicketPtr& t) { return TableCell::plain(t->category); }, .flex = 2},
         {.label = u"Raised",
          .cell = [](const TicketPtr& t) { return TableCell::plain(formatDate(t->created)); },
          .width = 110},
         {.label = u"Status",
-         .cell = [](const TicketPtr& t) {
-             return TableCell::badge(UiText(ticketStatusLabel(t->status)), ticketStatusTone(t->status), true);
-         },
+         .cell =
+             [](const TicketPtr& t) {
+                 return TableCell::badge(ticketStatusLabel(t->status), ticketStatusTone(t->status), true);
+             },
          .width = 120},
     };
 }

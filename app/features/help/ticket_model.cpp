@@ -6,13 +6,13 @@
 
 namespace help {
 
-QString ticketStatusLabel(TicketStatus status)
+UiText ticketStatusLabel(TicketStatus status)
 {
     switch (status) {
-    case TicketStatus::open: return trKey(QStringLiteral("Open"));
-    case TicketStatus::inProgress: return trKey(QStringLiteral("In progress"));
-    case TicketStatus::resolved: return trKey(QStringLiteral("Resolved"));
-    case TicketStatus::closed: return trKey(QStringLiteral("Closed"));
+    case TicketStatus::open: return u"Open";
+    case TicketStatus::inProgress: return u"In progress";
+    case TicketStatus::resolved: return u"Resolved";
+    case TicketStatus::closed: return u"Closed";
     }
     return {};
 }
@@ -62,13 +62,13 @@ const QStringList& attachmentExtensions()
     return extensions;
 }
 
-std::optional<QString> chosenFilesError(int attached, const QList<platform::PickedFile>& chosen)
+std::optional<UiText> chosenFilesError(int attached, const QList<platform::PickedFile>& chosen)
 {
     if (attached + chosen.size() > kMaxAttachments)
-        return trKey(QStringLiteral("Attach up to 3 files."));
+        return u"Attach up to 3 files.";
     for (const platform::PickedFile& file : chosen) {
         if (file.size > kMaxAttachmentBytes)
-            return trKey(QStringLiteral("Each attachment must be up to 5 MB."));
+            return u"Each attachment must be up to 5 MB.";
     }
     return std::nullopt;
 }

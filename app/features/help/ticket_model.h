@@ -16,8 +16,8 @@ namespace help {
 
 using TicketPtr = std::shared_ptr<SupportTicket>;
 
-// The badge of a status: its English text (translated where shown) and tone.
-QString ticketStatusLabel(TicketStatus status);
+// The badge of a status: its text and tone.
+UiText ticketStatusLabel(TicketStatus status);
 BadgeTone ticketStatusTone(TicketStatus status);
 
 // The labels of the new-ticket form's category picker, in its order; the first is the default.
@@ -34,7 +34,7 @@ inline constexpr qint64 kMaxAttachmentBytes = 5'242'880;
 // The picker's extensions for attachments.
 const QStringList& attachmentExtensions();
 
-// Why `chosen` cannot join `attached` files (English, translated where shown); none when it can.
-std::optional<QString> chosenFilesError(int attached, const QList<platform::PickedFile>& chosen);
+// Why `chosen` cannot join `attached` files; none when it can.
+std::optional<UiText> chosenFilesError(int attached, const QList<platform::PickedFile>& chosen);
 
 }  // namespace help

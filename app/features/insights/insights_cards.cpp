@@ -123,7 +123,7 @@ MarginCard::MarginCard(QWidget* parent)
 
 void MarginCard::setFigures(Span span, double margin, double income, double expenses, double net)
 {
-    panel_->setSubtitle(UiText(u"%1, from collections vs. expenses").arg(UiText(spanLabel(span))));
+    panel_->setSubtitle(UiText(u"%1, from collections vs. expenses").arg(spanLabel(span)));
     gauge_->setValue(margin / 100);
     gauge_->setCenterText(UiText::asIs(marginText(margin)));
     gauge_->setColor(margin >= 0 ? AppColors::success : AppColors::danger);

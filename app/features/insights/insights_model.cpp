@@ -83,12 +83,12 @@ QString collectedTooltip(const QString& head, double value)
 
 }  // namespace
 
-QString spanLabel(Span span)
+UiText spanLabel(Span span)
 {
     switch (span) {
-    case Span::thisMonth: return trKey(QStringLiteral("This month"));
-    case Span::lastMonth: return trKey(QStringLiteral("Last month"));
-    case Span::allTime: return trKey(QStringLiteral("All time"));
+    case Span::thisMonth: return UiText(u"This month");
+    case Span::lastMonth: return UiText(u"Last month");
+    case Span::allTime: return UiText(u"All time");
     }
     return {};
 }

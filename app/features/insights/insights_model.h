@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/api_client.h"
+#include "i18n/ui_text.h"
 #include "state/records.h"
 #include "ui/chart_layout.h"
 
@@ -23,8 +24,8 @@ namespace insights {
 // The margin card's period.
 enum class Span { thisMonth, lastMonth, allTime };
 inline constexpr std::array<Span, 3> kSpans{Span::thisMonth, Span::lastMonth, Span::allTime};
-// "This month", "Last month", "All time" (English; shown translated).
-QString spanLabel(Span span);
+// "This month", "Last month", "All time".
+UiText spanLabel(Span span);
 
 // Two local moments, both inside.
 struct Bounds {

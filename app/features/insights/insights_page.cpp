@@ -5,7 +5,7 @@
 #include "features/common/shown_refresh.h"
 #include "features/insights/insights.h"
 #include "i18n/i18n.h"
-#include "i18n/plural.h"
+#include "i18n/ui_text.h"
 #include "platform/services.h"
 #include "shell/shared_forms.h"
 #include "state/demo_store.h"
@@ -113,7 +113,7 @@ QWidget* InsightsPage::buildHeader()
     export_->setOnPressed([this] { exportOutstanding(); });
     QList<SegmentOption<insights::Span>> spans;
     for (insights::Span s : insights::kSpans)
-        spans.append({s, UiText(insights::spanLabel(s))});
+        spans.append({s, insights::spanLabel(s)});
     span_ = new SegmentedTabs<insights::Span>(spans, loader_->span(), [this](insights::Span s) {
         span_->setValue(s);
         loader_->setSpan(s);
@@ -279,7 +279,7 @@ void InsightsPage::exportOutstanding()
     // The query is made before the coroutine: g++ 12 rejects a braced list of literals inside one.
     const QString path = QStringLiteral("/insights/outstanding/export");
     const ApiQuery query{{QStringLiteral("format"), QStringLiteral("csv")}};
-    const QString downloaded = trText(QStringLiteral("Downloaded %1"));
+    const UiText downloaded(u"Downloaded %1");
     runUiAction(
         this,
         [page, path, query, downloaded]() -> QCoro::Task<> {

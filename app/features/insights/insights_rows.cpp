@@ -1,7 +1,7 @@
 #include "features/insights/insights_rows.h"
 
 #include "i18n/i18n.h"
-#include "i18n/plural.h"
+#include "i18n/ui_text.h"
 #include "state/demo_store.h"
 #include "ui/bordered_box.h"
 #include "ui/avatar_initials.h"
@@ -161,7 +161,9 @@ void TopDefaulters::setDefaulters(const QList<DefaulterPtr>& ranked, const DemoS
         r->avatar->setName(party ? party->name : QStringLiteral("?"));
         const QString name = party ? party->name : trText(QStringLiteral("Removed party"));
         r->name->setStyleAndText(AppText::bodyStrong(), name);
-        r->days->setText(trCount(defaulter->daysOverdue, QStringLiteral("%1 day overdue"), QStringLiteral("%1 days overdue")));
+        r->days->setText(
+            UiText::counted(defaulter->daysOverdue, QStringLiteral("%1 day overdue"), QStringLiteral("%1 days overdue"))
+                .shown());
         r->due->setValue(defaulter->dueAmount);
         r->row->show();
     }

@@ -1,7 +1,7 @@
 #include "features/notifications/notices_model.h"
 
 #include "i18n/i18n.h"
-#include "i18n/plural.h"
+#include "i18n/ui_text.h"
 
 namespace notices {
 
@@ -63,9 +63,9 @@ QString headerSubtitle(int total, int unread)
     return trText(QStringLiteral("%1 total, %2 unread")).arg(total).arg(unread);
 }
 
-QString unreadBanner(int unread)
+UiText unreadBanner(int unread)
 {
-    return trCount(unread, QStringLiteral("%1 unread notification"), QStringLiteral("%1 unread notifications"));
+    return UiText::counted(unread, QStringLiteral("%1 unread notification"), QStringLiteral("%1 unread notifications"));
 }
 
 }  // namespace notices

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "state/app_notice.h"
 
 #include <QList>
@@ -41,6 +42,6 @@ std::optional<Link> linkOf(const AppNotice& notice);
 // "5 total, 2 unread", or "You are all caught up" without notices; translated.
 QString headerSubtitle(int total, int unread);
 // "1 unread notification", "2 unread notifications"; translated.
-QString unreadBanner(int unread);
+UiText unreadBanner(int unread);
 
 }  // namespace notices

@@ -184,7 +184,7 @@ void NotificationsPage::refresh()
     error_->setVisible(error.has_value());
     error_->setMessage(UiText(error.value_or(QString())));
     unread_->setVisible(unread > 0);
-    unread_->setMessage(UiText(notices::unreadBanner(unread)));
+    unread_->setMessage(notices::unreadBanner(unread));
 
     readTabs_->setOptions({{ReadFilter::all, u"All", std::nullopt, total},
                            {ReadFilter::unread, u"Unread", std::nullopt, unread}},
@@ -280,7 +280,7 @@ void NotificationsPage::confirmClear()
             co_return;
         co_await center->clearAll();
         if (page)
-            AppToast::success(page.get(), trText(QStringLiteral("Notifications cleared.")));
+            AppToast::success(page.get(), u"Notifications cleared.");
     });
 }
 

@@ -1,7 +1,7 @@
 #include "features/parties/defaulter_banner.h"
 
 #include "i18n/i18n.h"
-#include "i18n/plural.h"
+#include "i18n/ui_text.h"
 #include "ui/fields/field_style.h"
 #include "ui/fields/glyph.h"
 #include "ui/inline_banner.h"
@@ -51,8 +51,9 @@ void DefaulterBanner::showHits(const QList<DefaulterPtr>& hits, bool tenDigits)
     if (!hits.isEmpty()) {
         tone_ = BadgeTone::danger;
         icon = AppIcon("warning");
-        title = trCount(hits.size(), QStringLiteral("%1 defaulter report found"),
-                        QStringLiteral("%1 defaulter reports found"));
+        title = UiText::counted(hits.size(), QStringLiteral("%1 defaulter report found"),
+                                QStringLiteral("%1 defaulter reports found"))
+                    .shown();
         for (const DefaulterPtr& report : hits) {
             lines.append(trText(QStringLiteral("Reported by you: %1 overdue %2 days"))
                              .arg(formatMoney(report->dueAmount), QString::number(report->daysOverdue)));

@@ -185,7 +185,7 @@ void DetailsCard::showParty(const Party& party, const DefaulterPtr& activeReport
     panel_->titleLabel()->setText(customer ? UiText(u"Customer details") : UiText(u"Supplier details"));
     notice_->setVisible(activeReport != nullptr);
     if (activeReport)
-        notice_->setMessage(UiText(defaulterNotice(*activeReport)));
+        notice_->setMessage(defaulterNotice(*activeReport));
 
     clearLayout(rows_);
     for (const DetailLine& line : partyDetailLines(party))

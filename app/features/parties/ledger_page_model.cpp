@@ -114,10 +114,12 @@ BalanceSummary balanceSummary(const DemoStore& store, const Party& party)
     return summary;
 }
 
-QString defaulterNotice(const DemoDefaulter& report)
+UiText defaulterNotice(const DemoDefaulter& report)
 {
-    return trText(QStringLiteral("Declared defaulter (%1): %2 overdue %3 days"))
-        .arg(trText(report.severity), formatMoney(report.dueAmount), QString::number(report.daysOverdue));
+    return UiText(u"Declared defaulter (%1): %2 overdue %3 days")
+        .arg(UiText(report.severity))
+        .arg(formatMoney(report.dueAmount))
+        .arg(report.daysOverdue);
 }
 
 }  // namespace parties

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/parties/parties.h"
+#include "i18n/ui_text.h"
 #include "state/party_store.h"
 #include "state/records.h"
 #include "ui/icons/app_icon.h"
@@ -52,6 +53,6 @@ struct BalanceSummary {
 BalanceSummary balanceSummary(const DemoStore& store, const Party& party);
 
 // "Declared defaulter (<severity>): <due> overdue <days> days".
-QString defaulterNotice(const DemoDefaulter& report);
+UiText defaulterNotice(const DemoDefaulter& report);
 
 }  // namespace parties

@@ -28,12 +28,12 @@ QCoro::Task<> callPartyPhone(QWidget* context, PartyPtr party)
     const QPointer<QWidget> screen(context);
     const QString phone = party ? party->phone.trimmed() : QString();
     if (phone.isEmpty()) {
-        AppToast::error(context, trText(QStringLiteral("This contact has no phone number saved.")));
+        AppToast::error(context, u"This contact has no phone number saved.");
         co_return;
     }
     const std::optional<QString> number = parties::dialableNumber(phone);
     if (!number) {
-        AppToast::error(context, trText(QStringLiteral("Update this contact with a valid phone number before calling.")));
+        AppToast::error(context, u"Update this contact with a valid phone number before calling.");
         co_return;
     }
     QUrl link;
@@ -46,5 +46,5 @@ QCoro::Task<> callPartyPhone(QWidget* context, PartyPtr party)
         opened = false;
     }
     if (!opened && screen)
-        AppToast::error(screen, trText(QStringLiteral("Could not open the phone app on this device.")));
+        AppToast::error(screen, u"Could not open the phone app on this device.");
 }

@@ -51,7 +51,7 @@ QCoro::Task<bool> confirmAndDeleteParty(QWidget* screen, std::shared_ptr<DemoSto
     std::function<QCoro::Task<>()> work = [store, id, &deleted] { return deleteAndNote(store, id, &deleted); };
     co_await runUiAction(guard.get(), std::move(work), std::move(options));
     if (deleted && window)
-        AppToast::success(window.get(), trText(QStringLiteral("%1 removed")).arg(party->name), trText(QStringLiteral("Deleted")));
+        AppToast::success(window.get(), UiText(u"%1 removed").arg(party->name), u"Deleted");
     co_return deleted && guard;
 }
 

@@ -46,14 +46,14 @@ QString typeLabel(PartyKind kind, bool increases)
     return increases ? trKey(QStringLiteral("Purchase")) : trKey(QStringLiteral("Payment"));
 }
 
-QString explanationOf(PartyKind kind, bool increases)
+UiText explanationOf(PartyKind kind, bool increases)
 {
     if (kind == PartyKind::customer) {
-        return increases ? trKey(QStringLiteral("Money or goods given to the customer. Their balance goes up."))
-                         : trKey(QStringLiteral("Payment received from the customer. Their balance goes down."));
+        return increases ? UiText(u"Money or goods given to the customer. Their balance goes up.")
+                         : UiText(u"Payment received from the customer. Their balance goes down.");
     }
-    return increases ? trKey(QStringLiteral("Goods bought on credit. What you owe goes up."))
-                     : trKey(QStringLiteral("Payment made to the supplier. What you owe goes down."));
+    return increases ? UiText(u"Goods bought on credit. What you owe goes up.")
+                     : UiText(u"Payment made to the supplier. What you owe goes down.");
 }
 
 }  // namespace
@@ -96,7 +96,7 @@ EntryBody::EntryBody(std::shared_ptr<DemoStore> store, PartyPtr party, bool incr
         increases_, UiGuard<EntryBody>(this).bind([](EntryBody& body, bool value) { body.setIncreases(value); }));
     type_->setObjectName(QStringLiteral("entryType"));
     column->addWidget(type_, 0, Qt::AlignLeft);
-    explanation_ = new Tr(UiText(explanationOf(kind, increases_)), AppText::caption().withColor(AppColors::muted));
+    explanation_ = new Tr(explanationOf(kind, increases_), AppText::caption().withColor(AppColors::muted));
     explanation_->setObjectName(QStringLiteral("entryExplanation"));
     explanation_->setWordWrap(true);
     column->addWidget(explanation_);
@@ -161,7 +161,7 @@ void EntryBody::setIncreases(bool increases)
 {
     increases_ = increases;
     type_->setValue(increases);
-    explanation_->setText(UiText(explanationOf(party_->kind, increases)));
+    explanation_->setText(explanationOf(party_->kind, increases));
 }
 
 QCoro::Task<bool> EntryBody::submit()
@@ -209,7 +209,7 @@ QCoro::Task<> showPartyEntrySheet(QWidget* context, std::shared_ptr<DemoStore> s
             std::function<QCoro::Task<>()> work = [form, opener]() -> QCoro::Task<> {
                 const bool saved = co_await form->submit();
                 if (saved && form && opener && closeOverlay(form.data()))
-                    AppToast::success(opener.data(), trText(QStringLiteral("Transaction saved")));
+                    AppToast::success(opener.data(), u"Transaction saved");
             };
             // Failures show over the opening screen while it exists; the sheet keeps what was typed.
             (void)runUiAction(opener.data(), std::move(work), {.exclusive = false});

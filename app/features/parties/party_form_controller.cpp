@@ -76,12 +76,12 @@ QStringList openingTypesFor(PartyKind kind)
     return {QStringLiteral("debit"), QStringLiteral("credit")};
 }
 
-QString openingTypeChoice(PartyKind kind, const QString& openingType)
+UiText openingTypeChoice(PartyKind kind, const QString& openingType)
 {
     const bool gave = openingType == QLatin1String("credit");
     if (kind == PartyKind::customer)
-        return gave ? trKey(QStringLiteral("You gave (customer owes you)")) : trKey(QStringLiteral("You got (you owe customer)"));
-    return gave ? trKey(QStringLiteral("You gave (supplier owes you)")) : trKey(QStringLiteral("You got (you owe supplier)"));
+        return gave ? UiText(u"You gave (customer owes you)") : UiText(u"You got (you owe customer)");
+    return gave ? UiText(u"You gave (supplier owes you)") : UiText(u"You got (you owe supplier)");
 }
 
 QString openingFieldText(double opening)

@@ -46,7 +46,7 @@ QStringList paymentTermsOptions();
 QStringList reminderIntervals();
 // The opening types in the order offered: the kind's default first.
 QStringList openingTypesFor(PartyKind kind);
-QString openingTypeChoice(PartyKind kind, const QString& openingType);
+UiText openingTypeChoice(PartyKind kind, const QString& openingType);
 
 // An opening amount as the field shows it: a whole number without decimals, any other in its
 // shortest decimal form; empty for 0 or less.

@@ -168,9 +168,10 @@ PartyFormBody::PartyFormBody(std::shared_ptr<PartyFormController> controller, QW
     opening_->setValidator([c = controller_](const QString&) { return c->openingError(); });
     openingType_ = new AppDropdown<QString>;
     openingType_->setObjectName(QStringLiteral("partyOpeningType"));
-    openingType_->setItems(itemsOf(openingTypesFor(controller_->kind())), [kind = controller_->kind()](const std::optional<QString>& type) {
-        return type ? UiText(openingTypeChoice(kind, *type)) : UiText();
-    });
+    openingType_->setItems(itemsOf(openingTypesFor(controller_->kind())),
+                           [kind = controller_->kind()](const std::optional<QString>& type) {
+                               return type ? openingTypeChoice(kind, *type) : UiText();
+                           });
     openingType_->setValue(controller_->fields().openingType);
     openingType_->setOnChanged([c = controller_](const std::optional<QString>& value) {
         if (value)
@@ -286,9 +287,10 @@ void PartyFormBody::retranslateFields()
     opening_->setLabel(u"Opening balance");
     opening_->setHint(UiText::asIs(QStringLiteral("0")));
     openingType_->setLabel(u"Opening balance type");
-    openingType_->setItems(itemsOf(openingTypesFor(controller_->kind())), [kind = controller_->kind()](const std::optional<QString>& type) {
-        return type ? UiText(openingTypeChoice(kind, *type)) : UiText();
-    });
+    openingType_->setItems(itemsOf(openingTypesFor(controller_->kind())),
+                           [kind = controller_->kind()](const std::optional<QString>& type) {
+                               return type ? openingTypeChoice(kind, *type) : UiText();
+                           });
     if (remindEvery_) {
         remindEvery_->setLabel(u"Remind every");
         remindEvery_->setItems(itemsOf(reminderIntervals()), translatedItem);
@@ -338,14 +340,14 @@ QCoro::Task<> PartyFormBody::save()
         if (!party || !body || !inOpenOverlay(body.get()))
             co_return;  // nothing saved, or the sheet was closed meanwhile: no toast, no result
         const bool customer = c->kind() == PartyKind::customer;
-        QString title;
-        QString message;
+        UiText title;
+        UiText message;
         if (c->adding()) {
-            title = customer ? trText(QStringLiteral("Customer added")) : trText(QStringLiteral("Supplier added"));
-            message = trText(QStringLiteral("%1 added successfully")).arg(party->name);
+            title = customer ? UiText(u"Customer added") : UiText(u"Supplier added");
+            message = UiText(u"%1 added successfully").arg(party->name);
         } else {
-            title = customer ? trText(QStringLiteral("Customer updated")) : trText(QStringLiteral("Supplier updated"));
-            message = trText(QStringLiteral("%1 updated successfully")).arg(party->name);
+            title = customer ? UiText(u"Customer updated") : UiText(u"Supplier updated");
+            message = UiText(u"%1 updated successfully").arg(party->name);
         }
         AppToast::success(body.get(), message, title);
         closeOverlay(body.get(), party);

@@ -406,7 +406,7 @@ QCoro::Task<> PartyLedgerPage::removeDefaulterFlag()
     std::function<QCoro::Task<>()> work = [store = store_, id = report->id] { return store->deleteDefaulter(id); };
     co_await runUiAction(page.get(), std::move(work), std::move(options));
     if (removed && page)
-        AppToast::success(page.get(), trText(QStringLiteral("Defaulter flag removed")));
+        AppToast::success(page.get(), u"Defaulter flag removed");
 }
 
 QCoro::Task<> PartyLedgerPage::deleteParty()

@@ -33,11 +33,11 @@ constexpr qreal kBalanceWidth = 108;
 constexpr int kSearchWidth = 200;
 constexpr int kDateFieldWidth = 150;
 
-QString typeCaption(PartyKind kind, bool increases)
+UiText typeCaption(PartyKind kind, bool increases)
 {
     if (kind == PartyKind::customer)
-        return increases ? trKey(QStringLiteral("You gave")) : trKey(QStringLiteral("You got"));
-    return increases ? trKey(QStringLiteral("Purchase")) : trKey(QStringLiteral("Payment"));
+        return increases ? UiText(u"You gave") : UiText(u"You got");
+    return increases ? UiText(u"Purchase") : UiText(u"Payment");
 }
 
 }  // namespace
@@ -89,7 +89,7 @@ PartyTransactionsSection::PartyTransactionsSection(std::shared_ptr<DemoStore> st
         {u"Type",
          [this](const EntryRow& row) {
              const PartyKind kind = party_ ? party_->kind : PartyKind::customer;
-             return TableCell::badge(UiText(typeCaption(kind, row.entry->increases)),
+             return TableCell::badge(typeCaption(kind, row.entry->increases),
                                      row.entry->increases ? BadgeTone::danger : BadgeTone::success, true);
          },
          1, kTypeWidth},
@@ -275,7 +275,7 @@ QCoro::Task<> PartyTransactionsSection::delete_(EntryRow row)
     }
     co_await runUiAction(tab.get(), std::move(work), std::move(options));
     if (deleted && tab)
-        AppToast::success(tab.get(), trText(QStringLiteral("Transaction deleted")));
+        AppToast::success(tab.get(), u"Transaction deleted");
 }
 
 QWidget* partyTransactionsSection(std::shared_ptr<DemoStore> store, QString partyId, PartyOpeners openers, QWidget* parent)

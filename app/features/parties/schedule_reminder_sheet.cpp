@@ -142,7 +142,7 @@ QCoro::Task<> showScheduleReminderSheet(QWidget* context, std::shared_ptr<DemoSt
                         if (!saved || !sheet || !opener || !inOpenOverlay(sheet))
                             co_return;
                         closeOverlay(sheet);
-                        AppToast::success(opener, trText(QStringLiteral("Reminder scheduled for %1")).arg(name));
+                        AppToast::success(opener, UiText(u"Reminder scheduled for %1").arg(name));
                     };
                     runUiAction(sheet, std::move(work), UiActionOptions{.exclusive = false});
                 });

@@ -50,7 +50,7 @@ void SendReminderBody::copyMessage()
     UiActionOptions options{.key = QStringLiteral("copy"), .exclusive = false,
                             .onSuccess = UiGuard<SendReminderBody>(this).bind([](SendReminderBody& body) {
                                 if (inOpenOverlay(&body))
-                                    AppToast::success(&body, trText(QStringLiteral("Message copied")));
+                                    AppToast::success(&body, u"Message copied");
                             })};
     runUiAction(this, std::move(work), std::move(options));
 }
@@ -75,7 +75,7 @@ void SendReminderBody::send()
             co_return;
         closeOverlay(self.get());
         if (opener)
-            AppToast::success(opener, trText(QStringLiteral("Reminder sent")));
+            AppToast::success(opener, u"Reminder sent");
     };
     runUiAction(this, std::move(work), UiActionOptions{.key = QStringLiteral("send")});
 }

@@ -69,14 +69,14 @@ StatementSnapshot takeStatement(const DemoStore& store, const Party& party)
 namespace {
 
 // The opening tile's caption: the label inside it is translated on its own.
-QString tileCaption(const QString& english)
+UiText tileCaption(const QString& english)
 {
     static const QString openingPrefix = QStringLiteral("Opening (");
     if (english.startsWith(openingPrefix)) {
         const QString inner = english.mid(openingPrefix.size()).chopped(1);
-        return trText(QStringLiteral("Opening (%1)")).arg(trText(inner));
+        return UiText(u"Opening (%1)").arg(UiText(inner));
     }
-    return trText(english);
+    return UiText(english);
 }
 
 QWidget* statementBody(const StatementSnapshot& snapshot, PartyKind kind)
@@ -90,7 +90,7 @@ QWidget* statementBody(const StatementSnapshot& snapshot, PartyKind kind)
     auto* tiles = new QHBoxLayout;
     tiles->setSpacing(AppSpacing::s12);
     for (const StatementTile& tile : snapshot.tiles) {
-        auto* stat = new StatTile(UiText(tileCaption(tile.label)), UiText::asIs(formatMoney(tile.amount)));
+        auto* stat = new StatTile(tileCaption(tile.label), UiText::asIs(formatMoney(tile.amount)));
         stat->setObjectName(QStringLiteral("statementTile"));
         stat->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         tiles->addWidget(stat, 1);
@@ -143,7 +143,7 @@ void copyStatement(QWidget* sheet, std::shared_ptr<DemoStore> store, QString par
     std::function<QCoro::Task<>()> work = [text] { return copyToClipboard(text); };
     UiActionOptions options{.key = QStringLiteral("copy"), .exclusive = false, .onSuccess = [sheet = QPointer<QWidget>(sheet)] {
                                 if (sheet && inOpenOverlay(sheet))
-                                    AppToast::success(sheet, trText(QStringLiteral("Statement copied")));
+                                    AppToast::success(sheet, u"Statement copied");
                             }};
     runUiAction(sheet, std::move(work), std::move(options));
 }
@@ -161,7 +161,7 @@ void downloadStatement(QWidget* sheet, const Party& party)
     UiActionOptions options{.key = QStringLiteral("download"), .exclusive = false,
                             .onSuccess = [sheet = QPointer<QWidget>(sheet)] {
                                 if (sheet && inOpenOverlay(sheet))
-                                    AppToast::success(sheet, trText(QStringLiteral("Statement downloaded")));
+                                    AppToast::success(sheet, u"Statement downloaded");
                             }};
     runUiAction(sheet, std::move(work), std::move(options));
 }

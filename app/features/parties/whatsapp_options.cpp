@@ -156,7 +156,7 @@ QCoro::Task<> showWhatsAppOptions(QWidget* context, std::shared_ptr<DemoStore> s
     case Choice::bill: {
         std::optional<ShareRequest> share = parties::latestBillShare(*store, *party);
         if (!share) {
-            AppToast::info(opener, trText(QStringLiteral("No bills found for this customer yet.")));
+            AppToast::info(opener, u"No bills found for this customer yet.");
             co_return;
         }
         auto next = showShareDialog(opener, std::move(*share));

@@ -245,7 +245,7 @@ void CollectBody::copyLink()
         return;
     platform::clipboard().setText(upiLink());
     if (inOpenOverlay(this))
-        AppToast::success(this, trKey(QStringLiteral("UPI link copied.")));
+        AppToast::success(this, u"UPI link copied.");
 }
 
 void CollectBody::shareQr()
@@ -264,7 +264,7 @@ void CollectBody::copyDetails()
         return;
     platform::clipboard().setText(bankDetailsText(PaymentProfile::instance(), value()));
     if (inOpenOverlay(this))
-        AppToast::success(this, trKey(QStringLiteral("Copied to clipboard.")));
+        AppToast::success(this, u"Copied to clipboard.");
 }
 
 void CollectBody::shareBank()
@@ -282,7 +282,7 @@ QCoro::Task<> CollectBody::editUpi(UiGuard<CollectBody> body)
     auto editing = editUpiId(body.get());
     const bool saved = co_await std::move(editing);
     if (saved && body && inOpenOverlay(body.get()))
-        AppToast::success(body.get(), trKey(QStringLiteral("UPI ID updated.")));
+        AppToast::success(body.get(), u"UPI ID updated.");
 }
 
 QCoro::Task<> CollectBody::editBank(UiGuard<CollectBody> body)
@@ -290,7 +290,7 @@ QCoro::Task<> CollectBody::editBank(UiGuard<CollectBody> body)
     auto editing = editBankDetails(body.get());
     const bool saved = co_await std::move(editing);
     if (saved && body && inOpenOverlay(body.get()))
-        AppToast::success(body.get(), trKey(QStringLiteral("Bank details updated.")));
+        AppToast::success(body.get(), u"Bank details updated.");
 }
 
 void CollectBody::mark()
@@ -314,17 +314,15 @@ QCoro::Task<> CollectBody::markWork(UiGuard<CollectBody> body, std::shared_ptr<D
         co_return;
     const PartyPtr party = body->party_;
     if (!party) {
-        AppToast::error(body.get(), trKey(QStringLiteral("Select a customer or supplier first.")),
-                        trKey(QStringLiteral("No party selected")));
+        AppToast::error(body.get(), u"Select a customer or supplier first.", u"No party selected");
         co_return;
     }
     if (!(body->value() > 0)) {
-        AppToast::error(body.get(), trKey(QStringLiteral("No payment amount was specified.")),
-                        trKey(QStringLiteral("Invalid amount")));
+        AppToast::error(body.get(), u"No payment amount was specified.", u"Invalid amount");
         co_return;
     }
     ConfirmDialogRequest request{.title = UiText(u"Record Payment"),
-                                 .message = UiText::asIs(confirmMessage(body->value(), body->isSupplier(), party->name, mode)),
+                                 .message = confirmMessage(body->value(), body->isSupplier(), party->name, mode),
                                  .confirmLabel = u"Confirm"};
     auto asking = showConfirmDialog(body.get(), std::move(request));
     const bool confirmed = co_await std::move(asking);
@@ -370,7 +368,7 @@ QCoro::Task<> CollectBody::markWork(UiGuard<CollectBody> body, std::shared_ptr<D
     closeOverlay(body.get());
     if (!opener)
         co_return;
-    AppToast::success(opener, trKey(QStringLiteral("Payment recorded.")));
+    AppToast::success(opener, u"Payment recorded.");
     runDetached(showPaymentReceiptDialog(opener, store, saved), QStringLiteral("payment receipt"));
 }
 

@@ -29,27 +29,27 @@ QString shareQrText(const QString& upiId, double amount, const QString& link)
     return text + QLatin1Char('\n') + link;
 }
 
-QString confirmMessage(double amount, bool toSupplier, const QString& partyName, const QString& mode)
+UiText confirmMessage(double amount, bool toSupplier, const QString& partyName, const QString& mode)
 {
-    const QString sentence = toSupplier ? trText(QStringLiteral("Record a ₹%1 payment to %2 via %3?"))
-                                        : trText(QStringLiteral("Record a ₹%1 payment from %2 via %3?"));
-    return sentence.arg(plainAmount(amount), partyName, trText(payModeLabel(mode)));
+    const UiText sentence =
+        toSupplier ? UiText(u"Record a ₹%1 payment to %2 via %3?") : UiText(u"Record a ₹%1 payment from %2 via %3?");
+    return sentence.arg(plainAmount(amount)).arg(partyName).arg(UiText(payModeLabel(mode)));
 }
 
-std::optional<QString> accountNumberError(const QString& text)
+std::optional<UiText> accountNumberError(const QString& text)
 {
     static const QRegularExpression digits(QStringLiteral("^[0-9]{6,18}$"));
     if (digits.match(text.trimmed()).hasMatch())
         return std::nullopt;
-    return trKey(QStringLiteral("Enter 6 to 18 digits"));
+    return u"Enter 6 to 18 digits";
 }
 
-std::optional<QString> ifscError(const QString& text)
+std::optional<UiText> ifscError(const QString& text)
 {
     static const QRegularExpression ifsc(QStringLiteral("^[A-Za-z]{4}0[A-Za-z0-9]{6}$"));
     if (ifsc.match(text.trimmed()).hasMatch())
         return std::nullopt;
-    return trKey(QStringLiteral("Enter a valid IFSC, like HDFC0001234"));
+    return u"Enter a valid IFSC, like HDFC0001234";
 }
 
 }  // namespace payments

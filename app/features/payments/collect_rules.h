@@ -1,5 +1,7 @@
 #pragma once
 
+#include "i18n/ui_text.h"
+
 #include <QString>
 
 #include <optional>
@@ -15,11 +17,11 @@ namespace payments {
 QString bankDetailsText(const PaymentProfile& profile, double amount);
 // "Pay via UPI: <id>", " - ₹…" when `amount` is above 0, then a line break and the link.
 QString shareQrText(const QString& upiId, double amount, const QString& link);
-// "Record a ₹1250.50 payment from Asha via UPI?" ("to" a supplier), in the current language.
-QString confirmMessage(double amount, bool toSupplier, const QString& partyName, const QString& mode);
+// "Record a ₹1250.50 payment from Asha via UPI?" ("to" a supplier).
+UiText confirmMessage(double amount, bool toSupplier, const QString& partyName, const QString& mode);
 
 // Messages of the shop's bank details form, none when valid; each takes the text as typed.
-std::optional<QString> accountNumberError(const QString& text);  // 6 to 18 digits
-std::optional<QString> ifscError(const QString& text);           // four letters, "0", six letters or digits
+std::optional<UiText> accountNumberError(const QString& text);  // 6 to 18 digits
+std::optional<UiText> ifscError(const QString& text);  // four letters, "0", six letters or digits
 
 }  // namespace payments

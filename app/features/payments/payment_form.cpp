@@ -286,8 +286,7 @@ QCoro::Task<> PaymentFormBody::saveWork(UiGuard<PaymentFormBody> form, std::shar
     if (!form || !inOpenOverlay(form.get()))
         co_return;
     closeOverlay(form.get());
-    AppToast::success(form.get(), existing ? trKey(QStringLiteral("Payment updated."))
-                                           : trKey(QStringLiteral("Payment recorded.")));
+    AppToast::success(form.get(), existing ? UiText(u"Payment updated.") : UiText(u"Payment recorded."));
 }
 
 }  // namespace payments
@@ -297,7 +296,7 @@ QCoro::Task<> showPaymentForm(QWidget* context, std::shared_ptr<DemoStore> store
     if (!store)
         co_return;
     if (store->parties().isEmpty()) {
-        AppToast::warning(context, trKey(QStringLiteral("Add a customer or supplier before recording a payment.")));
+        AppToast::warning(context, u"Add a customer or supplier before recording a payment.");
         co_return;
     }
     const bool editing = static_cast<bool>(existing);

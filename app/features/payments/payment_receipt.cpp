@@ -70,23 +70,22 @@ QString receiptNumber(const QString& id)
     return QStringLiteral("PAYMENT #") + receiptShortId(id);
 }
 
-QString receiptSheetTitle(const QString& status)
+UiText receiptSheetTitle(const QString& status)
 {
-    return status == QLatin1String("Completed") ? trKey(QStringLiteral("Payment receipt")) : trKey(QStringLiteral("Payment details"));
+    return status == QLatin1String("Completed") ? UiText(u"Payment receipt") : UiText(u"Payment details");
 }
 
-QString receiptHeadline(const QString& status)
+UiText receiptHeadline(const QString& status)
 {
-    return status == QLatin1String("Completed") ? trKey(QStringLiteral("Payment Successful!"))
-                                                : QStringLiteral("Payment ") + status;
+    return status == QLatin1String("Completed") ? UiText(u"Payment Successful!")
+                                                : UiText(QStringLiteral("Payment ") + status);
 }
 
-QString receiptTotalLabel(const DemoPayment& payment)
+UiText receiptTotalLabel(const DemoPayment& payment)
 {
     if (payment.status != QLatin1String("Completed"))
-        return trKey(QStringLiteral("Planned amount"));
-    return payment.direction == QLatin1String("Received") ? trKey(QStringLiteral("Total Received"))
-                                                          : trKey(QStringLiteral("Total Paid"));
+        return UiText(u"Planned amount");
+    return payment.direction == QLatin1String("Received") ? UiText(u"Total Received") : UiText(u"Total Paid");
 }
 
 PaymentReceiptBody::PaymentReceiptBody(std::shared_ptr<DemoStore> store, QString paymentId, QWidget* parent)
@@ -178,7 +177,7 @@ void PaymentReceiptBody::refresh()
 
     receipt_->setHeaderColors(colors.fill, colors.foreground);
     receipt_->headerIcon()->setIcon(headerIconFor(p.status));
-    receipt_->headline()->setText(UiText(receiptHeadline(p.status)));
+    receipt_->headline()->setText(receiptHeadline(p.status));
     receipt_->amount()->setValue(p.amount);
     receipt_->partyLine()->setText(
         (received ? trText(QStringLiteral("Received from %1")) : trText(QStringLiteral("Paid to %1"))).arg(partyName));
@@ -203,7 +202,7 @@ void PaymentReceiptBody::refresh()
     showRow(QStringLiteral("status"), trKey(QStringLiteral("Status")), UiText(p.status), true);
     showRow(QStringLiteral("notes"), trKey(QStringLiteral("Notes")), UiText::asIs(p.notes), !p.notes.isEmpty());
 
-    receipt_->totalLabel()->setText(UiText(receiptTotalLabel(p)));
+    receipt_->totalLabel()->setText(receiptTotalLabel(p));
     receipt_->total()->setValue(p.amount);
 }
 
@@ -257,6 +256,6 @@ QCoro::Task<> showPaymentReceiptDialog(QWidget* context, std::shared_ptr<DemoSto
         return QList<QWidget*>{share, done};
     };
     auto body = [store, id](QWidget*) -> QWidget* { return new payments::PaymentReceiptBody(store, id); };
-    co_await showSideSheet<bool>(context, std::move(body), UiText(payments::receiptSheetTitle(payment->status)),
+    co_await showSideSheet<bool>(context, std::move(body), payments::receiptSheetTitle(payment->status),
                                  AppSizes::sheet520, std::move(options));
 }

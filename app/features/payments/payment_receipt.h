@@ -27,11 +27,11 @@ QString receiptShortId(const QString& id);
 // "PAYMENT #" and the short id, as the receipt's strip shows it in English.
 QString receiptNumber(const QString& id);
 // The sheet's title: "Payment receipt" for a completed payment, else "Payment details".
-QString receiptSheetTitle(const QString& status);
+UiText receiptSheetTitle(const QString& status);
 // The header's title: "Payment Successful!" when completed, else "Payment " and the status.
-QString receiptHeadline(const QString& status);
+UiText receiptHeadline(const QString& status);
 // "Total Received" or "Total Paid" for a completed payment, "Planned amount" otherwise.
-QString receiptTotalLabel(const DemoPayment& payment);
+UiText receiptTotalLabel(const DemoPayment& payment);
 
 // The live receipt of one payment: it holds the id and looks the payment up in the store at every
 // change, so a reload redraws it and a deletion turns it into "Payment not found.".

@@ -3,7 +3,7 @@
 #include "core/detached_task.h"
 #include "features/payments/payments_table.h"
 #include "i18n/i18n.h"
-#include "i18n/plural.h"
+#include "i18n/ui_text.h"
 #include "state/change_intent.h"
 #include "state/demo_store.h"
 #include "state/payment_meta.h"
@@ -257,7 +257,7 @@ void PaymentsPage::complete(const PaymentPtr& payment)
     },
                 {.key = QStringLiteral("complete"), .onSuccess = [self] {
                      if (self)
-                         AppToast::success(self.get(), trKey(QStringLiteral("Payment marked as completed.")));
+                         AppToast::success(self.get(), u"Payment marked as completed.");
                  }});
 }
 
@@ -268,9 +268,10 @@ void PaymentsPage::cancel(const PaymentPtr& payment)
         .message = UiText(u"The payment is marked as cancelled and will not affect balances."),
         .confirmLabel = u"Cancel payment",
         .danger = true};
-    runDetached(confirmThen(this, std::move(request),
-                            [store = store_, payment] { return PaymentService::cancel(store, payment); },
-                            trKey(QStringLiteral("Payment cancelled."))),
+    runDetached(confirmThen(
+                    this, std::move(request),
+                    [store = store_, payment] { return PaymentService::cancel(store, payment); },
+                    u"Payment cancelled."),
                 QStringLiteral("cancel payment"));
 }
 
@@ -285,14 +286,14 @@ void PaymentsPage::remove(const PaymentPtr& payment)
                              : UiText(u"This removes the payment record from your account."),
         .confirmLabel = u"Delete",
         .danger = true};
-    runDetached(confirmThen(this, std::move(request),
-                            [store = store_, id = payment->id] { return store->deletePayment(id); },
-                            trKey(QStringLiteral("Payment deleted."))),
+    runDetached(confirmThen(
+                    this, std::move(request), [store = store_, id = payment->id] { return store->deletePayment(id); },
+                    u"Payment deleted."),
                 QStringLiteral("delete payment"));
 }
 
 QCoro::Task<> PaymentsPage::confirmThen(UiGuard<PaymentsPage> page, ConfirmDialogRequest request,
-                                        std::function<QCoro::Task<>()> work, QString done)
+                                        std::function<QCoro::Task<>()> work, UiText done)
 {
     auto asking = showConfirmDialog(page.get(), std::move(request));
     const bool confirmed = co_await std::move(asking);

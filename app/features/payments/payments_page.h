@@ -65,7 +65,7 @@ private:
     void openCollect();
     // Asks first; on confirmation runs `work` as the page's action and shows `done` after it.
     static QCoro::Task<> confirmThen(UiGuard<PaymentsPage> page, ConfirmDialogRequest request,
-                                     std::function<QCoro::Task<>()> work, QString done);
+                                     std::function<QCoro::Task<>()> work, UiText done);
 
     std::shared_ptr<DemoStore> store_;
     OpenSectionSlug openSectionSlug_;

@@ -22,12 +22,6 @@ namespace {
 // The bank form's two columns of fields need a little more room than the UPI dialog's one.
 constexpr int kBankDialogWidth = 500;
 
-// A check's English message as a text.
-std::optional<UiText> asText(const std::optional<QString>& message)
-{
-    return message ? std::optional<UiText>(UiText(*message)) : std::nullopt;
-}
-
 AppTextField* requiredField(const QString& objectName, const QString& value)
 {
     auto* field = new AppTextField;
@@ -108,9 +102,9 @@ BankDetailsForm::BankDetailsForm(QWidget* parent) : QWidget(parent)
     number_ = requiredField(QStringLiteral("bankNumberField"), profile.accountNumber());
     number_->setKeyboardType(KeyboardType::number);
     number_->setInputFilters({InputFilters::digitsOnly()});
-    number_->setValidator([](const QString& text) { return asText(accountNumberError(text)); });
+    number_->setValidator(accountNumberError);
     ifsc_ = requiredField(QStringLiteral("bankIfscField"), profile.ifsc());
-    ifsc_->setValidator([](const QString& text) { return asText(ifscError(text)); });
+    ifsc_->setValidator(ifscError);
     holder_->setLabel(u"Account holder");
     bank_->setLabel(u"Bank name");
     number_->setLabel(u"Account number");

@@ -368,8 +368,7 @@ QCoro::Task<> ScheduleBody::submitWork(UiGuard<ScheduleBody> body, std::shared_p
         co_return;
     closeOverlay(body.get());
     if (opener)
-        AppToast::success(opener, scheduledToastText(remind, party->name, remindAt.date(), day),
-                          trKey(QStringLiteral("Scheduled!")));
+        AppToast::success(opener, scheduledToastText(remind, party->name, remindAt.date(), day), u"Scheduled!");
 }
 
 }  // namespace payments

@@ -44,11 +44,11 @@ QString scheduleMessage(const QString& amountText, const QDate& paymentDay, cons
     return message;
 }
 
-QString scheduledToastText(bool remind, const QString& partyName, const QDate& reminderDay, const QDate& paymentDay)
+UiText scheduledToastText(bool remind, const QString& partyName, const QDate& reminderDay, const QDate& paymentDay)
 {
     if (remind)
-        return trText(QStringLiteral("Payment reminder for %1 scheduled for %2")).arg(partyName, monthDay(reminderDay));
-    return trText(QStringLiteral("Payment scheduled for %1")).arg(monthDay(paymentDay));
+        return UiText(u"Payment reminder for %1 scheduled for %2").arg(partyName).arg(monthDay(reminderDay));
+    return UiText(u"Payment scheduled for %1").arg(monthDay(paymentDay));
 }
 
 }  // namespace payments

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "i18n/ui_text.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -19,8 +21,8 @@ QDateTime reminderTime(const QDate& paymentDay, const QString& lead, bool remind
 // the note after a blank, as `amountText` was typed; the note alone without an amount.
 QString scheduleMessage(const QString& amountText, const QDate& paymentDay, const QString& mode, const QString& note);
 
-// The success toast's message in the current language: "Payment reminder for Asha scheduled for
-// Mar 17" while reminding, else "Payment scheduled for Mar 20".
-QString scheduledToastText(bool remind, const QString& partyName, const QDate& reminderDay, const QDate& paymentDay);
+// The success toast's message: "Payment reminder for Asha scheduled for Mar 17" while reminding,
+// else "Payment scheduled for Mar 20".
+UiText scheduledToastText(bool remind, const QString& partyName, const QDate& reminderDay, const QDate& paymentDay);
 
 }  // namespace payments

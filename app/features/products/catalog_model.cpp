@@ -38,21 +38,17 @@ QList<StockFilter> stockFilters()
     return {StockFilter::all, StockFilter::ok, StockFilter::low, StockFilter::out, StockFilter::notTracked};
 }
 
-QString stockFilterLabel(StockFilter filter)
+UiText stockFilterLabel(StockFilter filter)
 {
     switch (filter) {
-    case StockFilter::all:
-        return QStringLiteral("All stock levels");
-    case StockFilter::ok:
-        return QStringLiteral("In stock");
-    case StockFilter::low:
-        return QStringLiteral("Low stock");
-    case StockFilter::out:
-        return QStringLiteral("Out of stock");
+    case StockFilter::all: return u"All stock levels";
+    case StockFilter::ok: return u"In stock";
+    case StockFilter::low: return u"Low stock";
+    case StockFilter::out: return u"Out of stock";
     case StockFilter::notTracked:
         break;
     }
-    return QStringLiteral("Not tracked");
+    return u"Not tracked";
 }
 
 bool CatalogFilters::isFiltered() const

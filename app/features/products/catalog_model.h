@@ -16,7 +16,7 @@ enum class StockFilter { all, ok, low, out, notTracked };
 inline constexpr const char* kAllCategories = "All categories";
 
 QList<StockFilter> stockFilters();
-QString stockFilterLabel(StockFilter filter);  // English
+UiText stockFilterLabel(StockFilter filter);
 
 // What narrows the catalogue's list.
 struct CatalogFilters {

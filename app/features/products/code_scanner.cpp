@@ -114,7 +114,7 @@ QCoro::Task<ProductPtr> scanCatalogProduct(QWidget* context, std::shared_ptr<Dem
     if (!guard)
         co_return ProductPtr();
     if (failure) {
-        AppToast::error(guard.get(), *failure);
+        AppToast::error(guard.get(), UiText(*failure));
         co_return ProductPtr();
     }
     co_return product;

@@ -34,8 +34,7 @@ QCoro::Task<bool> deleteProductAsked(QPointer<QWidget> screen, QPointer<QWidget>
         co_return false;  // failed (the toast is shown), or the screen closed meanwhile
     ProductMeta::instance().remove(product->id);
     if (toastOn)
-        AppToast::success(toastOn.data(), trText(QStringLiteral("\"%1\" removed")).arg(product->name),
-                          trKey(QStringLiteral("Deleted")));
+        AppToast::success(toastOn.data(), UiText(u"\"%1\" removed").arg(product->name), u"Deleted");
     co_return true;
 }
 

@@ -296,10 +296,10 @@ void ProductFormBody::refreshChips()
 void ProductFormBody::refreshHints()
 {
     refreshChips();
-    const QString split = gstSplitLine(gst_->text());
+    const QString split = gstSplitLine(gst_->text()).shown();
     split_->setText(split);
     split_->setVisible(!split.isEmpty());
-    const QString margin = marginLine(salePrice_->text(), purchasePrice_->text(), draft_->fields().unit);
+    const QString margin = marginLine(salePrice_->text(), purchasePrice_->text(), draft_->fields().unit).shown();
     margin_->setText(margin);
     margin_->setVisible(!margin.isEmpty());
 }

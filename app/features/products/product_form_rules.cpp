@@ -150,16 +150,16 @@ double gstRead(const QString& text)
     return readDecimal(text).value_or(0);
 }
 
-QString gstSplitLine(const QString& gstText)
+UiText gstSplitLine(const QString& gstText)
 {
     const double gst = gstRead(gstText);
     if (gst <= 0)
         return {};
     const QString half = compactNumber(gst / 2);
-    return trText(QStringLiteral("GST (CGST %1% + SGST %1%)")).arg(half);
+    return UiText(u"GST (CGST %1% + SGST %1%)").arg(half);
 }
 
-QString marginLine(const QString& saleText, const QString& purchaseText, const QString& unit)
+UiText marginLine(const QString& saleText, const QString& purchaseText, const QString& unit)
 {
     const auto sale = readDecimal(saleText);
     const auto purchase = readDecimal(purchaseText);
@@ -167,8 +167,7 @@ QString marginLine(const QString& saleText, const QString& purchaseText, const Q
         return {};
     const double margin = (Money::fromRupees(*sale) - Money::fromRupees(*purchase)).rupees();
     const qint64 percent = std::llround(margin / *purchase * 100);
-    return trText(QStringLiteral("Margin %1 per %2 (%3% on cost)"))
-        .arg(formatMoney(margin), unit, QString::number(percent));
+    return UiText(u"Margin %1 per %2 (%3% on cost)").arg(formatMoney(margin)).arg(unit).arg(percent);
 }
 
 Product productFrom(const ProductFields& fields, const QString& id)

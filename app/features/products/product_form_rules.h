@@ -56,10 +56,10 @@ std::optional<UiText> checkStock(const QString& text);
 std::optional<UiText> checkBarcode(const QString& text);
 
 // The pricing hints under the prices: the GST read (0 when empty or unreadable), its split line
-// and the margin line; both lines translated, empty when not shown.
+// and the margin line; either empty when not shown.
 double gstRead(const QString& text);
-QString gstSplitLine(const QString& gstText);
-QString marginLine(const QString& saleText, const QString& purchaseText, const QString& unit);
+UiText gstSplitLine(const QString& gstText);
+UiText marginLine(const QString& saleText, const QString& purchaseText, const QString& unit);
 
 // The product a save sends, with the form's id.
 Product productFrom(const ProductFields& fields, const QString& id);

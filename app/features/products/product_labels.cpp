@@ -71,7 +71,7 @@ QCoro::Task<> savePng(QPointer<ProductLabelsBody> body)
     auto saving = saveDownload(std::move(bytes), name);
     const QString path = co_await std::move(saving);
     if (body)
-        AppToast::success(body.data(), trText(QStringLiteral("Label saved: %1. Share or print this image.")).arg(path));
+        AppToast::success(body.data(), UiText(u"Label saved: %1. Share or print this image.").arg(path));
 }
 
 QCoro::Task<> saveSheet(QPointer<ProductLabelsBody> body, int count)
@@ -86,8 +86,7 @@ QCoro::Task<> saveSheet(QPointer<ProductLabelsBody> body, int count)
     const QString path = co_await std::move(saving);
     if (body)
         AppToast::success(body.data(),
-                          trText(QStringLiteral("Print sheet saved: %1. Open it in a browser and choose Print labels."))
-                              .arg(path));
+                          UiText(u"Print sheet saved: %1. Open it in a browser and choose Print labels.").arg(path));
 }
 
 }  // namespace
@@ -161,7 +160,7 @@ ProductLabelsBody::ProductLabelsBody(ProductPtr product, QWidget* parent) : QWid
         runUiAction(this, [self, code = product_->barcode]() -> QCoro::Task<> {
             platform::clipboard().setText(code);
             if (self)
-                AppToast::success(self.data(), trKey(QStringLiteral("Product code copied.")));
+                AppToast::success(self.data(), u"Product code copied.");
             co_return;
         });
     });
@@ -198,7 +197,7 @@ QCoro::Task<> showProductLabels(QWidget* context, std::shared_ptr<DemoStore> sto
         withCode = co_await std::move(ensuring);
     } catch (const std::exception& failure) {
         if (screen)
-            AppToast::error(screen.data(), failureText(failure));
+            AppToast::error(screen.data(), UiText(failureText(failure)));
         co_return;
     }
     if (!screen || !withCode)

@@ -38,8 +38,7 @@ QCoro::Task<> deleteFrom(QPointer<QWidget> sheet, QPointer<QWidget> opener, std:
     if (sheet)
         closeOverlay(sheet.data());
     if (opener)
-        AppToast::success(opener.data(), trText(QStringLiteral("\"%1\" removed")).arg(product->name),
-                          trKey(QStringLiteral("Deleted")));
+        AppToast::success(opener.data(), UiText(u"\"%1\" removed").arg(product->name), u"Deleted");
     if (onDeleted)
         onDeleted();
 }
@@ -58,11 +57,9 @@ void saveFrom(QWidget* sheet, QPointer<QWidget> opener, AppButton* button, bool 
         const QString name = body->draft()->fields().name.trimmed();
         closeOverlay(guard.data());
         if (adding)
-            AppToast::success(opener.data(), trText(QStringLiteral("\"%1\" added to products")).arg(name),
-                              trKey(QStringLiteral("Added")));
+            AppToast::success(opener.data(), UiText(u"\"%1\" added to products").arg(name), u"Added");
         else
-            AppToast::success(opener.data(), trText(QStringLiteral("\"%1\" updated successfully")).arg(name),
-                              trKey(QStringLiteral("Updated")));
+            AppToast::success(opener.data(), UiText(u"\"%1\" updated successfully").arg(name), u"Updated");
     };
     runUiAction(sheet,
                 [body, saved]() -> QCoro::Task<> {

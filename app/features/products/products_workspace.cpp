@@ -100,7 +100,7 @@ QList<AppColumn<ProductPtr>> catalogColumns(const std::shared_ptr<DemoStore>& st
                 const ProductExtras extras = extrasOf(p);
                 TableCell cell = TableCell::styled(stockText(*p, extras), AppText::bodyStrong());
                 const StockState state = stockState(*p, extras);
-                cell.badgeBelow = TableBadge{UiText(stockStateLabel(state)), stockStateTone(state), true};
+                cell.badgeBelow = TableBadge{stockStateLabel(state), stockStateTone(state), true};
                 return cell;
             },
         .width = 120,
@@ -236,7 +236,8 @@ void ProductsWorkspaceView::retranslateTexts()
     std::vector<std::optional<StockFilter>> levels;
     for (StockFilter filter : stockFilters())
         levels.emplace_back(filter);
-    stock_->setItems(levels, [](const std::optional<StockFilter>& f) { return UiText(stockFilterLabel(f.value_or(StockFilter::all))); });
+    stock_->setItems(
+        levels, [](const std::optional<StockFilter>& f) { return stockFilterLabel(f.value_or(StockFilter::all)); });
     refresh();
 }
 
@@ -367,7 +368,7 @@ void ProductsWorkspaceView::addStock(const ProductPtr& product)
 void ProductsWorkspaceView::reduceStock(const ProductPtr& product)
 {
     if (product->stock < 1) {
-        AppToast::warning(this, trText(QStringLiteral("\"%1\" has no stock to reduce.")).arg(product->name));
+        AppToast::warning(this, UiText(u"\"%1\" has no stock to reduce.").arg(product->name));
         return;
     }
     runDetached(showStockAdjustDialog(this, store_, product, false), QStringLiteral("reduce stock"));

@@ -2,19 +2,16 @@
 
 namespace products {
 
-QString stockStateLabel(StockState state)
+UiText stockStateLabel(StockState state)
 {
     switch (state) {
-    case StockState::ok:
-        return QStringLiteral("In stock");
-    case StockState::low:
-        return QStringLiteral("Low stock");
-    case StockState::out:
-        return QStringLiteral("Out of stock");
+    case StockState::ok: return u"In stock";
+    case StockState::low: return u"Low stock";
+    case StockState::out: return u"Out of stock";
     case StockState::notTracked:
         break;
     }
-    return QStringLiteral("Not tracked");
+    return u"Not tracked";
 }
 
 BadgeTone stockStateTone(StockState state)
@@ -33,7 +30,7 @@ BadgeTone stockStateTone(StockState state)
 }
 
 StockBadge::StockBadge(StockState state, QWidget* parent)
-    : StatusBadge(UiText(stockStateLabel(state)), stockStateTone(state), parent), state_(state)
+    : StatusBadge(stockStateLabel(state), stockStateTone(state), parent), state_(state)
 {
     setDot(true);
 }
@@ -41,7 +38,7 @@ StockBadge::StockBadge(StockState state, QWidget* parent)
 void StockBadge::setState(StockState state)
 {
     state_ = state;
-    setLabel(UiText(stockStateLabel(state)));
+    setLabel(stockStateLabel(state));
     setTone(stockStateTone(state));
 }
 

@@ -8,8 +8,8 @@
 
 namespace products {
 
-// The English text and tone of a stock state, as the badge and the table's cells show it.
-QString stockStateLabel(StockState state);
+// The text and tone of a stock state, as the badge and the table's cells show it.
+UiText stockStateLabel(StockState state);
 BadgeTone stockStateTone(StockState state);
 
 // A product's stock state as a pill with a dot before it.

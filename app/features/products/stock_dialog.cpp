@@ -204,8 +204,7 @@ void StockAdjustBody::submit()
         if (!self)
             return;
         if (!*answer) {
-            AppToast::error(self.data(), trKey(QStringLiteral("Stock could not be updated. Check the quantity.")),
-                            trKey(QStringLiteral("Update failed")));
+            AppToast::error(self.data(), u"Stock could not be updated. Check the quantity.", u"Update failed");
             return;
         }
         const QPointer<QWidget> opener = self->opener_;
@@ -213,13 +212,15 @@ void StockAdjustBody::submit()
         if (!opener)
             return;
         if (add)
-            AppToast::success(opener.data(),
-                              trText(QStringLiteral("\"%1\" stock increased by %2 %3")).arg(name, QString::number(quantity), unit),
-                              trKey(QStringLiteral("Stock added")));
+            AppToast::success(
+                opener.data(),
+                UiText(u"\"%1\" stock increased by %2 %3").arg(name).arg(QString::number(quantity)).arg(unit),
+                u"Stock added");
         else
-            AppToast::success(opener.data(),
-                              trText(QStringLiteral("\"%1\" stock reduced by %2 %3")).arg(name, QString::number(quantity), unit),
-                              trKey(QStringLiteral("Stock reduced")));
+            AppToast::success(
+                opener.data(),
+                UiText(u"\"%1\" stock reduced by %2 %3").arg(name).arg(QString::number(quantity)).arg(unit),
+                u"Stock reduced");
     };
     runUiAction(this,
                 [store = store_, adjustment, answer, change = change_]() -> QCoro::Task<> {

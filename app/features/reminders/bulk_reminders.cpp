@@ -3,7 +3,7 @@
 #include "core/detached_task.h"
 #include "features/common/severity_tone.h"
 #include "i18n/i18n.h"
-#include "i18n/plural.h"
+#include "i18n/ui_text.h"
 #include "platform/services.h"
 #include "state/change_intent.h"
 #include "state/demo_store.h"
@@ -40,24 +40,24 @@ namespace {
 
 constexpr int kAvatar = 28;
 
-QString groupTitle(BulkGroup group)
+UiText groupTitle(BulkGroup group)
 {
     switch (group) {
-    case BulkGroup::all: return trKey(QStringLiteral("All Active Defaulters"));
-    case BulkGroup::critical: return trKey(QStringLiteral("Critical Severity"));
-    case BulkGroup::high: return trKey(QStringLiteral("High Severity"));
+    case BulkGroup::all: return UiText(u"All Active Defaulters");
+    case BulkGroup::critical: return UiText(u"Critical Severity");
+    case BulkGroup::high: return UiText(u"High Severity");
     }
-    return QString();
+    return {};
 }
 
-QString groupSubtitle(BulkGroup group)
+UiText groupSubtitle(BulkGroup group)
 {
     switch (group) {
-    case BulkGroup::all: return trKey(QStringLiteral("Customers with any overdue balance"));
-    case BulkGroup::critical: return trKey(QStringLiteral("Dues overdue and marked critical"));
-    case BulkGroup::high: return trKey(QStringLiteral("Dues overdue and marked high"));
+    case BulkGroup::all: return UiText(u"Customers with any overdue balance");
+    case BulkGroup::critical: return UiText(u"Dues overdue and marked critical");
+    case BulkGroup::high: return UiText(u"Dues overdue and marked high");
     }
-    return QString();
+    return {};
 }
 
 PartyPtr firstParty(const DemoStore& store, const QString& id)
@@ -90,7 +90,9 @@ QWidget* recipientRow(const DefaulterPtr& report, const PartyPtr& party, bool ti
     texts->addWidget(party ? plainTextLabel(party->name, AppText::bodyStrong())
                            : new Tr(u"Removed party", AppText::bodyStrong()));
     const bool phone = party && !party->phone.isEmpty();
-    const QString late = trCount(report->daysOverdue, QStringLiteral("%1 day overdue"), QStringLiteral("%1 days overdue"));
+    const QString late =
+        UiText::counted(report->daysOverdue, QStringLiteral("%1 day overdue"), QStringLiteral("%1 days overdue"))
+            .shown();
     QLabel* detail = plainTextLabel(phone ? party->phone + QStringLiteral(" - ") + late
                                       : trText(QStringLiteral("No phone number - %1")).arg(late),
                                 AppText::caption().withColor(phone ? AppColors::muted : AppColors::danger));
@@ -214,8 +216,8 @@ BulkReminderBody::BulkReminderBody(std::shared_ptr<DemoStore> store, QPointer<QW
         line->addWidget(new Glyph(AppIcon("radio_button_unchecked"), 20, AppColors::faint));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(new Tr(UiText(groupTitle(group)), AppText::bodyStrong()));
-        texts->addWidget(new Tr(UiText(groupSubtitle(group)), AppText::caption()));
+        texts->addWidget(new Tr(groupTitle(group), AppText::bodyStrong()));
+        texts->addWidget(new Tr(groupSubtitle(group), AppText::caption()));
         line->addLayout(texts, 1);
         line->addWidget(new StatusBadge(UiText(), BadgeTone::neutral));
         auto* card = new AppCard(inner, QMargins(AppSpacing::s14, AppSpacing::s12, AppSpacing::s14, AppSpacing::s12));
@@ -414,8 +416,7 @@ QCoro::Task<> showBulkReminderSheet(QWidget* context, std::shared_ptr<DemoStore>
     if (!store)
         co_return;
     if (groupMembers(store->defaulters(), BulkGroup::all).isEmpty()) {
-        AppToast::info(context, trText(QStringLiteral("There are no active defaulters to remind right now.")),
-                       trText(QStringLiteral("No Defaulters")));
+        AppToast::info(context, u"There are no active defaulters to remind right now.", u"No Defaulters");
         co_return;
     }
     const QPointer<QWidget> opener(context);

@@ -59,11 +59,11 @@ private:
     QLabel* label_;
 };
 
-QString phoneBannerText(const PartyPtr& party)
+UiText phoneBannerText(const PartyPtr& party)
 {
     if (hasPhone(party))
-        return trText(QStringLiteral("The reminder will be delivered to %1 using the selected channel.")).arg(party->phone);
-    return trKey(QStringLiteral("No phone number on file, so add a phone number before sending."));
+        return UiText(u"The reminder will be delivered to %1 using the selected channel.").arg(party->phone);
+    return UiText(u"No phone number on file, so add a phone number before sending.");
 }
 
 }  // namespace
@@ -77,7 +77,7 @@ SendReminderBody::SendReminderBody(const QString& preview, const PartyPtr& party
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppSpacing::s12);
     column->addWidget(new PreviewBox(preview_));
-    banner_ = new InlineBanner(UiText(phoneBannerText(party)), hasPhone(party) ? BadgeTone::info : BadgeTone::warning);
+    banner_ = new InlineBanner(phoneBannerText(party), hasPhone(party) ? BadgeTone::info : BadgeTone::warning);
     banner_->setObjectName(QStringLiteral("sendReminderBanner"));
     column->addWidget(banner_);
 
@@ -88,12 +88,12 @@ SendReminderBody::SendReminderBody(const QString& preview, const PartyPtr& party
     copy_->setOnPressed(self.bind([](SendReminderBody& body) {
         // What the box shows, so an empty stored message never lands on the clipboard.
         platform::clipboard().setText(body.preview_);
-        AppToast::success(&body, trText(QStringLiteral("Copied to clipboard.")));
+        AppToast::success(&body, u"Copied to clipboard.");
     }));
     cancel_ = new AppButton(u"Cancel", AppButtonVariant::secondary, AppButtonSize::md);
     cancel_->setObjectName(QStringLiteral("sendReminderCancel"));
     cancel_->setOnPressed(self.bind([](SendReminderBody& body) { closeOverlay(&body, false); }));
-    send_ = new AppButton(UiText(sendButtonLabel(status)), AppButtonVariant::primary, AppButtonSize::md);
+    send_ = new AppButton(sendButtonLabel(status), AppButtonVariant::primary, AppButtonSize::md);
     send_->setObjectName(QStringLiteral("sendReminderSend"));
     send_->setIcon(AppIcon::named(reminderChannelIcon(channel)));
     send_->setOnPressed(self.bind([](SendReminderBody& body) { closeOverlay(&body, true); }));
@@ -117,8 +117,8 @@ QCoro::Task<> sendReminderFlow(QWidget* context, std::shared_ptr<DemoStore> stor
     AppDialogOptions options{
         .subtitle = UiText(u"To %1 via %2").arg(recipient).arg(UiText(reminderChannelLabel(meta.channel))),
         .actions = body->actions()};
-    auto asking = showAppDialog<bool>(context, body, UiText(sendDialogTitle(meta.status)), AppSizes::dialog520,
-                                      std::move(options));
+    auto asking =
+        showAppDialog<bool>(context, body, sendDialogTitle(meta.status), AppSizes::dialog520, std::move(options));
     const std::optional<bool> answer = co_await std::move(asking);
     if (!answer.value_or(false) || !from)
         co_return;
@@ -127,8 +127,7 @@ QCoro::Task<> sendReminderFlow(QWidget* context, std::shared_ptr<DemoStore> stor
     UiActionOptions action;
     action.onSuccess = [from, recipient] {
         if (from)
-            AppToast::success(from, trText(QStringLiteral("Reminder sent to %1")).arg(recipient),
-                              trText(QStringLiteral("Sent")));
+            AppToast::success(from, UiText(u"Reminder sent to %1").arg(recipient), u"Sent");
     };
     // send gives true or fails with the service's reason, which runUiAction shows.
     auto sending = runUiAction(
@@ -159,7 +158,7 @@ QCoro::Task<> markReminderDoneFlow(QWidget* context, std::shared_ptr<DemoStore> 
     UiActionOptions action;
     action.onSuccess = [from] {
         if (from)
-            AppToast::success(from, trText(QStringLiteral("Reminder marked as completed.")), trText(QStringLiteral("Done")));
+            AppToast::success(from, u"Reminder marked as completed.", u"Done");
     };
     auto marking = runUiAction(
         from,
@@ -190,11 +189,11 @@ QCoro::Task<bool> deleteReminderFlow(QWidget* context, std::shared_ptr<DemoStore
         co_await std::move(deleting);
     } catch (const std::exception& failure) {
         if (from)
-            AppToast::error(from, failureText(failure));
+            AppToast::error(from, UiText(failureText(failure)));
         co_return false;
     }
     if (from)
-        AppToast::success(from, trText(QStringLiteral("Reminder deleted.")), trText(QStringLiteral("Deleted")));
+        AppToast::success(from, u"Reminder deleted.", u"Deleted");
     co_return true;
 }
 
@@ -202,12 +201,11 @@ QCoro::Task<> callPartyFlow(QWidget* context, PartyPtr party)
 {
     if (hasPhone(party)) {
         platform::clipboard().setText(party->phone);
-        AppToast::info(context,
-                       trText(QStringLiteral("Calling is not available on desktop. %1 was copied.")).arg(party->phone),
-                       trText(QStringLiteral("Number copied")));
+        AppToast::info(context, UiText(u"Calling is not available on desktop. %1 was copied.").arg(party->phone),
+                       u"Number copied");
     } else {
-        AppToast::error(context, trText(QStringLiteral("No phone number on file for %1.")).arg(partyNameOrThisParty(party)),
-                        trText(QStringLiteral("Unavailable")));
+        AppToast::error(context, UiText(u"No phone number on file for %1.").arg(partyNameOrThisParty(party)),
+                        u"Unavailable");
     }
     co_return;
 }

@@ -99,9 +99,9 @@ StatusBadge* badge(const UiText& label, BadgeTone tone, const QString& name)
     return b;
 }
 
-QString kindLabel(const PartyPtr& party)
+UiText kindLabel(const PartyPtr& party)
 {
-    return party && party->kind == PartyKind::supplier ? trKey(QStringLiteral("Supplier")) : trKey(QStringLiteral("Customer"));
+    return party && party->kind == PartyKind::supplier ? UiText(u"Supplier") : UiText(u"Customer");
 }
 
 void shareReminder(QWidget* from, const QString& recipient, const ReminderMeta& meta)
@@ -133,11 +133,11 @@ Timeline::Timeline(QList<TimelineEvent> events, QWidget* parent) : QWidget(paren
         auto* texts = new QVBoxLayout;
         texts->setContentsMargins(0, 5, 0, 0);
         texts->setSpacing(2);
-        QLabel* title = wrappedTextLabel(event.title, AppText::bodyStrong().withColor(
-                                                    event.done ? AppColors::ink : AppColors::muted));
+        QLabel* title = wrappedTextLabel(
+            event.title.shown(), AppText::bodyStrong().withColor(event.done ? AppColors::ink : AppColors::muted));
         title->setObjectName(QStringLiteral("timelineTitle"));
         texts->addWidget(title);
-        texts->addWidget(wrappedTextLabel(event.subtitle, AppText::caption()));
+        texts->addWidget(wrappedTextLabel(event.subtitle.shown(), AppText::caption()));
         texts->addStretch(1);
         line->addLayout(texts, 1);
         column->addWidget(row);
@@ -212,13 +212,14 @@ QWidget* ReminderDetailBody::buildContent(const ReminderPtr& reminder)
     QLabel* nameLabel = wrappedTextLabel(name, AppText::pageTitle());
     nameLabel->setObjectName(QStringLiteral("reminderDetailName"));
     heading->addWidget(nameLabel);
-    StatusBadge* status = badge(UiText(reminderStatusLabel(meta)), reminderStatusTone(meta), QStringLiteral("reminderDetailStatus"));
+    StatusBadge* status =
+        badge(reminderStatusLabel(meta), reminderStatusTone(meta), QStringLiteral("reminderDetailStatus"));
     status->setDot(true);
     StatusBadge* type = badge(UiText(reminderTypeLabel(meta.type)), BadgeTone::neutral, QStringLiteral("reminderDetailType"));
     type->setIcon(AppIcon::named(reminderTypeIcon(meta.type)));
     QList<QWidget*> badges{status, type};
     if (party)
-        badges.append(badge(UiText(kindLabel(party)), BadgeTone::neutral, QStringLiteral("reminderDetailKind")));
+        badges.append(badge(kindLabel(party), BadgeTone::neutral, QStringLiteral("reminderDetailKind")));
     heading->addWidget(badgeWrap(badges));
     header->addLayout(heading, 1);
     column->addLayout(header);
@@ -271,7 +272,7 @@ QWidget* ReminderDetailBody::buildContent(const ReminderPtr& reminder)
     addRow(party && party->kind == PartyKind::supplier ? UiText(u"Supplier") : UiText(u"Party"), UiText::asIs(name),
            QStringLiteral("detailParty"));
     addRow(u"Channel", UiText(reminderChannelLabel(meta.channel)), QStringLiteral("detailChannel"));
-    addRow(u"Frequency", UiText(frequencyText(meta)), QStringLiteral("detailFrequency"));
+    addRow(u"Frequency", frequencyText(meta), QStringLiteral("detailFrequency"));
     if (reminder->amount > 0)
         addRow(u"Amount due", UiText::asIs(formatMoney(reminder->amount)), QStringLiteral("detailAmount"));
     // The internal note the shop typed, never the message that was sent.
@@ -294,7 +295,7 @@ QWidget* ReminderDetailBody::buildContent(const ReminderPtr& reminder)
     whoText->setSpacing(2);
     whoText->addWidget(wrappedTextLabel(name, AppText::sectionTitle()));
     const bool phone = party && !party->phone.isEmpty();
-    QLabel* line = wrappedTextLabel(phone ? party->phone : trText(kindLabel(party)), AppText::caption());
+    QLabel* line = wrappedTextLabel(phone ? party->phone : kindLabel(party).shown(), AppText::caption());
     line->setObjectName(QStringLiteral("reminderDetailContactLine"));
     whoText->addWidget(line);
     who->addLayout(whoText, 1);
@@ -322,8 +323,7 @@ QWidget* ReminderDetailBody::buildContent(const ReminderPtr& reminder)
         if (!self)
             return;
         if (!party) {
-            AppToast::info(self, trText(QStringLiteral("This reminder is not linked to a customer or supplier.")),
-                           trText(QStringLiteral("No party linked")));
+            AppToast::info(self, u"This reminder is not linked to a customer or supplier.", u"No party linked");
             return;
         }
         if (self->openLedger_)
@@ -468,7 +468,7 @@ QCoro::Task<> showReminderDetail(QWidget* context, std::shared_ptr<DemoStore> st
     if (!store)
         co_return;
     if (!reminderById(store->reminders(), reminderId)) {
-        AppToast::error(context, trText(QStringLiteral("Reminder not found.")));
+        AppToast::error(context, u"Reminder not found.");
         co_return;
     }
     SideSheetOptions options;

@@ -298,7 +298,7 @@ void ReminderFormBody::refresh()
     typeField_->setPrefixIcon(AppIcon::named(reminderTypeIcon(type_)));
     channelField_->setValue(channel_);
     channelField_->setPrefixIcon(AppIcon::named(reminderChannelIcon(channel_)));
-    dateField_->setHelper(UiText::asIs(dueText(QDateTime(date_, QTime(0, 0)))));  // translated; made again on a language change
+    dateField_->setHelper(dueText(QDateTime(date_, QTime(0, 0))));
     timeText_->setText(timeText(time_));
     repeat_->setValue(recurring_);
     frequencyBox_->setVisible(recurring_);
@@ -334,7 +334,7 @@ void ReminderFormBody::setTime(QTime time)
 void ReminderFormBody::insertDefaultMessage()
 {
     if (!party_) {
-        AppToast::info(this, trText(QStringLiteral("Select a customer or supplier first.")));
+        AppToast::info(this, u"Select a customer or supplier first.");
         return;
     }
     message_->setText(defaultReminderMessage(party_->name, typedAmount(amount_->text())));
@@ -389,7 +389,7 @@ QCoro::Task<> ReminderFormBody::saveWork(UiGuard<ReminderFormBody> body, std::sh
     if (!body || !inOpenOverlay(body.get()))
         co_return;
     closeOverlay(body.get());
-    AppToast::success(body.get(), existing ? trText(QStringLiteral("Reminder updated.")) : trText(QStringLiteral("Reminder created.")));
+    AppToast::success(body.get(), existing ? UiText(u"Reminder updated.") : UiText(u"Reminder created."));
 }
 
 QCoro::Task<> ReminderFormBody::pickParty(UiGuard<ReminderFormBody> body, std::shared_ptr<DemoStore> store)
@@ -413,7 +413,7 @@ QCoro::Task<> showReminderForm(QWidget* context, std::shared_ptr<DemoStore> stor
     if (!store)
         co_return;
     if (store->parties().isEmpty()) {
-        AppToast::warning(context, trText(QStringLiteral("Add a customer or supplier before setting a reminder.")));
+        AppToast::warning(context, u"Add a customer or supplier before setting a reminder.");
         co_return;
     }
     FormSheetOptions options{.title = existing ? UiText(u"Edit reminder") : UiText(u"New reminder"),

@@ -1,7 +1,7 @@
 #include "features/reminders/reminder_rules.h"
 
 #include "i18n/i18n.h"
-#include "i18n/plural.h"
+#include "i18n/ui_text.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/format.h"
 
@@ -18,11 +18,11 @@ ReminderPtr reminderById(const QList<ReminderPtr>& reminders, const QString& id)
     return nullptr;
 }
 
-QString reminderStatusLabel(const ReminderMeta& meta)
+UiText reminderStatusLabel(const ReminderMeta& meta)
 {
     if (meta.status == ReminderStatus::pending)
-        return meta.isDueSoon() ? trKey(QStringLiteral("Due Soon")) : trKey(QStringLiteral("Scheduled"));
-    return reminderStatusLabel(meta.status);
+        return meta.isDueSoon() ? UiText(u"Due Soon") : UiText(u"Scheduled");
+    return UiText(reminderStatusLabel(meta.status));
 }
 
 BadgeTone reminderStatusTone(const ReminderMeta& meta)
@@ -41,9 +41,9 @@ QString recipientName(const PartyPtr& party, const ReminderMeta& meta)
     return party ? party->name : meta.title;
 }
 
-QString partyNameOrThisParty(const PartyPtr& party)
+UiText partyNameOrThisParty(const PartyPtr& party)
 {
-    return party ? party->name : trText(QStringLiteral("this party"));
+    return party ? UiText::asIs(party->name) : UiText(u"this party");
 }
 
 bool hasPhone(const PartyPtr& party)
@@ -51,14 +51,14 @@ bool hasPhone(const PartyPtr& party)
     return party && !party->phone.trimmed().isEmpty();
 }
 
-QString sendDialogTitle(ReminderStatus status)
+UiText sendDialogTitle(ReminderStatus status)
 {
-    return status == ReminderStatus::failed ? trKey(QStringLiteral("Retry reminder")) : trKey(QStringLiteral("Send Reminder"));
+    return status == ReminderStatus::failed ? UiText(u"Retry reminder") : UiText(u"Send Reminder");
 }
 
-QString sendButtonLabel(ReminderStatus status)
+UiText sendButtonLabel(ReminderStatus status)
 {
-    return status == ReminderStatus::sent ? trKey(QStringLiteral("Resend")) : trKey(QStringLiteral("Send Reminder"));
+    return status == ReminderStatus::sent ? UiText(u"Resend") : UiText(u"Send Reminder");
 }
 
 QString previewMessage(const ReminderMeta& meta, const QString& recipient)
@@ -91,25 +91,25 @@ DueParts dueParts(const QString& english)
     return {};
 }
 
-QString lateText(qint64 days)
+UiText lateText(qint64 days)
 {
-    return trCount(days, QStringLiteral("%1 day overdue"), QStringLiteral("%1 days overdue"));
+    return UiText::counted(days, QStringLiteral("%1 day overdue"), QStringLiteral("%1 days overdue"));
 }
 
 }  // namespace
 
-QString dueText(const QDateTime& due)
+UiText dueText(const QDateTime& due)
 {
     const QString english = dueLabel(due);
     const DueParts parts = dueParts(english);
     switch (parts.kind) {
-    case DueParts::today: return trText(QStringLiteral("Today"));
-    case DueParts::tomorrow: return trText(QStringLiteral("Tomorrow"));
-    case DueParts::ahead: return trText(QStringLiteral("In %1 days")).arg(parts.days);
+    case DueParts::today: return u"Today";
+    case DueParts::tomorrow: return u"Tomorrow";
+    case DueParts::ahead: return UiText(u"In %1 days").arg(parts.days);
     case DueParts::late: return lateText(parts.days);
     case DueParts::other: break;
     }
-    return english;
+    return UiText::asIs(english);
 }
 
 UiText dueBadgeText(const QDateTime& due)
@@ -120,36 +120,35 @@ UiText dueBadgeText(const QDateTime& due)
     case DueParts::today:
     case DueParts::tomorrow: return u"Due";
     case DueParts::ahead: return UiText(u"Due %1 days").arg(parts.days);
-    case DueParts::late:
-        return UiText::counted(parts.days, QStringLiteral("%1 day overdue"), QStringLiteral("%1 days overdue"));
+    case DueParts::late: return lateText(parts.days);
     case DueParts::other: break;
     }
     return UiText::asIs(english);
 }
 
-QString frequencyText(const ReminderMeta& meta)
+UiText frequencyText(const ReminderMeta& meta)
 {
-    return meta.isRecurring ? recurringLabel(meta.recurringInterval) : trKey(QStringLiteral("One-time"));
+    return meta.isRecurring ? UiText(recurringLabel(meta.recurringInterval)) : UiText(u"One-time");
 }
 
 QList<TimelineEvent> timelineEvents(const ReminderMeta& meta)
 {
     QList<TimelineEvent> events;
-    events.append({trText(QStringLiteral("Reminder Created")), fmtDay(meta.createdAt), AppIcon("add_circle"),
-                   AppColors::brand});
-    events.append({trText(QStringLiteral("Reminder Scheduled")), fmtDateTime(meta.scheduledAt), AppIcon("alarm"),
+    events.append(
+        {UiText(u"Reminder Created"), UiText::asIs(fmtDay(meta.createdAt)), AppIcon("add_circle"), AppColors::brand});
+    events.append({UiText(u"Reminder Scheduled"), UiText::asIs(fmtDateTime(meta.scheduledAt)), AppIcon("alarm"),
                    AppColors::info});
     if (meta.status == ReminderStatus::sent || (meta.status == ReminderStatus::cancelled && meta.sentAt))
-        events.append({trText(QStringLiteral("Reminder Sent")), fmtDateTime(meta.sentAt.value_or(meta.scheduledAt)),
+        events.append({UiText(u"Reminder Sent"), UiText::asIs(fmtDateTime(meta.sentAt.value_or(meta.scheduledAt))),
                        AppIcon("send"), AppColors::success});
     if (meta.status == ReminderStatus::failed)
-        events.append({trText(QStringLiteral("Send Failed")), trText(QStringLiteral("Could not reach recipient")),
-                       AppIcon("error"), AppColors::danger});
+        events.append(
+            {UiText(u"Send Failed"), UiText(u"Could not reach recipient"), AppIcon("error"), AppColors::danger});
     if (meta.status == ReminderStatus::cancelled)
-        events.append({trText(QStringLiteral("Marked as Completed")), trText(QStringLiteral("No further action needed")),
-                       AppIcon("task"), AppColors::success});
+        events.append(
+            {UiText(u"Marked as Completed"), UiText(u"No further action needed"), AppIcon("task"), AppColors::success});
     if (meta.status == ReminderStatus::pending)
-        events.append({fmtDateTime(meta.scheduledAt), trText(QStringLiteral("Scheduled send time")),
+        events.append({UiText::asIs(fmtDateTime(meta.scheduledAt)), UiText(u"Scheduled send time"),
                        AppIcon("event_available"), AppColors::warning, false});
     return events;
 }

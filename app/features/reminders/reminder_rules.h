@@ -13,7 +13,7 @@
 #include <QString>
 
 // The texts and choices the reminder actions and the detail sheet show for one reminder. No
-// widgets. Texts come back translated unless a comment says they are English.
+// widgets. A text that leaves the application (the message) is English.
 namespace reminders {
 
 // The first reminder with that id, or null.
@@ -21,31 +21,31 @@ ReminderPtr reminderById(const QList<ReminderPtr>& reminders, const QString& id)
 
 // The party's name; the reminder's title when the party is gone.
 QString recipientName(const PartyPtr& party, const ReminderMeta& meta);
-// The party's name, or "this party" (translated) when it is gone.
-QString partyNameOrThisParty(const PartyPtr& party);
+// The party's name as data, or the text "this party" when it is gone.
+UiText partyNameOrThisParty(const PartyPtr& party);
 // A party with a phone that is not only blanks.
 bool hasPhone(const PartyPtr& party);
 
-// The send dialog: its title, its send button and the message it previews (and copies). English.
-QString sendDialogTitle(ReminderStatus status);
-QString sendButtonLabel(ReminderStatus status);
+// The send dialog: its title, its send button and the message it previews (and copies).
+UiText sendDialogTitle(ReminderStatus status);
+UiText sendButtonLabel(ReminderStatus status);
 // The message leaves the application as it is: "Payment reminder for NAME." stands in for an
 // empty one.
 QString previewMessage(const ReminderMeta& meta, const QString& recipient);
 
-// dueLabel of a moment, translated ("Tomorrow", "In 3 days", "2 days overdue").
-QString dueText(const QDateTime& due);
+// dueLabel of a moment as a text ("Tomorrow", "In 3 days", "2 days overdue").
+UiText dueText(const QDateTime& due);
 // The detail's badge under the message: a leading "Today", "Tomorrow" or "In" of the due text
 // reads "Due" ("Due", "Due 3 days"); the overdue form stays. A text, so it follows the language.
 UiText dueBadgeText(const QDateTime& due);
 
-// "Every day", "Every week", "Every month", "Recurring", or "One-time". English.
-QString frequencyText(const ReminderMeta& meta);
+// "Every day", "Every week", "Every month", "Recurring", or "One-time".
+UiText frequencyText(const ReminderMeta& meta);
 
 // One entry of the detail's activity timeline.
 struct TimelineEvent {
-    QString title;  // translated
-    QString subtitle;
+    UiText title;
+    UiText subtitle;
     AppIcon icon = AppIcon("event_available");
     QColor color;
     bool done = true;

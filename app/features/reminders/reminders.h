@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "state/records.h"
 #include "state/reminder_meta.h"
 #include "ui/tokens/badge_tone.h"
@@ -20,7 +21,7 @@ namespace reminders {
 
 // "Due Soon" (warning) or "Scheduled" (info) for a pending reminder, else the status's own
 // label and tone. English.
-QString reminderStatusLabel(const ReminderMeta& meta);
+UiText reminderStatusLabel(const ReminderMeta& meta);
 BadgeTone reminderStatusTone(const ReminderMeta& meta);
 
 // The opener of a workspace section by its slug ("reminders").

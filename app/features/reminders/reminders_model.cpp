@@ -89,17 +89,17 @@ ReminderLists reminderLists(const QList<ReminderPtr>& reminders, const QList<Par
     return lists;
 }
 
-QString emptyTitle(bool storeEmpty, Tab tab)
+UiText emptyTitle(bool storeEmpty, Tab tab)
 {
     if (storeEmpty)
-        return trKey(QStringLiteral("No reminders yet"));
-    return tab == Tab::done ? trKey(QStringLiteral("No sent reminders yet")) : trKey(QStringLiteral("No upcoming reminders"));
+        return UiText(u"No reminders yet");
+    return tab == Tab::done ? UiText(u"No sent reminders yet") : UiText(u"No upcoming reminders");
 }
 
-QString emptyMessage(bool filtered)
+UiText emptyMessage(bool filtered)
 {
-    return filtered ? trKey(QStringLiteral("Clear the search or type filter to see more."))
-                    : trKey(QStringLiteral("Set a reminder to follow up on a payment."));
+    return filtered ? UiText(u"Clear the search or type filter to see more.")
+                    : UiText(u"Set a reminder to follow up on a payment.");
 }
 
 }  // namespace reminders

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "state/records.h"
 #include "state/reminder_meta.h"
 
@@ -63,8 +64,8 @@ QString reminderHaystack(const ReminderRow& row);
 ReminderLists reminderLists(const QList<ReminderPtr>& reminders, const QList<PartyPtr>& parties,
                             const ReminderFilters& filters);
 
-// The empty table's title and message (English, translated where shown).
-QString emptyTitle(bool storeEmpty, Tab tab);
-QString emptyMessage(bool filtered);
+// The empty table's title and message.
+UiText emptyTitle(bool storeEmpty, Tab tab);
+UiText emptyMessage(bool filtered);
 
 }  // namespace reminders

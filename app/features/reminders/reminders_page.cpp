@@ -189,8 +189,8 @@ void RemindersPage::refresh()
     table_->setRows(lists_.of(filters_.tab));
 
     const bool filtered = filters_.isFiltered();
-    table_->setEmptyTitle(UiText(emptyTitle(lists_.storeEmpty, filters_.tab)));
-    table_->setEmptyMessage(UiText(emptyMessage(filtered)));
+    table_->setEmptyTitle(emptyTitle(lists_.storeEmpty, filters_.tab));
+    table_->setEmptyMessage(emptyMessage(filtered));
     if (!emptyActionShown_) {
         emptyActionShown_ = true;
         auto* action = new AppButton(u"Set a Reminder", AppButtonVariant::primary, AppButtonSize::md);
@@ -220,8 +220,7 @@ void RemindersPage::openNew()
 void RemindersPage::viewLedger(const ReminderRow& row)
 {
     if (!store_->partyFor(row.reminder->partyId)) {
-        AppToast::info(this, trText(QStringLiteral("This reminder is not linked to a customer or supplier.")),
-                       trText(QStringLiteral("No party linked")));
+        AppToast::info(this, u"This reminder is not linked to a customer or supplier.", u"No party linked");
         return;
     }
     if (onOpenLedger_)

@@ -21,15 +21,15 @@ constexpr qreal kButtonsWidth = 76;
 constexpr int kButton = 32;
 constexpr qreal kButtonIcon = 18;
 
-QString inlineTooltip(InlineAction action)
+UiText inlineTooltip(InlineAction action)
 {
     switch (action) {
-    case InlineAction::send: return trKey(QStringLiteral("Send now"));
-    case InlineAction::retry: return trKey(QStringLiteral("Retry send"));
-    case InlineAction::markDone: return trKey(QStringLiteral("Mark as done"));
-    case InlineAction::reopen: return trKey(QStringLiteral("Reopen"));
+    case InlineAction::send: return UiText(u"Send now");
+    case InlineAction::retry: return UiText(u"Retry send");
+    case InlineAction::markDone: return UiText(u"Mark as done");
+    case InlineAction::reopen: return UiText(u"Reopen");
     }
-    return QString();
+    return {};
 }
 
 AppIcon inlineIcon(InlineAction action)
@@ -148,7 +148,7 @@ QList<AppColumn<ReminderRow>> RemindersTable::columns()
     columns.append({.label = u"Status",
                     .cell =
                         [](const ReminderRow& row) {
-                            return TableCell::badge(UiText(reminderStatusLabel(row.meta)), reminderStatusTone(row.meta), true);
+                            return TableCell::badge(reminderStatusLabel(row.meta), reminderStatusTone(row.meta), true);
                         },
                     .flex = 2,
                     .sortKey = [](const ReminderRow& row) { return QVariant(statusPosition(row.meta.status)); },
@@ -217,7 +217,7 @@ bool RemindersTable::eventFilter(QObject* watched, QEvent* event)
         auto* help = static_cast<QHelpEvent*>(event);
         InlineAction action{};
         if (buttonAt(help->pos(), &action)) {
-            QToolTip::showText(help->globalPos(), trText(inlineTooltip(action)), view()->viewport());
+            QToolTip::showText(help->globalPos(), inlineTooltip(action).shown(), view()->viewport());
             return true;
         }
     }

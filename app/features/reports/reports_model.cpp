@@ -108,12 +108,12 @@ QString rangeLabel(ReportPeriod period, const ReportRange& range)
     return fmtDay(range.from) + QStringLiteral("  -  ") + fmtDay(range.to);
 }
 
-QString currentPeriodLabel(ReportPeriod period)
+UiText currentPeriodLabel(ReportPeriod period)
 {
     switch (period) {
-    case ReportPeriod::weekly: return trKey(QStringLiteral("This week"));
-    case ReportPeriod::monthly: return trKey(QStringLiteral("This month"));
-    case ReportPeriod::yearly: return trKey(QStringLiteral("This year"));
+    case ReportPeriod::weekly: return UiText(u"This week");
+    case ReportPeriod::monthly: return UiText(u"This month");
+    case ReportPeriod::yearly: return UiText(u"This year");
     case ReportPeriod::custom: break;
     }
     return {};

@@ -2,6 +2,7 @@
 
 #include "api/api_client.h"
 #include "features/reports/report_data.h"
+#include "i18n/ui_text.h"
 #include "ui/chart_layout.h"
 
 #include <QDate>
@@ -47,8 +48,8 @@ ReportResult reportOf(const DemoStore& store, const PageState& state);
 bool atCurrentOrFuture(const ReportRange& range, const QDateTime& now);
 // "December 2026" (the month translated), "2026", or "5 Mar 2026  -  11 Mar 2026".
 QString rangeLabel(ReportPeriod period, const ReportRange& range);
-// "This week", "This month", "This year" (English; shown translated); empty for custom.
-QString currentPeriodLabel(ReportPeriod period);
+// "This week", "This month", "This year"; empty for custom.
+UiText currentPeriodLabel(ReportPeriod period);
 
 // One bucket of the activity chart: a day, or a month (from its first day), with its sums.
 struct ActivitySums {

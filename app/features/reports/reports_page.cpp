@@ -8,7 +8,7 @@
 #include "features/reports/report_reader.h"
 #include "features/reports/reports.h"
 #include "i18n/i18n.h"
-#include "i18n/plural.h"
+#include "i18n/ui_text.h"
 #include "platform/services.h"
 #include "state/demo_store.h"
 #include "ui/app_button.h"
@@ -272,7 +272,7 @@ void ReportsPage::refresh()
     next_->setOnPressed(reports::atCurrentOrFuture(range, now) ? std::function<void()>() : [this] { shift(1); });
     changeRange_->setVisible(custom);
     current_->setVisible(!custom);
-    current_->setLabel(UiText(reports::currentPeriodLabel(state_.period)));
+    current_->setLabel(reports::currentPeriodLabel(state_.period));
     range_->setText(reports::rangeLabel(state_.period, range));
     type_->setValue(state_.type);
     clear_->setVisible(reports::filtersActive(store, state_));
@@ -386,8 +386,9 @@ void ReportsPage::copyCsv()
             if (!page)
                 co_return;
             platform::clipboard().setText(csv.text);
-            AppToast::success(page.get(), trCount(csv.rows, QStringLiteral("%1 row copied as CSV."),
-                                                  QStringLiteral("%1 rows copied as CSV.")));
+            AppToast::success(page.get(),
+                              UiText::counted(csv.rows, QStringLiteral("%1 row copied as CSV."),
+                                              QStringLiteral("%1 rows copied as CSV.")));
         },
         {.key = QStringLiteral("copy"), .exclusive = false});
 }
@@ -406,7 +407,7 @@ void ReportsPage::download()
             [page, path, fileName, query = reports::statementQuery(range)]() -> QCoro::Task<> {
                 const QString saved = co_await downloadApiFile(path, fileName, query);
                 if (page)
-                    AppToast::success(page.get(), trText(QStringLiteral("Downloaded %1")).arg(saved));
+                    AppToast::success(page.get(), UiText(u"Downloaded %1").arg(saved));
             },
             {.key = QStringLiteral("download"), .exclusive = false});
         return;
@@ -417,7 +418,7 @@ void ReportsPage::download()
             const reports::ReportCsv csv = co_await reports::ReportReader::csv(store, state);
             co_await downloadTextFile(csv.text, fileName);
             if (page)
-                AppToast::success(page.get(), trText(QStringLiteral("Report downloaded.")));
+                AppToast::success(page.get(), u"Report downloaded.");
         },
         {.key = QStringLiteral("download"), .exclusive = false});
 }

@@ -2,7 +2,7 @@
 
 #include "features/search/search_highlight.h"
 #include "i18n/i18n.h"
-#include "i18n/plural.h"
+#include "i18n/ui_text.h"
 #include "ui/bordered_box.h"
 #include "ui/app_card.h"
 #include "ui/empty_state.h"
@@ -85,7 +85,7 @@ QString noResultsMessage(std::optional<Kind> filter, const QString& query)
 
 QString resultCountText(int count)
 {
-    return trCount(count, QStringLiteral("%1 result"), QStringLiteral("%1 results"));
+    return UiText::counted(count, QStringLiteral("%1 result"), QStringLiteral("%1 results")).shown();
 }
 
 // ---- ResultList ----

@@ -165,8 +165,7 @@ LinkRow* AccountTab::linkRow(const QString& label) const
 void AccountTab::copyInvite()
 {
     platform::clipboard().setText(inviteMessage());
-    AppToast::success(this, trKey(QStringLiteral("Invite message copied. Paste it into WhatsApp or SMS to share.")),
-                      trKey(QStringLiteral("Copied")));
+    AppToast::success(this, u"Invite message copied. Paste it into WhatsApp or SMS to share.", u"Copied");
 }
 
 QCoro::Task<> AccountTab::logout(QWidget* tab)

@@ -160,7 +160,7 @@ void PrefsTab::save(Preference preference, bool on)
     UiActionOptions options;
     // Each switch sends its own request and tells its own outcome.
     options.exclusive = false;
-    options.onSuccess = [this] { AppToast::success(this, trKey(QStringLiteral("Preference saved"))); };
+    options.onSuccess = [this] { AppToast::success(this, u"Preference saved"); };
     runUiAction(
         this,
         [store, prefs = onePreference(preference, on)]() -> QCoro::Task<> {

@@ -31,46 +31,46 @@ ShopDraft ShopDraft::from(const BusinessProfile& profile)
     return draft;
 }
 
-std::optional<QString> checkRequired(const QString& text)
+std::optional<UiText> checkRequired(const QString& text)
 {
     if (text.trimmed().isEmpty())
-        return trKey(QStringLiteral("Required"));
+        return u"Required";
     return std::nullopt;
 }
 
-std::optional<QString> checkEmail(const QString& text)
+std::optional<UiText> checkEmail(const QString& text)
 {
     static const QRegularExpression pattern(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty() || pattern.match(trimmed).hasMatch())
         return std::nullopt;
-    return trKey(QStringLiteral("Enter a valid email address"));
+    return u"Enter a valid email address";
 }
 
-std::optional<QString> checkGstin(const QString& text)
+std::optional<UiText> checkGstin(const QString& text)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty() || trimmed.size() == 15)
         return std::nullopt;
-    return trKey(QStringLiteral("GSTIN must be 15 characters"));
+    return u"GSTIN must be 15 characters";
 }
 
-std::optional<QString> checkGstRate(const QString& text)
+std::optional<UiText> checkGstRate(const QString& text)
 {
     if (text.trimmed().isEmpty())
         return std::nullopt;
     const std::optional<double> rate = readRate(text);
     if (rate && *rate >= 0 && *rate <= 100)
         return std::nullopt;
-    return trKey(QStringLiteral("Enter a rate between 0 and 100"));
+    return u"Enter a rate between 0 and 100";
 }
 
 QList<QPair<QString, QString>> draftProblems(const ShopDraft& draft)
 {
     QList<QPair<QString, QString>> problems;
-    auto add = [&problems](const char* field, const std::optional<QString>& message) {
+    auto add = [&problems](const char* field, const std::optional<UiText>& message) {
         if (message)
-            problems.append({QString::fromLatin1(field), *message});
+            problems.append({QString::fromLatin1(field), message->source()});
     };
     add("shopName", checkRequired(draft.shopName));
     add("ownerName", checkRequired(draft.ownerName));

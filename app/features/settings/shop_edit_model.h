@@ -39,12 +39,11 @@ struct ShopDraft {
     static ShopDraft from(const BusinessProfile& profile);
 };
 
-// The checks "Save Changes" runs, each on the trimmed text: the English message (shown translated),
-// none when valid.
-std::optional<QString> checkRequired(const QString& text);
-std::optional<QString> checkEmail(const QString& text);
-std::optional<QString> checkGstin(const QString& text);
-std::optional<QString> checkGstRate(const QString& text);
+// The checks "Save Changes" runs, each on the trimmed text: the message, none when valid.
+std::optional<UiText> checkRequired(const QString& text);
+std::optional<UiText> checkEmail(const QString& text);
+std::optional<UiText> checkGstin(const QString& text);
+std::optional<UiText> checkGstRate(const QString& text);
 
 // Field name -> message for every field on screen that fails (the GST fields count only with GST
 // billing on). Field names are the ShopDraft member names.

@@ -41,18 +41,7 @@ Tr* caption(const QString& english, QWidget* parent)
     return label;
 }
 
-using Check = std::optional<QString> (*)(const QString&);
-
-// A check's English message as a text.
-std::optional<UiText> asText(const std::optional<QString>& message)
-{
-    return message ? std::optional<UiText>(UiText(*message)) : std::nullopt;
-}
-
-AppTextField::Validator always(Check check)
-{
-    return [check](const QString& text) { return asText(check(text)); };
-}
+using Check = std::optional<UiText> (*)(const QString&);
 
 // A check that holds only while GST billing is on: the GST fields are not on screen otherwise.
 AppTextField::Validator whileGstOn(std::shared_ptr<EditModel> model, Check check)
@@ -60,7 +49,7 @@ AppTextField::Validator whileGstOn(std::shared_ptr<EditModel> model, Check check
     return [model, check](const QString& text) -> std::optional<UiText> {
         if (!model->draft().gstEnabled)
             return std::nullopt;
-        return asText(check(text));
+        return check(text);
     };
 }
 
@@ -128,10 +117,10 @@ QWidget* ShopEditForm::buildIdentity()
 {
     AppTextField* shopName = addField(QStringLiteral("shopName"), trKey(QStringLiteral("Shop / Business Name")), &ShopDraft::shopName);
     shopName->setRequired(true);
-    shopName->setValidator(always(checkRequired));
+    shopName->setValidator(checkRequired);
     AppTextField* ownerName = addField(QStringLiteral("ownerName"), trKey(QStringLiteral("Owner Name")), &ShopDraft::ownerName);
     ownerName->setRequired(true);
-    ownerName->setValidator(always(checkRequired));
+    ownerName->setValidator(checkRequired);
 
     businessType_ = new AppDropdown<QString>(this);
     businessType_->setObjectName(QStringLiteral("businessType"));
@@ -164,7 +153,7 @@ QWidget* ShopEditForm::buildContact()
     AppTextField* email = addField(QStringLiteral("email"), trKey(QStringLiteral("Email Address")), &ShopDraft::email);
     email->setHint(UiText::asIs(QStringLiteral("shop@example.com")));
     email->setKeyboardType(KeyboardType::email);
-    email->setValidator(always(checkEmail));
+    email->setValidator(checkEmail);
     return new FormSection(u"Contact Details", new FormGrid({mobile, email}, 2), this);
 }
 
@@ -273,7 +262,7 @@ QCoro::Task<> ShopEditForm::save()
     options.key = QStringLiteral("save");
     options.onFailure = [this](const std::exception& failure) {
         if (sheetOpen() && opener_)
-            AppToast::error(opener_, failureText(failure));
+            AppToast::error(opener_, UiText(failureText(failure)));
     };
     options.onSuccess = [this] {
         if (!sheetOpen())
@@ -281,7 +270,7 @@ QCoro::Task<> ShopEditForm::save()
         QPointer<QWidget> opener = opener_;
         closeOverlay(this);
         if (opener)
-            AppToast::success(opener, trKey(QStringLiteral("Shop details updated")), trKey(QStringLiteral("Saved")));
+            AppToast::success(opener, u"Shop details updated", u"Saved");
     };
     // Named, not built inside the co_await: g++ 12 may destroy such a temporary twice.
     std::function<QCoro::Task<>()> work = [store, profile, logo]() -> QCoro::Task<> {
@@ -310,7 +299,7 @@ void ShopEditForm::pickLogo()
             if (file.size > kMaxLogoBytes)
                 throw StateError(QStringLiteral("Choose an image up to 5 MB."));
             model->setPendingLogo(ApiUpload{file.name, file.readBytes()});
-            AppToast::success(form.get(), trKey(QStringLiteral("Logo selected. Save changes to upload.")));
+            AppToast::success(form.get(), u"Logo selected. Save changes to upload.");
         },
         std::move(options));
 }

@@ -32,7 +32,7 @@ std::function<void(const std::exception&)> toastWhileOpen(const UiGuard<ReceiptS
 {
     return [self](const std::exception& failure) {
         if (self && inOpenOverlay(self.get()))
-            AppToast::error(self.get(), failureText(failure));
+            AppToast::error(self.get(), UiText(failureText(failure)));
     };
 }
 
@@ -88,7 +88,7 @@ void ReceiptShareBody::copy()
 {
     platform::clipboard().setText(text_);
     if (inOpenOverlay(this))
-        AppToast::success(this, trKey(QStringLiteral("Receipt text copied")));
+        AppToast::success(this, u"Receipt text copied");
 }
 
 void ReceiptShareBody::openWhatsApp()
@@ -100,7 +100,7 @@ void ReceiptShareBody::openWhatsApp()
         this,
         [link, self]() -> QCoro::Task<> {
             if (!platform::urlLauncher().open(link) && self && inOpenOverlay(self.get()))
-                AppToast::error(self.get(), trKey(QStringLiteral("Unable to open WhatsApp")));
+                AppToast::error(self.get(), u"Unable to open WhatsApp");
             co_return;
         },
         {.key = QStringLiteral("whatsapp"), .exclusive = false, .onFailure = toastWhileOpen(self)});
@@ -117,7 +117,7 @@ void ReceiptShareBody::download()
         },
         {.key = QStringLiteral("download"), .exclusive = false, .onFailure = toastWhileOpen(self), .onSuccess = [self] {
              if (self && inOpenOverlay(self.get()))
-                 AppToast::success(self.get(), trKey(QStringLiteral("Receipt downloaded")));
+                 AppToast::success(self.get(), u"Receipt downloaded");
          }});
 }
 

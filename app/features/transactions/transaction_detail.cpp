@@ -88,7 +88,7 @@ QCoro::Task<bool> askAndDeleteEntry(QWidget* screen, std::shared_ptr<DemoStore> 
     options.onSuccess = [guard, deleted] {
         *deleted = true;
         if (guard)
-            AppToast::success(guard.get(), trKey(QStringLiteral("Transaction removed")));
+            AppToast::success(guard.get(), u"Transaction removed");
     };
     auto action = runUiAction(guard.get(), [store, id = entry->id] { return store->deleteEntry(id); }, std::move(options));
     co_await std::move(action);

@@ -6,7 +6,7 @@
 #include "features/transactions/transaction_detail.h"
 #include "features/transactions/transactions_hub_table.h"
 #include "i18n/i18n.h"
-#include "i18n/plural.h"
+#include "i18n/ui_text.h"
 #include "platform/services.h"
 #include "state/demo_store.h"
 #include "state/read_aside.h"
@@ -223,7 +223,7 @@ void TransactionsHub::retranslateTexts()
     for (DatePreset preset : datePresets())
         presets.emplace_back(preset);
     date_->setItems(std::move(presets), [](const std::optional<DatePreset>& preset) {
-        return UiText(datePresetLabel(preset.value_or(DatePreset::allTime)));
+        return datePresetLabel(preset.value_or(DatePreset::allTime));
     });
     emptyShowsFiltered_.reset();
     segmentCounts_ = {-1, -1};
@@ -329,16 +329,16 @@ void TransactionsHub::refresh()
 void TransactionsHub::showView(HubView view, std::shared_ptr<const HubSource> source)
 {
     view_ = std::move(view);
-    header_->setSubtitle(UiText::asIs(trCount(store_->entries().size(), QStringLiteral("%1 entry in your ledger"),
-                                              QStringLiteral("%1 entries in your ledger"))));
+    header_->setSubtitle(UiText::counted(store_->entries().size(), QStringLiteral("%1 entry in your ledger"),
+                                         QStringLiteral("%1 entries in your ledger")));
 
     const bool filtered = filters_.hasFilters();
     entriesCard_->setValue(UiText::asIs(QString::number(view_.entryCount())));
     entriesCard_->setCaption(filtered ? UiText(u"Matching filters") : UiText(u"All time"));
     gotCard_->setValue(UiText::asIs(formatMoney(view_.gotSum)));
-    gotCard_->setCaption(UiText::asIs(trCount(view_.gotCount, QStringLiteral("%1 entry"), QStringLiteral("%1 entries"))));
+    gotCard_->setCaption(UiText::counted(view_.gotCount, QStringLiteral("%1 entry"), QStringLiteral("%1 entries")));
     gaveCard_->setValue(UiText::asIs(formatMoney(view_.gaveSum)));
-    gaveCard_->setCaption(UiText::asIs(trCount(view_.gaveCount, QStringLiteral("%1 entry"), QStringLiteral("%1 entries"))));
+    gaveCard_->setCaption(UiText::counted(view_.gaveCount, QStringLiteral("%1 entry"), QStringLiteral("%1 entries")));
 
     // The segments are made again only when a count changed: most keystrokes leave them.
     const std::array<int, 2> counts{view_.gotCount, view_.gaveCount};

@@ -1,7 +1,7 @@
 #include "features/transactions/transactions_model.h"
 
 #include "i18n/i18n.h"
-#include "i18n/plural.h"
+#include "i18n/ui_text.h"
 #include "state/demo_store.h"
 #include "state/tx_meta_store.h"
 
@@ -21,17 +21,17 @@ const QList<DatePreset>& datePresets()
     return presets;
 }
 
-QString datePresetLabel(DatePreset preset)
+UiText datePresetLabel(DatePreset preset)
 {
     switch (preset) {
-    case DatePreset::allTime: return QStringLiteral("All time");
-    case DatePreset::today: return QStringLiteral("Today");
-    case DatePreset::last7Days: return QStringLiteral("Last 7 days");
-    case DatePreset::last30Days: return QStringLiteral("Last 30 days");
-    case DatePreset::thisMonth: return QStringLiteral("This month");
-    case DatePreset::customRange: return QStringLiteral("Custom range");
+    case DatePreset::allTime: return u"All time";
+    case DatePreset::today: return u"Today";
+    case DatePreset::last7Days: return u"Last 7 days";
+    case DatePreset::last30Days: return u"Last 30 days";
+    case DatePreset::thisMonth: return u"This month";
+    case DatePreset::customRange: return u"Custom range";
     }
-    return QStringLiteral("All time");
+    return u"All time";
 }
 
 bool HubFilters::hasFilters() const
@@ -382,7 +382,8 @@ HubView hubView(const HubSource& source, const HubFilters& filters, QDate today)
 QString partyCellCaption(const HubEntry& row)
 {
     if (row.category == TxCategory::itemized) {
-        const QString items = trCount(row.itemCount, QStringLiteral("%1 item"), QStringLiteral("%1 items"));
+        const QString items =
+            UiText::counted(row.itemCount, QStringLiteral("%1 item"), QStringLiteral("%1 items")).shown();
         return row.note.isEmpty() ? items : items + QStringLiteral(" · ") + row.note;
     }
     return row.note.isEmpty() ? trText(QStringLiteral("No note")) : row.note;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/id_index.h"
+#include "i18n/ui_text.h"
 #include "state/entry_order.h"
 #include "state/records.h"
 #include "state/tx_meta.h"
@@ -29,7 +30,7 @@ enum class DatePreset { allTime, today, last7Days, last30Days, thisMonth, custom
 // The presets in the order the date filter offers them.
 const QList<DatePreset>& datePresets();
 // "All time", "Today", "Last 7 days", "Last 30 days", "This month", "Custom range".
-QString datePresetLabel(DatePreset preset);
+UiText datePresetLabel(DatePreset preset);
 
 struct HubFilters {
     QString query;  // as typed, untrimmed

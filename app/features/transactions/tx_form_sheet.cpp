@@ -120,8 +120,7 @@ QCoro::Task<> saveFromSheet(std::shared_ptr<TxFormController> model, bool editin
 {
     const bool saved = co_await model->submit();
     if (saved && sheet && !model->disposed())
-        AppToast::success(sheet.data(), editing ? trText(QStringLiteral("Transaction updated"))
-                                                : trText(QStringLiteral("Transaction saved")));
+        AppToast::success(sheet.data(), editing ? UiText(u"Transaction updated") : UiText(u"Transaction saved"));
 }
 
 }  // namespace transactions

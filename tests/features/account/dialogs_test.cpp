@@ -96,7 +96,7 @@ TEST_F(DialogTest, SignedInAChoiceSendsTheLanguageClosesAndToasts)
     EXPECT_EQ(i18n.code(), QStringLiteral("hi"));
     const QList<ToastData> success = toasts(ToastTone::success);
     ASSERT_EQ(success.size(), 1);
-    EXPECT_EQ(success.first().message, QStringLiteral("हिंदी आपकी भाषा के रूप में सहेजी गई"));
+    EXPECT_EQ(success.first().message.shown(), QStringLiteral("हिंदी आपकी भाषा के रूप में सहेजी गई"));
     EXPECT_TRUE(toasts(ToastTone::error).isEmpty());
 }
 
@@ -110,8 +110,8 @@ TEST_F(DialogTest, AnUnreachableServiceKeepsTheDialogAndTheOldChoice)
     const int running = detachedTasksRunning();
     row(QStringLiteral("mr"))->activate();
     ASSERT_TRUE(waitFor([&] { return !toasts(ToastTone::error).isEmpty(); }));
-    EXPECT_EQ(toasts(ToastTone::error).first().message, store->error().value_or(QString()));
-    EXPECT_FALSE(toasts(ToastTone::error).first().message.isEmpty());
+    EXPECT_EQ(toasts(ToastTone::error).first().message.shown(), store->error().value_or(QString()));
+    EXPECT_FALSE(toasts(ToastTone::error).first().message.shown().isEmpty());
     EXPECT_TRUE(toasts(ToastTone::success).isEmpty());
     ASSERT_TRUE(testing_support::detachedTasksBackTo(running));  // the choice's save has ended
     EXPECT_TRUE(dialogOpen());

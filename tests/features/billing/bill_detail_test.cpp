@@ -121,7 +121,8 @@ TEST_F(DetailTest, TheBannerSaysWhatTheShownStatusMeans)
         {document(true, "Rejected", 10), "Customer rejected this estimate"},
     };
     for (const auto& [d, text] : cases)
-        EXPECT_EQ(billing::statusBanner(d).text, text) << d.number.toStdString() << " " << d.status.toStdString();
+        EXPECT_EQ(billing::statusBanner(d).text.shown(), text)
+            << d.number.toStdString() << " " << d.status.toStdString();
     EXPECT_EQ(billing::statusBanner(*doc("MN-2026-001")).tone, BadgeTone::danger);
     EXPECT_EQ(billing::statusBanner(*doc("EST-2026-003")).tone, BadgeTone::brand);
 }
@@ -317,7 +318,7 @@ TEST_F(DetailSheet, DeletingClosesTheSheetAndTellsTheOpener)
     confirm->activate();
     ASSERT_TRUE(spinUntil([&] { return window->layer->openRoutes().isEmpty(); }, 3000ms));
     EXPECT_EQ(toastMessages(ToastTone::success), QStringList{"MN-2026-004 removed"});
-    EXPECT_EQ(AppToast::items().last().title, QStringLiteral("Deleted"));
+    EXPECT_EQ(AppToast::items().last().title.shown(), QStringLiteral("Deleted"));
     EXPECT_EQ(billWithNumber("MN-2026-004"), nullptr);
 }
 

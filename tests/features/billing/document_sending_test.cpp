@@ -143,7 +143,7 @@ TEST_F(DocumentPdf, DownloadAndShareOpensTheSendDialogEvenAfterAFailure)
                           3000ms));
     EXPECT_EQ(toastMessages(ToastTone::error), QStringList{"Renderer down"});
     for (const ToastData& toast : AppToast::items())
-        EXPECT_TRUE(toast.actionLabel.isEmpty()) << toast.message.toStdString();
+        EXPECT_TRUE(toast.actionLabel.isEmpty()) << toast.message.shown().toStdString();
     EXPECT_NE(window->widget.findChild<QWidget*>(QStringLiteral("shareViewPdf")), nullptr);
     QStringList texts;
     for (QLabel* label : window->widget.findChildren<QLabel*>())

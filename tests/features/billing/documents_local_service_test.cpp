@@ -15,6 +15,7 @@
 #include "platform/downloads_folder.h"
 #include "state/billing_bill.h"
 #include "state/billing_store.h"
+#include "support/shown_text.h"
 #include "support/demo_shop_window.h"
 #include "support/platform_launch_doubles.h"
 #include "support/run_sync.h"
@@ -146,7 +147,8 @@ TEST_F(DocumentsOnLocalService, AnEstimateSavedAsADraftAfterItsConversionConvert
     EXPECT_EQ(drafted->convertedToId, bill->id);
 
     // The list and the detail refuse; the service refuses a direct request too.
-    EXPECT_EQ(billing::convertRefusal(*drafted), drafted->number + QStringLiteral(" is already converted to a bill."));
+    EXPECT_EQ(testing_support::shown(billing::convertRefusal(*drafted)),
+              drafted->number + QStringLiteral(" is already converted to a bill."));
     EXPECT_FALSE(billing::detailFooter(*drafted).convert);
     const qsizetype bills = std::count_if(store->bills().begin(), store->bills().end(),
                                           [](const BillPtr& b) { return !b->isEstimate; });

@@ -3,6 +3,7 @@
 #include "documents_fixture.h"
 
 #include "features/billing/documents_model.h"
+#include "support/shown_text.h"
 
 namespace billing_test {
 namespace {
@@ -113,18 +114,20 @@ TEST_F(DocumentsModelTest, TheEmptyTableSaysWhyItIsEmpty)
 
 TEST_F(DocumentsModelTest, RefusalsAndQuestionsNameTheDocument)
 {
-    EXPECT_EQ(billing::recordPaymentRefusal(*doc("MN-2026-002")),
+    EXPECT_EQ(testing_support::shown(billing::recordPaymentRefusal(*doc("MN-2026-002"))),
               QStringLiteral("MN-2026-002 has nothing left to collect."));  // cancelled with a balance
-    EXPECT_EQ(billing::recordPaymentRefusal(*doc("MN-2026-003")),
+    EXPECT_EQ(testing_support::shown(billing::recordPaymentRefusal(*doc("MN-2026-003"))),
               QStringLiteral("MN-2026-003 has nothing left to collect."));
-    EXPECT_EQ(billing::recordPaymentRefusal(*doc("MN-2026-001")), std::nullopt);
+    EXPECT_EQ(testing_support::shown(billing::recordPaymentRefusal(*doc("MN-2026-001"))), std::nullopt);
 
-    EXPECT_EQ(billing::convertRefusal(*doc("EST-2026-003")), QStringLiteral("EST-2026-003 is already converted to a bill."));
-    EXPECT_EQ(billing::convertRefusal(*doc("EST-2026-002")), std::nullopt);
+    EXPECT_EQ(testing_support::shown(billing::convertRefusal(*doc("EST-2026-003"))),
+              QStringLiteral("EST-2026-003 is already converted to a bill."));
+    EXPECT_EQ(testing_support::shown(billing::convertRefusal(*doc("EST-2026-002"))), std::nullopt);
     DemoBill relinked = *doc("EST-2026-002");
     relinked.status = QStringLiteral("Draft");
     relinked.convertedToId = doc("MN-2026-001")->id;
-    EXPECT_EQ(billing::convertRefusal(relinked), QStringLiteral("EST-2026-002 is already converted to a bill."));
+    EXPECT_EQ(testing_support::shown(billing::convertRefusal(relinked)),
+              QStringLiteral("EST-2026-002 is already converted to a bill."));
 
     const ConfirmDialogRequest bill = billing::deleteConfirmation(*doc("MN-2026-004"));
     EXPECT_EQ(bill.title.shown(), QStringLiteral("Delete bill"));

@@ -39,7 +39,7 @@ QStringList toasts(ToastTone tone)
     QStringList out;
     for (const ToastData& toast : AppToast::items()) {
         if (toast.tone == tone)
-            out.append(toast.message);
+            out.append(toast.message.shown());
     }
     return out;
 }
@@ -337,8 +337,8 @@ TEST_F(EditorPage, ASavedEstimateIsAnnouncedWithItsNumber)
     editor->primaryButton()->activate();
     ASSERT_TRUE(spinUntil([&] { return done; }));
     ASSERT_EQ(AppToast::items().size(), 1);
-    EXPECT_EQ(AppToast::items().first().message, QStringLiteral("EST-2026-001 saved"));
-    EXPECT_EQ(AppToast::items().first().title, QStringLiteral("Estimate saved"));
+    EXPECT_EQ(AppToast::items().first().message.shown(), QStringLiteral("EST-2026-001 saved"));
+    EXPECT_EQ(AppToast::items().first().title.shown(), QStringLiteral("Estimate saved"));
     EXPECT_EQ(AppToast::items().first().tone, ToastTone::success);
 }
 
@@ -460,16 +460,18 @@ TEST_F(EditorPage, ANewDocumentIsSentOnlyOnceSavedAndASavedBillOpensItsDetail)
     InvoiceEditorPage* editor = open(estimate);
     editor->findChild<AppButton*>(QStringLiteral("editorShare"))->activate();
     ASSERT_EQ(AppToast::items().size(), 1);
-    EXPECT_EQ(AppToast::items().last().title, QStringLiteral("Nothing to share yet"));
-    EXPECT_EQ(AppToast::items().last().message, QStringLiteral("Save the estimate first, then share it from the estimate list."));
+    EXPECT_EQ(AppToast::items().last().title.shown(), QStringLiteral("Nothing to share yet"));
+    EXPECT_EQ(AppToast::items().last().message.shown(),
+              QStringLiteral("Save the estimate first, then share it from the estimate list."));
     closeAllOverlays(*window);
 
     serveSave("/bills", rid(93), "bill");
     editor = open();
     editor->findChild<AppButton*>(QStringLiteral("editorDownload"))->activate();
     ASSERT_EQ(AppToast::items().size(), 1);
-    EXPECT_EQ(AppToast::items().last().title, QStringLiteral("Nothing to download yet"));
-    EXPECT_EQ(AppToast::items().last().message, QStringLiteral("Save the bill first, then download it from the bill detail."));
+    EXPECT_EQ(AppToast::items().last().title.shown(), QStringLiteral("Nothing to download yet"));
+    EXPECT_EQ(AppToast::items().last().message.shown(),
+              QStringLiteral("Save the bill first, then download it from the bill detail."));
     EXPECT_EQ(changesTo("/bills").size(), 0);
 
     fillOneLine(editor, QStringLiteral("Tea"), QStringLiteral("50"));

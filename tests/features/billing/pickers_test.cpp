@@ -343,7 +343,7 @@ TEST_F(Pickers, AQuickAddedProductIsSavedAndReturnedWithTheServiceId)
     // The service refuses the first: an error toast, the picker stays with its search.
     addOnce(QStringLiteral("0"));
     ASSERT_TRUE(spinUntil([&] { return posts == 1 && !AppToast::items().isEmpty(); }));
-    EXPECT_EQ(AppToast::items().last().message, QStringLiteral("Product name already exists"));
+    EXPECT_EQ(AppToast::items().last().message.shown(), QStringLiteral("Product name already exists"));
     EXPECT_FALSE(done);
     ASSERT_EQ(topBody<billing::ProductPicker>(), picker);
     EXPECT_EQ(picker->searchField()->text(), QStringLiteral(" Gift box "));

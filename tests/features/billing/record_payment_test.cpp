@@ -114,8 +114,9 @@ TEST_F(RecordPayment, TheBalanceAndFullPaymentToldApart)
         f->noteField()->setText(QStringLiteral("   "));
         saveButton()->activate();
         ASSERT_TRUE(spinUntil([&] { return form() == nullptr && !AppToast::items().isEmpty(); }, 3000ms)) << amount;
-        EXPECT_EQ(AppToast::items().last().title, QString::fromLatin1(title));
-        EXPECT_EQ(AppToast::items().last().message, QStringLiteral("₹%1 recorded against MN-2026-001").arg(amount));
+        EXPECT_EQ(AppToast::items().last().title.shown(), QString::fromLatin1(title));
+        EXPECT_EQ(AppToast::items().last().message.shown(),
+                  QStringLiteral("₹%1 recorded against MN-2026-001").arg(amount));
         const QJsonObject sent = sentBill();
         EXPECT_EQ(sent.value("status").toString(), QString::fromLatin1(status));
         const QJsonObject last = sent.value("payments").toArray().last().toObject();
@@ -214,8 +215,8 @@ TEST_F(RecordPayment, APressAfterALostAnswerFindsThePaymentInTheReloadedBill)
         EXPECT_EQ(count("PUT", "/bills/" + billId(1)), carried ? 1 : 2);
         EXPECT_TRUE(toastMessages(ToastTone::error).isEmpty());
         ASSERT_EQ(AppToast::items().size(), 1);
-        EXPECT_EQ(AppToast::items().last().title, QStringLiteral("Partial payment recorded"));
-        EXPECT_EQ(AppToast::items().last().message, QStringLiteral("₹60 recorded against MN-2026-001"));
+        EXPECT_EQ(AppToast::items().last().title.shown(), QStringLiteral("Partial payment recorded"));
+        EXPECT_EQ(AppToast::items().last().message.shown(), QStringLiteral("₹60 recorded against MN-2026-001"));
         QList<double> amounts;
         for (const BillPayment& payment : doc("MN-2026-001")->payments)
             amounts.append(payment.amount);

@@ -33,7 +33,7 @@ QStringList toastTexts(ToastTone tone)
     QStringList texts;
     for (const ToastData& toast : AppToast::items()) {
         if (toast.tone == tone)
-            texts.append(toast.message);
+            texts.append(toast.message.shown());
     }
     return texts;
 }

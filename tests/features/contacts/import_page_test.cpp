@@ -152,7 +152,7 @@ TEST_F(ImportPageTest, ImportSendsTheSelectedRowsAndPreviewsAgain)
                         {"openingBalanceType", c.openingType}, {"notes", ""}},
         }}}));
         EXPECT_EQ(toastMessages(ToastTone::success).value(0), "2 added, 0 duplicates skipped");
-        EXPECT_EQ(AppToast::items().value(0).title, "Import complete");
+        EXPECT_EQ(AppToast::items().value(0).title.shown(), "Import complete");
         EXPECT_EQ(statuses(), (QStringList{"Asha: " + c.taken, "Bad: Enter a 10 digit phone number",
                                            "Ravi: " + c.taken, "Kiran: Ready to import"}));
         EXPECT_EQ(selectedNames(), (QStringList{"Kiran"}));

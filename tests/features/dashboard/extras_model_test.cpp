@@ -121,8 +121,8 @@ TEST(ExtrasRules, SubtitlesOfThePendingPanelAndTheNotificationsAction)
     I18n::setInstance(&i18n);
     EXPECT_EQ(unreadSubtitle(0).shown(), "You are all caught up");
     EXPECT_EQ(unreadSubtitle(3).shown(), "3 unread");
-    EXPECT_EQ(pendingSubtitle(0), "Nothing due in the next 7 days");
-    EXPECT_EQ(pendingSubtitle(2), "2 pending payments due soon");
+    EXPECT_EQ(pendingSubtitle(0).shown(), "Nothing due in the next 7 days");
+    EXPECT_EQ(pendingSubtitle(2).shown(), "2 pending payments due soon");
     EXPECT_EQ(monthTitle(QDate(2026, 3, 1)), "March 2026");
     i18n.setCode(QStringLiteral("hi"));
     EXPECT_EQ(unreadSubtitle(3).shown(), "3 अपठित");

@@ -91,13 +91,14 @@ TEST_F(DeclareTest, AChosenSeveritySurvivesAmountChangesAndNextStoresTheSuggesti
     EXPECT_EQ(suggested.step(), DeclareDraft::confirmStep);
 
     DeclareDraft stuck(store, std::nullopt);
-    EXPECT_EQ(stuck.next(), QStringLiteral("Select a customer to continue."));
+    EXPECT_EQ(testing_support::shown(stuck.next()), QStringLiteral("Select a customer to continue."));
     stuck.pick(QStringLiteral("k3"));
     ASSERT_EQ(stuck.next(), std::nullopt);
-    EXPECT_EQ(stuck.next(), QStringLiteral("Fix the highlighted fields.")) << "no amount for a customer in advance";
+    EXPECT_EQ(testing_support::shown(stuck.next()), QStringLiteral("Fix the highlighted fields."))
+        << "no amount for a customer in advance";
     stuck.setAmountText(QStringLiteral("10"));
     stuck.setDaysText(QStringLiteral("36501"));
-    EXPECT_EQ(stuck.next(), QStringLiteral("Fix the highlighted fields."));
+    EXPECT_EQ(testing_support::shown(stuck.next()), QStringLiteral("Fix the highlighted fields."));
     EXPECT_EQ(stuck.step(), DeclareDraft::detailsStep);
 }
 

@@ -74,7 +74,9 @@ protected:
         QStringList texts;
         for (const ToastData& toast : AppToast::items()) {
             if (toast.tone == tone)
-                texts.append(toast.title.isEmpty() ? toast.message : toast.title + QStringLiteral(": ") + toast.message);
+                texts.append(toast.title.isEmpty()
+                                 ? toast.message.shown()
+                                 : toast.title.shown() + QStringLiteral(": ") + toast.message.shown());
         }
         return texts;
     }

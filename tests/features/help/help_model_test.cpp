@@ -4,6 +4,7 @@
 #include "features/help/ticket_model.h"
 
 #include "core/state_error.h"
+#include "support/shown_text.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -127,7 +128,8 @@ TEST(Attachments, ChosenFilesKeepToThreeAndFiveMegabytes)
         {2, {file(6'000'000), file(1)}, QStringLiteral("Attach up to 3 files.")},  // the count is told first
     };
     for (const Case& c : cases)
-        EXPECT_EQ(help::chosenFilesError(c.attached, c.chosen), c.error) << c.attached << " + " << c.chosen.size();
+        EXPECT_EQ(testing_support::shown(help::chosenFilesError(c.attached, c.chosen)), c.error)
+            << c.attached << " + " << c.chosen.size();
 }
 
 }  // namespace

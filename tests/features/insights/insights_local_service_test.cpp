@@ -75,7 +75,8 @@ TEST_F(InsightsOnLocalService, FiguresAgreeWithTheShopsRecordsAndTheOutstandingL
 
     page->exportButton()->activate();
     ASSERT_TRUE(spinUntil([] { return !AppToast::items().isEmpty(); }, std::chrono::seconds(20)));
-    ASSERT_EQ(AppToast::items().first().tone, ToastTone::success) << AppToast::items().first().message.toStdString();
+    ASSERT_EQ(AppToast::items().first().tone, ToastTone::success)
+        << AppToast::items().first().message.shown().toStdString();
     QFile file(QDir(doubles.downloads->folder).filePath(QStringLiteral("Mintora_Outstanding.csv")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);

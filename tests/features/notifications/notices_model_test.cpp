@@ -72,8 +72,8 @@ TEST(NoticeTexts, CountsInTheHeaderAndTheBanner)
     I18n::setInstance(&i18n);
     EXPECT_EQ(headerSubtitle(5, 2), "5 total, 2 unread");
     EXPECT_EQ(headerSubtitle(0, 0), "You are all caught up");
-    EXPECT_EQ(unreadBanner(1), "1 unread notification");
-    EXPECT_EQ(unreadBanner(2), "2 unread notifications");
+    EXPECT_EQ(unreadBanner(1).shown(), "1 unread notification");
+    EXPECT_EQ(unreadBanner(2).shown(), "2 unread notifications");
     I18n::setInstance(nullptr);
 }
 

@@ -53,7 +53,7 @@ protected:
         if (question) {
             for (Tr* label : topRoute()->findChildren<Tr*>())
                 if (label->english().startsWith(QStringLiteral("Record a")))
-                    *question = label->english();
+                    *question = label->text();
         }
         confirm(QStringLiteral("Confirm"));
     }
@@ -149,14 +149,14 @@ TEST_F(Collect, MarkChecksThePartyAndTheAmountBeforeAsking)
     QTest::mouseClick(body->markButton(), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return !toasts(ToastTone::error).isEmpty(); }));
     EXPECT_EQ(toasts(ToastTone::error), QStringList{"Select a customer or supplier first."});
-    EXPECT_EQ(AppToast::items().last().title, "No party selected");
+    EXPECT_EQ(AppToast::items().last().title.shown(), "No party selected");
 
     body->setParty(store->partyFor(QStringLiteral("c1")));
     body->amountField()->setText(QStringLiteral("1.2.3"));
     EXPECT_FALSE(body->upiLink().contains(QStringLiteral("am=")));
     QTest::mouseClick(body->markButton(), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return toasts(ToastTone::error).contains("No payment amount was specified."); }));
-    EXPECT_EQ(AppToast::items().last().title, "Invalid amount");
+    EXPECT_EQ(AppToast::items().last().title.shown(), "Invalid amount");
     EXPECT_EQ(buttonLabelled(QStringLiteral("Confirm")), nullptr) << "nothing is asked";
     EXPECT_EQ(count("POST", "/payments"), 0);
 }

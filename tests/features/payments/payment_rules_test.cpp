@@ -88,7 +88,7 @@ TEST(PaymentRules, BankAccountNumbersAndIfscCodes)
                                         std::pair{"", false}}) {
         EXPECT_EQ(!accountNumberError(QString::fromUtf8(number)).has_value(), valid) << number;
     }
-    EXPECT_EQ(accountNumberError(QStringLiteral("12345")), QStringLiteral("Enter 6 to 18 digits"));
+    EXPECT_EQ(accountNumberError(QStringLiteral("12345"))->source(), QStringLiteral("Enter 6 to 18 digits"));
     for (const auto& [ifsc, valid] : {std::pair{"HDFC0001234", true}, std::pair{"hdfc0001234", true},
                                       std::pair{"SBIN0ABC123", true}, std::pair{"HDFC1001234", false},
                                       std::pair{"HDF00001234", false}, std::pair{"HDFC000123", false}}) {
@@ -212,9 +212,9 @@ TEST(PaymentReceiptTexts, NumbersTitlesAndTotals)
     };
     for (const Case& c : cases) {
         const auto p = paymentOf("1", "c", 10, QString::fromUtf8(c.direction), QString::fromUtf8(c.status), "Cash");
-        EXPECT_EQ(receiptSheetTitle(p->status), QString::fromUtf8(c.sheet)) << c.status;
-        EXPECT_EQ(receiptHeadline(p->status), QString::fromUtf8(c.headline)) << c.status;
-        EXPECT_EQ(receiptTotalLabel(*p), QString::fromUtf8(c.total)) << c.status << c.direction;
+        EXPECT_EQ(receiptSheetTitle(p->status).source(), QString::fromUtf8(c.sheet)) << c.status;
+        EXPECT_EQ(receiptHeadline(p->status).source(), QString::fromUtf8(c.headline)) << c.status;
+        EXPECT_EQ(receiptTotalLabel(*p).source(), QString::fromUtf8(c.total)) << c.status << c.direction;
         EXPECT_EQ(statusTone(p->status), c.tone) << c.status;
     }
 }
@@ -232,9 +232,9 @@ TEST(CollectTexts, BankDetailsShareTextAndConfirmation)
               QStringLiteral("Pay via UPI: shop@okhdfc - ₹500\nupi://pay?x"));
     EXPECT_EQ(shareQrText(QStringLiteral("shop@okhdfc"), 0, QStringLiteral("upi://pay?x")),
               QStringLiteral("Pay via UPI: shop@okhdfc\nupi://pay?x"));
-    EXPECT_EQ(confirmMessage(1250.5, false, QStringLiteral("City Mart"), QStringLiteral("UPI")),
+    EXPECT_EQ(confirmMessage(1250.5, false, QStringLiteral("City Mart"), QStringLiteral("UPI")).shown(),
               QStringLiteral("Record a ₹1250.50 payment from City Mart via UPI?"));
-    EXPECT_EQ(confirmMessage(300, true, QStringLiteral("Metro %1 Supplies"), QStringLiteral("Bank transfer")),
+    EXPECT_EQ(confirmMessage(300, true, QStringLiteral("Metro %1 Supplies"), QStringLiteral("Bank transfer")).shown(),
               QStringLiteral("Record a ₹300 payment to Metro %1 Supplies via Bank Transfer?"))
         << "a name with a placeholder in it stays as typed";
     profile.load(QJsonObject());
@@ -260,9 +260,9 @@ TEST(ScheduleRules, ReminderDaysTimesAndMessages)
     EXPECT_EQ(scheduleMessage(QString(), march20, QStringLiteral("UPI"), QStringLiteral("Rent")), QStringLiteral("Rent"));
     EXPECT_EQ(scheduleMessage(QString(), march20, QStringLiteral("UPI"), QString()), QString());
 
-    EXPECT_EQ(scheduledToastText(true, QStringLiteral("Asha"), QDate(2026, 3, 17), march20),
+    EXPECT_EQ(scheduledToastText(true, QStringLiteral("Asha"), QDate(2026, 3, 17), march20).shown(),
               QStringLiteral("Payment reminder for Asha scheduled for Mar 17"));
-    EXPECT_EQ(scheduledToastText(false, QStringLiteral("Asha"), QDate(2026, 3, 17), march20),
+    EXPECT_EQ(scheduledToastText(false, QStringLiteral("Asha"), QDate(2026, 3, 17), march20).shown(),
               QStringLiteral("Payment scheduled for Mar 20"));
 }
 

@@ -169,7 +169,7 @@ protected:
         QStringList messages;
         for (const ToastData& toast : AppToast::items()) {
             if (toast.tone == tone)
-                messages.append(toast.message);
+                messages.append(toast.message.shown());
         }
         return messages;
     }

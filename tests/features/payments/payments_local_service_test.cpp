@@ -93,7 +93,7 @@ protected:
     bool toastSays(const QString& message) const
     {
         for (const ToastData& toast : AppToast::items()) {
-            if (toast.message == message)
+            if (toast.message.shown() == message)
                 return true;
         }
         return false;

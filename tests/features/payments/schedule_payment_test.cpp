@@ -115,9 +115,9 @@ TEST_F(Schedule, TheReminderGoesOutAtTenOnTheLeadsDay)
         EXPECT_EQ(sent["title"], "Payment reminder for City Mart");
         EXPECT_EQ(sent["message"], defaultReminderMessage(QStringLiteral("City Mart"), 0))
             << "no amount and no note: the default message";
-        EXPECT_EQ(AppToast::items().last().message,
+        EXPECT_EQ(AppToast::items().last().message.shown(),
                   "Payment reminder for City Mart scheduled for " + payments::monthDay(day));
-        EXPECT_EQ(AppToast::items().last().title, "Scheduled!");
+        EXPECT_EQ(AppToast::items().last().title.shown(), "Scheduled!");
         spinUntil([&] { return w.layer->openRoutes().isEmpty(); }, milliseconds(1500));
     }
     EXPECT_EQ(count("POST", "/payments"), 0) << "no amount, no record";
@@ -179,7 +179,7 @@ TEST_F(Schedule, LocalProblemsShowInTheBannerAndSendNothing)
     ASSERT_TRUE(spinUntil([&] { return closed; }));
     EXPECT_EQ(count("POST", "/reminders"), 0);
     EXPECT_EQ(lastBody("POST", "/payments")["type"], "paid");
-    EXPECT_EQ(AppToast::items().last().message, "Payment scheduled for Mar 20");
+    EXPECT_EQ(AppToast::items().last().message.shown(), "Payment scheduled for Mar 20");
 }
 
 TEST_F(Schedule, ARetryAfterAFailedRecordUpdatesTheSameReminder)

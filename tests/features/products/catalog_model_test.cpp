@@ -156,13 +156,13 @@ TEST(ProductFormRules, ValidationMessages)
 
 TEST(ProductFormRules, PricingHints)
 {
-    EXPECT_EQ(gstSplitLine("18"), "GST (CGST 9% + SGST 9%)");
-    EXPECT_EQ(gstSplitLine("5"), "GST (CGST 2.5% + SGST 2.5%)");
-    EXPECT_EQ(gstSplitLine("12.5"), "GST (CGST 6.25% + SGST 6.25%)");
-    EXPECT_EQ(gstSplitLine(""), "");
-    EXPECT_EQ(marginLine("90", "100", "kg"), "Margin -₹10 per kg (-10% on cost)");
-    EXPECT_EQ(marginLine("90", "0", "kg"), "");
-    EXPECT_EQ(marginLine("90", "", "kg"), "");
+    EXPECT_EQ(gstSplitLine("18").shown(), "GST (CGST 9% + SGST 9%)");
+    EXPECT_EQ(gstSplitLine("5").shown(), "GST (CGST 2.5% + SGST 2.5%)");
+    EXPECT_EQ(gstSplitLine("12.5").shown(), "GST (CGST 6.25% + SGST 6.25%)");
+    EXPECT_EQ(gstSplitLine("").shown(), "");
+    EXPECT_EQ(marginLine("90", "100", "kg").shown(), "Margin -₹10 per kg (-10% on cost)");
+    EXPECT_EQ(marginLine("90", "0", "kg").shown(), "");
+    EXPECT_EQ(marginLine("90", "", "kg").shown(), "");
 }
 
 TEST(StockQuantity, ValidationInOrder)

@@ -73,7 +73,7 @@ protected:
         QStringList out;
         for (const ToastData& toast : AppToast::items()) {
             if (toast.tone == ToastTone::error)
-                out.append(toast.message);
+                out.append(toast.message.shown());
         }
         return out;
     }

@@ -102,7 +102,7 @@ protected:
         QStringList out;
         for (const ToastData& toast : AppToast::items())
             if (toast.tone == ToastTone::error)
-                out.append(toast.message);
+                out.append(toast.message.shown());
         return out.join(" | ");
     }
 

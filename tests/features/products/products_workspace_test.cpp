@@ -171,7 +171,7 @@ TEST_F(ProductsWorkspace, ReducingAtZeroWarnsAndDeletingRemovesTheProduct)
     confirm(QStringLiteral("Delete"));
     ASSERT_TRUE(spinUntil([&] { return !toasts(ToastTone::success).isEmpty(); }));
     EXPECT_EQ(toasts(ToastTone::success), QStringList{QStringLiteral("\"Atta\" removed")});
-    EXPECT_EQ(AppToast::items().last().title, "Deleted");
+    EXPECT_EQ(AppToast::items().last().title.shown(), "Deleted");
     EXPECT_EQ(tableNames(), QStringList{"Rice"});
     EXPECT_EQ(ProductMeta::instance().of(remoteId(2)).sku, "");
 }

@@ -61,7 +61,7 @@ TEST_F(StockDialog, DamageTravelsAsDamageAndTheToastNamesTheUnit)
     EXPECT_EQ(sent, (QJsonObject{{"quantity", 10}, {"operation", "subtract"}, {"reason", "damage"}, {"note", ""}}))
         << QJsonDocument(sent).toJson().toStdString();
     EXPECT_EQ(toasts(ToastTone::success), QStringList{QStringLiteral("\"Rice\" stock reduced by 10 kg")});
-    EXPECT_EQ(AppToast::items().last().title, "Stock reduced");
+    EXPECT_EQ(AppToast::items().last().title.shown(), "Stock reduced");
     EXPECT_TRUE(spinUntil([&] { return w.layer->openRoutes().isEmpty(); }));
 
     StockAdjustBody* in = open(remoteId(2), true);
@@ -119,7 +119,7 @@ TEST_F(StockDialog, ARefusalAndAServiceFailureKeepTheDialogOpen)
     submit(in, QStringLiteral("3"));
     ASSERT_TRUE(spinUntil([&] { return toasts(ToastTone::error).size() == 2; }));
     EXPECT_EQ(toasts(ToastTone::error).last(), QStringLiteral("Stock could not be updated. Check the quantity."));
-    EXPECT_EQ(AppToast::items().last().title, "Update failed");
+    EXPECT_EQ(AppToast::items().last().title.shown(), "Update failed");
     EXPECT_EQ(patches, before);
     EXPECT_FALSE(w.layer->openRoutes().isEmpty());
 }

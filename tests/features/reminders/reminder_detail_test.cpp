@@ -65,7 +65,7 @@ protected:
     {
         QStringList titles;
         for (const auto& event : body->content()->findChild<Timeline*>()->events())
-            titles.append(event.title);
+            titles.append(event.title.shown());
         return titles;
     }
 
@@ -111,7 +111,7 @@ TEST_F(ReminderDetailTest, APendingReminderDueTomorrow)
     const auto events = body->content()->findChild<Timeline*>()->events();
     ASSERT_EQ(events.size(), 3);
     EXPECT_FALSE(events.last().done);
-    EXPECT_EQ(events.last().subtitle, "Scheduled send time");
+    EXPECT_EQ(events.last().subtitle.shown(), "Scheduled send time");
 }
 
 TEST_F(ReminderDetailTest, FinishedRemindersOfferWhatTheirStatusAllows)

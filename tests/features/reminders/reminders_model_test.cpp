@@ -78,19 +78,19 @@ TEST_F(ReminderRulesTest, StatusLabelAndToneFollowTheDueSoonBoundary)
     };
     for (const Case& c : cases) {
         const ReminderMeta meta = ReminderService::metaFor(*make("r", "c1", c.ahead, c.status, "payment", 0, now()));
-        EXPECT_EQ(reminderStatusLabel(meta), QString::fromLatin1(c.label)) << c.status << " " << c.ahead;
+        EXPECT_EQ(reminderStatusLabel(meta).source(), QString::fromLatin1(c.label)) << c.status << " " << c.ahead;
         EXPECT_EQ(reminderStatusTone(meta), c.tone) << c.status << " " << c.ahead;
     }
 }
 
 TEST_F(ReminderRulesTest, SendDialogTextsByStatus)
 {
-    EXPECT_EQ(sendDialogTitle(ReminderStatus::failed), "Retry reminder");
-    EXPECT_EQ(sendButtonLabel(ReminderStatus::failed), "Send Reminder");
-    EXPECT_EQ(sendDialogTitle(ReminderStatus::sent), "Send Reminder");
-    EXPECT_EQ(sendButtonLabel(ReminderStatus::sent), "Resend");
-    EXPECT_EQ(sendDialogTitle(ReminderStatus::pending), "Send Reminder");
-    EXPECT_EQ(sendButtonLabel(ReminderStatus::pending), "Send Reminder");
+    EXPECT_EQ(sendDialogTitle(ReminderStatus::failed).source(), "Retry reminder");
+    EXPECT_EQ(sendButtonLabel(ReminderStatus::failed).source(), "Send Reminder");
+    EXPECT_EQ(sendDialogTitle(ReminderStatus::sent).source(), "Send Reminder");
+    EXPECT_EQ(sendButtonLabel(ReminderStatus::sent).source(), "Resend");
+    EXPECT_EQ(sendDialogTitle(ReminderStatus::pending).source(), "Send Reminder");
+    EXPECT_EQ(sendButtonLabel(ReminderStatus::pending).source(), "Send Reminder");
 
     ReminderMeta empty;
     EXPECT_EQ(previewMessage(empty, "Asha"), "Payment reminder for Asha.");
@@ -158,11 +158,11 @@ TEST_F(ReminderRulesTest, ListsSplitByStatusAndKeepFiguresWhileFiltersNarrow)
 
 TEST_F(ReminderRulesTest, EmptyTexts)
 {
-    EXPECT_EQ(emptyTitle(true, Tab::done), "No reminders yet");
-    EXPECT_EQ(emptyTitle(false, Tab::upcoming), "No upcoming reminders");
-    EXPECT_EQ(emptyTitle(false, Tab::done), "No sent reminders yet");
-    EXPECT_EQ(emptyMessage(true), "Clear the search or type filter to see more.");
-    EXPECT_EQ(emptyMessage(false), "Set a reminder to follow up on a payment.");
+    EXPECT_EQ(emptyTitle(true, Tab::done).source(), "No reminders yet");
+    EXPECT_EQ(emptyTitle(false, Tab::upcoming).source(), "No upcoming reminders");
+    EXPECT_EQ(emptyTitle(false, Tab::done).source(), "No sent reminders yet");
+    EXPECT_EQ(emptyMessage(true).source(), "Clear the search or type filter to see more.");
+    EXPECT_EQ(emptyMessage(false).source(), "Set a reminder to follow up on a payment.");
 }
 
 TEST_F(ReminderRulesTest, DueTextsAndFrequency)
@@ -176,17 +176,17 @@ TEST_F(ReminderRulesTest, DueTextsAndFrequency)
                  {-1, "1 day overdue", "1 day overdue"}, {-4, "4 days overdue", "4 days overdue"}};
     for (const auto& c : cases) {
         const QDateTime at(today.addDays(c.days), QTime(9, 0));
-        EXPECT_EQ(dueText(at), QString::fromLatin1(c.due)) << c.days;
+        EXPECT_EQ(dueText(at).shown(), QString::fromLatin1(c.due)) << c.days;
         EXPECT_EQ(dueBadgeText(at).shown(), QString::fromLatin1(c.badge)) << c.days;
     }
 
     ReminderMeta meta;
-    EXPECT_EQ(frequencyText(meta), "One-time");
+    EXPECT_EQ(frequencyText(meta).source(), "One-time");
     meta.isRecurring = true;
     meta.recurringInterval = "weekly";
-    EXPECT_EQ(frequencyText(meta), "Every week");
+    EXPECT_EQ(frequencyText(meta).source(), "Every week");
     meta.recurringInterval = "yearly";
-    EXPECT_EQ(frequencyText(meta), "Recurring");
+    EXPECT_EQ(frequencyText(meta).source(), "Recurring");
 }
 
 TEST_F(ReminderRulesTest, TimelineByStatus)
@@ -195,7 +195,7 @@ TEST_F(ReminderRulesTest, TimelineByStatus)
         const ReminderMeta meta = ReminderService::metaFor(*make("r", "c1", kHour, status, "payment", 0, now(), extra));
         QStringList out;
         for (const TimelineEvent& event : timelineEvents(meta))
-            out.append(event.title);
+            out.append(event.title.shown());
         return out;
     };
     const QJsonObject sentAt{{"sentAt", "2026-01-14T05:00:00.000Z"}};
@@ -210,8 +210,8 @@ TEST_F(ReminderRulesTest, TimelineByStatus)
     const QList<TimelineEvent> events = timelineEvents(pending);
     ASSERT_EQ(events.size(), 3);
     EXPECT_FALSE(events.last().done);
-    EXPECT_EQ(events.last().title, fmtDateTime(pending.scheduledAt));
-    EXPECT_EQ(events.last().subtitle, "Scheduled send time");
+    EXPECT_EQ(events.last().title.shown(), fmtDateTime(pending.scheduledAt));
+    EXPECT_EQ(events.last().subtitle.shown(), "Scheduled send time");
     EXPECT_TRUE(events.first().done);
 }
 

@@ -100,7 +100,7 @@ protected:
         QStringList texts;
         for (const ToastData& toast : AppToast::items())
             if (toast.tone == tone)
-                texts.append(toast.message);
+                texts.append(toast.message.shown());
         return texts;
     }
 

@@ -171,8 +171,8 @@ TEST_F(SettingsPageTest, ReferToFriendsPutsTheInviteMessageOnTheClipboard)
                   + settings::storeLink());
     EXPECT_TRUE(settings::storeLink().startsWith(QStringLiteral("https://")));
     ASSERT_EQ(AppToast::items().size(), 1);
-    EXPECT_EQ(AppToast::items().first().title, QStringLiteral("Copied"));
-    EXPECT_EQ(AppToast::items().first().message,
+    EXPECT_EQ(AppToast::items().first().title.shown(), QStringLiteral("Copied"));
+    EXPECT_EQ(AppToast::items().first().message.shown(),
               QStringLiteral("Invite message copied. Paste it into WhatsApp or SMS to share."));
 }
 

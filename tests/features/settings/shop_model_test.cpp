@@ -2,6 +2,7 @@
 #include "features/settings/shop_edit_model.h"
 #include "features/settings/shop_texts.h"
 #include "support/gtest_printers.h"
+#include "support/shown_text.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ std::optional<QString> says(const char* message) { return QString::fromUtf8(mess
 TEST(ShopEditorChecks, TheValidationTable)
 {
     struct Case {
-        std::optional<QString> (*check)(const QString&);
+        std::optional<UiText> (*check)(const QString&);
         const char* text;
         std::optional<QString> expected;
     } cases[] = {
@@ -47,7 +48,7 @@ TEST(ShopEditorChecks, TheValidationTable)
         {checkGstRate, "1e400", says("Enter a rate between 0 and 100")},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.check(QString::fromUtf8(c.text)), c.expected) << c.text;
+        EXPECT_EQ(testing_support::shown(c.check(QString::fromUtf8(c.text))), c.expected) << c.text;
 }
 
 TEST(ShopEditorChecks, GstFieldsCountOnlyWhileGstBillingIsOn)

@@ -72,7 +72,7 @@ protected:
     {
         QStringList texts;
         for (KpiCard* card : {hub->entriesCard(), hub->gotCard(), hub->gaveCard()})
-            texts << card->valueLabel()->text() << card->captionLabel()->english();
+            texts << card->valueLabel()->text() << card->captionLabel()->text();
         for (int i = 0; i < hub->directionTabs()->segmentCount(); ++i)
             texts << hub->directionTabs()->countText(i);
         return texts;
