@@ -45,8 +45,8 @@ public:
 
 QList<Entry> makeRows(int count)
 {
-    static const char* names[] = {"Meena Stores", "Ravi Kumar", "Arjun Traders", "Bela Textiles", "Kabir & Sons",
-                                  "Zoya Medical", "Sharma Kirana", "New Bharat General Store"};
+    static const char* names[] = {"Meena Stores", "Ravi Kumar",   "Arjun Traders", "Bela Textiles",
+                                  "Kabir & Sons", "Zoya Medical", "Sharma Kirana", "New Bharat General Store"};
     QList<Entry> rows;
     rows.reserve(count);
     for (int i = 0; i < count; ++i)

@@ -90,11 +90,12 @@ QWidget* paymentControls()
     party->phone = "98765 43210";
     auto* chosen = new PartyCard(party, u"Received from", u"Select a customer or supplier", [] {});
     auto* none = new PartyCard(nullptr, u"Received from", u"Select a customer or supplier", [] {});
-    auto* details = column(QList<QWidget*>{new DetailRow(u"Amount", UiText::asIs(formatMoney(12500)), 120),
-                            new DetailRow(u"Payment mode", u"UPI", 120),
-                            new DetailRow(u"Reference", UiText::asIs("UTR 4120 9981 2231"), 120),
-                            new DetailRow(u"Note", u"Part payment for the December bills, rest by the 15th", 120)},
-                           0);
+    auto* details =
+        column(QList<QWidget*>{new DetailRow(u"Amount", UiText::asIs(formatMoney(12500)), 120),
+                               new DetailRow(u"Payment mode", u"UPI", 120),
+                               new DetailRow(u"Reference", UiText::asIs("UTR 4120 9981 2231"), 120),
+                               new DetailRow(u"Note", u"Part payment for the December bills, rest by the 15th", 120)},
+               0);
     auto* left = column(QList<QWidget*>{chosen, none, details});
 
     QList<QWidget*> banners;
@@ -111,20 +112,24 @@ QWidget* paymentControls()
     enum class Mode { cash, upi, bank };
     auto* chips = new ChoiceChips<Mode>(
         u"Payment mode", {Mode::cash, Mode::upi, Mode::bank}, Mode::upi,
-        [](const Mode& m) { return m == Mode::cash ? UiText(u"Cash") : m == Mode::upi ? UiText(u"UPI") : UiText(u"Bank Transfer"); },
+        [](const Mode& m) {
+            return m == Mode::cash ? UiText(u"Cash") : m == Mode::upi ? UiText(u"UPI") : UiText(u"Bank Transfer");
+        },
         nullptr,
         [](const Mode& m) {
-            return std::optional<AppIcon>(m == Mode::cash ? AppIcon("payments") : m == Mode::upi ? AppIcon("qr_code_2")
-                                                                                                  : AppIcon("account_balance"));
+            return std::optional<AppIcon>(m == Mode::cash      ? AppIcon("payments")
+                                              : m == Mode::upi ? AppIcon("qr_code_2")
+                                                               : AppIcon("account_balance"));
         });
     chips->setObjectName("chips");
     auto* on = new ToggleRow(u"Send on WhatsApp", u"Also send the reminder as a chat message", true, [](bool) {});
     auto* off = new ToggleRow(u"Repeat every week", u"Until the balance is settled", false, [](bool) {});
-    auto* bubbles = row(QList<QWidget*>{new IconBubble(AppIcon("call_received"), AppColors::success, 40),
-                         new IconBubble(AppIcon("call_made"), AppColors::danger, 40),
-                         new IconBubble(AppIcon("schedule", IconStyle::outlined), AppColors::warning, 40),
-                         new IconBubble(AppIcon("notifications_active", IconStyle::outlined), AppColors::info, 40),
-                         new AppSwitch(true, [](bool) {}), new AppSwitch(false, [](bool) {})});
+    auto* bubbles =
+        row(QList<QWidget*>{new IconBubble(AppIcon("call_received"), AppColors::success, 40),
+                            new IconBubble(AppIcon("call_made"), AppColors::danger, 40),
+                            new IconBubble(AppIcon("schedule", IconStyle::outlined), AppColors::warning, 40),
+                            new IconBubble(AppIcon("notifications_active", IconStyle::outlined), AppColors::info, 40),
+                            new AppSwitch(true, [](bool) {}), new AppSwitch(false, [](bool) {})});
     auto* right = column(QList<QWidget*>{chips, on, off, bubbles});
 
     auto* qr = new UpiQrView("upi://pay?pa=meenastores%40okbank&pn=Meena%20Stores&am=12500.00&cu=INR", 156);
@@ -183,20 +188,24 @@ int main(int argc, char** argv)
     auto* kh = new QHBoxLayout(kpis);
     kh->setContentsMargins(0, 0, 0, 0);
     kh->setSpacing(16);
-    auto* k1 = new KpiCard(u"To collect", UiText::asIs(formatMoney(245600.5)), AppIcon("call_received"), AppColors::success);
+    auto* k1 =
+        new KpiCard(u"To collect", UiText::asIs(formatMoney(245600.5)), AppIcon("call_received"), AppColors::success);
     k1->setCaption(u"From 38 customers");
     k1->setOnTapped([] {});
     auto* k2 = new KpiCard(u"To pay", UiText::asIs(formatMoney(18250)), AppIcon("call_made"), AppColors::danger);
     k2->setCaption(u"To 6 suppliers");
-    auto* k3 = new KpiCard(u"Overdue", UiText::asIs(formatMoney(64300)), AppIcon("schedule", IconStyle::outlined), AppColors::warning);
-    auto* k4 = new KpiCard(u"Collected this month", UiText::asIs(formatMoney(1250000)), AppIcon("payments", IconStyle::outlined), AppColors::info);
+    auto* k3 = new KpiCard(u"Overdue", UiText::asIs(formatMoney(64300)), AppIcon("schedule", IconStyle::outlined),
+                           AppColors::warning);
+    auto* k4 = new KpiCard(u"Collected this month", UiText::asIs(formatMoney(1250000)),
+                           AppIcon("payments", IconStyle::outlined), AppColors::info);
     k4->setCaption(u"12% more than last month");
     for (auto* k : {k1, k2, k3, k4})
         kh->addWidget(k, 1);
     v->addWidget(kpis);
 
     enum class Tab { all, due, settled };
-    auto* tabs = new SegmentedTabs<Tab>({{Tab::all, u"All", std::nullopt, 42}, {Tab::due, u"Due", AppIcon("schedule"), 17},
+    auto* tabs = new SegmentedTabs<Tab>({{Tab::all, u"All", std::nullopt, 42},
+                                         {Tab::due, u"Due", AppIcon("schedule"), 17},
                                          {Tab::settled, u"Settled", std::nullopt, 0}},
                                         Tab::due, nullptr);
     tabs->setOnChanged([tabs](Tab t) { tabs->setValue(t); });
@@ -225,7 +234,8 @@ int main(int argc, char** argv)
     };
     QList<AppColumn<DemoParty>> columns{
         {{}, [](const DemoParty& p) { return TableCell::checkbox(p.defaulter, p.tickable, [](bool) {}); }, 1, 36.0},
-        {u"Party", [](const DemoParty& p) {
+        {u"Party",
+         [](const DemoParty& p) {
              TableCell c = TableCell::styled(p.name, AppText::body().withWeight(600).withColor(AppColors::ink));
              c.picture = TablePicture::avatar(p.name, 32);
              c.secondary = p.phone;
@@ -237,24 +247,31 @@ int main(int argc, char** argv)
              return c;
          },
          3, std::nullopt, Qt::AlignLeft | Qt::AlignVCenter, [](const DemoParty& p) { return QVariant(p.name); }},
-        {u"Last entry", [](const DemoParty& p) {
+        {u"Last entry",
+         [](const DemoParty& p) {
              TableCell c = TableCell::plain(formatDate(p.last));
              c.badgeBelow = TableBadge{UiText(p.status), p.tone, true};
              return c;
-         }, 1, 110.0, Qt::AlignLeft | Qt::AlignVCenter, [](const DemoParty& p) { return QVariant(p.last); }},
+         },
+         1, 110.0, Qt::AlignLeft | Qt::AlignVCenter, [](const DemoParty& p) { return QVariant(p.last); }},
         {u"Status", [](const DemoParty& p) { return TableCell::badge(UiText(p.status), p.tone, true); }, 1, 110.0},
-        {u"Balance", [](const DemoParty& p) {
-             TableCell c = TableCell::styled(formatMoney(p.balance), AppText::bodyStrong().withColor(
-                 p.balance > 0 ? AppColors::danger : p.balance < 0 ? AppColors::success : AppColors::ink));
+        {u"Balance",
+         [](const DemoParty& p) {
+             TableCell c = TableCell::styled(formatMoney(p.balance),
+                                             AppText::bodyStrong().withColor(p.balance > 0       ? AppColors::danger
+                                                                                 : p.balance < 0 ? AppColors::success
+                                                                                                 : AppColors::ink));
              return c;
-         }, 1, 120.0, Qt::AlignRight | Qt::AlignVCenter, [](const DemoParty& p) { return QVariant(p.balance); }},
+         },
+         1, 120.0, Qt::AlignRight | Qt::AlignVCenter, [](const DemoParty& p) { return QVariant(p.balance); }},
     };
     auto* table = new AppTable<DemoParty>(columns, parties);
     table->setBordered(true);
     table->setOnRowTap([](const DemoParty&) {});
-    table->setRowActions(QList<AppRowAction<DemoParty>>{{AppIcon("notifications_active", IconStyle::outlined), u"Send reminder", [](const DemoParty&) {}},
-                                                    {AppIcon("edit", IconStyle::outlined), u"Edit", [](const DemoParty&) {}},
-                                                    {AppIcon("delete", IconStyle::outlined), u"Delete", [](const DemoParty&) {}, true}});
+    table->setRowActions(QList<AppRowAction<DemoParty>>{
+        {AppIcon("notifications_active", IconStyle::outlined), u"Send reminder", [](const DemoParty&) {}},
+        {AppIcon("edit", IconStyle::outlined), u"Edit", [](const DemoParty&) {}},
+        {AppIcon("delete", IconStyle::outlined), u"Delete", [](const DemoParty&) {}, true}});
     table->setInitialSort(3, false);
     v->addWidget(table);
 
@@ -283,9 +300,9 @@ int main(int argc, char** argv)
     kv->addWidget(row({button("Small", AppButtonVariant::primary, AppButtonSize::sm),
                        button("Large", AppButtonVariant::secondary, AppButtonSize::lg), loading, disabled, next}));
     QList<QWidget*> badges;
-    const std::pair<const char*, BadgeTone> tones[] = {{"Neutral", BadgeTone::neutral}, {"Paid", BadgeTone::success},
+    const std::pair<const char*, BadgeTone> tones[] = {{"Neutral", BadgeTone::neutral},  {"Paid", BadgeTone::success},
                                                        {"Due soon", BadgeTone::warning}, {"Overdue", BadgeTone::danger},
-                                                       {"Sent", BadgeTone::info}, {"GST", BadgeTone::brand}};
+                                                       {"Sent", BadgeTone::info},        {"GST", BadgeTone::brand}};
     for (const auto& [label, tone] : tones) {
         auto* b = new StatusBadge(UiText(QString::fromLatin1(label)), tone);
         b->setDot(tone != BadgeTone::neutral);
@@ -298,7 +315,8 @@ int main(int argc, char** argv)
     auto* avatar1 = new AvatarInitials("Meena Stores", 36);
     auto* avatar2 = new AvatarInitials("ravi kumar", 36);
     auto* avatar3 = new AvatarInitials("", 36);
-    kv->addWidget(row({avatar1, avatar2, avatar3, new StatTile(u"Parties", UiText::asIs("42")), new StatTile(u"Bills this week", UiText::asIs("18"))}));
+    kv->addWidget(row({avatar1, avatar2, avatar3, new StatTile(u"Parties", UiText::asIs("42")),
+                       new StatTile(u"Bills this week", UiText::asIs("18"))}));
     kv->addWidget(new AppStepper({u"Customer", u"Report details", u"Evidence & confirm"}, 1, [](int) {}));
     auto* kitPanel = new AppPanel(u"Kit", kit);
     kitPanel->setTrailing(new StatusBadge(u"Preview", BadgeTone::info));

@@ -136,7 +136,8 @@ public:
             }
             output += QString::fromUtf8(service_.readAllStandardOutput());
         }
-        client_ = std::make_unique<ApiClient>(started.captured(1), std::make_shared<testing_support::MemorySecureStorage>());
+        client_ =
+            std::make_unique<ApiClient>(started.captured(1), std::make_shared<testing_support::MemorySecureStorage>());
         ApiClient::setInstance(client_.get());
         const QString phone = started.captured(2);
         store = DemoStore::create();

@@ -32,7 +32,8 @@ int main(int argc, char** argv)
         QList<parties::PartyRow> rows;
         // The store's party facts come with the reload, read on its worker; after a change of
         // the store's own they are read again at their first use, before the reload.
-        const double facts = medianMs(runs, [&] { (void)PartyFacts::of(store->parties(), store->entries(), store->payments()); });
+        const double facts =
+            medianMs(runs, [&] { (void)PartyFacts::of(store->parties(), store->entries(), store->payments()); });
         const double build = medianMs(runs, [&] { rows = parties::partyRows(*store); });
         parties::PartyQuery query;
         QList<parties::PartyRow> shown;

@@ -44,9 +44,10 @@ QList<QByteArray> pages(const char* key, int count, MakeRecord record)
         QJsonArray onPage;
         for (int i = page * kPageSize; i < std::min(count, (page + 1) * kPageSize); ++i)
             onPage.append(record(i));
-        const QJsonObject data{{key, onPage},
-                               {"pagination", QJsonObject{{"page", page + 1}, {"limit", kPageSize}, {"total", count},
-                                                          {"pages", pageCount}}}};
+        const QJsonObject data{
+            {key, onPage},
+            {"pagination",
+             QJsonObject{{"page", page + 1}, {"limit", kPageSize}, {"total", count}, {"pages", pageCount}}}};
         answers.append(QJsonDocument(QJsonObject{{"success", true}, {"data", data}}).toJson(QJsonDocument::Compact));
     }
     return answers;
@@ -58,17 +59,21 @@ QList<QByteArray> entriesJson()
     return pages("transactions", kEntries, [](int i) {
         QJsonObject entry{
             {"_id", hexId(1'000'000 + i)},
-            {"party", QJsonObject{{"partyId", hexId(i % kParties)}, {"partyType", "customer"}, {"name", "Asha Patil"},
-                                  {"phone", "9876543210"}}},
+            {"party",
+             QJsonObject{{"partyId", hexId(i % kParties)},
+                         {"partyType", "customer"},
+                         {"name", "Asha Patil"},
+                         {"phone", "9876543210"}}},
             {"type", i % 3 == 0 ? "credit" : "debit"},
             {"category", i % 10 == 0 ? "itemized" : "simple"},
             {"amount", 100.0 + i % 900},
             {"totalAmount", 118.0 + i % 900},
             {"subtotal", 100.0 + i % 900},
-            {"transactionDate", QStringLiteral("2026-%1-%2T10:%3:00.000Z")
-                                    .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
-                                    .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
-                                    .arg(i % 60, 2, 10, QLatin1Char('0'))},
+            {"transactionDate",
+             QStringLiteral("2026-%1-%2T10:%3:00.000Z")
+                 .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                 .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
+                 .arg(i % 60, 2, 10, QLatin1Char('0'))},
             {"remark", "Groceries for the week"},
             {"paymentMode", "upi"},
             {"referenceNo", ""},
@@ -78,8 +83,9 @@ QList<QByteArray> entriesJson()
             {"updatedAt", "2026-01-05T10:00:00.000Z"},
         };
         if (i % 10 == 0) {
-            entry["lineItems"] = QJsonArray{QJsonObject{{"name", "Rice"}, {"quantity", 2}, {"rate", 50}, {"amount", 100}},
-                                            QJsonObject{{"name", "Dal"}, {"quantity", 1}, {"rate", 18}, {"amount", 18}}};
+            entry["lineItems"] =
+                QJsonArray{QJsonObject{{"name", "Rice"}, {"quantity", 2}, {"rate", 50}, {"amount", 100}},
+                           QJsonObject{{"name", "Dal"}, {"quantity", 1}, {"rate", 18}, {"amount", 18}}};
         }
         return entry;
     });
@@ -95,8 +101,9 @@ QList<QByteArray> partiesJson()
             {"email", QStringLiteral("customer%1@example.com").arg(i)},
             {"openingBalance", 250.5},
             {"openingBalanceType", "credit"},
-            {"address", QJsonObject{{"line1", "Shop 4, Main Road"}, {"city", "Pune"}, {"state", "Maharashtra"},
-                                    {"pincode", "411001"}}},
+            {"address",
+             QJsonObject{
+                 {"line1", "Shop 4, Main Road"}, {"city", "Pune"}, {"state", "Maharashtra"}, {"pincode", "411001"}}},
             {"gstin", "27ABCDE1234F1Z5"},
             {"balance", 1200.0 + i},
             {"createdAt", "2025-11-20T08:30:00.000Z"},
@@ -146,8 +153,9 @@ void readAll(benchmark::State& state, const Answers& answers, qsizetype count, R
             QList<std::shared_ptr<Record>> records;
             records.reserve(count);
             for (qsizetype page = 0; page < answers.pages.size(); ++page) {
-                readListRecords(answers.pages[page], answers.places[size_t(page)],
-                                [&](const RecordView& record) { records.append(std::make_shared<Record>(read(record))); });
+                readListRecords(answers.pages[page], answers.places[size_t(page)], [&](const RecordView& record) {
+                    records.append(std::make_shared<Record>(read(record)));
+                });
             }
             allRead = records.size() == count;
             benchmark::DoNotOptimize(records.data());

@@ -31,8 +31,8 @@ double statusMb(const char* name)
 
 void print(const char* when)
 {
-    std::printf("%-34s heap in use %7.1f MB, resident %7.1f MB, peak %7.1f MB\n", when, bench::heapInUseMb(), statusMb("VmRSS"),
-                statusMb("VmHWM"));
+    std::printf("%-34s heap in use %7.1f MB, resident %7.1f MB, peak %7.1f MB\n", when, bench::heapInUseMb(),
+                statusMb("VmRSS"), statusMb("VmHWM"));
     std::fflush(stdout);
 }
 

@@ -70,7 +70,8 @@ int main(int argc, char** argv)
     const double yearEntriesTable = bench::medianMs(runs, [&] { entries->setRows(shown.entryRows); });
     const double yearPartiesTable = bench::medianMs(runs, [&] { parties->setRows(shown.activityRows); });
 
-    const double monthRead = bench::medianMs(runs, [&] { shown = reports::shownReportOf(ledger, month, std::nullopt); });
+    const double monthRead =
+        bench::medianMs(runs, [&] { shown = reports::shownReportOf(ledger, month, std::nullopt); });
     AppDropdown<QString> dropdown(&host);
     const double dropdownMs = bench::medianMs(runs, [&] {
         std::vector<std::optional<QString>> items{std::nullopt};
@@ -84,7 +85,8 @@ int main(int argc, char** argv)
     // What Copy CSV and Download CSV read.
     QString csv;
     const double csvMs = bench::medianMs(runs, [&] {
-        csv = reportCsv(PartyIndex(ledger), buildReport(ledger, std::nullopt, reports::rangeOf(month), ReportType::all));
+        csv =
+            reportCsv(PartyIndex(ledger), buildReport(ledger, std::nullopt, reports::rangeOf(month), ReportType::all));
     });
     const double chartMs = bench::medianMs(runs, [&] { (void)reports::activityBuckets(month, shown.activity); });
     const double entriesTable = bench::medianMs(runs, [&] { entries->setRows(shown.entryRows); });

@@ -24,7 +24,7 @@ namespace {
 
 QJsonObject answer()
 {
-    const char* groups[] = {"customers", "suppliers", "transactions", "bills", "estimates",
+    const char* groups[] = {"customers", "suppliers", "transactions", "bills",   "estimates",
                             "products",  "reminders", "defaulters",   "payments"};
     QJsonObject results;
     int n = 0;

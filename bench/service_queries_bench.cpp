@@ -60,8 +60,8 @@ bool start(Program& program, const std::string& data)
         dup2(null, STDERR_FILENO);
         close(fds[0]);
         close(fds[1]);
-        execl(testing_support::serviceBinary(), testing_support::serviceBinary(), "--port", "0", "--data", data.c_str(), "--seed-large",
-              "10000", "--test-otp", kCode, static_cast<char*>(nullptr));
+        execl(testing_support::serviceBinary(), testing_support::serviceBinary(), "--port", "0", "--data", data.c_str(),
+              "--seed-large", "10000", "--test-otp", kCode, static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -156,27 +156,34 @@ int main()
     dataOf(api.post("/auth/send-otp", {{"phone", "9876500009"}, {"purpose", "login"}}));
     json tokens = dataOf(api.post("/auth/verify-otp", {{"phone", "9876500009"}, {"otp", kCode}}));
     api.setToken(tokens["accessToken"]);
-    json hindi = dataOf(api.post("/customers", {{"name", "राजेश कुमार किराना स्टोर"}, {"phone", "9823456701"}}))["customer"];
+    json hindi =
+        dataOf(api.post("/customers", {{"name", "राजेश कुमार किराना स्टोर"}, {"phone", "9823456701"}}))["customer"];
 
     std::time_t now = std::time(nullptr);
     std::tm tm{};
     localtime_r(&now, &tm);
     const int year = tm.tm_year + 1900;
-    httplib::Params month = {{"from", localIso(year, tm.tm_mon, 1, false)}, {"to", localIso(year, tm.tm_mon + 1, 1, true)}};
+    httplib::Params month = {{"from", localIso(year, tm.tm_mon, 1, false)},
+                             {"to", localIso(year, tm.tm_mon + 1, 1, true)}};
     std::string thisMonth = httplib::detail::params_to_query_str(month);
 
     measure("GET /dashboard", [&](int) { return api.get("/dashboard"); });
     measure("GET /insights/outstanding", [&](int) { return api.get("/insights/outstanding"); });
-    measure("GET /insights/profit-loss (this month)", [&](int) { return api.get("/insights/profit-loss?" + thisMonth); });
+    measure("GET /insights/profit-loss (this month)",
+            [&](int) { return api.get("/insights/profit-loss?" + thisMonth); });
     measure("GET /insights/profit-loss (all time)", [&](int) { return api.get("/insights/profit-loss"); });
     measure("GET /insights/trends?days=7", [&](int) { return api.get("/insights/trends?days=7"); });
     measure("GET /insights/cash-flow?months=6", [&](int) { return api.get("/insights/cash-flow?months=6"); });
     char bill[32];
     std::snprintf(bill, sizeof bill, "MN-%d-042", year);
-    for (const auto& [label, q] : std::vector<std::pair<std::string, std::string>>{
-             {"\"Customer 4321\"", "Customer 4321"}, {"\"cu\"", "cu"}, {"phone's last four \"4320\"", "4320"},
-             {std::string("bill number \"") + bill + "\"", bill}, {"\"entry\" (100,000 entries)", "entry"},
-             {"\"zzq\" (nowhere)", "zzq"}, {"Devanagari name", "राजेश कुमार"}}) {
+    for (const auto& [label, q] :
+         std::vector<std::pair<std::string, std::string>>{{"\"Customer 4321\"", "Customer 4321"},
+                                                          {"\"cu\"", "cu"},
+                                                          {"phone's last four \"4320\"", "4320"},
+                                                          {std::string("bill number \"") + bill + "\"", bill},
+                                                          {"\"entry\" (100,000 entries)", "entry"},
+                                                          {"\"zzq\" (nowhere)", "zzq"},
+                                                          {"Devanagari name", "राजेश कुमार"}}) {
         std::string query = httplib::detail::params_to_query_str({{"q", q}, {"limit", "25"}});
         measure("GET /search " + label, [&, query](int) { return api.get("/search?" + query); });
     }
@@ -189,18 +196,27 @@ int main()
 
     json lines = json::array();
     for (int i = 0; i < 200; ++i) {
-        lines.push_back({{"name", "Item " + std::to_string(i + 1)}, {"quantity", 1 + i % 5}, {"rate", 10 + i},
-                         {"gstRate", 18}, {"discount", 0}});
+        lines.push_back({{"name", "Item " + std::to_string(i + 1)},
+                         {"quantity", 1 + i % 5},
+                         {"rate", 10 + i},
+                         {"gstRate", 18},
+                         {"discount", 0}});
     }
-    json saved = dataOf(api.post("/bills", {{"customer", hindi["_id"]}, {"lineItems", lines}, {"gstAmount", 1},
-                                            {"status", "sent"}, {"billDate", localIso(year, tm.tm_mon, tm.tm_mday, false)}}))["bill"];
-    measure("GET /bills/{id}/pdf (200 lines)", [&](int) { return api.get("/bills/" + saved["_id"].get<std::string>() + "/pdf"); });
+    json saved = dataOf(api.post("/bills",
+                                 {{"customer", hindi["_id"]},
+                                  {"lineItems", lines},
+                                  {"gstAmount", 1},
+                                  {"status", "sent"},
+                                  {"billDate", localIso(year, tm.tm_mon, tm.tm_mday, false)}}))["bill"];
+    measure("GET /bills/{id}/pdf (200 lines)",
+            [&](int) { return api.get("/bills/" + saved["_id"].get<std::string>() + "/pdf"); });
 
     measure("POST /customers/bulk (500 rows)", [&](int round) {
         json items = json::array();
         for (int i = 0; i < 500; ++i) {
             items.push_back({{"name", "Imported " + std::to_string(round * 500 + i)},
-                             {"phone", std::to_string(6000000000LL + round * 500 + i)}, {"openingBalance", i % 3 * 100}});
+                             {"phone", std::to_string(6000000000LL + round * 500 + i)},
+                             {"openingBalance", i % 3 * 100}});
         }
         return api.post("/customers/bulk", {{"items", items}});
     });

@@ -136,8 +136,8 @@ int main(int argc, char** argv)
     seeding.start();
     service.start(QString::fromUtf8(testing_support::serviceBinary()),
                   {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
-                   dataFile.isEmpty() ? dir.filePath("bench.db") : dataFile,
-                   QStringLiteral("--seed-large"), QString::number(customers), QStringLiteral("--test-otp"), kCode,
+                   dataFile.isEmpty() ? dir.filePath("bench.db") : dataFile, QStringLiteral("--seed-large"),
+                   QString::number(customers), QStringLiteral("--test-otp"), kCode,
                    // A kept data file remembers earlier runs' codes.
                    QStringLiteral("--otp-interval"), QStringLiteral("0"), QStringLiteral("--otp-per-hour"),
                    QStringLiteral("1000")});
@@ -166,9 +166,8 @@ int main(int argc, char** argv)
             qint64 longestWaitMs = 0;
             QTimer ticker;
             ticker.setInterval(5);
-            QObject::connect(&ticker, &QTimer::timeout, [&] {
-                longestWaitMs = std::max(longestWaitMs, sinceTick.restart());
-            });
+            QObject::connect(&ticker, &QTimer::timeout,
+                             [&] { longestWaitMs = std::max(longestWaitMs, sinceTick.restart()); });
             for (int run = 1; run <= runs; ++run) {
                 QElapsedTimer timer;
                 timer.start();
@@ -177,9 +176,9 @@ int main(int argc, char** argv)
                 runSync(store->refresh());
                 ticker.stop();
                 seconds.push_back(double(timer.nsecsElapsed()) / 1e9);
-                records = store->parties().size() + store->entries().size() + store->bills().size()
-                    + store->products().size() + store->movements().size() + store->reminders().size()
-                    + store->defaulters().size() + store->payments().size();
+                records = store->parties().size() + store->entries().size() + store->bills().size() +
+                    store->products().size() + store->movements().size() + store->reminders().size() +
+                    store->defaulters().size() + store->payments().size();
                 // What the reload leaves held, once what it let go of (on its worker) has gone.
                 QTimer settle;
                 settle.setSingleShot(true);
@@ -197,10 +196,11 @@ int main(int argc, char** argv)
             const double median = seconds[seconds.size() / 2];
             std::printf("First reload (every record read): %.3f s\n", first);
             std::printf("Median reload: %.3f s over %d runs\n", median, runs);
-            std::printf("Records per second: %.0f (%lld records: %lld parties, %lld entries, %lld bills, %lld payments)\n",
-                        double(records) / median, static_cast<long long>(records),
-                        static_cast<long long>(store->parties().size()), static_cast<long long>(store->entries().size()),
-                        static_cast<long long>(store->bills().size()), static_cast<long long>(store->payments().size()));
+            std::printf(
+                "Records per second: %.0f (%lld records: %lld parties, %lld entries, %lld bills, %lld payments)\n",
+                double(records) / median, static_cast<long long>(records),
+                static_cast<long long>(store->parties().size()), static_cast<long long>(store->entries().size()),
+                static_cast<long long>(store->bills().size()), static_cast<long long>(store->payments().size()));
             std::printf("Client peak memory (VmHWM): %s\n", qPrintable(memory("VmHWM")));
             std::printf("Longest event-loop wait during the reloads: %lld ms\n", static_cast<long long>(longestWaitMs));
         } catch (...) {

@@ -111,8 +111,8 @@ int main(int argc, char** argv)
     std::printf("The order brought up to date for one saved entry:     %.1f ms\n", update);
     std::printf("The hub's source of rows from the store's order:      %.1f ms, %.1f MB\n", sourced, sourceMemory);
     std::printf("All entries, figures and counts:                      %.1f ms\n", all);
-    std::printf("One keystroke's re-filter (\"Customer 123\", %lld rows): %.1f ms\n",
-                static_cast<long long>(matching), keystroke);
+    std::printf("One keystroke's re-filter (\"Customer 123\", %lld rows): %.1f ms\n", static_cast<long long>(matching),
+                keystroke);
     std::printf("You got, last 30 days:                                %.1f ms\n", narrowed);
     std::printf("One keystroke on the hub, its own turn:               %.1f ms\n", askTurn);
     std::printf("One keystroke on the hub, to its rows shown:          %.1f ms\n", onScreen);

@@ -30,7 +30,10 @@ constexpr int kIdleConnectionSeconds = 0;
 
 ApiClient* g_override = nullptr;
 
-QString invalidResponse() { return QStringLiteral("The server returned an invalid response."); }
+QString invalidResponse()
+{
+    return QStringLiteral("The server returned an invalid response.");
+}
 
 QString keyReusedText()
 {
@@ -136,10 +139,8 @@ bool failedBeforeSending(QNetworkReply::NetworkError error)
     case QNetworkReply::BackgroundRequestNotAllowedError:
     case QNetworkReply::ProxyConnectionRefusedError:
     case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::ProxyAuthenticationRequiredError:
-        return true;
-    default:
-        return false;
+    case QNetworkReply::ProxyAuthenticationRequiredError: return true;
+    default: return false;
     }
 }
 
@@ -160,8 +161,8 @@ void capAnswer(QNetworkReply* reply, qint64 limit)
 
 bool isTransportError(QNetworkReply::NetworkError error)
 {
-    return (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
-        || error == QNetworkReply::ProtocolUnknownError || error == QNetworkReply::ProtocolFailure;
+    return (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) ||
+        error == QNetworkReply::ProtocolUnknownError || error == QNetworkReply::ProtocolFailure;
 }
 
 struct DeleteLater {
@@ -174,8 +175,7 @@ struct DeleteLater {
 struct ApiClient::Outgoing {
     Outgoing(QByteArray verb, QString path, std::optional<ApiQuery> query = std::nullopt)
         : verb(std::move(verb)), path(std::move(path)), query(std::move(query))
-    {
-    }
+    {}
 
     QByteArray verb;
     QString path;
@@ -191,8 +191,7 @@ struct ApiClient::Outgoing {
 
 ApiClient::ApiClient(const QString& origin, std::shared_ptr<platform::SecureStorage> storage, Limits limits,
                      QObject* parent)
-    : QObject(parent), m_http(new QNetworkAccessManager(this)), m_baseUrl(normalizedBaseUrl(origin)),
-      m_limits(limits)
+    : QObject(parent), m_http(new QNetworkAccessManager(this)), m_baseUrl(normalizedBaseUrl(origin)), m_limits(limits)
 {
     // The renewal is an exchange of this client; the session only decides when and with what.
     auto renew = [this](QString refreshToken) {
@@ -201,14 +200,13 @@ ApiClient::ApiClient(const QString& origin, std::shared_ptr<platform::SecureStor
         return request(QStringLiteral("POST"), QStringLiteral("/auth/refresh-token"), body, std::nullopt,
                        ChangeTags::none());
     };
-    m_session = std::make_unique<ApiSession>(std::move(storage), m_limits.json, std::move(renew),
-                                             [this] { signedOut(); });
+    m_session =
+        std::make_unique<ApiSession>(std::move(storage), m_limits.json, std::move(renew), [this] { signedOut(); });
 }
 
 ApiClient::ApiClient(const QString& origin, std::shared_ptr<platform::SecureStorage> storage, QObject* parent)
     : ApiClient(origin, std::move(storage), Limits{}, parent)
-{
-}
+{}
 
 ApiClient::~ApiClient() = default;
 
@@ -217,11 +215,15 @@ ApiClient& ApiClient::instance()
     if (g_override)
         return *g_override;
     // Kept until the process ends, on purpose: running tasks may still hold it at exit.
-    static ApiClient* shared = new ApiClient(QString::fromUtf8(MINTORA_SERVICE_ORIGIN), platform::secureStorageHandle());
+    static ApiClient* shared =
+        new ApiClient(QString::fromUtf8(MINTORA_SERVICE_ORIGIN), platform::secureStorageHandle());
     return *shared;
 }
 
-void ApiClient::setInstance(ApiClient* client) { g_override = client; }
+void ApiClient::setInstance(ApiClient* client)
+{
+    g_override = client;
+}
 
 QString ApiClient::url(const QString& path, const std::optional<ApiQuery>& query) const
 {
@@ -360,7 +362,8 @@ QCoro::Task<ApiClient::Answer> ApiClient::send(Outgoing outgoing, bool retry)
         failure = std::current_exception();
         failureStatus = refused.status();
     }
-    if (generation == m_session->generation() && (failureStatus == 401 || failureStatus == 403 || !m_session->hasSession()))
+    if (generation == m_session->generation() &&
+        (failureStatus == 401 || failureStatus == 403 || !m_session->hasSession()))
         co_await m_session->endRefused();
     std::rethrow_exception(failure);
 }

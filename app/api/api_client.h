@@ -28,9 +28,9 @@ class NotificationStream;
 using ApiQuery = QList<QPair<QString, QString>>;
 
 struct MultipartOptions {
-    ChangeTags tags;                                // no default: the upload's intent, or none
+    ChangeTags tags;  // no default: the upload's intent, or none
     QString field = QStringLiteral("attachments");  // part name of every file
-    ApiQuery fields;                                // text parts, sent first, in this order
+    ApiQuery fields;  // text parts, sent first, in this order
     QString method = QStringLiteral("POST");
     bool retry = true;
 };
@@ -54,8 +54,7 @@ public:
 
     ApiClient(const QString& origin, std::shared_ptr<platform::SecureStorage> storage, Limits limits,
               QObject* parent = nullptr);
-    ApiClient(const QString& origin, std::shared_ptr<platform::SecureStorage> storage,
-              QObject* parent = nullptr);
+    ApiClient(const QString& origin, std::shared_ptr<platform::SecureStorage> storage, QObject* parent = nullptr);
     ~ApiClient() override;
 
     // The process-wide client, created on first use from the build's service origin.

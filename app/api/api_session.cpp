@@ -44,10 +44,11 @@ using api_detail::RefreshFlight;
 
 ApiSession::ApiSession(std::shared_ptr<platform::SecureStorage> storage, std::chrono::milliseconds exchangeLimit,
                        RenewCall renew, std::function<void()> onEnded)
-    : m_storage(std::move(storage)), m_exchangeLimit(exchangeLimit), m_renew(std::move(renew)),
+    : m_storage(std::move(storage)),
+      m_exchangeLimit(exchangeLimit),
+      m_renew(std::move(renew)),
       m_onEnded(std::move(onEnded))
-{
-}
+{}
 
 ApiSession::~ApiSession() = default;
 
@@ -183,8 +184,8 @@ QCoro::Task<bool> ApiSession::adoptStoredSession(int generation)
         qCInfo(lcSession).noquote() << "could not look for a newer pair:" << failure.what();
         co_return false;
     }
-    if (m_generation != generation || !refreshToken || !access || refreshToken == m_refreshToken
-        || mark != m_sessionMark)
+    if (m_generation != generation || !refreshToken || !access || refreshToken == m_refreshToken ||
+        mark != m_sessionMark)
         co_return false;
     qCInfo(lcSession) << "taking the pair another window renewed";
     m_accessToken = access;

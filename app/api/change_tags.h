@@ -11,15 +11,14 @@
 struct ChangeTags {
     explicit ChangeTags(QString idempotencyKey, QString ifMatch = {})
         : idempotencyKey(std::move(idempotencyKey)), ifMatch(std::move(ifMatch))
-    {
-    }
+    {}
     // For a call that changes nothing twice when repeated (sign-in, token renewal, a preference).
     static ChangeTags none() { return ChangeTags(QString()); }
     // A key of this call alone, for a change that no press can repeat from the same input.
     static ChangeTags newKey();
 
     QString idempotencyKey;  // "Idempotency-Key"
-    QString ifMatch;         // "If-Match": the record's "updatedAt" text as it was received
+    QString ifMatch;  // "If-Match": the record's "updatedAt" text as it was received
 };
 
 // A new idempotency key: 128 random bits as 32 hex digits.

@@ -50,7 +50,8 @@ QCoro::Task<QString> saveDownload(QByteArray bytes, QString fileName)
     const QString folder = platform::downloadsFolder().path();
     QDir dir(folder);
     if (!dir.mkpath(QStringLiteral(".")))
-        throw StateError(trText(QStringLiteral("Could not create the folder %1.")).arg(QDir::toNativeSeparators(folder)));
+        throw StateError(
+            trText(QStringLiteral("Could not create the folder %1.")).arg(QDir::toNativeSeparators(folder)));
 
     const QString name = cleanDownloadName(fileName);
     QString path = dir.filePath(name);

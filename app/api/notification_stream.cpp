@@ -59,7 +59,8 @@ QStringList LineSplitter::finish()
 }
 
 NotificationStream::NotificationStream(ApiClient& client, QObject* parent)
-    : QObject(parent), m_client(client),
+    : QObject(parent),
+      m_client(client),
       m_url(QUrl::fromEncoded(client.url(QStringLiteral("/notifications/stream"), std::nullopt).toUtf8())),
       m_http(new QNetworkAccessManager)  // its own client: a long-open stream never holds a shared connection
 {
@@ -222,12 +223,14 @@ void NotificationStream::fail(std::exception_ptr error)
         return;
     m_done = true;
     closeConnection();
-    QMetaObject::invokeMethod(this, [this, error] { emit failed(error); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, error] { emit failed(error); }, Qt::QueuedConnection);
 }
 
 void NotificationStream::finishNormally()
 {
     m_done = true;
     closeConnection();
-    QMetaObject::invokeMethod(this, [this] { emit finished(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { emit finished(); }, Qt::QueuedConnection);
 }

@@ -30,8 +30,17 @@ void runDetached(QCoro::Task<> task, QString what)
     watch(std::move(task), std::move(what));
 }
 
-DetachedTaskCount::DetachedTaskCount() { ++running; }
+DetachedTaskCount::DetachedTaskCount()
+{
+    ++running;
+}
 
-DetachedTaskCount::~DetachedTaskCount() { --running; }
+DetachedTaskCount::~DetachedTaskCount()
+{
+    --running;
+}
 
-int detachedTasksRunning() { return running; }
+int detachedTasksRunning()
+{
+    return running;
+}

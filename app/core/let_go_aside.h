@@ -13,7 +13,9 @@ template <typename Held>
 void letGoAside(Held held)
 {
     QThreadPool::globalInstance()->start([held = std::move(held)]() mutable {
-        { Held gone = std::move(held); }
+        {
+            Held gone = std::move(held);
+        }
         giveBackFreeMemorySoon();
     });
 }

@@ -70,8 +70,8 @@ private:
 // field's own business (required or not) and reads as a number problem here.
 enum class MoneyFieldProblem {
     none,
-    notNumber,       // not a plain decimal number
-    tooManyDecimals, // more than two decimals
-    tooLarge,        // beyond kLimitPaise
+    notNumber,  // not a plain decimal number
+    tooManyDecimals,  // more than two decimals
+    tooLarge,  // beyond kLimitPaise
 };
 MoneyFieldProblem moneyFieldProblem(QStringView text);

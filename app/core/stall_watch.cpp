@@ -79,8 +79,8 @@ private:
         const qint64 lateMs = (now - last_) / 1'000'000 - kTickMs;
         last_ = now;
         if (lateMs > thresholdMs_) {
-            QByteArray line = "stall " + QByteArray::number(lateMs) + " ms ending " + QByteArray::number(now / 1'000'000)
-                + " ms";
+            QByteArray line =
+                "stall " + QByteArray::number(lateMs) + " ms ending " + QByteArray::number(now / 1'000'000) + " ms";
             const char* separator = ": ";
             for (const Noted& piece : noted) {
                 if (!piece.label)
@@ -129,7 +129,8 @@ void noteEvent(const char* label)
 {
     if (!watching.load(std::memory_order_relaxed) || !Watch::current)
         return;
-    Watch::current->write("event " + QByteArray(label) + " at " + QByteArray::number(monotonicNs() / 1'000'000) + " ms\n");
+    Watch::current->write("event " + QByteArray(label) + " at " + QByteArray::number(monotonicNs() / 1'000'000) +
+                          " ms\n");
 }
 
 Scope::Scope(const char* label) : label_(label)

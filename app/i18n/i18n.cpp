@@ -31,8 +31,7 @@ I18n* g_override = nullptr;
 
 I18n::I18n(std::shared_ptr<const TranslationTables> tables, QObject* parent)
     : QObject(parent), m_tables(std::move(tables))
-{
-}
+{}
 
 I18n& I18n::instance()
 {

@@ -39,9 +39,21 @@ QString unescape(QStringView cell)
         const QChar c = cell[i];
         if (c == QLatin1Char('\\') && i + 1 < cell.size()) {
             const QChar next = cell[i + 1];
-            if (next == QLatin1Char('n')) { out += QLatin1Char('\n'); ++i; continue; }
-            if (next == QLatin1Char('t')) { out += QLatin1Char('\t'); ++i; continue; }
-            if (next == QLatin1Char('\\')) { out += QLatin1Char('\\'); ++i; continue; }
+            if (next == QLatin1Char('n')) {
+                out += QLatin1Char('\n');
+                ++i;
+                continue;
+            }
+            if (next == QLatin1Char('t')) {
+                out += QLatin1Char('\t');
+                ++i;
+                continue;
+            }
+            if (next == QLatin1Char('\\')) {
+                out += QLatin1Char('\\');
+                ++i;
+                continue;
+            }
         }
         out += c;
     }

@@ -17,8 +17,7 @@ public:
     // A literal is one of the program's texts.
     template <qsizetype N>
     UiText(const char16_t (&english)[N]) : UiText(QString::fromUtf16(english, N - 1))
-    {
-    }
+    {}
     // An English text held in a variable (a label chosen by a status, say).
     explicit UiText(QString english) : source_(std::move(english)), translates_(true) {}
 

@@ -2,8 +2,8 @@
 #include "platform/embedding/engine.h"
 #include "root/application_root.h"
 
-extern "C" __attribute__((visibility("default"))) embedding::Engine*
-mintora_engine_create(int width, int height, const QStringList* arguments)
+extern "C" __attribute__((visibility("default"))) embedding::Engine* mintora_engine_create(int width, int height,
+                                                                                           const QStringList* arguments)
 {
     auto* view = new QWidget;
     view->resize(width, height);

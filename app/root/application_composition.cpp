@@ -48,7 +48,7 @@ constexpr bool everySectionOnce()
 {
     for (Section section : kSections) {
         const auto n = std::count_if(kSectionRows.begin(), kSectionRows.end(),
-            [section](const SectionRow& row) { return row.section == section; });
+                                     [section](const SectionRow& row) { return row.section == section; });
         if (n != 1)
             return false;
     }
@@ -61,7 +61,7 @@ public:
     SectionView sectionView(Section section, QWidget* parent, const WorkspaceContext& context) const override
     {
         const auto row = std::find_if(kSectionRows.begin(), kSectionRows.end(),
-            [section](const SectionRow& r) { return r.section == section; });
+                                      [section](const SectionRow& r) { return r.section == section; });
         return row->builder(parent, context);
     }
 

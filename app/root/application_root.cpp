@@ -94,7 +94,8 @@ MintoraApp::MintoraApp(std::function<void()> signOut, QWidget* parent)
     const UiGuard<WorkspaceRouterDelegate> delegate(delegate_);
     gateHost_ = new AppGateHost([this, delegate](QWidget* parent) -> QWidget* {
         WorkspaceOptions options;
-        options.onSelect = delegate.bind([](WorkspaceRouterDelegate& shown, Section section) { shown.select(section); });
+        options.onSelect =
+            delegate.bind([](WorkspaceRouterDelegate& shown, Section section) { shown.select(section); });
         options.signOut = signOut_;
         return new Workspace(delegate_->section(), std::move(options), parent);
     });

@@ -73,7 +73,8 @@ PartyOpeners partyOpeners(const WorkspaceContext& context)
     openers.call = callPartyPhone;
 
     // Recording entries: the quick entry, the itemized form, the edit form and the Transactions tab.
-    openers.entrySheet = [](QWidget* from, std::shared_ptr<DemoStore> store, PartyPtr party, std::optional<bool> increases) {
+    openers.entrySheet = [](QWidget* from, std::shared_ptr<DemoStore> store, PartyPtr party,
+                            std::optional<bool> increases) {
         return showPartyEntrySheet(from, std::move(store), std::move(party), increases.value_or(true));
     };
     openers.itemizedEntry = [](QWidget* from, std::shared_ptr<DemoStore> store, QString partyId) {
@@ -189,7 +190,8 @@ SectionView buildRemindersSection(QWidget* parent, const WorkspaceContext& conte
 {
     // The page follows the store on its own; the ledger opener shows the party in the ledger.
     auto openParty = [context](const QString& partyId) { context.openParty(partyId); };
-    return {reminders::remindersWorkspaceView(parent, context.store, context.openSectionSlug, std::move(openParty)), {}};
+    return {reminders::remindersWorkspaceView(parent, context.store, context.openSectionSlug, std::move(openParty)),
+            {}};
 }
 
 SectionView buildInsightsSection(QWidget* parent, const WorkspaceContext& context)
@@ -218,9 +220,8 @@ DashboardOpeners dashboardOpeners(const WorkspaceContext& context)
     const std::shared_ptr<DemoStore> store = context.store;
     DashboardOpeners openers;
     openers.partyForm = [store](QWidget* from, PartyKind kind) {
-        runDetached([](QWidget* f, std::shared_ptr<DemoStore> s, PartyKind k) -> QCoro::Task<> {
-            co_await partyForm(f, std::move(s), k);
-        }(from, store, kind),
+        runDetached([](QWidget* f, std::shared_ptr<DemoStore> s,
+                       PartyKind k) -> QCoro::Task<> { co_await partyForm(f, std::move(s), k); }(from, store, kind),
                     QStringLiteral("party form"));
     };
     openers.billForm = [store](QWidget* from) { runDetached(billForm(from, store), QStringLiteral("bill form")); };
@@ -229,7 +230,9 @@ DashboardOpeners dashboardOpeners(const WorkspaceContext& context)
         options.estimate = true;
         runDetached(openInvoiceEditor(from, store, options), QStringLiteral("estimate form"));
     };
-    openers.reminderForm = [store](QWidget* from) { runDetached(reminderForm(from, store), QStringLiteral("reminder form")); };
+    openers.reminderForm = [store](QWidget* from) {
+        runDetached(reminderForm(from, store), QStringLiteral("reminder form"));
+    };
     openers.collectPayment = [store](QWidget* from) {
         runDetached(showCollectPayment(from, store), QStringLiteral("collect payment"));
     };
@@ -237,7 +240,9 @@ DashboardOpeners dashboardOpeners(const WorkspaceContext& context)
         runDetached(schedulePaymentForm(from, store, open), QStringLiteral("schedule payment"));
     };
     openers.entryForm = [store](QWidget* from) { runDetached(entryForm(from, store), QStringLiteral("entry form")); };
-    openers.productForm = [store](QWidget* from) { runDetached(productForm(from, store), QStringLiteral("product form")); };
+    openers.productForm = [store](QWidget* from) {
+        runDetached(productForm(from, store), QStringLiteral("product form"));
+    };
     openers.bulkReminders = [store, open = context.openSectionSlug](QWidget* from) {
         runDetached(reminders::showBulkReminderSheet(from, store, open), QStringLiteral("bulk reminders"));
     };

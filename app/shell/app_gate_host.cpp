@@ -20,8 +20,7 @@ AuthGateBuilder& authGateBuilder()
 
 AppGateHost::AppGateHost(WorkspaceFactory workspaceFactory, QWidget* parent)
     : AppGateHost(std::move(workspaceFactory), AppSession::instance(), parent)
-{
-}
+{}
 
 AppGateHost::AppGateHost(WorkspaceFactory workspaceFactory, AppSession& session, QWidget* parent)
     : QWidget(parent), m_workspaceFactory(std::move(workspaceFactory)), m_session(session)

@@ -127,7 +127,6 @@ protected:
     }
 };
 
-
 // The group's label, upper-cased after translation.
 QLabel* groupLabel(NavGroup group)
 {

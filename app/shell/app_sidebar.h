@@ -43,7 +43,7 @@ public:
 
 signals:
     void sectionSelected(Section section);  // onSelect
-    void toggleRequested();                 // onToggle
+    void toggleRequested();  // onToggle
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -142,12 +142,11 @@ void AppTopBar::rebuildCrumbs()
     QList<UiText> keys;  // each one of the program's texts
     for (const QString& key : crumbTexts_)
         keys.append(UiText(key));
-    auto* crumbs = new Breadcrumbs(keys,
-                                   [this](int index) {
-                                       // The group crumb leads nowhere; the product name opens the dashboard.
-                                       if (index == 0)
-                                           emit sectionSelected(Section::dashboard);
-                                   });
+    auto* crumbs = new Breadcrumbs(keys, [this](int index) {
+        // The group crumb leads nowhere; the product name opens the dashboard.
+        if (index == 0)
+            emit sectionSelected(Section::dashboard);
+    });
     crumbs->setObjectName(QStringLiteral("topBarCrumbs"));
     crumbSlot_->layout()->addWidget(crumbs);
     crumbs_ = crumbs;

@@ -16,7 +16,7 @@ class QHBoxLayout;
 namespace top_bar_detail {
 class SearchLauncher;
 class ProfileMenu;
-}
+}  // namespace top_bar_detail
 
 // The bar above the section view: the breadcrumb of the section shown, the search launcher, the
 // notifications bell, help, the status badge and the account menu. It is also the window's drag

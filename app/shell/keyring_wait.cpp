@@ -15,7 +15,8 @@ QWidget* keyringWaitPage(QWidget* parent)
     palette.setColor(QPalette::Window, AppColors::white);
     page->setPalette(palette);
     auto* layout = new QVBoxLayout(page);
-    auto* text = new Tr(u"Waiting for the keyring to be unlocked", AppText::bodyLarge().withColor(AppColors::muted), page);
+    auto* text =
+        new Tr(u"Waiting for the keyring to be unlocked", AppText::bodyLarge().withColor(AppColors::muted), page);
     text->setObjectName(QStringLiteral("keyringWaitText"));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);

@@ -33,7 +33,7 @@ constexpr bool everySectionOnce()
 {
     for (Section section : kSections) {
         const auto n = std::count_if(kNavItems.begin(), kNavItems.end(),
-            [section](const NavItem& item) { return item.section == section; });
+                                     [section](const NavItem& item) { return item.section == section; });
         if (n != 1)
             return false;
     }
@@ -46,13 +46,13 @@ static_assert(everySectionOnce(), "every section needs exactly one navigation ro
 const NavItem& navItemFor(Section section)
 {
     return *std::find_if(kNavItems.begin(), kNavItems.end(),
-        [section](const NavItem& item) { return item.section == section; });
+                         [section](const NavItem& item) { return item.section == section; });
 }
 
 std::vector<NavItem> navItemsOf(NavGroup group)
 {
     std::vector<NavItem> rows;
     std::copy_if(kNavItems.begin(), kNavItems.end(), std::back_inserter(rows),
-        [group](const NavItem& item) { return item.group == group; });
+                 [group](const NavItem& item) { return item.group == group; });
     return rows;
 }

@@ -69,7 +69,9 @@ std::optional<double> readAmount(const QString& text)
 class PartyChoice final : public FormField {
 public:
     PartyChoice(AppDropdown<QString>* dropdown, QWidget* parent = nullptr)
-        : FormField(parent), dropdown_(dropdown), error_(new Tr(UiText(), AppText::caption().withColor(AppColors::danger)))
+        : FormField(parent),
+          dropdown_(dropdown),
+          error_(new Tr(UiText(), AppText::caption().withColor(AppColors::danger)))
     {
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
@@ -84,7 +86,8 @@ public:
     std::optional<UiText> validate() override
     {
         // Shown as it stands, untranslated.
-        message_ = dropdown_->value() ? std::nullopt : std::optional<UiText>(UiText::asIs(QStringLiteral("Select a party")));
+        message_ =
+            dropdown_->value() ? std::nullopt : std::optional<UiText>(UiText::asIs(QStringLiteral("Select a party")));
         error_->setText(message_.value_or(UiText()));
         error_->setVisible(message_.has_value());
         dropdown_->frame()->setError(message_.has_value());
@@ -146,7 +149,10 @@ std::shared_ptr<OverlayOutcome> ReminderForm::open(QWidget* context, std::shared
 }
 
 ReminderForm::ReminderForm(std::shared_ptr<DemoStore> store, QWidget* parent)
-    : QWidget(parent), store_(std::move(store)), change_(std::make_shared<ChangeIntent>()), chosen_(platform::clock().now())
+    : QWidget(parent),
+      store_(std::move(store)),
+      change_(std::make_shared<ChangeIntent>()),
+      chosen_(platform::clock().now())
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(kBorder, kBorder, kBorder, kBorder);
@@ -271,7 +277,7 @@ int ReminderForm::heightForWidth(int width) const
     QLayout* body = padded_->layout();
     const int content = body->hasHeightForWidth() ? body->totalHeightForWidth(inner) : body->totalSizeHint().height();
     const int titleHeight = title_->layout()->hasHeightForWidth() ? title_->layout()->totalHeightForWidth(inner)
-                                                                   : title_->sizeHint().height();
+                                                                  : title_->sizeHint().height();
     return 2 * kBorder + titleHeight + content + buttons_->sizeHint().height();
 }
 
@@ -301,8 +307,8 @@ void ReminderForm::onSave()
     const std::optional<double> amount = readAmount(amount_->text());
     if (!party || !amount)
         return;
-    auto reminder = std::make_shared<DemoReminder>(chosen_, store_->nextId(), note_->text().trimmed(), *party,
-                                                   *amount, false);
+    auto reminder =
+        std::make_shared<DemoReminder>(chosen_, store_->nextId(), note_->text().trimmed(), *party, *amount, false);
     // Not exclusive: a second press reaches the store, which refuses a second change and says so.
     // A result that arrives after the dialog closed shows nothing.
     const QJsonObject input{{QStringLiteral("party"), *party},

@@ -32,11 +32,10 @@ enum class Section {
 
 // Every section in declaration order.
 inline constexpr std::array<Section, 19> kSections{
-    Section::dashboard, Section::ledger, Section::transactions, Section::bills,
-    Section::products, Section::defaulters, Section::payments, Section::insights,
-    Section::reports, Section::reminders, Section::notifications, Section::help,
-    Section::settings, Section::importContacts, Section::search, Section::legal,
-    Section::estimates, Section::customers, Section::suppliers,
+    Section::dashboard,     Section::ledger,    Section::transactions, Section::bills,          Section::products,
+    Section::defaulters,    Section::payments,  Section::insights,     Section::reports,        Section::reminders,
+    Section::notifications, Section::help,      Section::settings,     Section::importContacts, Section::search,
+    Section::legal,         Section::estimates, Section::customers,    Section::suppliers,
 };
 
 // The slug is the value's own name, case included ("importContacts"): screens open sections by

@@ -178,8 +178,8 @@ void NavTile::paintEvent(QPaintEvent*)
         painter.setBrush(AppColors::brand);
         painter.drawRoundedRect(QRectF(1, (height() - 16) / 2.0, 3, 16), 2, 2);
     }
-    icons::paint(painter, QRectF(iconLeft(), (height() - kIconSize) / 2.0, kIconSize, kIconSize), item_.icon,
-                 kIconSize, glyph_.current());
+    icons::paint(painter, QRectF(iconLeft(), (height() - kIconSize) / 2.0, kIconSize, kIconSize), item_.icon, kIconSize,
+                 glyph_.current());
 }
 
 void NavTile::resizeEvent(QResizeEvent* event)

@@ -38,17 +38,15 @@ protected:
         }
         case QEvent::MouseMove: {
             auto* mouse = static_cast<QMouseEvent*>(event);
-            if (pressed_ && (mouse->buttons() & Qt::LeftButton)
-                && (mouse->globalPosition().toPoint() - pressGlobal_).manhattanLength()
-                       >= QApplication::startDragDistance()) {
+            if (pressed_ && (mouse->buttons() & Qt::LeftButton) &&
+                (mouse->globalPosition().toPoint() - pressGlobal_).manhattanLength() >=
+                    QApplication::startDragDistance()) {
                 pressed_ = false;
                 platform::windowManager().startDragging();
             }
             break;
         }
-        case QEvent::MouseButtonRelease:
-            pressed_ = false;
-            break;
+        case QEvent::MouseButtonRelease: pressed_ = false; break;
         case QEvent::MouseButtonDblClick:
             if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
                 pressed_ = false;
@@ -56,8 +54,7 @@ protected:
                 return true;
             }
             break;
-        default:
-            break;
+        default: break;
         }
         return false;
     }
@@ -97,14 +94,9 @@ protected:
     {
         switch (event->type()) {
         case QEvent::ParentChange:
-        case QEvent::Show:
-            attach();
-            break;
-        case QEvent::Resize:
-            place();
-            break;
-        default:
-            break;
+        case QEvent::Show: attach(); break;
+        case QEvent::Resize: place(); break;
+        default: break;
         }
         return QWidget::event(event);
     }

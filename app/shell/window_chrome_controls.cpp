@@ -95,12 +95,12 @@ void CaptionButton::paintEvent(QPaintEvent*)
 WindowControls::WindowControls(QWidget* parent)
     : QWidget(parent),
       manager_(platform::windowManagerHandle()),
-      minimize_(new CaptionButton(AppIcon("remove"), QStringLiteral("Minimize"),
-                                  [this] { manager_->minimize(); }, false, 16, this)),
-      maximize_(new CaptionButton(AppIcon("crop_square"), QStringLiteral("Maximize"),
-                                  [] { toggleMaximize(); }, false, 15, this)),
-      close_(new CaptionButton(AppIcon("close"), QStringLiteral("Close"), [this] { manager_->close(); },
-                               true, 16, this))
+      minimize_(new CaptionButton(
+          AppIcon("remove"), QStringLiteral("Minimize"), [this] { manager_->minimize(); }, false, 16, this)),
+      maximize_(new CaptionButton(
+          AppIcon("crop_square"), QStringLiteral("Maximize"), [] { toggleMaximize(); }, false, 15, this)),
+      close_(new CaptionButton(
+          AppIcon("close"), QStringLiteral("Close"), [this] { manager_->close(); }, true, 16, this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     minimize_->setObjectName(QStringLiteral("windowMinimize"));

@@ -21,8 +21,8 @@ public:
     static constexpr int width = 46;
     static constexpr int height = 38;
 
-    CaptionButton(AppIcon icon, QString tooltip, std::function<void()> onPressed, bool isClose,
-                  qreal iconSize, QWidget* parent = nullptr);
+    CaptionButton(AppIcon icon, QString tooltip, std::function<void()> onPressed, bool isClose, qreal iconSize,
+                  QWidget* parent = nullptr);
 
     void setLook(AppIcon icon, QString tooltip, qreal iconSize);
     QString tooltipText() const { return tooltip_; }

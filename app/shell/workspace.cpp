@@ -86,7 +86,7 @@ template <typename T>
 std::shared_ptr<T> firstWithId(const QList<std::shared_ptr<T>>& records, const QString& id)
 {
     const auto found = std::find_if(records.begin(), records.end(),
-        [&id](const std::shared_ptr<T>& record) { return record && record->id == id; });
+                                    [&id](const std::shared_ptr<T>& record) { return record && record->id == id; });
     return found == records.end() ? nullptr : *found;
 }
 
@@ -334,11 +334,8 @@ void Workspace::openSearchResult(const QString& kind, const QString& id)
     case Section::payments:
     case Section::transactions:
     case Section::reminders:
-    case Section::defaulters:
-        openRecordAfterFrame(*section, id);
-        break;
-    default:
-        break;
+    case Section::defaulters: openRecordAfterFrame(*section, id); break;
+    default: break;
     }
 }
 
@@ -375,8 +372,7 @@ void Workspace::openRecord(Section section, const QString& id)
                 open(this, store_, entry);
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -399,7 +395,8 @@ WorkspaceContext Workspace::context()
     WorkspaceContext context;
     context.store = store_;
     context.go = self.bind([](Workspace& workspace, Section section) { workspace.go(section); });
-    context.openSectionSlug = self.bind([](Workspace& workspace, const QString& slug) { workspace.openSectionSlug(slug); });
+    context.openSectionSlug =
+        self.bind([](Workspace& workspace, const QString& slug) { workspace.openSectionSlug(slug); });
     context.openSearchResult = self.bind(
         [](Workspace& workspace, const QString& kind, const QString& id) { workspace.openSearchResult(kind, id); });
     context.showBill = self.bind([](Workspace& workspace, BillPtr bill) { workspace.showBill(std::move(bill)); });

@@ -85,10 +85,11 @@ QJsonObject businessBody(const BusinessProfile& edited, bool withAddress)
         {QStringLiteral("phone"), edited.phone},
         {QStringLiteral("email"), edited.email},
         {QStringLiteral("upiId"), edited.upiId},
-        {QStringLiteral("bankDetails"), QJsonObject{{QStringLiteral("accountHolderName"), edited.accountHolderName},
-                                                    {QStringLiteral("accountNumber"), edited.accountNumber},
-                                                    {QStringLiteral("ifsc"), edited.ifsc},
-                                                    {QStringLiteral("bankName"), edited.bankName}}},
+        {QStringLiteral("bankDetails"),
+         QJsonObject{{QStringLiteral("accountHolderName"), edited.accountHolderName},
+                     {QStringLiteral("accountNumber"), edited.accountNumber},
+                     {QStringLiteral("ifsc"), edited.ifsc},
+                     {QStringLiteral("bankName"), edited.bankName}}},
     };
     if (withAddress)
         business.insert(QStringLiteral("address"), oneKey(QStringLiteral("line1"), edited.address));
@@ -117,7 +118,8 @@ QCoro::Task<QJsonValue> codeStep(QCoro::Task<QJsonValue> request, bool verifying
         if (!failure.outcomeUnknown())
             throw;
         if (verifying)
-            throw ApiException(QStringLiteral("No answer came for this code. If it is not accepted now, request a new OTP."), 0);
+            throw ApiException(
+                QStringLiteral("No answer came for this code. If it is not accepted now, request a new OTP."), 0);
         throw ApiException(QStringLiteral("No answer came from Mintora. If no OTP arrives, try again."), 0);
     }
 }
@@ -128,11 +130,12 @@ std::optional<QString> unreadableText(platform::SecureStorageTrouble trouble)
 {
     switch (trouble) {
     case platform::SecureStorageTrouble::locked:
-        return QStringLiteral("The keyring stayed locked, so your saved sign-in could not be read. Sign in to continue.");
+        return QStringLiteral(
+            "The keyring stayed locked, so your saved sign-in could not be read. Sign in to continue.");
     case platform::SecureStorageTrouble::noAnswer:
-        return QStringLiteral("The keyring did not answer, so your saved sign-in could not be read. Sign in to continue.");
-    case platform::SecureStorageTrouble::unavailable:
-        break;
+        return QStringLiteral(
+            "The keyring did not answer, so your saved sign-in could not be read. Sign in to continue.");
+    case platform::SecureStorageTrouble::unavailable: break;
     }
     return std::nullopt;
 }
@@ -142,18 +145,26 @@ QString notRememberedText(platform::SecureStorageTrouble trouble)
 {
     switch (trouble) {
     case platform::SecureStorageTrouble::locked:
-        return QStringLiteral("The keyring stayed locked, so this sign-in will not be remembered. You will need to sign in again the next time you open Mintora.");
+        return QStringLiteral("The keyring stayed locked, so this sign-in will not be remembered. You will need to "
+                              "sign in again the next time you open Mintora.");
     case platform::SecureStorageTrouble::noAnswer:
-        return QStringLiteral("The keyring did not answer, so this sign-in will not be remembered. You will need to sign in again the next time you open Mintora.");
-    case platform::SecureStorageTrouble::unavailable:
-        break;
+        return QStringLiteral("The keyring did not answer, so this sign-in will not be remembered. You will need to "
+                              "sign in again the next time you open Mintora.");
+    case platform::SecureStorageTrouble::unavailable: break;
     }
-    return QStringLiteral("This computer has no keyring to keep your sign-in safe, so you will need to sign in again the next time you open Mintora.");
+    return QStringLiteral("This computer has no keyring to keep your sign-in safe, so you will need to sign in again "
+                          "the next time you open Mintora.");
 }
 
 // On unless exactly false / on only when exactly true.
-bool unlessFalse(const QJsonValue& value) { return value != QJsonValue(false); }
-bool onlyTrue(const QJsonValue& value) { return value == QJsonValue(true); }
+bool unlessFalse(const QJsonValue& value)
+{
+    return value != QJsonValue(false);
+}
+bool onlyTrue(const QJsonValue& value)
+{
+    return value == QJsonValue(true);
+}
 
 }  // namespace
 
@@ -162,12 +173,27 @@ std::shared_ptr<AccountStore> AccountStore::create()
     return std::shared_ptr<AccountStore>(new AccountStore);
 }
 
-AccountStore& AccountStore::instance() { return *storeSlot(); }
-std::shared_ptr<AccountStore> AccountStore::instanceHandle() { return storeSlot(); }
-void AccountStore::setInstance(std::shared_ptr<AccountStore> store) { storeSlot() = std::move(store); }
+AccountStore& AccountStore::instance()
+{
+    return *storeSlot();
+}
+std::shared_ptr<AccountStore> AccountStore::instanceHandle()
+{
+    return storeSlot();
+}
+void AccountStore::setInstance(std::shared_ptr<AccountStore> store)
+{
+    storeSlot() = std::move(store);
+}
 
-AppLanguageOption AccountStore::language() const { return appLanguageOption(I18n::instance().code()); }
-QString AccountStore::languageCode() const { return I18n::instance().code(); }
+AppLanguageOption AccountStore::language() const
+{
+    return appLanguageOption(I18n::instance().code());
+}
+QString AccountStore::languageCode() const
+{
+    return I18n::instance().code();
+}
 
 std::shared_ptr<DemoStore> AccountStore::seed(std::shared_ptr<DemoStore> store)
 {
@@ -226,8 +252,8 @@ QCoro::Task<> AccountStore::restoreSession()
 
 QCoro::Task<> AccountStore::sendOtp(QString phone, bool registration)
 {
-    auto sending = ApiClient::instance().post(QStringLiteral("/auth/send-otp"), otpBody(phone, registration),
-                                              ChangeTags::none());
+    auto sending =
+        ApiClient::instance().post(QStringLiteral("/auth/send-otp"), otpBody(phone, registration), ChangeTags::none());
     co_await codeStep(std::move(sending), false);
 }
 
@@ -412,8 +438,8 @@ QCoro::Task<> AccountStore::setPrefs(Prefs prefs)
     try {
         // Each sets values: sent twice, it changes nothing more.
         if (prefs.languageCode) {
-            auto putting = client.put(QStringLiteral("/profile"), oneKey(QStringLiteral("language"), *prefs.languageCode),
-                                      ChangeTags::none());
+            auto putting = client.put(QStringLiteral("/profile"),
+                                      oneKey(QStringLiteral("language"), *prefs.languageCode), ChangeTags::none());
             co_await std::move(putting);
         }
         const QJsonObject changes = preferencesBody(prefs);
@@ -439,7 +465,8 @@ QCoro::Task<> AccountStore::saveProfile(BusinessProfile edited)
     const auto self = shared_from_this();
     ApiClient& client = ApiClient::instance();
     // Each sets values: sent twice, it changes nothing more.
-    auto name = client.put(QStringLiteral("/profile"), oneKey(QStringLiteral("name"), edited.ownerName), ChangeTags::none());
+    auto name =
+        client.put(QStringLiteral("/profile"), oneKey(QStringLiteral("name"), edited.ownerName), ChangeTags::none());
     co_await std::move(name);
     auto business = client.put(QStringLiteral("/profile/business"),
                                businessBody(edited, edited.address != m_profile.address), ChangeTags::none());

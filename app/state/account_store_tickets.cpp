@@ -109,8 +109,7 @@ QCoro::Task<std::shared_ptr<SupportTicket>> AccountStore::createTicket(QList<Api
         // The service may hold the ticket: the list as it is now tells the next press.
         try {
             co_await loadTickets();
-        } catch (...) {
-        }
+        } catch (...) {}
         if (epoch == m_epoch)
             emit changed();
     }

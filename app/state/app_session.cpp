@@ -12,8 +12,14 @@ std::shared_ptr<AppSession>& sessionSlot()
 
 }  // namespace
 
-AppSession& AppSession::instance() { return *sessionSlot(); }
-void AppSession::setInstance(std::shared_ptr<AppSession> session) { sessionSlot() = std::move(session); }
+AppSession& AppSession::instance()
+{
+    return *sessionSlot();
+}
+void AppSession::setInstance(std::shared_ptr<AppSession> session)
+{
+    sessionSlot() = std::move(session);
+}
 
 void AppSession::setSignedIn(bool on)
 {

@@ -15,12 +15,12 @@ struct LineTax {
 // The rows a document shows, each a sum over its lines in whole paise. Its total is the exact sum
 // of the shown rows, so what is printed adds up and the words read the same paise.
 struct DocumentSums {
-    Money subtotal;       // the lines' quantity × rate
+    Money subtotal;  // the lines' quantity × rate
     Money discountTotal;  // the lines' applied discounts
     Money cgst;
     Money sgst;
     Money igst;
-    Money billDiscount;   // on the whole document
+    Money billDiscount;  // on the whole document
     Money roundOff;
 
     Money taxableTotal() const { return subtotal - discountTotal; }

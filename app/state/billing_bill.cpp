@@ -48,8 +48,8 @@ bool BillingBill::wasConverted() const
 QString BillingBill::displayStatus() const
 {
     const QString& status = bill_.status;
-    if (!bill_.isEstimate && (status == QLatin1String("Sent") || status == QLatin1String("Partial"))
-        && isPastDay(bill_.dueDate))
+    if (!bill_.isEstimate && (status == QLatin1String("Sent") || status == QLatin1String("Partial")) &&
+        isPastDay(bill_.dueDate))
         return QStringLiteral("Overdue");
     if (bill_.isEstimate && status == QLatin1String("Sent") && isPastDay(bill_.validUntil))
         return QStringLiteral("Expired");

@@ -81,8 +81,8 @@ qsizetype BillingStore::paymentsLike(const QList<BillPayment>& payments, Money a
     const QString mode = json::mode(method);
     const QDate day = date.toLocalTime().date();
     return std::count_if(payments.begin(), payments.end(), [&](const BillPayment& payment) {
-        return Money::fromRupees(payment.amount) == amount && payment.date.toLocalTime().date() == day
-            && json::mode(payment.method) == mode;
+        return Money::fromRupees(payment.amount) == amount && payment.date.toLocalTime().date() == day &&
+            json::mode(payment.method) == mode;
     });
 }
 
@@ -105,8 +105,8 @@ QString BillingStore::nextDocNumber(const DemoStore& store, const QString& prefi
 {
     const QString year = QString::number(platform::clock().today().year());
     // The prefix is matched literally ("A.B" is not "AxB"); letter case counts.
-    const QRegularExpression pattern(QLatin1Char('^') + QRegularExpression::escape(prefix) + QLatin1Char('-') + year
-                                     + QStringLiteral("-([0-9]+)$"));
+    const QRegularExpression pattern(QLatin1Char('^') + QRegularExpression::escape(prefix) + QLatin1Char('-') + year +
+                                     QStringLiteral("-([0-9]+)$"));
     qint64 highest = 0;
     for (const BillPtr& bill : store.bills()) {
         const QRegularExpressionMatch match = pattern.match(bill->number);
@@ -117,8 +117,8 @@ QString BillingStore::nextDocNumber(const DemoStore& store, const QString& prefi
         if (ok && sequence > highest)
             highest = sequence;
     }
-    return prefix + QLatin1Char('-') + year + QLatin1Char('-')
-        + QStringLiteral("%1").arg(highest + 1, 3, 10, QLatin1Char('0'));
+    return prefix + QLatin1Char('-') + year + QLatin1Char('-') +
+        QStringLiteral("%1").arg(highest + 1, 3, 10, QLatin1Char('0'));
 }
 
 bool BillingStore::docNumberTaken(const DemoStore& store, const QString& number,
@@ -144,8 +144,8 @@ DocumentSeller BillingStore::sellerOf(const DemoStore& store, const DemoBill& bi
 BillPtr BillingStore::duplicateDocument(DemoStore& store, const DemoBill& source)
 {
     const qsizetype dash = source.number.indexOf(QLatin1Char('-'));
-    const QString prefix = dash >= 0 ? source.number.left(dash)
-                                     : (source.isEstimate ? QStringLiteral("EST") : QStringLiteral("MN"));
+    const QString prefix =
+        dash >= 0 ? source.number.left(dash) : (source.isEstimate ? QStringLiteral("EST") : QStringLiteral("MN"));
     const QDateTime now = platform::clock().now();
 
     auto copy = std::make_shared<DemoBill>();

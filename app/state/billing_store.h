@@ -38,8 +38,7 @@ public:
     // and estimates alike; each prefix starts again at 001 every calendar year.
     static QString nextDocNumber(const DemoStore& store, const QString& prefix);
     // Whether a document other than `editingId` already has this number (case ignored).
-    static bool docNumberTaken(const DemoStore& store, const QString& number,
-                               const std::optional<QString>& editingId);
+    static bool docNumberTaken(const DemoStore& store, const QString& number, const std::optional<QString>& editingId);
     // A new unsaved draft copy with the next number of the source's series.
     static BillPtr duplicateDocument(DemoStore& store, const DemoBill& source);
 

@@ -65,7 +65,7 @@ QCoro::Task<> DefaulterActions::setStatus(DefaulterPtr report, QString status)
 
 QCoro::Task<> DefaulterActions::removeEvidence(DefaulterPtr report, int position)
 {
-    const QString path = recordPath(QStringLiteral("/defaulters"), report->id,
-                                    QStringLiteral("evidence/") + QString::number(position));
+    const QString path =
+        recordPath(QStringLiteral("/defaulters"), report->id, QStringLiteral("evidence/") + QString::number(position));
     return deleteEvidence(store_, path);
 }

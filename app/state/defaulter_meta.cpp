@@ -115,8 +115,8 @@ QString shareSummary(const QString& customerName, const DemoDefaulter& report)
 
 QString reminderMessage(const QString& customerName, double amount)
 {
-    return QStringLiteral("Dear ") + customerName
-        + QStringLiteral(" ji, this is a payment reminder from our shop. Your outstanding amount of ")
-        + formatMoney(amount)
-        + QStringLiteral(" is overdue. Kindly arrange the payment at your earliest convenience. Thank you.");
+    return QStringLiteral("Dear ") + customerName +
+        QStringLiteral(" ji, this is a payment reminder from our shop. Your outstanding amount of ") +
+        formatMoney(amount) +
+        QStringLiteral(" is overdue. Kindly arrange the payment at your earliest convenience. Thank you.");
 }

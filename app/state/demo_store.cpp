@@ -211,8 +211,8 @@ void DemoStore::clear()
     earlierRecords_.clear();
     ProductMeta::instance().replaceQuietly({});
     DefaulterMeta::instance().replaceQuietly({});
-    for (QString* text : {&businessName_, &ownerName_, &phone_, &state_, &email_, &gstin_, &address_,
-                          &termsAndConditions_})
+    for (QString* text :
+         {&businessName_, &ownerName_, &phone_, &state_, &email_, &gstin_, &address_, &termsAndConditions_})
         text->clear();
     error_.reset();
     loading_ = false;

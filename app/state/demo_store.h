@@ -163,8 +163,8 @@ public:
 
     // ---- changes ----
     // A save sends the record's own version with an update. `intent` is the screen's change (see
-    // ChangeIntent), never null: a press after a lost answer sends that change again. An update refused because the record changed elsewhere reloads,
-    // gives the caller's record the reloaded version and fails with RecordChanged.
+    // ChangeIntent), never null: a press after a lost answer sends that change again. An update refused because the
+    // record changed elsewhere reloads, gives the caller's record the reloaded version and fails with RecordChanged.
     QCoro::Task<> saveParty(PartyPtr party, std::shared_ptr<ChangeIntent> intent);
     QCoro::Task<> saveEntry(EntryPtr entry, std::shared_ptr<ChangeIntent> intent);
     QCoro::Task<> saveBill(BillPtr bill, std::shared_ptr<ChangeIntent> intent);

@@ -109,7 +109,8 @@ QCoro::Task<> DemoStore::mutate(std::function<QCoro::Task<>()> action)
         }
         if (reloadFailure && current(generation)) {
             // One sentence with the reason in its place, so it reads right in every language.
-            error_ = trText(QStringLiteral("Saved on the server. Refresh failed: %1")).arg(trText(storeErrorText(reloadFailure)));
+            error_ = trText(QStringLiteral("Saved on the server. Refresh failed: %1"))
+                         .arg(trText(storeErrorText(reloadFailure)));
             reloadAfterChangeFailure_ = reloadFailure;
         }
     }
@@ -187,7 +188,8 @@ QCoro::Task<QJsonObject> DemoStore::save(QString path, QString id, QJsonObject b
     QFuture<QList<EntryPtr>> placing =
         QtConcurrent::run([from, id, newId, saved] { return entriesWithSaved(from, id, newId, saved); });
     QList<EntryPtr> placed = co_await placing;
-    if (generation == mutationGeneration_ && entries_.constData() == from.constData() && entries_.size() == from.size()) {
+    if (generation == mutationGeneration_ && entries_.constData() == from.constData() &&
+        entries_.size() == from.size()) {
         letGoAside(std::exchange(partyFacts_, nullptr));
         letGoAside(std::exchange(partyIndex_, nullptr));
         letGoAside(std::exchange(entries_, std::move(placed)));

@@ -114,8 +114,7 @@ QCoro::Task<> settled(QCoro::Task<ListAnswer> request)
 {
     try {
         co_await std::move(request);
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 // One thread builds the pages' records, each page put in its list in its turn (see
@@ -190,16 +189,16 @@ public:
         (list == customers ? customers_ : suppliers_) = std::move(parties);
         if (++listsRead_ < 2)
             return;
-        made_ = QtConcurrent::run(&besideRecordThread(), [customers = std::move(customers_),
-                                                          suppliers = std::move(suppliers_)]() mutable {
-            PartiesMade made;
-            made.customerCount = customers.size();
-            made.parties = std::move(customers);
-            made.parties.append(std::move(suppliers));
-            made.facts = PartyFacts::ofParties(made.parties);
-            made.index = indexPartyIds(made.parties);
-            return made;
-        });
+        made_ = QtConcurrent::run(&besideRecordThread(),
+                                  [customers = std::move(customers_), suppliers = std::move(suppliers_)]() mutable {
+                                      PartiesMade made;
+                                      made.customerCount = customers.size();
+                                      made.parties = std::move(customers);
+                                      made.parties.append(std::move(suppliers));
+                                      made.facts = PartyFacts::ofParties(made.parties);
+                                      made.index = indexPartyIds(made.parties);
+                                      return made;
+                                  });
     }
 
     // Waits for what was made: only once both lists were read.
@@ -213,8 +212,7 @@ private:
 };
 
 // Reads a party list and hands its parties over to `ahead` once it is read.
-QCoro::Task<ReloadedList> partiesNoted(QCoro::Task<ReloadedList> reading, int list,
-                                       std::shared_ptr<PartiesAhead> ahead)
+QCoro::Task<ReloadedList> partiesNoted(QCoro::Task<ReloadedList> reading, int list, std::shared_ptr<PartiesAhead> ahead)
 {
     ReloadedList read = co_await std::move(reading);
     ahead->listRead(list, std::move(read.records.parties));
@@ -447,15 +445,16 @@ QCoro::Task<ReloadedList> DemoStore::all(int list, quint64 generation, std::shar
             if (info.pages > maxListPages_ || (!last && page >= maxListPages_))
                 throw StateError(QStringLiteral("A list from the service is longer than Mintora can hold."));
             // Up to the page count where the page gives one (within the bound), else the next page.
-            const int until =
-                last ? page : info.pages >= 1 ? int(std::min<qint64>(info.pages, maxListPages_)) : page + 1;
+            const int until = last ? page
+                : info.pages >= 1  ? int(std::min<qint64>(info.pages, maxListPages_))
+                                   : page + 1;
             while (askedUpTo < until && askedUpTo < page + kPagesAhead)
                 asked.push_back(listPage(path, ++askedUpTo));
             if (!readHere.info.readable) {
                 const PageTurn turn = build->handOut(info.count);
                 building.push_back(QtConcurrent::run(&buildingPool(earlier != nullptr, turn.page), readPage,
-                                                     std::move(answer.body), std::move(look.places), info, list,
-                                                     build, earlier, turn));
+                                                     std::move(answer.body), std::move(look.places), info, list, build,
+                                                     earlier, turn));
             }
             if (last)
                 break;
@@ -534,7 +533,8 @@ DemoStore::Snapshot DemoStore::readSnapshot(Fetched fetched)
     // beside the facts below, as copying a large shop's pointers costs about as much; nothing
     // changes the lists meanwhile.
     QFuture<std::vector<std::shared_ptr<const EarlierRecords>>> earlier = QtConcurrent::run(
-        &besideRecordThread(), [&parties = std::as_const(s.parties), &entries = std::as_const(s.entries), customerCount] {
+        &besideRecordThread(),
+        [&parties = std::as_const(s.parties), &entries = std::as_const(s.entries), customerCount] {
             std::vector<std::shared_ptr<const EarlierRecords>> made(kLists.size());
             made[customers] = std::make_shared<const EarlierRecords>(parties.first(customerCount), QList<EntryPtr>());
             made[suppliers] = std::make_shared<const EarlierRecords>(parties.sliced(customerCount), QList<EntryPtr>());
@@ -590,9 +590,8 @@ DemoStore::Snapshot DemoStore::readSnapshot(Fetched fetched)
     s.businessName = json::str(firstPresent(business, "name", business, "businessName"));
     s.state = json::str(json::map(business.value(QLatin1String("address"))).value(QLatin1String("state")));
     s.email = json::str(firstPresent(business, "email", user, "email"));
-    s.gstin = gst.value(QLatin1String("enabled")) == QJsonValue(false)
-        ? QString()
-        : json::str(gst.value(QLatin1String("gstin")));
+    s.gstin = gst.value(QLatin1String("enabled")) == QJsonValue(false) ? QString()
+                                                                       : json::str(gst.value(QLatin1String("gstin")));
     s.address = json::address(business.value(QLatin1String("address")));
     s.termsAndConditions = json::str(business.value(QLatin1String("termsAndConditions")));
     s.ownerName = json::str(user.value(QLatin1String("name")));

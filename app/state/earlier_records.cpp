@@ -37,8 +37,7 @@ QList<Ptr> heldAgain(const QList<Ptr>& records)
 
 EarlierRecords::EarlierRecords(const QList<PartyPtr>& parties, const QList<EntryPtr>& entries)
     : parties_(heldAgain(parties)), entries_(heldAgain(entries)), zone_(zoneSetting())
-{
-}
+{}
 
 bool EarlierRecords::datesHold() const
 {

@@ -50,7 +50,6 @@ public:
     EntryPtr entryAt(qsizetype i, const RecordView& record) const;
 
 private:
-
     QList<PartyPtr> parties_;
     QList<EntryPtr> entries_;
     std::optional<std::string> zone_;

@@ -32,7 +32,7 @@ public:
     struct Key {
         qint64 time = 0;
         quint64 idPrefix = 0;  // the id's first four UTF-16 units, so most ties skip the texts
-        qsizetype at = 0;      // its position in its list
+        qsizetype at = 0;  // its position in its list
     };
     static Key keyOf(const LedgerEntry& entry, qsizetype at);
 

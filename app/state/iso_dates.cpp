@@ -17,10 +17,7 @@ public:
     explicit Cursor(View text) : text_(text) {}
 
     bool atEnd() const { return pos_ >= text_.size(); }
-    QChar peek(qsizetype ahead = 0) const
-    {
-        return pos_ + ahead < text_.size() ? QChar(text_[pos_ + ahead]) : QChar();
-    }
+    QChar peek(qsizetype ahead = 0) const { return pos_ + ahead < text_.size() ? QChar(text_[pos_ + ahead]) : QChar(); }
     bool take(QChar c)
     {
         if (peek() != c)
@@ -199,12 +196,27 @@ bool readServiceForm(View text, std::optional<IsoDateTime>& parsed)
         const char16_t c = QChar(text[i]).unicode();
         switch (i) {
         case 4:
-        case 7: if (c != u'-') return false; break;
-        case 10: if (c != u'T') return false; break;
+        case 7:
+            if (c != u'-')
+                return false;
+            break;
+        case 10:
+            if (c != u'T')
+                return false;
+            break;
         case 13:
-        case 16: if (c != u':') return false; break;
-        case 19: if (c != u'.') return false; break;
-        case 23: if (c != u'Z') return false; break;
+        case 16:
+            if (c != u':')
+                return false;
+            break;
+        case 19:
+            if (c != u'.')
+                return false;
+            break;
+        case 23:
+            if (c != u'Z')
+                return false;
+            break;
         default:
             if (c < u'0' || c > u'9')
                 return false;

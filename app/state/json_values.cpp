@@ -16,14 +16,10 @@ namespace json {
 QString str(const QJsonValue& value)
 {
     switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Double:
-        return numberText(value.toDouble());
-    case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    default:
-        return QString();
+    case QJsonValue::String: return value.toString();
+    case QJsonValue::Double: return numberText(value.toDouble());
+    case QJsonValue::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    default: return QString();
     }
 }
 
@@ -208,8 +204,7 @@ QJsonValue writeDate(const std::optional<QDateTime>& value)
 
 FormatError::FormatError(const QString& key)
     : std::runtime_error("The server returned an unreadable record."), key_(key)
-{
-}
+{}
 
 QJsonArray list(const QJsonObject& object, const QString& key)
 {

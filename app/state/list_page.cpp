@@ -90,8 +90,7 @@ QJsonValue paginationValue(ondemand::value value)
 void handOver(const PaddedPage& page, RecordPlace place, const std::function<void(const RecordView&)>& onRecord)
 {
     dom::object record;
-    if (recordParser.parse(reinterpret_cast<const uint8_t*>(page.data() + place.offset), place.size, false)
-            .get(record))
+    if (recordParser.parse(reinterpret_cast<const uint8_t*>(page.data() + place.offset), place.size, false).get(record))
         throw simdjson_error(TAPE_ERROR);
     const bool indexed = recordKeys.index(record);
     onRecord(PageRecordAccess::view(record, page.text(place), indexed ? &recordKeys : nullptr));
@@ -100,8 +99,8 @@ void handOver(const PaddedPage& page, RecordPlace place, const std::function<voi
 // What a walk over a page does with each element of its list.
 struct ItemSink {
     const std::function<void(const RecordView&)>* onRecord = nullptr;  // hands it over
-    std::vector<RecordPlace>* places = nullptr;                         // notes where it is written
-    const PaddedPage* page = nullptr;                                   // the page's buffer
+    std::vector<RecordPlace>* places = nullptr;  // notes where it is written
+    const PaddedPage* page = nullptr;  // the page's buffer
 };
 
 // Counts the elements of the page's list, checking that each is an object, and gives each to

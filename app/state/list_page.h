@@ -12,8 +12,8 @@
 // What a list page's answer says besides its records.
 struct ListPageInfo {
     bool readable = false;  // false: not a successful envelope the fast parser could read
-    qsizetype count = 0;    // records on the page
-    qint64 pages = 0;       // its pagination's "pages" (or "totalPages"); 0 when not given
+    qsizetype count = 0;  // records on the page
+    qint64 pages = 0;  // its pagination's "pages" (or "totalPages"); 0 when not given
 };
 
 // The page count a list page's pagination gives ("pages", else "totalPages"): the one under

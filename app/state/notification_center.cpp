@@ -52,14 +52,27 @@ std::shared_ptr<NotificationCenter> NotificationCenter::create(Intervals interva
     return std::shared_ptr<NotificationCenter>(new NotificationCenter(intervals));
 }
 
-NotificationCenter& NotificationCenter::instance() { return *centerSlot(); }
-std::shared_ptr<NotificationCenter> NotificationCenter::instanceHandle() { return centerSlot(); }
-void NotificationCenter::setInstance(std::shared_ptr<NotificationCenter> center) { centerSlot() = std::move(center); }
+NotificationCenter& NotificationCenter::instance()
+{
+    return *centerSlot();
+}
+std::shared_ptr<NotificationCenter> NotificationCenter::instanceHandle()
+{
+    return centerSlot();
+}
+void NotificationCenter::setInstance(std::shared_ptr<NotificationCenter> center)
+{
+    centerSlot() = std::move(center);
+}
 
-int appUnreadNoticeCount() { return NotificationCenter::instance().unreadCount(); }
+int appUnreadNoticeCount()
+{
+    return NotificationCenter::instance().unreadCount();
+}
 
 NotificationCenter::NotificationCenter(Intervals intervals)
-    : m_intervals(intervals), m_poll(new QTimer(this)),
+    : m_intervals(intervals),
+      m_poll(new QTimer(this)),
       m_reconnect(intervals.reconnect, [this] { connectStream(m_generation); }),
       m_debounce(intervals.debounce, [this] { refreshIfIdle(); })
 {
@@ -211,7 +224,8 @@ QCoro::Task<> NotificationCenter::markRead(QString id)
 QCoro::Task<> NotificationCenter::markAllRead()
 {
     const auto self = shared_from_this();
-    auto marking = ApiClient::instance().patch(QStringLiteral("/notifications/read-all"), std::nullopt, ChangeTags::none());
+    auto marking =
+        ApiClient::instance().patch(QStringLiteral("/notifications/read-all"), std::nullopt, ChangeTags::none());
     co_await std::move(marking);
     for (AppNotice& notice : m_notices)
         notice.read = true;

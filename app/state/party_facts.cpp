@@ -46,8 +46,7 @@ std::shared_ptr<PartyFacts> PartyFacts::ofParties(const QList<PartyPtr>& parties
 }
 
 std::shared_ptr<const PartyFacts> PartyFacts::withLedger(std::shared_ptr<PartyFacts> built,
-                                                         const QList<PartyPtr>& parties,
-                                                         const QList<EntryPtr>& entries,
+                                                         const QList<PartyPtr>& parties, const QList<EntryPtr>& entries,
                                                          const QList<PaymentPtr>& payments)
 {
     std::vector<Facts>& facts = built->facts_;

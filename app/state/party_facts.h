@@ -24,10 +24,10 @@ public:
         // only on the first party of an id.
         Money ledgerBalance;
         const QDateTime* newestEntry = nullptr;  // null without entries; on the first party of an id
-        qint64 createdOrder = 0;                 // orders as its createdAt does (invalid first)
-        QString nameKey;                         // lower-cased
-        QString emailKey;                        // lower-cased
-        QString phoneDigits;                     // the ASCII digits of the phone
+        qint64 createdOrder = 0;  // orders as its createdAt does (invalid first)
+        QString nameKey;  // lower-cased
+        QString emailKey;  // lower-cased
+        QString phoneDigits;  // the ASCII digits of the phone
     };
 
     static std::shared_ptr<const PartyFacts> of(const QList<PartyPtr>& parties, const QList<EntryPtr>& entries,
@@ -37,8 +37,7 @@ public:
     // payments add, over the same parties.
     static std::shared_ptr<PartyFacts> ofParties(const QList<PartyPtr>& parties);
     static std::shared_ptr<const PartyFacts> withLedger(std::shared_ptr<PartyFacts> facts,
-                                                        const QList<PartyPtr>& parties,
-                                                        const QList<EntryPtr>& entries,
+                                                        const QList<PartyPtr>& parties, const QList<EntryPtr>& entries,
                                                         const QList<PaymentPtr>& payments);
 
     // The position of the first party with `id`, or -1.

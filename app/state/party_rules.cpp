@@ -66,8 +66,7 @@ std::optional<QString> validateAmountOrEmpty(const QString& text)
 std::optional<QString> validateGstin(const QString& text)
 {
     const QString value = text.trimmed().toUpper();
-    if (value.isEmpty()
-        || matchesWhole(QStringLiteral("^[0-9]{2}[A-Z]{5}[0-9]{4}[A-Z][A-Z0-9]Z[A-Z0-9]$"), value))
+    if (value.isEmpty() || matchesWhole(QStringLiteral("^[0-9]{2}[A-Z]{5}[0-9]{4}[A-Z][A-Z0-9]Z[A-Z0-9]$"), value))
         return std::nullopt;
     return QStringLiteral("Enter a valid 15-character GSTIN");
 }

@@ -223,8 +223,8 @@ QString buildStatementText(const DemoStore& store, const Party& party)
     QString text;
     text += QStringLiteral("Account statement for ") + party.name + QLatin1Char('\n');
     text += QStringLiteral("Phone: ") + party.phone + QLatin1Char('\n');
-    text += QStringLiteral("Opening balance: ") + formatMoney(party.opening) + QStringLiteral(" (")
-        + openingTypeLabel(party.openingType) + QStringLiteral(")\n");
+    text += QStringLiteral("Opening balance: ") + formatMoney(party.opening) + QStringLiteral(" (") +
+        openingTypeLabel(party.openingType) + QStringLiteral(")\n");
     text += QLatin1Char('\n');
 
     const QHash<QString, double> balances = PartyStore::runningBalances(store, party);
@@ -234,8 +234,8 @@ QString buildStatementText(const DemoStore& store, const Party& party)
             label = entry->increases ? QStringLiteral("Purchase") : QStringLiteral("Payment");
         else
             label = entry->increases ? QStringLiteral("You gave") : QStringLiteral("You got");
-        text += formatDate(entry->date) + QStringLiteral("  ") + label + QStringLiteral("  ") + formatMoney(entry->amount)
-            + QStringLiteral("  ->  ") + formatMoney(balances.value(entry->id, 0));
+        text += formatDate(entry->date) + QStringLiteral("  ") + label + QStringLiteral("  ") +
+            formatMoney(entry->amount) + QStringLiteral("  ->  ") + formatMoney(balances.value(entry->id, 0));
         const QString note = entry->note.trimmed();
         if (!note.isEmpty())
             text += QStringLiteral("  (") + firstLine(note) + QLatin1Char(')');
@@ -244,8 +244,8 @@ QString buildStatementText(const DemoStore& store, const Party& party)
 
     text += QLatin1Char('\n');
     const double balance = store.balanceFor(party.id);
-    text += (balance > 0 ? QStringLiteral("Balance owed") : QStringLiteral("Balance")) + QStringLiteral(": ")
-        + formatMoney(std::fabs(balance)) + QLatin1Char('\n');
+    text += (balance > 0 ? QStringLiteral("Balance owed") : QStringLiteral("Balance")) + QStringLiteral(": ") +
+        formatMoney(std::fabs(balance)) + QLatin1Char('\n');
     return text;
 }
 
@@ -253,7 +253,7 @@ QString reminderMessageFor(const DemoStore& store, const Party& party)
 {
     // Whole rupees, halves up, no digit grouping.
     const QString amount = plainAmount(Money::fromRupees(store.balanceFor(party.id)).abs().wholeRupees());
-    return QStringLiteral("Dear ") + party.name + QStringLiteral(" ji, this is a payment reminder from ")
-        + store.businessName() + QStringLiteral(". Your outstanding amount of \u20B9") + amount
-        + QStringLiteral(" is overdue. Kindly arrange the payment at your earliest convenience. Thank you.");
+    return QStringLiteral("Dear ") + party.name + QStringLiteral(" ji, this is a payment reminder from ") +
+        store.businessName() + QStringLiteral(". Your outstanding amount of \u20B9") + amount +
+        QStringLiteral(" is overdue. Kindly arrange the payment at your earliest convenience. Thank you.");
 }

@@ -6,14 +6,15 @@ PaymentMeta PaymentMeta::fromJson(const QJsonObject& payment)
 {
     PaymentMeta meta;
     meta.upiId = json::str(payment.value(QStringLiteral("upiId")));
-    meta.bankName = json::str(json::map(payment.value(QStringLiteral("bankDetails"))).value(QStringLiteral("bankName")));
+    meta.bankName =
+        json::str(json::map(payment.value(QStringLiteral("bankDetails"))).value(QStringLiteral("bankName")));
     meta.paidAt = json::parseDate(payment.value(QStringLiteral("paidAt")));
     return meta;
 }
 
 const QStringList& paymentModes()
 {
-    static const QStringList modes{QStringLiteral("Cash"),  QStringLiteral("UPI"),  QStringLiteral("Bank transfer"),
+    static const QStringList modes{QStringLiteral("Cash"),   QStringLiteral("UPI"),  QStringLiteral("Bank transfer"),
                                    QStringLiteral("Cheque"), QStringLiteral("Card"), QStringLiteral("Other")};
     return modes;
 }

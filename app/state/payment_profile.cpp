@@ -17,8 +17,8 @@ bool PaymentProfile::hasUpi() const
 
 bool PaymentProfile::hasBank() const
 {
-    return !accountHolderName_.trimmed().isEmpty() && !accountNumber_.trimmed().isEmpty()
-        && !ifsc_.trimmed().isEmpty() && !bankName_.trimmed().isEmpty();
+    return !accountHolderName_.trimmed().isEmpty() && !accountNumber_.trimmed().isEmpty() &&
+        !ifsc_.trimmed().isEmpty() && !bankName_.trimmed().isEmpty();
 }
 
 void PaymentProfile::load(const QJsonObject& business)

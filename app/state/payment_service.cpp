@@ -38,8 +38,8 @@ QJsonObject paymentBody(const DemoPayment& payment, const Party& party, const Pa
         {QStringLiteral("type"),
          payment.direction == QLatin1String("Paid") ? QStringLiteral("paid") : QStringLiteral("received")},
         {QStringLiteral("paymentMode"), json::mode(payment.mode)},
-        {QStringLiteral("status"), payment.status == QLatin1String("Scheduled") ? QStringLiteral("pending")
-                                                                                : payment.status.toLower()},
+        {QStringLiteral("status"),
+         payment.status == QLatin1String("Scheduled") ? QStringLiteral("pending") : payment.status.toLower()},
         {QStringLiteral("referenceNo"), payment.reference},
         {QStringLiteral("notes"), payment.notes},
         {QStringLiteral("upiId"),
@@ -82,8 +82,8 @@ QCoro::Task<PaymentPtr> PaymentService::save(std::shared_ptr<DemoStore> store, P
     const QString collection = QStringLiteral("/payments");
     auto request = options.isNew ? api.post(collection, send.body, send.tags)
                                  : api.put(recordPath(collection, payment->id), send.body, send.tags);
-    auto change = awaitIntentChange(store, intent, std::move(request), collection,
-                                    options.isNew ? QString() : payment->id);
+    auto change =
+        awaitIntentChange(store, intent, std::move(request), collection, options.isNew ? QString() : payment->id);
     QJsonValue answer;
     try {
         answer = co_await std::move(change);
@@ -119,8 +119,8 @@ QCoro::Task<PaymentPtr> PaymentService::save(std::shared_ptr<DemoStore> store, P
         }
         store->notifyListeners();
     }
-    metaCache().insert(savedId, PaymentMeta{options.upiId, options.bankName,
-                                            json::parseDate(saved.value(QStringLiteral("paidAt")))});
+    metaCache().insert(
+        savedId, PaymentMeta{options.upiId, options.bankName, json::parseDate(saved.value(QStringLiteral("paidAt")))});
     co_return result;
 }
 

@@ -57,16 +57,16 @@ QJsonObject ProductExtras::toJson() const
     body[QStringLiteral("purchasePrice")] = purchasePrice;
     body[QStringLiteral("trackStock")] = trackStock;
     body[QStringLiteral("batchNumber")] = batchNumber;
-    body[QStringLiteral("expiryDate")] = expiryDate ? QJsonValue(expiryDate->toString(QStringLiteral("yyyy-MM-dd")))
-                                                    : QJsonValue(QJsonValue::Null);
+    body[QStringLiteral("expiryDate")] =
+        expiryDate ? QJsonValue(expiryDate->toString(QStringLiteral("yyyy-MM-dd"))) : QJsonValue(QJsonValue::Null);
     return body;
 }
 
 bool operator==(const ProductExtras& a, const ProductExtras& b)
 {
-    return a.description == b.description && a.sku == b.sku && a.hsn == b.hsn && a.barcode == b.barcode
-        && a.unit == b.unit && a.gst == b.gst && a.purchasePrice == b.purchasePrice && a.trackStock == b.trackStock
-        && a.batchNumber == b.batchNumber && a.expiryDate == b.expiryDate;
+    return a.description == b.description && a.sku == b.sku && a.hsn == b.hsn && a.barcode == b.barcode &&
+        a.unit == b.unit && a.gst == b.gst && a.purchasePrice == b.purchasePrice && a.trackStock == b.trackStock &&
+        a.batchNumber == b.batchNumber && a.expiryDate == b.expiryDate;
 }
 
 StockState stockState(const Product& product, const ProductExtras& extras)
@@ -147,10 +147,17 @@ QStringList productCategories(const DemoStore& store, const std::optional<QStrin
 {
     QStringList choices = store.categories();
     if (choices.isEmpty()) {
-        choices = {QStringLiteral("Grocery"),      QStringLiteral("Food & Beverages"), QStringLiteral("Electronics"),
-                   QStringLiteral("Mobiles"),      QStringLiteral("Smart phones"),     QStringLiteral("Basic phones"),
-                   QStringLiteral("Mobile accessories"), QStringLiteral("Clothing"), QStringLiteral("Stationery"),
-                   QStringLiteral("Hardware"),     QStringLiteral("Other")};
+        choices = {QStringLiteral("Grocery"),
+                   QStringLiteral("Food & Beverages"),
+                   QStringLiteral("Electronics"),
+                   QStringLiteral("Mobiles"),
+                   QStringLiteral("Smart phones"),
+                   QStringLiteral("Basic phones"),
+                   QStringLiteral("Mobile accessories"),
+                   QStringLiteral("Clothing"),
+                   QStringLiteral("Stationery"),
+                   QStringLiteral("Hardware"),
+                   QStringLiteral("Other")};
     }
     for (const ProductPtr& product : store.products()) {
         if (!choices.contains(product->category))

@@ -5,8 +5,7 @@
 
 ReadAside::ReadAside(std::shared_ptr<const DemoStore> store, QString what, QObject* parent)
     : QObject(parent), store_(std::move(store)), what_(std::move(what))
-{
-}
+{}
 
 bool ReadAside::readsAside() const
 {

@@ -20,4 +20,3 @@ void keepRecordMemory()
     mallopt(M_MMAP_THRESHOLD, 4 << 20);
 #endif
 }
-

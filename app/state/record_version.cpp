@@ -40,29 +40,37 @@ bool versionConflict(const std::exception_ptr& failure)
 
 RecordChanged::RecordChanged(const QString& collection, QString version)
     : StateError(textFor(collection)), version_(std::move(version))
-{
-}
+{}
 
 QString RecordChanged::textFor(const QString& collection)
 {
     static const QHash<QString, QString> texts{
         {QStringLiteral("/bills"),
-         trKey(QStringLiteral("This bill was changed on another device. Your changes are kept here; check it and save again."))},
+         trKey(QStringLiteral(
+             "This bill was changed on another device. Your changes are kept here; check it and save again."))},
         {QStringLiteral("/estimates"),
-         trKey(QStringLiteral("This estimate was changed on another device. Your changes are kept here; check it and save again."))},
+         trKey(QStringLiteral(
+             "This estimate was changed on another device. Your changes are kept here; check it and save again."))},
         {QStringLiteral("/customers"),
-         trKey(QStringLiteral("This customer was changed on another device. Your changes are kept here; check it and save again."))},
+         trKey(QStringLiteral(
+             "This customer was changed on another device. Your changes are kept here; check it and save again."))},
         {QStringLiteral("/suppliers"),
-         trKey(QStringLiteral("This supplier was changed on another device. Your changes are kept here; check it and save again."))},
+         trKey(QStringLiteral(
+             "This supplier was changed on another device. Your changes are kept here; check it and save again."))},
         {QStringLiteral("/products"),
-         trKey(QStringLiteral("This product was changed on another device. Your changes are kept here; check it and save again."))},
+         trKey(QStringLiteral(
+             "This product was changed on another device. Your changes are kept here; check it and save again."))},
         {QStringLiteral("/transactions"),
-         trKey(QStringLiteral("This transaction was changed on another device. Your changes are kept here; check it and save again."))},
+         trKey(QStringLiteral(
+             "This transaction was changed on another device. Your changes are kept here; check it and save again."))},
         {QStringLiteral("/payments"),
-         trKey(QStringLiteral("This payment was changed on another device. Your changes are kept here; check it and save again."))},
+         trKey(QStringLiteral(
+             "This payment was changed on another device. Your changes are kept here; check it and save again."))},
         {QStringLiteral("/reminders"),
-         trKey(QStringLiteral("This reminder was changed on another device. Your changes are kept here; check it and save again."))},
+         trKey(QStringLiteral(
+             "This reminder was changed on another device. Your changes are kept here; check it and save again."))},
     };
-    return texts.value(collection, trKey(QStringLiteral("This record was changed on another device. Your changes are kept "
-                                                        "here; check it and save again.")));
+    return texts.value(collection,
+                       trKey(QStringLiteral("This record was changed on another device. Your changes are kept "
+                                            "here; check it and save again.")));
 }

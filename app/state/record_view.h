@@ -20,13 +20,11 @@ public:
     // Always inlined: where the key is a literal, its length and place then fold to constants.
     [[gnu::always_inline]] constexpr RecordKey(const char* key)  // NOLINT(google-explicit-constructor)
         : RecordKey(std::string_view(key))
-    {
-    }
+    {}
     // A key that is not a literal, such as a view of one.
     [[gnu::always_inline]] constexpr explicit RecordKey(std::string_view key)
         : key_(key.data()), size_(quint32(key.size())), mix_(quint32(mixOf(key)))
-    {
-    }
+    {}
 
     constexpr std::string_view view() const { return {key_, size_}; }
     constexpr QLatin1StringView latin1() const { return QLatin1StringView(key_, qsizetype(size_)); }
@@ -39,8 +37,8 @@ public:
         const size_t size = key.size();
         if (size == 0)
             return 0;
-        return size * 31 + size_t(static_cast<unsigned char>(key[0])) * 7
-            + static_cast<unsigned char>(key[size - 1]) + size_t(static_cast<unsigned char>(key[size / 2])) * 3;
+        return size * 31 + size_t(static_cast<unsigned char>(key[0])) * 7 + static_cast<unsigned char>(key[size - 1]) +
+            size_t(static_cast<unsigned char>(key[size / 2])) * 3;
     }
 
 private:

@@ -76,8 +76,8 @@ QString Party::defaultOpeningType(PartyKind kind)
 
 double Party::signedOpening() const
 {
-    const bool usual = (kind == PartyKind::customer && openingType == QLatin1String("credit"))
-        || (kind == PartyKind::supplier && openingType == QLatin1String("debit"));
+    const bool usual = (kind == PartyKind::customer && openingType == QLatin1String("credit")) ||
+        (kind == PartyKind::supplier && openingType == QLatin1String("debit"));
     return usual ? opening : -opening;
 }
 
@@ -93,24 +93,36 @@ double ItemizedLine::total() const
 
 LedgerEntry::LedgerEntry(QDateTime date, QString id, bool increases, QString note, QString partyId, double amount,
                          QList<ItemizedLine> itemLines, QString itemizedNote)
-    : id(std::move(id)), partyId(std::move(partyId)), amount(amount), increases(increases), date(std::move(date)),
-      note(std::move(note)), itemLines(std::move(itemLines)), itemizedNote(std::move(itemizedNote))
-{
-}
+    : id(std::move(id)),
+      partyId(std::move(partyId)),
+      amount(amount),
+      increases(increases),
+      date(std::move(date)),
+      note(std::move(note)),
+      itemLines(std::move(itemLines)),
+      itemizedNote(std::move(itemizedNote))
+{}
 
 Product::Product(QString category, QString id, QString name, double price, qint64 stock, qint64 lowStockAt,
                  QString barcode)
-    : id(std::move(id)), name(std::move(name)), category(std::move(category)), price(price), stock(stock),
-      lowStockAt(lowStockAt), barcode(std::move(barcode))
-{
-}
+    : id(std::move(id)),
+      name(std::move(name)),
+      category(std::move(category)),
+      price(price),
+      stock(stock),
+      lowStockAt(lowStockAt),
+      barcode(std::move(barcode))
+{}
 
 DemoReminder::DemoReminder(QDateTime scheduledAt, QString id, QString message, QString partyId, double amount,
                            bool done)
-    : id(std::move(id)), partyId(std::move(partyId)), scheduledAt(std::move(scheduledAt)), amount(amount),
-      message(std::move(message)), done(done)
-{
-}
+    : id(std::move(id)),
+      partyId(std::move(partyId)),
+      scheduledAt(std::move(scheduledAt)),
+      amount(amount),
+      message(std::move(message)),
+      done(done)
+{}
 
 // ---- readers ----
 
@@ -175,11 +187,10 @@ LedgerEntry readEntry(const RecordView& o)
 bool readsAs(const RecordView& o, const LedgerEntry& entry)
 {
     // The item lines and the details come from the members `raw` keeps.
-    return o.jsonWithoutIs(kRewrittenEntryKeys, entry.raw) && entry.id == o.id()
-        && entry.amount == paisa(o.number("totalAmount")) && entry.increases == o.textIs("type", QLatin1String("debit"))
-        && o.dateIs("transactionDate", entry.date) && o.commonTextIs("remark", entry.note)
-        && entry.itemizedNote == entry.note
-        && o.object(QLatin1StringView("party")).idAtIs("partyId", entry.partyId);
+    return o.jsonWithoutIs(kRewrittenEntryKeys, entry.raw) && entry.id == o.id() &&
+        entry.amount == paisa(o.number("totalAmount")) && entry.increases == o.textIs("type", QLatin1String("debit")) &&
+        o.dateIs("transactionDate", entry.date) && o.commonTextIs("remark", entry.note) &&
+        entry.itemizedNote == entry.note && o.object(QLatin1StringView("party")).idAtIs("partyId", entry.partyId);
 }
 
 DemoBill readBill(const RecordView& o, bool isEstimate)
@@ -225,7 +236,8 @@ DemoBill readBill(const RecordView& o, bool isEstimate)
     b.customerGstin = o.text("customerGstin");
     b.paymentMode = json::paymentMode(o.text("paymentMode"));
     for (const RecordView& p : o.list("payments", true))
-        b.payments.append({paisa(p.number("amount")), p.date("date"), json::paymentMode(p.text("method")), p.text("note")});
+        b.payments.append(
+            {paisa(p.number("amount")), p.date("date"), json::paymentMode(p.text("method")), p.text("note")});
     b.convertedToId = optionalId(at(o, "convertedBill"));
     if (o.isObject("seller")) {
         const RecordView seller = o.object(QLatin1StringView("seller"));

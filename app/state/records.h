@@ -84,11 +84,11 @@ struct BillLine {
     double quantity = 0;
     double rate = 0;
     double discount = 0;  // rupees, as entered
-    double gstRate = 0;   // percent
+    double gstRate = 0;  // percent
 
-    Money gross() const;            // quantity × rate, worked out exactly and rounded once
+    Money gross() const;  // quantity × rate, worked out exactly and rounded once
     Money appliedDiscount() const;  // the discount held between 0 and the gross amount
-    Money taxableAmount() const;    // gross less the applied discount
+    Money taxableAmount() const;  // gross less the applied discount
     LineTax tax(bool interState) const;
 };
 
@@ -181,8 +181,7 @@ struct StockMovement {
 
 struct DemoReminder {
     DemoReminder() = default;
-    DemoReminder(QDateTime scheduledAt, QString id, QString message, QString partyId, double amount,
-                 bool done = false);
+    DemoReminder(QDateTime scheduledAt, QString id, QString message, QString partyId, double amount, bool done = false);
 
     RecordJson raw;
     QString id;
@@ -212,8 +211,8 @@ struct DemoPayment {
     double amount = 0;
     QDateTime date;
     QString direction;  // "Paid" or "Received"
-    QString mode;       // display form
-    QString status;     // "Completed", "Scheduled", "Pending", ...
+    QString mode;  // display form
+    QString status;  // "Completed", "Scheduled", "Pending", ...
     QString reference;
     QString notes;
     std::optional<QString> ledgerEntryId;

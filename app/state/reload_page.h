@@ -42,8 +42,18 @@ inline constexpr std::array<ListSource, 10> kLists{{
     {"/products/stock-report", "movements"},
 }};
 // A list by its place in kLists.
-enum ListIndex { customers, suppliers, transactions, billList, estimates, productList, reminderList, defaulterList,
-                  paymentList, movementList };
+enum ListIndex {
+    customers,
+    suppliers,
+    transactions,
+    billList,
+    estimates,
+    productList,
+    reminderList,
+    defaulterList,
+    paymentList,
+    movementList
+};
 
 // The records a reload asks for on one page: a request costs the client and the service more
 // than a hundred records do, so a large shop comes in fewer of them. A service may answer with
@@ -67,7 +77,7 @@ struct PageRecords {
 
 // A page's place among the pages of its list handed out to be built.
 struct PageTurn {
-    int page = 0;                 // from 0
+    int page = 0;  // from 0
     qsizetype recordsBefore = 0;  // on the pages handed out before it
 };
 
@@ -97,7 +107,7 @@ struct ListBuild {
     // at once would hold up.
     std::exception_ptr failure;
     std::atomic<bool> failed{false};
-    int pagesHanded = 0;          // by the reading thread
+    int pagesHanded = 0;  // by the reading thread
     qsizetype recordsHanded = 0;  // by the reading thread
     const int maxPages;
     bool sized = false;

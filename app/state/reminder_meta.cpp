@@ -207,7 +207,7 @@ QString defaultReminderMessage(const QString& partyName, double amount)
     // No digit grouping; paise only when there are any (1500 -> "1500", 1500.5 -> "1500.50").
     if (const Money asked = Money::fromRupees(amount); asked > Money())
         amountPart = QStringLiteral("of \u20B9") + plainAmount(asked) + QLatin1Char(' ');
-    return QStringLiteral("Dear ") + partyName
-        + QStringLiteral(" ji, this is a payment reminder from our shop. Your outstanding amount ") + amountPart
-        + QStringLiteral("is overdue. Kindly arrange the payment at your earliest convenience. Thank you.");
+    return QStringLiteral("Dear ") + partyName +
+        QStringLiteral(" ji, this is a payment reminder from our shop. Your outstanding amount ") + amountPart +
+        QStringLiteral("is overdue. Kindly arrange the payment at your earliest convenience. Thank you.");
 }

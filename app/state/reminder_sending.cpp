@@ -14,9 +14,9 @@ const QString kCollection = QStringLiteral("/reminders");
 
 }  // namespace
 
-ReminderSender::ReminderSender() : created_(std::make_shared<Created>(Created{.intent = std::make_shared<ChangeIntent>()}))
-{
-}
+ReminderSender::ReminderSender()
+    : created_(std::make_shared<Created>(Created{.intent = std::make_shared<ChangeIntent>()}))
+{}
 
 QCoro::Task<> ReminderSender::send(std::shared_ptr<DemoStore> store, QJsonObject body) const
 {
@@ -34,7 +34,8 @@ QCoro::Task<> ReminderSender::send(std::shared_ptr<DemoStore> store, QJsonObject
         const QString id = json::id(json::map(answer).value(QStringLiteral("reminder")));
         // Without an id the send would reach the bare collection path.
         if (id.isEmpty())
-            throw StateError(QStringLiteral("The server returned an incomplete saved record. Refresh before retrying."));
+            throw StateError(
+                QStringLiteral("The server returned an incomplete saved record. Refresh before retrying."));
         created->id = id;
         created->message = message;
     }
@@ -52,4 +53,3 @@ QCoro::Task<> ReminderSender::send(std::shared_ptr<DemoStore> store, QJsonObject
         throw StateError(reason.isEmpty() ? trText(QStringLiteral("Reminder delivery failed")) : reason);
     }
 }
-

@@ -82,8 +82,8 @@ QJsonObject newReminderBody(const DemoStore& store, const ReminderFields& fields
     return body;
 }
 
-QCoro::Task<ReminderPtr> ReminderService::create(std::shared_ptr<DemoStore> store, ReminderFields fields,
-                                                 QString note, std::shared_ptr<ChangeIntent> intent)
+QCoro::Task<ReminderPtr> ReminderService::create(std::shared_ptr<DemoStore> store, ReminderFields fields, QString note,
+                                                 std::shared_ptr<ChangeIntent> intent)
 {
     ApiClient& api = ApiClient::instance();
     const int generation = api.sessionGeneration();
@@ -126,8 +126,8 @@ QCoro::Task<bool> ReminderService::send(std::shared_ptr<DemoStore> store, Remind
 {
     intent->press(QJsonObject{{QStringLiteral("send"), reminder->id}});
     const ChangeIntent::Send send = intent->send(QJsonObject());
-    auto request = ApiClient::instance().post(recordPath(collection, reminder->id, QStringLiteral("send")), std::nullopt,
-                                              send.tags);
+    auto request = ApiClient::instance().post(recordPath(collection, reminder->id, QStringLiteral("send")),
+                                              std::nullopt, send.tags);
     const QJsonValue answer = co_await awaitIntentChange(store, intent, std::move(request));
     // Reloaded first either way, so the screen shows the reminder's new status.
     auto reload = reloadStoreQuietly(std::move(store));
@@ -144,8 +144,9 @@ QCoro::Task<bool> ReminderService::send(std::shared_ptr<DemoStore> store, Remind
 QCoro::Task<> ReminderService::markDone(std::shared_ptr<DemoStore> store, ReminderPtr reminder,
                                         std::shared_ptr<ChangeIntent> intent)
 {
-    auto saving = putStatus(std::move(store), std::move(reminder),
-                            QJsonObject{{QStringLiteral("status"), QStringLiteral("cancelled")}}, std::move(intent), true);
+    auto saving =
+        putStatus(std::move(store), std::move(reminder),
+                  QJsonObject{{QStringLiteral("status"), QStringLiteral("cancelled")}}, std::move(intent), true);
     co_await std::move(saving);
 }
 

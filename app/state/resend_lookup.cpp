@@ -32,9 +32,8 @@ std::function<bool(const LedgerEntry&)> entryLike(const LedgerEntry& sent)
     const std::optional<QDateTime> moment = json::parseDate(QJsonValue(json::writeDate(sent.date)));
     return [partyId = sent.partyId, increases = sent.increases, amount = Money::fromRupees(sent.amount),
             remark = remarkOf(sent), moment](const LedgerEntry& entry) {
-        return entry.partyId == partyId && entry.increases == increases
-            && Money::fromRupees(entry.amount) == amount && remarkOf(entry) == remark && moment
-            && entry.date == *moment;
+        return entry.partyId == partyId && entry.increases == increases && Money::fromRupees(entry.amount) == amount &&
+            remarkOf(entry) == remark && moment && entry.date == *moment;
     };
 }
 
@@ -48,7 +47,8 @@ std::function<bool(const Product&)> productLike(const Product& sent)
 std::function<bool(const DemoReminder&)> reminderLike(const QString& partyId, double amount, const QDateTime& due)
 {
     return [partyId, amount, day = localDay(due)](const DemoReminder& reminder) {
-        return reminder.partyId == partyId && sameMoney(reminder.amount, amount) && localDay(reminder.scheduledAt) == day;
+        return reminder.partyId == partyId && sameMoney(reminder.amount, amount) &&
+            localDay(reminder.scheduledAt) == day;
     };
 }
 

@@ -67,7 +67,8 @@ public:
             Slot& slot = slots_[at];
             if (slot.length == kEmpty)
                 break;
-            if (slot.hash == hash && slot.length == bytes.size() && std::memcmp(slot.key, bytes.data(), bytes.size()) == 0)
+            if (slot.hash == hash && slot.length == bytes.size() &&
+                std::memcmp(slot.key, bytes.data(), bytes.size()) == 0)
                 return slot.value;
         }
         Value made = make();

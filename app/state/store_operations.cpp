@@ -233,9 +233,8 @@ QCoro::Task<BillPtr> DemoStore::convertEstimate(BillPtr estimate)
     auto self = shared_from_this();
     const quint64 generation = mutationGeneration_;
     auto converted = std::make_shared<BillPtr>();
-    auto change = mutate([self, estimate, generation, converted] {
-        return self->convertAction(estimate, generation, converted);
-    });
+    auto change = mutate(
+        [self, estimate, generation, converted] { return self->convertAction(estimate, generation, converted); });
     co_await std::move(change);
     for (const BillPtr& bill : bills_) {
         if (bill->id == (*converted)->id)
@@ -327,8 +326,8 @@ QCoro::Task<> DemoStore::barcodeAction(QString productId, quint64 generation, st
 QCoro::Task<bool> DemoStore::adjustProductStock(StockAdjustment adjustment, std::shared_ptr<ChangeIntent> intent)
 {
     auto self = shared_from_this();
-    static const QStringList reasons{QStringLiteral("purchase"), QStringLiteral("sale"), QStringLiteral("return"),
-                                     QStringLiteral("damage"), QStringLiteral("adjustment"), QStringLiteral("other")};
+    static const QStringList reasons{QStringLiteral("purchase"), QStringLiteral("sale"),       QStringLiteral("return"),
+                                     QStringLiteral("damage"),   QStringLiteral("adjustment"), QStringLiteral("other")};
     const QString reason = adjustment.reason.toLower();
     const QJsonObject body{
         {QStringLiteral("quantity"), adjustment.quantity},
@@ -346,8 +345,8 @@ QCoro::Task<bool> DemoStore::adjustProductStock(StockAdjustment adjustment, std:
     // The movement whose answer was lost may be in the reloaded stock already: a service that
     // keeps no keys would move it twice. Otherwise the checks hold as for any press.
     const qint64 movement = adjustment.add ? adjustment.quantity : -adjustment.quantity;
-    if (resumed && intent->lost() && product && intent->before().isDouble()
-        && product->stock == qint64(intent->before().toDouble()) + movement) {
+    if (resumed && intent->lost() && product && intent->before().isDouble() &&
+        product->stock == qint64(intent->before().toDouble()) + movement) {
         intent->finish(nullptr);
         changeFound();
         co_return true;

@@ -11,7 +11,7 @@
 
 #include <optional>
 
-QString txCategoryName(TxCategory category);   // "simple", "gst", "itemized"
+QString txCategoryName(TxCategory category);  // "simple", "gst", "itemized"
 QString txCategoryLabel(TxCategory category);  // "Simple", "With GST", "Itemized"
 QString txCategoryTitle(TxCategory category);  // "Simple transaction", ...
 // The category whose name equals the text exactly; none otherwise.
@@ -22,7 +22,7 @@ struct TxMeta {
     TxCategory category = TxCategory::simple;
     QString paymentMode = QStringLiteral("Cash");
     QString referenceNo;
-    double gstRate = 0;   // percent; used by gst
+    double gstRate = 0;  // percent; used by gst
     double discount = 0;  // rupees; used by itemized
     double subtotal = 0;  // before GST (and before the discount for itemized)
     QList<TxLine> lines;

@@ -16,14 +16,14 @@ bool present(const QJsonValue& value)
 }
 
 // The wire forms of txPaymentModes(), in the same order.
-constexpr std::array<QLatin1StringView, 6> wireModes{
-    QLatin1StringView("cash"),   QLatin1StringView("upi"),  QLatin1StringView("bank_transfer"),
-    QLatin1StringView("cheque"), QLatin1StringView("card"), QLatin1StringView("other")};
+constexpr std::array<QLatin1StringView, 6> wireModes{QLatin1StringView("cash"),          QLatin1StringView("upi"),
+                                                     QLatin1StringView("bank_transfer"), QLatin1StringView("cheque"),
+                                                     QLatin1StringView("card"),          QLatin1StringView("other")};
 constexpr quint8 otherMode = 5;
 
 // The wire forms of the categories other than "simple", in the order of TxCategory after it.
 constexpr std::array<QLatin1StringView, 2> categoriesBeyondSimple{QLatin1StringView("gst"),
-                                                                   QLatin1StringView("itemized")};
+                                                                  QLatin1StringView("itemized")};
 
 QString elementText(const QJsonValue& value)
 {
@@ -55,7 +55,7 @@ TxLine readLine(const RecordView& item)
 
 const QStringList& txPaymentModes()
 {
-    static const QStringList modes{QStringLiteral("Cash"),  QStringLiteral("UPI"),  QStringLiteral("Bank Transfer"),
+    static const QStringList modes{QStringLiteral("Cash"),   QStringLiteral("UPI"),  QStringLiteral("Bank Transfer"),
                                    QStringLiteral("Cheque"), QStringLiteral("Card"), QStringLiteral("Other")};
     return modes;
 }
@@ -89,8 +89,8 @@ TxFields TxFields::read(const RecordView& record)
         for (const QJsonValue& item : record.value(QLatin1StringView("attachments")).toArray())
             extras.attachments.append(elementText(item));
     }
-    if (!extras.referenceNo.isEmpty() || extras.gstRate != 0 || extras.discount != 0 || !extras.lines.isEmpty()
-        || !extras.attachments.isEmpty())
+    if (!extras.referenceNo.isEmpty() || extras.gstRate != 0 || extras.discount != 0 || !extras.lines.isEmpty() ||
+        !extras.attachments.isEmpty())
         fields.extras = std::make_shared<const Extras>(std::move(extras));
     return fields;
 }

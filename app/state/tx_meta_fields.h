@@ -62,7 +62,7 @@ public:
     EntryJson() = default;
     // Implicit, as RecordJson's: saves assign the service's answer as it is.
     EntryJson(const QJsonObject& object);  // NOLINT(google-explicit-constructor)
-    EntryJson(const RecordJson& json);     // NOLINT(google-explicit-constructor)
+    EntryJson(const RecordJson& json);  // NOLINT(google-explicit-constructor)
     // `fields` must have been read from the same JSON.
     EntryJson(RecordJson json, TxFields fields);
 

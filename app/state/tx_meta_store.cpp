@@ -54,8 +54,8 @@ QString receiptText(const DemoStore& store, const LedgerEntry& entry)
     else
         verb = supplier ? QStringLiteral("Payment made to") : QStringLiteral("Payment received from");
     const PartyPtr party = store.partyFor(entry.partyId);
-    QString text = verb + QLatin1Char(' ') + (party ? party->name : QStringLiteral("Unknown")) + QStringLiteral(": ")
-        + formatMoney(entry.amount);
+    QString text = verb + QLatin1Char(' ') + (party ? party->name : QStringLiteral("Unknown")) + QStringLiteral(": ") +
+        formatMoney(entry.amount);
     const QString note = noteOf(entry);
     if (!note.isEmpty())
         text += QLatin1Char('\n') + note;

@@ -245,7 +245,8 @@ void AppButton::paintEvent(QPaintEvent*)
     if (border_.current().alpha() > 0) {
         p.setPen(QPen(border_.current(), bw));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(box.adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2), AppRadius::br - bw / 2, AppRadius::br - bw / 2);
+        p.drawRoundedRect(box.adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2), AppRadius::br - bw / 2,
+                          AppRadius::br - bw / 2);
     }
 
     const QColor content = content_.current();
@@ -278,6 +279,6 @@ void AppButton::paintEvent(QPaintEvent*)
     p.drawText(QRectF(x, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, caption);
     x += textWidth;
     if (trail > 0)
-        icons::paint(p, QRectF(x + kIconGap, cy - m.iconSize / 2.0, m.iconSize, m.iconSize), *trailingIcon_,
-                     m.iconSize, content);
+        icons::paint(p, QRectF(x + kIconGap, cy - m.iconSize / 2.0, m.iconSize, m.iconSize), *trailingIcon_, m.iconSize,
+                     content);
 }

@@ -27,13 +27,16 @@ public:
         : Interactive(parent), index_(index), label_(std::move(label)), state_(state)
     {
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        kit::onLanguageChanged(this, [this] { updateGeometry(); update(); });
+        kit::onLanguageChanged(this, [this] {
+            updateGeometry();
+            update();
+        });
     }
 
     QSize sizeHint() const override
     {
-        return QSize(int(std::ceil(kCircle + kGap + QFontMetricsF(labelFont()).horizontalAdvance(label_.shown()))) + 1
-                         + 2 * kOutline,
+        return QSize(int(std::ceil(kCircle + kGap + QFontMetricsF(labelFont()).horizontalAdvance(label_.shown()))) + 1 +
+                         2 * kOutline,
                      kCircle + 2 * kOutline);
     }
 

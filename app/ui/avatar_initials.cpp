@@ -13,7 +13,7 @@
 
 namespace {
 
-const QColor kPalette[] = {AppColors::brand, AppColors::info, AppColors::warning,
+const QColor kPalette[] = {AppColors::brand,   AppColors::info,   AppColors::warning,
                            AppColors::success, AppColors::violet, AppColors::teal};
 
 QString firstCodePoint(const QString& word)

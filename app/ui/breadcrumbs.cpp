@@ -29,7 +29,10 @@ class CrumbLink final : public Interactive {
 public:
     explicit CrumbLink(UiText text) : text_(std::move(text))
     {
-        kit::onLanguageChanged(this, [this] { updateGeometry(); update(); });
+        kit::onLanguageChanged(this, [this] {
+            updateGeometry();
+            update();
+        });
     }
     QSize sizeHint() const override
     {

@@ -11,15 +11,17 @@ namespace {
 template <std::size_t N>
 QString pick(const std::array<const char*, N>& names, int oneBased)
 {
-    return oneBased >= 1 && oneBased <= int(N) ? trKey(QString::fromLatin1(names[std::size_t(oneBased - 1)])) : QString();
+    return oneBased >= 1 && oneBased <= int(N) ? trKey(QString::fromLatin1(names[std::size_t(oneBased - 1)]))
+                                               : QString();
 }
 
 }  // namespace
 
 QString month(int month)
 {
-    static const std::array<const char*, 12> names{"January", "February", "March",     "April",   "May",      "June",
-                                                   "July",    "August",   "September", "October", "November", "December"};
+    static const std::array<const char*, 12> names{"January",   "February", "March",    "April",
+                                                   "May",       "June",     "July",     "August",
+                                                   "September", "October",  "November", "December"};
     return pick(names, month);
 }
 

@@ -6,7 +6,7 @@
 // shown through the translations (a chart takes one as UiText(name), never as data).
 namespace calendar_names {
 
-QString month(int month);       // 1 → "January"
+QString month(int month);  // 1 → "January"
 QString shortMonth(int month);  // 1 → "Jan"
 QString shortDay(int weekday);  // 1 (Monday) → "Mon"
 

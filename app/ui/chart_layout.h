@@ -35,7 +35,7 @@ struct BarChartData {
     QList<ChartSeries> series;
     qreal height = 220;
     bool highlightLast = false;  // only the last group in full colour
-    int labelEvery = 1;          // a label under every n-th group, from the first
+    int labelEvery = 1;  // a label under every n-th group, from the first
 
     bool operator==(const BarChartData&) const = default;
 };
@@ -43,15 +43,15 @@ struct BarChartData {
 namespace chart {
 
 // Fixed measures of the chart, in logical pixels.
-inline constexpr qreal labelStrip = 22;    // under the plot area
-inline constexpr qreal axisColumn = 60;    // left of the first group
+inline constexpr qreal labelStrip = 22;  // under the plot area
+inline constexpr qreal axisColumn = 60;  // left of the first group
 inline constexpr qreal axisLabelEnd = 52;  // grid labels end here
 inline constexpr qreal maxBarWidth = 34;
-inline constexpr qreal minBarHeight = 2;   // a positive value stays visible
+inline constexpr qreal minBarHeight = 2;  // a positive value stays visible
 inline constexpr qreal barRadius = 4;
 inline constexpr qreal fadedOpacity = 0.35;
 inline constexpr int gridLines = 5;
-inline constexpr int roomyGroups = 20;     // up to this many groups keep the wider margins
+inline constexpr int roomyGroups = 20;  // up to this many groups keep the wider margins
 inline constexpr qreal labelFontSize = 10.5;
 
 // The rounded axis top: 1, 2, 5 or 10 times the power of ten at or below x; 0 for x ≤ 0.
@@ -62,20 +62,20 @@ double niceMax(double x);
 
 struct BarChartGeometry {
     struct GridLine {
-        qreal y = 0;        // the line, from x = axisColumn to the right edge
-        QString label;      // empty: no label on this line
-        QRectF labelRect;   // right-aligned text ends at its right edge
+        qreal y = 0;  // the line, from x = axisColumn to the right edge
+        QString label;  // empty: no label on this line
+        QRectF labelRect;  // right-aligned text ends at its right edge
     };
     struct Column {
-        QRectF rect;        // the whole column, plot and label strip: the tooltip's area
+        QRectF rect;  // the whole column, plot and label strip: the tooltip's area
         QRectF labelRect;
-        UiText label;       // empty where the group is not labelled
+        UiText label;  // empty where the group is not labelled
         QString tooltip;
     };
     struct Bar {
         int group = 0;
         int series = 0;
-        QRectF rect;        // standing on the plot's bottom edge; 0 high draws nothing
+        QRectF rect;  // standing on the plot's bottom edge; 0 high draws nothing
         QColor color;
         qreal opacity = 1;
     };
@@ -83,9 +83,9 @@ struct BarChartGeometry {
     double axisMax = 0;
     qreal plotHeight = 0;
     qreal columnMargin = 0;  // horizontal, each side of a column
-    QList<GridLine> grid;    // bottom line first
+    QList<GridLine> grid;  // bottom line first
     QList<Column> columns;
-    QList<Bar> bars;         // one per group and series, group by group
+    QList<Bar> bars;  // one per group and series, group by group
 };
 
 // Lays the chart out over `width`. `labelTextHeight` is the height of one grid label's text.

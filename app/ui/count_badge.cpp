@@ -72,9 +72,7 @@ bool CountBadge::eventFilter(QObject* watched, QEvent* event)
         case QEvent::Show:
         case QEvent::Hide:
         case QEvent::ParentChange:
-        case QEvent::ZOrderChange:
-            follow();
-            break;
+        case QEvent::ZOrderChange: follow(); break;
         default: break;
         }
     }

@@ -67,8 +67,8 @@ int AppDialog::heightForWidth(int width) const
     // The body's own layout decides: a wrapped text grows with less width, a fixed block does not.
     QLayout* bodyLayout = bodyFrame_->layout();
     const int inner = qMax(0, width - 2);
-    const int content = bodyLayout->hasHeightForWidth() ? bodyLayout->totalHeightForWidth(inner)
-                                                        : bodyLayout->totalSizeHint().height();
+    const int content =
+        bodyLayout->hasHeightForWidth() ? bodyLayout->totalHeightForWidth(inner) : bodyLayout->totalSizeHint().height();
     int height = 2 + header_->sizeHint().height() + 1 + content;
     if (footer_)
         height += 1 + footer_->sizeHint().height();
@@ -91,8 +91,8 @@ void AppDialog::paintEvent(QPaintEvent*)
     }
 }
 
-std::shared_ptr<OverlayOutcome> openAppDialog(QWidget* context, QWidget* body, const UiText& title,
-                                              double width, AppDialogOptions options)
+std::shared_ptr<OverlayOutcome> openAppDialog(QWidget* context, QWidget* body, const UiText& title, double width,
+                                              AppDialogOptions options)
 {
     OverlayLayer* layer = context ? OverlayLayer::install(context->window()) : nullptr;
     if (!layer) {
@@ -144,9 +144,9 @@ public:
         buttons->addStretch(1);
         auto* cancel = new AppButton(u"Cancel", AppButtonVariant::secondary, AppButtonSize::md);
         cancel->setOnPressed([this] { closeOverlay(this, false); });
-        auto* confirm = new AppButton(request.confirmLabel,
-                                      request.danger ? AppButtonVariant::danger : AppButtonVariant::primary,
-                                      AppButtonSize::md);
+        auto* confirm =
+            new AppButton(request.confirmLabel, request.danger ? AppButtonVariant::danger : AppButtonVariant::primary,
+                          AppButtonSize::md);
         confirm->setOnPressed([this] { closeOverlay(this, true); });
         buttons->addWidget(cancel);
         buttons->addWidget(confirm);

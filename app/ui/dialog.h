@@ -17,7 +17,7 @@ class QScrollArea;
 struct AppDialogOptions {
     UiText subtitle;
     QList<QWidget*> actions;  // footer buttons, right-aligned in this order; none: no footer
-    bool scrollable = true;   // false: the body scrolls its own content
+    bool scrollable = true;  // false: the body scrolls its own content
 };
 
 // The common frame of centred dialogs: header with title, subtitle and a close button, the
@@ -53,8 +53,8 @@ private:
 
 // Opens a centred dialog of `width` over the window of `context`; the body and the actions
 // belong to it from now on. The outcome is null when `context` is in no window.
-std::shared_ptr<OverlayOutcome> openAppDialog(QWidget* context, QWidget* body, const UiText& title,
-                                              double width, AppDialogOptions options);
+std::shared_ptr<OverlayOutcome> openAppDialog(QWidget* context, QWidget* body, const UiText& title, double width,
+                                              AppDialogOptions options);
 
 // Completes with the value the dialog was closed with (see closeOverlay); none after its close
 // button, Esc or a click outside it.

@@ -179,7 +179,8 @@ void DropdownField::changeEvent(QEvent* event)
 
 void DropdownField::mousePressEvent(QMouseEvent* event)
 {
-    pressed_ = event->button() == Qt::LeftButton && frame_->geometry().contains(frame_->parentWidget()->mapFrom(this, event->position().toPoint()));
+    pressed_ = event->button() == Qt::LeftButton &&
+        frame_->geometry().contains(frame_->parentWidget()->mapFrom(this, event->position().toPoint()));
 }
 
 void DropdownField::mouseReleaseEvent(QMouseEvent* event)
@@ -194,8 +195,8 @@ void DropdownField::mouseReleaseEvent(QMouseEvent* event)
 void DropdownField::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space || key == Qt::Key_Down)
-        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space || key == Qt::Key_Down) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         open();
         return;
     }

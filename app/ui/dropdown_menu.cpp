@@ -32,8 +32,7 @@ class ChoiceDelegate final : public QStyledItemDelegate {
 public:
     ChoiceDelegate(int rowHeight, bool boldCurrent, QObject* parent)
         : QStyledItemDelegate(parent), rowHeight_(rowHeight), boldCurrent_(boldCurrent)
-    {
-    }
+    {}
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {100, rowHeight_}; }
 
@@ -55,8 +54,8 @@ public:
             style = style.withWeight(600);
         painter->setFont(style.font());
         painter->setPen(style.color);
-        const QString text = painter->fontMetrics().elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
-                                                               textBox.width());
+        const QString text =
+            painter->fontMetrics().elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textBox.width());
         painter->drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text);
         painter->restore();
     }
@@ -96,8 +95,7 @@ private:
 
 ChoiceList::ChoiceList(const QStringList& labels, std::optional<int> current, int rowHeight, bool boldCurrent,
                        QWidget* parent)
-    : QListView(parent), labels_(labels), current_(current), rowHeight_(rowHeight),
-      model_(new QStandardItemModel(this))
+    : QListView(parent), labels_(labels), current_(current), rowHeight_(rowHeight), model_(new QStandardItemModel(this))
 {
     setModel(model_);
     setItemDelegate(new ChoiceDelegate(rowHeight, boldCurrent, this));
@@ -109,12 +107,10 @@ ChoiceList::ChoiceList(const QStringList& labels, std::optional<int> current, in
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
-    connect(this, &QListView::clicked, this, [this](const QModelIndex& index) {
-        emit picked(index.data(kItemRole).toInt());
-    });
-    connect(this, &QListView::activated, this, [this](const QModelIndex& index) {
-        emit picked(index.data(kItemRole).toInt());
-    });
+    connect(this, &QListView::clicked, this,
+            [this](const QModelIndex& index) { emit picked(index.data(kItemRole).toInt()); });
+    connect(this, &QListView::activated, this,
+            [this](const QModelIndex& index) { emit picked(index.data(kItemRole).toInt()); });
     QList<int> all;
     for (int i = 0; i < labels.size(); ++i)
         all.append(i);
@@ -185,7 +181,10 @@ QList<int> matchingItems(const QStringList& labels, const QString& query)
 
 SearchPickerPanel::SearchPickerPanel(const UiText& title, const QStringList& labels, std::optional<int> current,
                                      QWidget* parent)
-    : QWidget(parent), labels_(labels), search_(new AppSearchField), list_(new ChoiceList(labels, current, kPickerRow, false)),
+    : QWidget(parent),
+      labels_(labels),
+      search_(new AppSearchField),
+      list_(new ChoiceList(labels, current, kPickerRow, false)),
       noMatch_(new Tr(u"No match", AppText::caption()))
 {
     auto* column = new QVBoxLayout(this);
@@ -220,7 +219,8 @@ std::shared_ptr<OverlayOutcome> openSearchPicker(OverlayLayer* layer, const UiTe
                                                  std::optional<int> current)
 {
     auto* panel = new SearchPickerPanel(title, labels, current);
-    QObject::connect(panel->list(), &ChoiceList::picked, panel, [panel](int position) { closeOverlay(panel, position); });
+    QObject::connect(panel->list(), &ChoiceList::picked, panel,
+                     [panel](int position) { closeOverlay(panel, position); });
     PanelRoute::Frame frame;
     frame.width = 420;
     frame.maxHeight = 460;

@@ -11,8 +11,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
-FilterBar::FilterBar(const QList<QWidget*>& children, QWidget* parent)
-    : QWidget(parent), trailingHost_(new QWidget)
+FilterBar::FilterBar(const QList<QWidget*>& children, QWidget* parent) : QWidget(parent), trailingHost_(new QWidget)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);

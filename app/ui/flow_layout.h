@@ -10,7 +10,11 @@ public:
     FlowLayout(int horizontalSpacing, int verticalSpacing, QWidget* parent = nullptr);
     ~FlowLayout() override;
 
-    void setLineAlignment(Qt::Alignment alignment) { lineAlignment_ = alignment; invalidate(); }
+    void setLineAlignment(Qt::Alignment alignment)
+    {
+        lineAlignment_ = alignment;
+        invalidate();
+    }
 
     void addItem(QLayoutItem* item) override;
     int count() const override { return int(items_.size()); }

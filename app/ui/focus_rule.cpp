@@ -36,8 +36,7 @@ protected:
             lastInputWasKey = false;
             opener = nullptr;
             break;
-        default:
-            break;
+        default: break;
         }
         return false;
     }
@@ -46,8 +45,8 @@ protected:
 // A place to type or choose a value: neither a button, a list of rows nor a scrolling frame.
 bool isField(const QWidget* w)
 {
-    return !qobject_cast<const Interactive*>(w) && !qobject_cast<const QAbstractButton*>(w)
-        && !qobject_cast<const QAbstractItemView*>(w) && !qobject_cast<const QScrollArea*>(w);
+    return !qobject_cast<const Interactive*>(w) && !qobject_cast<const QAbstractButton*>(w) &&
+        !qobject_cast<const QAbstractItemView*>(w) && !qobject_cast<const QScrollArea*>(w);
 }
 
 bool isPrimaryAction(const QWidget* w)

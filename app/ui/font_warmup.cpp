@@ -23,10 +23,10 @@ QList<QFont> fontsToWarm()
         if (!fonts.contains(font))
             fonts.append(font);
     };
-    const std::array scale{AppText::body(),     AppText::bodyStrong(), AppText::caption(),  AppText::label(),
-                           AppText::overline(), AppText::panelTitle(), AppText::pageTitle(), AppText::sectionTitle(),
-                           AppText::bodyLarge(), AppText::kpi(),       AppText::badge(),     AppText::hint(),
-                           AppText::keycap(),    AppText::display(),   AppText::hero()};
+    const std::array scale{AppText::body(),      AppText::bodyStrong(), AppText::caption(),   AppText::label(),
+                           AppText::overline(),  AppText::panelTitle(), AppText::pageTitle(), AppText::sectionTitle(),
+                           AppText::bodyLarge(), AppText::kpi(),        AppText::badge(),     AppText::hint(),
+                           AppText::keycap(),    AppText::display(),    AppText::hero()};
     for (const TextStyle& style : scale)
         add(style.font());
     // Buttons and fields take sizes between the steps of the scale.
@@ -46,10 +46,7 @@ QList<QFont> fontsToWarm()
 
 class FontWarmup final : public QObject {
 public:
-    explicit FontWarmup(QWidget* page) : QObject(page), page_(page)
-    {
-        page->installEventFilter(this);
-    }
+    explicit FontWarmup(QWidget* page) : QObject(page), page_(page) { page->installEventFilter(this); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override

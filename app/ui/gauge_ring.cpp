@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr qreal kStroke = 0.09;     // of the painted width
-constexpr qreal kCenterText = 0.26; // font size, of the gauge's size
+constexpr qreal kStroke = 0.09;  // of the painted width
+constexpr qreal kCenterText = 0.26;  // font size, of the gauge's size
 
 }  // namespace
 

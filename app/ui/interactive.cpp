@@ -163,12 +163,9 @@ void Interactive::focusInEvent(QFocusEvent* event)
     switch (event->reason()) {
     case Qt::TabFocusReason:
     case Qt::BacktabFocusReason:
-    case Qt::ShortcutFocusReason:
-        changeState(keyboardFocus_, true);
-        break;
+    case Qt::ShortcutFocusReason: changeState(keyboardFocus_, true); break;
     case Qt::ActiveWindowFocusReason:
-    case Qt::PopupFocusReason:
-        break;  // focus comes back as it was
+    case Qt::PopupFocusReason: break;  // focus comes back as it was
     default:
         // Focus given by code: shown only for the autofocus of a freshly shown control.
         if (!autofocusPending_)

@@ -45,9 +45,7 @@ QColor MoneyText::colorFor(double value, const MoneyTextOptions& options)
 
 TextStyle MoneyText::appliedStyle() const
 {
-    return m_options.style.value_or(AppText::bodyStrong())
-        .withColor(colorFor(m_value, m_options))
-        .withTabularFigures();
+    return m_options.style.value_or(AppText::bodyStrong()).withColor(colorFor(m_value, m_options)).withTabularFigures();
 }
 
 void MoneyText::apply()

@@ -9,10 +9,10 @@
 
 struct MoneyTextOptions {
     std::optional<TextStyle> style{};  // AppText::bodyStrong() when absent
-    std::optional<QColor> color{};   // wins over everything else
-    bool colorBySign = false;        // success above zero, danger below, ink at zero
-    bool fixedPaise = false;         // always show the paise
-    bool showPlus = false;           // "+" before amounts above zero
+    std::optional<QColor> color{};  // wins over everything else
+    bool colorBySign = false;  // success above zero, danger below, ink at zero
+    bool fixedPaise = false;  // always show the paise
+    bool showPlus = false;  // "+" before amounts above zero
 };
 
 // One amount in rupees on a single line, cut with an ellipsis when it does not fit.
@@ -22,8 +22,7 @@ public:
     explicit MoneyText(double value, MoneyTextOptions options = {}, QWidget* parent = nullptr);
     explicit MoneyText(Money value, MoneyTextOptions options = {}, QWidget* parent = nullptr)
         : MoneyText(value.rupees(), std::move(options), parent)
-    {
-    }
+    {}
 
     double value() const { return m_value; }
     void setValue(double value);

@@ -19,8 +19,8 @@ void OverlayOutcome::complete(std::any value)
     if (auto waiter = std::exchange(waiter_, {})) {
         // Queued on the application object: it outlives every window, and the caller's
         // continuation must not run inside the close that completed it.
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [waiter] { waiter.resume(); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
     }
 }
 
@@ -176,8 +176,7 @@ bool OverlayLayer::eventFilter(QObject* watched, QEvent* event)
             // A widget the page adds later must not end up above the overlays.
             scheduleRestack();
             break;
-        default:
-            break;
+        default: break;
         }
     }
     return QObject::eventFilter(watched, event);

@@ -38,9 +38,9 @@ QRect PanelRoute::placement() const
     const QRect area = rect().adjusted(frame_.margin, frame_.margin, -frame_.margin, -frame_.margin);
     if (anchor_) {
         const int width = anchor_->width();
-        const int wanted = std::min(panel_->hasHeightForWidth() ? panel_->heightForWidth(width)
-                                                                : panel_->sizeHint().height(),
-                                    frame_.maxHeight);
+        const int wanted =
+            std::min(panel_->hasHeightForWidth() ? panel_->heightForWidth(width) : panel_->sizeHint().height(),
+                     frame_.maxHeight);
         const int below = anchor_->bottom() + 1 + anchorGap_;
         const int roomBelow = qMax(0, rect().bottom() - frame_.margin - below);
         const int roomAbove = qMax(0, anchor_->top() - anchorGap_ - frame_.margin);
@@ -54,8 +54,7 @@ QRect PanelRoute::placement() const
     const int width = qMin(frame_.width, area.width());
     const int wanted = panel_->hasHeightForWidth() ? panel_->heightForWidth(width) : panel_->sizeHint().height();
     const int height = std::min({wanted, frame_.maxHeight, area.height()});
-    return QRect(area.left() + (area.width() - width) / 2, area.top() + (area.height() - height) / 2, width,
-                 height);
+    return QRect(area.left() + (area.width() - width) / 2, area.top() + (area.height() - height) / 2, width, height);
 }
 
 QRect PanelRoute::contentRect() const
@@ -92,7 +91,7 @@ void PanelRoute::paintUnderContent(QPainter& painter)
         painter.setPen(Qt::NoPen);
         painter.setBrush(shadow);
         const qreal grow = i;
-        painter.drawRoundedRect(box.adjusted(-grow, -grow + i / 2.0, grow, grow + i / 2.0),
-                                frame_.radius + grow, frame_.radius + grow);
+        painter.drawRoundedRect(box.adjusted(-grow, -grow + i / 2.0, grow, grow + i / 2.0), frame_.radius + grow,
+                                frame_.radius + grow);
     }
 }

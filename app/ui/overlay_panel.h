@@ -50,4 +50,3 @@ private:
 OverlayRoute::Look dialogLook(const QString& barrierLabel);
 // The look of menus: nothing dimmed (a click anywhere outside closes them) and the 120 ms fade.
 OverlayRoute::Look menuLook();
-

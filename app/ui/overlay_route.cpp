@@ -16,8 +16,7 @@
 Q_LOGGING_CATEGORY(lcOverlay, "mintora.ui.overlay")
 
 OverlayRoute::OverlayRoute(OverlayLayer* layer, Look look)
-    : QWidget(layer->window()), layer_(layer), look_(std::move(look)),
-      animation_(new QVariantAnimation(this))
+    : QWidget(layer->window()), layer_(layer), look_(std::move(look)), animation_(new QVariantAnimation(this))
 {
     retranslate(this, [this] { setAccessibleName(trText(look_.barrierLabel)); });
     setFocusPolicy(Qt::NoFocus);
@@ -262,6 +261,5 @@ bool inOpenOverlay(const QWidget* widget)
 
 void warnOverlayValueType(const char* expected, const char* actual)
 {
-    qCWarning(lcOverlay) << "overlay closed with a value of another type:" << actual << "expected"
-                         << expected;
+    qCWarning(lcOverlay) << "overlay closed with a value of another type:" << actual << "expected" << expected;
 }

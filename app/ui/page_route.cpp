@@ -8,8 +8,8 @@
 #include <QKeyEvent>
 
 PageRoute::PageRoute(OverlayLayer* layer, QWidget* page)
-    : OverlayRoute(layer, Look{AppColors::transparent, QStringLiteral("Page"), AppDurations::dialog,
-                               QEasingCurve::OutQuad}),
+    : OverlayRoute(layer,
+                   Look{AppColors::transparent, QStringLiteral("Page"), AppDurations::dialog, QEasingCurve::OutQuad}),
       page_(page)
 {
     page_->setParent(this);

@@ -89,7 +89,8 @@ protected:
         p.setFont(font);
         p.setPen(chosen_ ? AppColors::ink : AppColors::muted);
         const qreal labelWidth = QFontMetricsF(font).horizontalAdvance(shown_);
-        p.drawText(QRectF(x, 0, labelWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown_);
+        p.drawText(QRectF(x, 0, labelWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                   shown_);
         x += labelWidth;
         if (segment_.count) {
             x += kGap;

@@ -58,8 +58,7 @@ private:
 template <typename T>
 class SegmentedTabs : public SegmentedTabsBase {
 public:
-    SegmentedTabs(QList<SegmentOption<T>> options, T value, std::function<void(T)> onChanged,
-                  QWidget* parent = nullptr)
+    SegmentedTabs(QList<SegmentOption<T>> options, T value, std::function<void(T)> onChanged, QWidget* parent = nullptr)
         : SegmentedTabsBase(parent), onChanged_(std::move(onChanged))
     {
         setOptions(std::move(options), std::move(value));

@@ -19,11 +19,10 @@ namespace {
 class SideSheetRoute final : public OverlayRoute {
 public:
     SideSheetRoute(OverlayLayer* layer, int width)
-        : OverlayRoute(layer, {AppScrim::barrier, QStringLiteral("Close panel"), AppDurations::sheet,
-                               QEasingCurve::OutCubic}),
+        : OverlayRoute(layer,
+                       {AppScrim::barrier, QStringLiteral("Close panel"), AppDurations::sheet, QEasingCurve::OutCubic}),
           width_(width)
-    {
-    }
+    {}
     void setSheet(SideSheet* sheet) { sheet_ = sheet; }
 
 protected:

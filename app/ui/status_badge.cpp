@@ -111,5 +111,6 @@ void StatusBadge::paintEvent(QPaintEvent*)
     p.setPen(colors.foreground);
     const QString text = fm.elidedText(shown_, Qt::ElideRight, qMax<qreal>(0, width() - kInsetX - x));
     kit::tipWhenCut(this, shown_, text != shown_);
-    p.drawText(QRectF(x, 0, width() - kInsetX - x + 1, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text);
+    p.drawText(QRectF(x, 0, width() - kInsetX - x + 1, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+               text);
 }

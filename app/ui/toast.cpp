@@ -191,7 +191,8 @@ void ToastHost::sync(const QList<ToastData>& items)
     for (const auto& view : views_) {
         if (!view)
             continue;
-        const bool listed = std::any_of(items.begin(), items.end(), [&](const ToastData& t) { return t.id == view->id(); });
+        const bool listed =
+            std::any_of(items.begin(), items.end(), [&](const ToastData& t) { return t.id == view->id(); });
         if (listed) {
             kept.append(view);
         } else {

@@ -90,8 +90,7 @@ QSize Tr::minimumSizeHint() const
     QSize hint = QLabel::minimumSizeHint();
     if (m_elide != Qt::ElideNone && !wordWrap()) {
         const QMargins m = contentsMargins();
-        hint.setWidth(fontMetrics().horizontalAdvance(QStringLiteral("…")) + m.left() + m.right()
-                      + 2 * margin());
+        hint.setWidth(fontMetrics().horizontalAdvance(QStringLiteral("…")) + m.left() + m.right() + 2 * margin());
     }
     if (m_maxLines > 0)
         hint.setHeight(qMin(hint.height(), lineLimitHeight()));
@@ -231,7 +230,8 @@ void Tr::paintEvent(QPaintEvent* event)
     const QRect area = textArea();
     const int lineHeight = QFontMetrics(font()).lineSpacing();
     const QStringList rows = visibleLines();
-    kit::tipWhenCut(this, text(), !rows.isEmpty() && rows.last().endsWith(QChar(0x2026)) && !text().endsWith(QChar(0x2026)));
+    kit::tipWhenCut(this, text(),
+                    !rows.isEmpty() && rows.last().endsWith(QChar(0x2026)) && !text().endsWith(QChar(0x2026)));
 
     if (!wordWrap()) {
         painter.drawText(area, int(alignment()) | Qt::TextSingleLine, rows.value(0));

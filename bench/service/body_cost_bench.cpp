@@ -51,13 +51,28 @@ std::string largestBill(const std::string& customerId)
     const std::string description(100, 'D');
     bench::json lines = bench::json::array();
     for (int i = 0; i < 25000; ++i) {
-        lines.push_back({{"name", name}, {"quantity", 1}, {"rate", 1}, {"discount", 0}, {"product", nullptr},
-                         {"unit", "piece"}, {"description", description}, {"gstRate", 0}, {"gstAmount", 0},
+        lines.push_back({{"name", name},
+                         {"quantity", 1},
+                         {"rate", 1},
+                         {"discount", 0},
+                         {"product", nullptr},
+                         {"unit", "piece"},
+                         {"description", description},
+                         {"gstRate", 0},
+                         {"gstAmount", 0},
                          {"amount", 1}});
     }
-    return bench::json{{"customer", customerId}, {"status", "sent"}, {"lineItems", lines}, {"subtotal", 25000},
-                       {"discountAmount", 0}, {"gstAmount", 0}, {"roundOff", 0}, {"totalAmount", 25000},
-                       {"paidAmount", 0}, {"dueAmount", 25000}, {"billDate", "2026-03-05T10:00:00.000"}}
+    return bench::json{{"customer", customerId},
+                       {"status", "sent"},
+                       {"lineItems", lines},
+                       {"subtotal", 25000},
+                       {"discountAmount", 0},
+                       {"gstAmount", 0},
+                       {"roundOff", 0},
+                       {"totalAmount", 25000},
+                       {"paidAmount", 0},
+                       {"dueAmount", 25000},
+                       {"billDate", "2026-03-05T10:00:00.000"}}
         .dump();
 }
 
@@ -101,9 +116,9 @@ void run(const std::string& binary, const Measure& m)
     const long after = bench::statusKb(service.pid(), "VmHWM:");
     const double bodyMb = static_cast<double>(body.size()) / 1e6;
     const double grewMb = static_cast<double>(after - before) / 1024.0;
-    std::printf("%-58s body %8.3f MB  answer %d in %8.0f ms  peak memory %6ld -> %6ld MB  (+%7.1f MB, %5.1f x the body)\n",
-                m.what.c_str(), bodyMb, statusOf(answer), took, before / 1024, after / 1024, grewMb,
-                grewMb / bodyMb);
+    std::printf(
+        "%-58s body %8.3f MB  answer %d in %8.0f ms  peak memory %6ld -> %6ld MB  (+%7.1f MB, %5.1f x the body)\n",
+        m.what.c_str(), bodyMb, statusOf(answer), took, before / 1024, after / 1024, grewMb, grewMb / bodyMb);
     std::fflush(stdout);
 }
 

@@ -74,11 +74,17 @@ int main(int argc, char** argv)
     bench::json items = bench::json::array();
     for (int i = 0; i < lines; ++i) {
         items.push_back({{"name", "Item " + std::to_string(i) + " with a fairly long description of its kind"},
-                         {"quantity", 1}, {"rate", 10}, {"gstRate", 0}, {"amount", 10}});
+                         {"quantity", 1},
+                         {"rate", 10},
+                         {"gstRate", 0},
+                         {"amount", 10}});
     }
     bench::json bill = post(port, a, "/bills",
-                            {{"customer", customer["_id"]}, {"status", "sent"}, {"lineItems", items},
-                             {"subtotal", 10 * lines}, {"totalAmount", 10 * lines}})["bill"];
+                            {{"customer", customer["_id"]},
+                             {"status", "sent"},
+                             {"lineItems", items},
+                             {"subtotal", 10 * lines},
+                             {"totalAmount", 10 * lines}})["bill"];
     const std::string longPdf = "/bills/" + bill["_id"].get<std::string>() + "/pdf";
     const std::string otherPdf = entryPdf(port, b, "Asha", "9000000002");
 
@@ -136,8 +142,10 @@ int main(int argc, char** argv)
     bench::json party = post(port, a, "/customers", {{"name", "Long"}, {"phone", "9000000003"}})["customer"];
     for (int i = 0; i < 300; ++i) {
         post(port, a, "/transactions",
-             {{"party", {{"partyId", party["_id"]}, {"partyType", "customer"}}}, {"type", "debit"},
-              {"totalAmount", 10 + i}, {"remark", "Entry"}});
+             {{"party", {{"partyId", party["_id"]}, {"partyType", "customer"}}},
+              {"type", "debit"},
+              {"totalAmount", 10 + i},
+              {"remark", "Entry"}});
     }
     service.stop(15);
     {
@@ -196,8 +204,8 @@ int main(int argc, char** argv)
         std::vector<double> held, unknown;
         for (int i = 0; i < samples; ++i) {
             const bool heldTurn = i % 2 == 0;
-            double took = timedGet(check, a, heldTurn ? "/defaulters/check?phone=9000012345"
-                                                     : "/defaulters/check?phone=9000054321");
+            double took = timedGet(
+                check, a, heldTurn ? "/defaulters/check?phone=9000012345" : "/defaulters/check?phone=9000054321");
             (heldTurn ? held : unknown).push_back(took);
         }
         heldMedians.push_back(bench::spreadOf(held).median);

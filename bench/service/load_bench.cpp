@@ -73,7 +73,8 @@ int main(int argc, char** argv)
         for (int i = 0; i < 4; ++i) {
             streams.push_back(std::make_unique<svctest::RawConnection>(port));
             streams.back()->send("GET /api/app/notifications/stream HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                                 "Authorization: Bearer " + token + "\r\n\r\n");
+                                 "Authorization: Bearer " +
+                                 token + "\r\n\r\n");
             open += streams.back()->read("\r\n\r\n", std::chrono::seconds(5)).rfind("HTTP/1.1 200", 0) == 0 ? 1 : 0;
         }
     }

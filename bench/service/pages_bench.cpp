@@ -49,7 +49,8 @@ int main(int argc, char** argv)
     const httplib::Headers headers{{"Authorization", "Bearer " + token}};
     auto fetch = [&](int page, std::size_t* bytes = nullptr) {
         auto started = std::chrono::steady_clock::now();
-        auto answer = client.Get(("/api/app/transactions?page=" + std::to_string(page) + "&limit=100").c_str(), headers);
+        auto answer =
+            client.Get(("/api/app/transactions?page=" + std::to_string(page) + "&limit=100").c_str(), headers);
         double took = millisSince(started);
         if (!answer || answer->status != 200) {
             std::fprintf(stderr, "page %d failed\n", page);
@@ -60,7 +61,8 @@ int main(int argc, char** argv)
         }
         return took;
     };
-    auto total = bench::json::parse(client.Get("/api/app/transactions?page=1&limit=100", headers)->body)["data"]["pagination"];
+    auto total =
+        bench::json::parse(client.Get("/api/app/transactions?page=1&limit=100", headers)->body)["data"]["pagination"];
     const int pages = total["pages"].get<int>();
     std::printf("Entries: %d in %d pages of 100\n", total["total"].get<int>(), pages);
 
@@ -75,7 +77,8 @@ int main(int argc, char** argv)
     }
     auto one = bench::spreadOf(first);
     auto thousand = bench::spreadOf(deep);
-    std::printf("Page 1:     median %7.3f ms, slowest %7.3f ms (%zu bytes, %d runs)\n", one.median, one.max, firstBytes, runs);
+    std::printf("Page 1:     median %7.3f ms, slowest %7.3f ms (%zu bytes, %d runs)\n", one.median, one.max, firstBytes,
+                runs);
     std::printf("Page 1,000: median %7.3f ms, slowest %7.3f ms (%zu bytes, %d runs)\n", thousand.median, thousand.max,
                 deepBytes, runs);
 

@@ -73,17 +73,22 @@ int renderFairness(int lines, int atOnce)
     bench::json customer = post(port, a, "/customers", {{"name", "Ravi"}, {"phone", "9000000001"}})["customer"];
     bench::json items = bench::json::array();
     for (int i = 0; i < lines; ++i) {
-        items.push_back({{"name", "Basmati rice 5 kg bag"}, {"quantity", 1}, {"rate", 10}, {"gstRate", 0},
-                         {"amount", 10}});
+        items.push_back(
+            {{"name", "Basmati rice 5 kg bag"}, {"quantity", 1}, {"rate", 10}, {"gstRate", 0}, {"amount", 10}});
     }
     bench::json bill = post(port, a, "/bills",
-                            {{"customer", customer["_id"]}, {"status", "sent"}, {"lineItems", items},
-                             {"subtotal", 10 * lines}, {"totalAmount", 10 * lines}})["bill"];
+                            {{"customer", customer["_id"]},
+                             {"status", "sent"},
+                             {"lineItems", items},
+                             {"subtotal", 10 * lines},
+                             {"totalAmount", 10 * lines}})["bill"];
     const std::string longPdf = "/bills/" + bill["_id"].get<std::string>() + "/pdf";
     bench::json other = post(port, b, "/customers", {{"name", "Asha"}, {"phone", "9000000002"}})["customer"];
     bench::json entry = post(port, b, "/transactions",
                              {{"party", {{"partyId", other["_id"]}, {"partyType", "customer"}}},
-                              {"type", "debit"}, {"totalAmount", 250}, {"remark", "Rice"}})["transaction"];
+                              {"type", "debit"},
+                              {"totalAmount", 250},
+                              {"remark", "Rice"}})["transaction"];
     const std::string otherPdf = "/transactions/" + entry["_id"].get<std::string>() + "/pdf";
 
     httplib::Client bClient("127.0.0.1", port);
@@ -121,8 +126,8 @@ int renderFairness(int lines, int atOnce)
     auto aSpread = bench::spreadOf(refusedTook);
     auto aloneSpread = bench::spreadOf(alone);
     auto duringSpread = bench::spreadOf(during);
-    std::printf("Shop A asks %d times at once (status %d): median %.0f ms, slowest %.0f ms\n", atOnce,
-                refusedStatus[0], aSpread.median, aSpread.max);
+    std::printf("Shop A asks %d times at once (status %d): median %.0f ms, slowest %.0f ms\n", atOnce, refusedStatus[0],
+                aSpread.median, aSpread.max);
     std::printf("Shop B's one-line PDF: alone median %.1f ms, max %.1f ms; beside shop A's renders median %.1f ms, "
                 "worst %.1f ms (%zu requests)\n",
                 aloneSpread.median, aloneSpread.max, duringSpread.median, duringSpread.max, during.size());
@@ -203,7 +208,8 @@ int entryCost(int count, int samples, int giveUpSeconds)
         return 1;
     }
     const Shop& a = shops[0];
-    bench::json large = post(service.port(), a, "/customers", {{"name", "Walk-in"}, {"phone", "9000000001"}})["customer"];
+    bench::json large =
+        post(service.port(), a, "/customers", {{"name", "Walk-in"}, {"phone", "9000000001"}})["customer"];
     post(service.port(), a, "/transactions", entryBody(large, 250));
     service.stop(15);
     storeEntries(service, count);
@@ -222,15 +228,15 @@ int entryCost(int count, int samples, int giveUpSeconds)
     for (int i = 0; i < samples; ++i) {
         for (const auto& [name, party] : {std::pair<std::string, bench::json>{"large", large}, {"new", fresh}}) {
             auto start = Clock::now();
-            auto created = client.Post("/api/app/transactions", a.headers(), entryBody(party, 100 + i).dump(),
-                                       "application/json");
+            auto created =
+                client.Post("/api/app/transactions", a.headers(), entryBody(party, 100 + i).dump(), "application/json");
             took["add " + name].push_back(millisSince(start));
             if (!created || created->status != 201) {
                 std::fprintf(stderr, "POST /transactions failed\n");
                 return 1;
             }
-            const std::string path =
-                "/api/app/transactions/" + bench::json::parse(created->body)["data"]["transaction"]["_id"].get<std::string>();
+            const std::string path = "/api/app/transactions/" +
+                bench::json::parse(created->body)["data"]["transaction"]["_id"].get<std::string>();
             start = Clock::now();
             client.Put(path.c_str(), a.headers(), bench::json{{"totalAmount", 200 + i}}.dump(), "application/json");
             took["change " + name].push_back(millisSince(start));
@@ -244,8 +250,9 @@ int entryCost(int count, int samples, int giveUpSeconds)
     for (const char* step : {"add", "change", "delete"}) {
         auto large = bench::spreadOf(took[std::string(step) + " large"]);
         auto fresh = bench::spreadOf(took[std::string(step) + " new"]);
-        std::printf("  %-6s  large party: median %.2f ms, slowest %.2f ms;  new party: median %.2f ms, slowest %.2f ms\n",
-                    step, large.median, large.max, fresh.median, fresh.max);
+        std::printf(
+            "  %-6s  large party: median %.2f ms, slowest %.2f ms;  new party: median %.2f ms, slowest %.2f ms\n", step,
+            large.median, large.max, fresh.median, fresh.max);
     }
     service.stop(9);
     return 0;
@@ -291,11 +298,15 @@ int sharesUnderLoad(int unread, int renders, int lines, int samples)
     bench::json customer = post(port, a, "/customers", {{"name", "Ravi"}, {"phone", "9000000001"}})["customer"];
     bench::json items = bench::json::array();
     for (int i = 0; i < lines; ++i) {
-        items.push_back({{"name", "Basmati rice 5 kg bag"}, {"quantity", 1}, {"rate", 10}, {"gstRate", 0}, {"amount", 10}});
+        items.push_back(
+            {{"name", "Basmati rice 5 kg bag"}, {"quantity", 1}, {"rate", 10}, {"gstRate", 0}, {"amount", 10}});
     }
     bench::json bill = post(port, a, "/bills",
-                            {{"customer", customer["_id"]}, {"status", "sent"}, {"lineItems", items},
-                             {"subtotal", 10 * lines}, {"totalAmount", 10 * lines}})["bill"];
+                            {{"customer", customer["_id"]},
+                             {"status", "sent"},
+                             {"lineItems", items},
+                             {"subtotal", 10 * lines},
+                             {"totalAmount", 10 * lines}})["bill"];
     const std::string longPdf = "/api/app/bills/" + bill["_id"].get<std::string>() + "/pdf";
     bench::json other = post(port, b, "/customers", {{"name", "Asha"}, {"phone", "9000000002"}})["customer"];
     bench::json entry = post(port, b, "/transactions", entryBody(other, 250))["transaction"];
@@ -312,7 +323,8 @@ int sharesUnderLoad(int unread, int renders, int lines, int samples)
 
     // Shop A: answers never read, then renders in loops.
     const std::string pageRequest = "GET /api/app/customers?page=1&limit=100 HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                                    "Authorization: Bearer " + a.token + "\r\n\r\n";
+                                    "Authorization: Bearer " +
+        a.token + "\r\n\r\n";
     std::vector<int> held;
     for (int i = 0; i < unread; ++i) {
         held.push_back(unreadRequest(port, pageRequest));
@@ -365,8 +377,9 @@ int sharesUnderLoad(int unread, int renders, int lines, int samples)
     const auto mp = bench::spreadOf(profile), md = bench::spreadOf(pdf);
     std::printf("Shop A: %d answers of a 6.4 MB page never read, %d loops of its %d-line bill's PDF (%s)\n", unread,
                 renders, lines, show(renderStatus).c_str());
-    std::printf("Shop B alone:      /profile median %.1f ms, worst %.1f ms; one-line PDF median %.1f ms, worst %.1f ms\n",
-                ap.median, ap.max, ad.median, ad.max);
+    std::printf(
+        "Shop B alone:      /profile median %.1f ms, worst %.1f ms; one-line PDF median %.1f ms, worst %.1f ms\n",
+        ap.median, ap.max, ad.median, ad.max);
     std::printf("Shop B meanwhile:  /profile median %.1f ms, worst %.1f ms; one-line PDF median %.1f ms, worst %.1f ms "
                 "(%zu samples each; %s)\n",
                 mp.median, mp.max, md.median, md.max, profile.size(), show(bStatus).c_str());

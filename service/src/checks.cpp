@@ -93,7 +93,8 @@ std::size_t jsonValueLimit(std::string_view path)
     }
     for (std::string_view documents : {"/bills", "/estimates", "/transactions"}) {
         if (startsWithSegment(path, documents)) {
-            return records::kMaxLineItems * kValuesPerLine + records::kMaxPayments * kValuesPerPayment + kValuesPerRecord;
+            return records::kMaxLineItems * kValuesPerLine + records::kMaxPayments * kValuesPerPayment +
+                kValuesPerRecord;
         }
     }
     return 4 * kValuesPerRecord;

@@ -30,8 +30,7 @@ void expectBool(const json& body, const char* key);
 void expectObject(const json& body, const char* key);
 // A list (or null); with `objects`, every element must be an object.
 void expectList(const json& body, const char* key, bool objects);
-void expectOneOf(const json& body, const char* key, std::initializer_list<const char*> values,
-                 bool required = false);
+void expectOneOf(const json& body, const char* key, std::initializer_list<const char*> values, bool required = false);
 // A non-empty text after trimming.
 std::string requireText(const json& body, const char* key, const std::string& message);
 // A 10-digit mobile number.

@@ -103,8 +103,7 @@ sqlite3_stmt* Db::prepare(const std::string& sql, const std::vector<SqlParam>& p
         } else if (auto s = std::get_if<std::string>(&p)) {
             sqlite3_bind_text(stmt, index, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
         } else if (auto b = std::get_if<Blob>(&p)) {
-            sqlite3_bind_blob(stmt, index, b->bytes.data(), static_cast<int>(b->bytes.size()),
-                              SQLITE_TRANSIENT);
+            sqlite3_bind_blob(stmt, index, b->bytes.data(), static_cast<int>(b->bytes.size()), SQLITE_TRANSIENT);
         }
     }
     return stmt;
@@ -131,12 +130,8 @@ std::vector<SqlRow> Db::query(const std::string& sql, const std::vector<SqlParam
             case SQLITE_INTEGER:
                 row.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(guard.stmt, c)));
                 break;
-            case SQLITE_FLOAT:
-                row.emplace_back(sqlite3_column_double(guard.stmt, c));
-                break;
-            case SQLITE_NULL:
-                row.emplace_back(nullptr);
-                break;
+            case SQLITE_FLOAT: row.emplace_back(sqlite3_column_double(guard.stmt, c)); break;
+            case SQLITE_NULL: row.emplace_back(nullptr); break;
             default: {
                 const void* data = sqlite3_column_blob(guard.stmt, c);
                 int size = sqlite3_column_bytes(guard.stmt, c);

@@ -172,10 +172,10 @@ int entrySign(const json& entry)
 const std::vector<std::pair<SearchGroup, std::string>>& searchGroups()
 {
     static const std::vector<std::pair<SearchGroup, std::string>> groups = {
-        {SearchGroup::customers, "customers"}, {SearchGroup::suppliers, "suppliers"},
+        {SearchGroup::customers, "customers"},       {SearchGroup::suppliers, "suppliers"},
         {SearchGroup::transactions, "transactions"}, {SearchGroup::bills, "bills"},
-        {SearchGroup::estimates, "estimates"}, {SearchGroup::products, "products"},
-        {SearchGroup::reminders, "reminders"}, {SearchGroup::defaulters, "defaulters"},
+        {SearchGroup::estimates, "estimates"},       {SearchGroup::products, "products"},
+        {SearchGroup::reminders, "reminders"},       {SearchGroup::defaulters, "defaulters"},
         {SearchGroup::payments, "payments"}};
     return groups;
 }
@@ -323,8 +323,8 @@ void Derived::savedPayment(const std::string& shop, std::int64_t seq, const json
     const std::string entry = refId(body.value("transaction", json()));
     // A completed payment counts through the entry it made; one whose entry is not stored (deleted
     // alone, before that was refused) counts as itself, once, as that entry would have.
-    const bool counted = textOf(body, "status") == "completed"
-        && (entry.empty() || entry == goneEntry || !seqOf(shop, "transactions", entry));
+    const bool counted = textOf(body, "status") == "completed" &&
+        (entry.empty() || entry == goneEntry || !seqOf(shop, "transactions", entry));
     __int128 value = 0;
     if (counted) {
         auto p = party(shop, partyId);
@@ -399,8 +399,8 @@ void Derived::balancesFromLedger(const std::string& shop)
                                        " GROUP BY l.shop, l.party) g JOIN d_parties p ON p.id = g.party AND "
                                        "p.shop = g.shop",
                                    params)) {
-        const __int128 balance = std::clamp<__int128>(Db::integer(r[2]) + wideOf(r, 3), -kBalanceLimitPaise,
-                                                      kBalanceLimitPaise);
+        const __int128 balance =
+            std::clamp<__int128>(Db::integer(r[2]) + wideOf(r, 3), -kBalanceLimitPaise, kBalanceLimitPaise);
         db_.run("UPDATE d_parties SET balance = ? WHERE id = ? AND shop = ?",
                 {static_cast<std::int64_t>(balance), Db::text(r[1]), Db::text(r[0])});
     }
@@ -478,8 +478,9 @@ void Derived::indexSearch(const std::string& shop, const std::string& kind, std:
         std::vector<SqlParam> params;
         for (std::size_t n = 0; n < kSearchRowsPerInsert && it != all.end(); ++n, ++it) {
             sql += params.empty() ? "(?, ?, ?, ?, ?)" : ", (?, ?, ?, ?, ?)";
-            params.insert(params.end(), {shop, static_cast<std::int64_t>(*group),
-                                         static_cast<std::int64_t>(it->first), it->second, seq});
+            params.insert(
+                params.end(),
+                {shop, static_cast<std::int64_t>(*group), static_cast<std::int64_t>(it->first), it->second, seq});
         }
         db_.run(sql, params);
     }
@@ -488,9 +489,10 @@ void Derived::indexSearch(const std::string& shop, const std::string& kind, std:
 void Derived::refreshReferences(const std::string& shop, const std::string& party)
 {
     std::vector<std::pair<std::string, std::vector<SqlRow>>> found;
-    found.push_back({"transactions", db_.query("SELECT r.seq, r.body FROM d_ledger l JOIN records r ON r.seq = l.seq "
-                                               "WHERE l.shop = ? AND l.party = ?",
-                                               {shop, party})});
+    found.push_back({"transactions",
+                     db_.query("SELECT r.seq, r.body FROM d_ledger l JOIN records r ON r.seq = l.seq "
+                               "WHERE l.shop = ? AND l.party = ?",
+                               {shop, party})});
     const std::vector<std::pair<std::string, std::vector<const char*>>> byPath = {
         {"payments", {"$.party.partyId"}},
         {"reminders", {"$.party.partyId"}},
@@ -499,9 +501,10 @@ void Derived::refreshReferences(const std::string& shop, const std::string& part
         {"defaulters", {"$.customer", "$.customer._id"}}};
     for (const auto& [kind, paths] : byPath) {
         for (const char* path : paths) {
-            found.push_back({kind, db_.query("SELECT seq, body FROM records WHERE shop = ? AND kind = ? AND "
-                                             "json_extract(body, ?) = ?",
-                                             {shop, kind, std::string(path), party})});
+            found.push_back({kind,
+                             db_.query("SELECT seq, body FROM records WHERE shop = ? AND kind = ? AND "
+                                       "json_extract(body, ?) = ?",
+                                       {shop, kind, std::string(path), party})});
         }
     }
     for (const auto& [kind, rows] : found) {
@@ -563,7 +566,7 @@ void Derived::rebuild(const std::string& shop)
     // Parties first: entries take their party's kind, and every row its party's name.
     for (const char* order : {"kind IN ('customers', 'suppliers')", "kind NOT IN ('customers', 'suppliers')"}) {
         std::string sql = std::string("SELECT shop, kind, id, body FROM records WHERE ") + order +
-                          (shop.empty() ? "" : " AND shop = ?") + " ORDER BY seq";
+            (shop.empty() ? "" : " AND shop = ?") + " ORDER BY seq";
         auto rows = shop.empty() ? db_.query(sql) : db_.query(sql, {shop});
         for (const auto& r : rows) {
             saved(Db::text(r[0]), Db::text(r[1]), Db::text(r[2]), json::parse(Db::text(r[3])));
@@ -600,14 +603,19 @@ std::string Derived::snapshot(const std::string& shop)
 
 std::optional<Derived::PartyRow> Derived::party(const std::string& shop, const std::string& id)
 {
-    auto rows = db_.query("SELECT id, shop, kind, name, phone, opening, balance FROM d_parties WHERE id = ? AND shop = ?",
-                          {id, shop});
+    auto rows = db_.query(
+        "SELECT id, shop, kind, name, phone, opening, balance FROM d_parties WHERE id = ? AND shop = ?", {id, shop});
     if (rows.empty()) {
         return std::nullopt;
     }
     const auto& r = rows[0];
-    return PartyRow{Db::text(r[0]), Db::text(r[1]), Db::text(r[2]), Db::text(r[3]), Db::text(r[4]),
-                    Money::fromPaise(Db::integer(r[5])), Money::fromPaise(Db::integer(r[6]))};
+    return PartyRow{Db::text(r[0]),
+                    Db::text(r[1]),
+                    Db::text(r[2]),
+                    Db::text(r[3]),
+                    Db::text(r[4]),
+                    Money::fromPaise(Db::integer(r[5])),
+                    Money::fromPaise(Db::integer(r[6]))};
 }
 
 namespace {

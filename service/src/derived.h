@@ -20,7 +20,17 @@ Money signedOpening(const std::string& partyKind, const json& party);
 int entrySign(const json& entry);
 
 // The groups of the search answer, in their answer order.
-enum class SearchGroup { customers, suppliers, transactions, bills, estimates, products, reminders, defaulters, payments };
+enum class SearchGroup {
+    customers,
+    suppliers,
+    transactions,
+    bills,
+    estimates,
+    products,
+    reminders,
+    defaulters,
+    payments
+};
 const std::vector<std::pair<SearchGroup, std::string>>& searchGroups();
 
 // Trims, collapses blanks and lower-cases Latin letters.
@@ -86,7 +96,7 @@ public:
         Total total;
     };
     Sum sumLines(const std::string& shop, const std::string& partyKind, int sign, std::int64_t from,
-                    std::int64_t until);
+                 std::int64_t until);
 
     // Records of a group whose title (rank 0) or one of whose words (rank 1) starts with the folded
     // query; title hits first, each alphabetical, newest first among equals. Answers stored texts.

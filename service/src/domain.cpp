@@ -6,13 +6,36 @@ namespace svc {
 
 const std::vector<std::string>& knownStates()
 {
-    static const std::vector<std::string> states = {
-        "Andhra Pradesh", "Arunachal Pradesh", "Assam",      "Bihar",          "Chhattisgarh",
-        "Delhi",          "Goa",               "Gujarat",    "Haryana",        "Himachal Pradesh",
-        "Jammu and Kashmir", "Jharkhand",      "Karnataka",  "Kerala",         "Madhya Pradesh",
-        "Maharashtra",    "Manipur",           "Meghalaya",  "Mizoram",        "Nagaland",
-        "Odisha",         "Punjab",            "Rajasthan",  "Sikkim",         "Tamil Nadu",
-        "Telangana",      "Tripura",           "Uttar Pradesh", "Uttarakhand", "West Bengal"};
+    static const std::vector<std::string> states = {"Andhra Pradesh",
+                                                    "Arunachal Pradesh",
+                                                    "Assam",
+                                                    "Bihar",
+                                                    "Chhattisgarh",
+                                                    "Delhi",
+                                                    "Goa",
+                                                    "Gujarat",
+                                                    "Haryana",
+                                                    "Himachal Pradesh",
+                                                    "Jammu and Kashmir",
+                                                    "Jharkhand",
+                                                    "Karnataka",
+                                                    "Kerala",
+                                                    "Madhya Pradesh",
+                                                    "Maharashtra",
+                                                    "Manipur",
+                                                    "Meghalaya",
+                                                    "Mizoram",
+                                                    "Nagaland",
+                                                    "Odisha",
+                                                    "Punjab",
+                                                    "Rajasthan",
+                                                    "Sikkim",
+                                                    "Tamil Nadu",
+                                                    "Telangana",
+                                                    "Tripura",
+                                                    "Uttar Pradesh",
+                                                    "Uttarakhand",
+                                                    "West Bengal"};
     return states;
 }
 
@@ -73,11 +96,11 @@ json defaultBusiness(const std::string& name, const std::string& phone)
 
 json defaultUserBody(const std::string& name)
 {
-    return {{"name", name},
-            {"email", ""},
-            {"language", "en"},
-            {"notificationPreferences",
-             {{"paymentReminders", true}, {"defaulterAlerts", true}, {"weeklyReport", false}}}};
+    return {
+        {"name", name},
+        {"email", ""},
+        {"language", "en"},
+        {"notificationPreferences", {{"paymentReminders", true}, {"defaulterAlerts", true}, {"weeklyReport", false}}}};
 }
 
 const json& defaultCategories()

@@ -30,8 +30,7 @@ public:
     void publish(const std::string& shop, const std::string& name, const json& data);
     std::uint64_t cursor();
     // Events of `shop` after `cursor` (which advances), waiting up to `timeout` for the first one.
-    std::vector<StreamEvent> wait(const std::string& shop, std::uint64_t& cursor,
-                                  std::chrono::milliseconds timeout);
+    std::vector<StreamEvent> wait(const std::string& shop, std::uint64_t& cursor, std::chrono::milliseconds timeout);
     // Sleeps up to `duration`; answers false when the hub was shut down meanwhile.
     bool sleepFor(std::chrono::milliseconds duration);
     void shutdown();

@@ -56,9 +56,9 @@ std::string indianGrouping(const std::string& digits)
     return out + "," + digits.substr(digits.size() - 3);
 }
 
-const char* kOnes[] = {"",        "One",     "Two",       "Three",    "Four",     "Five",    "Six",
-                       "Seven",   "Eight",   "Nine",      "Ten",      "Eleven",   "Twelve",  "Thirteen",
-                       "Fourteen", "Fifteen", "Sixteen",  "Seventeen", "Eighteen", "Nineteen"};
+const char* kOnes[] = {"",         "One",     "Two",     "Three",     "Four",     "Five",    "Six",
+                       "Seven",    "Eight",   "Nine",    "Ten",       "Eleven",   "Twelve",  "Thirteen",
+                       "Fourteen", "Fifteen", "Sixteen", "Seventeen", "Eighteen", "Nineteen"};
 const char* kTens[] = {"", "", "Twenty", "Thirty", "Forty", "Fifty", "Sixty", "Seventy", "Eighty", "Ninety"};
 
 // Words of a number below 2000, each group ending in one blank.
@@ -83,8 +83,7 @@ std::string three(std::uint64_t n)
 // Indian grouping in words; from 2,000 crore on the crore count is itself grouped.
 std::string words(std::uint64_t n)
 {
-    std::uint64_t crores = n / 10000000, lakhs = n % 10000000 / 100000, thousands = n % 100000 / 1000,
-                  rest = n % 1000;
+    std::uint64_t crores = n / 10000000, lakhs = n % 10000000 / 100000, thousands = n % 100000 / 1000, rest = n % 1000;
     std::string out;
     if (crores > 0) {
         out += (crores < 2000 ? three(crores) : words(crores)) + "Crore ";
@@ -282,9 +281,8 @@ std::string csvLine(const std::vector<CsvCell>& cells)
 
 std::size_t utf8Length(const std::string& text)
 {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 std::string title(const std::string& text)

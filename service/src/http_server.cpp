@@ -507,7 +507,7 @@ void HttpServer::refuseBusy(Connection* c)
         R"("data":null,"code":"SHOP_BUSY","pagination":null})";
     const std::string answer = "HTTP/1.1 429 Too Many Requests\r\nContent-Type: application/json; charset=utf-8\r\n"
                                "Content-Length: " +
-                               std::to_string(body.size()) + "\r\nRetry-After: 1\r\nConnection: close\r\n\r\n" + body;
+        std::to_string(body.size()) + "\r\nRetry-After: 1\r\nConnection: close\r\n\r\n" + body;
     // Small enough for the socket's buffer: written at once or not at all, never waited for.
     [[maybe_unused]] auto sent = ::send(c->fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     ::shutdown(c->fd, SHUT_WR);
@@ -677,12 +677,12 @@ void HttpServer::refuseOversized(Connection* c)
 {
     const bool line = c->refusal == 414;
     const std::string body = std::string(R"({"success":false,"message":")") +
-                             (line ? "The request's address is too long." : "The request's headers are too large.") +
-                             R"(","data":null,"code":"HTTP_)" + std::to_string(c->refusal) + R"(","pagination":null})";
+        (line ? "The request's address is too long." : "The request's headers are too large.") +
+        R"(","data":null,"code":"HTTP_)" + std::to_string(c->refusal) + R"(","pagination":null})";
     const std::string answer = "HTTP/1.1 " + std::to_string(c->refusal) +
-                               (line ? " URI Too Long" : " Request Header Fields Too Large") +
-                               "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: " +
-                               std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+        (line ? " URI Too Long" : " Request Header Fields Too Large") +
+        "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: " + std::to_string(body.size()) +
+        "\r\nConnection: close\r\n\r\n" + body;
     ConnectionStream stream(limits_, *c);
     for (std::size_t at = 0; at < answer.size();) {
         ssize_t n = stream.write(answer.data() + at, answer.size() - at);

@@ -98,15 +98,16 @@ void IdempotencyKeys::reload()
         const std::int64_t* size = integerIn(r[3]);
         const std::int64_t* byRecords = integerIn(r[5]);
         const bool readable = size && *size >= 0 && *size <= kMaxRowBytes && sendableStatus(r[4]) && byRecords &&
-                              (*byRecords == 0 || *byRecords == 1) && Db::text(r[6]) == "text" &&
-                              (Db::text(r[7]) == "blob" || Db::text(r[7]) == "text");
+            (*byRecords == 0 || *byRecords == 1) && Db::text(r[6]) == "text" &&
+            (Db::text(r[7]) == "blob" || Db::text(r[7]) == "text");
         if (!readable) {
             damaged.emplace_back(Db::text(r[0]), Db::text(r[1]));
             continue;
         }
         // Each size is bounded, so the sum of any number of rows stays far inside 64 bits.
         std::size_t& bytes = shopBytes_[Db::text(r[2])];
-        bytes = std::min<std::size_t>(std::numeric_limits<std::size_t>::max() / 2, bytes + static_cast<std::size_t>(*size));
+        bytes =
+            std::min<std::size_t>(std::numeric_limits<std::size_t>::max() / 2, bytes + static_cast<std::size_t>(*size));
     }
     for (const auto& [scope, hash] : damaged) {
         db_.run("DELETE FROM kept_answers WHERE scope = ? AND key_hash = ?", {scope, hash});
@@ -142,7 +143,8 @@ std::optional<KeptAnswer> IdempotencyKeys::goneRecord(const json& envelope, cons
         }
         auto notFound = recordNames_(name);
         if (notFound && db_.query("SELECT 1 FROM records WHERE id = ? AND shop = ?", {id, shop}).empty()) {
-            return KeptAnswer{404, "application/json; charset=utf-8", ::svc::envelope(404, *notFound, nullptr, "NOT_FOUND")};
+            return KeptAnswer{404, "application/json; charset=utf-8",
+                              ::svc::envelope(404, *notFound, nullptr, "NOT_FOUND")};
         }
     }
     return std::nullopt;
@@ -195,9 +197,9 @@ IdempotencyKeys::Found IdempotencyKeys::find(const std::string& scope, const std
         // The records as they are now: a repeat learns what the change made of them.
         json data = kept["data"].is_object() ? kept["data"] : json::object();
         for (const auto& [name, id] : kept["refs"].items()) {
-            auto found = id.is_string() ? db_.query("SELECT body FROM records WHERE id = ? AND shop = ?",
-                                                    {id.get<std::string>(), shop})
-                                        : std::vector<SqlRow>{};
+            auto found = id.is_string()
+                ? db_.query("SELECT body FROM records WHERE id = ? AND shop = ?", {id.get<std::string>(), shop})
+                : std::vector<SqlRow>{};
             data[name] = found.empty() ? json(nullptr) : json::parse(Db::text(found[0][0]));
         }
         const json& message = kept["message"];
@@ -218,11 +220,13 @@ void IdempotencyKeys::keep(const std::string& shop, const std::string& scope, co
 {
     expire();
     const std::string hash = sha256Hex(key);
-    for (const auto& r : db_.query("SELECT shop, size FROM kept_answers WHERE scope = ? AND key_hash = ?", {scope, hash})) {
+    for (const auto& r :
+         db_.query("SELECT shop, size FROM kept_answers WHERE scope = ? AND key_hash = ?", {scope, hash})) {
         std::size_t& bytes = shopBytes_[Db::text(r[0])];
         bytes -= std::min(bytes, static_cast<std::size_t>(Db::integer(r[1])));
     }
-    const std::size_t overhead = scope.size() + hash.size() + fingerprint.size() + shop.size() + answer.contentType.size();
+    const std::size_t overhead =
+        scope.size() + hash.size() + fingerprint.size() + shop.size() + answer.contentType.size();
     const bool large = answer.body.size() + overhead > shopBudget_;
     const std::string body = large ? byRecords(answer.body) : answer.body;
     const std::size_t size = body.size() + overhead;

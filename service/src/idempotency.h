@@ -52,8 +52,8 @@ public:
     Found find(const std::string& scope, const std::string& key, const std::string& fingerprint);
     // Keeps a JSON envelope answer. Past the shop's budget the shop's own oldest answers go; an
     // answer larger than the budget is kept as the ids of the records in its "data".
-    void keep(const std::string& shop, const std::string& scope, const std::string& key,
-              const std::string& fingerprint, const KeptAnswer& answer);
+    void keep(const std::string& shop, const std::string& scope, const std::string& key, const std::string& fingerprint,
+              const KeptAnswer& answer);
     // After a rolled-back transaction: the sizes are read again from what was committed. A row that
     // cannot be read (a size or status out of range, a value of another type) is dropped, and said
     // on the console; a cache of answers never keeps the service from starting.

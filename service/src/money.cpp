@@ -235,9 +235,9 @@ constexpr double kLimitRupees = static_cast<double>(Money::kLimitPaise / 100);
 // Amounts under these keys, wherever they stand; a line's "discount" only inside "lineItems".
 const std::set<std::string, std::less<>>& moneyKeys()
 {
-    static const std::set<std::string, std::less<>> keys = {"totalAmount", "amount",     "subtotal",
+    static const std::set<std::string, std::less<>> keys = {"totalAmount", "amount",         "subtotal",
                                                             "gstAmount",   "discountAmount", "roundOff",
-                                                            "paidAmount",  "dueAmount",  "openingBalance"};
+                                                            "paidAmount",  "dueAmount",      "openingBalance"};
     return keys;
 }
 

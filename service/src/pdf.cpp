@@ -232,9 +232,10 @@ Layout makeLayout(PangoContext* context, double w, const std::string& text, cons
     pango_font_description_free(font);
     pango_layout_set_width(l.layout, static_cast<int>(w * PANGO_SCALE));
     pango_layout_set_wrap(l.layout, PANGO_WRAP_WORD_CHAR);
-    pango_layout_set_alignment(l.layout, style.align == Align::right    ? PANGO_ALIGN_RIGHT
-                                         : style.align == Align::center ? PANGO_ALIGN_CENTER
-                                                                        : PANGO_ALIGN_LEFT);
+    pango_layout_set_alignment(l.layout,
+                               style.align == Align::right        ? PANGO_ALIGN_RIGHT
+                                   : style.align == Align::center ? PANGO_ALIGN_CENTER
+                                                                  : PANGO_ALIGN_LEFT);
     pango_layout_set_text(l.layout, text.data(), static_cast<int>(text.size()));
     return l;
 }

@@ -91,7 +91,7 @@ struct Style {
 
 class Document {
 public:
-    static constexpr double kPageWidth = 595.276;   // A4 in points
+    static constexpr double kPageWidth = 595.276;  // A4 in points
     static constexpr double kPageHeight = 841.89;
     static constexpr double kMargin = 40;
 
@@ -129,8 +129,8 @@ private:
 
     std::string bytes_;
     PangoFontMap* fontMap_ = nullptr;
-    bool ownMap_ = false;   // taken by this document, not by measuredThenDrawn
-    bool drawing_ = true;   // false while measuredThenDrawn measures
+    bool ownMap_ = false;  // taken by this document, not by measuredThenDrawn
+    bool drawing_ = true;  // false while measuredThenDrawn measures
     int pages_ = 1;
     int lines_ = 0;
     cairo_surface_t* surface_ = nullptr;

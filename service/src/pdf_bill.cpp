@@ -13,8 +13,8 @@ namespace {
 struct Line {
     std::string name;
     double quantity = 0, rate = 0, gstRate = 0;
-    Money gross;     // quantity x rate, rounded once
-    Money applied;   // the discount as applied: never below 0 nor above the gross
+    Money gross;  // quantity x rate, rounded once
+    Money applied;  // the discount as applied: never below 0 nor above the gross
     Money cgst, sgst, igst;
     Money taxable() const { return gross - applied; }
 };
@@ -194,7 +194,7 @@ std::string billPdf(const json& document, bool estimate, const ShopProfile& shop
             detail += (detail.empty() ? "" : "  ·  ") + std::string("GST ") + rateText(l.gstRate) + "%";
         }
         double height = doc.measure(c.itemWidth - 6, l.name, {10, 600}) +
-                        (detail.empty() ? 0 : doc.measure(c.itemWidth - 6, detail, {8.5, 400, kMuted})) + 8;
+            (detail.empty() ? 0 : doc.measure(c.itemWidth - 6, detail, {8.5, 400, kMuted})) + 8;
         if (doc.ensure(height)) {
             tableHeader(doc, c);
         }

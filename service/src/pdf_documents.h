@@ -24,7 +24,8 @@ struct PartyInfo {
 };
 PartyInfo partyInfo(const std::string& kind, const json& party);
 
-std::string billPdf(const json& document, bool estimate, const ShopProfile& shop, const std::optional<PartyInfo>& party);
+std::string billPdf(const json& document, bool estimate, const ShopProfile& shop,
+                    const std::optional<PartyInfo>& party);
 std::string transactionPdf(const json& entry, const ShopProfile& shop, const std::optional<PartyInfo>& party);
 std::string paymentPdf(const json& payment, const ShopProfile& shop, const std::optional<PartyInfo>& party);
 

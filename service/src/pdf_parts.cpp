@@ -81,8 +81,8 @@ void letterhead(Document& doc, const ShopProfile& shop, const std::string& title
     if (withState) {
         y += doc.text(doc.left(), y, leftWidth, "State: " + shop.state, line);
     }
-    double titleHeight = doc.text(doc.left() + leftWidth, top + 4, doc.width() - leftWidth, title,
-                                  {12, 700, kBrand, Align::right});
+    double titleHeight =
+        doc.text(doc.left() + leftWidth, top + 4, doc.width() - leftWidth, title, {12, 700, kBrand, Align::right});
     doc.y = std::max(y, top + 4 + titleHeight) + 10;
     doc.rule(doc.y, doc.left(), doc.right());
     doc.y += 12;

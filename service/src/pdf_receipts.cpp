@@ -13,7 +13,7 @@ namespace {
 const std::vector<std::pair<std::string, std::string>>& paymentModes()
 {
     static const std::vector<std::pair<std::string, std::string>> modes = {
-        {"cash", "Cash"}, {"upi", "UPI"},   {"bank_transfer", "Bank Transfer"},
+        {"cash", "Cash"},     {"upi", "UPI"},   {"bank_transfer", "Bank Transfer"},
         {"cheque", "Cheque"}, {"card", "Card"}, {"other", "Other"}};
     return modes;
 }
@@ -132,9 +132,9 @@ std::string transactionPdf(const json& entry, const ShopProfile& shop, const std
     const std::string label = supplier ? (increases ? "Purchase" : "Payment") : (increases ? "You Gave" : "You Got");
     const std::string verb = supplier ? (increases ? "Purchase from" : "Payment made to")
                                       : (increases ? "Credit given to" : "Payment received from");
-    const std::string categoryTitle = meta.category == "gst"        ? "GST transaction"
-                                      : meta.category == "itemized" ? "Itemized transaction"
-                                                                    : "Simple transaction";
+    const std::string categoryTitle = meta.category == "gst" ? "GST transaction"
+        : meta.category == "itemized"                        ? "Itemized transaction"
+                                                             : "Simple transaction";
     const bool gst = meta.category == "gst";
     const bool fixedPaise = meta.gstAmount() != Money();
 
@@ -271,12 +271,15 @@ std::string paymentPdf(const json& payment, const ShopProfile& shop, const std::
     doc.rule(doc.y, doc.left(), doc.right());
     doc.y += 6;
     keyValue(doc, doc.left(), doc.width(),
-             !completed ? "Planned amount" : received ? "Total Received" : "Total Paid", fmt::money(amount),
-             {11, 700, kSuccess});
+             !completed     ? "Planned amount"
+                 : received ? "Total Received"
+                            : "Total Paid",
+             fmt::money(amount), {11, 700, kSuccess});
     doc.y += 6;
-    doc.y += doc.text(doc.left(), doc.y, doc.width(),
-                      "A recorded payment receipt reflects your ledger entry. Confirm the actual transfer with your bank.",
-                      {8.5, 400, kMuted});
+    doc.y +=
+        doc.text(doc.left(), doc.y, doc.width(),
+                 "A recorded payment receipt reflects your ledger entry. Confirm the actual transfer with your bank.",
+                 {8.5, 400, kMuted});
     footer(doc, "This is a computer generated receipt of your account record.");
     return doc.finish();
 }

@@ -12,9 +12,9 @@ namespace svc::records {
 
 // How the generic routes list, create, update and delete one kind of record.
 struct Kind {
-    std::string path;    // list path and storage kind
+    std::string path;  // list path and storage kind
     std::string single;  // key of one saved record in answers
-    std::string label;   // for messages
+    std::string label;  // for messages
     std::set<std::string> owned;
     void (*check)(Ctx&, const json& body) = nullptr;
     void (*prepare)(Ctx&, json& rec, const json* old) = nullptr;

@@ -49,8 +49,8 @@ void afterDefaulter(Ctx& ctx, const json& rec, const json* old)
 
 const Kind& defaultersKind()
 {
-    static const Kind kind{"defaulters", "defaulter", "Defaulter report", {"evidence", "lastReminderAt"}, checkDefaulter,
-                           prepareDefaulter, afterDefaulter, nullptr};
+    static const Kind kind{"defaulters",   "defaulter",      "Defaulter report", {"evidence", "lastReminderAt"},
+                           checkDefaulter, prepareDefaulter, afterDefaulter,     nullptr};
     return kind;
 }
 

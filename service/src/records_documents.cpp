@@ -27,10 +27,11 @@ void checkDocument(Ctx&, const json& body)
         !body["number"].is_number()) {
         throw ApiError(400, "\"number\" must be text.", "VALIDATION");
     }
-    checkNumbers(body, {"subtotal", "discountAmount", "gstAmount", "roundOff", "totalAmount", "paidAmount",
-                        "dueAmount"});
-    checkTexts(body, {"partyName", "customerGstin", "billType", "paymentMode", "billDate", "estimateDate",
-                      "dueDate", "validUntil", "notes", "termsAndConditions", "placeOfSupply"});
+    checkNumbers(body,
+                 {"subtotal", "discountAmount", "gstAmount", "roundOff", "totalAmount", "paidAmount", "dueAmount"});
+    checkTexts(body,
+               {"partyName", "customerGstin", "billType", "paymentMode", "billDate", "estimateDate", "dueDate",
+                "validUntil", "notes", "termsAndConditions", "placeOfSupply"});
     expectBool(body, "interState");
 }
 
@@ -162,16 +163,19 @@ static void afterBill(Ctx& ctx, const json& rec, const json* old)
 
 const Kind& billsKind()
 {
-    static const Kind kind{"bills", "bill", "Bill", {"billNumber", "seller"}, checkDocument,
-                           [](Ctx& c, json& r, const json* o) { prepareDocument(c, r, o, true); }, afterBill, nullptr};
+    static const Kind kind{"bills",       "bill",
+                           "Bill",        {"billNumber", "seller"},
+                           checkDocument, [](Ctx& c, json& r, const json* o) { prepareDocument(c, r, o, true); },
+                           afterBill,     nullptr};
     return kind;
 }
 
 const Kind& estimatesKind()
 {
-    static const Kind kind{"estimates", "estimate", "Estimate", {"estimateNumber", "convertedBill", "seller"},
-                           checkDocument,
-                           [](Ctx& c, json& r, const json* o) { prepareDocument(c, r, o, false); }, nullptr, nullptr};
+    static const Kind kind{"estimates",   "estimate",
+                           "Estimate",    {"estimateNumber", "convertedBill", "seller"},
+                           checkDocument, [](Ctx& c, json& r, const json* o) { prepareDocument(c, r, o, false); },
+                           nullptr,       nullptr};
     return kind;
 }
 
@@ -186,8 +190,8 @@ void registerEstimateRoutes(Service& service)
         std::string now = nowIso();
         json bill = {{"_id", newId()}, {"createdAt", now}, {"updatedAt", now}};
         for (const char* key : {"customer", "supplier", "partyName", "customerGstin", "lineItems", "subtotal",
-                                "discountAmount", "gstAmount", "roundOff", "totalAmount", "notes",
-                                "termsAndConditions", "placeOfSupply", "interState", "paymentMode"}) {
+                                "discountAmount", "gstAmount", "roundOff", "totalAmount", "notes", "termsAndConditions",
+                                "placeOfSupply", "interState", "paymentMode"}) {
             if (estimate.contains(key)) {
                 bill[key] = estimate[key];
             }

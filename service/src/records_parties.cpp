@@ -8,8 +8,9 @@ namespace {
 
 void checkParty(Ctx&, const json& body)
 {
-    checkTexts(body, {"name", "phone", "email", "notes", "gstin", "aadhaar", "contactPerson", "altPhone",
-                      "businessCategory", "paymentTerms", "avatar"});
+    checkTexts(body,
+               {"name", "phone", "email", "notes", "gstin", "aadhaar", "contactPerson", "altPhone", "businessCategory",
+                "paymentTerms", "avatar"});
     expectNumber(body, "openingBalance");
     expectOneOf(body, "openingBalanceType", {"credit", "debit"});
     if (body.contains("address") && !body["address"].is_null() && !body["address"].is_object() &&
@@ -32,8 +33,9 @@ void prepareParty(Ctx& ctx, json& rec, const json* old, const char* defaultType)
     if (!old) {
         const std::string kind = std::string(defaultType) == "credit" ? "customers" : "suppliers";
         if (ctx.store.count(ctx.shop, kind) >= ctx.service.options().partyLimit) {
-            throw ApiError(409, "This shop has reached its limit of " + std::to_string(ctx.service.options().partyLimit) +
-                                    " " + kind + ".",
+            throw ApiError(409,
+                           "This shop has reached its limit of " + std::to_string(ctx.service.options().partyLimit) +
+                               " " + kind + ".",
                            "PARTY_LIMIT");
         }
         if (!rec.contains("openingBalance") || rec["openingBalance"].is_null()) {
@@ -65,17 +67,21 @@ void removedParty(Ctx& ctx, const json& rec)
 
 const Kind& customersKind()
 {
-    static const Kind kind{"customers", "customer", "Customer", {"balance"}, checkParty,
-                           [](Ctx& c, json& r, const json* o) { prepareParty(c, r, o, "credit"); }, nullptr,
-                           removedParty, "avatar", "avatar", false, false};
+    static const Kind kind{
+        "customers", "customer",   "Customer",
+        {"balance"}, checkParty,   [](Ctx& c, json& r, const json* o) { prepareParty(c, r, o, "credit"); },
+        nullptr,     removedParty, "avatar",
+        "avatar",    false,        false};
     return kind;
 }
 
 const Kind& suppliersKind()
 {
-    static const Kind kind{"suppliers", "supplier", "Supplier", {"balance"}, checkParty,
-                           [](Ctx& c, json& r, const json* o) { prepareParty(c, r, o, "debit"); }, nullptr,
-                           removedParty, "avatar", "avatar", false, false};
+    static const Kind kind{
+        "suppliers", "supplier",   "Supplier",
+        {"balance"}, checkParty,   [](Ctx& c, json& r, const json* o) { prepareParty(c, r, o, "debit"); },
+        nullptr,     removedParty, "avatar",
+        "avatar",    false,        false};
     return kind;
 }
 

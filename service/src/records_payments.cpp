@@ -46,8 +46,8 @@ void syncLinkedEntry(Ctx& ctx, json& payment, const Party& party)
         entry["referenceNo"] = payment.value("referenceNo", json(""));
     }
     if (trim(textOf(entry, "remark")).empty()) {
-        entry["remark"] = !notes.empty() ? notes
-                                         : (textOf(payment, "type") == "paid" ? "Payment made" : "Payment received");
+        entry["remark"] =
+            !notes.empty() ? notes : (textOf(payment, "type") == "paid" ? "Payment made" : "Payment received");
     }
     entry["transactionDate"] = payment.value("paidAt", json(nowIso()));
     entry["lineItems"] = json::array();
@@ -93,8 +93,8 @@ void afterPayment(Ctx& ctx, const json& rec, const json* old)
                        money(numberOf(rec, "amount")) + " received from " + name + ".", partyLinks(*party));
         } else {
             // Money paid out is no payment received: the contract's general kind, without the green badge.
-            ctx.notify("system", "Payment recorded",
-                       money(numberOf(rec, "amount")) + " paid to " + name + ".", partyLinks(*party));
+            ctx.notify("system", "Payment recorded", money(numberOf(rec, "amount")) + " paid to " + name + ".",
+                       partyLinks(*party));
         }
     } else if (status == "pending" && !old) {
         ctx.notify("payment_due", "Payment scheduled",
@@ -114,8 +114,8 @@ void removedPayment(Ctx& ctx, const json& rec)
 
 const Kind& paymentsKind()
 {
-    static const Kind kind{"payments", "payment", "Payment", {"transaction"}, checkPayment, preparePayment, afterPayment,
-                           removedPayment};
+    static const Kind kind{"payments",   "payment",      "Payment",    {"transaction"},
+                           checkPayment, preparePayment, afterPayment, removedPayment};
     return kind;
 }
 

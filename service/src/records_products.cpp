@@ -13,8 +13,9 @@ namespace {
 
 void checkProduct(Ctx&, const json& body)
 {
-    checkTexts(body, {"name", "category", "barcode", "sku", "hsnCode", "unit", "description", "batchNumber",
-                      "expiryDate", "imageUrl"});
+    checkTexts(body,
+               {"name", "category", "barcode", "sku", "hsnCode", "unit", "description", "batchNumber", "expiryDate",
+                "imageUrl"});
     checkNumbers(body, {"price", "rate", "stock", "lowStockAlert", "gstRate", "purchasePrice"});
     expectBool(body, "trackStock");
 }
@@ -49,8 +50,8 @@ void removedProduct(Ctx& ctx, const json& rec)
 
 const Kind& productsKind()
 {
-    static const Kind kind{"products", "product", "Product", {}, checkProduct, prepareProduct, nullptr, removedProduct,
-                           "image", "imageUrl", false, false};
+    static const Kind kind{"products", "product",      "Product", {},         checkProduct, prepareProduct,
+                           nullptr,    removedProduct, "image",   "imageUrl", false,        false};
     return kind;
 }
 
@@ -72,7 +73,7 @@ void registerProductRoutes(Service& service)
     });
 
     service.route("GET", "/products/stock-report", Service::Access::Token,
-          [](Ctx& ctx) { return listPage(ctx, "movements", "movements"); });
+                  [](Ctx& ctx) { return listPage(ctx, "movements", "movements"); });
 
     service.route("GET", R"(/products/lookup/(.+))", Service::Access::Token, [](Ctx& ctx) -> json {
         std::string code = trim(ctx.match(1));

@@ -41,7 +41,8 @@ void checkReceived(Ctx& ctx, const json& rec, const json* old, bool bill)
     const bool paymentsChanged = old && paymentAmounts(*old) != paymentAmounts(rec);
     const bool paidChanged = old && moneyAt(*old, "paidAmount") != moneyAt(rec, "paidAmount");
     // Marked paid or partly paid, a bill says it received money, as a payment does.
-    const std::string status = rec.contains("status") && rec["status"].is_string() ? rec["status"].get<std::string>() : "";
+    const std::string status =
+        rec.contains("status") && rec["status"].is_string() ? rec["status"].get<std::string>() : "";
     const bool markedReceived = old && (status == "paid" || status == "partial") && textOf(*old, "status") != status;
     if ((paymentsChanged || paidChanged || markedReceived) && !ctx.req.has_header("If-Match")) {
         throw ApiError(428,

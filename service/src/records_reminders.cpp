@@ -47,9 +47,9 @@ void registerReminderRoutes(Service& service)
 {
     service.route("POST", R"(/reminders/([^/]+)/send)", Service::Access::Token, [](Ctx& ctx) -> json {
         json reminder = load(ctx, remindersKind(), ctx.match(1));
-        std::string partyId =
-            reminder.contains("party") && reminder["party"].is_object() ? refId(reminder["party"].value("partyId", json()))
-                                                                        : std::string();
+        std::string partyId = reminder.contains("party") && reminder["party"].is_object()
+            ? refId(reminder["party"].value("partyId", json()))
+            : std::string();
         auto party = findParty(ctx, partyId);
         json data;
         std::string now = nowIso();

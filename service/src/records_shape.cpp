@@ -22,15 +22,17 @@ const Keys& serviceKeys()
 // service adds.
 const Keys& kindKeys(const std::string& kind)
 {
-    static const Keys party = {"name", "phone", "email", "openingBalance", "openingBalanceType", "notes", "address",
-                               "gstin", "aadhaar", "contactPerson", "altPhone", "businessCategory", "paymentTerms",
-                               "avatar", "balance", "partyType"};
-    static const Keys document = {
-        "customer",   "supplier",      "billType",       "partyName",  "customerGstin", "status",   "number",
-        "billNumber", "estimateNumber", "lineItems",     "subtotal",   "discountAmount", "gstAmount", "roundOff",
-        "totalAmount", "paidAmount",   "dueAmount",      "paymentMode", "billDate",    "estimateDate", "dueDate",
-        "validUntil", "notes",         "termsAndConditions", "placeOfSupply", "interState", "payments", "seller",
-        "convertedBill", "convertedFrom", "customerName"};
+    static const Keys party = {
+        "name",         "phone",  "email",   "openingBalance", "openingBalanceType", "notes",
+        "address",      "gstin",  "aadhaar", "contactPerson",  "altPhone",           "businessCategory",
+        "paymentTerms", "avatar", "balance", "partyType"};
+    static const Keys document = {"customer",    "supplier",       "billType",    "partyName",          "customerGstin",
+                                  "status",      "number",         "billNumber",  "estimateNumber",     "lineItems",
+                                  "subtotal",    "discountAmount", "gstAmount",   "roundOff",           "totalAmount",
+                                  "paidAmount",  "dueAmount",      "paymentMode", "billDate",           "estimateDate",
+                                  "dueDate",     "validUntil",     "notes",       "termsAndConditions", "placeOfSupply",
+                                  "interState",  "payments",       "seller",      "convertedBill",      "convertedFrom",
+                                  "customerName"};
     static const std::map<std::string, Keys> kinds = {
         {"customers", party},
         {"suppliers", party},

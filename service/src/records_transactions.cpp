@@ -58,11 +58,10 @@ void keepPaymentTerms(Ctx& ctx, const json& rec, const json& old)
         return party.is_object() ? party.value("partyType", json()) : json();
     };
     const bool same = moneyAt(rec, "totalAmount") == moneyAt(old, "totalAmount") &&
-                      moneyAt(rec, "amount") == moneyAt(old, "amount") &&
-                      moneyAt(rec, "subtotal") == moneyAt(old, "subtotal") && partyOf(rec) == partyOf(old) &&
-                      partyTypeOf(rec) == partyTypeOf(old) && at(rec, "type") == at(old, "type") &&
-                      at(rec, "paymentMode") == at(old, "paymentMode") &&
-                      sameTime(at(rec, "transactionDate"), at(old, "transactionDate"));
+        moneyAt(rec, "amount") == moneyAt(old, "amount") && moneyAt(rec, "subtotal") == moneyAt(old, "subtotal") &&
+        partyOf(rec) == partyOf(old) && partyTypeOf(rec) == partyTypeOf(old) && at(rec, "type") == at(old, "type") &&
+        at(rec, "paymentMode") == at(old, "paymentMode") &&
+        sameTime(at(rec, "transactionDate"), at(old, "transactionDate"));
     if (!same && isPaymentEntry(ctx, old)) {
         throw ApiError(409, "Change the payment instead.", "PAYMENT_ENTRY");
     }
@@ -97,8 +96,9 @@ void keepPaymentEntry(Ctx& ctx, const json& rec)
 
 const Kind& transactionsKind()
 {
-    static const Kind kind{"transactions", "transaction", "Entry", {}, checkTransaction, prepareTransaction, nullptr,
-                           nullptr, "attachment", "attachments", true, true, keepPaymentEntry};
+    static const Kind kind{
+        "transactions", "transaction", "Entry", {},   checkTransaction, prepareTransaction, nullptr, nullptr,
+        "attachment",   "attachments", true,    true, keepPaymentEntry};
     return kind;
 }
 

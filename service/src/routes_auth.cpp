@@ -22,8 +22,7 @@ void pace(const Options& options, std::int64_t now, std::optional<std::int64_t> 
                        "OTP_TOO_SOON");
     }
     if (inWindow >= options.otpPerHour) {
-        throw ApiError(429, "Too many codes were requested for this number. Please try again in an hour.",
-                       "OTP_LIMIT");
+        throw ApiError(429, "Too many codes were requested for this number. Please try again in an hour.", "OTP_LIMIT");
     }
 }
 
@@ -45,8 +44,8 @@ void issueOtp(Ctx& ctx, const std::string& phone)
     ctx.service.print("One-time code for " + phone + ": " + code);
 }
 
-json tokensFor(Ctx& ctx, const std::string& sessionId, bool create, const UserRow* user,
-               const std::string& deviceName, const std::string& platform, std::int64_t previousUntil = 0)
+json tokensFor(Ctx& ctx, const std::string& sessionId, bool create, const UserRow* user, const std::string& deviceName,
+               const std::string& platform, std::int64_t previousUntil = 0)
 {
     std::string access = randomHex(32);
     std::string refresh = randomHex(32);
@@ -92,8 +91,7 @@ void Service::registerAuthRoutes()
             pace(options_, now, unknownNumbers_.lastAsk(phone, now),
                  unknownNumbers_.asksSince(phone, now - kOtpWindowSeconds, now));
             unknownNumbers_.ask(phone, now);
-            throw ApiError(404, "No account is registered with this number. Please register first.",
-                           "NO_ACCOUNT");
+            throw ApiError(404, "No account is registered with this number. Please register first.", "NO_ACCOUNT");
         }
         issueOtp(ctx, phone);
         ctx.message = "A one-time code was sent to your phone.";
@@ -150,18 +148,15 @@ void Service::registerAuthRoutes()
             }
         }
         // Wrong codes count per phone across codes: a new code does not start the count again.
-        if (ctx.store.otpEventsSince(phone, "wrong", nowSeconds() - kOtpWindowSeconds) >=
-            options_.otpWrongPerHour) {
-            throw ApiError(429, "Too many incorrect codes for this number. Please try again in an hour.",
-                           "OTP_LOCKED");
+        if (ctx.store.otpEventsSince(phone, "wrong", nowSeconds() - kOtpWindowSeconds) >= options_.otpWrongPerHour) {
+            throw ApiError(429, "Too many incorrect codes for this number. Please try again in an hour.", "OTP_LOCKED");
         }
         auto check = ctx.store.checkOtp(phone, otp);
         if (check == Storage::OtpCheck::Wrong || check == Storage::OtpCheck::TooManyAttempts) {
             ctx.store.logOtpEvent(phone, "wrong");
         }
         switch (check) {
-        case Storage::OtpCheck::Ok:
-            break;
+        case Storage::OtpCheck::Ok: break;
         case Storage::OtpCheck::Wrong:
             // The attempt counters must survive the refusal.
             ctx.store.db().exec("COMMIT");
@@ -179,8 +174,7 @@ void Service::registerAuthRoutes()
         }
         auto user = ctx.store.userByPhone(phone);
         if (!user) {
-            throw ApiError(404, "No account is registered with this number. Please register first.",
-                           "NO_ACCOUNT");
+            throw ApiError(404, "No account is registered with this number. Please register first.", "NO_ACCOUNT");
         }
         if (options_.blockedPhones.count(phone)) {
             throw ApiError(403, "This account has been blocked. Please contact support.", "BLOCKED");
@@ -241,8 +235,7 @@ void Service::registerAuthRoutes()
     });
 
     route("GET", "/profile", Access::Token, [](Ctx& ctx) -> json {
-        return {{"user", userJson(ctx.user)},
-                {"business", ctx.store.shop(ctx.shop).value_or(json::object())}};
+        return {{"user", userJson(ctx.user)}, {"business", ctx.store.shop(ctx.shop).value_or(json::object())}};
     });
 
     route("PUT", "/profile", Access::Token, [](Ctx& ctx) -> json {

@@ -19,40 +19,45 @@ const json& faqs()
 {
     static const json list = json::array({
         {{"question", texts("How do I add a customer?", "ग्राहक कैसे जोड़ें?", "ग्राहक कसा जोडायचा?")},
-         {"answer", texts("Open Customers and choose Add customer. Enter the name and mobile number; the opening "
-                          "balance is optional.",
-                          "ग्राहक खोलें और 'ग्राहक जोड़ें' चुनें। नाम और मोबाइल नंबर भरें; शुरुआती बकाया वैकल्पिक है।",
-                          "ग्राहक उघडा आणि 'ग्राहक जोडा' निवडा. नाव आणि मोबाइल नंबर भरा; सुरुवातीची बाकी "
-                          "ऐच्छिक आहे.")}},
+         {"answer",
+          texts("Open Customers and choose Add customer. Enter the name and mobile number; the opening "
+                "balance is optional.",
+                "ग्राहक खोलें और 'ग्राहक जोड़ें' चुनें। नाम और मोबाइल नंबर भरें; शुरुआती बकाया वैकल्पिक है।",
+                "ग्राहक उघडा आणि 'ग्राहक जोडा' निवडा. नाव आणि मोबाइल नंबर भरा; सुरुवातीची बाकी "
+                "ऐच्छिक आहे.")}},
         {{"question", texts("How are balances calculated?", "बकाया कैसे गिना जाता है?", "बाकी कशी मोजली जाते?")},
-         {"answer", texts("A party's balance is the opening balance plus every amount you gave, minus every amount "
-                          "you got, including completed payments.",
-                          "किसी पार्टी का बकाया शुरुआती बकाया और आपके दिए हर अमाउंट का जोड़ है, जिसमें से आपको मिले "
-                          "अमाउंट और पूरे हुए भुगतान घटते हैं।",
-                          "पार्टीची बाकी म्हणजे सुरुवातीची बाकी अधिक तुम्ही दिलेली प्रत्येक रक्कम, वजा तुम्हाला "
-                          "मिळालेली रक्कम आणि पूर्ण झालेली पेमेंट.")}},
-        {{"question", texts("Can I send payment reminders?", "क्या मैं भुगतान रिमाइंडर भेज सकता हूँ?",
-                            "मी पेमेंट रिमाइंडर पाठवू शकतो का?")},
-         {"answer", texts("Yes. Open Reminders, schedule one for a party, or send it at once from the party's page. "
-                          "A party needs a mobile number to receive it.",
-                          "हाँ। रिमाइंडर खोलें और किसी पार्टी के लिए समय तय करें, या पार्टी के पेज से तुरंत भेजें। "
-                          "पार्टी का मोबाइल नंबर होना ज़रूरी है।",
-                          "हो. रिमाइंडर उघडा आणि पार्टीसाठी वेळ ठरवा, किंवा पार्टीच्या पानावरून लगेच पाठवा. "
-                          "पार्टीचा मोबाइल नंबर असणे आवश्यक आहे.")}},
+         {"answer",
+          texts("A party's balance is the opening balance plus every amount you gave, minus every amount "
+                "you got, including completed payments.",
+                "किसी पार्टी का बकाया शुरुआती बकाया और आपके दिए हर अमाउंट का जोड़ है, जिसमें से आपको मिले "
+                "अमाउंट और पूरे हुए भुगतान घटते हैं।",
+                "पार्टीची बाकी म्हणजे सुरुवातीची बाकी अधिक तुम्ही दिलेली प्रत्येक रक्कम, वजा तुम्हाला "
+                "मिळालेली रक्कम आणि पूर्ण झालेली पेमेंट.")}},
+        {{"question",
+          texts("Can I send payment reminders?", "क्या मैं भुगतान रिमाइंडर भेज सकता हूँ?", "मी पेमेंट रिमाइंडर पाठवू शकतो का?")},
+         {"answer",
+          texts("Yes. Open Reminders, schedule one for a party, or send it at once from the party's page. "
+                "A party needs a mobile number to receive it.",
+                "हाँ। रिमाइंडर खोलें और किसी पार्टी के लिए समय तय करें, या पार्टी के पेज से तुरंत भेजें। "
+                "पार्टी का मोबाइल नंबर होना ज़रूरी है।",
+                "हो. रिमाइंडर उघडा आणि पार्टीसाठी वेळ ठरवा, किंवा पार्टीच्या पानावरून लगेच पाठवा. "
+                "पार्टीचा मोबाइल नंबर असणे आवश्यक आहे.")}},
         {{"question", texts("How do I create a GST bill?", "GST बिल कैसे बनाएँ?", "GST बिल कसे तयार करायचे?")},
-         {"answer", texts("Turn on GST in Settings with your GSTIN, then create a bill: the tax is split into CGST "
-                          "and SGST, or IGST for another state.",
-                          "सेटिंग्स में अपने GSTIN के साथ GST चालू करें, फिर बिल बनाएँ: टैक्स CGST और SGST में, या "
-                          "दूसरे राज्य के लिए IGST में बँटता है।",
-                          "सेटिंग्जमध्ये तुमच्या GSTIN सह GST सुरू करा, मग बिल तयार करा: कर CGST आणि SGST मध्ये, "
-                          "किंवा दुसऱ्या राज्यासाठी IGST मध्ये विभागला जातो.")}},
+         {"answer",
+          texts("Turn on GST in Settings with your GSTIN, then create a bill: the tax is split into CGST "
+                "and SGST, or IGST for another state.",
+                "सेटिंग्स में अपने GSTIN के साथ GST चालू करें, फिर बिल बनाएँ: टैक्स CGST और SGST में, या "
+                "दूसरे राज्य के लिए IGST में बँटता है।",
+                "सेटिंग्जमध्ये तुमच्या GSTIN सह GST सुरू करा, मग बिल तयार करा: कर CGST आणि SGST मध्ये, "
+                "किंवा दुसऱ्या राज्यासाठी IGST मध्ये विभागला जातो.")}},
         {{"question", texts("Is my data safe?", "क्या मेरा डेटा सुरक्षित है?", "माझा डेटा सुरक्षित आहे का?")},
-         {"answer", texts("Your records are visible only to your shop's account. You can sign out other devices "
-                          "from Settings at any time.",
-                          "आपके रिकॉर्ड केवल आपकी दुकान के खाते को दिखते हैं। आप कभी भी सेटिंग्स से दूसरे डिवाइस "
-                          "साइन आउट कर सकते हैं।",
-                          "तुमच्या नोंदी फक्त तुमच्या दुकानाच्या खात्याला दिसतात. तुम्ही कधीही सेटिंग्जमधून इतर "
-                          "उपकरणे साइन आउट करू शकता.")}},
+         {"answer",
+          texts("Your records are visible only to your shop's account. You can sign out other devices "
+                "from Settings at any time.",
+                "आपके रिकॉर्ड केवल आपकी दुकान के खाते को दिखते हैं। आप कभी भी सेटिंग्स से दूसरे डिवाइस "
+                "साइन आउट कर सकते हैं।",
+                "तुमच्या नोंदी फक्त तुमच्या दुकानाच्या खात्याला दिसतात. तुम्ही कधीही सेटिंग्जमधून इतर "
+                "उपकरणे साइन आउट करू शकता.")}},
     });
     return list;
 }
@@ -66,30 +71,33 @@ json legalDocument(const std::string& type)
                 {"sections",
                  json::array({{{"order", 1},
                                {"title", "What we collect"},
-                               {"body", texts("Your mobile number, your shop's profile and the records you enter: "
-                                              "parties, entries, bills, products, payments, reminders and reports.",
-                                              "आपका मोबाइल नंबर, दुकान की प्रोफ़ाइल और आपके दर्ज किए रिकॉर्ड।",
-                                              "तुमचा मोबाइल नंबर, दुकानाची प्रोफाइल आणि तुम्ही नोंदवलेल्या नोंदी.")}},
+                               {"body",
+                                texts("Your mobile number, your shop's profile and the records you enter: "
+                                      "parties, entries, bills, products, payments, reminders and reports.",
+                                      "आपका मोबाइल नंबर, दुकान की प्रोफ़ाइल और आपके दर्ज किए रिकॉर्ड।",
+                                      "तुमचा मोबाइल नंबर, दुकानाची प्रोफाइल आणि तुम्ही नोंदवलेल्या नोंदी.")}},
                               {{"order", 2},
                                {"title", "How we use it"},
-                               {"body", texts("Only to run the service for your shop: to show your records, send "
-                                              "the reminders you ask for and keep your account secure.",
-                                              "केवल आपकी दुकान के लिए सेवा चलाने के लिए।",
-                                              "फक्त तुमच्या दुकानासाठी सेवा चालवण्यासाठी.")}},
+                               {"body",
+                                texts("Only to run the service for your shop: to show your records, send "
+                                      "the reminders you ask for and keep your account secure.",
+                                      "केवल आपकी दुकान के लिए सेवा चलाने के लिए।", "फक्त तुमच्या दुकानासाठी सेवा चालवण्यासाठी.")}},
                               {{"order", 3},
                                {"title", "Defaulter reports"},
-                               {"body", texts("A report you file is shared with other shopkeepers only as its "
-                                              "customer name, amount, days overdue, severity and status.",
-                                              "आपकी दर्ज रिपोर्ट दूसरे दुकानदारों को केवल नाम, राशि और स्थिति के साथ "
-                                              "दिखती है।",
-                                              "तुम्ही दाखल केलेला अहवाल इतर दुकानदारांना फक्त नाव, रक्कम आणि "
-                                              "स्थितीसह दिसतो.")}},
+                               {"body",
+                                texts("A report you file is shared with other shopkeepers only as its "
+                                      "customer name, amount, days overdue, severity and status.",
+                                      "आपकी दर्ज रिपोर्ट दूसरे दुकानदारों को केवल नाम, राशि और स्थिति के साथ "
+                                      "दिखती है।",
+                                      "तुम्ही दाखल केलेला अहवाल इतर दुकानदारांना फक्त नाव, रक्कम आणि "
+                                      "स्थितीसह दिसतो.")}},
                               {{"order", 4},
                                {"title", "Deleting your account"},
-                               {"body", texts("Deleting your account removes your shop and all its records.",
-                                              "खाता हटाने पर आपकी दुकान और उसके सभी रिकॉर्ड हट जाते हैं।",
-                                              "खाते हटवल्यावर तुमचे दुकान आणि त्याच्या सर्व नोंदी हटवल्या "
-                                              "जातात.")}}})}};
+                               {"body",
+                                texts("Deleting your account removes your shop and all its records.",
+                                      "खाता हटाने पर आपकी दुकान और उसके सभी रिकॉर्ड हट जाते हैं।",
+                                      "खाते हटवल्यावर तुमचे दुकान आणि त्याच्या सर्व नोंदी हटवल्या "
+                                      "जातात.")}}})}};
     }
     if (type == "terms_of_service") {
         return {{"type", type},
@@ -98,25 +106,28 @@ json legalDocument(const std::string& type)
                 {"sections",
                  json::array({{{"order", 1},
                                {"title", "Using Mintora"},
-                               {"body", texts("Mintora keeps your shop's credit ledger, bills and stock. It moves "
-                                              "no money: payments are records you keep.",
-                                              "Mintora आपकी दुकान का उधार खाता, बिल और स्टॉक रखता है। यह पैसे का "
-                                              "लेन-देन नहीं करता।",
-                                              "Mintora तुमच्या दुकानाचे उधारी खाते, बिले आणि साठा ठेवते. ते पैशांची "
-                                              "देवाणघेवाण करत नाही.")}},
+                               {"body",
+                                texts("Mintora keeps your shop's credit ledger, bills and stock. It moves "
+                                      "no money: payments are records you keep.",
+                                      "Mintora आपकी दुकान का उधार खाता, बिल और स्टॉक रखता है। यह पैसे का "
+                                      "लेन-देन नहीं करता।",
+                                      "Mintora तुमच्या दुकानाचे उधारी खाते, बिले आणि साठा ठेवते. ते पैशांची "
+                                      "देवाणघेवाण करत नाही.")}},
                               {{"order", 2},
                                {"title", "Your records"},
-                               {"body", texts("You are responsible for the records you enter and for reporting "
-                                              "defaulters truthfully.",
-                                              "आप अपने दर्ज रिकॉर्ड और सही रिपोर्ट के लिए ज़िम्मेदार हैं।",
-                                              "तुम्ही नोंदवलेल्या नोंदी आणि खऱ्या अहवालांसाठी तुम्ही जबाबदार "
-                                              "आहात.")}},
+                               {"body",
+                                texts("You are responsible for the records you enter and for reporting "
+                                      "defaulters truthfully.",
+                                      "आप अपने दर्ज रिकॉर्ड और सही रिपोर्ट के लिए ज़िम्मेदार हैं।",
+                                      "तुम्ही नोंदवलेल्या नोंदी आणि खऱ्या अहवालांसाठी तुम्ही जबाबदार "
+                                      "आहात.")}},
                               {{"order", 3},
                                {"title", "Your account"},
-                               {"body", texts("Keep your phone safe: a one-time code sent to it signs you in.",
-                                              "अपना फ़ोन सुरक्षित रखें: उस पर भेजा गया कोड आपको साइन इन करता है।",
-                                              "तुमचा फोन सुरक्षित ठेवा: त्यावर पाठवलेला कोड तुम्हाला साइन इन "
-                                              "करतो.")}}})}};
+                               {"body",
+                                texts("Keep your phone safe: a one-time code sent to it signs you in.",
+                                      "अपना फ़ोन सुरक्षित रखें: उस पर भेजा गया कोड आपको साइन इन करता है।",
+                                      "तुमचा फोन सुरक्षित ठेवा: त्यावर पाठवलेला कोड तुम्हाला साइन इन "
+                                      "करतो.")}}})}};
     }
     return nullptr;
 }
@@ -292,9 +303,15 @@ void Service::registerMiscRoutes()
         std::snprintf(number, sizeof number, "TKT-%05lld",
                       static_cast<long long>(ctx.store.nextCounter(ctx.shop, "ticket")));
         std::string now = nowIso();
-        json ticket = {{"_id", newId()},         {"ticketNumber", number}, {"subject", subject},
-                       {"description", description}, {"category", fields["category"]}, {"status", "open"},
-                       {"attachments", attachments}, {"replies", json::array()}, {"createdAt", now},
+        json ticket = {{"_id", newId()},
+                       {"ticketNumber", number},
+                       {"subject", subject},
+                       {"description", description},
+                       {"category", fields["category"]},
+                       {"status", "open"},
+                       {"attachments", attachments},
+                       {"replies", json::array()},
+                       {"createdAt", now},
                        {"updatedAt", now}};
         ctx.store.insertRecord(ctx.shop, "tickets", ticket);
         ctx.status = 201;

@@ -62,12 +62,14 @@ void registerPdfRoutes(Service& service)
             return nullptr;
         });
     }
-    for (const auto& [kind, writer] : {std::pair<const records::Kind*, Writer>{&records::transactionsKind(), pdf::transactionPdf},
-                                       std::pair<const records::Kind*, Writer>{&records::paymentsKind(), pdf::paymentPdf}}) {
+    for (const auto& [kind, writer] :
+         {std::pair<const records::Kind*, Writer>{&records::transactionsKind(), pdf::transactionPdf},
+          std::pair<const records::Kind*, Writer>{&records::paymentsKind(), pdf::paymentPdf}}) {
         service.route("GET", "/" + kind->path + "/([^/]+)/pdf", Access::Token, [kind, writer](Ctx& ctx) -> json {
             json rec = records::load(ctx, *kind, ctx.match(1));
             auto party = partyOf(ctx, partyRef(rec, {"party"}));
-            answerPdf(ctx, [rec = std::move(rec), writer, shop = shopOf(ctx), party] { return writer(rec, shop, party); });
+            answerPdf(ctx,
+                      [rec = std::move(rec), writer, shop = shopOf(ctx), party] { return writer(rec, shop, party); });
             return nullptr;
         });
     }

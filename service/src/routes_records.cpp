@@ -9,8 +9,7 @@ namespace records {
 
 namespace {
 
-const std::set<std::string> kOwnedEverywhere = {"_id", "id", "createdAt", "updatedAt", "shop", "shopId",
-                                                "reportedBy"};
+const std::set<std::string> kOwnedEverywhere = {"_id", "id", "createdAt", "updatedAt", "shop", "shopId", "reportedBy"};
 
 }  // namespace
 

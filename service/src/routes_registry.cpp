@@ -53,10 +53,12 @@ json nameSearch(Ctx& ctx)
         }
         report["customer"] = {{"_id", party->id}, {"name", party->name}, {"phone", party->phone}};
         report["customerName"] = party->name;
-        std::int64_t declared = fmt::millisOf(report.value("declaredAt", json()), fmt::millisOf(report.value("createdAt", json()), 0));
+        std::int64_t declared =
+            fmt::millisOf(report.value("declaredAt", json()), fmt::millisOf(report.value("createdAt", json()), 0));
         found.push_back({declared, std::move(report)});
     }
-    std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.declared > b.declared; });
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Found& a, const Found& b) { return a.declared > b.declared; });
     json list = json::array();
     for (std::size_t i = 0; i < found.size() && i < limit; ++i) {
         list.push_back(std::move(found[i].report));
@@ -74,7 +76,9 @@ json registryCheck(Ctx& ctx)
     ctx.answerNotBefore = ctx.arrived + kRegistryCheckTime;
     bool byPhone = ctx.req.has_param("phone");
     bool byAadhaar = ctx.req.has_param("aadhaar");
-    std::string value = byPhone ? ctx.req.get_param_value("phone") : byAadhaar ? ctx.req.get_param_value("aadhaar") : "";
+    std::string value = byPhone ? ctx.req.get_param_value("phone")
+        : byAadhaar             ? ctx.req.get_param_value("aadhaar")
+                                : "";
     if (byPhone == byAadhaar || !isDigits(value) || value.size() != (byPhone ? 10u : 12u)) {
         throw ApiError(400, "Check either a 10-digit phone number or a 12-digit Aadhaar number.", "INVALID_QUERY");
     }

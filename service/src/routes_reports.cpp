@@ -45,10 +45,13 @@ class StatementRows {
 public:
     StatementRows(bool customer, std::string name, Money opening, std::int64_t from, std::int64_t until,
                   std::vector<Derived::Line> lines)
-        : customer_(customer), name_(std::move(name)), balance_(opening), from_(from), until_(until),
+        : customer_(customer),
+          name_(std::move(name)),
+          balance_(opening),
+          from_(from),
+          until_(until),
           lines_(std::move(lines))
-    {
-    }
+    {}
 
     // Appends the next rows (about 64 KB); answers whether more follow.
     bool next(std::string& out)
@@ -164,9 +167,8 @@ void registerReportRoutes(Service& service)
         return {{"income", income.rupees()},
                 {"expenses", expenses.rupees()},
                 {"net", net.rupees()},
-                {"profitMargin", income.paise != 0
-                                     ? static_cast<double>(net.paise) / static_cast<double>(income.paise) * 100
-                                     : 0.0}};
+                {"profitMargin",
+                 income.paise != 0 ? static_cast<double>(net.paise) / static_cast<double>(income.paise) * 100 : 0.0}};
     });
 
     service.route("GET", "/insights/trends", Access::Token, [](Ctx& ctx) -> json {
@@ -199,8 +201,8 @@ void registerReportRoutes(Service& service)
             for (const auto& [sign, type] : {std::pair{-1, "credit"}, std::pair{1, "debit"}}) {
                 auto sum = ctx.store.derived().sumLines(ctx.shop, "customer", sign, start, end);
                 if (sum.count > 0) {
-                    flow.push_back(typeTotals(type, sum.total,
-                                              {{"year", month.tm_year + 1900}, {"month", month.tm_mon + 1}}));
+                    flow.push_back(
+                        typeTotals(type, sum.total, {{"year", month.tm_year + 1900}, {"month", month.tm_mon + 1}}));
                 }
             }
         }
@@ -213,8 +215,8 @@ void registerReportRoutes(Service& service)
         rows.push_back({fmt::csvBare("Name"), fmt::csvBare("Type"), fmt::csvBare("Phone"), fmt::csvBare("Balance")});
         for (const auto& [kind, label] : {std::pair{"customer", "Customer"}, std::pair{"supplier", "Supplier"}}) {
             for (const auto& p : ctx.store.derived().owing(ctx.shop, kind)) {
-                rows.push_back({fmt::csvText(p.name), fmt::csvText(label), fmt::csvText(p.phone),
-                                fmt::csvAmount(p.balance)});
+                rows.push_back(
+                    {fmt::csvText(p.name), fmt::csvText(label), fmt::csvText(p.phone), fmt::csvAmount(p.balance)});
             }
         }
         answerCsv(ctx, std::move(rows));

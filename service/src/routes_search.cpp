@@ -60,19 +60,14 @@ std::string hitText(Ctx& ctx, SearchGroup group, const std::string& body, Partie
     switch (group) {
     case SearchGroup::transactions:
     case SearchGroup::payments:
-    case SearchGroup::reminders:
-        replace("party", true);
-        break;
+    case SearchGroup::reminders: replace("party", true); break;
     case SearchGroup::bills:
     case SearchGroup::estimates:
         replace("customer", false);
         replace("supplier", false);
         break;
-    case SearchGroup::defaulters:
-        replace("customer", false);
-        break;
-    default:
-        break;
+    case SearchGroup::defaulters: replace("customer", false); break;
+    default: break;
     }
     return hit.dump(-1, ' ', false, json::error_handler_t::replace);
 }

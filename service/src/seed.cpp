@@ -29,8 +29,8 @@ public:
         }
         auto res = client_.send(req);
         if (!res || res->status >= 400) {
-            throw std::runtime_error("seeding " + method + " " + path + " failed: " +
-                                     (res ? res->body : std::string("no answer")));
+            throw std::runtime_error("seeding " + method + " " + path +
+                                     " failed: " + (res ? res->body : std::string("no answer")));
         }
         return json::parse(res->body).value("data", json());
     }
@@ -44,9 +44,9 @@ private:
 // A local date-time without zone, `days` days and `hours` hours before now (how the store sends dates).
 std::string daysAgo(int days, int hours = 0)
 {
-    auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::system_clock::now().time_since_epoch())
-                   .count();
+    auto now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     std::int64_t at = now - (static_cast<std::int64_t>(days) * 24 + hours) * 3600 * 1000;
     at -= at % 60000;
     return localIsoFromMillis(at);
@@ -54,16 +54,16 @@ std::string daysAgo(int days, int hours = 0)
 
 std::string utcDaysAgo(int days)
 {
-    auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::system_clock::now().time_since_epoch())
-                   .count();
+    auto now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     return isoFromMillis(now - static_cast<std::int64_t>(days) * 24 * 3600 * 1000);
 }
 
 json ref(const json& party, const char* type)
 {
-    return {{"partyId", party["_id"]}, {"partyType", type}, {"name", party["name"]},
-            {"phone", party.value("phone", "")}};
+    return {
+        {"partyId", party["_id"]}, {"partyType", type}, {"name", party["name"]}, {"phone", party.value("phone", "")}};
 }
 
 struct Owner {
@@ -107,8 +107,11 @@ void seedMainShop(Service& service, SeedClient& api)
               {"phone", kDemoPhone},
               {"email", "sharmakirana@example.in"},
               {"upiId", "sharmakirana@okaxis"},
-              {"bankDetails", {{"accountHolderName", "Rajesh Sharma"}, {"accountNumber", "50100234567890"},
-                               {"ifsc", "HDFC0001234"}, {"bankName", "HDFC Bank"}}},
+              {"bankDetails",
+               {{"accountHolderName", "Rajesh Sharma"},
+                {"accountNumber", "50100234567890"},
+                {"ifsc", "HDFC0001234"},
+                {"bankName", "HDFC Bank"}}},
               {"address", {{"line1", "Shop 12, Laxmi Road, Pune, Maharashtra, 411030"}}}});
     api.send("PUT", "/profile/business/gst", {{"enabled", true}, {"gstin", "27AAPFS1234K1Z5"}, {"defaultRate", 18}});
 
@@ -127,9 +130,9 @@ void seedMainShop(Service& service, SeedClient& api)
                                         {"Kavita Joshi", "9922334455", 0, ""},
                                         {"Santosh More", "9011223344", 800, "345634563456"},
                                         {"Walk-in Customer", "", 0, ""}}) {
-        json body = {{"name", c.name}, {"phone", c.phone}, {"openingBalance", c.opening},
-                     {"openingBalanceType", "credit"}, {"notes", ""}, {"email", ""},
-                     {"address", {{"line1", "Pune"}}}};
+        json body = {
+            {"name", c.name}, {"phone", c.phone}, {"openingBalance", c.opening},   {"openingBalanceType", "credit"},
+            {"notes", ""},    {"email", ""},      {"address", {{"line1", "Pune"}}}};
         if (*c.aadhaar) {
             body["aadhaar"] = c.aadhaar;
         }
@@ -140,50 +143,53 @@ void seedMainShop(Service& service, SeedClient& api)
                                         {"Gokul Dairy Distributors", "9860012121", 0, ""},
                                         {"Balaji Oil Depot", "9870034343", 1500, ""},
                                         {"Shree Ganesh Packaging", "9880056565", 0, ""}}) {
-        suppliers.push_back(api.post("/suppliers", {{"name", s.name},
-                                                    {"phone", s.phone},
-                                                    {"openingBalance", s.opening},
-                                                    {"openingBalanceType", "debit"},
-                                                    {"contactPerson", "Manager"},
-                                                    {"paymentTerms", "15 days"},
-                                                    {"businessCategory", "Wholesale"}})["supplier"]);
+        suppliers.push_back(api.post("/suppliers",
+                                     {{"name", s.name},
+                                      {"phone", s.phone},
+                                      {"openingBalance", s.opening},
+                                      {"openingBalanceType", "debit"},
+                                      {"contactPerson", "Manager"},
+                                      {"paymentTerms", "15 days"},
+                                      {"businessCategory", "Wholesale"}})["supplier"]);
     }
 
     // Ledger entries over the last two months.
-    const char* remarks[] = {"Monthly groceries", "Rice and dal", "Cash received", "Oil and sugar",
-                             "UPI payment", "Festival purchase", "Part payment", "Milk and bread"};
+    const char* remarks[] = {"Monthly groceries", "Rice and dal",      "Cash received", "Oil and sugar",
+                             "UPI payment",       "Festival purchase", "Part payment",  "Milk and bread"};
     for (int i = 0; i < 32; ++i) {
         const json& party = customers[i % 7];
         bool gave = i % 3 != 2;
         double amount = 150 + (i * 137) % 1800;
-        api.post("/transactions", {{"party", ref(party, "customer")},
-                                   {"type", gave ? "debit" : "credit"},
-                                   {"totalAmount", amount},
-                                   {"amount", amount},
-                                   {"subtotal", amount},
-                                   {"category", "simple"},
-                                   {"paymentMode", gave ? "cash" : (i % 2 ? "upi" : "cash")},
-                                   {"referenceNo", ""},
-                                   {"transactionDate", daysAgo(62 - i * 2, i % 9)},
-                                   {"remark", remarks[i % 8]},
-                                   {"lineItems", json::array()},
-                                   {"attachments", json::array()}});
+        api.post("/transactions",
+                 {{"party", ref(party, "customer")},
+                  {"type", gave ? "debit" : "credit"},
+                  {"totalAmount", amount},
+                  {"amount", amount},
+                  {"subtotal", amount},
+                  {"category", "simple"},
+                  {"paymentMode", gave ? "cash" : (i % 2 ? "upi" : "cash")},
+                  {"referenceNo", ""},
+                  {"transactionDate", daysAgo(62 - i * 2, i % 9)},
+                  {"remark", remarks[i % 8]},
+                  {"lineItems", json::array()},
+                  {"attachments", json::array()}});
     }
     for (int i = 0; i < 8; ++i) {
         const json& party = suppliers[i % 4];
         bool bought = i % 2 == 0;
         double amount = 2500 + (i * 911) % 6000;
-        api.post("/transactions", {{"party", ref(party, "supplier")},
-                                   {"type", bought ? "debit" : "credit"},
-                                   {"totalAmount", amount},
-                                   {"amount", amount},
-                                   {"subtotal", amount},
-                                   {"category", "simple"},
-                                   {"paymentMode", bought ? "other" : "bank_transfer"},
-                                   {"transactionDate", daysAgo(50 - i * 6)},
-                                   {"remark", bought ? "Stock purchase" : "Payment to supplier"},
-                                   {"lineItems", json::array()},
-                                   {"attachments", json::array()}});
+        api.post("/transactions",
+                 {{"party", ref(party, "supplier")},
+                  {"type", bought ? "debit" : "credit"},
+                  {"totalAmount", amount},
+                  {"amount", amount},
+                  {"subtotal", amount},
+                  {"category", "simple"},
+                  {"paymentMode", bought ? "other" : "bank_transfer"},
+                  {"transactionDate", daysAgo(50 - i * 6)},
+                  {"remark", bought ? "Stock purchase" : "Payment to supplier"},
+                  {"lineItems", json::array()},
+                  {"attachments", json::array()}});
     }
 
     // Products with stock history.
@@ -199,22 +205,23 @@ void seedMainShop(Service& service, SeedClient& api)
         double gst;
     };
     std::vector<json> products;
-    for (const auto& p : std::vector<Prod>{{"Basmati Rice 5kg", "Groceries", 520, 450, 24, "RICE-5", "8901030123456", "bag", 5},
-                                           {"Toor Dal 1kg", "Groceries", 145, 120, 40, "DAL-1", "8901030234567", "pack", 5},
-                                           {"Sunflower Oil 1L", "Groceries", 165, 140, 30, "OIL-1", "", "bottle", 5},
-                                           {"Sugar 1kg", "Groceries", 46, 40, 60, "SUG-1", "", "kg", 5},
-                                           {"Amul Butter 500g", "Dairy", 275, 250, 12, "BUT-500", "8901262010016", "pack", 12},
-                                           {"Toned Milk 1L", "Dairy", 56, 50, 25, "MILK-1", "", "packet", 0},
-                                           {"Masala Tea 250g", "Beverages", 140, 115, 18, "TEA-250", "", "pack", 5},
-                                           {"Instant Coffee 100g", "Beverages", 310, 270, 4, "COF-100", "", "jar", 18},
-                                           {"Potato Chips 50g", "Snacks", 20, 15, 80, "CHIP-50", "", "pack", 12},
-                                           {"Bath Soap 100g", "Personal Care", 38, 30, 45, "SOAP-100", "", "piece", 18},
-                                           {"Detergent Powder 1kg", "Household", 120, 100, 3, "DET-1", "", "pack", 18},
-                                           {"Notebook 200 pages", "Stationery", 60, 45, 35, "NB-200", "", "piece", 12}}) {
-        json body = {{"name", p.name},   {"category", p.category}, {"price", p.price},     {"rate", p.price},
-                     {"stock", p.stock}, {"lowStockAlert", 5},     {"purchasePrice", p.cost}, {"sku", p.sku},
-                     {"unit", p.unit},   {"gstRate", p.gst},       {"hsnCode", "1006"},   {"trackStock", true},
-                     {"description", ""}, {"batchNumber", ""},     {"expiryDate", nullptr}};
+    for (const auto& p :
+         std::vector<Prod>{{"Basmati Rice 5kg", "Groceries", 520, 450, 24, "RICE-5", "8901030123456", "bag", 5},
+                           {"Toor Dal 1kg", "Groceries", 145, 120, 40, "DAL-1", "8901030234567", "pack", 5},
+                           {"Sunflower Oil 1L", "Groceries", 165, 140, 30, "OIL-1", "", "bottle", 5},
+                           {"Sugar 1kg", "Groceries", 46, 40, 60, "SUG-1", "", "kg", 5},
+                           {"Amul Butter 500g", "Dairy", 275, 250, 12, "BUT-500", "8901262010016", "pack", 12},
+                           {"Toned Milk 1L", "Dairy", 56, 50, 25, "MILK-1", "", "packet", 0},
+                           {"Masala Tea 250g", "Beverages", 140, 115, 18, "TEA-250", "", "pack", 5},
+                           {"Instant Coffee 100g", "Beverages", 310, 270, 4, "COF-100", "", "jar", 18},
+                           {"Potato Chips 50g", "Snacks", 20, 15, 80, "CHIP-50", "", "pack", 12},
+                           {"Bath Soap 100g", "Personal Care", 38, 30, 45, "SOAP-100", "", "piece", 18},
+                           {"Detergent Powder 1kg", "Household", 120, 100, 3, "DET-1", "", "pack", 18},
+                           {"Notebook 200 pages", "Stationery", 60, 45, 35, "NB-200", "", "piece", 12}}) {
+        json body = {{"name", p.name},    {"category", p.category}, {"price", p.price},        {"rate", p.price},
+                     {"stock", p.stock},  {"lowStockAlert", 5},     {"purchasePrice", p.cost}, {"sku", p.sku},
+                     {"unit", p.unit},    {"gstRate", p.gst},       {"hsnCode", "1006"},       {"trackStock", true},
+                     {"description", ""}, {"batchNumber", ""},      {"expiryDate", nullptr}};
         body["barcode"] = *p.barcode ? json(p.barcode) : json(nullptr);
         products.push_back(api.post("/products", body)["product"]);
     }
@@ -236,9 +243,15 @@ void seedMainShop(Service& service, SeedClient& api)
         double gst = products[product]["gstRate"];
         Money taxable = Money::product(Decimal::of(rate), Decimal::of(quantity));
         Money half = taxable.percent(Decimal::of(gst), 2);
-        return json{{"name", products[product]["name"]}, {"quantity", quantity}, {"rate", rate},
-                    {"discount", 0}, {"product", products[product]["_id"]}, {"unit", products[product]["unit"]},
-                    {"description", ""}, {"gstRate", gst}, {"gstAmount", (half + half).rupees()},
+        return json{{"name", products[product]["name"]},
+                    {"quantity", quantity},
+                    {"rate", rate},
+                    {"discount", 0},
+                    {"product", products[product]["_id"]},
+                    {"unit", products[product]["unit"]},
+                    {"description", ""},
+                    {"gstRate", gst},
+                    {"gstAmount", (half + half).rupees()},
                     {"amount", (taxable + half + half).rupees()}};
     };
     auto document = [&](const json& customer, std::vector<json> lines, const char* status, int age, double paid,
@@ -304,8 +317,10 @@ void seedMainShop(Service& service, SeedClient& api)
         if (d.paid < 0) {
             body["paidAmount"] = body["totalAmount"];
             body["dueAmount"] = 0;
-            body["payments"] = json::array({{{"amount", body["totalAmount"]}, {"method", "cash"},
-                                             {"date", daysAgo(d.age)}, {"note", "Paid in full"}}});
+            body["payments"] = json::array({{{"amount", body["totalAmount"]},
+                                             {"method", "cash"},
+                                             {"date", daysAgo(d.age)},
+                                             {"note", "Paid in full"}}});
         } else if (d.paid > 0) {
             body = document(customers[d.customer], lines, d.status, d.age, d.paid, "billDate");
         }
@@ -328,82 +343,166 @@ void seedMainShop(Service& service, SeedClient& api)
     api.post("/estimates/" + estimates[1]["_id"].get<std::string>() + "/convert", json::object());
 
     // A customer and a product named in Devanagari, on a GST bill: printed documents must shape them.
-    json hindiCustomer = api.post("/customers", {{"name", "राजेश कुमार किराना स्टोर"}, {"phone", "9823456701"},
-                                                 {"openingBalance", 0}, {"openingBalanceType", "credit"},
-                                                 {"address", {{"line1", "Pune"}}}})["customer"];
-    json hindiProduct = api.post("/products", {{"name", "बासमती चावल 1kg"}, {"category", "Groceries"}, {"price", 110},
-                                               {"rate", 110}, {"stock", 20}, {"lowStockAlert", 5}, {"unit", "kg"},
-                                               {"gstRate", 5}, {"sku", "RICE-HI-1"}})["product"];
+    json hindiCustomer = api.post("/customers",
+                                  {{"name", "राजेश कुमार किराना स्टोर"},
+                                   {"phone", "9823456701"},
+                                   {"openingBalance", 0},
+                                   {"openingBalanceType", "credit"},
+                                   {"address", {{"line1", "Pune"}}}})["customer"];
+    json hindiProduct = api.post("/products",
+                                 {{"name", "बासमती चावल 1kg"},
+                                  {"category", "Groceries"},
+                                  {"price", 110},
+                                  {"rate", 110},
+                                  {"stock", 20},
+                                  {"lowStockAlert", 5},
+                                  {"unit", "kg"},
+                                  {"gstRate", 5},
+                                  {"sku", "RICE-HI-1"}})["product"];
     products.push_back(hindiProduct);
-    json hindiBill = document(hindiCustomer, {line(static_cast<int>(products.size()) - 1, 3)}, "sent", 2, 0, "billDate");
+    json hindiBill =
+        document(hindiCustomer, {line(static_cast<int>(products.size()) - 1, 3)}, "sent", 2, 0, "billDate");
     hindiBill["number"] = number("MN", n++);
     api.post("/bills", hindiBill);
 
     // Payments: one per kind of state.
-    api.post("/payments", {{"party", ref(customers[0], "customer")}, {"amount", 1000}, {"type", "received"},
-                           {"paymentMode", "upi"}, {"status", "completed"}, {"referenceNo", "UPI4587123"},
-                           {"notes", "Part payment"}, {"upiId", "ramesh@okicici"}, {"paidAt", utcDaysAgo(6)}});
-    api.post("/payments", {{"party", ref(suppliers[0], "supplier")}, {"amount", 3000}, {"type", "paid"},
-                           {"paymentMode", "bank_transfer"}, {"status", "completed"}, {"referenceNo", "NEFT99120"},
-                           {"notes", "Invoice 4471"}, {"upiId", nullptr},
-                           {"bankDetails", {{"bankName", "HDFC Bank"}}}, {"paidAt", utcDaysAgo(4)}});
-    api.post("/payments", {{"party", ref(customers[4], "customer")}, {"amount", 1500}, {"type", "received"},
-                           {"paymentMode", "cash"}, {"status", "pending"}, {"referenceNo", ""},
-                           {"notes", "Promised after salary"}, {"scheduledAt", utcDaysAgo(-5)}});
-    json cancelled = api.post("/payments", {{"party", ref(customers[2], "customer")}, {"amount", 250},
-                                            {"type", "received"}, {"paymentMode", "cheque"}, {"status", "pending"},
-                                            {"referenceNo", "CHQ 004512"}, {"notes", "Cheque bounced"},
-                                            {"scheduledAt", utcDaysAgo(3)}})["payment"];
+    api.post("/payments",
+             {{"party", ref(customers[0], "customer")},
+              {"amount", 1000},
+              {"type", "received"},
+              {"paymentMode", "upi"},
+              {"status", "completed"},
+              {"referenceNo", "UPI4587123"},
+              {"notes", "Part payment"},
+              {"upiId", "ramesh@okicici"},
+              {"paidAt", utcDaysAgo(6)}});
+    api.post("/payments",
+             {{"party", ref(suppliers[0], "supplier")},
+              {"amount", 3000},
+              {"type", "paid"},
+              {"paymentMode", "bank_transfer"},
+              {"status", "completed"},
+              {"referenceNo", "NEFT99120"},
+              {"notes", "Invoice 4471"},
+              {"upiId", nullptr},
+              {"bankDetails", {{"bankName", "HDFC Bank"}}},
+              {"paidAt", utcDaysAgo(4)}});
+    api.post("/payments",
+             {{"party", ref(customers[4], "customer")},
+              {"amount", 1500},
+              {"type", "received"},
+              {"paymentMode", "cash"},
+              {"status", "pending"},
+              {"referenceNo", ""},
+              {"notes", "Promised after salary"},
+              {"scheduledAt", utcDaysAgo(-5)}});
+    json cancelled = api.post("/payments",
+                              {{"party", ref(customers[2], "customer")},
+                               {"amount", 250},
+                               {"type", "received"},
+                               {"paymentMode", "cheque"},
+                               {"status", "pending"},
+                               {"referenceNo", "CHQ 004512"},
+                               {"notes", "Cheque bounced"},
+                               {"scheduledAt", utcDaysAgo(3)}})["payment"];
     api.send("PATCH", "/payments/" + cancelled["_id"].get<std::string>() + "/cancel");
 
     // Reminders.
-    api.post("/reminders", {{"party", ref(customers[0], "customer")}, {"amount", 1450}, {"title", "Payment reminder"},
-                            {"message", "Namaste Ramesh ji, ₹1,450 is due at Sharma Kirana Store."},
-                            {"scheduledAt", daysAgo(-2)}, {"status", "pending"}});
-    api.post("/reminders", {{"title", "Payment reminder"}, {"message", "Your balance of ₹2,300 is due."},
-                            {"type", "payment"}, {"channel", "whatsapp"}, {"scheduledAt", utcDaysAgo(-7)},
-                            {"amount", 2300}, {"isRecurring", true}, {"recurringInterval", "weekly"},
-                            {"party", ref(customers[4], "customer")}});
-    json sent = api.post("/reminders", {{"party", ref(customers[2], "customer")}, {"amount", 620},
-                                        {"title", "Payment reminder"}, {"message", "Please clear ₹620."},
-                                        {"type", "whatsapp"}, {"channel", "whatsapp"},
-                                        {"scheduledAt", daysAgo(1)}})["reminder"];
+    api.post("/reminders",
+             {{"party", ref(customers[0], "customer")},
+              {"amount", 1450},
+              {"title", "Payment reminder"},
+              {"message", "Namaste Ramesh ji, ₹1,450 is due at Sharma Kirana Store."},
+              {"scheduledAt", daysAgo(-2)},
+              {"status", "pending"}});
+    api.post("/reminders",
+             {{"title", "Payment reminder"},
+              {"message", "Your balance of ₹2,300 is due."},
+              {"type", "payment"},
+              {"channel", "whatsapp"},
+              {"scheduledAt", utcDaysAgo(-7)},
+              {"amount", 2300},
+              {"isRecurring", true},
+              {"recurringInterval", "weekly"},
+              {"party", ref(customers[4], "customer")}});
+    json sent = api.post("/reminders",
+                         {{"party", ref(customers[2], "customer")},
+                          {"amount", 620},
+                          {"title", "Payment reminder"},
+                          {"message", "Please clear ₹620."},
+                          {"type", "whatsapp"},
+                          {"channel", "whatsapp"},
+                          {"scheduledAt", daysAgo(1)}})["reminder"];
     api.post("/reminders/" + sent["_id"].get<std::string>() + "/send", json::object());
-    json unreachable = api.post("/reminders", {{"party", ref(customers[7], "customer")}, {"amount", 90},
-                                               {"title", "Payment reminder"}, {"message", "Please pay ₹90."},
-                                               {"scheduledAt", daysAgo(2)}})["reminder"];
+    json unreachable = api.post("/reminders",
+                                {{"party", ref(customers[7], "customer")},
+                                 {"amount", 90},
+                                 {"title", "Payment reminder"},
+                                 {"message", "Please pay ₹90."},
+                                 {"scheduledAt", daysAgo(2)}})["reminder"];
     api.post("/reminders/" + unreachable["_id"].get<std::string>() + "/send", json::object());
 
     // Defaulter reports.
-    api.post("/defaulters", {{"customer", customers[4]["_id"]}, {"dueAmount", 2300}, {"daysOverdue", 75},
-                             {"severity", "high"}, {"status", "active"}, {"declaredAt", daysAgo(10)},
-                             {"notes", "Stopped answering calls."}, {"reason", "Non-payment"}});
-    api.post("/defaulters", {{"customer", customers[6]["_id"]}, {"dueAmount", 800}, {"daysOverdue", 120},
-                             {"severity", "medium"}, {"status", "settled"}, {"declaredAt", daysAgo(40)},
-                             {"settledAt", utcDaysAgo(3)}, {"notes", "Paid after a visit."}});
+    api.post("/defaulters",
+             {{"customer", customers[4]["_id"]},
+              {"dueAmount", 2300},
+              {"daysOverdue", 75},
+              {"severity", "high"},
+              {"status", "active"},
+              {"declaredAt", daysAgo(10)},
+              {"notes", "Stopped answering calls."},
+              {"reason", "Non-payment"}});
+    api.post("/defaulters",
+             {{"customer", customers[6]["_id"]},
+              {"dueAmount", 800},
+              {"daysOverdue", 120},
+              {"severity", "medium"},
+              {"status", "settled"},
+              {"declaredAt", daysAgo(40)},
+              {"settledAt", utcDaysAgo(3)},
+              {"notes", "Paid after a visit."}});
 
     // Tickets.
-    json ticket = api.post("/support", {{"category", "billing"}, {"subject", "GST split on a bill"},
-                                        {"description", "The CGST and SGST on MN bills look right, but I want IGST "
-                                                        "for an out-of-state customer."}})["ticket"];
+    json ticket = api.post("/support",
+                           {{"category", "billing"},
+                            {"subject", "GST split on a bill"},
+                            {"description",
+                             "The CGST and SGST on MN bills look right, but I want IGST "
+                             "for an out-of-state customer."}})["ticket"];
     api.post("/support/" + ticket["_id"].get<std::string>() + "/reply",
              {{"message", "The customer is in Gujarat, if that helps."}});
-    api.post("/support", {{"category", "feature_request"}, {"subject", "Marathi receipts"},
-                          {"description", "Please allow printing receipts in Marathi."}});
+    api.post("/support",
+             {{"category", "feature_request"},
+              {"subject", "Marathi receipts"},
+              {"description", "Please allow printing receipts in Marathi."}});
     (void)service;
 }
 
 void seedSecondShop(SeedClient& api)
 {
-    json vikram = api.post("/customers", {{"name", "Vikram Singh"}, {"phone", kRegistryPhone},
-                                          {"aadhaar", kRegistryAadhaar}, {"openingBalance", 0}})["customer"];
-    json neha = api.post("/customers", {{"name", "Neha Verma"}, {"phone", "9000022222"}, {"openingBalance", 0}})["customer"];
-    api.post("/defaulters", {{"customer", vikram["_id"]}, {"dueAmount", 6400}, {"daysOverdue", 95},
-                             {"severity", "critical"}, {"status", "active"}, {"declaredAt", daysAgo(20)},
-                             {"notes", "Left the area with dues."}});
-    api.post("/defaulters", {{"customer", neha["_id"]}, {"dueAmount", 1200}, {"daysOverdue", 40},
-                             {"severity", "medium"}, {"status", "legal"}, {"declaredAt", daysAgo(15)},
-                             {"notes", "Notice sent."}});
+    json vikram = api.post("/customers",
+                           {{"name", "Vikram Singh"},
+                            {"phone", kRegistryPhone},
+                            {"aadhaar", kRegistryAadhaar},
+                            {"openingBalance", 0}})["customer"];
+    json neha =
+        api.post("/customers", {{"name", "Neha Verma"}, {"phone", "9000022222"}, {"openingBalance", 0}})["customer"];
+    api.post("/defaulters",
+             {{"customer", vikram["_id"]},
+              {"dueAmount", 6400},
+              {"daysOverdue", 95},
+              {"severity", "critical"},
+              {"status", "active"},
+              {"declaredAt", daysAgo(20)},
+              {"notes", "Left the area with dues."}});
+    api.post("/defaulters",
+             {{"customer", neha["_id"]},
+              {"dueAmount", 1200},
+              {"daysOverdue", 40},
+              {"severity", "medium"},
+              {"status", "legal"},
+              {"declaredAt", daysAgo(15)},
+              {"notes", "Notice sent."}});
 }
 
 }  // namespace
@@ -450,18 +549,27 @@ void seedLarge(Service& service, int customers)
         for (int i = 0; i < customers; ++i) {
             char phone[16];
             std::snprintf(phone, sizeof phone, "7%09d", i);
-            json c = stamp({{"name", "Customer " + std::to_string(i + 1)}, {"phone", phone},
-                            {"openingBalance", (i % 7) * 100}, {"openingBalanceType", "credit"}, {"notes", ""},
-                            {"email", ""}, {"address", json::object()}});
+            json c = stamp({{"name", "Customer " + std::to_string(i + 1)},
+                            {"phone", phone},
+                            {"openingBalance", (i % 7) * 100},
+                            {"openingBalanceType", "credit"},
+                            {"notes", ""},
+                            {"email", ""},
+                            {"address", json::object()}});
             store.insertRecord(shop, "customers", c);
-            parties.push_back({{"partyId", c["_id"]}, {"partyType", "customer"}, {"name", c["name"]},
-                               {"phone", c["phone"]}});
+            parties.push_back(
+                {{"partyId", c["_id"]}, {"partyType", "customer"}, {"name", c["name"]}, {"phone", c["phone"]}});
         }
         std::vector<json> products;
         for (int i = 0; i < std::max(10, customers / 20); ++i) {
-            json p = stamp({{"name", "Product " + std::to_string(i + 1)}, {"category", "General"},
-                            {"price", 10 + i % 500}, {"rate", 10 + i % 500}, {"stock", 100 + i % 50},
-                            {"lowStockAlert", 10}, {"unit", "unit"}, {"gstRate", 5},
+            json p = stamp({{"name", "Product " + std::to_string(i + 1)},
+                            {"category", "General"},
+                            {"price", 10 + i % 500},
+                            {"rate", 10 + i % 500},
+                            {"stock", 100 + i % 50},
+                            {"lowStockAlert", 10},
+                            {"unit", "unit"},
+                            {"gstRate", 5},
                             {"sku", "SKU-" + std::to_string(i + 1)}});
             store.insertRecord(shop, "products", p);
             products.push_back(p);
@@ -469,41 +577,78 @@ void seedLarge(Service& service, int customers)
         for (int i = 0; i < customers * 10; ++i) {
             double amount = 50 + (i * 37) % 2000;
             store.insertRecord(shop, "transactions",
-                               stamp({{"party", parties[i % customers]}, {"type", i % 3 == 2 ? "credit" : "debit"},
-                                      {"totalAmount", amount}, {"amount", amount}, {"subtotal", amount},
-                                      {"category", "simple"}, {"paymentMode", "cash"}, {"referenceNo", ""},
-                                      {"transactionDate", daysAgo(i % 365, i % 24)}, {"remark", "Entry"},
-                                      {"lineItems", json::array()}, {"attachments", json::array()}}));
+                               stamp({{"party", parties[i % customers]},
+                                      {"type", i % 3 == 2 ? "credit" : "debit"},
+                                      {"totalAmount", amount},
+                                      {"amount", amount},
+                                      {"subtotal", amount},
+                                      {"category", "simple"},
+                                      {"paymentMode", "cash"},
+                                      {"referenceNo", ""},
+                                      {"transactionDate", daysAgo(i % 365, i % 24)},
+                                      {"remark", "Entry"},
+                                      {"lineItems", json::array()},
+                                      {"attachments", json::array()}}));
         }
         for (int i = 0; i < customers / 10; ++i) {
             const json& product = products[i % products.size()];
             double rate = product["price"];
-            json line = {{"name", product["name"]}, {"quantity", 2}, {"rate", rate}, {"discount", 0},
-                         {"product", product["_id"]}, {"unit", "unit"}, {"description", ""}, {"gstRate", 0},
-                         {"gstAmount", 0}, {"amount", rate * 2}};
+            json line = {{"name", product["name"]},
+                         {"quantity", 2},
+                         {"rate", rate},
+                         {"discount", 0},
+                         {"product", product["_id"]},
+                         {"unit", "unit"},
+                         {"description", ""},
+                         {"gstRate", 0},
+                         {"gstAmount", 0},
+                         {"amount", rate * 2}};
             char number[32];
             std::snprintf(number, sizeof number, "MN-%s-%03d", daysAgo(0).substr(0, 4).c_str(), i + 1);
             store.insertRecord(shop, "bills",
-                               stamp({{"customer", parties[i % customers]["partyId"]}, {"billType", "invoice"},
-                                      {"partyName", parties[i % customers]["name"]}, {"status", "sent"},
-                                      {"billNumber", number}, {"lineItems", json::array({line})},
-                                      {"subtotal", rate * 2}, {"discountAmount", 0}, {"gstAmount", 0},
-                                      {"roundOff", 0}, {"totalAmount", rate * 2}, {"paidAmount", 0},
-                                      {"dueAmount", rate * 2}, {"paymentMode", "cash"},
-                                      {"billDate", daysAgo(i % 365)}, {"dueDate", nullptr}, {"validUntil", nullptr},
-                                      {"notes", ""}, {"payments", json::array()}}));
+                               stamp({{"customer", parties[i % customers]["partyId"]},
+                                      {"billType", "invoice"},
+                                      {"partyName", parties[i % customers]["name"]},
+                                      {"status", "sent"},
+                                      {"billNumber", number},
+                                      {"lineItems", json::array({line})},
+                                      {"subtotal", rate * 2},
+                                      {"discountAmount", 0},
+                                      {"gstAmount", 0},
+                                      {"roundOff", 0},
+                                      {"totalAmount", rate * 2},
+                                      {"paidAmount", 0},
+                                      {"dueAmount", rate * 2},
+                                      {"paymentMode", "cash"},
+                                      {"billDate", daysAgo(i % 365)},
+                                      {"dueDate", nullptr},
+                                      {"validUntil", nullptr},
+                                      {"notes", ""},
+                                      {"payments", json::array()}}));
             // Each completed payment owns its ledger entry, as saved payments do.
             double amount = 100 + i % 900;
-            json entry = stamp({{"party", parties[i % customers]}, {"type", "credit"}, {"totalAmount", amount},
-                                {"amount", amount}, {"subtotal", amount}, {"category", "simple"},
-                                {"paymentMode", "upi"}, {"referenceNo", ""}, {"remark", "Payment received"},
-                                {"transactionDate", utcDaysAgo(i % 365)}, {"lineItems", json::array()},
+            json entry = stamp({{"party", parties[i % customers]},
+                                {"type", "credit"},
+                                {"totalAmount", amount},
+                                {"amount", amount},
+                                {"subtotal", amount},
+                                {"category", "simple"},
+                                {"paymentMode", "upi"},
+                                {"referenceNo", ""},
+                                {"remark", "Payment received"},
+                                {"transactionDate", utcDaysAgo(i % 365)},
+                                {"lineItems", json::array()},
                                 {"attachments", json::array()}});
             store.insertRecord(shop, "transactions", entry);
             store.insertRecord(shop, "payments",
-                               stamp({{"party", parties[i % customers]}, {"amount", amount}, {"type", "received"},
-                                      {"paymentMode", "upi"}, {"status", "completed"}, {"referenceNo", ""},
-                                      {"notes", ""}, {"paidAt", entry["transactionDate"]},
+                               stamp({{"party", parties[i % customers]},
+                                      {"amount", amount},
+                                      {"type", "received"},
+                                      {"paymentMode", "upi"},
+                                      {"status", "completed"},
+                                      {"referenceNo", ""},
+                                      {"notes", ""},
+                                      {"paidAt", entry["transactionDate"]},
                                       {"transaction", entry["_id"]}}));
         }
         store.db().exec("COMMIT");

@@ -80,8 +80,8 @@ void sendText(httplib::Response& res, int status, std::string text)
 
 }  // namespace
 
-void sendEnvelope(httplib::Response& res, int status, bool success, const std::string& message,
-                  const json& data, const json& pagination, const std::string& code)
+void sendEnvelope(httplib::Response& res, int status, bool success, const std::string& message, const json& data,
+                  const json& pagination, const std::string& code)
 {
     sendText(res, status, envelopeText(success, message, data, pagination, code));
 }
@@ -162,8 +162,7 @@ struct ReadTransaction {
         if (open) {
             try {
                 db.exec("ROLLBACK");
-            } catch (const std::exception&) {
-            }
+            } catch (const std::exception&) {}
         }
     }
 };
@@ -229,8 +228,7 @@ std::pair<std::int64_t, std::int64_t> Ctx::paging() const
         }
         std::string text = req.get_param_value(key);
         if (!isDigits(text) || text.size() > 9 || std::stoll(text) < 1) {
-            throw ApiError(400, std::string("\"") + key + "\" must be a whole number of at least 1.",
-                           "INVALID_QUERY");
+            throw ApiError(400, std::string("\"") + key + "\" must be a whole number of at least 1.", "INVALID_QUERY");
         }
         return std::min<std::int64_t>(std::stoll(text), max);
     };
@@ -265,9 +263,8 @@ json Ctx::notify(const std::string& type, const std::string& title, const std::s
     if (type == "defaulter" && prefs.value("defaulterAlerts", json(true)) == false) {
         return nullptr;
     }
-    json notice = {{"_id", newId()},     {"title", title},      {"body", text},
-                   {"type", type},       {"isRead", false},     {"data", data},
-                   {"createdAt", nowIso()}};
+    json notice = {{"_id", newId()},  {"title", title}, {"body", text},         {"type", type},
+                   {"isRead", false}, {"data", data},   {"createdAt", nowIso()}};
     store.insertRecord(shop, "notifications", notice);
     events.push_back(StreamEvent{0, shop, "notification", notice});
     return notice;
@@ -396,8 +393,9 @@ Service::Service(Options options)
         // A body left unread cannot be told from the next request: the connection ends, and the
         // answer says so, so that the client sends its next request on another. Without a body
         // (a 401 to a GET, say) it stays open.
-        if (!length.empty() ? length != "0" : (req.method == "POST" || req.method == "PUT" || req.method == "PATCH" ||
-                                               req.has_header("Transfer-Encoding"))) {
+        if (!length.empty() ? length != "0"
+                            : (req.method == "POST" || req.method == "PUT" || req.method == "PATCH" ||
+                               req.has_header("Transfer-Encoding"))) {
             res.set_header("Connection", "close");
             HttpServer::closeAfterAnswer();
         }
@@ -491,8 +489,8 @@ RequestClass Service::classify(std::string_view method, std::string_view target,
     if (!shop) {
         request.bodyLimit = bearer.empty() || publicRoute(method, target) ? kMaxPublicBodyBytes : 0;
     } else {
-        request.bodyLimit = bodyBytes <= kMaxPublicBodyBytes || !publicRoute(method, target) ? kMaxBodyBytes
-                                                                                              : kMaxPublicBodyBytes;
+        request.bodyLimit =
+            bodyBytes <= kMaxPublicBodyBytes || !publicRoute(method, target) ? kMaxBodyBytes : kMaxPublicBodyBytes;
     }
     // Event streams are bounded apart (per session and in all) and are not counted here.
     if (shop && path.rfind(kApi + "/", 0) == 0 && path != kApi + "/notifications/stream") {
@@ -611,7 +609,8 @@ void Service::route(const std::string& method, const std::string& pattern, Acces
 // then its route in a transaction, whose answer is kept under the key with the change.
 void Service::dispatch(const httplib::Request& req, httplib::Response& res, Access access, const Handler& handler)
 {
-    Ctx ctx{req, res, *this, store_, req.path.substr(kApi.size()), json::object(), {}, {}, {}, nullptr, "OK", 200, {}, {}};
+    Ctx ctx{req,  res, *this, store_, req.path.substr(kApi.size()), json::object(), {}, {}, {}, nullptr,
+            "OK", 200, {},    {}};
 
     if (slow(req, ctx.path) && !hub_.sleepFor(std::chrono::seconds(options_.slowSeconds))) {
         sendEnvelope(res, 503, false, "The service is stopping.", nullptr, nullptr, "STOPPING");
@@ -622,8 +621,9 @@ void Service::dispatch(const httplib::Request& req, httplib::Response& res, Acce
         return;
     }
     // One shop's many requests queue apart, not in front of another shop's.
-    ShopGate::Pass pass(shopGate_, access == Access::Token ? store_.sessionIndex().shopOf(bearerToken(req)).value_or("")
-                                                           : std::string());
+    ShopGate::Pass pass(shopGate_,
+                        access == Access::Token ? store_.sessionIndex().shopOf(bearerToken(req)).value_or("")
+                                                : std::string());
     std::unique_lock lock(store_.db().mutex());
     // A read takes a read transaction (with the disk full, reads still answer). A GET checks its
     // session in it too, so a list page costs one transaction where it cost three; an answer that
@@ -689,8 +689,7 @@ bool Service::readBody(Ctx& ctx)
             return false;
         }
         if (!ctx.body.is_object()) {
-            sendEnvelope(res, 400, false, "The request body must be a JSON object.", nullptr, nullptr,
-                         "INVALID_JSON");
+            sendEnvelope(res, 400, false, "The request body must be a JSON object.", nullptr, nullptr, "INVALID_JSON");
             return false;
         }
     }
@@ -757,8 +756,8 @@ bool Service::replayKept(Ctx& ctx, KeyedChange& change)
 bool Service::testRefusal(Ctx& ctx)
 {
     for (const auto& f : options_.forbidden) {
-        if (f.path == ctx.path && (f.page == 0 || (ctx.req.has_param("page") &&
-                                                   ctx.req.get_param_value("page") == std::to_string(f.page)))) {
+        if (f.path == ctx.path &&
+            (f.page == 0 || (ctx.req.has_param("page") && ctx.req.get_param_value("page") == std::to_string(f.page)))) {
             sendEnvelope(ctx.res, 403, false, "You do not have access to this.", nullptr, nullptr, "FORBIDDEN");
             return true;
         }
@@ -783,15 +782,13 @@ bool Service::runRoute(Ctx& ctx, const Handler& handler, const KeyedChange& chan
     auto rollback = [&] {
         try {
             store_.db().exec("ROLLBACK");
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
         store_.forgetCaches();
         store_.forgetDroppedFiles();
         if (keeping) {
             try {
                 keys_.reload();
-            } catch (const std::exception&) {
-            }
+            } catch (const std::exception&) {}
         }
     };
     try {
@@ -802,7 +799,8 @@ bool Service::runRoute(Ctx& ctx, const Handler& handler, const KeyedChange& chan
         if (!change.key.empty() && !ctx.render) {
             text = answerText(ctx, std::move(data));
             keeping = true;
-            keys_.keep(ctx.shop, ctx.sessionId, change.key, change.fingerprint, KeptAnswer{ctx.status, kJsonType, *text});
+            keys_.keep(ctx.shop, ctx.sessionId, change.key, change.fingerprint,
+                       KeptAnswer{ctx.status, kJsonType, *text});
         }
         store_.db().exec("COMMIT");
         return true;
@@ -811,8 +809,8 @@ bool Service::runRoute(Ctx& ctx, const Handler& handler, const KeyedChange& chan
         sendEnvelope(ctx.res, e.status, false, e.what(), nullptr, nullptr, e.code);
     } catch (const StorageFull& e) {
         rollback();
-        std::clog << "error: cannot store data, the data file's disk is full: " << requestLogLine(req.method, req.path, 507)
-                  << ": " << printable(e.what()) << std::endl;
+        std::clog << "error: cannot store data, the data file's disk is full: "
+                  << requestLogLine(req.method, req.path, 507) << ": " << printable(e.what()) << std::endl;
         sendEnvelope(ctx.res, 507, false, "The service cannot store data right now: its disk is full.", nullptr,
                      nullptr, "STORAGE_FULL");
     } catch (const std::exception& e) {

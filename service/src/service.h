@@ -81,8 +81,7 @@ constexpr int kMaxJsonDepth = 64;
 struct ApiError : std::runtime_error {
     ApiError(int status, const std::string& message, std::string code = {})
         : std::runtime_error(message), status(status), code(std::move(code))
-    {
-    }
+    {}
     int status;
     std::string code;
 };
@@ -231,8 +230,8 @@ void setBeforeBodyParseForTests(std::function<void(const std::string& path)> hoo
 bool slowPathMatches(const std::string& pattern, const std::string& method, const std::string& path);
 
 // Envelope writers.
-void sendEnvelope(httplib::Response& res, int status, bool success, const std::string& message,
-                  const json& data, const json& pagination = nullptr, const std::string& code = {});
+void sendEnvelope(httplib::Response& res, int status, bool success, const std::string& message, const json& data,
+                  const json& pagination = nullptr, const std::string& code = {});
 
 // Creates a shop and its owner (used by registration and by the seeds).
 UserRow createAccount(Storage& store, const std::string& phone, const std::string& name,

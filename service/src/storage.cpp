@@ -92,7 +92,8 @@ void Storage::migrate()
 std::string Storage::createShop(const json& business)
 {
     std::string id = newId();
-    db_.run("INSERT INTO shops (id, body, created_at) VALUES (?, ?, ?)", {id, business.dump(-1, ' ', false, json::error_handler_t::replace), nowIso()});
+    db_.run("INSERT INTO shops (id, body, created_at) VALUES (?, ?, ?)",
+            {id, business.dump(-1, ' ', false, json::error_handler_t::replace), nowIso()});
     return id;
 }
 
@@ -154,7 +155,8 @@ UserRow Storage::createUser(const std::string& phone, const std::string& shop, c
 
 void Storage::saveUser(const UserRow& user)
 {
-    db_.run("UPDATE users SET body = ? WHERE id = ?", {user.body.dump(-1, ' ', false, json::error_handler_t::replace), user.id});
+    db_.run("UPDATE users SET body = ? WHERE id = ?",
+            {user.body.dump(-1, ' ', false, json::error_handler_t::replace), user.id});
 }
 
 void Storage::setVerified(const std::string& userId)
@@ -217,7 +219,8 @@ void Storage::logOtpEvent(const std::string& phone, const std::string& kind)
 
 std::int64_t Storage::otpEventsSince(const std::string& phone, const std::string& kind, std::int64_t since)
 {
-    auto rows = db_.query("SELECT COUNT(*) FROM otp_events WHERE phone = ? AND kind = ? AND at >= ?", {phone, kind, since});
+    auto rows =
+        db_.query("SELECT COUNT(*) FROM otp_events WHERE phone = ? AND kind = ? AND at >= ?", {phone, kind, since});
     return Db::integer(rows[0][0]);
 }
 
@@ -230,17 +233,16 @@ std::optional<std::int64_t> Storage::lastOtpEvent(const std::string& phone, cons
     return Db::integer(rows[0][0]);
 }
 
-std::string Storage::createSession(const UserRow& user, const std::string& deviceName,
-                                   const std::string& platform, const std::string& accessToken,
-                                   std::int64_t accessExpires, const std::string& refreshToken,
-                                   std::int64_t refreshExpires)
+std::string Storage::createSession(const UserRow& user, const std::string& deviceName, const std::string& platform,
+                                   const std::string& accessToken, std::int64_t accessExpires,
+                                   const std::string& refreshToken, std::int64_t refreshExpires)
 {
     std::string id = newId();
     std::string now = nowIso();
     db_.run("INSERT INTO sessions (id, user, shop, access_hash, access_expires, refresh_hash, refresh_expires, "
             "device_name, platform, created_at, last_used_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-            {id, user.id, user.shop, sha256Hex(accessToken), accessExpires, sha256Hex(refreshToken),
-             refreshExpires, deviceName, platform, now, now});
+            {id, user.id, user.shop, sha256Hex(accessToken), accessExpires, sha256Hex(refreshToken), refreshExpires,
+             deviceName, platform, now, now});
     sessionIndex_.add(sha256Hex(accessToken), id, user.id, user.shop);
     return id;
 }
@@ -266,9 +268,9 @@ const char* kSessionColumns = "SELECT id, user, shop, device_name, platform, cre
 
 std::optional<SessionRow> Storage::sessionByAccess(const std::string& accessToken)
 {
-    auto rows = db_.query(std::string(kSessionColumns) +
-                              "WHERE access_hash = ? AND revoked = 0 AND access_expires >= ?",
-                          {sha256Hex(accessToken), nowSeconds()});
+    auto rows =
+        db_.query(std::string(kSessionColumns) + "WHERE access_hash = ? AND revoked = 0 AND access_expires >= ?",
+                  {sha256Hex(accessToken), nowSeconds()});
     if (rows.empty()) {
         return std::nullopt;
     }
@@ -279,8 +281,8 @@ std::optional<RefreshMatch> Storage::sessionByRefresh(const std::string& refresh
 {
     const std::string hash = sha256Hex(refreshToken);
     const std::int64_t now = nowSeconds();
-    auto rows = db_.query(std::string(kSessionColumns) + "WHERE refresh_hash = ? AND revoked = 0 AND refresh_expires > ?",
-                          {hash, now});
+    auto rows = db_.query(
+        std::string(kSessionColumns) + "WHERE refresh_hash = ? AND revoked = 0 AND refresh_expires > ?", {hash, now});
     if (!rows.empty()) {
         return RefreshMatch{sessionFrom(rows[0]), false};
     }
@@ -294,9 +296,8 @@ std::optional<RefreshMatch> Storage::sessionByRefresh(const std::string& refresh
     return std::nullopt;
 }
 
-void Storage::rotateTokens(const std::string& sessionId, const std::string& accessToken,
-                           std::int64_t accessExpires, const std::string& refreshToken,
-                           std::int64_t refreshExpires, std::int64_t previousUntil)
+void Storage::rotateTokens(const std::string& sessionId, const std::string& accessToken, std::int64_t accessExpires,
+                           const std::string& refreshToken, std::int64_t refreshExpires, std::int64_t previousUntil)
 {
     // The token being replaced stays valid until `previousUntil` (0: not at all).
     db_.run("UPDATE sessions SET previous_refresh_hash = CASE WHEN ? > 0 THEN refresh_hash END, "
@@ -310,9 +311,9 @@ void Storage::rotateTokens(const std::string& sessionId, const std::string& acce
 void Storage::touchSession(const SessionRow& session)
 {
     auto last = parseIsoMillis(session.lastUsedAt);
-    auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::system_clock::now().time_since_epoch())
-                   .count();
+    auto now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     if (last && now - *last < 60 * 1000) {
         return;
     }
@@ -333,7 +334,8 @@ std::vector<SessionRow> Storage::sessions(const std::string& userId)
 
 bool Storage::revokeSession(const std::string& userId, const std::string& sessionId)
 {
-    if (db_.run("UPDATE sessions SET revoked = 1 WHERE id = ? AND user = ? AND revoked = 0", {sessionId, userId}) == 0) {
+    if (db_.run("UPDATE sessions SET revoked = 1 WHERE id = ? AND user = ? AND revoked = 0", {sessionId, userId}) ==
+        0) {
         return false;
     }
     sessionIndex_.remove(sessionId);
@@ -371,7 +373,8 @@ void Storage::updateRecord(const std::string& shop, const std::string& kind, con
 {
     std::string text = body.dump(-1, ' ', false, json::error_handler_t::replace);
     std::string id = body.at("_id").get<std::string>();
-    for (const auto& r : db_.query("SELECT body FROM records WHERE id = ? AND shop = ? AND kind = ?", {id, shop, kind})) {
+    for (const auto& r :
+         db_.query("SELECT body FROM records WHERE id = ? AND shop = ? AND kind = ?", {id, shop, kind})) {
         noteDroppedFiles(Db::text(r[0]), text);
     }
     db_.run("UPDATE records SET body = ? WHERE id = ? AND shop = ? AND kind = ?", {text, id, shop, kind});
@@ -380,7 +383,8 @@ void Storage::updateRecord(const std::string& shop, const std::string& kind, con
 
 bool Storage::deleteRecord(const std::string& shop, const std::string& kind, const std::string& id)
 {
-    forgetRows(shop, kind, db_.query("SELECT seq, body FROM records WHERE id = ? AND shop = ? AND kind = ?", {id, shop, kind}));
+    forgetRows(shop, kind,
+               db_.query("SELECT seq, body FROM records WHERE id = ? AND shop = ? AND kind = ?", {id, shop, kind}));
     derived_->removing(shop, kind, id);
     int removed = db_.run("DELETE FROM records WHERE id = ? AND shop = ? AND kind = ?", {id, shop, kind});
     adjustCount(shop, kind, -removed);
@@ -426,8 +430,8 @@ std::set<std::string> fileNamesIn(std::string_view text)
     for (std::size_t at = text.find(marker); at != std::string_view::npos; at = text.find(marker, at)) {
         at += marker.size();
         std::size_t end = at;
-        while (end < text.size() && ((text[end] >= '0' && text[end] <= '9') || (text[end] >= 'a' && text[end] <= 'z') ||
-                                     text[end] == '.')) {
+        while (end < text.size() &&
+               ((text[end] >= '0' && text[end] <= '9') || (text[end] >= 'a' && text[end] <= 'z') || text[end] == '.')) {
             ++end;
         }
         if (end > at) {
@@ -460,7 +464,7 @@ void Storage::deleteUnreferencedFiles(const std::string& shop)
         const std::string reference = "/files/" + name;
         bool used = !db_.query("SELECT 1 FROM records WHERE shop = ? AND instr(body, ?) > 0 LIMIT 1", {shop, reference})
                          .empty() ||
-                    !db_.query("SELECT 1 FROM shops WHERE id = ? AND instr(body, ?) > 0", {shop, reference}).empty();
+            !db_.query("SELECT 1 FROM shops WHERE id = ? AND instr(body, ?) > 0", {shop, reference}).empty();
         if (!used) {
             deleteFile(name, shop);
         }
@@ -543,7 +547,8 @@ const std::vector<std::int64_t>& Storage::pageKeys(const std::string& shop, cons
     auto it = pageKeys_.find(key);
     if (it == pageKeys_.end()) {
         std::vector<std::int64_t> keys;
-        for (const auto& r : db_.query("SELECT seq FROM records WHERE shop = ? AND kind = ? ORDER BY seq", {shop, kind})) {
+        for (const auto& r :
+             db_.query("SELECT seq FROM records WHERE shop = ? AND kind = ? ORDER BY seq", {shop, kind})) {
             keys.push_back(Db::integer(r[0]));
         }
         it = pageKeys_.emplace(key, std::move(keys)).first;
@@ -554,8 +559,8 @@ const std::vector<std::int64_t>& Storage::pageKeys(const std::string& shop, cons
 std::vector<json> Storage::all(const std::string& shop, const std::string& kind)
 {
     std::vector<json> out;
-    for (const auto& r : db_.query("SELECT body FROM records WHERE shop = ? AND kind = ? ORDER BY seq DESC",
-                                   {shop, kind})) {
+    for (const auto& r :
+         db_.query("SELECT body FROM records WHERE shop = ? AND kind = ? ORDER BY seq DESC", {shop, kind})) {
         out.push_back(json::parse(Db::text(r[0])));
     }
     return out;

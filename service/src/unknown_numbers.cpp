@@ -4,8 +4,7 @@ namespace svc {
 
 UnknownNumbers::UnknownNumbers(std::int64_t windowSeconds, std::size_t maxRows)
     : windowSeconds_(windowSeconds), maxRows_(maxRows)
-{
-}
+{}
 
 void UnknownNumbers::dropOldest()
 {

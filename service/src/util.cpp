@@ -81,10 +81,9 @@ std::atomic<std::int64_t> clockShiftSeconds{0};
 
 std::int64_t nowSeconds()
 {
-    return std::chrono::duration_cast<std::chrono::seconds>(
-               std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
                .count() +
-           clockShiftSeconds.load(std::memory_order_relaxed);
+        clockShiftSeconds.load(std::memory_order_relaxed);
 }
 
 void setClockShiftForTests(std::int64_t shiftSeconds)
@@ -111,8 +110,8 @@ std::string isoText(std::int64_t millis, bool utc)
         localtime_r(&secs, &tm);
     }
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03d%s", tm.tm_year + 1900, tm.tm_mon + 1,
-                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, ms, utc ? "Z" : "");
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03d%s", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                  tm.tm_hour, tm.tm_min, tm.tm_sec, ms, utc ? "Z" : "");
     return buf;
 }
 
@@ -130,8 +129,7 @@ std::string localIsoFromMillis(std::int64_t millis)
 
 std::string nowIso()
 {
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                  std::chrono::system_clock::now().time_since_epoch())
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
                   .count();
     return isoFromMillis(ms);
 }
@@ -167,8 +165,8 @@ std::optional<std::int64_t> parseIsoMillis(const std::string& text)
 {
     // Only a time that exists as written: nothing is carried into the next day, minute or month.
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-    if (!digitsAt(text, 0, 4, y) || text.size() < 10 || text[4] != '-' || !digitsAt(text, 5, 2, mo) ||
-        text[7] != '-' || !digitsAt(text, 8, 2, d)) {
+    if (!digitsAt(text, 0, 4, y) || text.size() < 10 || text[4] != '-' || !digitsAt(text, 5, 2, mo) || text[7] != '-' ||
+        !digitsAt(text, 8, 2, d)) {
         return std::nullopt;
     }
     if (mo < 1 || mo > 12 || d < 1 || d > daysInMonth(y, mo)) {
@@ -224,11 +222,10 @@ std::optional<std::int64_t> parseIsoMillis(const std::string& text)
         int oh = 0, om = 0;
         const std::size_t zone = pos + 1;
         const std::size_t length = text.size() - zone;
-        bool read = length == 2   ? digitsAt(text, zone, 2, oh)
-                    : length == 4 ? digitsAt(text, zone, 2, oh) && digitsAt(text, zone + 2, 2, om)
-                    : length == 5 ? digitsAt(text, zone, 2, oh) && text[zone + 2] == ':' &&
-                                        digitsAt(text, zone + 3, 2, om)
-                                  : false;
+        bool read = length == 2 ? digitsAt(text, zone, 2, oh)
+            : length == 4       ? digitsAt(text, zone, 2, oh) && digitsAt(text, zone + 2, 2, om)
+            : length == 5 ? digitsAt(text, zone, 2, oh) && text[zone + 2] == ':' && digitsAt(text, zone + 3, 2, om)
+                          : false;
         if (!read || om > 59 || oh * 60 + om > 14 * 60) {
             return std::nullopt;
         }
@@ -248,16 +245,12 @@ std::string decodedSegment(std::string text)
 
 bool isHexId(const std::string& id)
 {
-    return id.size() == 24 && std::all_of(id.begin(), id.end(), [](unsigned char c) {
-               return std::isxdigit(c);
-           });
+    return id.size() == 24 && std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::isxdigit(c); });
 }
 
 bool isDigits(const std::string& text)
 {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) {
-        return std::isdigit(c);
-    });
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
 std::string toLower(std::string text)
@@ -354,7 +347,7 @@ std::string requestLogLine(const std::string& method, const std::string& path, i
 {
     const bool servedFile = path.rfind("/files/", 0) == 0;
     return printable(method) + ' ' + (servedFile ? std::string("/files/(name withheld)") : printable(path)) + ' ' +
-           std::to_string(status);
+        std::to_string(status);
 }
 
 }  // namespace svc

@@ -57,8 +57,9 @@ TEST_F(ApiFixture, QueryKeepsTheCallersOrderAndIsFormEncoded)
 
     ASSERT_EQ(server.requests().size(), 1);
     const FakeRequest& request = server.requests().first();
-    EXPECT_EQ(request.rawQuery, QByteArray("q=chai+%26+biscuits&plus=1%2B1%3D2"
-                                           "&name=%E0%A4%B8%E0%A5%81%E0%A4%B0%E0%A5%87%E0%A4%B6&limit=100&page=2"));
+    EXPECT_EQ(request.rawQuery,
+              QByteArray("q=chai+%26+biscuits&plus=1%2B1%3D2"
+                         "&name=%E0%A4%B8%E0%A5%81%E0%A4%B0%E0%A5%87%E0%A4%B6&limit=100&page=2"));
     EXPECT_EQ(request.query, query);
 }
 
@@ -74,13 +75,34 @@ TEST_F(ApiFixture, HeadersCarryContentTypeOnlyWithABodyAndAuthorizationOnlyWithA
     const std::vector<Case> cases{
         {"get signed out", false, "GET", [](ApiClient& c) { return c.get("/x"); }, {}},
         {"get signed in", true, "GET", [](ApiClient& c) { return c.get("/x"); }, {}},
-        {"post without body", true, "POST", [](ApiClient& c) { return c.post("/x", std::nullopt, ChangeTags::none()); }, {}},
-        {"post with empty body", true, "POST", [](ApiClient& c) { return c.post("/x", QJsonObject{}, ChangeTags::none()); }, "{}"},
-        {"put", false, "PUT", [](ApiClient& c) { return c.put("/x", QJsonObject{{"name", "Asha"}}, ChangeTags::none()); }, R"({"name":"Asha"})"},
-        {"patch without body", true, "PATCH", [](ApiClient& c) { return c.patch("/x", std::nullopt, ChangeTags::none()); }, {}},
+        {"post without body",
+         true,
+         "POST",
+         [](ApiClient& c) { return c.post("/x", std::nullopt, ChangeTags::none()); },
+         {}},
+        {"post with empty body", true, "POST",
+         [](ApiClient& c) { return c.post("/x", QJsonObject{}, ChangeTags::none()); }, "{}"},
+        {"put", false, "PUT",
+         [](ApiClient& c) {
+             return c.put("/x", QJsonObject{{"name", "Asha"}}, ChangeTags::none());
+         },
+         R"({"name":"Asha"})"},
+        {"patch without body",
+         true,
+         "PATCH",
+         [](ApiClient& c) { return c.patch("/x", std::nullopt, ChangeTags::none()); },
+         {}},
         {"delete without body", true, "DELETE", [](ApiClient& c) { return c.delete_("/x"); }, {}},
-        {"delete with body", true, "DELETE", [](ApiClient& c) { return c.delete_("/x", QJsonObject{{"ids", 1}}); }, R"({"ids":1})"},
-        {"request", true, "PATCH", [](ApiClient& c) { return c.request("PATCH", "/x", QJsonObject{}, ApiQuery{{"a", "b"}}, ChangeTags::none()); }, "{}"},
+        {"delete with body", true, "DELETE",
+         [](ApiClient& c) {
+             return c.delete_("/x", QJsonObject{{"ids", 1}});
+         },
+         R"({"ids":1})"},
+        {"request", true, "PATCH",
+         [](ApiClient& c) {
+             return c.request("PATCH", "/x", QJsonObject{}, ApiQuery{{"a", "b"}}, ChangeTags::none());
+         },
+         "{}"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -122,23 +144,39 @@ TEST_F(ApiFixture, ChangesCarryTheTagsTheirCallerNames)
     struct Case {
         const char* name;
         std::function<QCoro::Task<QJsonValue>(ApiClient&)> call;
-        QByteArray key;      // empty: none
+        QByteArray key;  // empty: none
         QByteArray ifMatch;  // empty: none
     };
-    const ChangeTags given(QStringLiteral("0123456789abcdef0123456789abcdef"), QStringLiteral("2026-01-02T03:04:05.678Z"));
+    const ChangeTags given(QStringLiteral("0123456789abcdef0123456789abcdef"),
+                           QStringLiteral("2026-01-02T03:04:05.678Z"));
     const QByteArray key = given.idempotencyKey.toLatin1();
     const std::vector<Case> cases{
         {"post without a key", [](ApiClient& c) { return c.post("/x", QJsonObject{}, ChangeTags::none()); }, {}, {}},
         {"patch without a key", [](ApiClient& c) { return c.patch("/x", std::nullopt, ChangeTags::none()); }, {}, {}},
-        {"upload without a key", [](ApiClient& c) { return c.multipart("/x", {{"a.pdf", "%PDF"}}, {.tags = ChangeTags::none()}); }, {}, {}},
+        {"upload without a key",
+         [](ApiClient& c) {
+             return c.multipart("/x", {{"a.pdf", "%PDF"}}, {.tags = ChangeTags::none()});
+         },
+         {},
+         {}},
         {"get", [](ApiClient& c) { return c.get("/x"); }, {}, {}},
-        {"put with tags", [&](ApiClient& c) { return c.put("/x", QJsonObject{}, given); }, key, given.ifMatch.toLatin1()},
-        {"post with a key", [&](ApiClient& c) { return c.post("/x", QJsonObject{}, ChangeTags(given.idempotencyKey)); }, key, {}},
-        {"patch with a key", [&](ApiClient& c) { return c.patch("/x", std::nullopt, ChangeTags(given.idempotencyKey)); }, key, {}},
-        {"upload with tags", [&](ApiClient& c) { return c.multipart("/x", {{"a.pdf", "%PDF"}}, {.tags = given}); }, key,
+        {"put with tags", [&](ApiClient& c) { return c.put("/x", QJsonObject{}, given); }, key,
          given.ifMatch.toLatin1()},
-        {"request with a key", [&](ApiClient& c) { return c.request("POST", "/x", std::nullopt, std::nullopt, given); }, key,
-         given.ifMatch.toLatin1()},
+        {"post with a key",
+         [&](ApiClient& c) { return c.post("/x", QJsonObject{}, ChangeTags(given.idempotencyKey)); },
+         key,
+         {}},
+        {"patch with a key",
+         [&](ApiClient& c) { return c.patch("/x", std::nullopt, ChangeTags(given.idempotencyKey)); },
+         key,
+         {}},
+        {"upload with tags",
+         [&](ApiClient& c) {
+             return c.multipart("/x", {{"a.pdf", "%PDF"}}, {.tags = given});
+         },
+         key, given.ifMatch.toLatin1()},
+        {"request with a key", [&](ApiClient& c) { return c.request("POST", "/x", std::nullopt, std::nullopt, given); },
+         key, given.ifMatch.toLatin1()},
     };
     signIn(QStringLiteral("tok"));
     for (const Case& test : cases) {
@@ -175,20 +213,45 @@ TEST_F(ApiFixture, EnvelopeCheck)
     const std::vector<Case> cases{
         {"data of a success", FakeResponse::ok(details), {}, 0, details, {}},
         {"success missing", FakeResponse::json(200, QJsonObject{{"data", 5}}), {}, 0, 5, {}},
-        {"success null", FakeResponse::json(201, QJsonObject{{"success", QJsonValue::Null}, {"data", "x"}}), {}, 0, "x", {}},
+        {"success null",
+         FakeResponse::json(201, QJsonObject{{"success", QJsonValue::Null}, {"data", "x"}}),
+         {},
+         0,
+         "x",
+         {}},
         {"success with empty body", FakeResponse::raw(200, ""), kInvalid, 200, {}, {}},
         {"not JSON", FakeResponse::raw(502, "<html>Bad gateway</html>", "text/html"), kInvalid, 502, {}, {}},
         {"not UTF-8", FakeResponse::raw(200, "{\"message\":\"\xff\xfe\"}", "application/json"), kInvalid, 200, {}, {}},
         {"a JSON array", FakeResponse::json(200, QJsonArray{1, 2}), kInvalid, 0, {}, {}},
         {"a JSON number", FakeResponse::raw(200, "42", "application/json"), kInvalid, 0, {}, {}},
         {"success false under 200", FakeResponse::refuse(200, "Bill already paid"), "Bill already paid", 200, {}, {}},
-        {"4xx without message", FakeResponse::json(404, QJsonObject{{"success", false}}), "Request failed.", 404, {}, {}},
-        {"4xx with null message", FakeResponse::json(409, QJsonObject{{"message", QJsonValue::Null}}), "Request failed.", 409, {}, {}},
-        {"numeric code and data", FakeResponse::json(422, QJsonObject{{"message", "Invalid phone"}, {"code", 4221}, {"data", details}}),
+        {"4xx without message",
+         FakeResponse::json(404, QJsonObject{{"success", false}}),
+         "Request failed.",
+         404,
+         {},
+         {}},
+        {"4xx with null message",
+         FakeResponse::json(409, QJsonObject{{"message", QJsonValue::Null}}),
+         "Request failed.",
+         409,
+         {},
+         {}},
+        {"numeric code and data",
+         FakeResponse::json(422, QJsonObject{{"message", "Invalid phone"}, {"code", 4221}, {"data", details}}),
          "Invalid phone", 422, details, QStringLiteral("4221")},
-        {"text code", FakeResponse::json(403, QJsonObject{{"message", "Blocked"}, {"code", "ACCOUNT_BLOCKED"}}),
-         "Blocked", 403, {}, QStringLiteral("ACCOUNT_BLOCKED")},
-        {"5xx that says success", FakeResponse::json(500, QJsonObject{{"success", true}, {"message", "Oops"}}), "Oops", 500, {}, {}},
+        {"text code",
+         FakeResponse::json(403, QJsonObject{{"message", "Blocked"}, {"code", "ACCOUNT_BLOCKED"}}),
+         "Blocked",
+         403,
+         {},
+         QStringLiteral("ACCOUNT_BLOCKED")},
+        {"5xx that says success",
+         FakeResponse::json(500, QJsonObject{{"success", true}, {"message", "Oops"}}),
+         "Oops",
+         500,
+         {},
+         {}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -255,7 +318,8 @@ TEST_F(ApiFixture, TransportFailuresGiveStatusZeroAndKeepTheSession)
     auto refusedClient = makeClient(refusedOrigin);
     runSync(refusedClient->restoreTokens());
     for (const QByteArray method : {"GET", "POST"}) {
-        const ApiException refused = apiFailureOf(refusedClient->request(QString::fromLatin1(method), "/x", std::nullopt, std::nullopt, ChangeTags::none()));
+        const ApiException refused = apiFailureOf(
+            refusedClient->request(QString::fromLatin1(method), "/x", std::nullopt, std::nullopt, ChangeTags::none()));
         EXPECT_EQ(refused.message(), kUnreachable) << method.constData();
         EXPECT_EQ(refused.status(), 0);
         EXPECT_FALSE(refused.outcomeUnknown());
@@ -303,7 +367,11 @@ TEST_F(ApiFixture, DownloadReturnsTheBytesUnlessTheAnswerIsARefusal)
         {"a PDF", FakeResponse::raw(200, pdf, "application/pdf"), pdf, {}, 0},
         {"an empty file", FakeResponse::raw(200, ""), "", {}, 0},
         {"a JSON file that is no refusal", FakeResponse::raw(200, jsonFile, "application/json"), jsonFile, {}, 0},
-        {"refusal envelope under 200", FakeResponse::refuse(200, "Statement is not ready"), {}, "Statement is not ready", 200},
+        {"refusal envelope under 200",
+         FakeResponse::refuse(200, "Statement is not ready"),
+         {},
+         "Statement is not ready",
+         200},
         {"refusal with 404", FakeResponse::refuse(404, "Bill not found"), {}, "Bill not found", 404},
         {"5xx without envelope", FakeResponse::raw(500, "boom", "text/plain"), {}, kInvalid, 500},
     };

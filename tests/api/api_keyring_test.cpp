@@ -4,7 +4,6 @@
 
 #include "platform/services.h"
 
-
 using platform::SecureStorageTrouble;
 using testing_support::FakeResponse;
 using testing_support::runSync;

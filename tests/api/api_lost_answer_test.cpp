@@ -26,10 +26,14 @@ TEST_F(ApiFixture, AChangeWhoseAnswerIsLostReachesTheServiceOnce)
         {"POST with a body", "POST", [&](ApiClient& c) { return c.post("/x", entry, ChangeTags::newKey()); }},
         {"POST without a body", "POST", [](ApiClient& c) { return c.post("/x", std::nullopt, ChangeTags::newKey()); }},
         {"PUT", "PUT", [&](ApiClient& c) { return c.put("/x", entry, ChangeTags::newKey()); }},
-        {"PATCH without a body", "PATCH", [](ApiClient& c) { return c.patch("/x", std::nullopt, ChangeTags::newKey()); }},
+        {"PATCH without a body", "PATCH",
+         [](ApiClient& c) { return c.patch("/x", std::nullopt, ChangeTags::newKey()); }},
         {"DELETE without a body", "DELETE", [](ApiClient& c) { return c.delete_("/x"); }},
         {"DELETE with a body", "DELETE", [&](ApiClient& c) { return c.delete_("/x", entry); }},
-        {"an upload", "POST", [](ApiClient& c) { return c.multipart("/x", {{"bill.pdf", "%PDF"}}, {.tags = ChangeTags::newKey()}); }},
+        {"an upload", "POST",
+         [](ApiClient& c) {
+             return c.multipart("/x", {{"bill.pdf", "%PDF"}}, {.tags = ChangeTags::newKey()});
+         }},
     };
     signIn();
     for (const Case& test : cases) {

@@ -19,7 +19,7 @@ testing_support::FakeHttpServer::Handler acceptsOnly(const QByteArray& fresh, QJ
 {
     return [fresh, data](const FakeRequest& request) {
         return request.header("Authorization") == "Bearer " + fresh ? FakeResponse::ok(data)
-                                                                      : FakeResponse::refuse(401, "Token expired");
+                                                                    : FakeResponse::refuse(401, "Token expired");
     };
 }
 
@@ -38,8 +38,8 @@ TEST_F(ApiFixture, TwoExpiredRequestsShareOneRefreshAndAreEachRepeatedOnce)
     auto both = textsOf(client->get("/a"), client->get("/b"));
     // Both refused before the renewal is answered.
     ASSERT_TRUE(spinUntil([&] {
-        return server.countOf("GET", api("/a")) == 1 && server.countOf("GET", api("/b")) == 1
-            && server.countOf("POST", kRefreshPath) == 1;
+        return server.countOf("GET", api("/a")) == 1 && server.countOf("GET", api("/b")) == 1 &&
+            server.countOf("POST", kRefreshPath) == 1;
     }));
     renewal->release();
     EXPECT_EQ(runSync(std::move(both)), (QStringList{"A", "B"}));
@@ -64,7 +64,8 @@ TEST_F(ApiFixture, A401OnTheFourExemptPathsReachesTheCallerUnchanged)
     for (const QString path : {"/auth/refresh-token", "/auth/register", "/auth/send-otp", "/auth/verify-otp"}) {
         SCOPED_TRACE(path.toStdString());
         server.on("POST", api(path), FakeResponse::refuse(401, "Wrong code"));
-        const ApiException error = apiFailureOf(client->post(path, QJsonObject{{"phone", "9876543210"}}, ChangeTags::none()));
+        const ApiException error =
+            apiFailureOf(client->post(path, QJsonObject{{"phone", "9876543210"}}, ChangeTags::none()));
         EXPECT_EQ(error.message(), QStringLiteral("Wrong code"));
         EXPECT_EQ(error.status(), 401);
         EXPECT_EQ(server.requests().size(), 1);
@@ -91,8 +92,9 @@ TEST_F(ApiFixture, ARefusedRefreshDeletesTheThreeKeysAndSignsOutOnce)
         EXPECT_EQ(signOuts, 1);
         EXPECT_FALSE(client->hasSession());
         EXPECT_TRUE(storage->values.isEmpty());
-        EXPECT_EQ(storage->log.filter("delete"), QStringList({"delete mintora_access", "delete mintora_refresh",
-                                                             "delete mintora_demo", "delete mintora_session"}));
+        EXPECT_EQ(storage->log.filter("delete"),
+                  QStringList({"delete mintora_access", "delete mintora_refresh", "delete mintora_demo",
+                               "delete mintora_session"}));
     }
 }
 
@@ -194,7 +196,8 @@ TEST_F(ApiFixture, ARefusedSessionSignsOutOnceWhateverIsStillRunning)
     };
     auto first = burst(*client, 5);
     // All five in flight together when the session is refused.
-    ASSERT_TRUE(spinUntil([&] { return server.countOf("GET", api("/a")) == 5 && server.countOf("POST", kRefreshPath) >= 1; }));
+    ASSERT_TRUE(
+        spinUntil([&] { return server.countOf("GET", api("/a")) == 5 && server.countOf("POST", kRefreshPath) >= 1; }));
     refusal->release();
     EXPECT_EQ(runSync(std::move(first)), 5);
     EXPECT_EQ(runSync(burst(*client, 3)), 3);  // started after it ended
@@ -264,7 +267,9 @@ TEST_F(ApiFixture, SaveTokens)
     const ApiException incomplete = apiFailureOf(client->saveTokens(QJsonObject{{"accessToken", "a"}}));
     EXPECT_EQ(incomplete.message(), QStringLiteral("The server returned an incomplete session."));
     EXPECT_EQ(incomplete.status(), 0);
-    EXPECT_EQ(apiFailureOf(client->saveTokens(QJsonObject{{"accessToken", "a"}, {"refreshToken", QJsonValue::Null}})).status(), 0);
+    EXPECT_EQ(apiFailureOf(client->saveTokens(QJsonObject{{"accessToken", "a"}, {"refreshToken", QJsonValue::Null}}))
+                  .status(),
+              0);
     EXPECT_EQ(client->sessionGeneration(), before);
     EXPECT_TRUE(storage->log.isEmpty());
     EXPECT_FALSE(client->hasSession());
@@ -278,12 +283,13 @@ TEST_F(ApiFixture, SaveTokens)
     EXPECT_FALSE(client->isDemo());
     EXPECT_EQ(client->sessionGeneration(), before + 1);
     // The session's mark goes first, so that another window never reads the new pair with the old mark.
-    EXPECT_EQ(storage->log, QStringList({"delete mintora_demo", "write mintora_session", "write mintora_access",
-                                         "write mintora_refresh"}));
+    EXPECT_EQ(
+        storage->log,
+        QStringList({"delete mintora_demo", "write mintora_session", "write mintora_access", "write mintora_refresh"}));
     const QString mark = storage->values.value("mintora_session");
     EXPECT_EQ(mark.size(), 36);
-    EXPECT_EQ(storage->values, (QMap<QString, QString>{{"mintora_access", "a1"}, {"mintora_refresh", "r1"},
-                                                       {"mintora_session", mark}}));
+    EXPECT_EQ(storage->values,
+              (QMap<QString, QString>{{"mintora_access", "a1"}, {"mintora_refresh", "r1"}, {"mintora_session", mark}}));
 
     // Tokens from a refresh keep the generation.
     runSync(client->saveTokens(tokens("a2", "r2"), true));

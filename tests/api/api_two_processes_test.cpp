@@ -57,7 +57,10 @@ std::unique_ptr<ApiClient> keyringClient(const QString& origin, Use& use)
 
 QJsonObject signInBody(const QString& phone)
 {
-    return {{"phone", phone}, {"otp", "246810"}, {"purpose", "verify_phone"}, {"platform", "desktop"},
+    return {{"phone", phone},
+            {"otp", "246810"},
+            {"purpose", "verify_phone"},
+            {"platform", "desktop"},
             {"deviceName", "Mintora panel"}};
 }
 
@@ -76,8 +79,10 @@ TEST(TwoProcesses, OnOneKeyringNeitherSignsTheOtherOut)
     auto client = keyringClient(origin, use);
     const QString phone = QStringLiteral("9876543210");
     runSync(client->post(QStringLiteral("/auth/register"),
-                         QJsonObject{{"phone", phone}, {"name", "Asha"}, {"businessName", "Asha Stores"}}, ChangeTags::none()));
-    runSync(client->saveTokens(runSync(client->post(QStringLiteral("/auth/verify-otp"), signInBody(phone), ChangeTags::none())).toObject()));
+                         QJsonObject{{"phone", phone}, {"name", "Asha"}, {"businessName", "Asha Stores"}},
+                         ChangeTags::none()));
+    runSync(client->saveTokens(
+        runSync(client->post(QStringLiteral("/auth/verify-otp"), signInBody(phone), ChangeTags::none())).toObject()));
     ASSERT_TRUE(client->sessionRemembered());
 
     // The second process restores the session this one saved, and both use it at once.

@@ -12,11 +12,14 @@ using testing_support::runSync;
 TEST(ApiUpload, ContentTypeFollowsTheExtension)
 {
     const QList<QPair<QString, QString>> cases{
-        {"shop.JPG", "image/jpeg"},          {"photo.jpeg", "image/jpeg"},  {"logo.png", "image/png"},
-        {"scan.WebP", "image/webp"},         {"bill.Pdf", "application/pdf"},
+        {"shop.JPG", "image/jpeg"},
+        {"photo.jpeg", "image/jpeg"},
+        {"logo.png", "image/png"},
+        {"scan.WebP", "image/webp"},
+        {"bill.Pdf", "application/pdf"},
         {"notes.txt", "application/octet-stream"},
-        {"README", "application/octet-stream"},       // no "." at all
-        {"jpg", "image/jpeg"},                        // the whole name is the extension
+        {"README", "application/octet-stream"},  // no "." at all
+        {"jpg", "image/jpeg"},  // the whole name is the extension
         {"photo.", "application/octet-stream"},
         {"backup.pdf.zip", "application/octet-stream"},
     };
@@ -86,7 +89,7 @@ TEST_F(ApiFixture, AnUploadMeeting401IsRefreshedAndSentAgainWithTheSameBytes)
     signIn(QStringLiteral("old"));
     server.on("POST", api("/profile/business/logo"), [](const FakeRequest& request) {
         return request.header("Authorization") == "Bearer new" ? FakeResponse::ok(QStringLiteral("stored"))
-                                                                : FakeResponse::refuse(401, "Token expired");
+                                                               : FakeResponse::refuse(401, "Token expired");
     });
     server.on("POST", api("/auth/refresh-token"), FakeResponse::ok(tokens("new", "r2")));
     const QByteArray logo(2048, '\x7f');
@@ -115,7 +118,8 @@ TEST_F(ApiFixture, AnUploadRefusedTwiceClearsTheSessionAndSignsOutOnce)
     server.on("POST", api("/support"), FakeResponse::refuse(401, "Not allowed"));
     server.on("POST", api("/auth/refresh-token"), FakeResponse::ok(tokens("new", "r2")));
 
-    const ApiException error = apiFailureOf(client->multipart("/support", {{"a.png", "png"}}, {.tags = ChangeTags::newKey()}));
+    const ApiException error =
+        apiFailureOf(client->multipart("/support", {{"a.png", "png"}}, {.tags = ChangeTags::newKey()}));
     EXPECT_EQ(error.message(), QStringLiteral("Not allowed"));
     EXPECT_EQ(error.status(), 401);
     EXPECT_EQ(server.countOf("POST", api("/support")), 2);
@@ -154,7 +158,8 @@ TEST_F(ApiFixture, UploadFailuresHaveTheirOwnTexts)
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         server.on("POST", api("/defaulters/d1/evidence"), test.answer);
-        const ApiException error = apiFailureOf(client->multipart("/defaulters/d1/evidence", {{"e.pdf", "%PDF"}}, {.tags = ChangeTags::newKey()}));
+        const ApiException error = apiFailureOf(
+            client->multipart("/defaulters/d1/evidence", {{"e.pdf", "%PDF"}}, {.tags = ChangeTags::newKey()}));
         EXPECT_EQ(error.message(), test.message);
         EXPECT_EQ(error.status(), test.status);
     }
@@ -165,7 +170,8 @@ TEST_F(ApiFixture, UploadFailuresHaveTheirOwnTexts)
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
     auto unreachable = makeClient(QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort()));
     closed.close();
-    const ApiException refused = apiFailureOf(unreachable->multipart("/support", {{"e.pdf", "%PDF"}}, {.tags = ChangeTags::newKey()}));
+    const ApiException refused =
+        apiFailureOf(unreachable->multipart("/support", {{"e.pdf", "%PDF"}}, {.tags = ChangeTags::newKey()}));
     EXPECT_EQ(refused.message(), QStringLiteral("Unable to upload. Check your connection and try again."));
     EXPECT_FALSE(refused.outcomeUnknown());
 

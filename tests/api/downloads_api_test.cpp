@@ -35,7 +35,8 @@ protected:
 
     testing_support::FakeHttpServer server;
     std::unique_ptr<ApiClient> client;
-    std::shared_ptr<testing_support::TempDownloadsFolder> folder = std::make_shared<testing_support::TempDownloadsFolder>();
+    std::shared_ptr<testing_support::TempDownloadsFolder> folder =
+        std::make_shared<testing_support::TempDownloadsFolder>();
     std::shared_ptr<testing_support::RecordingUrlLauncher> launcher =
         std::make_shared<testing_support::RecordingUrlLauncher>();
 };

@@ -63,12 +63,15 @@ TEST_F(Downloads, ATakenNameGetsATimeStampAndKeepsTheFirstFile)
     EXPECT_EQ(contents(first), "one");
     EXPECT_EQ(contents(second), "two");
     EXPECT_TRUE(QRegularExpression(QStringLiteral("/labels_\\d{16,}\\.html$"))
-                    .match(QDir::fromNativeSeparators(second)).hasMatch()) << second.toStdString();
+                    .match(QDir::fromNativeSeparators(second))
+                    .hasMatch())
+        << second.toStdString();
 
     runSync(saveFileBytes("x", QStringLiteral("receipt")));
     const QString bare = runSync(saveFileBytes("y", QStringLiteral("receipt")));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("/receipt_\\d{16,}$"))
-                    .match(QDir::fromNativeSeparators(bare)).hasMatch()) << bare.toStdString();
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("/receipt_\\d{16,}$")).match(QDir::fromNativeSeparators(bare)).hasMatch())
+        << bare.toStdString();
 }
 
 TEST_F(Downloads, AFolderThatCannotBeCreatedFailsAndWritesNothing)

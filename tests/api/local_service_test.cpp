@@ -33,8 +33,10 @@ protected:
 TEST_F(LocalService, SignInRefreshStreamAndSignOut)
 {
     runSync(client->post("/auth/register",
-                         QJsonObject{{"phone", kPhone}, {"name", "Asha"}, {"businessName", "Asha Stores"}}, ChangeTags::none()));
-    const QJsonObject wrongCode{{"phone", kPhone}, {"otp", "000000"}, {"deviceName", "Mintora panel"}, {"platform", "desktop"}};
+                         QJsonObject{{"phone", kPhone}, {"name", "Asha"}, {"businessName", "Asha Stores"}},
+                         ChangeTags::none()));
+    const QJsonObject wrongCode{
+        {"phone", kPhone}, {"otp", "000000"}, {"deviceName", "Mintora panel"}, {"platform", "desktop"}};
     const ApiException refused = apiFailureOf(client->post("/auth/verify-otp", wrongCode, ChangeTags::none()));
     EXPECT_EQ(refused.status(), 400);
     EXPECT_EQ(refused.code(), QStringLiteral("WRONG_OTP"));
@@ -61,7 +63,9 @@ TEST_F(LocalService, SignInRefreshStreamAndSignOut)
     MultipartOptions logo{.tags = ChangeTags::none()};
     logo.field = QStringLiteral("logo");
     const QString url = runSync(client->multipart("/profile/business/logo", {{"Shop Logo.PNG", png}}, logo))
-                            .toObject().value("logo").toString();
+                            .toObject()
+                            .value("logo")
+                            .toString();
     ASSERT_TRUE(url.startsWith(QStringLiteral("http://127.0.0.1:"))) << url.toStdString();
     QNetworkAccessManager plain;
     std::unique_ptr<QNetworkReply> fetched(plain.get(QNetworkRequest(QUrl(url))));
@@ -71,10 +75,12 @@ TEST_F(LocalService, SignInRefreshStreamAndSignOut)
     // The event stream announces a change made through the same account.
     auto stream = client->notificationEvents();
     QStringList lines;
-    QObject::connect(stream.get(), &NotificationStream::line, stream.get(), [&](const QString& line) { lines << line; });
+    QObject::connect(stream.get(), &NotificationStream::line, stream.get(),
+                     [&](const QString& line) { lines << line; });
     ASSERT_TRUE(spinUntil([&] { return !lines.isEmpty(); }, 10s));
     runSync(client->patch("/notifications/read-all", std::nullopt, ChangeTags::none()));
-    EXPECT_TRUE(spinUntil([&] { return lines.contains(QStringLiteral("event: unread")); }, 10s)) << lines.join('|').toStdString();
+    EXPECT_TRUE(spinUntil([&] { return lines.contains(QStringLiteral("event: unread")); }, 10s))
+        << lines.join('|').toStdString();
     stream.reset();
 
     // After logout the service refuses the old session: a client still holding it is signed out once.
@@ -101,7 +107,8 @@ TEST_F(LocalService, SignInRefreshStreamAndSignOut)
 TEST_F(LocalService, AnExpiredTokenOnAFiveMegabyteEvidenceUploadEndsInOneUpload)
 {
     runSync(client->post("/auth/register",
-                         QJsonObject{{"phone", kPhone}, {"name", "Asha"}, {"businessName", "Asha Stores"}}, ChangeTags::none()));
+                         QJsonObject{{"phone", kPhone}, {"name", "Asha"}, {"businessName", "Asha Stores"}},
+                         ChangeTags::none()));
     const QJsonValue signedIn = runSync(client->post(
         "/auth/verify-otp",
         QJsonObject{{"phone", kPhone}, {"otp", testCode}, {"deviceName", "Mintora panel"}, {"platform", "desktop"}},
@@ -110,11 +117,20 @@ TEST_F(LocalService, AnExpiredTokenOnAFiveMegabyteEvidenceUploadEndsInOneUpload)
     runSync(client->saveTokens(signedIn.toObject()));
     const QString customer = runSync(client->post("/customers", QJsonObject{{"name", "Ravi"}, {"phone", "9000000001"}},
                                                   ChangeTags::newKey()))
-                                 .toObject().value("customer").toObject().value("_id").toString();
-    const QString report = runSync(client->post("/defaulters",
-                                                QJsonObject{{"customer", customer}, {"dueAmount", 500}, {"reason", "Unpaid"}},
-                                                ChangeTags::newKey()))
-                               .toObject().value("defaulter").toObject().value("_id").toString();
+                                 .toObject()
+                                 .value("customer")
+                                 .toObject()
+                                 .value("_id")
+                                 .toString();
+    const QString report =
+        runSync(client->post("/defaulters",
+                             QJsonObject{{"customer", customer}, {"dueAmount", 500}, {"reason", "Unpaid"}},
+                             ChangeTags::newKey()))
+            .toObject()
+            .value("defaulter")
+            .toObject()
+            .value("_id")
+            .toString();
     ASSERT_FALSE(report.isEmpty());
 
     const QString firstAccess = storage->values.value("mintora_access");

@@ -23,7 +23,8 @@ struct Heard {
 
 void listen(NotificationStream& stream, Heard& heard)
 {
-    QObject::connect(&stream, &NotificationStream::line, &stream, [&heard](const QString& text) { heard.lines << text; });
+    QObject::connect(&stream, &NotificationStream::line, &stream,
+                     [&heard](const QString& text) { heard.lines << text; });
     QObject::connect(&stream, &NotificationStream::finished, &stream, [&heard] { heard.finished = true; });
     QObject::connect(&stream, &NotificationStream::failed, &stream,
                      [&heard](std::exception_ptr error) { heard.failure = error; });
@@ -36,8 +37,7 @@ std::optional<ApiException> apiFailure(const Heard& heard)
             std::rethrow_exception(heard.failure);
     } catch (const ApiException& error) {
         return error;
-    } catch (...) {
-    }
+    } catch (...) {}
     return std::nullopt;
 }
 
@@ -96,12 +96,13 @@ TEST(LineSplitter, MalformedUtf8FailsTheStream)
 TEST_F(ApiFixture, TheStreamDeliversEveryLineThenEnds)
 {
     signIn(QStringLiteral("tok"));
-    server.on("GET", kStreamPath, FakeResponse::stream({
-        {"event: notification\r"},
-        {"\ndata: {\"id\":1}\r\n\r\n", 30ms},
-        {"event: unread\ndata: \xE0\xA4", 30ms},
-        {"\xA8\n\nlast", 30ms},
-    }));
+    server.on("GET", kStreamPath,
+              FakeResponse::stream({
+                  {"event: notification\r"},
+                  {"\ndata: {\"id\":1}\r\n\r\n", 30ms},
+                  {"event: unread\ndata: \xE0\xA4", 30ms},
+                  {"\xA8\n\nlast", 30ms},
+              }));
     auto stream = client->notificationEvents();
     Heard heard;
     listen(*stream, heard);
@@ -109,7 +110,8 @@ TEST_F(ApiFixture, TheStreamDeliversEveryLineThenEnds)
 
     EXPECT_TRUE(heard.finished);
     EXPECT_FALSE(heard.failure);
-    EXPECT_EQ(heard.lines, (QStringList{"event: notification", "data: {\"id\":1}", "", "event: unread", "data: न", "", "last"}));
+    EXPECT_EQ(heard.lines,
+              (QStringList{"event: notification", "data: {\"id\":1}", "", "event: unread", "data: न", "", "last"}));
     ASSERT_EQ(server.requests().size(), 1);
     const FakeRequest& request = server.requests().first();
     EXPECT_EQ(request.header("Accept"), QByteArray("text/event-stream"));
@@ -123,9 +125,8 @@ TEST_F(ApiFixture, AStreamMeeting401RefreshesOnceAndReconnects)
 {
     signIn(QStringLiteral("old"));
     server.on("GET", kStreamPath, [](const FakeRequest& request) {
-        return request.header("Authorization") == "Bearer new"
-            ? FakeResponse::stream({{"event: unread\n\n"}})
-            : FakeResponse::refuse(401, "Token expired");
+        return request.header("Authorization") == "Bearer new" ? FakeResponse::stream({{"event: unread\n\n"}})
+                                                               : FakeResponse::refuse(401, "Token expired");
     });
     server.on("POST", api("/auth/refresh-token"), FakeResponse::ok(tokens("new", "r2")));
 

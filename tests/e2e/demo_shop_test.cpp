@@ -93,8 +93,10 @@ TEST_F(DemoShop, FullReloadFillsEveryListWithRecordsThatReferToEachOther)
     EXPECT_FALSE(store->reminders().isEmpty());
     EXPECT_FALSE(store->defaulters().isEmpty());
     EXPECT_FALSE(store->payments().isEmpty());
-    EXPECT_TRUE(std::any_of(store->bills().begin(), store->bills().end(), [](const BillPtr& b) { return b->isEstimate; }));
-    EXPECT_TRUE(std::any_of(store->bills().begin(), store->bills().end(), [](const BillPtr& b) { return !b->isEstimate; }));
+    EXPECT_TRUE(
+        std::any_of(store->bills().begin(), store->bills().end(), [](const BillPtr& b) { return b->isEstimate; }));
+    EXPECT_TRUE(
+        std::any_of(store->bills().begin(), store->bills().end(), [](const BillPtr& b) { return !b->isEstimate; }));
     ASSERT_FALSE(store->categories().isEmpty());
     EXPECT_FALSE(i18n.dynamicNames().value("hi").value(store->categories().first()).isEmpty());
     EXPECT_FALSE(i18n.dynamicNames().value("mr").value(store->categories().first()).isEmpty());
@@ -185,7 +187,8 @@ TEST_F(DemoShop, PartiesEntriesAndPaymentsSavedThroughTheStoreReadBackExactly)
 
     const auto entry = std::make_shared<LedgerEntry>(
         local(2026, 11, 3, 9, 41, 7, 250), store->nextId(), true, QStringLiteral("Diwali order"), customer->id, 1233.56,
-        QList<ItemizedLine>{{QStringLiteral("Basmati Rice 5kg"), 2, 520}, {QStringLiteral("Groundnut oil"), 1.5, 129.04}},
+        QList<ItemizedLine>{{QStringLiteral("Basmati Rice 5kg"), 2, 520},
+                            {QStringLiteral("Groundnut oil"), 1.5, 129.04}},
         QStringLiteral("Diwali order"));
     runSync(store->saveEntry(entry, std::make_shared<ChangeIntent>()));
     ASSERT_TRUE(json::isRemoteId(entry->id));
@@ -197,7 +200,8 @@ TEST_F(DemoShop, PartiesEntriesAndPaymentsSavedThroughTheStoreReadBackExactly)
                                                QStringLiteral("UPI"), QStringLiteral("Completed"));
     payment->reference = QStringLiteral("UPI-771");
     payment->notes = QStringLiteral("Part payment");
-    const PaymentPtr paid = runSync(PaymentService::save(store, payment, std::make_shared<ChangeIntent>(), {.upiId = QStringLiteral("meera@okbank")}));
+    const PaymentPtr paid = runSync(PaymentService::save(store, payment, std::make_shared<ChangeIntent>(),
+                                                         {.upiId = QStringLiteral("meera@okbank")}));
     ASSERT_TRUE(json::isRemoteId(paid->id));
 
     // An edit of a saved party goes out as an update of the same record.
@@ -209,7 +213,8 @@ TEST_F(DemoShop, PartiesEntriesAndPaymentsSavedThroughTheStoreReadBackExactly)
     const PartyPtr c = store->partyFor(customer->id);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(std::count_if(store->parties().begin(), store->parties().end(),
-                            [](const PartyPtr& p) { return p->phone == QLatin1String("9822011223"); }), 1);
+                            [](const PartyPtr& p) { return p->phone == QLatin1String("9822011223"); }),
+              1);
     EXPECT_EQ(c->name, QStringLiteral("Meera R. Deshpande"));
     EXPECT_EQ(c->phone, QStringLiteral("9822011223"));
     EXPECT_EQ(c->opening, 450.5);
@@ -322,32 +327,44 @@ TEST_F(DemoShop, DocumentsProductsStockRemindersAndReportsSavedThroughTheStoreRe
     runSync(store->saveBill(estimate, std::make_shared<ChangeIntent>()));
     ASSERT_TRUE(json::isRemoteId(estimate->id));
 
-    auto product = std::make_shared<Product>(QStringLiteral("Spices"), store->nextId(), QStringLiteral("Kashmiri Chilli 100g"),
-                                             65.5, 40, 8, QStringLiteral("8906001234567"));
-    ProductMeta::instance().save(product->id, ProductExtras{.description = QStringLiteral("Mild, deep red"),
-                                                            .sku = QStringLiteral("CHL/KSH 100"),
-                                                            .hsn = QStringLiteral("0904"),
-                                                            .unit = QStringLiteral("pack"),
-                                                            .gst = 5,
-                                                            .purchasePrice = 48.25,
-                                                            .trackStock = true,
-                                                            .batchNumber = QStringLiteral("B-17"),
-                                                            .expiryDate = QDate(2027, 3, 31)});
+    auto product =
+        std::make_shared<Product>(QStringLiteral("Spices"), store->nextId(), QStringLiteral("Kashmiri Chilli 100g"),
+                                  65.5, 40, 8, QStringLiteral("8906001234567"));
+    ProductMeta::instance().save(product->id,
+                                 ProductExtras{.description = QStringLiteral("Mild, deep red"),
+                                               .sku = QStringLiteral("CHL/KSH 100"),
+                                               .hsn = QStringLiteral("0904"),
+                                               .unit = QStringLiteral("pack"),
+                                               .gst = 5,
+                                               .purchasePrice = 48.25,
+                                               .trackStock = true,
+                                               .batchNumber = QStringLiteral("B-17"),
+                                               .expiryDate = QDate(2027, 3, 31)});
     runSync(store->saveProduct(product, std::make_shared<ChangeIntent>()));
     ASSERT_TRUE(json::isRemoteId(product->id));
-    ASSERT_TRUE(runSync(store->adjustProductStock(
-        {.add = false, .note = QStringLiteral("Counter sale"), .productId = product->id, .quantity = 3,
-         .reason = QStringLiteral("Sale")}, std::make_shared<ChangeIntent>())));
+    ASSERT_TRUE(runSync(store->adjustProductStock({.add = false,
+                                                   .note = QStringLiteral("Counter sale"),
+                                                   .productId = product->id,
+                                                   .quantity = 3,
+                                                   .reason = QStringLiteral("Sale")},
+                                                  std::make_shared<ChangeIntent>())));
 
-    const auto reminder = std::make_shared<DemoReminder>(local(2026, 11, 20, 10, 30, 0, 500), store->nextId(),
-                                                         QStringLiteral("Please clear the Diwali bill"), customer->id, 1349.09);
+    const auto reminder =
+        std::make_shared<DemoReminder>(local(2026, 11, 20, 10, 30, 0, 500), store->nextId(),
+                                       QStringLiteral("Please clear the Diwali bill"), customer->id, 1349.09);
     runSync(store->saveReminder(reminder, std::make_shared<ChangeIntent>()));
     ASSERT_TRUE(json::isRemoteId(reminder->id));
-    const ReminderPtr scheduled = runSync(ReminderService::create(
-        store, {.channel = ReminderChannel::whatsapp, .message = QStringLiteral("Weekly nudge"), .partyId = customer->id,
-                .scheduledAt = local(2026, 12, 1, 9, 0, 0, 0), .title = QStringLiteral("Weekly"), .amount = 200,
-                .type = ReminderType::payment, .isRecurring = true, .interval = QStringLiteral("weekly")},
-        QString(), std::make_shared<ChangeIntent>()));
+    const ReminderPtr scheduled = runSync(ReminderService::create(store,
+                                                                  {.channel = ReminderChannel::whatsapp,
+                                                                   .message = QStringLiteral("Weekly nudge"),
+                                                                   .partyId = customer->id,
+                                                                   .scheduledAt = local(2026, 12, 1, 9, 0, 0, 0),
+                                                                   .title = QStringLiteral("Weekly"),
+                                                                   .amount = 200,
+                                                                   .type = ReminderType::payment,
+                                                                   .isRecurring = true,
+                                                                   .interval = QStringLiteral("weekly")},
+                                                                  QString(), std::make_shared<ChangeIntent>()));
     ASSERT_TRUE(json::isRemoteId(scheduled->id));
 
     auto report = std::make_shared<DemoDefaulter>();
@@ -489,8 +506,8 @@ TEST_F(DemoShop, FollowUpActionsOfTheServicesAndSideStoresReachTheServiceAndTheR
     const QString id = customer->id;
 
     // A scheduled payment moves nothing until it is completed; cancelling takes its entry away again.
-    const PaymentPtr scheduled = receivedPayment(id, 300, local(2026, 12, 10, 9, 30, 0, 0), QStringLiteral("Cash"),
-                                                 QStringLiteral("Scheduled"));
+    const PaymentPtr scheduled =
+        receivedPayment(id, 300, local(2026, 12, 10, 9, 30, 0, 0), QStringLiteral("Cash"), QStringLiteral("Scheduled"));
     PaymentPtr payment = runSync(PaymentService::save(store, scheduled, std::make_shared<ChangeIntent>()));
     runSync(store->refresh());
     payment = withId(store->payments(), payment->id);
@@ -523,10 +540,14 @@ TEST_F(DemoShop, FollowUpActionsOfTheServicesAndSideStoresReachTheServiceAndTheR
     EXPECT_EQ(store->balanceFor(id), 1000);
 
     // A send to a party without a phone fails with the service's reason; done and reopened follow.
-    ReminderPtr reminder = runSync(ReminderService::create(
-        store, {.channel = ReminderChannel::sms, .message = QStringLiteral("Dues"), .partyId = id,
-                .scheduledAt = local(2026, 12, 2, 10, 0, 0, 0), .title = QStringLiteral("Dues"), .amount = 1000},
-        QString(), std::make_shared<ChangeIntent>()));
+    ReminderPtr reminder = runSync(ReminderService::create(store,
+                                                           {.channel = ReminderChannel::sms,
+                                                            .message = QStringLiteral("Dues"),
+                                                            .partyId = id,
+                                                            .scheduledAt = local(2026, 12, 2, 10, 0, 0, 0),
+                                                            .title = QStringLiteral("Dues"),
+                                                            .amount = 1000},
+                                                           QString(), std::make_shared<ChangeIntent>()));
     try {
         runSync(ReminderService::send(store, reminder, std::make_shared<ChangeIntent>()));
         ADD_FAILURE() << "a reminder to a party without a phone was reported as delivered";
@@ -634,8 +655,8 @@ TEST_F(DemoShop, UploadsAreServedWithoutATokenAndSurviveTheNextSaves)
     MultipartOptions photo{.tags = ChangeTags::none()};
     photo.field = QStringLiteral("image");
     photo.method = QStringLiteral("PUT");
-    runSync(client->multipart(recordPath(QStringLiteral("/products"), productId), {{QStringLiteral("Shelf photo.jpeg"), jpeg}},
-                              photo));
+    runSync(client->multipart(recordPath(QStringLiteral("/products"), productId),
+                              {{QStringLiteral("Shelf photo.jpeg"), jpeg}}, photo));
     runSync(store->refresh());
     const QString url = store->productFor(productId)->raw.value("imageUrl").toString();
     ASSERT_TRUE(url.startsWith(origin + QStringLiteral("/"))) << url.toStdString();
@@ -655,8 +676,10 @@ TEST_F(DemoShop, UploadsAreServedWithoutATokenAndSurviveTheNextSaves)
     MultipartOptions avatar{.tags = ChangeTags::none()};
     avatar.field = QStringLiteral("avatar");
     avatar.method = QStringLiteral("PUT");
-    avatar.fields = {{QStringLiteral("name"), QStringLiteral("Ramesh Patil (Kirana)")}, {QStringLiteral("phone"), QStringLiteral("9822012399")}};
-    runSync(client->multipart(recordPath(QStringLiteral("/customers"), customer->id), {{QStringLiteral("me.jpg"), jpeg}}, avatar));
+    avatar.fields = {{QStringLiteral("name"), QStringLiteral("Ramesh Patil (Kirana)")},
+                     {QStringLiteral("phone"), QStringLiteral("9822012399")}};
+    runSync(client->multipart(recordPath(QStringLiteral("/customers"), customer->id),
+                              {{QStringLiteral("me.jpg"), jpeg}}, avatar));
     runSync(store->refresh());
     const PartyPtr pictured = store->partyFor(customer->id);
     ASSERT_NE(pictured, nullptr);
@@ -715,7 +738,8 @@ TEST_F(DemoShop, APaymentsNoticeArrivesOnTheEventStream)
 
     const auto arrived = [&] {
         for (const AppNotice& notice : center->items()) {
-            if (notice.type == NoticeType::paymentReceived && !notice.read && notice.body.contains(QStringLiteral("275")))
+            if (notice.type == NoticeType::paymentReceived && !notice.read &&
+                notice.body.contains(QStringLiteral("275")))
                 return true;
         }
         return false;

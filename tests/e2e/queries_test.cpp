@@ -57,10 +57,12 @@ TEST_F(ServiceQueries, FiguresAndAStatementAgreeWithTheStoreAfterItsChanges)
     runSync(store->saveParty(customer, std::make_shared<ChangeIntent>()));
     // Two entries at one time keep their saving order; a payment takes part like an entry.
     const QDateTime at = local(2026, 11, 3, 9, 41);
-    runSync(store->saveEntry(std::make_shared<LedgerEntry>(at, store->nextId(), true, QStringLiteral("Rice"),
-                                                           customer->id, 1233.56), std::make_shared<ChangeIntent>()));
-    runSync(store->saveEntry(std::make_shared<LedgerEntry>(at, store->nextId(), false, QStringLiteral("Cash"),
-                                                           customer->id, 200.1), std::make_shared<ChangeIntent>()));
+    runSync(store->saveEntry(
+        std::make_shared<LedgerEntry>(at, store->nextId(), true, QStringLiteral("Rice"), customer->id, 1233.56),
+        std::make_shared<ChangeIntent>()));
+    runSync(store->saveEntry(
+        std::make_shared<LedgerEntry>(at, store->nextId(), false, QStringLiteral("Cash"), customer->id, 200.1),
+        std::make_shared<ChangeIntent>()));
     auto payment = std::make_shared<DemoPayment>();
     payment->partyId = customer->id;
     payment->amount = 99.99;
@@ -81,10 +83,12 @@ TEST_F(ServiceQueries, FiguresAndAStatementAgreeWithTheStoreAfterItsChanges)
     runSync(store->saveParty(supplier, std::make_shared<ChangeIntent>()));
     runSync(store->refresh());
 
-    const QJsonObject summary = runSync(ApiClient::instance().get(QStringLiteral("/dashboard"))).toObject()["summary"].toObject();
+    const QJsonObject summary =
+        runSync(ApiClient::instance().get(QStringLiteral("/dashboard"))).toObject()["summary"].toObject();
     EXPECT_NEAR(summary["youWillGet"].toObject()["amount"].toDouble(), store->receivable(), 0.005);
     EXPECT_NEAR(summary["youWillGive"].toObject()["amount"].toDouble(), store->payable(), 0.005);
-    const QJsonObject outstanding = runSync(ApiClient::instance().get(QStringLiteral("/insights/outstanding"))).toObject();
+    const QJsonObject outstanding =
+        runSync(ApiClient::instance().get(QStringLiteral("/insights/outstanding"))).toObject();
     EXPECT_NEAR(outstanding["totalReceivable"].toDouble(), store->receivable(), 0.005);
     EXPECT_NEAR(outstanding["totalPayable"].toDouble(), store->payable(), 0.005);
 
@@ -114,18 +118,28 @@ TEST_F(ServiceQueries, ABillPdfSavesAndABulkImportShowsAfterARefresh)
 {
     ASSERT_FALSE(store->bills().isEmpty());
     const auto bill = store->bills().first();
-    const QByteArray pdf = downloaded(QStringLiteral("/%1/%2/pdf").arg(bill->isEstimate ? "estimates" : "bills", bill->id),
-                                      bill->number + QStringLiteral(".pdf"));
+    const QByteArray pdf =
+        downloaded(QStringLiteral("/%1/%2/pdf").arg(bill->isEstimate ? "estimates" : "bills", bill->id),
+                   bill->number + QStringLiteral(".pdf"));
     EXPECT_TRUE(pdf.startsWith("%PDF-"));
     EXPECT_EQ(QDir(downloads->folder).entryList(QDir::Files), QStringList{bill->number + QStringLiteral(".pdf")});
 
     QJsonArray items;
-    items.append(QJsonObject{{"name", "Imported One"}, {"phone", "9000012345"}, {"openingBalance", 150},
-                             {"openingBalanceType", "credit"}, {"notes", ""}});
-    items.append(QJsonObject{{"name", "Imported Two"}, {"phone", "9000012346"}, {"openingBalance", 0},
-                             {"openingBalanceType", "credit"}, {"notes", "From the list"}});
-    items.append(QJsonObject{{"name", "Repeated"}, {"phone", "9000012345"}, {"openingBalance", 0},
-                             {"openingBalanceType", "credit"}, {"notes", ""}});
+    items.append(QJsonObject{{"name", "Imported One"},
+                             {"phone", "9000012345"},
+                             {"openingBalance", 150},
+                             {"openingBalanceType", "credit"},
+                             {"notes", ""}});
+    items.append(QJsonObject{{"name", "Imported Two"},
+                             {"phone", "9000012346"},
+                             {"openingBalance", 0},
+                             {"openingBalanceType", "credit"},
+                             {"notes", "From the list"}});
+    items.append(QJsonObject{{"name", "Repeated"},
+                             {"phone", "9000012345"},
+                             {"openingBalance", 0},
+                             {"openingBalanceType", "credit"},
+                             {"notes", ""}});
     const QJsonObject answer =
         runSync(ApiClient::instance().request(QStringLiteral("POST"), QStringLiteral("/customers/bulk"),
                                               QJsonObject{{"items", items}}, std::nullopt, ChangeTags::newKey()))

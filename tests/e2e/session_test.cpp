@@ -24,7 +24,8 @@ protected:
     {
         // Access tokens of a minute, expired by moving the service's clock past it; a replaced refresh
         // token is refused at once.
-        ASSERT_TRUE(startService({"--access-ttl", "60", "--test-clock", "--blocked-phone", kBlocked, "--refresh-grace", "0"}));
+        ASSERT_TRUE(
+            startService({"--access-ttl", "60", "--test-clock", "--blocked-phone", kBlocked, "--refresh-grace", "0"}));
         account = AccountStore::create();
     }
 
@@ -89,7 +90,8 @@ TEST_F(Sessions, TwoRequestsWithAnExpiredTokenShareOneRenewal)
     QObject::connect(http, &QNetworkAccessManager::finished, http,
                      [&](QNetworkReply* reply) { paths << reply->url().path(); });
 
-    const ApiQuery page{{QStringLiteral("page"), QStringLiteral("1")}, {QStringLiteral("limit"), QStringLiteral("100")}};
+    const ApiQuery page{{QStringLiteral("page"), QStringLiteral("1")},
+                        {QStringLiteral("limit"), QStringLiteral("100")}};
     const std::vector<QJsonValue> answers =
         runSync(both(client->get(QStringLiteral("/profile")), client->get(QStringLiteral("/customers"), page)));
     EXPECT_TRUE(answers[0].toObject().value("user").isObject());
@@ -112,14 +114,18 @@ TEST_F(Sessions, ASessionEndedFromAnotherDeviceSignsOutAtTheNextRenewal)
     signUp(kPhone);
     auto otherTokens = std::make_shared<testing_support::MemorySecureStorage>();
     auto other = newClient(otherTokens);
-    runSync(other->post(QStringLiteral("/auth/send-otp"),
-                        QJsonObject{{QStringLiteral("phone"), kPhone}, {QStringLiteral("purpose"), QStringLiteral("login")}}, ChangeTags::none()));
-    const QJsonValue tokens = runSync(other->post(
-        QStringLiteral("/auth/verify-otp"),
-        QJsonObject{{QStringLiteral("phone"), kPhone}, {QStringLiteral("otp"), e2e::kTestCode},
-                    {QStringLiteral("purpose"), QStringLiteral("login")}, {QStringLiteral("platform"), QStringLiteral("desktop")},
-                    {QStringLiteral("deviceName"), QStringLiteral("Counter PC")}},
+    runSync(other->post(
+        QStringLiteral("/auth/send-otp"),
+        QJsonObject{{QStringLiteral("phone"), kPhone}, {QStringLiteral("purpose"), QStringLiteral("login")}},
         ChangeTags::none()));
+    const QJsonValue tokens =
+        runSync(other->post(QStringLiteral("/auth/verify-otp"),
+                            QJsonObject{{QStringLiteral("phone"), kPhone},
+                                        {QStringLiteral("otp"), e2e::kTestCode},
+                                        {QStringLiteral("purpose"), QStringLiteral("login")},
+                                        {QStringLiteral("platform"), QStringLiteral("desktop")},
+                                        {QStringLiteral("deviceName"), QStringLiteral("Counter PC")}},
+                            ChangeTags::none()));
     runSync(other->saveTokens(tokens.toObject()));
 
     // "Log out" of the first device from the second one's session list.
@@ -164,7 +170,8 @@ TEST_F(LostVerify, AVerifyRepeatedAfterItsAnswerWasLostSignsInWithOneSession)
 {
     runSync(account->register_(QStringLiteral("Asha Stores"), QStringLiteral("Asha"), kPhone));
     const ApiException lost = apiFailureOf(account->verify(kPhone, e2e::kTestCode, true));
-    EXPECT_EQ(lost.message(), QStringLiteral("No answer came for this code. If it is not accepted now, request a new OTP."));
+    EXPECT_EQ(lost.message(),
+              QStringLiteral("No answer came for this code. If it is not accepted now, request a new OTP."));
     EXPECT_FALSE(client->hasSession());
 
     // Pressed again, by a client that waits long enough for this slow service.
@@ -191,7 +198,8 @@ TEST_F(RefusedLists, AListRefusedOnItsSecondPageKeepsTheFirstAndTheReloadSucceed
     EXPECT_TRUE(store->reminders().isEmpty());
     EXPECT_TRUE(store->categories().isEmpty());  // refused categories read as none
     EXPECT_FALSE(store->products().isEmpty());
-    EXPECT_EQ(store->forbiddenMessages().keys(), QStringList({QStringLiteral("/reminders"), QStringLiteral("/transactions")}));
+    EXPECT_EQ(store->forbiddenMessages().keys(),
+              QStringList({QStringLiteral("/reminders"), QStringLiteral("/transactions")}));
     for (const QString& message : store->forbiddenMessages())
         EXPECT_FALSE(message.isEmpty());
 }

@@ -17,16 +17,15 @@ namespace {
 std::shared_ptr<const TranslationTables> sampleTables()
 {
     auto tables = std::make_shared<TranslationTables>();
-    tables->addRows(QStringLiteral(
-        "# English\tHindi\tMarathi\n"
-        "Save\tसहेजें\tजतन करा\n"
-        "Name\tनाम\tनाव\n"
-        "Note:\tनोट:\tटीप:\n"
-        "New to Mintora? \tMintora पर नए हैं?\tMintora वर नवीन आहात?\n"
-        "Paid\tचुकाया\tभरले\n"
-        "PAID\tभुगतान हो गया\tपैसे मिळाले\n"
-        "Grocery\tकिराना सामान\tकिराणा माल\n"
-        "Snacks\tनाश्ता\t\n"));
+    tables->addRows(QStringLiteral("# English\tHindi\tMarathi\n"
+                                   "Save\tसहेजें\tजतन करा\n"
+                                   "Name\tनाम\tनाव\n"
+                                   "Note:\tनोट:\tटीप:\n"
+                                   "New to Mintora? \tMintora पर नए हैं?\tMintora वर नवीन आहात?\n"
+                                   "Paid\tचुकाया\tभरले\n"
+                                   "PAID\tभुगतान हो गया\tपैसे मिळाले\n"
+                                   "Grocery\tकिराना सामान\tकिराणा माल\n"
+                                   "Snacks\tनाश्ता\t\n"));
     return tables;
 }
 
@@ -51,28 +50,25 @@ TEST_P(I18nTr, FollowsTheLookupSteps)
     EXPECT_EQ(i18n.tr(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, I18nTr, testing::Values(
-    TrCase{"en", "Save", "Save"},
-    TrCase{"fr", "Save", "Save"},                      // unknown code: unchanged
-    TrCase{"", "  Save  ", "  Save  "},
-    TrCase{"hi", "Save", "सहेजें"},
-    TrCase{"hi", "  Save\t", "  सहेजें\t"},            // blanks around stay
-    TrCase{"mr", "SAVE", "जतन करा"},                  // case-insensitive view
-    TrCase{"mr", " save ", " जतन करा "},
-    TrCase{"hi", "Name *", "नाम"},                    // marker dropped with the bare key
-    TrCase{"mr", "Name:", "नाव"},
-    TrCase{"hi", " Name : ", " नाम "},
-    TrCase{"mr", "NAME*", "नाव"},                     // bare form through the view
-    TrCase{"hi", "Note:", "नोट:"},                    // a key ending in ":" found as it is
-    TrCase{"hi", "Note:*", "नोट:"},                   // ":*" looked up as ending in ":"
-    TrCase{"hi", "Name:*", "Name:*"},                 // only one marker is dropped
-    TrCase{"hi", "New to Mintora?", "Mintora पर नए हैं?"},  // key with a trailing blank
-    TrCase{"mr", "paid", "पैसे मिळाले"},              // the later of two keys in one form wins
-    TrCase{"hi", "Paid", "चुकाया"},                   // exact key before the view
-    TrCase{"mr", "Snacks", "Snacks"},                 // empty cell: not translated
-    TrCase{"hi", "Unknown words", "Unknown words"},
-    TrCase{"hi", "   ", "   "},
-    TrCase{"hi", "*", "*"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, I18nTr,
+    testing::Values(TrCase{"en", "Save", "Save"}, TrCase{"fr", "Save", "Save"},  // unknown code: unchanged
+                    TrCase{"", "  Save  ", "  Save  "}, TrCase{"hi", "Save", "सहेजें"},
+                    TrCase{"hi", "  Save\t", "  सहेजें\t"},  // blanks around stay
+                    TrCase{"mr", "SAVE", "जतन करा"},  // case-insensitive view
+                    TrCase{"mr", " save ", " जतन करा "},
+                    TrCase{"hi", "Name *", "नाम"},  // marker dropped with the bare key
+                    TrCase{"mr", "Name:", "नाव"}, TrCase{"hi", " Name : ", " नाम "},
+                    TrCase{"mr", "NAME*", "नाव"},  // bare form through the view
+                    TrCase{"hi", "Note:", "नोट:"},  // a key ending in ":" found as it is
+                    TrCase{"hi", "Note:*", "नोट:"},  // ":*" looked up as ending in ":"
+                    TrCase{"hi", "Name:*", "Name:*"},  // only one marker is dropped
+                    TrCase{"hi", "New to Mintora?", "Mintora पर नए हैं?"},  // key with a trailing blank
+                    TrCase{"mr", "paid", "पैसे मिळाले"},  // the later of two keys in one form wins
+                    TrCase{"hi", "Paid", "चुकाया"},  // exact key before the view
+                    TrCase{"mr", "Snacks", "Snacks"},  // empty cell: not translated
+                    TrCase{"hi", "Unknown words", "Unknown words"}, TrCase{"hi", "   ", "   "},
+                    TrCase{"hi", "*", "*"}));
 
 TEST(I18nDynamicNames, CategoryNamesWinOverTheTableAndFallBackWhenEmpty)
 {

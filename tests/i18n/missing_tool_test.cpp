@@ -35,7 +35,8 @@ TEST(I18nMissingTool, ListsTextsWithoutHindiOrMarathi)
 {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
-    writeFile(root.filePath("app/i18n/text-calls.txt"), "# calls\nTr:0\ntrText\nAppButton:0  # the second is an icon\n");
+    writeFile(root.filePath("app/i18n/text-calls.txt"),
+              "# calls\nTr:0\ntrText\nAppButton:0  # the second is an icon\n");
     writeFile(root.filePath("app/i18n/tables/a.tsv"),
               "# English\tHindi\tMarathi\n"
               "Save\tसहेजें\tजतन करा\n"
@@ -59,10 +60,11 @@ TEST(I18nMissingTool, ListsTextsWithoutHindiOrMarathi)
     EXPECT_EQ(exitCode, 1) << out.toStdString();
 
     const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    EXPECT_EQ(lines, (QStringList{
-        QStringLiteral("app/features/form.cpp:7: missing mr: Half done"),
-        QStringLiteral("app/features/form.cpp:8: missing hi,mr: Two lines"),
-    }));
+    EXPECT_EQ(lines,
+              (QStringList{
+                  QStringLiteral("app/features/form.cpp:7: missing mr: Half done"),
+                  QStringLiteral("app/features/form.cpp:8: missing hi,mr: Two lines"),
+              }));
 }
 
 // Only one row of a text can be used at run time: a second, different translation is reported;
@@ -108,12 +110,13 @@ TEST(I18nMissingTool, ReportsLiteralsShownWithoutTranslation)
     int exitCode = -1;
     const QString out = runTool(root.path(), &exitCode);
     EXPECT_EQ(exitCode, 1);
-    EXPECT_EQ(out.split(QLatin1Char('\n'), Qt::SkipEmptyParts), (QStringList{
-        QStringLiteral("app/features/form.cpp:2: untranslated: Unit"),
-        QStringLiteral("app/features/form.cpp:4: untranslated: Search"),
-        QStringLiteral("app/features/form.cpp:7: untranslated:  items left"),
-        QStringLiteral("app/features/form.cpp:9: untranslated: Saving"),
-    }));
+    EXPECT_EQ(out.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+              (QStringList{
+                  QStringLiteral("app/features/form.cpp:2: untranslated: Unit"),
+                  QStringLiteral("app/features/form.cpp:4: untranslated: Search"),
+                  QStringLiteral("app/features/form.cpp:7: untranslated:  items left"),
+                  QStringLiteral("app/features/form.cpp:9: untranslated: Saving"),
+              }));
 }
 
 // A row that uses a variant the glossary lists is reported, inflected too; the same letters
@@ -137,8 +140,10 @@ TEST(I18nMissingTool, ReportsRowsAgainstTheGlossary)
     writeFile(root.filePath("app/features/form.cpp"), "void f() { new Tr(QStringLiteral(\"Products\")); }\n");
 
     const QStringList expected{
-        QStringLiteral("app/i18n/tables/a.tsv:3: glossary hi: Delete product: \"उत्पाद\" where the glossary says \"प्रोडक्ट\""),
-        QStringLiteral("app/i18n/tables/a.tsv:4: glossary hi: No products: \"उत्पाद\" where the glossary says \"प्रोडक्ट\""),
+        QStringLiteral(
+            "app/i18n/tables/a.tsv:3: glossary hi: Delete product: \"उत्पाद\" where the glossary says \"प्रोडक्ट\""),
+        QStringLiteral(
+            "app/i18n/tables/a.tsv:4: glossary hi: No products: \"उत्पाद\" where the glossary says \"प्रोडक्ट\""),
         QStringLiteral("app/i18n/tables/a.tsv:6: glossary mr: Copy message: \"मेसेज\" where the glossary says \"संदेश\""),
     };
     int exitCode = -1;
@@ -181,11 +186,12 @@ TEST(I18nMissingTool, ReportsARowThatSaysAGlossaryIdeaInAnotherWord)
     int exitCode = -1;
     const QStringList lines = runTool(root.path(), &exitCode).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     EXPECT_EQ(exitCode, 1);
-    EXPECT_EQ(lines, (QStringList{
-        QStringLiteral("app/i18n/tables/a.tsv:2: glossary hi: %1 days overdue: lacks \"तारीख पार\""),
-        QStringLiteral("app/i18n/tables/a.tsv:3: glossary mr: Remind: lacks \"आठवण करून द\""),
-        QStringLiteral("app/i18n/tables/a.tsv:8: glossary mr: Overdue fee: lacks \"थकीत\""),
-    }));
+    EXPECT_EQ(lines,
+              (QStringList{
+                  QStringLiteral("app/i18n/tables/a.tsv:2: glossary hi: %1 days overdue: lacks \"तारीख पार\""),
+                  QStringLiteral("app/i18n/tables/a.tsv:3: glossary mr: Remind: lacks \"आठवण करून द\""),
+                  QStringLiteral("app/i18n/tables/a.tsv:8: glossary mr: Overdue fee: lacks \"थकीत\""),
+              }));
 }
 
 }  // namespace
@@ -248,7 +254,8 @@ TEST(I18nMissingTool, TheGlossaryFailsTheOtherDirectionASecondWordAndABareEnding
     writeFile(root.filePath("app/i18n/text-calls.txt"), "Tr:0\n");
     QString table;
     for (const PlantedRow& row : kPlanted)
-        table += QString::fromUtf8(row.english) + u'\t' + QString::fromUtf8(row.hindi) + u'\t' + QString::fromUtf8(row.marathi) + u'\n';
+        table += QString::fromUtf8(row.english) + u'\t' + QString::fromUtf8(row.hindi) + u'\t' +
+            QString::fromUtf8(row.marathi) + u'\n';
     writeFile(root.filePath("app/i18n/tables/a.tsv"), table);
 
     int exitCode = -1;
@@ -265,9 +272,10 @@ TEST(I18nMissingTool, TheGlossaryFailsTheOtherDirectionASecondWordAndABareEnding
         EXPECT_EQ(codes.join(u','), QString::fromLatin1(kPlanted[i].fails)) << kPlanted[i].english;
     }
     // The fault names the word the idea takes.
-    EXPECT_TRUE(lines.contains(QStringLiteral("app/i18n/tables/a.tsv:1: glossary mr: Owes you: \"देणे\" where the glossary says \"येणे\"")))
+    EXPECT_TRUE(lines.contains(
+        QStringLiteral("app/i18n/tables/a.tsv:1: glossary mr: Owes you: \"देणे\" where the glossary says \"येणे\"")))
         << lines.join(u'\n').toStdString();
-    EXPECT_TRUE(lines.contains(QStringLiteral(
-        "app/i18n/tables/a.tsv:19: glossary mr: Reminder sent to %1: \"%1 ला\" where the glossary says \"यांना / यांचा / यांची / यांचे\"")))
+    EXPECT_TRUE(lines.contains(QStringLiteral("app/i18n/tables/a.tsv:19: glossary mr: Reminder sent to %1: \"%1 ला\" "
+                                              "where the glossary says \"यांना / यांचा / यांची / यांचे\"")))
         << lines.join(u'\n').toStdString();
 }

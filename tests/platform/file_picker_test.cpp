@@ -31,9 +31,9 @@ TEST(FilePicker, NameFiltersNameEachExtensionInBothLetterCases)
         bool allowed;
     };
     const QStringList images{"jpg", "jpeg", "png", "webp"};
-    for (const Case& c : {Case{"shop.jpg", true}, Case{"SHOP.JPG", true}, Case{"logo.Png", true},
-                          Case{"scan.pdf", false}, Case{"jpg", false}, Case{"photo.jpg.exe", false},
-                          Case{"archive.tar.webp", true}}) {
+    for (const Case& c :
+         {Case{"shop.jpg", true}, Case{"SHOP.JPG", true}, Case{"logo.Png", true}, Case{"scan.pdf", false},
+          Case{"jpg", false}, Case{"photo.jpg.exe", false}, Case{"archive.tar.webp", true}}) {
         EXPECT_EQ(platform::hasAllowedExtension(QString::fromUtf8(c.name), images), c.allowed) << c.name;
     }
     EXPECT_TRUE(platform::hasAllowedExtension(QStringLiteral("anything"), {}));

@@ -57,7 +57,8 @@ QByteArray pngBytes(QSize size = QSize(8, 8))
 
 QByteArray answer(int status, const QByteArray& body, bool withLength = true)
 {
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: image/png\r\nConnection: close\r\n";
+    QByteArray head =
+        "HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: image/png\r\nConnection: close\r\n";
     if (withLength)
         head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     return head + "\r\n" + body;
@@ -127,6 +128,7 @@ TEST(NetworkImageLoader, FetchesOnlyHttpAndHttps)
 
 TEST(NetworkImageLoader, DoesNotFollowARedirectOutOfHttp)
 {
-    OneAnswerServer server("HTTP/1.1 302 Found\r\nLocation: file:///etc/hostname\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    OneAnswerServer server(
+        "HTTP/1.1 302 Found\r\nLocation: file:///etc/hostname\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
     EXPECT_TRUE(load(server.url()).isNull());
 }

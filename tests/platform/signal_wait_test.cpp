@@ -32,7 +32,7 @@ TEST(SignalWait, EndsOnceWithTheSignalOrTheLimit)
         std::optional<std::chrono::milliseconds> emitAfter;
         std::chrono::milliseconds limit;
         std::chrono::milliseconds blockedFor;  // the thread busy before the loop turns again
-        std::optional<bool> came;               // none: either is right, once
+        std::optional<bool> came;  // none: either is right, once
     };
     const Case cases[] = {
         {"emitted in time", false, 1ms, 5s, 0ms, true},

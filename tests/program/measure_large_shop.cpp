@@ -3,9 +3,9 @@
 // so that the program notes every late turn of its event loop.
 //   mintora_measure_large_shop PHONE CODE [SAVES]
 // Signs in, then prints one figure line per measure: the load (each of its steps from the step
-// before, as the program noted them, and real clicks made from the shop's first page on), each section's first show (its rows or figures painted), a filter of the
-// transactions, the party picker, SAVES saves (default 5) with their way into the list and their
-// saved panel, and memory after the load, after every section and after every save. A save that
+// before, as the program noted them, and real clicks made from the shop's first page on), each section's first show
+// (its rows or figures painted), a filter of the transactions, the party picker, SAVES saves (default 5) with their way
+// into the list and their saved panel, and memory after the load, after every section and after every save. A save that
 // never reaches its saved panel within its limit fails the run.
 #include "measure_watches.h"
 #include "program_driver.h"
@@ -55,8 +55,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (!atMs && event->type() == QEvent::MouseButtonRelease && watched->isWidgetType()
-            && watched->objectName() == QStringLiteral("otpVerify"))
+        if (!atMs && event->type() == QEvent::MouseButtonRelease && watched->isWidgetType() &&
+            watched->objectName() == QStringLiteral("otpVerify"))
             atMs = nowMs();
         return false;
     }
@@ -77,8 +77,10 @@ int transactionRows()
 QString memoryAfter(double before)
 {
     const double now = residentMb();
-    return QStringLiteral("%1 (%2%3 MB; %4)").arg(mb(now), now >= before ? QStringLiteral("+") : QString())
-        .arg(now - before, 0, 'f', 1).arg(heapFigures());
+    return QStringLiteral("%1 (%2%3 MB; %4)")
+        .arg(mb(now), now >= before ? QStringLiteral("+") : QString())
+        .arg(now - before, 0, 'f', 1)
+        .arg(heapFigures());
 }
 
 }  // namespace
@@ -161,14 +163,17 @@ int main(int argc, char** argv)
         figure(QStringLiteral("first click after the first page, its wait"), ms(waits.front()));
         figure(QStringLiteral("Verify to the first handled click"), ms(clicks.front().second - verifyPressMs));
         std::sort(waits.begin(), waits.end());
-        figure(QStringLiteral("clicks during the load, longest wait"),
-               ms(waits.back()) + QStringLiteral(" (median %1 ms, %2 clicks)").arg(waits[waits.size() / 2], 0, 'f', 0).arg(waits.size()));
+        figure(
+            QStringLiteral("clicks during the load, longest wait"),
+            ms(waits.back()) +
+                QStringLiteral(" (median %1 ms, %2 clicks)").arg(waits[waits.size() / 2], 0, 'f', 0).arg(waits.size()));
     } else {
         figure(QStringLiteral("clicks during the load"), QStringLiteral("none taken"));
     }
     figure(QStringLiteral("longest stall, load"), longestStall(verifyPressMs, settledMs));
     const double loadedMemory = residentMb();
-    figure(QStringLiteral("memory after the first load"), mb(loadedMemory) + QStringLiteral(" (") + heapFigures() + QStringLiteral(")"));
+    figure(QStringLiteral("memory after the first load"),
+           mb(loadedMemory) + QStringLiteral(" (") + heapFigures() + QStringLiteral(")"));
 
     // 2. Every section's first show: from a real click on its tile to its content painted.
     QWidget* sidebar = waitForWidget("AppSidebar");
@@ -177,9 +182,8 @@ int main(int argc, char** argv)
         if (tile->objectName().startsWith(QStringLiteral("navTile.")))
             tiles.append(tile);
     }
-    std::sort(tiles.begin(), tiles.end(), [](QWidget* a, QWidget* b) {
-        return a->mapToGlobal(QPoint()).y() < b->mapToGlobal(QPoint()).y();
-    });
+    std::sort(tiles.begin(), tiles.end(),
+              [](QWidget* a, QWidget* b) { return a->mapToGlobal(QPoint()).y() < b->mapToGlobal(QPoint()).y(); });
     for (QWidget* tile : tiles) {
         const QString slug = tile->objectName().mid(QStringLiteral("navTile.").size());
         if (slug == shownSection())
@@ -194,11 +198,12 @@ int main(int argc, char** argv)
         waitInLoop([&] { return content.atMs > 0; }, 60s);
         waitInLoop([] { return false; }, 500ms);
         figure(QStringLiteral("first show, ") + slug,
-               (content.atMs > 0 ? ms(content.atMs - from) : QStringLiteral("content never painted"))
-                   + QStringLiteral(", longest stall ") + longestStall(from, nowMs()) + QStringLiteral(", ")
-                   + memoryAfter(before));
+               (content.atMs > 0 ? ms(content.atMs - from) : QStringLiteral("content never painted")) +
+                   QStringLiteral(", longest stall ") + longestStall(from, nowMs()) + QStringLiteral(", ") +
+                   memoryAfter(before));
     }
-    figure(QStringLiteral("memory after every section"), mb(residentMb()) + QStringLiteral(" (") + heapFigures() + QStringLiteral(")"));
+    figure(QStringLiteral("memory after every section"),
+           mb(residentMb()) + QStringLiteral(" (") + heapFigures() + QStringLiteral(")"));
 
     // 3. The transactions again (what the first visit left to the next), then a filter: a
     // party's name typed into the search.
@@ -209,9 +214,9 @@ int main(int argc, char** argv)
         waitInLoop([&] { return content.atMs > 0; }, 60s);
         waitInLoop([] { return false; }, 500ms);
         figure(QStringLiteral("second show, transactions"),
-               (content.atMs > 0 ? ms(content.atMs - from) : QStringLiteral("content never painted"))
-                   + QStringLiteral(", longest stall ") + longestStall(from, nowMs()) + QStringLiteral(", ")
-                   + memoryAfter(before));
+               (content.atMs > 0 ? ms(content.atMs - from) : QStringLiteral("content never painted")) +
+                   QStringLiteral(", longest stall ") + longestStall(from, nowMs()) + QStringLiteral(", ") +
+                   memoryAfter(before));
     }
     QWidget* searchBox = waitForNamed(QStringLiteral("transactionsSearch"));
     QLineEdit* search = searchBox ? searchBox->findChild<QLineEdit*>() : nullptr;
@@ -237,9 +242,9 @@ int main(int argc, char** argv)
         waitInLoop([&] { return transactionRows() != rowsBefore && tablePainted.atMs > 0; }, 60s);
         waitInLoop([] { return false; }, 300ms);
         figure(QStringLiteral("filter, last key to its rows painted"),
-               (tablePainted.atMs > 0 ? ms(tablePainted.atMs - lastKey) : QStringLiteral("never painted"))
-                   + QStringLiteral(" (%1 rows), longest stall while typing ").arg(transactionRows())
-                   + longestStall(from, nowMs()));
+               (tablePainted.atMs > 0 ? ms(tablePainted.atMs - lastKey) : QStringLiteral("never painted")) +
+                   QStringLiteral(" (%1 rows), longest stall while typing ").arg(transactionRows()) +
+                   longestStall(from, nowMs()));
         // Cleared as a user clears it (the field follows edits, not every change of its text).
         QTest::keyClick(search, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(search, Qt::Key_Backspace);
@@ -271,8 +276,8 @@ int main(int argc, char** argv)
         waitInLoop([&] { return listPainted.atMs > 0; }, 60s);
         if (save == 1)
             figure(QStringLiteral("party picker, click to the list painted"),
-                   (listPainted.atMs > 0 ? ms(listPainted.atMs - from) : QStringLiteral("never painted"))
-                       + QStringLiteral(", longest stall ") + longestStall(from, nowMs()));
+                   (listPainted.atMs > 0 ? ms(listPainted.atMs - from) : QStringLiteral("never painted")) +
+                       QStringLiteral(", longest stall ") + longestStall(from, nowMs()));
         auto* list = qobject_cast<QListView*>(visibleNamed(QStringLiteral("partyChoiceList")));
         if (!list || list->model()->rowCount() < 2) {
             std::fprintf(stderr, "no parties to choose\n");
@@ -298,24 +303,29 @@ int main(int argc, char** argv)
         from = realClick(pointer, saveButton);
         double inList = 0;
         double panel = 0;
-        const bool ended = waitInLoop([&] {
-            if (!inList && transactionRows() == rowsBefore + 1)
-                inList = nowMs();
-            if (!panel && visibleNamed(QStringLiteral("txSavedPanel")))
-                panel = nowMs();
-            return inList > 0 && panel > 0;
-        }, kSaveLimit);
+        const bool ended = waitInLoop(
+            [&] {
+                if (!inList && transactionRows() == rowsBefore + 1)
+                    inList = nowMs();
+                if (!panel && visibleNamed(QStringLiteral("txSavedPanel")))
+                    panel = nowMs();
+                return inList > 0 && panel > 0;
+            },
+            kSaveLimit);
         // MINTORA_MEASURE_SHOTS names a folder for what the window showed when the save never ended.
         if (!ended && !qEnvironmentVariableIsEmpty("MINTORA_MEASURE_SHOTS"))
-            program.window()->grab().save(qEnvironmentVariable("MINTORA_MEASURE_SHOTS") + QStringLiteral("/save-%1.png").arg(save));
+            program.window()->grab().save(qEnvironmentVariable("MINTORA_MEASURE_SHOTS") +
+                                          QStringLiteral("/save-%1.png").arg(save));
         waitInLoop([] { return false; }, 2s);
         const QString which = QStringLiteral("save %1").arg(save);
         if (!ended) {
             failed = true;
-            figure(which, QStringLiteral("FAILED: %1 s after Save, %2 and %3")
-                              .arg(std::chrono::duration_cast<std::chrono::seconds>(kSaveLimit).count())
-                              .arg(panel > 0 ? QStringLiteral("the saved panel") : QStringLiteral("no saved panel"),
-                                   inList > 0 ? QStringLiteral("its row in the list") : QStringLiteral("no new row in the list")));
+            figure(which,
+                   QStringLiteral("FAILED: %1 s after Save, %2 and %3")
+                       .arg(std::chrono::duration_cast<std::chrono::seconds>(kSaveLimit).count())
+                       .arg(panel > 0 ? QStringLiteral("the saved panel") : QStringLiteral("no saved panel"),
+                            inList > 0 ? QStringLiteral("its row in the list")
+                                       : QStringLiteral("no new row in the list")));
         } else {
             figure(which + QStringLiteral(", to the entry in the list"), ms(inList - from));
             figure(which + QStringLiteral(", to the saved panel"), ms(panel - from));
@@ -335,10 +345,11 @@ int main(int argc, char** argv)
         waitInLoop([] { return false; }, 500ms);
     }
     figure(QStringLiteral("memory after the last save"),
-           mb(residentMb()) + QStringLiteral(" (%1 MB from the first save, %2 MB from the first load)")
-                                  .arg(residentMb() - firstSaveMemory, 0, 'f', 1)
-                                  .arg(residentMb() - loadedMemory, 0, 'f', 1)
-                                  + QStringLiteral("; ") + heapFigures());
+           mb(residentMb()) +
+               QStringLiteral(" (%1 MB from the first save, %2 MB from the first load)")
+                   .arg(residentMb() - firstSaveMemory, 0, 'f', 1)
+                   .arg(residentMb() - loadedMemory, 0, 'f', 1) +
+               QStringLiteral("; ") + heapFigures());
     figure(QStringLiteral("peak memory"), mb(double(peakMemoryKb()) / 1024));
     return failed ? 1 : 0;
 }

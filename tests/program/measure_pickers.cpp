@@ -28,8 +28,9 @@ void figure(const QString& what, const QString& value)
 
 QString shown(const PaintWatch& painted, double from)
 {
-    return (painted.atMs > 0 ? QStringLiteral("%1 ms").arg(painted.atMs - from, 0, 'f', 0) : QStringLiteral("never painted"))
-        + QStringLiteral(", longest stall ") + longestStall(from, nowMs());
+    return (painted.atMs > 0 ? QStringLiteral("%1 ms").arg(painted.atMs - from, 0, 'f', 0)
+                             : QStringLiteral("never painted")) +
+        QStringLiteral(", longest stall ") + longestStall(from, nowMs());
 }
 
 // Escape on the focused widget, as a user closes a picker.
@@ -91,8 +92,7 @@ bool transactionsPartyPicker(RealPointer& pointer, int round)
     const double from = realClick(pointer, box);
     waitInLoop([&] { return listPainted.atMs > 0; }, 20s);
     waitInLoop([] { return false; }, 300ms);
-    figure(QStringLiteral("transaction form's party picker %1, opened").arg(round),
-           shown(listPainted, from));
+    figure(QStringLiteral("transaction form's party picker %1, opened").arg(round), shown(listPainted, from));
     escape();
     waitInLoop([] { return visibleNamed(QStringLiteral("partyChoiceList")) == nullptr; }, 10s);
     if (QWidget* cancel = visibleNamed(QStringLiteral("txCancel")))
@@ -111,7 +111,8 @@ int main(int argc, char** argv)
     }
     DemoService service;
     if (!service.start()) {
-        std::fprintf(stderr, "the local service did not start on the build's port:\n%s\n", qPrintable(service.output()));
+        std::fprintf(stderr, "the local service did not start on the build's port:\n%s\n",
+                     qPrintable(service.output()));
         return 1;
     }
     Program program;

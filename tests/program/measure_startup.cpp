@@ -47,7 +47,8 @@ int main(int argc, char** argv)
                 return true;
         }
         return false;
-    }) : std::function<bool(QWidget*)>(loadedWorkspaceInside));
+    })
+                                    : std::function<bool(QWidget*)>(loadedWorkspaceInside));
 
     Program program;
     if (!program.open()) {

@@ -71,8 +71,8 @@ std::vector<Stall> readStalls()
         if (words.size() < 6 || words[0] != "stall")
             continue;
         const int colon = line.indexOf(": ");
-        stalls.push_back({words[1].toDouble(), words[4].toDouble(),
-                          colon < 0 ? QString() : QString::fromUtf8(line.mid(colon + 2))});
+        stalls.push_back(
+            {words[1].toDouble(), words[4].toDouble(), colon < 0 ? QString() : QString::fromUtf8(line.mid(colon + 2))});
     }
     return stalls;
 }
@@ -114,8 +114,8 @@ QString longestStall(double fromMs, double toMs)
     }
     if (!longest)
         return QStringLiteral("none over the threshold");
-    return QStringLiteral("%1 ms").arg(longest->lateMs)
-        + (longest->labels.isEmpty() ? QString() : QStringLiteral(" (") + longest->labels + QLatin1Char(')'));
+    return QStringLiteral("%1 ms").arg(longest->lateMs) +
+        (longest->labels.isEmpty() ? QString() : QStringLiteral(" (") + longest->labels + QLatin1Char(')'));
 }
 
 bool waitInLoop(const std::function<bool()>& done, std::chrono::milliseconds limit)
@@ -249,8 +249,7 @@ bool showsRows(QWidget* content)
 
 }  // namespace
 
-SectionContentWatch::SectionContentWatch(QString slug)
-    : slug_(std::move(slug)), content_(sectionContent().value(slug_))
+SectionContentWatch::SectionContentWatch(QString slug) : slug_(std::move(slug)), content_(sectionContent().value(slug_))
 {
     QApplication::instance()->installEventFilter(this);
 }

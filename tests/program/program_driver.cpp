@@ -95,12 +95,14 @@ QString DemoService::waitForCode(const QString& phone, std::chrono::milliseconds
 {
     const QRegularExpression line(QStringLiteral("One-time code for %1: (\\d{6})").arg(phone));
     QString code;
-    spinUntil([&] {
-        auto matches = line.globalMatch(process_.output());
-        while (matches.hasNext())
-            code = matches.next().captured(1);
-        return !code.isEmpty();
-    }, limit);
+    spinUntil(
+        [&] {
+            auto matches = line.globalMatch(process_.output());
+            while (matches.hasNext())
+                code = matches.next().captured(1);
+            return !code.isEmpty();
+        },
+        limit);
     return code;
 }
 
@@ -248,8 +250,7 @@ long peakMemoryKb()
     return memoryKb("VmHWM");
 }
 
-FirstFrameWatch::FirstFrameWatch(std::function<bool(QWidget*)> matches)
-    : matches_(std::move(matches))
+FirstFrameWatch::FirstFrameWatch(std::function<bool(QWidget*)> matches) : matches_(std::move(matches))
 {
     QApplication::instance()->installEventFilter(this);
 }
@@ -261,8 +262,8 @@ FirstFrameWatch::~FirstFrameWatch()
 
 bool FirstFrameWatch::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!seconds_ && event->type() == QEvent::Paint && watched->isWidgetType()
-        && matches_(static_cast<QWidget*>(watched)))
+    if (!seconds_ && event->type() == QEvent::Paint && watched->isWidgetType() &&
+        matches_(static_cast<QWidget*>(watched)))
         seconds_ = processAgeSeconds();
     return false;
 }

@@ -81,18 +81,21 @@ TEST(Program, SignsInVisitsEverySectionAndSignsOut)
         // With --language the sign-in pages are pictured in it (the account's own language
         // replaces it at sign-in, until the settings choose it again below).
         const QString signInLanguage = qEnvironmentVariable("MINTORA_SCREENSHOT_LANGUAGE");
-        if (QWidget* option = signInLanguage.isEmpty() ? nullptr : visibleNamed(QStringLiteral("language-") + signInLanguage))
+        if (QWidget* option =
+                signInLanguage.isEmpty() ? nullptr : visibleNamed(QStringLiteral("language-") + signInLanguage))
             click(option);
         else
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : program.window(), Qt::Key_Escape);
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : program.window(),
+                            Qt::Key_Escape);
         EXPECT_TRUE(waitUntil([] { return visibleWidget("account::LanguageList") == nullptr; }));
         if (!signInLanguage.isEmpty())
             screenshot(program.window(), QStringLiteral("01-sign-in-") + signInLanguage);
     }
 
     const QString phone = service.phone();
-    const QString failure = program.signIn(phone, [&] { return service.waitForCode(phone); },
-                                           [&](QWidget*) { screenshot(program.window(), QStringLiteral("01-sign-in-code")); });
+    const QString failure = program.signIn(
+        phone, [&] { return service.waitForCode(phone); },
+        [&](QWidget*) { screenshot(program.window(), QStringLiteral("01-sign-in-code")); });
     if (!failure.isEmpty())
         screenshot(program.window(), QStringLiteral("sign-in-failed"));
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString() << "\n" << service.output().toStdString();
@@ -134,7 +137,8 @@ TEST(Program, SignsInVisitsEverySectionAndSignsOut)
     const auto scrollSection = [](const QString& slug, bool toEnd) {
         // Sections without a name of their own sit in the workspace's page, under the same scroll.
         QWidget* section = visibleNamed(QStringLiteral("section-") + slug);
-        for (QWidget* at = section ? section : visibleNamed(QStringLiteral("workspacePage")); at; at = at->parentWidget()) {
+        for (QWidget* at = section ? section : visibleNamed(QStringLiteral("workspacePage")); at;
+             at = at->parentWidget()) {
             if (auto* scroll = qobject_cast<QAbstractScrollArea*>(at); scroll && scroll->verticalScrollBar()) {
                 QScrollBar* bar = scroll->verticalScrollBar();
                 if (toEnd)
@@ -152,9 +156,8 @@ TEST(Program, SignsInVisitsEverySectionAndSignsOut)
         if (tile->objectName().startsWith(QStringLiteral("navTile.")))
             tiles.append(tile);
     }
-    std::sort(tiles.begin(), tiles.end(), [](QWidget* a, QWidget* b) {
-        return a->mapToGlobal(QPoint()).y() < b->mapToGlobal(QPoint()).y();
-    });
+    std::sort(tiles.begin(), tiles.end(),
+              [](QWidget* a, QWidget* b) { return a->mapToGlobal(QPoint()).y() < b->mapToGlobal(QPoint()).y(); });
     EXPECT_EQ(tiles.size(), 19);
     int shot = 3;
     for (QWidget* tile : tiles) {
@@ -165,7 +168,8 @@ TEST(Program, SignsInVisitsEverySectionAndSignsOut)
         screenshot(program.window(), QStringLiteral("%1-%2").arg(shot++, 2, 10, QLatin1Char('0')).arg(slug));
         if (!qEnvironmentVariableIsEmpty("MINTORA_SCREENSHOT_DIR") && scrollSection(slug, true)) {
             // The rest of a long page.
-            screenshot(program.window(), QStringLiteral("%1-%2-lower").arg(shot - 1, 2, 10, QLatin1Char('0')).arg(slug));
+            screenshot(program.window(),
+                       QStringLiteral("%1-%2-lower").arg(shot - 1, 2, 10, QLatin1Char('0')).arg(slug));
             scrollSection(slug, false);
         }
         if (slug == QLatin1String("importContacts") && !qEnvironmentVariableIsEmpty("MINTORA_SCREENSHOT_DIR")) {
@@ -173,7 +177,8 @@ TEST(Program, SignsInVisitsEverySectionAndSignsOut)
             QWidget* sample = waitForNamed(QStringLiteral("importSample"));
             ASSERT_NE(sample, nullptr);
             click(sample);
-            screenshot(program.window(), QStringLiteral("%1-%2-sample").arg(shot - 1, 2, 10, QLatin1Char('0')).arg(slug));
+            screenshot(program.window(),
+                       QStringLiteral("%1-%2-sample").arg(shot - 1, 2, 10, QLatin1Char('0')).arg(slug));
         }
     }
 
@@ -199,7 +204,8 @@ TEST(Program, SignsInVisitsEverySectionAndSignsOut)
             click(button);
             EXPECT_NE(waitForWidget("OverlayRoute", std::chrono::seconds(5)), nullptr) << action.toStdString();
             screenshot(program.window(), QStringLiteral("%1-%2").arg(shot++, 2, 10, QLatin1Char('0')).arg(action));
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : program.window(), Qt::Key_Escape);
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : program.window(),
+                            Qt::Key_Escape);
             EXPECT_TRUE(waitUntil([] { return visibleWidget("OverlayRoute") == nullptr; }, std::chrono::seconds(5)))
                 << action.toStdString();
         }
@@ -251,7 +257,8 @@ TEST(Program, SignsInVisitsEverySectionAndSignsOut)
             std::sort(segments.begin(), segments.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
             for (int tab = 1; tab < segments.size(); ++tab) {
                 click(segments[tab]);
-                screenshot(program.window(), QStringLiteral("%1-settings-tab-%2").arg(shot++, 2, 10, QLatin1Char('0')).arg(tab + 1));
+                screenshot(program.window(),
+                           QStringLiteral("%1-settings-tab-%2").arg(shot++, 2, 10, QLatin1Char('0')).arg(tab + 1));
             }
         }
 
@@ -280,7 +287,8 @@ TEST(Program, SignsInVisitsEverySectionAndSignsOut)
         QWidget* body = visibleNamed(QStringLiteral("partyFormBody"));
         return body && body->isAncestorOf(QApplication::focusWidget());
     })) << "the form opens with its first field focused";
-    screenshot(program.window(), QStringLiteral("%1-sheet-beside-caption-buttons").arg(shot++, 2, 10, QLatin1Char('0')));
+    screenshot(program.window(),
+               QStringLiteral("%1-sheet-beside-caption-buttons").arg(shot++, 2, 10, QLatin1Char('0')));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("partyFormBody")) == nullptr; }));
 

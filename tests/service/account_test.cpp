@@ -39,13 +39,17 @@ TEST_F(Account, ShopAddressKeepsAKnownStateApart)
 
 TEST_F(Account, BusinessProfileAnswersTheSavedBusiness)
 {
-    auto editor = api.put("/profile/business", {{"name", "Asha General Store"}, {"type", "wholesale"},
-                                                {"phone", "9811111111"}, {"email", "asha@example.in"},
-                                                {"upiId", "asha@okbank"},
-                                                {"bankDetails", {{"accountHolderName", "Asha Patil"},
-                                                                 {"accountNumber", "001122334455"},
-                                                                 {"ifsc", "SBIN0000123"},
-                                                                 {"bankName", "State Bank"}}}});
+    auto editor = api.put("/profile/business",
+                          {{"name", "Asha General Store"},
+                           {"type", "wholesale"},
+                           {"phone", "9811111111"},
+                           {"email", "asha@example.in"},
+                           {"upiId", "asha@okbank"},
+                           {"bankDetails",
+                            {{"accountHolderName", "Asha Patil"},
+                             {"accountNumber", "001122334455"},
+                             {"ifsc", "SBIN0000123"},
+                             {"bankName", "State Bank"}}}});
     ASSERT_EQ(editor.status, 200) << editor.raw;
     EXPECT_EQ(editor.data()["business"]["upiId"], "asha@okbank");
     // The collect screen sends one key; the rest stays.
@@ -54,9 +58,9 @@ TEST_F(Account, BusinessProfileAnswersTheSavedBusiness)
     EXPECT_EQ(collect.data()["business"]["bankDetails"]["ifsc"], "SBIN0000123");
     EXPECT_EQ(collect.data()["business"]["name"], "Asha General Store");
 
-    EXPECT_EQ(api.put("/profile/business/gst", {{"enabled", true}, {"gstin", "27abcde1234f1z5"}, {"defaultRate", 12}})
-                  .status,
-              200);
+    EXPECT_EQ(
+        api.put("/profile/business/gst", {{"enabled", true}, {"gstin", "27abcde1234f1z5"}, {"defaultRate", 12}}).status,
+        200);
     for (const json& bad : {json{{"enabled", "yes"}}, json{{"gstin", "27ABC"}}, json{{"defaultRate", 140}}}) {
         EXPECT_EQ(api.put("/profile/business/gst", bad).status, 400) << bad.dump();
     }
@@ -108,18 +112,19 @@ TEST_F(Account, UploadsAreServedUnderUnguessableNamesAndCapped)
 
     // Avatar upload: a partial update that keeps the other keys and takes the text parts.
     json customer = makeCustomer(api, "Ravi");
-    auto avatar = api.multipart("PUT", "/customers/" + customer["_id"].get<std::string>(),
-                                {{"name", "Ravi Kumar"}, {"phone", "9000000011"},
-                                 {"avatar", pngBytes(), "ravi.png", "image/png"}});
+    auto avatar = api.multipart(
+        "PUT", "/customers/" + customer["_id"].get<std::string>(),
+        {{"name", "Ravi Kumar"}, {"phone", "9000000011"}, {"avatar", pngBytes(), "ravi.png", "image/png"}});
     ASSERT_EQ(avatar.status, 200) << avatar.raw;
     json saved = api.get("/customers").data()["customers"][0];
     EXPECT_EQ(saved["name"], "Ravi Kumar");
     EXPECT_EQ(saved["phone"], "9000000011");
     EXPECT_EQ(saved["openingBalanceType"], "credit");
     EXPECT_EQ(api.fetch(saved["avatar"]).status, 200);
-    EXPECT_EQ(api.fetch("http://127.0.0.1:" + std::to_string(service.port()) + "/files/" + std::string(48, 'a') + ".png")
-                  .status,
-              404);
+    EXPECT_EQ(
+        api.fetch("http://127.0.0.1:" + std::to_string(service.port()) + "/files/" + std::string(48, 'a') + ".png")
+            .status,
+        404);
 }
 
 TEST_F(Account, DeletingTheAccountNeedsTheRightPhoneAndRemovesTheShop)
@@ -138,7 +143,9 @@ TEST_F(Account, DeletingTheAccountNeedsTheRightPhoneAndRemovesTheShop)
 TEST_F(Account, SupportTicketsWithAttachmentsRepliesAndClosing)
 {
     auto created = api.multipart("POST", "/support",
-                                 {{"category", "billing"}, {"subject", "GST total"}, {"description", "Looks wrong"},
+                                 {{"category", "billing"},
+                                  {"subject", "GST total"},
+                                  {"description", "Looks wrong"},
                                   {"attachments", pngBytes(), "a.png", "image/png"},
                                   {"attachments", "%PDF-1.4\n", "b.pdf", "application/pdf"}});
     ASSERT_EQ(created.status, 201) << created.raw;
@@ -151,8 +158,9 @@ TEST_F(Account, SupportTicketsWithAttachmentsRepliesAndClosing)
     std::vector<Part> four(4, Part{"attachments", pngBytes(), "x.png", "image/png"});
     four.insert(four.begin(), {{"category", "other"}, {"subject", "S"}, {"description", "D"}});
     EXPECT_EQ(api.multipart("POST", "/support", four).status, 400);
-    EXPECT_EQ(api.multipart("POST", "/support", {{"category", "praise"}, {"subject", "S"}, {"description", "D"}}).status,
-              400);
+    EXPECT_EQ(
+        api.multipart("POST", "/support", {{"category", "praise"}, {"subject", "S"}, {"description", "D"}}).status,
+        400);
 
     auto page = api.get("/support?limit=100&page=1");
     ASSERT_EQ(page.data()["tickets"].size(), 1u);
@@ -212,8 +220,7 @@ TEST_F(Account, TheEventStreamAnnouncesANewNotice)
     std::thread listener([&] {
         httplib::Client client("127.0.0.1", service.port());
         client.set_read_timeout(30, 0);
-        httplib::Headers headers = {{"Accept", "text/event-stream"},
-                                    {"Authorization", "Bearer " + api.accessToken()}};
+        httplib::Headers headers = {{"Accept", "text/event-stream"}, {"Authorization", "Bearer " + api.accessToken()}};
         client.Get(
             "/api/app/notifications/stream", headers,
             [&](const httplib::Response& res) {
@@ -235,8 +242,8 @@ TEST_F(Account, TheEventStreamAnnouncesANewNotice)
         ASSERT_TRUE(cond.wait_for(lock, std::chrono::seconds(5), [&] { return status != 0; }));
         EXPECT_EQ(status, 200);
     }
-    api.post("/payments", {{"party", partyRef(customer)}, {"amount", 75}, {"type", "received"},
-                           {"status", "completed"}});
+    api.post("/payments",
+             {{"party", partyRef(customer)}, {"amount", 75}, {"type", "received"}, {"status", "completed"}});
     {
         std::unique_lock lock(mutex);
         cond.wait_for(lock, std::chrono::seconds(5),

@@ -9,8 +9,8 @@ namespace {
 
 json verifyBody(const std::string& phone, const std::string& otp, const std::string& purpose = "login")
 {
-    return {{"phone", phone}, {"otp", otp}, {"purpose", purpose}, {"platform", "desktop"},
-            {"deviceName", "Mintora panel"}};
+    return {
+        {"phone", phone}, {"otp", otp}, {"purpose", purpose}, {"platform", "desktop"}, {"deviceName", "Mintora panel"}};
 }
 
 // Moves the in-process service's clock for one test and puts it back at the end: an expiry or a
@@ -39,9 +39,12 @@ TEST(ServiceAuth, RegisterPrintsARandomCodeThatSignsInOnce)
     options.otpIntervalSeconds = 0;
     RunningService service(options);
     Api api(service.port());
-    auto reg = api.post("/auth/register", {{"phone", "9811111111"}, {"name", "Asha Patil"},
-                                           {"businessName", "Asha Kirana"}, {"platform", "desktop"},
-                                           {"deviceName", "Mintora panel"}});
+    auto reg = api.post("/auth/register",
+                        {{"phone", "9811111111"},
+                         {"name", "Asha Patil"},
+                         {"businessName", "Asha Kirana"},
+                         {"platform", "desktop"},
+                         {"deviceName", "Mintora panel"}});
     ASSERT_EQ(reg.status, 200) << reg.raw;
     EXPECT_TRUE(reg.body.at("success").get<bool>());
     std::string code = service.lastCode("9811111111");
@@ -218,12 +221,23 @@ TEST(ServiceAuth, MissingOrForgedTokensAnswer401OnEveryGuardedPath)
     RunningService service;
     Api owner = signedIn(service, "9811111111");
     const std::vector<std::pair<std::string, std::string>> guarded = {
-        {"GET", "/profile"},          {"GET", "/customers"},         {"POST", "/customers"},
-        {"GET", "/transactions"},     {"GET", "/bills"},             {"GET", "/products/categories"},
-        {"GET", "/payments"},         {"GET", "/reminders"},         {"GET", "/defaulters"},
-        {"GET", "/notifications"},    {"GET", "/support"},           {"GET", "/faq"},
-        {"GET", "/auth/sessions"},    {"POST", "/auth/logout"},      {"GET", "/notifications/stream"},
-        {"DELETE", "/notifications/clear-all"}, {"PUT", "/profile/business"},
+        {"GET", "/profile"},
+        {"GET", "/customers"},
+        {"POST", "/customers"},
+        {"GET", "/transactions"},
+        {"GET", "/bills"},
+        {"GET", "/products/categories"},
+        {"GET", "/payments"},
+        {"GET", "/reminders"},
+        {"GET", "/defaulters"},
+        {"GET", "/notifications"},
+        {"GET", "/support"},
+        {"GET", "/faq"},
+        {"GET", "/auth/sessions"},
+        {"POST", "/auth/logout"},
+        {"GET", "/notifications/stream"},
+        {"DELETE", "/notifications/clear-all"},
+        {"PUT", "/profile/business"},
     };
     for (const std::string& token : std::vector<std::string>{"", "forged-token", std::string(64, 'a')}) {
         Api api(service.port(), token);
@@ -287,9 +301,7 @@ TEST(ServiceAuth, WrongCodesAreCountedPerPhoneAcrossNewCodes)
     ServiceProcess service;
     ASSERT_TRUE(service.start({"--test-otp", kTestCode, "--otp-interval", "0", "--otp-wrong-per-hour", "7"}));
     Api api(service.port());
-    auto verify = [&](const std::string& code) {
-        return api.post("/auth/verify-otp", verifyBody("9811111111", code));
-    };
+    auto verify = [&](const std::string& code) { return api.post("/auth/verify-otp", verifyBody("9811111111", code)); };
     ASSERT_EQ(api.post("/auth/register", {{"phone", "9811111111"}, {"name", "A"}, {"businessName", "B"}}).status, 200);
     // Five wrong codes spend the first code; a new code does not start the count again.
     for (int i = 0; i < 5; ++i) {
@@ -368,7 +380,8 @@ TEST(ServiceAuth, AVerifySentAgainUnderItsKeyAnswersTheSessionItMade)
     EXPECT_EQ(me.get("/auth/sessions").data().size(), 1u);
 
     const std::string disk = service.storedBytes();
-    for (const json& text : {json(key), lost.data()["refreshToken"], again.data()["refreshToken"], again.data()["accessToken"]}) {
+    for (const json& text :
+         {json(key), lost.data()["refreshToken"], again.data()["refreshToken"], again.data()["accessToken"]}) {
         EXPECT_EQ(disk.find(text.get<std::string>()), std::string::npos);
     }
     // A session signed out since is not answered again.
@@ -381,7 +394,8 @@ TEST(ServiceAuth, ASignInRepeatMatchesItsPhoneCodeAndKeyForTwoMinutes)
 {
     svc::SignInRepeats repeats;
     repeats.remember("9811111111", "key-0123456789abcdef", "246810", "s1", 1000);
-    EXPECT_EQ(repeats.sessionOf("9811111111", "key-0123456789abcdef", "246810", 1119), std::optional<std::string>("s1"));
+    EXPECT_EQ(repeats.sessionOf("9811111111", "key-0123456789abcdef", "246810", 1119),
+              std::optional<std::string>("s1"));
     EXPECT_EQ(repeats.sessionOf("9811111111", "key-0123456789abcdef", "246810", 1120), std::nullopt);
     EXPECT_EQ(repeats.sessionOf("9811111111", "key-0123456789abcdeX", "246810", 1001), std::nullopt);
     EXPECT_EQ(repeats.sessionOf("9811111111", "key-0123456789abcdef", "246811", 1001), std::nullopt);
@@ -389,7 +403,8 @@ TEST(ServiceAuth, ASignInRepeatMatchesItsPhoneCodeAndKeyForTwoMinutes)
     // The phone's later sign-in takes its place.
     repeats.remember("9811111111", "key-fedcba9876543210", "135790", "s2", 1010);
     EXPECT_EQ(repeats.sessionOf("9811111111", "key-0123456789abcdef", "246810", 1011), std::nullopt);
-    EXPECT_EQ(repeats.sessionOf("9811111111", "key-fedcba9876543210", "135790", 1011), std::optional<std::string>("s2"));
+    EXPECT_EQ(repeats.sessionOf("9811111111", "key-fedcba9876543210", "135790", 1011),
+              std::optional<std::string>("s2"));
 }
 
 TEST(ServiceAuth, AnEventStreamEndsWithItsSession)
@@ -413,7 +428,8 @@ TEST(ServiceAuth, AnEventStreamEndsWithItsSession)
     };
     for (const auto& c : std::vector<Case>{
              {"signed out", [&](const json& t) { Api(port, t["accessToken"]).post("/auth/logout"); }},
-             {"ended from another device", [&](const json& t) { counter.del("/auth/sessions/" + t["sessionId"].get<std::string>()); }},
+             {"ended from another device",
+              [&](const json& t) { counter.del("/auth/sessions/" + t["sessionId"].get<std::string>()); }},
          }) {
         json tokens = signIn();
         RawConnection stream(port);

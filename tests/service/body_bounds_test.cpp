@@ -12,8 +12,8 @@ namespace {
 std::string headersOnly(const std::string& path, std::size_t length, const std::string& token = {})
 {
     return "POST /api/app" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n" +
-           (token.empty() ? std::string() : "Authorization: Bearer " + token + "\r\n") +
-           "Content-Length: " + std::to_string(length) + "\r\n\r\n";
+        (token.empty() ? std::string() : "Authorization: Bearer " + token + "\r\n") +
+        "Content-Length: " + std::to_string(length) + "\r\n\r\n";
 }
 
 // `json` padded with blanks to exactly `size` bytes.

@@ -13,7 +13,10 @@ protected:
     RunningService service;
     Api api = signedIn(service, "9811111111");
 
-    json create(const std::string& path, const std::string& key, const json& body) { return created(api, path, key, body); }
+    json create(const std::string& path, const std::string& key, const json& body)
+    {
+        return created(api, path, key, body);
+    }
     // The document's PDF as text without white space; fails the test unless it is a PDF.
     std::string pdfOf(const std::string& path, std::string* bytes = nullptr)
     {
@@ -29,13 +32,29 @@ protected:
     static json bill(const json& customer, const std::string& number, bool gst, bool interState, double paid)
     {
         double taxable = 1000, tax = gst ? 180 : 0;
-        return {{"customer", customer["_id"]}, {"partyName", customer["name"]}, {"number", number},
-                {"status", paid > 0 ? "partial" : "sent"}, {"billDate", "2026-03-05T10:00:00.000"},
-                {"dueDate", "2026-03-20T00:00:00.000"}, {"interState", interState}, {"placeOfSupply", "Maharashtra"},
-                {"lineItems", json::array({{{"name", "Basmati Rice"}, {"quantity", 10}, {"rate", 100}, {"discount", 0},
-                                            {"gstRate", gst ? 18 : 0}, {"gstAmount", tax}, {"amount", taxable + tax}}})},
-                {"subtotal", taxable}, {"gstAmount", tax}, {"discountAmount", 0}, {"roundOff", 0},
-                {"totalAmount", taxable + tax}, {"paidAmount", paid}, {"dueAmount", taxable + tax - paid},
+        return {{"customer", customer["_id"]},
+                {"partyName", customer["name"]},
+                {"number", number},
+                {"status", paid > 0 ? "partial" : "sent"},
+                {"billDate", "2026-03-05T10:00:00.000"},
+                {"dueDate", "2026-03-20T00:00:00.000"},
+                {"interState", interState},
+                {"placeOfSupply", "Maharashtra"},
+                {"lineItems",
+                 json::array({{{"name", "Basmati Rice"},
+                               {"quantity", 10},
+                               {"rate", 100},
+                               {"discount", 0},
+                               {"gstRate", gst ? 18 : 0},
+                               {"gstAmount", tax},
+                               {"amount", taxable + tax}}})},
+                {"subtotal", taxable},
+                {"gstAmount", tax},
+                {"discountAmount", 0},
+                {"roundOff", 0},
+                {"totalAmount", taxable + tax},
+                {"paidAmount", paid},
+                {"dueAmount", taxable + tax - paid},
                 {"payments", json::array()}};
     }
 };
@@ -53,8 +72,8 @@ TEST_F(Documents, AGstBillToADevanagariNameShowsEveryBlockAndEmbedsADevanagariFo
     json saved = create("/bills", "bill", bill(customer, "MN-2026-101", true, false, 500));
     std::string bytes;
     std::string text = pdfOf("/bills/" + saved["_id"].get<std::string>() + "/pdf", &bytes);
-    for (const char* part : {"राजेशकुमारकिरानास्टोर", "MN-2026-101", "TAXINVOICE", "CGST", "SGST", "₹90.00",
-                             "₹1,000.00", "₹1,180.00", "Received", "-₹500.00", "Balancedue", "₹680.00",
+    for (const char* part : {"राजेशकुमारकिरानास्टोर", "MN-2026-101", "TAXINVOICE", "CGST", "SGST", "₹90.00", "₹1,000.00",
+                             "₹1,180.00", "Received", "-₹500.00", "Balancedue", "₹680.00",
                              "OneThousandOneHundredEightyRupeesOnly", "05/03/2026", "20/03/2026", "BasmatiRice"}) {
         EXPECT_TRUE(has(text, part)) << part << "\n" << text;
     }
@@ -66,8 +85,10 @@ TEST_F(Documents, AGstBillToADevanagariNameShowsEveryBlockAndEmbedsADevanagariFo
 // issued, shows the shop as it is.
 TEST_F(Documents, AnIssuedDocumentKeepsTheSellerItWasIssuedBy)
 {
-    ASSERT_EQ(api.put("/profile/business", {{"name", "Asha Kirana"}, {"phone", "9811111111"},
-                                            {"address", {{"line1", "12 Market Road"}, {"city", "Pune"}}}})
+    ASSERT_EQ(api.put("/profile/business",
+                      {{"name", "Asha Kirana"},
+                       {"phone", "9811111111"},
+                       {"address", {{"line1", "12 Market Road"}, {"city", "Pune"}}}})
                   .status,
               200);
     json customer = create("/customers", "customer", {{"name", "Ravi"}, {"phone", "9000000001"}});
@@ -80,8 +101,8 @@ TEST_F(Documents, AnIssuedDocumentKeepsTheSellerItWasIssuedBy)
     const std::string issuedPdf = "/bills/" + issued["_id"].get<std::string>() + "/pdf";
     EXPECT_TRUE(has(pdfOf(issuedPdf), "12MarketRoad"));
 
-    ASSERT_EQ(api.put("/profile/business", {{"name", "Asha Supermart"}, {"phone", "9822222222"},
-                                            {"address", {{"line1", "4 Station Road"}}}})
+    ASSERT_EQ(api.put("/profile/business",
+                      {{"name", "Asha Supermart"}, {"phone", "9822222222"}, {"address", {{"line1", "4 Station Road"}}}})
                   .status,
               200);
     // Neither a later save nor a body naming another seller moves it.
@@ -111,11 +132,17 @@ TEST_F(Documents, BillVariantsShowTheirOwnTitleTaxAndTotals)
     estimate["validUntil"] = "2026-03-25T00:00:00.000";
     estimate["status"] = "sent";
     std::vector<Case> cases = {
-        {"/bills", bill(customer, "MN-2026-102", true, true, 0), {"TAXINVOICE", "IGST", "₹180.00", "₹1,180.00"},
+        {"/bills",
+         bill(customer, "MN-2026-102", true, true, 0),
+         {"TAXINVOICE", "IGST", "₹180.00", "₹1,180.00"},
          {"CGST", "SGST", "Received"}},
-        {"/bills", bill(customer, "MN-2026-103", false, false, 0), {"INVOICE", "₹1,000.00", "OneThousandRupeesOnly"},
+        {"/bills",
+         bill(customer, "MN-2026-103", false, false, 0),
+         {"INVOICE", "₹1,000.00", "OneThousandRupeesOnly"},
          {"TAXINVOICE", "CGST", "IGST", "Received", "Placeofsupply"}},
-        {"/estimates", estimate, {"ESTIMATE", "EST-2026-007", "Validtill", "25/03/2026", "Thisisanestimate,notataxinvoice."},
+        {"/estimates",
+         estimate,
+         {"ESTIMATE", "EST-2026-007", "Validtill", "25/03/2026", "Thisisanestimate,notataxinvoice."},
          {"Received", "Balancedue", "INVOICE"}},
     };
     for (const auto& c : cases) {
@@ -155,7 +182,8 @@ TEST_F(Documents, ALongBillContinuesOnFurtherPagesWithoutLosingALine)
     EXPECT_GE(pages, 2) << info;
     // The table header is repeated on the page the items continue on.
     std::size_t headers = 0;
-    for (auto at = text.find("ITEMQTYRATEAMOUNT"); at != std::string::npos; at = text.find("ITEMQTYRATEAMOUNT", at + 1)) {
+    for (auto at = text.find("ITEMQTYRATEAMOUNT"); at != std::string::npos;
+         at = text.find("ITEMQTYRATEAMOUNT", at + 1)) {
         ++headers;
     }
     EXPECT_GE(headers, 2u);
@@ -167,8 +195,10 @@ TEST_F(Documents, EntryAndPaymentReceiptsShowTheirSheetsDetails)
     json customer = create("/customers", "customer", {{"name", "Ravi Kumar"}, {"phone", "9000000001"}});
     json supplier = create("/suppliers", "supplier", {{"name", "Metro Wholesale"}, {"phone", "9000000002"}});
     auto entry = [&](const json& party, const std::string& kind, json extra) {
-        json body = {{"party", partyRef(party, kind)}, {"transactionDate", "2026-03-05T10:00:00.000"},
-                     {"lineItems", json::array()}, {"attachments", json::array()}};
+        json body = {{"party", partyRef(party, kind)},
+                     {"transactionDate", "2026-03-05T10:00:00.000"},
+                     {"lineItems", json::array()},
+                     {"attachments", json::array()}};
         body.merge_patch(extra);
         return create("/transactions", "transaction", body);
     };
@@ -177,18 +207,33 @@ TEST_F(Documents, EntryAndPaymentReceiptsShowTheirSheetsDetails)
         std::vector<std::string> shown;
     };
     std::vector<Case> cases = {
-        {entry(customer, "customer", {{"type", "credit"}, {"totalAmount", 1200}, {"remark", "Cash at counter"},
-                                      {"paymentMode", "upi"}, {"referenceNo", "UTR88213"}}),
+        {entry(customer, "customer",
+               {{"type", "credit"},
+                {"totalAmount", 1200},
+                {"remark", "Cash at counter"},
+                {"paymentMode", "upi"},
+                {"referenceNo", "UTR88213"}}),
          {"Transactionreceipt", "YOUGOT", "+₹1,200", "UPI", "UTR88213", "Simpletransaction",
           "PaymentreceivedfromRaviKumar:₹1,200Cashatcounter"}},
-        {entry(supplier, "supplier", {{"type", "debit"}, {"totalAmount", 1180}, {"category", "gst"}, {"subtotal", 1000},
-                                      {"gstRate", 18}, {"paymentMode", "bank_transfer"}}),
+        {entry(supplier, "supplier",
+               {{"type", "debit"},
+                {"totalAmount", 1180},
+                {"category", "gst"},
+                {"subtotal", 1000},
+                {"gstRate", 18},
+                {"paymentMode", "bank_transfer"}}),
          {"PURCHASE", "-₹1,180", "incl.GST", "GSTbreakdown", "9%", "₹90.00", "₹1,180.00", "BankTransfer", "Supplier",
           "PurchasefromMetroWholesale:₹1,180"}},
-        {entry(customer, "customer", {{"type", "debit"}, {"totalAmount", 95}, {"category", "itemized"},
-                                      {"subtotal", 100}, {"discountAmount", 10}, {"remark", "Weekly order"},
-                                      {"lineItems", json::array({{{"name", "Toor Dal"}, {"quantity", 3},
-                                                                  {"rate", 33.333}, {"unit", "kg"}, {"gstRate", 5}}})}}),
+        {entry(customer, "customer",
+               {{"type", "debit"},
+                {"totalAmount", 95},
+                {"category", "itemized"},
+                {"subtotal", 100},
+                {"discountAmount", 10},
+                {"remark", "Weekly order"},
+                {"lineItems",
+                 json::array(
+                     {{{"name", "Toor Dal"}, {"quantity", 3}, {"rate", 33.333}, {"unit", "kg"}, {"gstRate", 5}}})}}),
          {"YOUGAVE", "Itemizedtransaction", "Items", "ToorDal", "3kg×₹33.333", "2.50%CGST", "₹100", "₹5.00", "₹95.00",
           "CreditgiventoRaviKumar:₹95"}},
     };
@@ -200,24 +245,32 @@ TEST_F(Documents, EntryAndPaymentReceiptsShowTheirSheetsDetails)
     }
 
     json completed = create("/payments", "payment",
-                            {{"party", partyRef(customer)}, {"amount", 1500}, {"type", "received"}, {"status", "completed"},
-                             {"paymentMode", "upi"}, {"referenceNo", "UTR5501"}, {"upiId", "ravi@upi"},
+                            {{"party", partyRef(customer)},
+                             {"amount", 1500},
+                             {"type", "received"},
+                             {"status", "completed"},
+                             {"paymentMode", "upi"},
+                             {"referenceNo", "UTR5501"},
+                             {"upiId", "ravi@upi"},
                              {"paidAt", "2026-03-05T09:30:00.000"}});
     json scheduled = create("/payments", "payment",
-                            {{"party", partyRef(supplier, "supplier")}, {"amount", 250.5}, {"type", "paid"},
-                             {"status", "pending"}, {"scheduledAt", "2026-03-20T00:00:00.000"}});
+                            {{"party", partyRef(supplier, "supplier")},
+                             {"amount", 250.5},
+                             {"type", "paid"},
+                             {"status", "pending"},
+                             {"scheduledAt", "2026-03-20T00:00:00.000"}});
     std::string id = completed["_id"];
     std::string shortId = id.substr(16);
     std::transform(shortId.begin(), shortId.end(), shortId.begin(), ::toupper);
     std::string done = pdfOf("/payments/" + id + "/pdf");
-    for (const std::string& part : std::vector<std::string>{"Paymentreceipt", "PaymentSuccessful!", "₹1,500", "ReceivedfromRaviKumar",
-                                   "PAYMENT#" + shortId, "UTR5501", "ravi@upi", "05/03/2026,9:30AM",
-                                   "TotalReceived"}) {
+    for (const std::string& part :
+         std::vector<std::string>{"Paymentreceipt", "PaymentSuccessful!", "₹1,500", "ReceivedfromRaviKumar",
+                                  "PAYMENT#" + shortId, "UTR5501", "ravi@upi", "05/03/2026,9:30AM", "TotalReceived"}) {
         EXPECT_TRUE(has(done, part)) << part << "\n" << done;
     }
     std::string planned = pdfOf("/payments/" + scheduled["_id"].get<std::string>() + "/pdf");
-    for (const char* part : {"Paymentdetails", "PaymentScheduled", "₹250.50", "PaidtoMetroWholesale", "Supplier",
-                             "Plannedamount"}) {
+    for (const char* part :
+         {"Paymentdetails", "PaymentScheduled", "₹250.50", "PaidtoMetroWholesale", "Supplier", "Plannedamount"}) {
         EXPECT_TRUE(has(planned, part)) << part << "\n" << planned;
     }
     EXPECT_FALSE(has(planned, "PaymentSuccessful"));
@@ -228,9 +281,10 @@ TEST_F(Documents, PdfPathsRefuseLocalUnknownAndOtherShopsIdsWithEnvelopes)
     json customer = create("/customers", "customer", {{"name", "Ravi Kumar"}, {"phone", "9000000001"}});
     json saved = create("/bills", "bill", bill(customer, "MN-2026-105", false, false, 0));
     Api other = signedIn(service, "9822222222");
-    for (const std::string& path : std::vector<std::string>{"/bills/bill-101/pdf", "/bills/0123456789abcdef01234567/pdf",
-                                   "/estimates/" + saved["_id"].get<std::string>() + "/pdf", "/transactions/101/pdf",
-                                   "/payments/0123456789abcdef01234567/pdf"}) {
+    for (const std::string& path :
+         std::vector<std::string>{"/bills/bill-101/pdf", "/bills/0123456789abcdef01234567/pdf",
+                                  "/estimates/" + saved["_id"].get<std::string>() + "/pdf", "/transactions/101/pdf",
+                                  "/payments/0123456789abcdef01234567/pdf"}) {
         auto r = api.get(path);
         EXPECT_EQ(r.status, 404) << path;
         EXPECT_EQ(r.body.value("success", true), false) << path;
@@ -262,14 +316,21 @@ TEST_F(Documents, AStatementRunsFromOpeningToClosingWithTheRunningBalance)
     auto entry = [&](const json& party, const std::string& kind, const std::string& type, double amount,
                      const std::string& at, const std::string& remark) {
         create("/transactions", "transaction",
-               {{"party", partyRef(party, kind)}, {"type", type}, {"totalAmount", amount}, {"transactionDate", at},
+               {{"party", partyRef(party, kind)},
+                {"type", type},
+                {"totalAmount", amount},
+                {"transactionDate", at},
                 {"remark", remark}});
     };
     entry(ravi, "customer", "debit", 500, "2026-03-01T10:00:00.000", "Rice\nand dal");
     entry(ravi, "customer", "debit", 200, "2026-03-05T09:00:00.000", "");
     entry(ravi, "customer", "credit", 50, "2026-03-05T09:00:00.000", "  Cash  ");
-    create("/payments", "payment", {{"party", partyRef(ravi)}, {"amount", 300}, {"type", "received"},
-                                    {"status", "completed"}, {"paidAt", "2026-03-10T12:00:00.000"}});
+    create("/payments", "payment",
+           {{"party", partyRef(ravi)},
+            {"amount", 300},
+            {"type", "received"},
+            {"status", "completed"},
+            {"paidAt", "2026-03-10T12:00:00.000"}});
     entry(ravi, "customer", "debit", 70, "2026-03-31T23:59:59.500", "Late\nsecond line");
     entry(ravi, "customer", "debit", 999, "2026-04-01T00:00:00.000", "Next month");
 
@@ -287,10 +348,16 @@ TEST_F(Documents, AStatementRunsFromOpeningToClosingWithTheRunningBalance)
               "2026-03-31,\"Ravi\",\"Closing balance\",\"\",,1420\n");
 
     // Without bounds (and without "format") it covers everything; a supplier's words are its own.
-    json metro = create("/suppliers", "supplier", {{"name", "Metro"}, {"phone", "9000000002"}, {"openingBalance", 500.5}});
+    json metro =
+        create("/suppliers", "supplier", {{"name", "Metro"}, {"phone", "9000000002"}, {"openingBalance", 500.5}});
     entry(metro, "supplier", "debit", 1000, "2026-02-01T10:00:00.000", "Stock");
-    create("/payments", "payment", {{"party", partyRef(metro, "supplier")}, {"amount", 400}, {"type", "paid"},
-                                    {"status", "completed"}, {"paidAt", "2026-02-03T10:00:00.000"}, {"notes", "=cmd"}});
+    create("/payments", "payment",
+           {{"party", partyRef(metro, "supplier")},
+            {"amount", 400},
+            {"type", "paid"},
+            {"status", "completed"},
+            {"paidAt", "2026-02-03T10:00:00.000"},
+            {"notes", "=cmd"}});
     auto all = api.get("/suppliers/" + metro["_id"].get<std::string>() + "/statement");
     ASSERT_EQ(all.status, 200) << all.raw;
     EXPECT_EQ(all.raw,
@@ -300,7 +367,8 @@ TEST_F(Documents, AStatementRunsFromOpeningToClosingWithTheRunningBalance)
               "2026-02-03,\"Metro\",\"'=cmd\",\"Payment\",400,1100.50\n"
               ",\"Metro\",\"Closing balance\",\"\",,1100.50\n");
 
-    for (const std::string& query : std::vector<std::string>{"?format=pdf", "?from=yesterday", "?from=2026-04-01T00:00:00.000&to=2026-03-01T00:00:00.000"}) {
+    for (const std::string& query : std::vector<std::string>{
+             "?format=pdf", "?from=yesterday", "?from=2026-04-01T00:00:00.000&to=2026-03-01T00:00:00.000"}) {
         auto bad = api.get(path + query);
         EXPECT_EQ(bad.status, 400) << query;
         EXPECT_EQ(bad.body.value("success", true), false) << query;
@@ -313,8 +381,8 @@ TEST_F(Documents, TheOutstandingExportListsPositiveBalancesLargestFirst)
 {
     create("/customers", "customer", {{"name", "=HYPERLINK(\"x\")"}, {"phone", "9000000001"}, {"openingBalance", 100}});
     create("/customers", "customer", {{"name", "राजेश"}, {"phone", "9000000003"}, {"openingBalance", 250.5}});
-    create("/customers", "customer", {{"name", "Advance"}, {"phone", "9000000004"}, {"openingBalance", 80},
-                                      {"openingBalanceType", "debit"}});
+    create("/customers", "customer",
+           {{"name", "Advance"}, {"phone", "9000000004"}, {"openingBalance", 80}, {"openingBalanceType", "debit"}});
     create("/suppliers", "supplier", {{"name", "Metro"}, {"phone", "9000000002"}, {"openingBalance", 700}});
     auto r = api.get("/insights/outstanding/export?format=csv");
     ASSERT_EQ(r.status, 200) << r.raw;

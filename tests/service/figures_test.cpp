@@ -12,12 +12,16 @@ protected:
     RunningService service;
     Api api = signedIn(service, "9811111111");
 
-    json create(const std::string& path, const std::string& key, const json& body) { return created(api, path, key, body); }
+    json create(const std::string& path, const std::string& key, const json& body)
+    {
+        return created(api, path, key, body);
+    }
     json entry(const json& party, const std::string& kind, const std::string& type, double amount,
                const std::string& at = "2026-03-05T10:00:00.000")
     {
-        return create("/transactions", "transaction",
-                      {{"party", partyRef(party, kind)}, {"type", type}, {"totalAmount", amount}, {"transactionDate", at}});
+        return create(
+            "/transactions", "transaction",
+            {{"party", partyRef(party, kind)}, {"type", type}, {"totalAmount", amount}, {"transactionDate", at}});
     }
     std::string shop() { return service.service().store().userByPhone("9811111111")->shop; }
     std::string path(const std::string& base, const json& rec) { return base + "/" + rec["_id"].get<std::string>(); }
@@ -46,8 +50,9 @@ std::string localAt(int days, int hour, int minute, int second = 0)
 TEST_F(Figures, AfterEveryKindOfChangeTheTablesEqualARebuildAndTheFiguresAddUp)
 {
     json a = create("/customers", "customer", {{"name", "Anil"}, {"phone", "9000000001"}, {"openingBalance", 1000}});
-    json b = create("/customers", "customer", {{"name", "Bina"}, {"phone", "9000000002"}, {"openingBalance", 200},
-                                               {"openingBalanceType", "debit"}});
+    json b =
+        create("/customers", "customer",
+               {{"name", "Bina"}, {"phone", "9000000002"}, {"openingBalance", 200}, {"openingBalanceType", "debit"}});
     json s = create("/suppliers", "supplier", {{"name", "Metro"}, {"phone", "9000000003"}, {"openingBalance", 500}});
     json t = create("/suppliers", "supplier", {{"name", "Gokul"}, {"phone", "9000000004"}, {"openingBalance", 90}});
     json e1 = entry(a, "customer", "debit", 300);
@@ -66,14 +71,14 @@ TEST_F(Figures, AfterEveryKindOfChangeTheTablesEqualARebuildAndTheFiguresAddUp)
     ASSERT_EQ(api.put(path("/customers", a), {{"openingBalance", 1200}}).status, 200);
     ASSERT_EQ(api.del(path("/suppliers", t)).status, 200);
     // Payments completed and cancelled.
-    json p400 = create("/payments", "payment", {{"party", partyRef(a)}, {"amount", 400}, {"type", "received"},
-                                                {"status", "completed"}});
-    json p50 = create("/payments", "payment", {{"party", partyRef(a)}, {"amount", 50}, {"type", "received"},
-                                               {"status", "pending"}});
+    json p400 = create("/payments", "payment",
+                       {{"party", partyRef(a)}, {"amount", 400}, {"type", "received"}, {"status", "completed"}});
+    json p50 = create("/payments", "payment",
+                      {{"party", partyRef(a)}, {"amount", 50}, {"type", "received"}, {"status", "pending"}});
     ASSERT_EQ(api.put(path("/payments", p50), {{"status", "completed"}}).status, 200);
     ASSERT_EQ(api.patch(path("/payments", p400) + "/cancel").status, 200);
-    create("/payments", "payment", {{"party", partyRef(s, "supplier")}, {"amount", 300}, {"type", "paid"},
-                                    {"status", "completed"}});
+    create("/payments", "payment",
+           {{"party", partyRef(s, "supplier")}, {"amount", 300}, {"type", "paid"}, {"status", "completed"}});
     // Refused requests change nothing.
     EXPECT_EQ(api.put(path("/transactions", e1), {{"party", {{"partyId", "0123456789abcdef01234567"}}}}).status, 404);
     EXPECT_EQ(api.post("/transactions", {{"party", partyRef(a)}, {"type", "debit"}, {"totalAmount", -5}}).status, 400);
@@ -100,8 +105,12 @@ TEST_F(Figures, ProfitAndLossCountsCollectionsAgainstSupplierPaymentsWithinWhole
     entry(c, "customer", "credit", 800, "2026-04-30T23:59:59.999");
     entry(c, "customer", "debit", 1000, "2026-05-10T10:00:00.000");
     entry(u, "supplier", "debit", 999, "2026-05-12T10:00:00.000");
-    create("/payments", "payment", {{"party", partyRef(u, "supplier")}, {"amount", 150}, {"type", "paid"},
-                                    {"status", "completed"}, {"paidAt", "2026-05-15T10:00:00.000"}});
+    create("/payments", "payment",
+           {{"party", partyRef(u, "supplier")},
+            {"amount", 150},
+            {"type", "paid"},
+            {"status", "completed"},
+            {"paidAt", "2026-05-15T10:00:00.000"}});
 
     auto may = api.get("/insights/profit-loss?from=2026-05-01T00:00:00.000&to=2026-05-31T23:59:59.000");
     ASSERT_EQ(may.status, 200) << may.raw;
@@ -128,16 +137,20 @@ TEST_F(Figures, TrendsAndCashFlowGroupCustomersEntriesByLocalDayAndMonth)
     entry(k, "customer", "credit", 20, localAt(-6, 0, 0));
     entry(k, "customer", "credit", 999, localAt(-7, 23, 59, 59));
     // A supplier payment is no collection.
-    create("/payments", "payment", {{"party", partyRef(u, "supplier")}, {"amount", 500}, {"type", "paid"},
-                                    {"status", "completed"}, {"paidAt", localAt(0, 0, 40)}});
+    create("/payments", "payment",
+           {{"party", partyRef(u, "supplier")},
+            {"amount", 500},
+            {"type", "paid"},
+            {"status", "completed"},
+            {"paidAt", localAt(0, 0, 40)}});
     auto trends = api.get("/insights/trends");
     ASSERT_EQ(trends.status, 200) << trends.raw;
     auto item = [](const std::string& day, const char* type, double total) {
         return json{{"_id", {{"date", day.substr(0, 10)}, {"type", type}}}, {"total", total}};
     };
-    EXPECT_EQ(trends.data()["trends"], json::array({item(localAt(-6, 0, 0), "credit", 20),
-                                                     item(localAt(0, 0, 0), "credit", 70),
-                                                     item(localAt(0, 0, 0), "debit", 30)}));
+    EXPECT_EQ(trends.data()["trends"],
+              json::array({item(localAt(-6, 0, 0), "credit", 20), item(localAt(0, 0, 0), "credit", 70),
+                           item(localAt(0, 0, 0), "debit", 30)}));
 
     // Across a year end: the last day of last year and the first of this one each count in their month.
     std::time_t now = std::time(nullptr);
@@ -167,12 +180,14 @@ TEST_F(Figures, TrendsAndCashFlowGroupCustomersEntriesByLocalDayAndMonth)
 
 TEST_F(Figures, ADataFileWithoutTheTablesGainsThemAtStart)
 {
-    json c = create("/customers", "customer", {{"name", "Ravi Kumar"}, {"phone", "9000000001"}, {"openingBalance", 300}});
+    json c =
+        create("/customers", "customer", {{"name", "Ravi Kumar"}, {"phone", "9000000001"}, {"openingBalance", 300}});
     entry(c, "customer", "debit", 200);
     const std::string file = service.service().options().dataPath;
     {
         svc::Db db(file);
-        db.exec("DROP TABLE d_parties; DROP TABLE d_ledger; DROP TABLE d_search; DELETE FROM meta WHERE key = 'derived_version';");
+        db.exec("DROP TABLE d_parties; DROP TABLE d_ledger; DROP TABLE d_search; DELETE FROM meta WHERE key = "
+                "'derived_version';");
     }
     svc::Storage reopened(file);
     EXPECT_EQ(reopened.derived().positiveBalances(shop(), "customer").rupees(), 500.0);
@@ -186,8 +201,12 @@ TEST_F(Figures, ACompletedPaymentWhoseEntryIsGoneCountsOnceAsItself)
 {
     json ravi = create("/customers", "customer", {{"name", "Ravi"}, {"phone", "9000000001"}});
     entry(ravi, "customer", "debit", 1000, localAt(0, 9, 0));
-    json payment = create("/payments", "payment", {{"party", partyRef(ravi)}, {"amount", 400}, {"type", "received"},
-                                                   {"status", "completed"}, {"paidAt", localAt(0, 10, 0)}});
+    json payment = create("/payments", "payment",
+                          {{"party", partyRef(ravi)},
+                           {"amount", 400},
+                           {"type", "received"},
+                           {"status", "completed"},
+                           {"paidAt", localAt(0, 10, 0)}});
     {
         auto& store = service.service().store();
         std::lock_guard lock(store.db().mutex());

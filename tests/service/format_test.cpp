@@ -45,8 +45,9 @@ TEST(ServiceFormat, AmountInWordsReadsThePaise)
              {1000000000, "One Crore Rupees Only"},
              {1250000000000, "Twelve Hundred Fifty Crore Rupees Only"},
              {20000000000000, "Twenty Thousand Crore Rupees Only"},
-             {99999999999, "Ninety Nine Crore Ninety Nine Lakh Ninety Nine Thousand Nine Hundred Ninety Nine Rupees "
-                           "and Ninety Nine Paise Only"},
+             {99999999999,
+              "Ninety Nine Crore Ninety Nine Lakh Ninety Nine Thousand Nine Hundred Ninety Nine Rupees "
+              "and Ninety Nine Paise Only"},
              {100000000000000, "One Lakh Crore Rupees Only"},
              {50, "Fifty Paise Only"},
              {-118000, "One Thousand One Hundred Eighty Rupees Only"}}) {
@@ -56,17 +57,17 @@ TEST(ServiceFormat, AmountInWordsReadsThePaise)
 
 TEST(ServiceFormat, CsvTextCellsAreQuotedAndGuardedAgainstFormulas)
 {
-    for (const auto& [cell, written] : std::vector<std::pair<std::string, std::string>>{
-             {"=SUM(A1)", "\"'=SUM(A1)\""},
-             {"+1", "\"'+1\""},
-             {"-2", "\"'-2\""},
-             {"@x", "\"'@x\""},
-             {"  =x", "\"'  =x\""},
-             {"\tx", "\"'\tx\""},
-             {"He said \"hi\"", "\"He said \"\"hi\"\"\""},
-             {"राजेश कुमार", "\"राजेश कुमार\""},
-             {"Ramesh Patil", "\"Ramesh Patil\""},
-             {"", "\"\""}}) {
+    for (const auto& [cell, written] :
+         std::vector<std::pair<std::string, std::string>>{{"=SUM(A1)", "\"'=SUM(A1)\""},
+                                                          {"+1", "\"'+1\""},
+                                                          {"-2", "\"'-2\""},
+                                                          {"@x", "\"'@x\""},
+                                                          {"  =x", "\"'  =x\""},
+                                                          {"\tx", "\"'\tx\""},
+                                                          {"He said \"hi\"", "\"He said \"\"hi\"\"\""},
+                                                          {"राजेश कुमार", "\"राजेश कुमार\""},
+                                                          {"Ramesh Patil", "\"Ramesh Patil\""},
+                                                          {"", "\"\""}}) {
         EXPECT_EQ(fmt::csvLine({fmt::csvText(cell)}), written + "\n") << cell;
     }
     // Dates and amounts stay bare so spreadsheets still sum them.
@@ -78,10 +79,10 @@ TEST(ServiceFormat, CsvTextCellsAreQuotedAndGuardedAgainstFormulas)
 
 TEST(ServiceFormat, InstantsAreWrittenToTheMillisecondInUtcOrLocalTime)
 {
-    for (const auto& [millis, utc] : std::vector<std::pair<std::int64_t, std::string>>{
-             {0, "1970-01-01T00:00:00.000Z"},
-             {-1, "1969-12-31T23:59:59.999Z"},
-             {1700000000123, "2023-11-14T22:13:20.123Z"}}) {
+    for (const auto& [millis, utc] :
+         std::vector<std::pair<std::int64_t, std::string>>{{0, "1970-01-01T00:00:00.000Z"},
+                                                           {-1, "1969-12-31T23:59:59.999Z"},
+                                                           {1700000000123, "2023-11-14T22:13:20.123Z"}}) {
         EXPECT_EQ(isoFromMillis(millis), utc) << millis;
     }
     const char* zone = std::getenv("TZ");

@@ -164,27 +164,30 @@ Reply Api::fetch(const std::string& url)
 }
 
 json signUp(int port, const std::string& phone, const std::function<std::string()>& codeOf, const std::string& name,
-           const std::string& business)
+            const std::string& business)
 {
     Api api(port);
-    auto reg = api.post("/auth/register", {{"phone", phone},
-                                           {"name", name},
-                                           {"businessName", business},
-                                           {"platform", "desktop"},
-                                           {"deviceName", "Mintora panel"}});
+    auto reg = api.post("/auth/register",
+                        {{"phone", phone},
+                         {"name", name},
+                         {"businessName", business},
+                         {"platform", "desktop"},
+                         {"deviceName", "Mintora panel"}});
     EXPECT_EQ(reg.status, 200) << reg.raw;
-    auto verify = api.post("/auth/verify-otp", {{"phone", phone},
-                                                {"otp", codeOf()},
-                                                {"purpose", "verify_phone"},
-                                                {"platform", "desktop"},
-                                                {"deviceName", "Mintora panel"}});
+    auto verify = api.post("/auth/verify-otp",
+                           {{"phone", phone},
+                            {"otp", codeOf()},
+                            {"purpose", "verify_phone"},
+                            {"platform", "desktop"},
+                            {"deviceName", "Mintora panel"}});
     EXPECT_EQ(verify.status, 200) << verify.raw;
     return verify.body.value("data", json::object());
 }
 
 json signUp(RunningService& service, const std::string& phone, const std::string& name, const std::string& business)
 {
-    return signUp(service.port(), phone, [&] { return service.lastCode(phone); }, name, business);
+    return signUp(
+        service.port(), phone, [&] { return service.lastCode(phone); }, name, business);
 }
 
 Api signedIn(RunningService& service, const std::string& phone)

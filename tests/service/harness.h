@@ -22,7 +22,7 @@ using svc::json;
 
 struct Reply {
     int status = 0;  // 0: no answer
-    json body;       // the parsed envelope (null when the body is not JSON)
+    json body;  // the parsed envelope (null when the body is not JSON)
     std::string raw;
     std::string contentType;
 

@@ -23,8 +23,12 @@ protected:
     }
     json entryBody(double amount)
     {
-        return {{"party", partyRef(customer)}, {"type", "debit"},          {"totalAmount", amount},
-                {"amount", amount},            {"category", "simple"},     {"remark", "Rice"},
+        return {{"party", partyRef(customer)},
+                {"type", "debit"},
+                {"totalAmount", amount},
+                {"amount", amount},
+                {"category", "simple"},
+                {"remark", "Rice"},
                 {"transactionDate", "2026-12-01T10:30:00.000"}};
     }
 };
@@ -45,7 +49,10 @@ TEST_F(Idempotency, AChangeSentAgainWithItsKeyIsCarriedOutOnce)
         std::function<void()> doneOnce;
     };
     const std::vector<Case> cases{
-        {"a new customer", [](Api& a) { return a.post("/customers", {{"name", "Meena"}, {"phone", "9000000012"}}); },
+        {"a new customer",
+         [](Api& a) {
+             return a.post("/customers", {{"name", "Meena"}, {"phone", "9000000012"}});
+         },
          [&] { EXPECT_EQ(count("/customers", "customers"), 2u); }},
         {"a new entry", [&](Api& a) { return a.post("/transactions", entryBody(250)); },
          [&] { EXPECT_EQ(count("/transactions", "transactions"), 2u); }},
@@ -71,9 +78,9 @@ TEST_F(Idempotency, AChangeSentAgainWithItsKeyIsCarriedOutOnce)
          [&](Api& a) {
              return a.withHeader("If-Match", bill["updatedAt"].get<std::string>())
                  .put("/bills/" + bill["_id"].get<std::string>(),
-                          {{"paidAmount", 200},
-                           {"status", "partial"},
-                           {"payments", json::array({{{"amount", 200}, {"method", "Cash"}}})}});
+                      {{"paidAmount", 200},
+                       {"status", "partial"},
+                       {"payments", json::array({{{"amount", 200}, {"method", "Cash"}}})}});
          },
          [&] {
              auto r = api.get("/bills?page=1&limit=100");

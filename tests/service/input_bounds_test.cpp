@@ -15,8 +15,9 @@ protected:
 
     Reply entryDated(const std::string& date)
     {
-        return api.post("/transactions", {{"party", partyRef(customer)}, {"type", "debit"}, {"totalAmount", 10},
-                                          {"transactionDate", date}});
+        return api.post(
+            "/transactions",
+            {{"party", partyRef(customer)}, {"type", "debit"}, {"totalAmount", 10}, {"transactionDate", date}});
     }
 };
 
@@ -62,12 +63,18 @@ TEST_F(InputBounds, ADateOrTimeIsTakenOnlyWhenItExistsAsWritten)
     }
     // Dates elsewhere in a body and in a query follow the same rule.
     auto line = json::array({{{"name", "Rice"}, {"quantity", 1}, {"rate", 10}, {"amount", 10}}});
-    EXPECT_EQ(api.post("/bills", {{"customer", customer["_id"]}, {"lineItems", line}, {"totalAmount", 10},
-                                  {"billDate", "2024-02-30T10:00:00.000"}})
+    EXPECT_EQ(api.post("/bills",
+                       {{"customer", customer["_id"]},
+                        {"lineItems", line},
+                        {"totalAmount", 10},
+                        {"billDate", "2024-02-30T10:00:00.000"}})
                   .status,
               400);
-    EXPECT_EQ(api.post("/bills", {{"customer", customer["_id"]}, {"lineItems", line}, {"totalAmount", 10},
-                                  {"payments", json::array({{{"amount", 5}, {"date", "2024-06-31"}}})}})
+    EXPECT_EQ(api.post("/bills",
+                       {{"customer", customer["_id"]},
+                        {"lineItems", line},
+                        {"totalAmount", 10},
+                        {"payments", json::array({{{"amount", 5}, {"date", "2024-06-31"}}})}})
                   .status,
               400);
     const std::string statement = "/customers/" + customer["_id"].get<std::string>() + "/statement";
@@ -137,12 +144,14 @@ TEST_F(InputBounds, EachKindOfTextIsRefusedOneOverItsLimitAndTakenAtIt)
     EXPECT_EQ(api.put("/profile", {{"name", text(100)}}).status, 200);
     EXPECT_EQ(api.post("/support", {{"category", "other"}, {"subject", "S"}, {"description", text(1001)}}).status, 400);
     EXPECT_EQ(api.post("/support", {{"category", "other"}, {"subject", "S"}, {"description", text(1000)}}).status, 201);
-    auto registered = Api(service.port()).post("/auth/register",
-                                                {{"phone", "9822222222"}, {"name", text(101)}, {"businessName", "B"}});
+    auto registered =
+        Api(service.port())
+            .post("/auth/register", {{"phone", "9822222222"}, {"name", text(101)}, {"businessName", "B"}});
     EXPECT_EQ(registered.status, 400) << registered.raw;
     // A bulk import refuses the one item, not the list.
-    auto bulk = api.post("/customers/bulk", {{"items", {{{"name", text(101)}, {"phone", "9000000011"}},
-                                                        {{"name", "Fine"}, {"phone", "9000000012"}}}}});
+    auto bulk = api.post(
+        "/customers/bulk",
+        {{"items", {{{"name", text(101)}, {"phone", "9000000011"}}, {{"name", "Fine"}, {"phone", "9000000012"}}}}});
     ASSERT_EQ(bulk.status, 200) << bulk.raw;
     EXPECT_EQ(bulk.data()["summary"]["invalid"], 1);
     EXPECT_EQ(bulk.data()["summary"]["created"], 1);
@@ -160,15 +169,14 @@ TEST_F(InputBounds, ARequestLineOrHeadersPastTheirLimitIsAnsweredThenClosed)
     }
 
     // One header line past 8 KB, or all of them past 64 KB.
-    for (const std::string& big : {"X-Big: " + std::string(20 * 1024, 'a') + "\r\n",
-                                   "X-Big: " + std::string(100 * 1024, 'a') + "\r\n",
-                                   [] {
-                                       std::string many;
-                                       for (int i = 0; i < 100; ++i) {
-                                           many += "X-" + std::to_string(i) + ": " + std::string(1000, 'a') + "\r\n";
-                                       }
-                                       return many;
-                                   }()}) {
+    for (const std::string& big :
+         {"X-Big: " + std::string(20 * 1024, 'a') + "\r\n", "X-Big: " + std::string(100 * 1024, 'a') + "\r\n", [] {
+              std::string many;
+              for (int i = 0; i < 100; ++i) {
+                  many += "X-" + std::to_string(i) + ": " + std::string(1000, 'a') + "\r\n";
+              }
+              return many;
+          }()}) {
         RawConnection headers(service.port());
         headers.send("GET /api/app/legal/privacy_policy HTTP/1.1\r\nHost: x\r\n" + big + "\r\n");
         answer = headers.read("}", 5s);

@@ -277,8 +277,13 @@ TEST(KeptAnswers, ARepeatWhoseRecordWasDeletedSinceIsAnsweredNotFound)
         std::string text;
     };
     const std::vector<Case> cases = {
-        {"/bills", "bill", {{"customer", customer["_id"]}, {"totalAmount", 100}, {"status", "sent"}}, "Bill not found."},
-        {"/transactions", "transaction", {{"party", partyRef(customer)}, {"type", "debit"}, {"totalAmount", 10}},
+        {"/bills",
+         "bill",
+         {{"customer", customer["_id"]}, {"totalAmount", 100}, {"status", "sent"}},
+         "Bill not found."},
+        {"/transactions",
+         "transaction",
+         {{"party", partyRef(customer)}, {"type", "debit"}, {"totalAmount", 10}},
          "Entry not found."},
         {"/customers", "customer", largeCustomer("Stock Holder", 20), "Customer not found."},  // kept by its id
     };

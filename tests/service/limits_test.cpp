@@ -127,8 +127,7 @@ TEST(ServiceLimits, BodiesWithoutALengthOrPastTheCapAreRefusedUnread)
         c.send("POST /api/app/auth/send-otp HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
                "Transfer-Encoding: chunked\r\n\r\n");
         const std::string chunk = "100000\r\n" + std::string(0x100000, ' ') + "\r\n";
-        for (int i = 0; i < 200 && c.send(chunk); ++i) {
-        }
+        for (int i = 0; i < 200 && c.send(chunk); ++i) {}
         std::string answer = c.read("\r\n\r\n", 5s);
         EXPECT_EQ(statusOf(answer), 413) << answer;
     }
@@ -210,8 +209,9 @@ TEST(ServiceLimits, ALargeBodyDoesNotHoldUpOtherRequests)
     std::atomic<bool> largeAnswered{false};
     RawConnection large(port);
     ASSERT_TRUE(large.send("POST /api/app/customers HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
-                           "Authorization: Bearer " + signedInApi.accessToken() + "\r\nContent-Length: " +
-                           std::to_string(body.size()) + "\r\n\r\n" + body));
+                           "Authorization: Bearer " +
+                           signedInApi.accessToken() + "\r\nContent-Length: " + std::to_string(body.size()) +
+                           "\r\n\r\n" + body));
     std::thread waiter([&] {
         EXPECT_EQ(statusOf(large.read("\r\n\r\n", 60s)), 400);
         largeAnswered = true;
@@ -233,7 +233,8 @@ TEST(ServiceLimits, AKeptConnectionsNextRequestIsAnsweredWhenItComesAtOnceLateIn
     const std::string answerEnd = "\"success\":true}";
     auto answers = [&](const std::string& got) {
         int n = 0;
-        for (std::size_t at = got.find("HTTP/1.1 200 OK"); at != std::string::npos; at = got.find("HTTP/1.1 200 OK", at + 1)) {
+        for (std::size_t at = got.find("HTTP/1.1 200 OK"); at != std::string::npos;
+             at = got.find("HTTP/1.1 200 OK", at + 1)) {
             ++n;
         }
         return n;

@@ -65,15 +65,15 @@ TEST(ServiceMoney, ProductsAndTaxesAreRoundedOnceToThePaisa)
         int parts;
         std::int64_t paise;
     };
-    for (const auto& c : std::vector<Tax>{{1020, "5", 2, 26},       // 0.255
-                                          {1020, "5", 1, 51},       // 0.51
-                                          {25, "18", 2, 2},         // 0.0225
-                                          {9999, "18", 2, 900},     // 8.9991
-                                          {309, "5", 2, 8},         // 0.07725
-                                          {50000, "5", 2, 1250},    // 12.50
-                                          {-1020, "5", 2, -26},     // -0.255
+    for (const auto& c : std::vector<Tax>{{1020, "5", 2, 26},  // 0.255
+                                          {1020, "5", 1, 51},  // 0.51
+                                          {25, "18", 2, 2},  // 0.0225
+                                          {9999, "18", 2, 900},  // 8.9991
+                                          {309, "5", 2, 8},  // 0.07725
+                                          {50000, "5", 2, 1250},  // 12.50
+                                          {-1020, "5", 2, -26},  // -0.255
                                           {100000, "12.5", 1, 12500},
-                                          {1, "50", 1, 1}}) {      // 0.005
+                                          {1, "50", 1, 1}}) {  // 0.005
         EXPECT_EQ(Money::fromPaise(c.base).percent(dec(c.rate), c.parts).paise(), c.paise)
             << c.base << " at " << c.rate << "/" << c.parts;
     }
@@ -109,12 +109,15 @@ protected:
     Api api = signedIn(service, "9811111111");
     json customer = makeCustomer(api, "Ravi Kumar");
 
-    Reply postRaw(const std::string& path, const std::string& body) { return api.raw("POST", path, body, "application/json"); }
+    Reply postRaw(const std::string& path, const std::string& body)
+    {
+        return api.raw("POST", path, body, "application/json");
+    }
     std::string entryWith(const std::string& amountText) const
     {
         return R"({"party":{"partyId":")" + customer["_id"].get<std::string>() +
-               R"(","partyType":"customer"},"type":"debit","transactionDate":"2026-03-05T10:00:00.000","totalAmount":)" +
-               amountText + "}";
+            R"(","partyType":"customer"},"type":"debit","transactionDate":"2026-03-05T10:00:00.000","totalAmount":)" +
+            amountText + "}";
     }
     std::string pdfOfBill(const json& body)
     {
@@ -125,9 +128,16 @@ protected:
     }
     json bill(json lines, bool gst, const json& totals) const
     {
-        json body = {{"customer", customer["_id"]}, {"status", "sent"}, {"billDate", "2026-03-05T10:00:00.000"},
-                     {"interState", false}, {"placeOfSupply", "Maharashtra"}, {"lineItems", lines},
-                     {"discountAmount", 0}, {"roundOff", 0}, {"paidAmount", 0}, {"payments", json::array()}};
+        json body = {{"customer", customer["_id"]},
+                     {"status", "sent"},
+                     {"billDate", "2026-03-05T10:00:00.000"},
+                     {"interState", false},
+                     {"placeOfSupply", "Maharashtra"},
+                     {"lineItems", lines},
+                     {"discountAmount", 0},
+                     {"roundOff", 0},
+                     {"paidAmount", 0},
+                     {"payments", json::array()}};
         body["gstAmount"] = gst ? totals.value("gstAmount", 0.0) : 0.0;
         body.merge_patch(totals);
         return body;
@@ -154,16 +164,19 @@ TEST_F(MoneyService, AmountsAreTakenInWholePaiseWithinTenLakhCrore)
     };
     const std::string party = customer["_id"];
     for (const auto& c : std::vector<Refused>{
-             {"/transactions", entryWith("12.345"), "\"totalAmount\" must be an amount in rupees with at most two decimals."},
+             {"/transactions", entryWith("12.345"),
+              "\"totalAmount\" must be an amount in rupees with at most two decimals."},
              {"/transactions", entryWith("1000000000000.01"), "\"totalAmount\" must be at most 1000000000000 rupees."},
              {"/transactions", entryWith("1e308"), "\"totalAmount\" must be at most 1000000000000 rupees."},
              {"/transactions", entryWith("-1000000000000.01"), "\"totalAmount\" must be at most 1000000000000 rupees."},
              {"/customers", R"({"name":"Asha","phone":"9000000009","openingBalance":0.001})",
               "\"openingBalance\" must be an amount in rupees with at most two decimals."},
-             {"/bills", R"({"customer":")" + party + R"(","lineItems":[{"name":"A","quantity":1,"rate":1},)" +
-                            R"({"name":"B","quantity":1,"rate":1,"discount":0.005}]})",
+             {"/bills",
+              R"({"customer":")" + party + R"(","lineItems":[{"name":"A","quantity":1,"rate":1},)" +
+                  R"({"name":"B","quantity":1,"rate":1,"discount":0.005}]})",
               "\"lineItems[1].discount\" must be an amount in rupees with at most two decimals."},
-             {"/bills", R"({"customer":")" + party + R"(","payments":[{"amount":10.5,"method":"cash"},{"amount":2.999}]})",
+             {"/bills",
+              R"({"customer":")" + party + R"(","payments":[{"amount":10.5,"method":"cash"},{"amount":2.999}]})",
               "\"payments[1].amount\" must be an amount in rupees with at most two decimals."},
              {"/payments", R"({"party":{"partyId":")" + party + R"("},"amount":99.999,"type":"received"})",
               "\"amount\" must be an amount in rupees with at most two decimals."},
@@ -176,19 +189,21 @@ TEST_F(MoneyService, AmountsAreTakenInWholePaiseWithinTenLakhCrore)
     EXPECT_EQ(api.get("/transactions").data()["pagination"]["total"], 6);
 
     // Rates, prices, quantities and GST rates keep their decimals.
-    json saved = created(api, "/bills", "bill",
-                         {{"customer", party}, {"lineItems", json::array({{{"name", "Nails"}, {"quantity", 0.333},
-                                                                          {"rate", 0.125}, {"gstRate", 2.5}}})}});
+    json saved = created(
+        api, "/bills", "bill",
+        {{"customer", party},
+         {"lineItems", json::array({{{"name", "Nails"}, {"quantity", 0.333}, {"rate", 0.125}, {"gstRate", 2.5}}})}});
     EXPECT_EQ(saved["lineItems"][0]["rate"], 0.125);
 }
 
 TEST_F(MoneyService, EveryMoneyFieldFollowsOneRuleWhereverItStands)
 {
-    const json line = {{"name", "Rice"}, {"quantity", 2}, {"rate", 5}, {"discount", 0}, {"gstAmount", 0}, {"amount", 10}};
-    const json bill = {{"customer", customer["_id"]}, {"lineItems", json::array({line})}, {"subtotal", 10},
-                       {"totalAmount", 10}};
-    const json entry = {{"party", partyRef(customer)}, {"type", "debit"}, {"totalAmount", 10},
-                        {"lineItems", json::array({line})}};
+    const json line = {{"name", "Rice"}, {"quantity", 2},  {"rate", 5},
+                       {"discount", 0},  {"gstAmount", 0}, {"amount", 10}};
+    const json bill = {
+        {"customer", customer["_id"]}, {"lineItems", json::array({line})}, {"subtotal", 10}, {"totalAmount", 10}};
+    const json entry = {
+        {"party", partyRef(customer)}, {"type", "debit"}, {"totalAmount", 10}, {"lineItems", json::array({line})}};
     struct Case {
         std::string what;
         std::string path;
@@ -202,7 +217,8 @@ TEST_F(MoneyService, EveryMoneyFieldFollowsOneRuleWhereverItStands)
         {"a line amount as text", "/bills", bill, P("/lineItems/0/amount"), "12.345", "lineItems[0].amount"},
         {"a line amount as whole text", "/bills", bill, P("/lineItems/0/amount"), "100", "lineItems[0].amount"},
         {"a line amount as true", "/bills", bill, P("/lineItems/0/amount"), true, "lineItems[0].amount"},
-        {"a line's tax with three decimals", "/bills", bill, P("/lineItems/0/gstAmount"), 1.005, "lineItems[0].gstAmount"},
+        {"a line's tax with three decimals", "/bills", bill, P("/lineItems/0/gstAmount"), 1.005,
+         "lineItems[0].gstAmount"},
         {"a negative line discount", "/bills", bill, P("/lineItems/0/discount"), -1, "lineItems[0].discount"},
         {"a payment as text", "/bills", bill, P("/payments"), json::array({{{"amount", "50"}, {"method", "cash"}}}),
          "payments[0].amount"},
@@ -217,12 +233,24 @@ TEST_F(MoneyService, EveryMoneyFieldFollowsOneRuleWhereverItStands)
         {"an entry's line amount as text", "/transactions", entry, P("/lineItems/0/amount"), "12.345",
          "lineItems[0].amount"},
         {"an entry's negative tax", "/transactions", entry, P("/gstAmount"), -3, "gstAmount"},
-        {"an opening balance as text", "/customers", {{"name", "Asha"}, {"phone", "9000000031"}}, P("/openingBalance"),
-         "100", "openingBalance"},
-        {"money in a nested object", "/payments", {{"party", partyRef(customer)}, {"amount", 5}, {"type", "received"}},
-         P("/bankDetails"), {{"bankName", "HDFC"}, {"amount", -1}}, "bankDetails.amount"},
+        {"an opening balance as text",
+         "/customers",
+         {{"name", "Asha"}, {"phone", "9000000031"}},
+         P("/openingBalance"),
+         "100",
+         "openingBalance"},
+        {"money in a nested object",
+         "/payments",
+         {{"party", partyRef(customer)}, {"amount", 5}, {"type", "received"}},
+         P("/bankDetails"),
+         {{"bankName", "HDFC"}, {"amount", -1}},
+         "bankDetails.amount"},
         {"a price of 1e308", "/products", {{"name", "Soap"}}, P("/price"), 1e308, "price"},
-        {"a purchase price past the limit", "/products", {{"name", "Soap"}}, P("/purchasePrice"), 1000000000000.5,
+        {"a purchase price past the limit",
+         "/products",
+         {{"name", "Soap"}},
+         P("/purchasePrice"),
+         1000000000000.5,
          "purchasePrice"},
         {"a price with three decimals", "/products", {{"name", "Nails"}}, P("/price"), 0.125, ""},
         {"a line's GST rate of 1e300", "/bills", bill, P("/lineItems/0/gstRate"), 1e300, "lineItems[0].gstRate"},
@@ -255,7 +283,7 @@ TEST_F(MoneyService, EveryMoneyFieldFollowsOneRuleWhereverItStands)
     };
     for (const auto& p : {Product{"500000000000", 201}, Product{"500000000000.005", 400}}) {
         const std::string text = R"({"customer":")" + customer["_id"].get<std::string>() +
-                                 R"(","lineItems":[{"name":"Gold","quantity":2,"rate":)" + p.rate + "}]}";
+            R"(","lineItems":[{"name":"Gold","quantity":2,"rate":)" + p.rate + "}]}";
         auto r = postRaw("/bills", text);
         EXPECT_EQ(r.status, p.status) << p.rate << " " << r.raw;
         if (p.status == 400) {
@@ -297,7 +325,6 @@ TEST_F(MoneyService, ABulkImportRefusesOnlyTheItemWithAnAmountItCannotTake)
         openings.insert(s["openingBalance"].get<double>());
     }
     EXPECT_EQ(openings, (std::set<double>{100.5, 12.34}));
-
 }
 
 TEST_F(MoneyService, ABillsPrintedRowsAddUpToItsTotalAndTheWordsReadIt)
@@ -314,29 +341,42 @@ TEST_F(MoneyService, ABillsPrintedRowsAddUpToItsTotalAndTheWordsReadIt)
     json interState = bill(json::array({item(1, 10.20, 5)}), true, {{"gstAmount", 0.51}, {"totalAmount", 10.71}});
     interState["interState"] = true;
     std::vector<Case> cases = {
-        {"a half paisa of a quantity", bill(json::array({item(0.25, 12.34)}), false, {{"totalAmount", 3.09}}),
+        {"a half paisa of a quantity",
+         bill(json::array({item(0.25, 12.34)}), false, {{"totalAmount", 3.09}}),
          {"Subtotal₹3.09", "Total₹3.09", "ThreeRupeesandNinePaiseOnly"}},
-        {"5 % on 10.20 within the state", bill(json::array({item(1, 10.20, 5)}), true, {{"gstAmount", 0.52}, {"totalAmount", 10.72}, {"paidAmount", 5}}),
+        {"5 % on 10.20 within the state",
+         bill(json::array({item(1, 10.20, 5)}), true, {{"gstAmount", 0.52}, {"totalAmount", 10.72}, {"paidAmount", 5}}),
          {"Subtotal₹10.20", "CGST₹0.26", "SGST₹0.26", "Total₹10.72", "Received-₹5.00", "Balancedue₹5.72",
           "TenRupeesandSeventyTwoPaiseOnly"}},
-        {"5 % on 10.20 between states", interState,
+        {"5 % on 10.20 between states",
+         interState,
          {"Subtotal₹10.20", "IGST₹0.51", "Total₹10.71", "TenRupeesandSeventyOnePaiseOnly"}},
-        {"18 % of 0.25 rounded off", bill(json::array({item(1, 0.25, 18)}), true, {{"gstAmount", 0.04}, {"roundOff", -0.29}, {"totalAmount", 0}}),
+        {"18 % of 0.25 rounded off",
+         bill(json::array({item(1, 0.25, 18)}), true, {{"gstAmount", 0.04}, {"roundOff", -0.29}, {"totalAmount", 0}}),
          {"Subtotal₹0.25", "CGST₹0.02", "SGST₹0.02", "Roundoff-₹0.29", "Total₹0.00", "ZeroRupeesOnly"}},
-        {"3 x 33.33 at 18 % rounded up", bill(json::array({item(3, 33.33, 18)}), true, {{"gstAmount", 18}, {"roundOff", 0.01}, {"totalAmount", 118}}),
-         {"Subtotal₹99.99", "CGST₹9.00", "SGST₹9.00", "Roundoff+₹0.01", "Total₹118.00", "OneHundredEighteenRupeesOnly"}},
-        {"a total of exactly half a paisa", bill(json::array({item(1.5, 2.01)}), false, {{"totalAmount", 3.02}}),
+        {"3 x 33.33 at 18 % rounded up",
+         bill(json::array({item(3, 33.33, 18)}), true, {{"gstAmount", 18}, {"roundOff", 0.01}, {"totalAmount", 118}}),
+         {"Subtotal₹99.99", "CGST₹9.00", "SGST₹9.00", "Roundoff+₹0.01", "Total₹118.00",
+          "OneHundredEighteenRupeesOnly"}},
+        {"a total of exactly half a paisa",
+         bill(json::array({item(1.5, 2.01)}), false, {{"totalAmount", 3.02}}),
          {"Subtotal₹3.02", "Total₹3.02", "ThreeRupeesandTwoPaiseOnly"}},
-        {"a discount equal to the line", bill(json::array({item(2, 250, 0, 500)}), false, {{"discountAmount", 500}, {"totalAmount", 0}}),
+        {"a discount equal to the line",
+         bill(json::array({item(2, 250, 0, 500)}), false, {{"discountAmount", 500}, {"totalAmount", 0}}),
          {"Subtotal₹500.00", "Itemdiscounts-₹500.00", "Total₹0.00", "ZeroRupeesOnly"}},
-        {"500 lines", bill(manyLines, true, {{"gstAmount", 80}, {"totalAmount", 1625}}),
-         {"Subtotal₹1,545.00", "CGST₹40.00", "SGST₹40.00", "Total₹1,625.00", "OneThousandSixHundredTwentyFiveRupeesOnly"}},
+        {"500 lines",
+         bill(manyLines, true, {{"gstAmount", 80}, {"totalAmount", 1625}}),
+         {"Subtotal₹1,545.00", "CGST₹40.00", "SGST₹40.00", "Total₹1,625.00",
+          "OneThousandSixHundredTwentyFiveRupeesOnly"}},
         // The rate as sent, never rounded: 7 x 99.995 = 699.965, the line rounded once.
-        {"a rate with three decimals", bill(json::array({item(7, 99.995), item(3, 100)}), false, {{"totalAmount", 999.97}}),
+        {"a rate with three decimals",
+         bill(json::array({item(7, 99.995), item(3, 100)}), false, {{"totalAmount", 999.97}}),
          {"7₹99.995₹699.97", "3₹100.00₹300", "Subtotal₹999.97", "Total₹999.97"}},
         // Saved before each line's halves were rounded: its total stays, and the rows still explain it.
-        {"a total stored by the earlier rule", bill(json::array({item(1, 10.20, 5)}), true, {{"gstAmount", 0.51}, {"totalAmount", 10.71}}),
-         {"Subtotal₹10.20", "CGST₹0.26", "SGST₹0.26", "Roundoff-₹0.01", "Total₹10.71", "TenRupeesandSeventyOnePaiseOnly"}},
+        {"a total stored by the earlier rule",
+         bill(json::array({item(1, 10.20, 5)}), true, {{"gstAmount", 0.51}, {"totalAmount", 10.71}}),
+         {"Subtotal₹10.20", "CGST₹0.26", "SGST₹0.26", "Roundoff-₹0.01", "Total₹10.71",
+          "TenRupeesandSeventyOnePaiseOnly"}},
     };
     for (const auto& c : cases) {
         std::string text = pdfOfBill(c.body);
@@ -359,7 +399,10 @@ TEST_F(MoneyService, AGstEntrysReceiptSplitsItsTaxByTheSameRule)
     for (const auto& c : std::vector<Case>{
              {{{"category", "gst"}, {"subtotal", 10.20}, {"gstRate", 5}, {"totalAmount", 10.72}},
               {"Subtotal₹10.20", "CGST₹0.26", "SGST₹0.26", "Total₹10.72"}},
-             {{{"category", "itemized"}, {"subtotal", 500}, {"discountAmount", 20}, {"totalAmount", 505},
+             {{{"category", "itemized"},
+               {"subtotal", 500},
+               {"discountAmount", 20},
+               {"totalAmount", 505},
                {"lineItems", json::array({{{"name", "Atta"}, {"quantity", 2}, {"rate", 250}, {"gstRate", 5}}})}},
               {"₹500", "Subtotal₹500", "Discount-₹20", "GST₹25.00", "Total₹505.00"}},
          }) {
@@ -387,7 +430,9 @@ TEST_F(MoneyService, AStatementsBalancesFollowItsAmountsToThePaisa)
     for (const auto& [type, amount] : std::vector<std::pair<std::string, double>>{
              {"debit", 0.1}, {"debit", 0.2}, {"credit", 0.29}, {"debit", 0.01}, {"credit", 1000000000000}}) {
         created(api, "/transactions", "transaction",
-                {{"party", partyRef(asha)}, {"type", type}, {"totalAmount", amount},
+                {{"party", partyRef(asha)},
+                 {"type", type},
+                 {"totalAmount", amount},
                  {"transactionDate", "2026-03-05T10:00:00.000"}});
     }
     auto r = api.get("/customers/" + asha["_id"].get<std::string>() + "/statement?format=csv");

@@ -8,10 +8,18 @@ using namespace svctest;
 namespace {
 
 const std::vector<std::pair<std::string, std::string>> kLists = {
-    {"/customers", "customers"},   {"/suppliers", "suppliers"}, {"/transactions", "transactions"},
-    {"/bills", "bills"},           {"/estimates", "estimates"}, {"/products", "products"},
-    {"/products/stock-report", "movements"}, {"/reminders", "reminders"}, {"/payments", "payments"},
-    {"/defaulters", "defaulters"}, {"/notifications", "notifications"}, {"/support", "tickets"},
+    {"/customers", "customers"},
+    {"/suppliers", "suppliers"},
+    {"/transactions", "transactions"},
+    {"/bills", "bills"},
+    {"/estimates", "estimates"},
+    {"/products", "products"},
+    {"/products/stock-report", "movements"},
+    {"/reminders", "reminders"},
+    {"/payments", "payments"},
+    {"/defaulters", "defaulters"},
+    {"/notifications", "notifications"},
+    {"/support", "tickets"},
 };
 
 svc::Options quickCodes()
@@ -35,9 +43,9 @@ protected:
     {
         Api api(service.port());
         api.post("/auth/send-otp", {{"phone", svc::kDemoPhone}, {"purpose", "login"}});
-        auto verify = api.post("/auth/verify-otp", {{"phone", svc::kDemoPhone},
-                                                    {"otp", service.lastCode(svc::kDemoPhone)},
-                                                    {"platform", "desktop"}});
+        auto verify =
+            api.post("/auth/verify-otp",
+                     {{"phone", svc::kDemoPhone}, {"otp", service.lastCode(svc::kDemoPhone)}, {"platform", "desktop"}});
         EXPECT_EQ(verify.status, 200) << verify.raw;
         api.setToken(verify.body["data"].value("accessToken", ""));
         return api;
@@ -82,7 +90,8 @@ TEST_F(Paging, EveryListInPagesIsTheOneLongPageInItsOrderWhicheverWayThePagesAre
             inOrder.push_back(reader.get(page(path, n, limit)));
             const Reply& r = inOrder.back();
             ASSERT_EQ(r.status, 200) << path << " page " << n;
-            const json expected = {{"page", n}, {"limit", limit}, {"total", total}, {"pages", pages}, {"totalPages", pages}};
+            const json expected = {
+                {"page", n}, {"limit", limit}, {"total", total}, {"pages", pages}, {"totalPages", pages}};
             EXPECT_EQ(r.data()["pagination"], expected) << path;
             EXPECT_EQ(r.body["pagination"], expected) << path;
             for (const auto& item : r.data()[key]) {

@@ -18,7 +18,8 @@ TEST(ServiceProgram, PrintsItsPortFirstAndStopsCleanlyOnSignals)
         // within stop()'s wait.
         ASSERT_TRUE(program.start({"--request-seconds", "3600"}));
         ASSERT_FALSE(program.out().empty());
-        EXPECT_TRUE(std::regex_search(program.out()[0], std::regex("^Mintora service listening on http://127\\.0\\.0\\.1:[0-9]+$")))
+        EXPECT_TRUE(std::regex_search(program.out()[0],
+                                      std::regex("^Mintora service listening on http://127\\.0\\.0\\.1:[0-9]+$")))
             << program.out()[0];
         int port = program.port();
         Api api(port);
@@ -26,10 +27,10 @@ TEST(ServiceProgram, PrintsItsPortFirstAndStopsCleanlyOnSignals)
         // An open event stream does not hold the stop up.
         api.post("/auth/register", {{"phone", "9811111111"}, {"name", "A"}, {"businessName", "B"}});
         ASSERT_TRUE(program.waitForText("One-time code for 9811111111: "));
-        json tokens = api.post("/auth/verify-otp", {{"phone", "9811111111"},
-                                                    {"otp", program.lastCode("9811111111")},
-                                                    {"purpose", "verify_phone"}})
-                          .data();
+        json tokens =
+            api.post("/auth/verify-otp",
+                     {{"phone", "9811111111"}, {"otp", program.lastCode("9811111111")}, {"purpose", "verify_phone"}})
+                .data();
         std::promise<int> streamAnswered;
         std::thread listener([&] {
             httplib::Client client("127.0.0.1", port);
@@ -79,16 +80,27 @@ TEST(ServiceSeed, DemoShopsHoldEveryKindOfRecord)
 
     Api api(service.port());
     ASSERT_EQ(api.post("/auth/send-otp", {{"phone", svc::kDemoPhone}, {"purpose", "login"}}).status, 200);
-    auto verify = api.post("/auth/verify-otp", {{"phone", svc::kDemoPhone}, {"otp", service.lastCode(svc::kDemoPhone)},
-                                                {"purpose", "login"}, {"platform", "desktop"},
-                                                {"deviceName", "Mintora panel"}});
+    auto verify = api.post("/auth/verify-otp",
+                           {{"phone", svc::kDemoPhone},
+                            {"otp", service.lastCode(svc::kDemoPhone)},
+                            {"purpose", "login"},
+                            {"platform", "desktop"},
+                            {"deviceName", "Mintora panel"}});
     ASSERT_EQ(verify.status, 200);
     api.setToken(verify.data()["accessToken"]);
-    for (const auto& [path, key] : std::vector<std::pair<std::string, std::string>>{
-             {"/customers", "customers"},   {"/suppliers", "suppliers"}, {"/transactions", "transactions"},
-             {"/bills", "bills"},           {"/estimates", "estimates"}, {"/products", "products"},
-             {"/products/stock-report", "movements"}, {"/reminders", "reminders"}, {"/payments", "payments"},
-             {"/defaulters", "defaulters"}, {"/notifications", "notifications"}, {"/support", "tickets"}}) {
+    for (const auto& [path, key] :
+         std::vector<std::pair<std::string, std::string>>{{"/customers", "customers"},
+                                                          {"/suppliers", "suppliers"},
+                                                          {"/transactions", "transactions"},
+                                                          {"/bills", "bills"},
+                                                          {"/estimates", "estimates"},
+                                                          {"/products", "products"},
+                                                          {"/products/stock-report", "movements"},
+                                                          {"/reminders", "reminders"},
+                                                          {"/payments", "payments"},
+                                                          {"/defaulters", "defaulters"},
+                                                          {"/notifications", "notifications"},
+                                                          {"/support", "tickets"}}) {
         auto r = api.get(path);
         ASSERT_EQ(r.status, 200) << path;
         EXPECT_GE(r.data()[key].size(), 2u) << path;
@@ -98,7 +110,8 @@ TEST(ServiceSeed, DemoShopsHoldEveryKindOfRecord)
     // The seed may date a record within the current second, so the clock is read to the second.
     const std::int64_t now = svc::nowSeconds();
     for (const auto& [path, key, date] : std::vector<std::tuple<std::string, std::string, std::string>>{
-             {"/transactions", "transactions", "transactionDate"}, {"/bills", "bills", "billDate"},
+             {"/transactions", "transactions", "transactionDate"},
+             {"/bills", "bills", "billDate"},
              {"/estimates", "estimates", "estimateDate"}}) {
         const json records = api.get(path + "?limit=1000").data()[key];
         for (const auto& record : records) {
@@ -125,8 +138,8 @@ TEST(ServiceSeed, DemoShopsHoldEveryKindOfRecord)
     // The second shop holds the active report on the known phone.
     Api second(service.port());
     second.post("/auth/send-otp", {{"phone", svc::kSecondShopPhone}, {"purpose", "login"}});
-    auto v2 = second.post("/auth/verify-otp", {{"phone", svc::kSecondShopPhone},
-                                               {"otp", service.lastCode(svc::kSecondShopPhone)}});
+    auto v2 = second.post("/auth/verify-otp",
+                          {{"phone", svc::kSecondShopPhone}, {"otp", service.lastCode(svc::kSecondShopPhone)}});
     ASSERT_EQ(v2.status, 200);
     second.setToken(v2.data()["accessToken"]);
     json reports = second.get("/defaulters").data()["defaulters"];
@@ -134,7 +147,8 @@ TEST(ServiceSeed, DemoShopsHoldEveryKindOfRecord)
     bool found = false;
     for (const auto& r : reports) {
         for (const auto& c : customers) {
-            found = found || (r["customer"] == c["_id"] && c["phone"] == svc::kRegistryPhone && r["status"] == "active");
+            found =
+                found || (r["customer"] == c["_id"] && c["phone"] == svc::kRegistryPhone && r["status"] == "active");
         }
     }
     EXPECT_TRUE(found);
@@ -146,8 +160,8 @@ TEST(ServiceSeed, LargeShopHoldsTenEntriesPerCustomer)
     svc::seedLarge(service.service(), 50);
     Api api(service.port());
     api.post("/auth/send-otp", {{"phone", svc::kLargeShopPhone}, {"purpose", "login"}});
-    auto verify = api.post("/auth/verify-otp", {{"phone", svc::kLargeShopPhone},
-                                                {"otp", service.lastCode(svc::kLargeShopPhone)}});
+    auto verify = api.post("/auth/verify-otp",
+                           {{"phone", svc::kLargeShopPhone}, {"otp", service.lastCode(svc::kLargeShopPhone)}});
     ASSERT_EQ(verify.status, 200);
     api.setToken(verify.data()["accessToken"]);
     EXPECT_EQ(api.get("/customers?page=1&limit=100").data()["pagination"]["total"], 50);
@@ -234,8 +248,12 @@ TEST(ServiceProgram, ControlCharactersInWhatItPrintsAreEscaped)
         std::string encoded;  // in the request's path
         std::string printed;  // how the console shows it
     };
-    for (const auto& c : std::vector<Case>{{"%0a", "\\x0a"}, {"%0d", "\\x0d"}, {"%1b%5b2J", "\\x1b[2J"},
-                                           {"%7f", "\\x7f"}, {"%c2%9b", "\\xc2\\x9b"}, {"%5c", "\\x5c"}}) {
+    for (const auto& c : std::vector<Case>{{"%0a", "\\x0a"},
+                                           {"%0d", "\\x0d"},
+                                           {"%1b%5b2J", "\\x1b[2J"},
+                                           {"%7f", "\\x7f"},
+                                           {"%c2%9b", "\\xc2\\x9b"},
+                                           {"%5c", "\\x5c"}}) {
         api.get("/x" + c.encoded + "One-time%20code%20for%209811111111:%20111111");
         EXPECT_TRUE(program.waitForText("/api/app/x" + c.printed + "One-time code for 9811111111: 111111"))
             << c.encoded;
@@ -243,8 +261,9 @@ TEST(ServiceProgram, ControlCharactersInWhatItPrintsAreEscaped)
     for (const auto& lines : {program.out(), program.err()}) {
         for (const auto& line : lines) {
             EXPECT_EQ(line.rfind("One-time code for", 0), std::string::npos) << line;
-            EXPECT_TRUE(std::none_of(line.begin(), line.end(), [](unsigned char ch) { return ch < 0x20 || ch == 0x7F; }))
-                << line;
+            EXPECT_TRUE(std::none_of(line.begin(), line.end(), [](unsigned char ch) {
+                return ch < 0x20 || ch == 0x7F;
+            })) << line;
         }
     }
 }

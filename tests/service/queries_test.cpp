@@ -10,7 +10,10 @@ protected:
     RunningService service;
     Api api = signedIn(service, "9811111111");
 
-    json create(const std::string& path, const std::string& key, const json& body) { return created(api, path, key, body); }
+    json create(const std::string& path, const std::string& key, const json& body)
+    {
+        return created(api, path, key, body);
+    }
     // Names (or numbers) of one search group's hits, in answer order.
     std::vector<std::string> hits(const std::string& q, const std::string& group, const std::string& key = "name",
                                   int limit = 25)
@@ -45,7 +48,11 @@ TEST(QueriesBulk, OneImportAnswersEveryOutcomeAtItsIndex)
     ASSERT_EQ(other.post("/customers", {{"name", "Elsewhere"}, {"phone", "9000000002"}}).status, 201);
 
     json items = json::array({
-        {{"name", "Ready"}, {"phone", "9000000002"}, {"openingBalance", 150}, {"openingBalanceType", "credit"}, {"notes", "n"}},
+        {{"name", "Ready"},
+         {"phone", "9000000002"},
+         {"openingBalance", 150},
+         {"openingBalanceType", "credit"},
+         {"notes", "n"}},
         {{"name", "  "}, {"phone", "9000000003"}},
         {{"name", "Nine"}, {"phone", "900000004"}},
         {{"name", "Negative"}, {"phone", "9000000005"}, {"openingBalance", -50}},
@@ -56,7 +63,7 @@ TEST(QueriesBulk, OneImportAnswersEveryOutcomeAtItsIndex)
     });
     auto r = api.post("/customers/bulk", {{"items", items}});
     ASSERT_EQ(r.status, 200) << r.raw;
-    const std::vector<std::string> expected = {"created", "invalid", "invalid",   "invalid",
+    const std::vector<std::string> expected = {"created",   "invalid",   "invalid", "invalid",
                                                "duplicate", "duplicate", "created", "limit"};
     json results = r.data()["results"];
     ASSERT_EQ(results.size(), expected.size());
@@ -81,7 +88,8 @@ TEST(QueriesBulk, OneImportAnswersEveryOutcomeAtItsIndex)
     for (int i = 0; i < 501; ++i) {
         tooMany.push_back({{"name", "S" + std::to_string(i)}, {"phone", std::to_string(8000000000LL + i)}});
     }
-    for (const json& body : {json{{"items", tooMany}}, json{{"items", json::array()}}, json{{"items", "x"}}, json::object()}) {
+    for (const json& body :
+         {json{{"items", tooMany}}, json{{"items", json::array()}}, json{{"items", "x"}}, json::object()}) {
         EXPECT_EQ(api.post("/suppliers/bulk", body).status, 400);
     }
     EXPECT_TRUE(api.get("/suppliers").data()["suppliers"].empty());
@@ -89,10 +97,15 @@ TEST(QueriesBulk, OneImportAnswersEveryOutcomeAtItsIndex)
 
 TEST_F(Queries, SearchRanksTitlesThenWordsAndTakesQueryTextLiterally)
 {
-    for (const auto& [name, phone] : std::vector<std::pair<std::string, std::string>>{
-             {"Ramesh Patil", "9822014321"}, {"Ram Traders", "9000000002"}, {"Ramakant", "9000000003"},
-             {"Suresh Ramani", "9000000004"}, {"राजेश कुमार", "9000000005"}, {"A&B Stores", "9000000006"},
-             {"C+ Mart", "9000000007"}, {"x=y Corner", "9000000008"}, {"Ramesh Patil", "9000000009"}}) {
+    for (const auto& [name, phone] : std::vector<std::pair<std::string, std::string>>{{"Ramesh Patil", "9822014321"},
+                                                                                      {"Ram Traders", "9000000002"},
+                                                                                      {"Ramakant", "9000000003"},
+                                                                                      {"Suresh Ramani", "9000000004"},
+                                                                                      {"राजेश कुमार", "9000000005"},
+                                                                                      {"A&B Stores", "9000000006"},
+                                                                                      {"C+ Mart", "9000000007"},
+                                                                                      {"x=y Corner", "9000000008"},
+                                                                                      {"Ramesh Patil", "9000000009"}}) {
         create("/customers", "customer", {{"name", name}, {"phone", phone}});
     }
     json ramesh = api.get("/customers?limit=100").data()["customers"][8];
@@ -102,19 +115,19 @@ TEST_F(Queries, SearchRanksTitlesThenWordsAndTakesQueryTextLiterally)
         std::string q;
         Names names;
     };
-    for (const auto& c : std::vector<Case>{
-             // Exact and prefix titles alphabetically, equal names newest first, then second words.
-             {"ram", {"Ram Traders", "Ramakant", "Ramesh Patil", "Ramesh Patil", "Suresh Ramani"}},
-             {"  RAMESH   patil ", {"Ramesh Patil", "Ramesh Patil"}},
-             {"pat", {"Ramesh Patil", "Ramesh Patil"}},
-             {"esh", {}},
-             {"4321", {"Ramesh Patil"}},
-             {"राजेश", {"राजेश कुमार"}},
-             {"a&b", {"A&B Stores"}},
-             {"c+", {"C+ Mart"}},
-             {"x=y", {"x=y Corner"}},
-             {"%a", {}},
-             {"r_", {}}}) {
+    for (const auto& c :
+         std::vector<Case>{// Exact and prefix titles alphabetically, equal names newest first, then second words.
+                           {"ram", {"Ram Traders", "Ramakant", "Ramesh Patil", "Ramesh Patil", "Suresh Ramani"}},
+                           {"  RAMESH   patil ", {"Ramesh Patil", "Ramesh Patil"}},
+                           {"pat", {"Ramesh Patil", "Ramesh Patil"}},
+                           {"esh", {}},
+                           {"4321", {"Ramesh Patil"}},
+                           {"राजेश", {"राजेश कुमार"}},
+                           {"a&b", {"A&B Stores"}},
+                           {"c+", {"C+ Mart"}},
+                           {"x=y", {"x=y Corner"}},
+                           {"%a", {}},
+                           {"r_", {}}}) {
         EXPECT_EQ(hits(c.q, "customers"), c.names) << c.q;
     }
     Names newestFirst = {"Ramesh Patil", "Ramesh Patil"};
@@ -131,10 +144,11 @@ TEST_F(Queries, SearchRanksTitlesThenWordsAndTakesQueryTextLiterally)
     for (const auto& [group, list] : raw["data"]["results"].items()) {
         order.push_back(group);
     }
-    EXPECT_EQ(order, (Names{"customers", "suppliers", "transactions", "bills", "estimates", "products", "reminders",
-                            "defaulters", "payments"}));
-    for (const char* bad : {"/search?q=a", "/search", "/search?q=ra&limit=0", "/search?q=ra&limit=51",
-                            "/search?q=ra&limit=x"}) {
+    EXPECT_EQ(order,
+              (Names{"customers", "suppliers", "transactions", "bills", "estimates", "products", "reminders",
+                     "defaulters", "payments"}));
+    for (const char* bad :
+         {"/search?q=a", "/search", "/search?q=ra&limit=0", "/search?q=ra&limit=51", "/search?q=ra&limit=x"}) {
         EXPECT_EQ(api.get(bad).status, 400) << bad;
     }
 }
@@ -142,10 +156,17 @@ TEST_F(Queries, SearchRanksTitlesThenWordsAndTakesQueryTextLiterally)
 TEST_F(Queries, ARenamedPartysRecordsAreFoundByTheNewNameAndCarryIt)
 {
     json party = create("/customers", "customer", {{"name", "Old Name"}, {"phone", "9000000001"}});
-    create("/transactions", "transaction", {{"party", partyRef(party)}, {"type", "debit"}, {"totalAmount", 10},
-                                            {"remark", "Sugar and tea"}, {"lineItems", json::array({{{"name", "Jaggery"}}})}});
-    create("/bills", "bill", {{"customer", party["_id"]}, {"number", "MN-2026-001"}, {"partyName", "Old Name"},
-                              {"lineItems", json::array({{{"name", "Ghee"}, {"quantity", 1}, {"rate", 5}}})}});
+    create("/transactions", "transaction",
+           {{"party", partyRef(party)},
+            {"type", "debit"},
+            {"totalAmount", 10},
+            {"remark", "Sugar and tea"},
+            {"lineItems", json::array({{{"name", "Jaggery"}}})}});
+    create("/bills", "bill",
+           {{"customer", party["_id"]},
+            {"number", "MN-2026-001"},
+            {"partyName", "Old Name"},
+            {"lineItems", json::array({{{"name", "Ghee"}, {"quantity", 1}, {"rate", 5}}})}});
     create("/reminders", "reminder", {{"party", partyRef(party)}, {"title", "Pay up"}, {"amount", 10}});
     ASSERT_EQ(api.put("/customers/" + party["_id"].get<std::string>(), {{"name", "New Name"}}).status, 200);
 
@@ -188,9 +209,15 @@ TEST(QueriesRegistry, TheCheckFindsOtherShopsActiveReportsOnlyInTheirSafeForm)
         return api.post("/customers", body).data()["customer"];
     };
     auto report = [](Api& api, const json& c, const std::string& status) {
-        return api.post("/defaulters", {{"customer", c["_id"]}, {"dueAmount", 6400}, {"daysOverdue", 95},
-                                        {"severity", "critical"}, {"status", status}, {"notes", "Left the area"},
-                                        {"declaredAt", "2026-03-01T10:00:00.000"}})
+        return api
+            .post("/defaulters",
+                  {{"customer", c["_id"]},
+                   {"dueAmount", 6400},
+                   {"daysOverdue", 95},
+                   {"severity", "critical"},
+                   {"status", status},
+                   {"notes", "Left the area"},
+                   {"declaredAt", "2026-03-01T10:00:00.000"}})
             .data()["defaulter"];
     };
     json vikram = customer(theirs, "Vikram Singh", "9000011111", "123412341234");
@@ -218,7 +245,8 @@ TEST(QueriesRegistry, TheCheckFindsOtherShopsActiveReportsOnlyInTheirSafeForm)
         for (const auto& [key, value] : safe.items()) {
             keys.insert(key);
         }
-        EXPECT_EQ(keys, (std::set<std::string>{"_id", "customerName", "dueAmount", "daysOverdue", "severity", "status"}));
+        EXPECT_EQ(keys,
+                  (std::set<std::string>{"_id", "customerName", "dueAmount", "daysOverdue", "severity", "status"}));
         EXPECT_EQ(safe["customerName"], "Vikram Singh");
         EXPECT_EQ(safe["_id"], active["_id"]);
     }
@@ -229,9 +257,9 @@ TEST(QueriesRegistry, TheCheckFindsOtherShopsActiveReportsOnlyInTheirSafeForm)
     EXPECT_EQ(mine.put(path, {{"status", "settled"}}).status, 404);
     EXPECT_EQ(mine.del(path).status, 404);
     EXPECT_EQ(theirs.get("/defaulters").data()["defaulters"][2]["status"], "active");
-    for (const char* bad : {"/defaulters/check", "/defaulters/check?phone=900001111",
-                            "/defaulters/check?aadhaar=12341234123", "/defaulters/check?phone=9000011111&aadhaar=123412341234",
-                            "/defaulters/check?phone=90000x1111"}) {
+    for (const char* bad :
+         {"/defaulters/check", "/defaulters/check?phone=900001111", "/defaulters/check?aadhaar=12341234123",
+          "/defaulters/check?phone=9000011111&aadhaar=123412341234", "/defaulters/check?phone=90000x1111"}) {
         EXPECT_EQ(mine.get(bad).status, 400) << bad;
     }
     // Neither the phone nor the Aadhaar number reaches the console.
@@ -243,10 +271,12 @@ TEST(QueriesRegistry, TheCheckFindsOtherShopsActiveReportsOnlyInTheirSafeForm)
 
 TEST_F(Queries, TheNameSearchMatchesInsideCurrentNamesOfOwnReportsNewestFirst)
 {
-    auto report = [&](const std::string& name, const std::string& phone, const std::string& status, const std::string& at) {
+    auto report = [&](const std::string& name, const std::string& phone, const std::string& status,
+                      const std::string& at) {
         json c = create("/customers", "customer", {{"name", name}, {"phone", phone}});
-        create("/defaulters", "defaulter", {{"customer", c["_id"]}, {"dueAmount", 100}, {"daysOverdue", 10},
-                                            {"status", status}, {"declaredAt", at}});
+        create(
+            "/defaulters", "defaulter",
+            {{"customer", c["_id"]}, {"dueAmount", 100}, {"daysOverdue", 10}, {"status", status}, {"declaredAt", at}});
         return c;
     };
     json a = report("Ramesh Patil", "9000000001", "active", "2026-01-05T10:00:00.000");
@@ -273,8 +303,9 @@ TEST_F(Queries, TheNameSearchMatchesInsideCurrentNamesOfOwnReportsNewestFirst)
     ASSERT_EQ(api.put("/customers/" + a["_id"].get<std::string>(), {{"name", "Rakesh Patil"}}).status, 200);
     EXPECT_EQ(names("rakesh"), Names{"Rakesh Patil"});
     EXPECT_EQ(api.get("/defaulters?search=esh&limit=1").data()["defaulters"].size(), 1u);
-    for (const std::string& bad : {std::string("/defaulters?search=%20%20"), "/defaulters?search=" + std::string(101, 'a'),
-                                   std::string("/defaulters?search=a&limit=101")}) {
+    for (const std::string& bad :
+         {std::string("/defaulters?search=%20%20"), "/defaulters?search=" + std::string(101, 'a'),
+          std::string("/defaulters?search=a&limit=101")}) {
         EXPECT_EQ(api.get(bad).status, 400) << bad;
     }
     // Without "search" the list pages as before.
@@ -284,7 +315,10 @@ TEST_F(Queries, TheNameSearchMatchesInsideCurrentNamesOfOwnReportsNewestFirst)
 TEST_F(Queries, ABillTurnedPaidLeavesOneNoticeLinkingOnlyTheBill)
 {
     json customer = create("/customers", "customer", {{"name", "Ravi Kumar"}, {"phone", "9000000001"}});
-    json body = {{"customer", customer["_id"]}, {"number", "MN-2026-009"}, {"status", "sent"}, {"totalAmount", 500},
+    json body = {{"customer", customer["_id"]},
+                 {"number", "MN-2026-009"},
+                 {"status", "sent"},
+                 {"totalAmount", 500},
                  {"lineItems", json::array()}};
     json bill = create("/bills", "bill", body);
     std::string path = "/bills/" + bill["_id"].get<std::string>();
@@ -303,7 +337,8 @@ TEST_F(Queries, ABillTurnedPaidLeavesOneNoticeLinkingOnlyTheBill)
 TEST_F(Queries, RemindersKeepTheirNoteUntilAnUpdateSendsIt)
 {
     json party = create("/customers", "customer", {{"name", "Ravi"}, {"phone", "9000000001"}});
-    json reminder = create("/reminders", "reminder", {{"party", partyRef(party)}, {"title", "Pay"}, {"note", "Call first"}});
+    json reminder =
+        create("/reminders", "reminder", {{"party", partyRef(party)}, {"title", "Pay"}, {"note", "Call first"}});
     EXPECT_EQ(reminder["note"], "Call first");
     std::string path = "/reminders/" + reminder["_id"].get<std::string>();
     EXPECT_EQ(api.put(path, {{"title", "Pay soon"}}).data()["reminder"]["note"], "Call first");

@@ -12,7 +12,10 @@ protected:
     Api api = signedIn(service, "9811111111");
     json customer = makeCustomer(api, "Ravi Kumar", "9000000011");
 
-    static std::string path(const std::string& base, const json& rec) { return base + "/" + rec["_id"].get<std::string>(); }
+    static std::string path(const std::string& base, const json& rec)
+    {
+        return base + "/" + rec["_id"].get<std::string>();
+    }
     Api from(const json& rec) const { return api.withHeader("If-Match", rec["updatedAt"].get<std::string>()); }
     json youWillGet() { return api.get("/dashboard").data()["summary"]["youWillGet"]["amount"]; }
     json entryOf(const std::string& id)
@@ -35,8 +38,11 @@ TEST_F(ReceivedMoney, APaymentsOwnEntryKeepsThePaymentsAmountPartyKindTypeDateAn
             {{"party", partyRef(customer)}, {"type", "debit"}, {"totalAmount", 1000}, {"amount", 1000}});
     const json other = makeCustomer(api, "Meena", "9000000012");
     const json payment = created(api, "/payments", "payment",
-                                 {{"party", partyRef(customer)}, {"amount", 400}, {"type", "received"},
-                                  {"status", "completed"}, {"paidAt", "2026-12-05T04:30:00.000Z"}});
+                                 {{"party", partyRef(customer)},
+                                  {"amount", 400},
+                                  {"type", "received"},
+                                  {"status", "completed"},
+                                  {"paidAt", "2026-12-05T04:30:00.000Z"}});
     const json entry = entryOf(payment["transaction"].get<std::string>());
     ASSERT_TRUE(entry.is_object());
     ASSERT_EQ(youWillGet(), 600.0);
@@ -127,8 +133,9 @@ TEST_F(ReceivedMoney, AnEntryReminderOrPaymentNamesItsPartysOwnKind)
     // Its own kind, or none named, is taken.
     json bare = {{"partyId", supplier["_id"]}};
     EXPECT_EQ(api.post("/transactions", {{"party", bare}, {"type", "credit"}, {"totalAmount", 10}}).status, 201);
-    EXPECT_EQ(api.post("/payments", {{"party", partyRef(supplier, "supplier")}, {"amount", 10}, {"type", "paid"}}).status,
-              201);
+    EXPECT_EQ(
+        api.post("/payments", {{"party", partyRef(supplier, "supplier")}, {"amount", 10}, {"type", "paid"}}).status,
+        201);
     EXPECT_EQ(api.get("/transactions").data()["transactions"].size(), 3u);
 }
 
@@ -151,15 +158,21 @@ TEST_F(ReceivedMoney, ABillsTotalCannotGoBelowWhatItReceived)
         EXPECT_EQ(refused.status, 400) << refused.raw;
         EXPECT_EQ(refused.body["code"], "TOTAL_BELOW_PAID");
     }
-    Reply refused = api.post("/bills", {{"customer", customer["_id"]}, {"totalAmount", 1234.5}, {"paidAmount", 0},
-                                        {"payments", json::array({{{"amount", 1234.75}}})}});
+    Reply refused = api.post("/bills",
+                             {{"customer", customer["_id"]},
+                              {"totalAmount", 1234.5},
+                              {"paidAmount", 0},
+                              {"payments", json::array({{{"amount", 1234.75}}})}});
     EXPECT_EQ(refused.body["message"], "This bill has received ₹1,234.75. Its total cannot be less than that.");
     EXPECT_EQ(api.get("/bills?page=1&limit=10").data()["bills"].size(), 0u);
 
     // Exactly what it received, and a PUT lowering the total below it.
     const json bill = created(api, "/bills", "bill",
-                              {{"customer", customer["_id"]}, {"totalAmount", 60.5}, {"paidAmount", 60.5},
-                               {"payments", payments}, {"status", "paid"}});
+                              {{"customer", customer["_id"]},
+                               {"totalAmount", 60.5},
+                               {"paidAmount", 60.5},
+                               {"payments", payments},
+                               {"status", "paid"}});
     Reply lowered = from(bill).put(path("/bills", bill), {{"totalAmount", 60.49}});
     EXPECT_EQ(lowered.status, 400) << lowered.raw;
     EXPECT_EQ(lowered.body["message"], "This bill has received ₹60.50. Its total cannot be less than that.");
@@ -185,13 +198,14 @@ TEST_F(ReceivedMoney, ABillStoredBelowWhatItReceivedBeforeStillTakesOtherChanges
     const std::string at = path("/bills", bill);
     json current = api.get("/bills?page=1&limit=10").data()["bills"][0];
     ASSERT_EQ(current["totalAmount"], 50);
-    Reply noted = from(current).put(at, {{"notes", "Thanks"}, {"totalAmount", 50}, {"paidAmount", 60},
-                                         {"payments", current["payments"]}});
+    Reply noted = from(current).put(
+        at, {{"notes", "Thanks"}, {"totalAmount", 50}, {"paidAmount", 60}, {"payments", current["payments"]}});
     ASSERT_EQ(noted.status, 200) << noted.raw;
     current = noted.data()["bill"];
     // Lower still, or with another payment, it is refused.
-    for (const json& change : {json{{"totalAmount", 40}},
-                               json{{"payments", json::array({{{"amount", 60}}, {{"amount", 5}}})}, {"paidAmount", 65}}}) {
+    for (const json& change :
+         {json{{"totalAmount", 40}},
+          json{{"payments", json::array({{{"amount", 60}}, {{"amount", 5}}})}, {"paidAmount", 65}}}) {
         Reply refused = from(current).put(at, change);
         EXPECT_EQ(refused.status, 400) << change.dump();
         EXPECT_EQ(refused.body["code"], "TOTAL_BELOW_PAID");
@@ -200,8 +214,8 @@ TEST_F(ReceivedMoney, ABillStoredBelowWhatItReceivedBeforeStillTakesOtherChanges
 
 TEST_F(ReceivedMoney, WhatABillReceivedChangesOnlyFromTheVersionItWasMadeFrom)
 {
-    const json bill = created(api, "/bills", "bill",
-                              {{"customer", customer["_id"]}, {"totalAmount", 500}, {"status", "sent"}});
+    const json bill =
+        created(api, "/bills", "bill", {{"customer", customer["_id"]}, {"totalAmount", 500}, {"status", "sent"}});
     const json estimate = created(api, "/estimates", "estimate", {{"customer", customer["_id"]}, {"totalAmount", 500}});
     const json payment = {{"amount", 200}, {"method", "Cash"}};
     struct Case {
@@ -210,7 +224,8 @@ TEST_F(ReceivedMoney, WhatABillReceivedChangesOnlyFromTheVersionItWasMadeFrom)
         json change;
     };
     for (const Case& c : std::vector<Case>{
-             {"a payment added", path("/bills", bill),
+             {"a payment added",
+              path("/bills", bill),
               {{"payments", json::array({payment})}, {"paidAmount", 200}, {"status", "partial"}}},
              {"the paid amount alone", path("/bills", bill), {{"paidAmount", 500}, {"status", "paid"}}},
              {"an estimate's paid amount", path("/estimates", estimate), {{"paidAmount", 100}}},
@@ -226,8 +241,9 @@ TEST_F(ReceivedMoney, WhatABillReceivedChangesOnlyFromTheVersionItWasMadeFrom)
     EXPECT_EQ(api.get("/bills?page=1&limit=10").data()["bills"][0]["payments"].size(), 0u);
 
     // Other changes, and the same payments sent back as they are, need no version.
-    EXPECT_EQ(api.put(path("/bills", bill), {{"notes", "Thanks"}, {"payments", json::array()}, {"paidAmount", 0}}).status,
-              200);
+    EXPECT_EQ(
+        api.put(path("/bills", bill), {{"notes", "Thanks"}, {"payments", json::array()}, {"paidAmount", 0}}).status,
+        200);
     // With it, the payment is taken.
     json current = api.get("/bills?page=1&limit=10").data()["bills"][0];
     Reply paid = from(current).put(path("/bills", bill),

@@ -35,8 +35,8 @@ json with(json body, const json& more)
 
 json line(const std::string& name = "Rice")
 {
-    return {{"name", name},      {"quantity", 1}, {"rate", 1},       {"discount", 0}, {"product", nullptr},
-            {"unit", "kg"},      {"description", ""}, {"gstRate", 0}, {"gstAmount", 0}, {"amount", 1}};
+    return {{"name", name}, {"quantity", 1},     {"rate", 1},    {"discount", 0},  {"product", nullptr},
+            {"unit", "kg"}, {"description", ""}, {"gstRate", 0}, {"gstAmount", 0}, {"amount", 1}};
 }
 
 json lines(std::size_t n)
@@ -78,14 +78,32 @@ protected:
             all[0]["rate"] = total - static_cast<double>(lineCount) + 1;
             all[0]["amount"] = all[0]["rate"];
         }
-        return {{"customer", customer["_id"]}, {"billType", "invoice"}, {"partyName", "Ravi"},
-                {"customerGstin", ""}, {"status", paymentCount == 0 ? "sent" : paymentCount < lineCount ? "partial" : "paid"}, {"number", ""},
-                {"lineItems", all}, {"subtotal", total}, {"discountAmount", 0}, {"gstAmount", 0},
-                {"roundOff", 0}, {"totalAmount", total}, {"paidAmount", static_cast<double>(paymentCount)},
-                {"dueAmount", total - static_cast<double>(paymentCount)}, {"paymentMode", "cash"},
-                {"billDate", "2026-03-05T10:00:00.000"}, {"dueDate", nullptr}, {"validUntil", nullptr},
-                {"notes", ""}, {"termsAndConditions", ""}, {"placeOfSupply", "Maharashtra"},
-                {"interState", false}, {"payments", payments}};
+        return {{"customer", customer["_id"]},
+                {"billType", "invoice"},
+                {"partyName", "Ravi"},
+                {"customerGstin", ""},
+                {"status",
+                 paymentCount == 0              ? "sent"
+                     : paymentCount < lineCount ? "partial"
+                                                : "paid"},
+                {"number", ""},
+                {"lineItems", all},
+                {"subtotal", total},
+                {"discountAmount", 0},
+                {"gstAmount", 0},
+                {"roundOff", 0},
+                {"totalAmount", total},
+                {"paidAmount", static_cast<double>(paymentCount)},
+                {"dueAmount", total - static_cast<double>(paymentCount)},
+                {"paymentMode", "cash"},
+                {"billDate", "2026-03-05T10:00:00.000"},
+                {"dueDate", nullptr},
+                {"validUntil", nullptr},
+                {"notes", ""},
+                {"termsAndConditions", ""},
+                {"placeOfSupply", "Maharashtra"},
+                {"interState", false},
+                {"payments", payments}};
     }
 };
 
@@ -104,39 +122,109 @@ TEST_F(RecordBounds, EachKindTakesWhatTheAppSendsWith32OtherKeysAndItsStoredReco
         json body;  // every key the app's body of this kind carries
     };
     const std::vector<Case> cases = {
-        {"/customers", "customer",
-         {{"name", "Asha"}, {"phone", "9000000011"}, {"email", "asha@example.in"}, {"openingBalance", 10},
-          {"openingBalanceType", "credit"}, {"notes", ""}, {"address", {{"line1", "Shop 4"}, {"city", "Pune"}}},
-          {"gstin", ""}, {"aadhaar", ""}}},
-        {"/suppliers", "supplier",
-         {{"name", "Kiran Traders"}, {"phone", "9000000012"}, {"email", ""}, {"openingBalance", 0},
-          {"openingBalanceType", "debit"}, {"notes", ""}, {"address", json::object()}, {"gstin", ""},
-          {"contactPerson", "Kiran"}, {"altPhone", ""}, {"businessCategory", "Wholesale"}, {"paymentTerms", ""}}},
-        {"/transactions", "transaction",
-         {{"party", party}, {"type", "debit"}, {"category", "itemized"}, {"paymentMode", "upi"},
-          {"referenceNo", "UTR1"}, {"gstRate", 0}, {"gstAmount", 0}, {"discountAmount", 0}, {"subtotal", 20},
-          {"amount", 20}, {"totalAmount", 20}, {"transactionDate", "2026-03-05T10:00:00.000"}, {"remark", ""},
+        {"/customers",
+         "customer",
+         {{"name", "Asha"},
+          {"phone", "9000000011"},
+          {"email", "asha@example.in"},
+          {"openingBalance", 10},
+          {"openingBalanceType", "credit"},
+          {"notes", ""},
+          {"address", {{"line1", "Shop 4"}, {"city", "Pune"}}},
+          {"gstin", ""},
+          {"aadhaar", ""}}},
+        {"/suppliers",
+         "supplier",
+         {{"name", "Kiran Traders"},
+          {"phone", "9000000012"},
+          {"email", ""},
+          {"openingBalance", 0},
+          {"openingBalanceType", "debit"},
+          {"notes", ""},
+          {"address", json::object()},
+          {"gstin", ""},
+          {"contactPerson", "Kiran"},
+          {"altPhone", ""},
+          {"businessCategory", "Wholesale"},
+          {"paymentTerms", ""}}},
+        {"/transactions",
+         "transaction",
+         {{"party", party},
+          {"type", "debit"},
+          {"category", "itemized"},
+          {"paymentMode", "upi"},
+          {"referenceNo", "UTR1"},
+          {"gstRate", 0},
+          {"gstAmount", 0},
+          {"discountAmount", 0},
+          {"subtotal", 20},
+          {"amount", 20},
+          {"totalAmount", 20},
+          {"transactionDate", "2026-03-05T10:00:00.000"},
+          {"remark", ""},
           {"attachments", json::array()},
-          {"lineItems", json::array({{{"name", "Oil"}, {"quantity", 2}, {"rate", 10}, {"unit", "l"},
-                                      {"gstRate", 0}, {"gstAmount", 0}, {"amount", 20}}})}}},
+          {"lineItems",
+           json::array({{{"name", "Oil"},
+                         {"quantity", 2},
+                         {"rate", 10},
+                         {"unit", "l"},
+                         {"gstRate", 0},
+                         {"gstAmount", 0},
+                         {"amount", 20}}})}}},
         {"/bills", "bill", bill(2, 1)},
         {"/estimates", "estimate", estimate},
-        {"/products", "product",
-         {{"name", "Soap"}, {"category", "Household"}, {"price", 30}, {"rate", 30}, {"stock", 5},
-          {"lowStockAlert", 2}, {"description", ""}, {"sku", "S1"}, {"hsnCode", "3401"}, {"barcode", ""},
-          {"unit", "piece"}, {"gstRate", 18}, {"purchasePrice", 22.5}, {"trackStock", true}, {"batchNumber", ""},
+        {"/products",
+         "product",
+         {{"name", "Soap"},
+          {"category", "Household"},
+          {"price", 30},
+          {"rate", 30},
+          {"stock", 5},
+          {"lowStockAlert", 2},
+          {"description", ""},
+          {"sku", "S1"},
+          {"hsnCode", "3401"},
+          {"barcode", ""},
+          {"unit", "piece"},
+          {"gstRate", 18},
+          {"purchasePrice", 22.5},
+          {"trackStock", true},
+          {"batchNumber", ""},
           {"expiryDate", ""}}},
-        {"/reminders", "reminder",
-         {{"party", party}, {"amount", 50}, {"title", "Due"}, {"message", "Please pay"},
-          {"scheduledAt", "2026-03-06T10:00:00.000"}, {"status", "pending"}, {"type", "payment"},
-          {"channel", "whatsapp"}, {"isRecurring", false}, {"note", ""}}},
-        {"/payments", "payment",
-         {{"party", party}, {"amount", 40}, {"type", "received"}, {"status", "completed"}, {"paymentMode", "upi"},
-          {"referenceNo", ""}, {"notes", ""}, {"upiId", "ravi@upi"}, {"paidAt", "2026-03-05T10:00:00.000"},
+        {"/reminders",
+         "reminder",
+         {{"party", party},
+          {"amount", 50},
+          {"title", "Due"},
+          {"message", "Please pay"},
+          {"scheduledAt", "2026-03-06T10:00:00.000"},
+          {"status", "pending"},
+          {"type", "payment"},
+          {"channel", "whatsapp"},
+          {"isRecurring", false},
+          {"note", ""}}},
+        {"/payments",
+         "payment",
+         {{"party", party},
+          {"amount", 40},
+          {"type", "received"},
+          {"status", "completed"},
+          {"paymentMode", "upi"},
+          {"referenceNo", ""},
+          {"notes", ""},
+          {"upiId", "ravi@upi"},
+          {"paidAt", "2026-03-05T10:00:00.000"},
           {"bankDetails", {{"bankName", "HDFC"}, {"accountNumber", "1234"}, {"ifsc", "HDFC0001"}}}}},
-        {"/defaulters", "defaulter",
-         {{"customer", customer["_id"]}, {"dueAmount", 500}, {"daysOverdue", 40}, {"severity", "high"},
-          {"status", "active"}, {"declaredAt", "2026-03-05T10:00:00.000"}, {"notes", ""}, {"reason", "Unpaid"}}},
+        {"/defaulters",
+         "defaulter",
+         {{"customer", customer["_id"]},
+          {"dueAmount", 500},
+          {"daysOverdue", 40},
+          {"severity", "high"},
+          {"status", "active"},
+          {"declaredAt", "2026-03-05T10:00:00.000"},
+          {"notes", ""},
+          {"reason", "Unpaid"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -161,10 +249,12 @@ TEST_F(RecordBounds, KeyNamesAndARecordsSizeAreBounded)
     // 64 characters (Devanagari ones count one each) are taken; 65 are refused, nested too.
     const std::string name64 = std::string(60, 'k') + "नमस";
     const std::string name65 = std::string(65, 'k');
-    for (const json& body : {json{{"name", "Asha"}, {name64, 1}}, json{{"name", "Asha"}, {"address", {{name64, "x"}}}}}) {
+    for (const json& body :
+         {json{{"name", "Asha"}, {name64, 1}}, json{{"name", "Asha"}, {"address", {{name64, "x"}}}}}) {
         EXPECT_EQ(api.post("/customers", body).status, 201) << body.dump();
     }
-    for (const json& body : {json{{"name", "Asha"}, {name65, 1}}, json{{"name", "Asha"}, {"address", {{name65, "x"}}}}}) {
+    for (const json& body :
+         {json{{"name", "Asha"}, {name65, 1}}, json{{"name", "Asha"}, {"address", {{name65, "x"}}}}}) {
         auto r = api.post("/customers", body);
         EXPECT_EQ(r.status, 400) << r.raw;
         EXPECT_EQ(r.body.value("code", ""), "KEY_TOO_LONG") << r.raw;

@@ -25,10 +25,16 @@ protected:
     }
     json entryBody(const json& party, const std::string& type, double amount)
     {
-        return {{"party", partyRef(party)},     {"type", type},          {"totalAmount", amount},
-                {"amount", amount},             {"subtotal", amount},    {"category", "simple"},
-                {"transactionDate", "2026-12-01T10:30:00.000"}, {"remark", "Rice"},
-                {"lineItems", json::array()},   {"attachments", json::array()}};
+        return {{"party", partyRef(party)},
+                {"type", type},
+                {"totalAmount", amount},
+                {"amount", amount},
+                {"subtotal", amount},
+                {"category", "simple"},
+                {"transactionDate", "2026-12-01T10:30:00.000"},
+                {"remark", "Rice"},
+                {"lineItems", json::array()},
+                {"attachments", json::array()}};
     }
 };
 
@@ -56,10 +62,18 @@ TEST_F(Records, EveryListAnswersThePageCountInDataAndOnTheEnvelope)
     EXPECT_EQ(api.get("/customers?page=abc").status, 400);
 
     const std::vector<std::pair<std::string, std::string>> lists = {
-        {"/customers", "customers"},   {"/suppliers", "suppliers"}, {"/transactions", "transactions"},
-        {"/bills", "bills"},           {"/estimates", "estimates"}, {"/products", "products"},
-        {"/products/stock-report", "movements"}, {"/reminders", "reminders"}, {"/payments", "payments"},
-        {"/defaulters", "defaulters"}, {"/notifications", "notifications"}, {"/support", "tickets"},
+        {"/customers", "customers"},
+        {"/suppliers", "suppliers"},
+        {"/transactions", "transactions"},
+        {"/bills", "bills"},
+        {"/estimates", "estimates"},
+        {"/products", "products"},
+        {"/products/stock-report", "movements"},
+        {"/reminders", "reminders"},
+        {"/payments", "payments"},
+        {"/defaulters", "defaulters"},
+        {"/notifications", "notifications"},
+        {"/support", "tickets"},
     };
     for (const auto& [path, key] : lists) {
         auto r = api.get(path + "?page=1&limit=100");
@@ -80,8 +94,9 @@ TEST_F(Records, AnswersGoOutUncompressedWhateverTheClientAccepts)
         makeCustomer(api, "Customer " + std::to_string(i), "900000000" + std::to_string(i));
     }
     httplib::Client client("127.0.0.1", service.port());
-    auto answer = client.Get("/api/app/customers?page=1&limit=100",
-                             {{"Authorization", "Bearer " + api.accessToken()}, {"Accept-Encoding", "gzip, deflate, br"}});
+    auto answer =
+        client.Get("/api/app/customers?page=1&limit=100",
+                   {{"Authorization", "Bearer " + api.accessToken()}, {"Accept-Encoding", "gzip, deflate, br"}});
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 200);
     EXPECT_FALSE(answer->has_header("Content-Encoding")) << answer->get_header_value("Content-Encoding");
@@ -114,8 +129,12 @@ TEST_F(Records, SavedRecordsCarryServiceIdsAndTimes)
 TEST_F(Records, LiteralPathsWinOverIds)
 {
     json product = create("/products", "product",
-                          {{"name", "Toor Dal 1kg"}, {"category", "Groceries"}, {"price", 140}, {"stock", 5},
-                           {"sku", "DAL/1KG"}, {"barcode", "8901234567890"}});
+                          {{"name", "Toor Dal 1kg"},
+                           {"category", "Groceries"},
+                           {"price", 140},
+                           {"stock", 5},
+                           {"sku", "DAL/1KG"},
+                           {"barcode", "8901234567890"}});
     auto categories = api.get("/products/categories");
     ASSERT_EQ(categories.status, 200);
     bool groceries = false;
@@ -136,8 +155,12 @@ TEST_F(Records, LiteralPathsWinOverIds)
 
     // read-all and clear-all are not notification ids.
     json customer = makeCustomer(api, "Ravi");
-    api.post("/payments", {{"party", partyRef(customer)}, {"amount", 50}, {"type", "received"},
-                           {"paymentMode", "cash"}, {"status", "completed"}});
+    api.post("/payments",
+             {{"party", partyRef(customer)},
+              {"amount", 50},
+              {"type", "received"},
+              {"paymentMode", "cash"},
+              {"status", "completed"}});
     auto notices = api.get("/notifications").data()["notifications"];
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0]["isRead"], false);
@@ -150,10 +173,14 @@ TEST_F(Records, LiteralPathsWinOverIds)
 TEST_F(Records, BillNumbersAreStoredUnderTheirKindKey)
 {
     json customer = makeCustomer(api, "Ravi");
-    json body = {{"customer", customer["_id"]}, {"billType", "invoice"}, {"status", "sent"},
-                 {"number", "INV-2026-007"}, {"lineItems", json::array({{{"name", "Rice"}, {"quantity", 2},
-                                                                       {"rate", 50}, {"amount", 100}}})},
-                 {"totalAmount", 100}, {"billDate", "2026-12-01T00:00:00.000"}, {"dueDate", nullptr}};
+    json body = {{"customer", customer["_id"]},
+                 {"billType", "invoice"},
+                 {"status", "sent"},
+                 {"number", "INV-2026-007"},
+                 {"lineItems", json::array({{{"name", "Rice"}, {"quantity", 2}, {"rate", 50}, {"amount", 100}}})},
+                 {"totalAmount", 100},
+                 {"billDate", "2026-12-01T00:00:00.000"},
+                 {"dueDate", nullptr}};
     json bill = create("/bills", "bill", body);
     EXPECT_EQ(bill["billNumber"], "INV-2026-007");
     EXPECT_FALSE(bill.contains("number"));
@@ -204,8 +231,11 @@ TEST_F(Records, PutMergesTopLevelKeysAndNullClears)
 {
     json customer = makeCustomer(api, "Ravi");
     json reminder = create("/reminders", "reminder",
-                           {{"party", partyRef(customer)}, {"amount", 500}, {"title", "Payment reminder"},
-                            {"message", "Please pay"}, {"scheduledAt", "2026-12-20T09:00:00.000"},
+                           {{"party", partyRef(customer)},
+                            {"amount", 500},
+                            {"title", "Payment reminder"},
+                            {"message", "Please pay"},
+                            {"scheduledAt", "2026-12-20T09:00:00.000"},
                             {"status", "pending"}});
     std::string path = "/reminders/" + reminder["_id"].get<std::string>();
     auto done = api.put(path, {{"status", "cancelled"}});
@@ -221,8 +251,9 @@ TEST_F(Records, PutMergesTopLevelKeysAndNullClears)
     EXPECT_EQ(reopened.data()["reminder"]["title"], "Payment reminder");
 
     // Keys the service owns are not taken from a body.
-    auto owned = api.put(path, {{"_id", "000000000000000000000000"}, {"createdAt", "1999-01-01T00:00:00Z"},
-                                {"message", "Second notice"}});
+    auto owned = api.put(
+        path,
+        {{"_id", "000000000000000000000000"}, {"createdAt", "1999-01-01T00:00:00Z"}, {"message", "Second notice"}});
     EXPECT_EQ(owned.data()["reminder"]["_id"], reminder["_id"]);
     EXPECT_EQ(owned.data()["reminder"]["createdAt"], reminder["createdAt"]);
 
@@ -266,16 +297,22 @@ TEST_F(Records, DefaulterEvidenceAndOwnerKeysAreNotTakenFromTheBody)
 {
     json customer = makeCustomer(api, "Ravi");
     json report = create("/defaulters", "defaulter",
-                         {{"customer", customer["_id"]}, {"dueAmount", 2500}, {"daysOverdue", 45},
-                          {"severity", "high"}, {"status", "active"}, {"declaredAt", "2026-12-01T10:00:00.000"},
-                          {"notes", "Moved away"}, {"evidence", json::array({"forged"})}, {"reportedBy", "Someone"}});
+                         {{"customer", customer["_id"]},
+                          {"dueAmount", 2500},
+                          {"daysOverdue", 45},
+                          {"severity", "high"},
+                          {"status", "active"},
+                          {"declaredAt", "2026-12-01T10:00:00.000"},
+                          {"notes", "Moved away"},
+                          {"evidence", json::array({"forged"})},
+                          {"reportedBy", "Someone"}});
     EXPECT_EQ(report["evidence"], json::array());
     EXPECT_EQ(report["reportedBy"], "Asha Kirana");
     std::string path = "/defaulters/" + report["_id"].get<std::string>();
 
-    auto upload = api.multipart("POST", path + "/evidence",
-                                {{"evidence", pngBytes(), "id.png", "image/png"},
-                                 {"evidence", "%PDF-1.7\n", "id.pdf", "application/pdf"}});
+    auto upload = api.multipart(
+        "POST", path + "/evidence",
+        {{"evidence", pngBytes(), "id.png", "image/png"}, {"evidence", "%PDF-1.7\n", "id.pdf", "application/pdf"}});
     ASSERT_EQ(upload.status, 200) << upload.raw;
     json evidence = api.get("/defaulters").data()["defaulters"][0]["evidence"];
     ASSERT_EQ(evidence.size(), 2u);
@@ -361,9 +398,12 @@ TEST_F(Records, BadInputIsRefusedAndChangesNothing)
         EXPECT_FALSE(r.body.value("message", "").empty());
     }
     EXPECT_EQ(count("/customers", "customers"), 1u);
-    for (const auto& [path, key] : std::vector<std::pair<std::string, std::string>>{
-             {"/transactions", "transactions"}, {"/bills", "bills"}, {"/products", "products"},
-             {"/payments", "payments"}, {"/reminders", "reminders"}, {"/defaulters", "defaulters"}}) {
+    for (const auto& [path, key] : std::vector<std::pair<std::string, std::string>>{{"/transactions", "transactions"},
+                                                                                    {"/bills", "bills"},
+                                                                                    {"/products", "products"},
+                                                                                    {"/payments", "payments"},
+                                                                                    {"/reminders", "reminders"},
+                                                                                    {"/defaulters", "defaulters"}}) {
         EXPECT_EQ(count(path, key), 0u) << path;
     }
 
@@ -385,9 +425,14 @@ TEST_F(Records, CompletedPaymentsOwnOneLinkedLedgerEntry)
     json customer = makeCustomer(api, "Ravi");
     json supplier = create("/suppliers", "supplier", {{"name", "Metro"}, {"phone", "9000000009"}});
     json received = create("/payments", "payment",
-                           {{"party", partyRef(customer)}, {"amount", 300}, {"type", "received"},
-                            {"paymentMode", "upi"}, {"status", "completed"}, {"referenceNo", "UTR1"},
-                            {"paidAt", "2026-12-05T04:30:00.000Z"}, {"upiId", "ravi@upi"}});
+                           {{"party", partyRef(customer)},
+                            {"amount", 300},
+                            {"type", "received"},
+                            {"paymentMode", "upi"},
+                            {"status", "completed"},
+                            {"referenceNo", "UTR1"},
+                            {"paidAt", "2026-12-05T04:30:00.000Z"},
+                            {"upiId", "ravi@upi"}});
     EXPECT_EQ(received["paidAt"], "2026-12-05T04:30:00.000Z");
     ASSERT_TRUE(received["transaction"].is_string());
     auto entries = api.get("/transactions").data()["transactions"];
@@ -398,10 +443,12 @@ TEST_F(Records, CompletedPaymentsOwnOneLinkedLedgerEntry)
     EXPECT_FALSE(entries[0].contains("source"));
 
     // Paid to a customer raises the balance; any supplier payment lowers it.
-    json paidCustomer = create("/payments", "payment", {{"party", partyRef(customer)}, {"amount", 20},
-                                                       {"type", "paid"}, {"status", "completed"}});
-    json paidSupplier = create("/payments", "payment", {{"party", partyRef(supplier, "supplier")}, {"amount", 70},
-                                                       {"type", "paid"}, {"status", "completed"}});
+    json paidCustomer =
+        create("/payments", "payment",
+               {{"party", partyRef(customer)}, {"amount", 20}, {"type", "paid"}, {"status", "completed"}});
+    json paidSupplier =
+        create("/payments", "payment",
+               {{"party", partyRef(supplier, "supplier")}, {"amount", 70}, {"type", "paid"}, {"status", "completed"}});
     std::map<std::string, std::string> typeOf;
     json allEntries = api.get("/transactions").data()["transactions"];
     for (const auto& e : allEntries) {
@@ -411,8 +458,12 @@ TEST_F(Records, CompletedPaymentsOwnOneLinkedLedgerEntry)
     EXPECT_EQ(typeOf[paidSupplier["transaction"].get<std::string>()], "credit");
 
     // A scheduled payment has no entry until it is completed.
-    json pending = create("/payments", "payment", {{"party", partyRef(customer)}, {"amount", 90}, {"type", "received"},
-                                                  {"status", "pending"}, {"scheduledAt", "2026-12-30T04:30:00.000Z"}});
+    json pending = create("/payments", "payment",
+                          {{"party", partyRef(customer)},
+                           {"amount", 90},
+                           {"type", "received"},
+                           {"status", "pending"},
+                           {"scheduledAt", "2026-12-30T04:30:00.000Z"}});
     EXPECT_TRUE(pending["transaction"].is_null());
     EXPECT_EQ(count("/transactions", "transactions"), 3u);
     std::string ppath = "/payments/" + pending["_id"].get<std::string>();
@@ -439,24 +490,26 @@ TEST_F(Records, CompletedPaymentsOwnOneLinkedLedgerEntry)
         notices.insert(n["type"].get<std::string>() + " | " + n["title"].get<std::string>() + " | " +
                        n["body"].get<std::string>());
     }
-    EXPECT_EQ(notices, (std::multiset<std::string>{"payment_received | Payment received | ₹300 received from Ravi.",
-                                                   "payment_received | Payment received | ₹90 received from Ravi.",
-                                                   "system | Payment recorded | ₹20 paid to Ravi.",
-                                                   "system | Payment recorded | ₹70 paid to Metro.",
-                                                   "payment_due | Payment scheduled | ₹90 with Ravi is scheduled."}));
+    EXPECT_EQ(notices,
+              (std::multiset<std::string>{"payment_received | Payment received | ₹300 received from Ravi.",
+                                          "payment_received | Payment received | ₹90 received from Ravi.",
+                                          "system | Payment recorded | ₹20 paid to Ravi.",
+                                          "system | Payment recorded | ₹70 paid to Metro.",
+                                          "payment_due | Payment scheduled | ₹90 with Ravi is scheduled."}));
 }
 
 TEST_F(Records, StockChangesAppendMovementsAndBarcodesAreAssignedOnce)
 {
     json product = create("/products", "product", {{"name", "Sugar 1kg"}, {"price", 45}, {"stock", 10}});
     std::string path = "/products/" + product["_id"].get<std::string>();
-    ASSERT_EQ(api.patch(path + "/stock", {{"quantity", 5}, {"operation", "add"}, {"reason", "purchase"},
-                                          {"note", "Weekly order"}}).status, 200);
+    ASSERT_EQ(api.patch(path + "/stock",
+                        {{"quantity", 5}, {"operation", "add"}, {"reason", "purchase"}, {"note", "Weekly order"}})
+                  .status,
+              200);
     ASSERT_EQ(api.patch(path + "/stock", {{"quantity", 3}, {"operation", "subtract"}, {"reason", "sale"}}).status, 200);
-    for (const json& bad : {json{{"quantity", 0}, {"operation", "add"}},
-                            json{{"quantity", 2.5}, {"operation", "add"}},
-                            json{{"quantity", 13}, {"operation", "subtract"}},
-                            json{{"quantity", 1}, {"operation", "borrow"}}}) {
+    for (const json& bad :
+         {json{{"quantity", 0}, {"operation", "add"}}, json{{"quantity", 2.5}, {"operation", "add"}},
+          json{{"quantity", 13}, {"operation", "subtract"}}, json{{"quantity", 1}, {"operation", "borrow"}}}) {
         EXPECT_EQ(api.patch(path + "/stock", bad).status, 400) << bad.dump();
     }
     EXPECT_EQ(api.get("/products").data()["products"][0]["stock"], 12);
@@ -486,8 +539,8 @@ TEST_F(Records, ReminderSendIsDecidedByThePartysPhone)
 {
     json withPhone = makeCustomer(api, "Ravi", "9000000001");
     auto noPhone = create("/customers", "customer", {{"name", "Walk-in"}});
-    auto report = create("/defaulters", "defaulter", {{"customer", withPhone["_id"]}, {"dueAmount", 100},
-                                                     {"daysOverdue", 10}});
+    auto report =
+        create("/defaulters", "defaulter", {{"customer", withPhone["_id"]}, {"dueAmount", 100}, {"daysOverdue", 10}});
     json a = create("/reminders", "reminder", {{"party", partyRef(withPhone)}, {"amount", 100}, {"title", "Pay"}});
     json b = create("/reminders", "reminder", {{"party", partyRef(noPhone)}, {"amount", 100}, {"title", "Pay"}});
 
@@ -521,8 +574,8 @@ TEST_F(Records, DeletingAPartyTakesItsLedgerAlong)
     json meena = makeCustomer(api, "Meena", "9000000002");
     create("/transactions", "transaction", entryBody(ravi, "debit", 100));
     create("/transactions", "transaction", entryBody(meena, "debit", 100));
-    create("/payments", "payment", {{"party", partyRef(ravi)}, {"amount", 40}, {"type", "received"},
-                                    {"status", "completed"}});
+    create("/payments", "payment",
+           {{"party", partyRef(ravi)}, {"amount", 40}, {"type", "received"}, {"status", "completed"}});
     create("/reminders", "reminder", {{"party", partyRef(ravi)}, {"amount", 60}});
     create("/defaulters", "defaulter", {{"customer", ravi["_id"]}, {"dueAmount", 60}, {"daysOverdue", 30}});
     ASSERT_EQ(api.del("/customers/" + ravi["_id"].get<std::string>()).status, 200);
@@ -534,8 +587,11 @@ TEST_F(Records, DeletingAPartyTakesItsLedgerAlong)
     EXPECT_EQ(count("/defaulters", "defaulters"), 0u);
 
     // Bills keep their party name and stay editable.
-    json billBody = {{"customer", meena["_id"]}, {"partyName", "Meena"}, {"number", "MN-2026-050"},
-                     {"lineItems", json::array()}, {"totalAmount", 10}};
+    json billBody = {{"customer", meena["_id"]},
+                     {"partyName", "Meena"},
+                     {"number", "MN-2026-050"},
+                     {"lineItems", json::array()},
+                     {"totalAmount", 10}};
     json bill = create("/bills", "bill", billBody);
     ASSERT_EQ(api.del("/customers/" + meena["_id"].get<std::string>()).status, 200);
     billBody["notes"] = "Edited later";
@@ -549,7 +605,8 @@ TEST_F(Records, DeletingAPartyTakesItsLedgerAlong)
 TEST_F(Records, ACompletedPaymentsOwnEntryIsDeletedOnlyWithItsPayment)
 {
     json customer = makeCustomer(api, "Ravi");
-    json payment = create("/payments", "payment", {{"party", partyRef(customer)}, {"amount", 250}, {"type", "received"}});
+    json payment =
+        create("/payments", "payment", {{"party", partyRef(customer)}, {"amount", 250}, {"type", "received"}});
     const std::string entryPath = "/transactions/" + payment["transaction"].get<std::string>();
     auto alone = api.del(entryPath);
     EXPECT_EQ(alone.status, 409);

@@ -25,8 +25,11 @@ std::string entryPdfPath(Api& api, const std::string& name, const std::string& p
 {
     json customer = makeCustomer(api, name, phone);
     json entry = created(api, "/transactions", "transaction",
-                         {{"party", partyRef(customer)}, {"type", "debit"}, {"totalAmount", 250},
-                          {"transactionDate", "2026-03-01T10:00:00.000"}, {"remark", "Rice"}});
+                         {{"party", partyRef(customer)},
+                          {"type", "debit"},
+                          {"totalAmount", 250},
+                          {"transactionDate", "2026-03-01T10:00:00.000"},
+                          {"remark", "Rice"}});
     return "/transactions/" + entry["_id"].get<std::string>() + "/pdf";
 }
 
@@ -118,8 +121,11 @@ TEST(RequestCost, ARecordStoredWithALongerNameIsStillServedPrintedAndStated)
     const std::string id = customer["_id"];
     const std::string pdf = entryPdfPath(api, "Asha", "9000000002");
     json entry = created(api, "/transactions", "transaction",
-                         {{"party", partyRef(customer)}, {"type", "debit"}, {"totalAmount", 100},
-                          {"transactionDate", "2026-03-02T10:00:00.000"}, {"remark", "Oil"}});
+                         {{"party", partyRef(customer)},
+                          {"type", "debit"},
+                          {"totalAmount", 100},
+                          {"transactionDate", "2026-03-02T10:00:00.000"},
+                          {"remark", "Oil"}});
     const std::string entryPdf = "/transactions/" + entry["_id"].get<std::string>() + "/pdf";
     ASSERT_EQ(service.stop(), 0);
 

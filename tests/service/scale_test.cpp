@@ -58,13 +58,18 @@ TEST_F(Scale, ABillOfTheMostLinesWithNamesAtTheTextLimitIsSavedAndFound)
     json items = json::array();
     for (int i = 0; i < 25000; ++i) {
         // 100 characters, each name its own words and digits: tens of search rows a line.
-        std::string name = "Item " + std::to_string(100000 + i) + " basmati rice long grain aged premium export quality";
+        std::string name =
+            "Item " + std::to_string(100000 + i) + " basmati rice long grain aged premium export quality";
         name += std::string(100 - name.size() - 4, 'x') + " end";
         ASSERT_EQ(name.size(), 100u);
         items.push_back({{"name", name}, {"quantity", 1}, {"rate", 2}, {"gstRate", 0}, {"amount", 2}});
     }
-    auto saved = api.post("/bills", {{"customer", customer["_id"]}, {"status", "sent"}, {"lineItems", items},
-                                     {"subtotal", 50000}, {"totalAmount", 50000}});
+    auto saved = api.post("/bills",
+                          {{"customer", customer["_id"]},
+                           {"status", "sent"},
+                           {"lineItems", items},
+                           {"subtotal", 50000},
+                           {"totalAmount", 50000}});
     ASSERT_EQ(saved.status, 201) << saved.raw.substr(0, 300);
     const std::string id = saved.data()["bill"]["_id"];
     auto listed = api.get("/bills");
@@ -98,7 +103,9 @@ TEST_F(Scale, AShopsSumsPastThe64BitRangeAreAnsweredExactly)
     }
     for (int i = 0; i < 5; ++i) {
         json got = created(api, "/transactions", "transaction",
-                           {{"party", partyRef(payers[i])}, {"type", "credit"}, {"totalAmount", 1e12},
+                           {{"party", partyRef(payers[i])},
+                            {"type", "credit"},
+                            {"totalAmount", 1e12},
                             {"transactionDate", "2026-03-05T10:00:00.000"}});
         copies(got["_id"], 18599, "t" + std::to_string(i));
     }
@@ -143,10 +150,13 @@ TEST_F(Scale, ARebuildOverManyEntriesGivesTheBalancesKeptBefore)
 {
     // Parties of both kinds with openings of both types, entries moved between them, payments
     // counted through their entries and one whose entry is gone.
-    json a = created(api, "/customers", "customer", {{"name", "Anil"}, {"phone", "9000000001"}, {"openingBalance", 70}});
-    json b = created(api, "/customers", "customer",
-                     {{"name", "Bina"}, {"phone", "9000000002"}, {"openingBalance", 20}, {"openingBalanceType", "debit"}});
-    json s = created(api, "/suppliers", "supplier", {{"name", "Metro"}, {"phone", "9000000003"}, {"openingBalance", 5}});
+    json a =
+        created(api, "/customers", "customer", {{"name", "Anil"}, {"phone", "9000000001"}, {"openingBalance", 70}});
+    json b =
+        created(api, "/customers", "customer",
+                {{"name", "Bina"}, {"phone", "9000000002"}, {"openingBalance", 20}, {"openingBalanceType", "debit"}});
+    json s =
+        created(api, "/suppliers", "supplier", {{"name", "Metro"}, {"phone", "9000000003"}, {"openingBalance", 5}});
     auto entry = [&](const json& party, const char* kind, const char* type, double amount) {
         return created(api, "/transactions", "transaction",
                        {{"party", partyRef(party, kind)}, {"type", type}, {"totalAmount", amount}});

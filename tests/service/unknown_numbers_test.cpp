@@ -45,7 +45,9 @@ TEST(UnknownNumbers, AKnownNumberSignsInAfterAThousandUnknownAsksAndNothingIsSto
     RunningService service(options);
     Api registered = signedIn(service, "9811111111");
     Api api(service.port());
-    auto ask = [&](const std::string& phone) { return api.post("/auth/send-otp", {{"phone", phone}, {"purpose", "login"}}); };
+    auto ask = [&](const std::string& phone) {
+        return api.post("/auth/send-otp", {{"phone", phone}, {"purpose", "login"}});
+    };
     int noAccount = 0;
     for (int i = 0; i < 1000; ++i) {
         auto answer = ask(std::to_string(9000000000LL + i));
@@ -60,7 +62,8 @@ TEST(UnknownNumbers, AKnownNumberSignsInAfterAThousandUnknownAsksAndNothingIsSto
 
     auto known = ask("9811111111");
     ASSERT_EQ(known.status, 200) << known.body.dump();
-    auto verified = api.post("/auth/verify-otp", {{"phone", "9811111111"}, {"otp", kTestCode}, {"platform", "desktop"}});
+    auto verified =
+        api.post("/auth/verify-otp", {{"phone", "9811111111"}, {"otp", kTestCode}, {"platform", "desktop"}});
     EXPECT_EQ(verified.status, 200) << verified.body.dump();
     EXPECT_FALSE(verified.body["data"].value("accessToken", "").empty());
     auto& db = service.service().store().db();

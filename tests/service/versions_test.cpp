@@ -22,10 +22,11 @@ TEST_F(Versions, AnUpdateFromAnOlderVersionIsRefusedAndEachUpdateMakesANewOne)
                                {{"party", partyRef(customer)}, {"type", "debit"}, {"totalAmount", 100}});
     const json product = created(api, "/products", "product", {{"name", "Rice"}, {"price", 50}});
     const json bill = created(api, "/bills", "bill", {{"customer", customer["_id"]}, {"totalAmount", 500}});
-    const json payment = created(api, "/payments", "payment",
-                                 {{"party", partyRef(customer)}, {"amount", 40}, {"type", "received"}});
-    const json reminder = created(api, "/reminders", "reminder",
-                                  {{"party", partyRef(customer)}, {"title", "Pay"}, {"scheduledAt", "2026-12-20T09:00:00.000"}});
+    const json payment =
+        created(api, "/payments", "payment", {{"party", partyRef(customer)}, {"amount", 40}, {"type", "received"}});
+    const json reminder =
+        created(api, "/reminders", "reminder",
+                {{"party", partyRef(customer)}, {"title", "Pay"}, {"scheduledAt", "2026-12-20T09:00:00.000"}});
     struct Case {
         std::string path;
         std::string key;

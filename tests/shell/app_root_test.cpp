@@ -142,7 +142,8 @@ TEST_F(AppRoot, TheGateStandsInForTheWorkspaceAndTheSectionOutlivesIt)
 
     session->signIn();
     ASSERT_NE(root->workspace(), nullptr);
-    EXPECT_EQ(root->workspace()->state().section(), Section::reports) << "the next sign-in opens the section last shown";
+    EXPECT_EQ(root->workspace()->state().section(), Section::reports)
+        << "the next sign-in opens the section last shown";
 }
 
 TEST_F(AppRoot, StartUpRunsItsStepsInOrderThenShowsTheRoot)
@@ -160,8 +161,9 @@ TEST_F(AppRoot, StartUpRunsItsStepsInOrderThenShowsTheRoot)
     EXPECT_EQ(manager->calls, (QStringList{"init", "ready", "show", "focus"}));
     // Every keyring read start-up needs is sent before anything waits for one: the language's,
     // then the saved session's, which the restore takes once the sign-in side is installed.
-    EXPECT_EQ(doubles.storage->log.mid(keyringCallsBefore, 2),
-              (QStringList{"read app_language", "prefetch mintora_access mintora_refresh mintora_demo mintora_session"}));
+    EXPECT_EQ(
+        doubles.storage->log.mid(keyringCallsBefore, 2),
+        (QStringList{"read app_language", "prefetch mintora_access mintora_refresh mintora_demo mintora_session"}));
     EXPECT_EQ(manager->title, "Mintora");
     EXPECT_EQ(manager->languageAtShow, "hi") << "the saved language is in force before the window shows";
     // The window chrome is set up first, but the window shows only with the root drawn in it.

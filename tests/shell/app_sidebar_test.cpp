@@ -57,7 +57,8 @@ public:
     {
         QJsonArray notices;
         for (int i = 0; i < unread + 2; ++i)
-            notices.append(QJsonObject{{"_id", QStringLiteral("n%1").arg(i)}, {"title", "Paid"}, {"isRead", i >= unread}});
+            notices.append(
+                QJsonObject{{"_id", QStringLiteral("n%1").arg(i)}, {"title", "Paid"}, {"isRead", i >= unread}});
         server.on("GET", kNotices, FakeResponse::ok(QJsonObject{{"notifications", notices}}));
         runSync(center->refresh());
         ASSERT_EQ(center->unreadCount(), unread);
@@ -268,7 +269,8 @@ TEST_F(Sidebar, LabelsFollowTheLanguageAndNamesStayAsTyped)
     I18n::setInstance(&i18n);
     {
         AppSidebar hindi;
-        hindi.setState({Section::dashboard, false, QStringLiteral("<b>Settings</b>"), QStringLiteral("Account"), false});
+        hindi.setState(
+            {Section::dashboard, false, QStringLiteral("<b>Settings</b>"), QStringLiteral("Account"), false});
         i18n.setCode(QStringLiteral("hi"));
         QStringList labels;
         for (QLabel* label : hindi.findChildren<QLabel*>(QStringLiteral("navGroupLabel")))

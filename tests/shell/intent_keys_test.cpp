@@ -22,8 +22,9 @@ protected:
     void SetUp() override
     {
         StoreTest::SetUp();
-        serveList("/customers", "customers",
-                  {QJsonArray{obj(R"({"_id": "c00000000000000000000001", "name": "Asha Stores", "phone": "9876543210"})")}});
+        serveList(
+            "/customers", "customers",
+            {QJsonArray{obj(R"({"_id": "c00000000000000000000001", "name": "Asha Stores", "phone": "9876543210"})")}});
         runSync(store->refresh());
     }
 
@@ -43,8 +44,7 @@ protected:
     {
         try {
             press();
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
     }
 
     const QString customerId = QStringLiteral("c00000000000000000000001");
@@ -54,13 +54,18 @@ TEST_F(IntentKeys, EachChangePressedAgainAfterALostAnswerCarriesItsKeyAndOtherIn
 {
     const QJsonObject reminder{{"reminder", QJsonObject{{"_id", remoteId(7)}}}};
     serve("POST", "/reminders/" + remoteId(7) + "/send", FakeResponse::ok(QJsonObject{{"sent", true}}));
-    serve("PUT", "/defaulters/" + remoteId(8), FakeResponse::ok(QJsonObject{{"defaulter", QJsonObject{{"_id", remoteId(8)}}}}));
+    serve("PUT", "/defaulters/" + remoteId(8),
+          FakeResponse::ok(QJsonObject{{"defaulter", QJsonObject{{"_id", remoteId(8)}}}}));
     serve("POST", "/defaulters", FakeResponse::ok(QJsonObject{{"defaulter", QJsonObject{{"_id", remoteId(8)}}}}));
 
     const auto fields = [this](const QString& message) {
-        return ReminderFields{.channel = ReminderChannel::whatsapp, .message = message, .partyId = customerId,
-                              .scheduledAt = QDateTime(QDate(2026, 2, 1), QTime(9, 0)), .title = QStringLiteral("Dues"),
-                              .amount = 500, .type = ReminderType::payment};
+        return ReminderFields{.channel = ReminderChannel::whatsapp,
+                              .message = message,
+                              .partyId = customerId,
+                              .scheduledAt = QDateTime(QDate(2026, 2, 1), QTime(9, 0)),
+                              .title = QStringLiteral("Dues"),
+                              .amount = 500,
+                              .type = ReminderType::payment};
     };
     // What each screen holds while it is open.
     const auto formChange = std::make_shared<ChangeIntent>();
@@ -113,12 +118,14 @@ TEST_F(IntentKeys, EachChangePressedAgainAfterALostAnswerCarriesItsKeyAndOtherIn
          }},
         {"an import's chunk", "POST", "/customers/bulk",
          [&] {
-             runSync(contacts::sendContacts({contacts::ImportCandidate{.name = QStringLiteral("Ravi"), .phone = QStringLiteral("9123456780")}},
-                                            PartyKind::customer, importChanges));
+             runSync(contacts::sendContacts(
+                 {contacts::ImportCandidate{.name = QStringLiteral("Ravi"), .phone = QStringLiteral("9123456780")}},
+                 PartyKind::customer, importChanges));
          },
          [&] {
-             runSync(contacts::sendContacts({contacts::ImportCandidate{.name = QStringLiteral("Meena"), .phone = QStringLiteral("9123456781")}},
-                                            PartyKind::customer, importChanges));
+             runSync(contacts::sendContacts(
+                 {contacts::ImportCandidate{.name = QStringLiteral("Meena"), .phone = QStringLiteral("9123456781")}},
+                 PartyKind::customer, importChanges));
          }},
     };
     for (const Case& test : cases) {
@@ -128,7 +135,8 @@ TEST_F(IntentKeys, EachChangePressedAgainAfterALostAnswerCarriesItsKeyAndOtherIn
         const QJsonObject answer = test.path == "/customers/bulk"
             ? QJsonObject{{"summary", QJsonObject{{"created", 1}}}}
             : (test.path == "/reminders" ? reminder : QJsonObject{{"defaulter", QJsonObject{{"_id", remoteId(8)}}}});
-        server.onSequence(test.method, kApi + test.path, {FakeResponse::drop(), FakeResponse::drop(), FakeResponse::ok(answer)});
+        server.onSequence(test.method, kApi + test.path,
+                          {FakeResponse::drop(), FakeResponse::drop(), FakeResponse::ok(answer)});
         server.clearRequests();
 
         pressIgnoringFailure(test.press);

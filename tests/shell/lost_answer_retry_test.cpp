@@ -26,7 +26,8 @@ namespace {
 using namespace std::chrono_literals;
 using testing_support::runSync;
 
-const QString kLost = QStringLiteral("The service may not have received this change. Check the list before trying again.");
+const QString kLost =
+    QStringLiteral("The service may not have received this change. Check the list before trying again.");
 
 // One screen of the case: a press of its save, and how many records of that save the service holds.
 struct Screen {
@@ -111,12 +112,15 @@ TEST_F(LostAnswer, EachChangePressedAgainAfterItsAnswerWasLostExistsOnce)
          }},
         {"a new entry",
          [&] {
-             auto form = std::make_shared<transactions::TxFormController>(store, TxCategory::simple, nullptr, customer->id);
+             auto form =
+                 std::make_shared<transactions::TxFormController>(store, TxCategory::simple, nullptr, customer->id);
              form->setAmountText(QStringLiteral("432.10"));
              form->setNoteText(QStringLiteral("retry entry"));
              return Screen{[form] {
                                const bool saved = runSync(form->submit());
-                               return saved ? QString() : testing_support::shown(form->saveError()).value_or(QStringLiteral("not saved"));
+                               return saved
+                                   ? QString()
+                                   : testing_support::shown(form->saveError()).value_or(QStringLiteral("not saved"));
                            },
                            [this] {
                                return countIn(store->entries(), [](const EntryPtr& e) {
@@ -131,17 +135,22 @@ TEST_F(LostAnswer, EachChangePressedAgainAfterItsAnswerWasLostExistsOnce)
                  if (!entry && e->partyId == customer->id)
                      entry = e;
              }
-             auto form = std::make_shared<transactions::TxFormController>(store, TxCategory::simple, entry, entry->partyId);
+             auto form =
+                 std::make_shared<transactions::TxFormController>(store, TxCategory::simple, entry, entry->partyId);
              const QByteArray bytes = QByteArray("%PDF-1.4 retry");
-             form->addPickedFile(platform::PickedFile{QStringLiteral("retry.pdf"), bytes.size(), [bytes] { return bytes; }});
+             form->addPickedFile(
+                 platform::PickedFile{QStringLiteral("retry.pdf"), bytes.size(), [bytes] { return bytes; }});
              const QString id = entry->id;
              return Screen{[form] {
                                const bool saved = runSync(form->submit());
-                               return saved ? QString() : testing_support::shown(form->saveError()).value_or(QStringLiteral("not saved"));
+                               return saved
+                                   ? QString()
+                                   : testing_support::shown(form->saveError()).value_or(QStringLiteral("not saved"));
                            },
                            [this, id] {
                                return countIn(store->entries(), [id](const EntryPtr& e) {
-                                   return e->id == id ? int(e->raw.value(QLatin1String("attachments")).toArray().size()) : 0;
+                                   return e->id == id ? int(e->raw.value(QLatin1String("attachments")).toArray().size())
+                                                      : 0;
                                });
                            }};
          },
@@ -168,7 +177,10 @@ TEST_F(LostAnswer, EachChangePressedAgainAfterItsAnswerWasLostExistsOnce)
              const qint64 before = product->stock;
              const QString id = product->id;
              auto change = std::make_shared<ChangeIntent>();  // what the stock dialog holds
-             const StockAdjustment adjustment{.add = true, .note = QStringLiteral("retry"), .productId = id, .quantity = 7,
+             const StockAdjustment adjustment{.add = true,
+                                              .note = QStringLiteral("retry"),
+                                              .productId = id,
+                                              .quantity = 7,
                                               .reason = QStringLiteral("Purchase")};
              return Screen{[this, change, adjustment] {
                                bool moved = false;
@@ -260,8 +272,9 @@ TEST_F(LostAnswer, AKeyReusedWithAnotherBodyIsRefusedInTheClientsWords)
         ADD_FAILURE() << "the reused key was accepted";
     } catch (const ApiException& refused) {
         EXPECT_EQ(refused.status(), 422);
-        EXPECT_EQ(refused.message(), QStringLiteral("This change was sent before with other details, so it was not "
-                                                    "saved. Press again to save it as it is now."));
+        EXPECT_EQ(refused.message(),
+                  QStringLiteral("This change was sent before with other details, so it was not "
+                                 "saved. Press again to save it as it is now."));
     }
 }
 

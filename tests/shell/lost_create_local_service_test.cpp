@@ -27,7 +27,8 @@ using namespace std::chrono_literals;
 using testing_support::runSync;
 using testing_support::spinUntil;
 
-const QString kLost = QStringLiteral("The service may not have received this change. Check the list before trying again.");
+const QString kLost =
+    QStringLiteral("The service may not have received this change. Check the list before trying again.");
 
 class LostCreate : public testing_support::DemoShopWindowTest {
 protected:
@@ -137,9 +138,8 @@ TEST_F(LostCreate, DefaulterReportReminderAndTicketPressedAgainAreOneRecordEach)
          [&] { return countIn(store->defaulters(), [&](const DefaulterPtr& d) { return d->partyId == id; }); }},
         {"the party page's Schedule reminder", [&] { runSync(reminderSheet->submit()); },
          [&] {
-             return countIn(store->reminders(), [&](const ReminderPtr& r) {
-                 return r->partyId == id && r->amount == 987;
-             });
+             return countIn(store->reminders(),
+                            [&](const ReminderPtr& r) { return r->partyId == id && r->amount == 987; });
          }},
         {"a new ticket",
          [&] {

@@ -23,8 +23,9 @@ TEST(NavItems, SidebarGroupsAndTheirOrder)
     EXPECT_EQ(navGroupText(NavGroup::khata), QStringLiteral("NavGroup.khata"));
 
     EXPECT_EQ(labelsOf(NavGroup::overview), (QStringList{"Dashboard", "Search", "Notifications"}));
-    EXPECT_EQ(labelsOf(NavGroup::khata), (QStringList{"Ledger", "Customers", "Suppliers",
-        "Transactions", "Payments", "Defaulters", "Reminders", "Import contacts"}));
+    EXPECT_EQ(labelsOf(NavGroup::khata),
+              (QStringList{"Ledger", "Customers", "Suppliers", "Transactions", "Payments", "Defaulters", "Reminders",
+                           "Import contacts"}));
     EXPECT_EQ(labelsOf(NavGroup::billing), (QStringList{"Bills & invoices", "Estimates", "Products"}));
     EXPECT_EQ(labelsOf(NavGroup::business), (QStringList{"Insights", "Reports"}));
     EXPECT_EQ(labelsOf(NavGroup::account), (QStringList{"Settings", "Help & support", "Legal documents"}));

@@ -82,9 +82,10 @@ TEST_F(OverlayKeys, TheReceiptsShareDialogDownloadsItsPdfWithTheKeys)
 
 TEST_F(OverlayKeys, TheProductSheetFromSearchReachesItsButtonsByTabAlsoAfterTheStockDialog)
 {
-    serve("GET", "/search",
-          FakeResponse::ok(QJsonObject{{"results", QJsonObject{{"products", QJsonArray{QJsonObject{
-                                                                   {"_id", remoteId(4)}, {"name", "Rice"}}}}}}}));
+    serve(
+        "GET", "/search",
+        FakeResponse::ok(QJsonObject{
+            {"results", QJsonObject{{"products", QJsonArray{QJsonObject{{"_id", remoteId(4)}, {"name", "Rice"}}}}}}}));
     // The search section keeps its recent searches here; they end before the workspace does.
     auto recents = std::make_unique<SearchRecents>();
     SearchRecents::setInstance(recents.get());
@@ -102,10 +103,13 @@ TEST_F(OverlayKeys, TheProductSheetFromSearchReachesItsButtonsByTabAlsoAfterTheS
     ASSERT_TRUE(spinUntil([&] { return entry->hasFocus(); }));
     QTest::keyClicks(entry, QStringLiteral("rice"));
     ASSERT_TRUE(spinUntil([&] { return count("GET", "/search") > 0; }, 3s));
-    ASSERT_TRUE(spinUntil([&] {
-        key(Qt::Key_Return);
-        return !layer()->openRoutes().isEmpty();
-    }, 3s)) << "Enter on the hit opens the product";
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            key(Qt::Key_Return);
+            return !layer()->openRoutes().isEmpty();
+        },
+        3s))
+        << "Enter on the hit opens the product";
     ASSERT_TRUE(opened(0));
 
     ASSERT_TRUE(tabTo(QStringLiteral("productDetailStockIn"))) << "In (purchase)";
@@ -181,9 +185,13 @@ const WrittenAmount kWrittenAmounts[] = {
          QWidget* planned = t.top()->findChild<AppTextField*>(QStringLiteral("scheduleAmount"))->editor();
          planned->setFocus(Qt::TabFocusReason);
          QTest::keyClicks(planned, QStringLiteral("750"));
-         return t.press("schedulePayNow") && spinUntil([&] {
-                    return t.top() && t.top()->findChild<QWidget*>(QStringLiteral("collectAmount")) && t.top()->progress() >= 1.0;
-                }, 5s);
+         return t.press("schedulePayNow") &&
+             spinUntil(
+                    [&] {
+                        return t.top() && t.top()->findChild<QWidget*>(QStringLiteral("collectAmount")) &&
+                            t.top()->progress() >= 1.0;
+                    },
+                    5s);
      },
      "collectAmount", "750"},
 };
@@ -203,4 +211,6 @@ TEST_P(WrittenAmounts, AreReplacedByTyping)
 }
 
 INSTANTIATE_TEST_SUITE_P(OverlayKeys, WrittenAmounts, testing::ValuesIn(kWrittenAmounts),
-                         [](const testing::TestParamInfo<WrittenAmount>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<WrittenAmount>& info) {
+                             return std::string(info.param.name);
+                         });

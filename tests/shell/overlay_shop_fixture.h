@@ -26,32 +26,51 @@ public:
     {
         WorkspaceTest::SetUp();
         realSheets = true;
-        lists["/customers"] = QJsonArray{QJsonObject{{"_id", remoteId(1)}, {"name", "Asha Verma"},
-                                                     {"phone", "9876543210"}, {"balance", 1234.6}}};
-        lists["/suppliers"] = QJsonArray{QJsonObject{{"_id", remoteId(2)}, {"name", "Mill Co"}, {"phone", "9555500000"}}};
-        lists["/bills"] = QJsonArray{QJsonObject{{"_id", remoteId(3)}, {"billNumber", "MN-1"}, {"customer", remoteId(1)},
-                                                 {"status", "sent"}, {"billDate", "2026-08-01T10:00:00Z"},
-                                                 {"items", QJsonArray{QJsonObject{{"name", "Rice"}, {"quantity", 2},
-                                                                                  {"rate", 50}}}},
-                                                 {"totalAmount", 100}}};
-        const QJsonObject rice{{"_id", remoteId(4)}, {"name", "Rice"}, {"price", 50}, {"stock", 10},
-                               {"barcode", "8901234567890"}};
+        lists["/customers"] = QJsonArray{
+            QJsonObject{{"_id", remoteId(1)}, {"name", "Asha Verma"}, {"phone", "9876543210"}, {"balance", 1234.6}}};
+        lists["/suppliers"] =
+            QJsonArray{QJsonObject{{"_id", remoteId(2)}, {"name", "Mill Co"}, {"phone", "9555500000"}}};
+        lists["/bills"] =
+            QJsonArray{QJsonObject{{"_id", remoteId(3)},
+                                   {"billNumber", "MN-1"},
+                                   {"customer", remoteId(1)},
+                                   {"status", "sent"},
+                                   {"billDate", "2026-08-01T10:00:00Z"},
+                                   {"items", QJsonArray{QJsonObject{{"name", "Rice"}, {"quantity", 2}, {"rate", 50}}}},
+                                   {"totalAmount", 100}}};
+        const QJsonObject rice{
+            {"_id", remoteId(4)}, {"name", "Rice"}, {"price", 50}, {"stock", 10}, {"barcode", "8901234567890"}};
         lists["/products"] = QJsonArray{rice};
         serve("POST", "/products/" + remoteId(4) + "/barcode", FakeResponse::ok(QJsonObject{{"product", rice}}));
-        lists["/payments"] = QJsonArray{QJsonObject{{"_id", remoteId(5)}, {"party", QJsonObject{{"partyId", remoteId(1)}}},
-                                                    {"amount", 200}, {"status", "completed"}, {"type", "received"},
+        lists["/payments"] = QJsonArray{QJsonObject{{"_id", remoteId(5)},
+                                                    {"party", QJsonObject{{"partyId", remoteId(1)}}},
+                                                    {"amount", 200},
+                                                    {"status", "completed"},
+                                                    {"type", "received"},
                                                     {"paidAt", "2026-08-01T10:00:00Z"}}};
-        lists["/reminders"] = QJsonArray{QJsonObject{{"_id", remoteId(6)}, {"party", QJsonObject{{"partyId", remoteId(1)}}},
-                                                     {"amount", 100}, {"message", "Pay"},
+        lists["/reminders"] = QJsonArray{QJsonObject{{"_id", remoteId(6)},
+                                                     {"party", QJsonObject{{"partyId", remoteId(1)}}},
+                                                     {"amount", 100},
+                                                     {"message", "Pay"},
                                                      {"scheduledAt", "2026-08-20T10:00:00Z"}}};
-        lists["/defaulters"] = QJsonArray{QJsonObject{{"_id", remoteId(7)}, {"customer", remoteId(1)}, {"dueAmount", 900},
-                                                      {"daysOverdue", 40}, {"status", "active"}, {"severity", "high"}}};
+        lists["/defaulters"] = QJsonArray{QJsonObject{{"_id", remoteId(7)},
+                                                      {"customer", remoteId(1)},
+                                                      {"dueAmount", 900},
+                                                      {"daysOverdue", 40},
+                                                      {"status", "active"},
+                                                      {"severity", "high"}}};
         lists["/transactions"] = QJsonArray{
-            QJsonObject{{"_id", remoteId(8)}, {"party", QJsonObject{{"partyId", remoteId(1)}}}, {"type", "debit"},
-                        {"remark", "Rice"}, {"totalAmount", 80},
+            QJsonObject{{"_id", remoteId(8)},
+                        {"party", QJsonObject{{"partyId", remoteId(1)}}},
+                        {"type", "debit"},
+                        {"remark", "Rice"},
+                        {"totalAmount", 80},
                         {"lineItems", QJsonArray{QJsonObject{{"name", "Rice"}, {"quantity", 2}, {"rate", 40}}}}},
-            QJsonObject{{"_id", remoteId(9)}, {"party", QJsonObject{{"partyId", remoteId(1)}}}, {"type", "debit"},
-                        {"remark", "Tea"}, {"totalAmount", 20}},
+            QJsonObject{{"_id", remoteId(9)},
+                        {"party", QJsonObject{{"partyId", remoteId(1)}}},
+                        {"type", "debit"},
+                        {"remark", "Tea"},
+                        {"totalAmount", 20}},
         };
     }
 
@@ -161,8 +180,8 @@ public:
         for (int i = 0; i < step; ++i)
             key(Qt::Key_Return);
         const QString shown = step == 0 ? QStringLiteral("declareSearch")
-                              : step == 1 ? QStringLiteral("declareAmount")
-                                          : QStringLiteral("declareConfirm");
+            : step == 1                 ? QStringLiteral("declareAmount")
+                                        : QStringLiteral("declareConfirm");
         return spinUntil([&] {
             auto* page = top() ? top()->findChild<QWidget*>(shown) : nullptr;
             return page && page->isVisible();

@@ -62,16 +62,21 @@ const Flow kFlows[] = {
     {"ProductLabels", Section::search,
      [](OverlayTabWalk& t) { return t.openResult("products", 4) && t.press("productDetailLabels") && t.opened(1); }},
     {"CollectPayment", Section::payments, [](OverlayTabWalk& t) { return t.press("paymentsCollect") && t.opened(0); }},
-    {"SchedulePayment", Section::payments, [](OverlayTabWalk& t) { return t.press("paymentsSchedule") && t.opened(0); }},
+    {"SchedulePayment", Section::payments,
+     [](OverlayTabWalk& t) { return t.press("paymentsSchedule") && t.opened(0); }},
     {"PartyPicker", Section::payments,
-     [](OverlayTabWalk& t) { return t.press("paymentsSchedule") && t.opened(0) && t.press("partyCard") && t.opened(1); }},
+     [](OverlayTabWalk& t) {
+         return t.press("paymentsSchedule") && t.opened(0) && t.press("partyCard") && t.opened(1);
+     }},
     {"RecordPayment", Section::payments, [](OverlayTabWalk& t) { return t.press("paymentsRecord") && t.opened(0); }},
-    {"PaymentReceipt", Section::payments, [](OverlayTabWalk& t) { return t.openFirstRow("paymentsTable") && t.opened(0); }},
+    {"PaymentReceipt", Section::payments,
+     [](OverlayTabWalk& t) { return t.openFirstRow("paymentsTable") && t.opened(0); }},
     {"ReminderForm", Section::reminders, [](OverlayTabWalk& t) { return t.press("remindersNew") && t.opened(0); }},
     {"ReminderDetail", Section::reminders,
      [](OverlayTabWalk& t) { return t.openFirstRow("remindersTable") && t.opened(0); }},
     {"BulkReminders", Section::reminders, [](OverlayTabWalk& t) { return t.press("remindersBulk") && t.opened(0); }},
-    {"DeclareDefaulter", Section::defaulters, [](OverlayTabWalk& t) { return t.press("defaultersDeclare") && t.opened(0); }},
+    {"DeclareDefaulter", Section::defaulters,
+     [](OverlayTabWalk& t) { return t.press("defaultersDeclare") && t.opened(0); }},
     {"DeclareDefaulterDetails", Section::defaulters, [](OverlayTabWalk& t) { return t.declareAt(1); }},
     {"DeclareDefaulterConfirm", Section::defaulters, [](OverlayTabWalk& t) { return t.declareAt(2); }},
     {"DefaulterDetail", Section::defaulters,
@@ -100,7 +105,8 @@ TEST_P(OverlayTabWalk, TabReachesEveryControlInReadingOrderWithItsFocusLook)
     // A cycle read from the control a reader meets first.
     if (const qsizetype first = cycle.indexOf(expected.first()); first > 0)
         cycle = cycle.mid(first) + cycle.mid(0, first);
-    EXPECT_EQ(testing_support::describeStops(cycle).toStdString(), testing_support::describeStops(expected).toStdString());
+    EXPECT_EQ(testing_support::describeStops(cycle).toStdString(),
+              testing_support::describeStops(expected).toStdString());
     EXPECT_EQ(cycle, expected);
 
     EXPECT_EQ(testing_support::stopsWithoutFocusLook(expected, route).join(", ").toStdString(), "");

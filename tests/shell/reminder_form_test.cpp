@@ -169,15 +169,17 @@ TEST_F(ReminderFormTest, SendsTheReminderAndClosesOnceTheStoreHasSavedIt)
 
     ASSERT_EQ(count("POST", "/reminders"), 1);
     const QJsonObject body = lastBody("POST", "/reminders");
-    EXPECT_EQ(body, QJsonObject({
-                        {"party", QJsonObject{{"partyId", "c1"}, {"partyType", "customer"},
-                                              {"name", "Asha Stores"}, {"phone", "9876543210"}}},
-                        {"amount", 1500},
-                        {"title", "Half now, rest on Friday"},
-                        {"message", "Half now, rest on Friday"},
-                        {"scheduledAt", "2026-03-05T14:37:12.000"},
-                        {"status", "pending"},
-                    }));
+    EXPECT_EQ(body,
+              QJsonObject({
+                  {"party",
+                   QJsonObject{
+                       {"partyId", "c1"}, {"partyType", "customer"}, {"name", "Asha Stores"}, {"phone", "9876543210"}}},
+                  {"amount", 1500},
+                  {"title", "Half now, rest on Friday"},
+                  {"message", "Half now, rest on Friday"},
+                  {"scheduledAt", "2026-03-05T14:37:12.000"},
+                  {"status", "pending"},
+              }));
     // The store reloaded after the save.
     EXPECT_GE(count("GET", "/reminders"), 2);
 }

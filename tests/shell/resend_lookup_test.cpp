@@ -101,8 +101,8 @@ TEST_F(ResendLookup, EveryKindOfNewRecordIsLookedForBeforeItIsSentAgain)
         const char* name;
         QByteArray method;
         QString path;
-        QString answerKey;     // the saved record's key in the answer; empty: none
-        QJsonArray* list;      // the list the reload reads
+        QString answerKey;  // the saved record's key in the answer; empty: none
+        QJsonArray* list;  // the list the reload reads
         // What the service stores of the request (the stock movement changes the product instead).
         std::function<void(const FakeRequest&)> carry;
         std::function<std::function<bool()>()> open;  // opens the screen; gives its press
@@ -118,7 +118,8 @@ TEST_F(ResendLookup, EveryKindOfNewRecordIsLookedForBeforeItIsSentAgain)
     const std::vector<Kind> kinds{
         {"entry", "POST", "/transactions", "transaction", &entries, append(&entries, remoteId(20)),
          [this] {
-             auto form = std::make_shared<transactions::TxFormController>(store, TxCategory::simple, nullptr, remoteId(1));
+             auto form =
+                 std::make_shared<transactions::TxFormController>(store, TxCategory::simple, nullptr, remoteId(1));
              form->setAmountText(QStringLiteral("432.10"));
              form->setNoteText(QStringLiteral("rice"));
              return std::function<bool()>([form] { return runSync(form->submit()); });
@@ -224,9 +225,8 @@ TEST_F(ResendLookup, EveryKindOfNewRecordIsLookedForBeforeItIsSentAgain)
          [this, soap] {
              const auto change = std::make_shared<ChangeIntent>();  // what the stock dialog holds
              return std::function<bool()>([this, change, soap] {
-                 return runSync(store->adjustProductStock({.add = true, .productId = soap, .quantity = 4,
-                                                           .reason = QStringLiteral("Purchase")},
-                                                          change));
+                 return runSync(store->adjustProductStock(
+                     {.add = true, .productId = soap, .quantity = 4, .reason = QStringLiteral("Purchase")}, change));
              });
          }},
     };
@@ -282,8 +282,9 @@ TEST_F(ResendLookup, ANewPartyFoundInTheReloadedListIsSavedAndOnlyOneNotFoundIsS
 
     // Not saved by the lost request: sent again under its key.
     server.clearRequests();
-    server.onSequence("POST", kApi + "/customers",
-                      {FakeResponse::drop(), FakeResponse::ok(QJsonObject{{"customer", QJsonObject{{"_id", remoteId(6)}}}})});
+    server.onSequence(
+        "POST", kApi + "/customers",
+        {FakeResponse::drop(), FakeResponse::ok(QJsonObject{{"customer", QJsonObject{{"_id", remoteId(6)}}}})});
     auto other = newCustomerForm(QStringLiteral("Kiran"), QStringLiteral("9000022222"));
     EXPECT_TRUE(apiFailureOf(other->submit()).outcomeUnknown());
     ASSERT_NE(runSync(other->submit()), nullptr);
@@ -302,9 +303,8 @@ TEST_F(ResendLookup, AKeyedRepeatAnsweredNotFoundShowsTheServicesTextAndTheNextP
         if (*calls == 1)
             return FakeResponse::drop();
         if (*calls == 2)
-            return FakeResponse::json(404, QJsonObject{{"success", false},
-                                                       {"message", "Customer not found."},
-                                                       {"code", "NOT_FOUND"}});
+            return FakeResponse::json(
+                404, QJsonObject{{"success", false}, {"message", "Customer not found."}, {"code", "NOT_FOUND"}});
         QJsonObject saved = request.json();
         saved.insert("_id", remoteId(5));
         customers.append(saved);
@@ -388,7 +388,7 @@ TEST_F(ResendLookup, AStockMovementFoundInTheReloadedStockIsNotMadeAgain)
         const char* name;
         bool add;
         bool carried;  // the lost request moved the stock
-        int patches;   // requests in all after the second press
+        int patches;  // requests in all after the second press
     };
     const std::vector<Case> cases{
         {"stock in, moved", true, true, 1},
@@ -413,8 +413,11 @@ TEST_F(ResendLookup, AStockMovementFoundInTheReloadedStockIsNotMadeAgain)
             return first ? FakeResponse::drop() : FakeResponse::ok();
         });
         const auto change = std::make_shared<ChangeIntent>();  // what the stock dialog holds
-        const StockAdjustment adjustment{.add = test.add, .note = QStringLiteral("count"), .productId = remoteId(3),
-                                         .quantity = 7, .reason = QStringLiteral("Adjustment")};
+        const StockAdjustment adjustment{.add = test.add,
+                                         .note = QStringLiteral("count"),
+                                         .productId = remoteId(3),
+                                         .quantity = 7,
+                                         .reason = QStringLiteral("Adjustment")};
         EXPECT_TRUE(apiFailureOf(store->adjustProductStock(adjustment, change)).outcomeUnknown());
         EXPECT_TRUE(runSync(store->adjustProductStock(adjustment, change)));
         const QList<QByteArray> keys = keysOf("PATCH", path);

@@ -10,9 +10,9 @@ namespace {
 TEST(Section, SlugsAreTheValueNamesInDeclarationOrder)
 {
     const char* const expected[] = {
-        "dashboard", "ledger", "transactions", "bills", "products", "defaulters", "payments",
-        "insights", "reports", "reminders", "notifications", "help", "settings", "importContacts",
-        "search", "legal", "estimates", "customers", "suppliers",
+        "dashboard", "ledger",  "transactions", "bills",         "products",  "defaulters", "payments",
+        "insights",  "reports", "reminders",    "notifications", "help",      "settings",   "importContacts",
+        "search",    "legal",   "estimates",    "customers",     "suppliers",
     };
     ASSERT_EQ(std::size(expected), kSections.size());
     for (std::size_t i = 0; i < kSections.size(); ++i) {
@@ -33,9 +33,9 @@ TEST(Section, SlugLookupIsExact)
 
 TEST(Section, ShortcutDigitsOpenTheFirstNine)
 {
-    const Section expected[] = {Section::dashboard, Section::ledger, Section::transactions,
-        Section::bills, Section::products, Section::defaulters, Section::payments,
-        Section::insights, Section::reports};
+    const Section expected[] = {Section::dashboard, Section::ledger,   Section::transactions,
+                                Section::bills,     Section::products, Section::defaulters,
+                                Section::payments,  Section::insights, Section::reports};
     for (int digit = 1; digit <= 9; ++digit)
         EXPECT_EQ(sectionForShortcutDigit(digit), expected[digit - 1]) << digit;
     EXPECT_EQ(sectionForShortcutDigit(0), std::nullopt);

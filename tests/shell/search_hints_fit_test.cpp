@@ -39,7 +39,10 @@ QStringList cutHints(const QWidget& root)
             continue;
         const QFontMetrics metrics = edit->fontMetrics();
         if (metrics.elidedText(hint, Qt::ElideRight, hintRoom(edit)) != hint)
-            cut << QStringLiteral("%1 (%2 px in %3)").arg(hint).arg(metrics.horizontalAdvance(hint)).arg(hintRoom(edit));
+            cut << QStringLiteral("%1 (%2 px in %3)")
+                       .arg(hint)
+                       .arg(metrics.horizontalAdvance(hint))
+                       .arg(hintRoom(edit));
     }
     return cut;
 }

@@ -14,8 +14,11 @@ TEST_F(WorkspaceTest, TheTransactionsSectionIsTheHubOverTheWorkspacesStore)
 {
     lists["/customers"] = QJsonArray{QJsonObject{{"_id", remoteId(1)}, {"name", "Ravi"}}};
     lists["/transactions"] = QJsonArray{
-        QJsonObject{{"_id", remoteId(4)}, {"party", QJsonObject{{"partyId", remoteId(1)}}}, {"totalAmount", 20},
-                    {"type", "credit"}, {"transactionDate", "2026-01-10T10:00:00"}},
+        QJsonObject{{"_id", remoteId(4)},
+                    {"party", QJsonObject{{"partyId", remoteId(1)}}},
+                    {"totalAmount", 20},
+                    {"type", "credit"},
+                    {"transactionDate", "2026-01-10T10:00:00"}},
     };
     Workspace& shown = open(Section::transactions);
     auto* view = qobject_cast<TransactionsWorkspaceView*>(shown.sectionView());

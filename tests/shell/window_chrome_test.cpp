@@ -75,7 +75,8 @@ TEST_F(WindowChrome, DragAreaDragsOnItsOwnAreaAndDoubleClickTogglesMaximize)
     bar.resize(400, 56);
     auto* label = new QLabel(QStringLiteral("Dashboard"), &bar);  // ignores the mouse: still a handle
     label->setGeometry(10, 10, 100, 30);
-    auto* button = new CaptionButton(AppIcon("close"), QStringLiteral("Close"), [] {}, false, 16, &bar);
+    auto* button = new CaptionButton(
+        AppIcon("close"), QStringLiteral("Close"), [] {}, false, 16, &bar);
     button->move(300, 10);  // takes its presses: never a handle
     ASSERT_EQ(windowDragArea(&bar), &bar);
     bar.show();
@@ -241,11 +242,17 @@ TEST_F(WindowChrome, TheWindowFitsTheScreenAtEveryScale)
         QRect frame;
     };
     const Case cases[] = {
-        {"1920 by 1080 at scale 1", {"main", QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040), 1.0},
-         QSize(1100, 700), QRect(240, 70, 1440, 900)},
-        {"1920 by 1080 at scale 1.5", {"main", QRect(0, 0, 1280, 720), QRect(0, 0, 1280, 693), 1.5},
-         QSize(1100, 693), QRect(0, 0, 1280, 693)},
-        {"1920 by 1080 at scale 2", {"main", QRect(0, 0, 960, 540), QRect(0, 0, 960, 540), 2.0}, QSize(960, 540),
+        {"1920 by 1080 at scale 1",
+         {"main", QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040), 1.0},
+         QSize(1100, 700),
+         QRect(240, 70, 1440, 900)},
+        {"1920 by 1080 at scale 1.5",
+         {"main", QRect(0, 0, 1280, 720), QRect(0, 0, 1280, 693), 1.5},
+         QSize(1100, 693),
+         QRect(0, 0, 1280, 693)},
+        {"1920 by 1080 at scale 2",
+         {"main", QRect(0, 0, 960, 540), QRect(0, 0, 960, 540), 2.0},
+         QSize(960, 540),
          QRect(0, 0, 960, 540)},
         {"unknown screen", {}, QSize(1100, 700), QRect()},
     };

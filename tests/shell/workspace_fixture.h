@@ -53,7 +53,9 @@ struct SheetLog {
         s.transactionDetail = [this](QWidget*, std::shared_ptr<DemoStore>, EntryPtr entry) {
             calls << "transaction detail " + entry->id;
         };
-        s.editEntry = [this](QWidget*, std::shared_ptr<DemoStore>, EntryPtr entry) { calls << "edit entry " + entry->id; };
+        s.editEntry = [this](QWidget*, std::shared_ptr<DemoStore>, EntryPtr entry) {
+            calls << "edit entry " + entry->id;
+        };
         s.searchResultDetails = [this](QWidget*, std::shared_ptr<DemoStore>, QString kind, QString id) {
             calls << "details " + kind + " " + id;
         };

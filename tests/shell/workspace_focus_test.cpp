@@ -97,8 +97,9 @@ TEST_F(WorkspaceFocus, AShortcutOrASearchResultHandsTheOpenedPageTheFocus)
 {
     lists["/customers"] = QJsonArray{QJsonObject{{"_id", remoteId(1)}, {"name", "Ravi Kumar"}}};
     serve("GET", "/search",
-          FakeResponse::ok(QJsonObject{{"results", QJsonObject{{"customers", QJsonArray{QJsonObject{
-                                                                      {"_id", remoteId(1)}, {"name", "Ravi Kumar"}}}}}}}));
+          FakeResponse::ok(QJsonObject{
+              {"results",
+               QJsonObject{{"customers", QJsonArray{QJsonObject{{"_id", remoteId(1)}, {"name", "Ravi Kumar"}}}}}}}));
     Workspace& ws = openShown(Section::dashboard);
     // The keyboard is on the sidebar.
     auto* tile = ws.sidebar()->findChild<QWidget*>(QStringLiteral("navTile.ledger"));
@@ -115,10 +116,12 @@ TEST_F(WorkspaceFocus, AShortcutOrASearchResultHandsTheOpenedPageTheFocus)
     ASSERT_EQ(ws.state().section(), Section::search);
     ASSERT_TRUE(spinUntil([&] { return searchEntry(ws) && searchEntry(ws)->hasFocus(); }));
     QTest::keyClicks(searchEntry(ws), "ravi");
-    ASSERT_TRUE(spinUntil([&] {
-        auto* list = ws.sectionView()->findChild<search::ResultList*>();
-        return list && list->isVisible() && list->hitCount() == 1;
-    }, 3s));
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            auto* list = ws.sectionView()->findChild<search::ResultList*>();
+            return list && list->isVisible() && list->hitCount() == 1;
+        },
+        3s));
     {
         FocusTrail trail;
         key(Qt::Key_Return);
@@ -206,7 +209,8 @@ TEST_F(WorkspaceFocus, EveryTabStopOfTheFrameShowsItsFocus)
 {
     Workspace& ws = openShown(Section::dashboard);
     QList<QWidget*> frame;
-    for (QWidget* stop : testing_support::tabWalk(ws.sidebar()->findChild<QWidget*>(QStringLiteral("navTile.dashboard")))) {
+    for (QWidget* stop :
+         testing_support::tabWalk(ws.sidebar()->findChild<QWidget*>(QStringLiteral("navTile.dashboard")))) {
         if (!ws.sectionView()->isAncestorOf(stop))
             frame.append(stop);
     }
@@ -221,8 +225,8 @@ TEST_F(WorkspaceFocus, DownloadPdfOpensTheSendDialogEscEscClosesBothAndTheNextCl
 {
     realSheets = true;
     lists["/customers"] = QJsonArray{QJsonObject{{"_id", remoteId(1)}, {"name", "Ravi Kumar"}}};
-    lists["/bills"] = QJsonArray{QJsonObject{{"_id", remoteId(2)}, {"billNumber", "INV-1"}, {"customer", remoteId(1)},
-                                             {"status", "sent"}}};
+    lists["/bills"] = QJsonArray{
+        QJsonObject{{"_id", remoteId(2)}, {"billNumber", "INV-1"}, {"customer", remoteId(1)}, {"status", "sent"}}};
     serve("GET", "/bills/" + remoteId(2) + "/pdf", FakeResponse::raw(200, "%PDF-1.4 bill", "application/pdf"));
     Workspace& ws = openShown(Section::bills);
     OverlayLayer* layer = OverlayLayer::of(&ws);
@@ -234,9 +238,13 @@ TEST_F(WorkspaceFocus, DownloadPdfOpensTheSendDialogEscEscClosesBothAndTheNextCl
     download->setFocus(Qt::TabFocusReason);
     key(Qt::Key_Space);
 
-    ASSERT_TRUE(spinUntil([&] {
-        return layer->openRoutes().size() == 2 && layer->openRoutes()[1]->findChild<QWidget*>(QStringLiteral("shareDownload"));
-    }, 3s)) << "the send dialog opens once the PDF is saved";
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return layer->openRoutes().size() == 2 &&
+                layer->openRoutes()[1]->findChild<QWidget*>(QStringLiteral("shareDownload"));
+        },
+        3s))
+        << "the send dialog opens once the PDF is saved";
     EXPECT_EQ(count("GET", "/bills/" + remoteId(2) + "/pdf"), 1);
     ASSERT_EQ(AppToast::items().size(), 1);
     EXPECT_EQ(AppToast::items()[0].message.shown(), QStringLiteral("PDF downloaded. Open the file to print."));
@@ -247,7 +255,8 @@ TEST_F(WorkspaceFocus, DownloadPdfOpensTheSendDialogEscEscClosesBothAndTheNextCl
     ASSERT_EQ(layer->openRoutes().size(), 1) << "Esc closes the send dialog";
     EXPECT_EQ(QApplication::focusWidget(), download) << "back to Download PDF in the sheet";
     key(Qt::Key_Escape);
-    ASSERT_TRUE(spinUntil([&] { return ws.findChildren<OverlayRoute*>().isEmpty(); })) << "a second Esc closes the sheet";
+    ASSERT_TRUE(spinUntil([&] { return ws.findChildren<OverlayRoute*>().isEmpty(); }))
+        << "a second Esc closes the sheet";
 
     auto* tile = ws.sidebar()->findChild<QWidget*>(QStringLiteral("navTile.customers"));
     ASSERT_NE(tile, nullptr);
@@ -261,8 +270,8 @@ TEST_F(WorkspaceFocus, ASheetClosedDuringDownloadPdfOpensNoDialogAndAClickMeanwh
 {
     realSheets = true;
     lists["/customers"] = QJsonArray{QJsonObject{{"_id", remoteId(1)}, {"name", "Ravi Kumar"}}};
-    lists["/bills"] = QJsonArray{QJsonObject{{"_id", remoteId(2)}, {"billNumber", "INV-1"}, {"customer", remoteId(1)},
-                                             {"status", "sent"}}};
+    lists["/bills"] = QJsonArray{
+        QJsonObject{{"_id", remoteId(2)}, {"billNumber", "INV-1"}, {"customer", remoteId(1)}, {"status", "sent"}}};
     const QString pdf = "/bills/" + remoteId(2) + "/pdf";
     serve("GET", pdf, FakeResponse::raw(200, "%PDF-1.4 bill", "application/pdf"));
     const auto pdfHeld = holdAnswers("GET", pdf);
@@ -290,7 +299,8 @@ TEST_F(WorkspaceFocus, ASheetClosedDuringDownloadPdfOpensNoDialogAndAClickMeanwh
         // The send dialog would open in the same turn as the download's toast.
         ASSERT_TRUE(spinUntil([&] { return !testing_support::toastMessages(ToastTone::success).isEmpty(); }, 3s))
             << "the download ends while its sheet is still on the screen";
-        EXPECT_EQ(testing_support::toastMessages(ToastTone::success), QStringList{"PDF downloaded. Open the file to print."});
+        EXPECT_EQ(testing_support::toastMessages(ToastTone::success),
+                  QStringList{"PDF downloaded. Open the file to print."});
         EXPECT_TRUE(layer->openRoutes().isEmpty()) << "no send dialog over the page";
     }
     EXPECT_TRUE(spinUntil([&] { return ws.findChildren<OverlayRoute*>().isEmpty(); }));

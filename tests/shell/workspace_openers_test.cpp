@@ -19,7 +19,8 @@ protected:
         lists["/bills"] = QJsonArray{QJsonObject{{"_id", remoteId(2)}, {"billNumber", "INV-1"}}};
         lists["/payments"] = QJsonArray{QJsonObject{{"_id", remoteId(3)}, {"amount", 50}}};
         lists["/transactions"] = QJsonArray{
-            QJsonObject{{"_id", remoteId(4)}, {"remark", "Rice"},
+            QJsonObject{{"_id", remoteId(4)},
+                        {"remark", "Rice"},
                         {"lineItems", QJsonArray{QJsonObject{{"name", "Rice"}, {"quantity", 2}, {"rate", 40}}}}},
             QJsonObject{{"_id", remoteId(5)}, {"remark", "Tea"}, {"totalAmount", 20}},
         };

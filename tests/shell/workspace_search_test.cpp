@@ -82,9 +82,10 @@ TEST_F(WorkspaceSearch, AHitOpensItsRecordThroughTheWorkspace)
 {
     lists["/customers"] = QJsonArray{QJsonObject{{"_id", remoteId(1)}, {"name", "Ravi Kumar"}}};
     serve("GET", "/search",
-          FakeResponse::ok(QJsonObject{{"results", QJsonObject{
-              {"customers", QJsonArray{QJsonObject{{"_id", remoteId(1)}, {"name", "Ravi Kumar"}}}},
-              {"reminders", QJsonArray{QJsonObject{{"_id", remoteId(7)}, {"title", "Ravi's rent"}}}}}}}));
+          FakeResponse::ok(QJsonObject{
+              {"results",
+               QJsonObject{{"customers", QJsonArray{QJsonObject{{"_id", remoteId(1)}, {"name", "Ravi Kumar"}}}},
+                           {"reminders", QJsonArray{QJsonObject{{"_id", remoteId(7)}, {"title", "Ravi's rent"}}}}}}}));
     Workspace& ws = openShown(Section::search);
     ASSERT_TRUE(spinUntil([&] { return searchFocused(ws); }));
     QTest::keyClicks(searchEntry(ws), "ravi");

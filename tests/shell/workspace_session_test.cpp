@@ -14,9 +14,10 @@ protected:
         WorkspaceTest::SetUp();
         lists["/customers"] = QJsonArray{QJsonObject{{"_id", remoteId(1)}, {"name", "Ravi"}}};
         lists["/payments"] = QJsonArray{QJsonObject{{"_id", remoteId(3)}, {"amount", 50}}};
-        server.on("GET", kApi + "/notifications",
-                  FakeResponse::ok(QJsonObject{{"notifications", QJsonArray{QJsonObject{{"_id", "n1"}, {"title", "Hi"}}}},
-                                               {"pagination", QJsonObject()}}));
+        server.on(
+            "GET", kApi + "/notifications",
+            FakeResponse::ok(QJsonObject{{"notifications", QJsonArray{QJsonObject{{"_id", "n1"}, {"title", "Hi"}}}},
+                                         {"pagination", QJsonObject()}}));
         serveProfile("shop@upi", "Asha Stores");
         runSync(account->loadProfile());
     }
@@ -30,12 +31,12 @@ protected:
 
     void serveProfile(const QString& upi, const QString& shop)
     {
-        const QJsonObject bank{{"accountHolderName", "Asha"}, {"accountNumber", "1234"}, {"ifsc", "SBIN0001"},
-                               {"bankName", "SBI"}};
+        const QJsonObject bank{
+            {"accountHolderName", "Asha"}, {"accountNumber", "1234"}, {"ifsc", "SBIN0001"}, {"bankName", "SBI"}};
         server.on("GET", kApi + "/profile",
-                  FakeResponse::ok(QJsonObject{
-                      {"user", QJsonObject{{"name", "Asha"}, {"phone", "9876543210"}}},
-                      {"business", QJsonObject{{"name", shop}, {"upiId", upi}, {"bankDetails", bank}}}}));
+                  FakeResponse::ok(
+                      QJsonObject{{"user", QJsonObject{{"name", "Asha"}, {"phone", "9876543210"}}},
+                                  {"business", QJsonObject{{"name", shop}, {"upiId", upi}, {"bankDetails", bank}}}}));
     }
 
     // A cached payment detail, as the payments screens leave one.

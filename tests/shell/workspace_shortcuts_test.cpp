@@ -20,8 +20,7 @@ public:
     explicit TestRoute(OverlayLayer* layer)
         : OverlayRoute(layer, Look{QColor(0, 0, 0, 80), QStringLiteral("Dismiss"), std::chrono::milliseconds(0), {}}),
           field(new QLineEdit(this))
-    {
-    }
+    {}
     QLineEdit* field;
 
 protected:

@@ -47,7 +47,7 @@ TEST(WorkspaceState, StaysInStepWithTheRouterDelegate)
     WorkspaceState state(delegate.section());
     QObject::connect(&state, &WorkspaceState::sectionSelected, &delegate, &WorkspaceRouterDelegate::select);
     QObject::connect(&delegate, &WorkspaceRouterDelegate::changed, &state,
-        [&] { state.adoptSection(delegate.section()); });
+                     [&] { state.adoptSection(delegate.section()); });
     QSignalSpy routerChanged(&delegate, &WorkspaceRouterDelegate::changed);
     QSignalSpy stateSelected(&state, &WorkspaceState::sectionSelected);
 
@@ -125,8 +125,8 @@ TEST(WorkspaceState, ForbiddenMessagesShowOnceEachInFirstMetOrder)
 {
     EXPECT_EQ(forbiddenNotice({}), QString());
     EXPECT_EQ(forbiddenNotice({QStringLiteral("Upgrade to see bills."), QStringLiteral("No access."),
-                  QStringLiteral("Upgrade to see bills."), QStringLiteral("No access.")}),
-        QStringLiteral("Upgrade to see bills. No access."));
+                               QStringLiteral("Upgrade to see bills."), QStringLiteral("No access.")}),
+              QStringLiteral("Upgrade to see bills. No access."));
 }
 
 }  // namespace

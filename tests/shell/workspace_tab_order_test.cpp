@@ -24,17 +24,32 @@ protected:
         WorkspaceTest::SetUp();
         const QJsonObject asha{{"_id", remoteId(1)}, {"name", "Asha Verma"}, {"phone", "9876543210"}};
         lists["/customers"] = QJsonArray{asha};
-        lists["/suppliers"] = QJsonArray{QJsonObject{{"_id", remoteId(2)}, {"name", "Mill Co"}, {"phone", "9555500000"}}};
-        lists["/bills"] = QJsonArray{QJsonObject{{"_id", remoteId(3)}, {"billNumber", "MN-1"}, {"customer", remoteId(1)},
-                                                 {"status", "sent"}, {"billDate", "2026-08-01T10:00:00Z"}}};
-        lists["/products"] = QJsonArray{QJsonObject{{"_id", remoteId(4)}, {"name", "Rice"}, {"price", 50}, {"stock", 10}}};
-        lists["/payments"] = QJsonArray{QJsonObject{{"_id", remoteId(5)}, {"party", QJsonObject{{"partyId", remoteId(1)}}},
-                                                    {"amount", 200}, {"status", "completed"}, {"type", "received"},
+        lists["/suppliers"] =
+            QJsonArray{QJsonObject{{"_id", remoteId(2)}, {"name", "Mill Co"}, {"phone", "9555500000"}}};
+        lists["/bills"] = QJsonArray{QJsonObject{{"_id", remoteId(3)},
+                                                 {"billNumber", "MN-1"},
+                                                 {"customer", remoteId(1)},
+                                                 {"status", "sent"},
+                                                 {"billDate", "2026-08-01T10:00:00Z"}}};
+        lists["/products"] =
+            QJsonArray{QJsonObject{{"_id", remoteId(4)}, {"name", "Rice"}, {"price", 50}, {"stock", 10}}};
+        lists["/payments"] = QJsonArray{QJsonObject{{"_id", remoteId(5)},
+                                                    {"party", QJsonObject{{"partyId", remoteId(1)}}},
+                                                    {"amount", 200},
+                                                    {"status", "completed"},
+                                                    {"type", "received"},
                                                     {"paidAt", "2026-08-01T10:00:00Z"}}};
-        lists["/reminders"] = QJsonArray{QJsonObject{{"_id", remoteId(6)}, {"party", QJsonObject{{"partyId", remoteId(1)}}}, {"amount", 100},
-                                                     {"message", "Pay"}, {"scheduledAt", "2026-08-20T10:00:00Z"}}};
-        lists["/defaulters"] = QJsonArray{QJsonObject{{"_id", remoteId(7)}, {"customer", remoteId(1)}, {"dueAmount", 900},
-                                                      {"daysOverdue", 40}, {"status", "active"}, {"severity", "high"}}};
+        lists["/reminders"] = QJsonArray{QJsonObject{{"_id", remoteId(6)},
+                                                     {"party", QJsonObject{{"partyId", remoteId(1)}}},
+                                                     {"amount", 100},
+                                                     {"message", "Pay"},
+                                                     {"scheduledAt", "2026-08-20T10:00:00Z"}}};
+        lists["/defaulters"] = QJsonArray{QJsonObject{{"_id", remoteId(7)},
+                                                      {"customer", remoteId(1)},
+                                                      {"dueAmount", 900},
+                                                      {"daysOverdue", 40},
+                                                      {"status", "active"},
+                                                      {"severity", "high"}}};
     }
 
     // A table is two stops in one widget: its sortable headings, then its rows.
@@ -71,18 +86,44 @@ TEST_F(PageTabOrder, EachPageIsReachedInTheOrderItShowsItsControls)
         Section section;
         QStringList stops;
     } pages[] = {
-        {"navTile.ledger", Section::ledger,
-         {"partyImport", "partyAdd", "partyKpiPositive", "partyKpiNegative", "partyKpiSettled", "Interactive in partyKindTabs", "Interactive in partyKindTabs", "QLineEdit in partySearch", "Interactive in partyFilterTabs", "Interactive in partyFilterTabs", "Interactive in partyFilterTabs", "Interactive in partyFilterTabs", "Interactive in partyFilterTabs", "partySort", "TableView in partyTable", "TableView in partyTable"}},
-        {"navTile.bills", Section::bills,
-         {"documentsSwitch", "documentsCreate", "QLineEdit in documentsSearch", "Interactive in documentsStatus", "Interactive in documentsStatus", "Interactive in documentsStatus", "Interactive in documentsStatus", "Interactive in documentsStatus", "FieldBox in documentsFrom", "FieldBox in documentsTo", "TableView in documentsTable", "TableView in documentsTable"}},
-        {"navTile.products", Section::products,
-         {"productsScan", "productsAdd", "productsTotal", "productsLow", "productsOut", "QLineEdit in productsSearch", "productsCategory", "productsStockLevel", "Interactive in productsLayout", "Interactive in productsLayout", "TableView in productsTable", "TableView in productsTable"}},
-        {"navTile.payments", Section::payments,
-         {"paymentsSchedule", "paymentsRecord", "paymentsCollect", "paymentsScheduled", "QLineEdit in paymentsSearch", "Interactive in paymentsDirection", "Interactive in paymentsDirection", "Interactive in paymentsDirection", "paymentsStatus", "paymentsMethod", "TableView in paymentsTable", "TableView in paymentsTable"}},
-        {"navTile.reminders", Section::reminders,
-         {"remindersRequest", "remindersBulk", "remindersSchedule", "remindersNew", "remindersDueSoon", "remindersScheduled", "remindersSent", "remindersFailed", "Interactive in remindersTabs", "Interactive in remindersTabs", "Interactive in remindersTypes", "Interactive in remindersTypes", "Interactive in remindersTypes", "Interactive in remindersTypes", "QLineEdit in remindersSearch", "TableView in remindersTable", "TableView in remindersTable"}},
-        {"navTile.defaulters", Section::defaulters,
-         {"defaultersDeclare", "Interactive in defaultersTabs", "Interactive in defaultersTabs", "KpiCard in section-defaulters", "KpiCard in section-defaulters", "KpiCard in section-defaulters", "defaultersSeverityCritical", "defaultersSeverityHigh", "defaultersSeverityMedium", "defaultersSeverityLow", "QLineEdit in defaultersSearch", "Interactive in defaultersStatus", "Interactive in defaultersStatus", "Interactive in defaultersStatus", "Interactive in defaultersStatus", "defaultersSeverity", "TableView in defaultersTable", "TableView in defaultersTable"}},
+        {"navTile.ledger",
+         Section::ledger,
+         {"partyImport", "partyAdd", "partyKpiPositive", "partyKpiNegative", "partyKpiSettled",
+          "Interactive in partyKindTabs", "Interactive in partyKindTabs", "QLineEdit in partySearch",
+          "Interactive in partyFilterTabs", "Interactive in partyFilterTabs", "Interactive in partyFilterTabs",
+          "Interactive in partyFilterTabs", "Interactive in partyFilterTabs", "partySort", "TableView in partyTable",
+          "TableView in partyTable"}},
+        {"navTile.bills",
+         Section::bills,
+         {"documentsSwitch", "documentsCreate", "QLineEdit in documentsSearch", "Interactive in documentsStatus",
+          "Interactive in documentsStatus", "Interactive in documentsStatus", "Interactive in documentsStatus",
+          "Interactive in documentsStatus", "FieldBox in documentsFrom", "FieldBox in documentsTo",
+          "TableView in documentsTable", "TableView in documentsTable"}},
+        {"navTile.products",
+         Section::products,
+         {"productsScan", "productsAdd", "productsTotal", "productsLow", "productsOut", "QLineEdit in productsSearch",
+          "productsCategory", "productsStockLevel", "Interactive in productsLayout", "Interactive in productsLayout",
+          "TableView in productsTable", "TableView in productsTable"}},
+        {"navTile.payments",
+         Section::payments,
+         {"paymentsSchedule", "paymentsRecord", "paymentsCollect", "paymentsScheduled", "QLineEdit in paymentsSearch",
+          "Interactive in paymentsDirection", "Interactive in paymentsDirection", "Interactive in paymentsDirection",
+          "paymentsStatus", "paymentsMethod", "TableView in paymentsTable", "TableView in paymentsTable"}},
+        {"navTile.reminders",
+         Section::reminders,
+         {"remindersRequest", "remindersBulk", "remindersSchedule", "remindersNew", "remindersDueSoon",
+          "remindersScheduled", "remindersSent", "remindersFailed", "Interactive in remindersTabs",
+          "Interactive in remindersTabs", "Interactive in remindersTypes", "Interactive in remindersTypes",
+          "Interactive in remindersTypes", "Interactive in remindersTypes", "QLineEdit in remindersSearch",
+          "TableView in remindersTable", "TableView in remindersTable"}},
+        {"navTile.defaulters",
+         Section::defaulters,
+         {"defaultersDeclare", "Interactive in defaultersTabs", "Interactive in defaultersTabs",
+          "KpiCard in section-defaulters", "KpiCard in section-defaulters", "KpiCard in section-defaulters",
+          "defaultersSeverityCritical", "defaultersSeverityHigh", "defaultersSeverityMedium", "defaultersSeverityLow",
+          "QLineEdit in defaultersSearch", "Interactive in defaultersStatus", "Interactive in defaultersStatus",
+          "Interactive in defaultersStatus", "Interactive in defaultersStatus", "defaultersSeverity",
+          "TableView in defaultersTable", "TableView in defaultersTable"}},
     };
     for (const auto& page : pages) {
         SCOPED_TRACE(page.tile);
@@ -92,7 +133,8 @@ TEST_F(PageTabOrder, EachPageIsReachedInTheOrderItShowsItsControls)
         QTest::mouseClick(tile, Qt::LeftButton);
         ASSERT_EQ(ws.state().section(), page.section);
         const QStringList stops = pageStops(ws);
-        EXPECT_EQ(stops.join(QStringLiteral(" | ")).toStdString(), page.stops.join(QStringLiteral(" | ")).toStdString());
+        EXPECT_EQ(stops.join(QStringLiteral(" | ")).toStdString(),
+                  page.stops.join(QStringLiteral(" | ")).toStdString());
     }
 }
 
@@ -101,9 +143,9 @@ TEST_F(PageTabOrder, EachPageIsReachedInTheOrderItShowsItsControls)
 TEST_F(PageTabOrder, EveryStopOfEachPageShowsItsFocus)
 {
     Workspace& ws = openShown(Section::dashboard);
-    for (const char* tile : {"navTile.dashboard", "navTile.ledger", "navTile.bills", "navTile.products", "navTile.payments",
-                             "navTile.reminders", "navTile.defaulters", "navTile.transactions", "navTile.insights",
-                             "navTile.settings", "navTile.help"}) {
+    for (const char* tile : {"navTile.dashboard", "navTile.ledger", "navTile.bills", "navTile.products",
+                             "navTile.payments", "navTile.reminders", "navTile.defaulters", "navTile.transactions",
+                             "navTile.insights", "navTile.settings", "navTile.help"}) {
         SCOPED_TRACE(tile);
         QTest::mouseClick(ws.sidebar()->findChild<QWidget*>(QString::fromLatin1(tile)), Qt::LeftButton);
         QList<QWidget*> stops;

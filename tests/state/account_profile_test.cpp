@@ -25,7 +25,9 @@ TEST_F(AccountFixture, ProfileLoadReadsPhonePreferencesAndLanguage)
          QJsonObject{{"phone", "9000000001"},
                      {"language", "mr"},
                      {"notificationPreferences",
-                      QJsonObject{{"paymentReminders", QJsonValue::Null}, {"defaulterAlerts", false}, {"weeklyReport", "true"}}}},
+                      QJsonObject{{"paymentReminders", QJsonValue::Null},
+                                  {"defaulterAlerts", false},
+                                  {"weeklyReport", "true"}}}},
          QStringLiteral("9000000001"), true, false, false, QStringLiteral("mr")},
         {"weekly report on, no phone",
          QJsonObject{{"notificationPreferences", QJsonObject{{"weeklyReport", true}, {"paymentReminders", 0}}}},
@@ -118,11 +120,15 @@ TEST_F(AccountFixture, SaveProfileSendsOnlyWhatTheSectionsNeed)
     edited.upiId = QStringLiteral("asha@upi");
     runSync(store->saveProfile(edited));
     EXPECT_EQ(server.requestsTo(api("/profile")).first().json(), (QJsonObject{{"name", "Asha Rao"}}));
-    EXPECT_EQ(server.requestsTo(api("/profile/business")).first().json(),
-              (QJsonObject{{"name", "Asha Stores"}, {"type", "retail"}, {"phone", "9876543210"}, {"email", ""},
-                           {"upiId", "asha@upi"},
-                           {"bankDetails", QJsonObject{{"accountHolderName", ""}, {"accountNumber", ""}, {"ifsc", ""},
-                                                       {"bankName", ""}}}}));
+    EXPECT_EQ(
+        server.requestsTo(api("/profile/business")).first().json(),
+        (QJsonObject{{"name", "Asha Stores"},
+                     {"type", "retail"},
+                     {"phone", "9876543210"},
+                     {"email", ""},
+                     {"upiId", "asha@upi"},
+                     {"bankDetails",
+                      QJsonObject{{"accountHolderName", ""}, {"accountNumber", ""}, {"ifsc", ""}, {"bankName", ""}}}}));
     EXPECT_EQ(server.countOf("PUT", api("/profile/business/gst")), 0);
     EXPECT_EQ(server.countOf("GET", api("/profile")), 1);  // reloaded
 
@@ -147,7 +153,8 @@ TEST_F(AccountFixture, UploadLogoTakesTheNewUrlOrFails)
 {
     loadAccount();
     server.on("POST", api("/profile/business/logo"), FakeResponse::ok(QJsonObject{{"logo", "https://cdn/l.png"}}));
-    EXPECT_EQ(runSync(store->uploadLogo({QStringLiteral("shop.PNG"), "png-bytes"})), QStringLiteral("https://cdn/l.png"));
+    EXPECT_EQ(runSync(store->uploadLogo({QStringLiteral("shop.PNG"), "png-bytes"})),
+              QStringLiteral("https://cdn/l.png"));
     const auto sent = server.requestsTo(api("/profile/business/logo")).first();
     ASSERT_EQ(sent.parts.size(), 1);
     EXPECT_EQ(sent.parts[0].name, QStringLiteral("logo"));

@@ -16,7 +16,8 @@ TEST(BusinessProfile, MapsTheProfileAnswer)
         std::function<void(const BusinessProfile&)> check;
     };
     const Case cases[] = {
-        {R"({})", [](const BusinessProfile& p) {
+        {R"({})",
+         [](const BusinessProfile& p) {
              EXPECT_EQ(p.businessName, QString());
              EXPECT_EQ(p.ownerName, QStringLiteral("Asha"));
              EXPECT_EQ(p.phone, QStringLiteral("9876543210"));  // the user's phone
@@ -50,9 +51,10 @@ TEST(BusinessProfile, MapsTheProfileAnswer)
          }},
         {R"({"address":{"line1":"12 MG Road","line2":"","state":null,"city":"Pune","pincode":"411001"}})",
          [](const BusinessProfile& p) { EXPECT_EQ(p.address, QStringLiteral("12 MG Road, Pune, 411001")); }},
-        {R"({"address":"12 MG Road","gst":{"enabled":"true"}})", [](const BusinessProfile& p) {
+        {R"({"address":"12 MG Road","gst":{"enabled":"true"}})",
+         [](const BusinessProfile& p) {
              EXPECT_EQ(p.address, QString());  // only an object is read
-             EXPECT_FALSE(p.gstEnabled);       // only exactly true
+             EXPECT_FALSE(p.gstEnabled);  // only exactly true
          }},
     };
     for (const Case& c : cases) {
@@ -64,8 +66,8 @@ TEST(BusinessProfile, MapsTheProfileAnswer)
 TEST(GstRateBreakdown, SplitsTheRateInHalves)
 {
     const std::pair<double, const char*> cases[] = {
-        {18, "9% CGST + 9% SGST"},     {5, "2.50% CGST + 2.50% SGST"}, {0, "0% CGST + 0% SGST"},
-        {28, "14% CGST + 14% SGST"},   {0.5, "0.25% CGST + 0.25% SGST"}, {12, "6% CGST + 6% SGST"},
+        {18, "9% CGST + 9% SGST"},   {5, "2.50% CGST + 2.50% SGST"},   {0, "0% CGST + 0% SGST"},
+        {28, "14% CGST + 14% SGST"}, {0.5, "0.25% CGST + 0.25% SGST"}, {12, "6% CGST + 6% SGST"},
     };
     for (const auto& [rate, expected] : cases)
         EXPECT_EQ(gstRateBreakdown(rate), QString::fromUtf8(expected)) << rate;
@@ -93,15 +95,13 @@ TEST(SupportTicket, ReadsTheServicesTicket)
     EXPECT_EQ(ticket.replies[1].time.timeSpec(), Qt::LocalTime);
 
     const std::pair<const char*, TicketStatus> statuses[] = {
-        {"open", TicketStatus::open},         {"resolved", TicketStatus::resolved},
-        {"closed", TicketStatus::closed},     {"CLOSED", TicketStatus::open},
-        {"pending", TicketStatus::open},      {"", TicketStatus::open},
+        {"open", TicketStatus::open},   {"resolved", TicketStatus::resolved}, {"closed", TicketStatus::closed},
+        {"CLOSED", TicketStatus::open}, {"pending", TicketStatus::open},      {"", TicketStatus::open},
     };
     for (const auto& [wire, status] : statuses)
         EXPECT_EQ(ticketStatusFromWire(QString::fromUtf8(wire)), status) << wire;
 
-    EXPECT_EQ(SupportTicket::fromJson(obj(R"({"_id":"x","ticketNumber":"TKT-7"})")).displayId,
-              QStringLiteral("TKT-7"));
+    EXPECT_EQ(SupportTicket::fromJson(obj(R"({"_id":"x","ticketNumber":"TKT-7"})")).displayId, QStringLiteral("TKT-7"));
     EXPECT_THROW(SupportTicket::fromJson(obj(R"({"ticketNumber":"TKT-7"})")), StateError);
     EXPECT_THROW(SupportTicket::fromJson(obj(R"({"_id":"x","replies":{}})")), StateError);
 }
@@ -109,9 +109,9 @@ TEST(SupportTicket, ReadsTheServicesTicket)
 TEST(SupportTicket, CategoryLabelsMapToTheServicesValues)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"Payment Issue", "billing"},       {"Bill / Invoice Problem", "billing"},
-        {"Technical Bug", "technical"},     {"Feature Request", "feature_request"},
-        {"Account / Login", "account"},     {"General Inquiry", "other"},
+        {"Payment Issue", "billing"},        {"Bill / Invoice Problem", "billing"},
+        {"Technical Bug", "technical"},      {"Feature Request", "feature_request"},
+        {"Account / Login", "account"},      {"General Inquiry", "other"},
         {"Defaulter Report Issue", "other"}, {"", "other"},
     };
     for (const auto& [label, category] : cases)
@@ -121,10 +121,10 @@ TEST(SupportTicket, CategoryLabelsMapToTheServicesValues)
 TEST(AppNotice, ReadsTheServicesNotification)
 {
     const QDateTime loadedAt(QDate(2026, 1, 15), QTime(10, 0));
-    const AppNotice notice = AppNotice::fromJson(
-        obj(R"({"_id":"n1","title":"Paid","type":"payment_received","isRead":true,
+    const AppNotice notice =
+        AppNotice::fromJson(obj(R"({"_id":"n1","title":"Paid","type":"payment_received","isRead":true,
                   "createdAt":"2026-01-10T08:30:00Z","data":{"customerId":"c1","billId":42}})"),
-        loadedAt);
+                            loadedAt);
     EXPECT_EQ(notice.type, NoticeType::paymentReceived);
     EXPECT_TRUE(notice.read);
     EXPECT_EQ(notice.body, QString());

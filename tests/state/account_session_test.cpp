@@ -21,7 +21,8 @@ namespace {
 class OneKeyFails final : public platform::SecureStorage {
 public:
     explicit OneKeyFails(std::shared_ptr<testing_support::MemorySecureStorage> inner, QString key)
-        : inner(std::move(inner)), key(std::move(key)) {}
+        : inner(std::move(inner)), key(std::move(key))
+    {}
     QCoro::Task<std::optional<QString>> read(QString k) override { return inner->read(k); }
     QCoro::Task<> write(QString k, QString v) override { return inner->write(k, v); }
     QCoro::Task<> remove(QString k) override
@@ -214,11 +215,14 @@ TEST_F(AccountFixture, ASignInTheKeyringCannotKeepSucceedsAndSaysItWillNotBeReme
     };
     const Case cases[] = {
         {platform::SecureStorageTrouble::unavailable,
-         "This computer has no keyring to keep your sign-in safe, so you will need to sign in again the next time you open Mintora."},
+         "This computer has no keyring to keep your sign-in safe, so you will need to sign in again the next time you "
+         "open Mintora."},
         {platform::SecureStorageTrouble::locked,
-         "The keyring stayed locked, so this sign-in will not be remembered. You will need to sign in again the next time you open Mintora."},
+         "The keyring stayed locked, so this sign-in will not be remembered. You will need to sign in again the next "
+         "time you open Mintora."},
         {platform::SecureStorageTrouble::noAnswer,
-         "The keyring did not answer, so this sign-in will not be remembered. You will need to sign in again the next time you open Mintora."},
+         "The keyring did not answer, so this sign-in will not be remembered. You will need to sign in again the next "
+         "time you open Mintora."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.trouble));
@@ -246,14 +250,17 @@ TEST_F(AccountFixture, VerifySavesTheTokensAndLoadsTheProfile)
 
     runSync(store->verify(QStringLiteral("9876543210"), QStringLiteral("123456"), true));
     EXPECT_EQ(server.requestsTo(api("/auth/verify-otp")).first().json(),
-              (QJsonObject{{"phone", "9876543210"}, {"otp", "123456"}, {"purpose", "verify_phone"},
-                           {"platform", "desktop"}, {"deviceName", "Mintora panel"}}));
+              (QJsonObject{{"phone", "9876543210"},
+                           {"otp", "123456"},
+                           {"purpose", "verify_phone"},
+                           {"platform", "desktop"},
+                           {"deviceName", "Mintora panel"}}));
     EXPECT_EQ(store->epoch(), epoch + 1);
     EXPECT_EQ(storage->values.value(QStringLiteral("mintora_refresh")), QStringLiteral("r9"));
     EXPECT_EQ(server.requestsTo(api("/profile")).first().header("Authorization"), QByteArray("Bearer a9"));
     EXPECT_EQ(store->phone(), QStringLiteral("9876543210"));
     EXPECT_EQ(i18n.code(), QStringLiteral("hi"));  // the account's language wins
-    EXPECT_FALSE(session->signedIn());             // the sign-in flow switches the session
+    EXPECT_FALSE(session->signedIn());  // the sign-in flow switches the session
     EXPECT_TRUE(spinUntil([&] { return server.countOf("GET", api("/support")) == 1; }));
 }
 
@@ -315,8 +322,11 @@ TEST_F(AccountFixture, OneTimeCodeAndRegistrationBodies)
     EXPECT_EQ(otp.at(0).json(), (QJsonObject{{"phone", "9876543210"}, {"purpose", "login"}}));
     EXPECT_EQ(otp.at(1).json(), (QJsonObject{{"phone", "9876543210"}, {"purpose", "verify_phone"}}));
     EXPECT_EQ(server.requestsTo(api("/auth/register")).first().json(),
-              (QJsonObject{{"phone", "9876543210"}, {"name", "Asha"}, {"businessName", "Asha Stores"},
-                           {"platform", "desktop"}, {"deviceName", "Mintora panel"}}));
+              (QJsonObject{{"phone", "9876543210"},
+                           {"name", "Asha"},
+                           {"businessName", "Asha Stores"},
+                           {"platform", "desktop"},
+                           {"deviceName", "Mintora panel"}}));
 }
 
 TEST_F(AccountFixture, CountdownCallsBack45TimesEndingWithZero)
@@ -331,7 +341,12 @@ TEST_F(AccountFixture, CountdownCallsBack45TimesEndingWithZero)
     // Dropping the timer cancels it, even from inside its own callback.
     int calls = 0;
     std::unique_ptr<QTimer> early;
-    early = AccountStore::countdown([&](int) { ++calls; early.reset(); }, 1ms);
+    early = AccountStore::countdown(
+        [&](int) {
+            ++calls;
+            early.reset();
+        },
+        1ms);
     ASSERT_TRUE(spinUntil([&] { return early == nullptr; }));  // gone: it calls no more
     QCoreApplication::processEvents();
     EXPECT_EQ(calls, 1);
@@ -432,6 +447,7 @@ TEST_F(AccountFixture, DeleteAccountSendsTheConfirmationAndCleansUp)
 
     loadAccount();
     server.on("DELETE", api("/profile"), FakeResponse::refuse(400, QStringLiteral("Phone does not match")));
-    EXPECT_EQ(apiFailureOf(store->deleteAccount(QStringLiteral("1"))).message(), QStringLiteral("Phone does not match"));
+    EXPECT_EQ(apiFailureOf(store->deleteAccount(QStringLiteral("1"))).message(),
+              QStringLiteral("Phone does not match"));
     EXPECT_TRUE(store->phone().has_value());
 }

@@ -28,7 +28,8 @@ TEST_F(AccountFixture, TicketsAreReadPageByPageInTheServicesOrder)
     loadAccount();
     server.on("GET", api("/support"), [](const FakeRequest& request) {
         const QString page = request.query.value(1).second;
-        return FakeResponse::ok(ticketPage({ticketJson("id" + page + "a", "TKT-" + page + "a"), ticketJson("id" + page + "b")}, 3));
+        return FakeResponse::ok(
+            ticketPage({ticketJson("id" + page + "a", "TKT-" + page + "a"), ticketJson("id" + page + "b")}, 3));
     });
     runSync(store->loadAccount());
     const auto sent = server.requestsTo(api("/support"));
@@ -45,7 +46,8 @@ TEST_F(AccountFixture, ABrokenTicketFailsTheLoadAndKeepsTheOldList)
     runSync(store->loadAccount());
     ASSERT_EQ(displayIds(*store), QStringList{"t1"});
 
-    server.on("GET", api("/support"), FakeResponse::ok(ticketPage({ticketJson("t2"), QJsonObject{{"ticketNumber", "TKT-9"}}})));
+    server.on("GET", api("/support"),
+              FakeResponse::ok(ticketPage({ticketJson("t2"), QJsonObject{{"ticketNumber", "TKT-9"}}})));
     runSync(store->loadAccount());  // never fails
     EXPECT_EQ(store->error(), QStringLiteral("The server returned an invalid response."));
     EXPECT_EQ(displayIds(*store), QStringList{"t1"});
@@ -70,8 +72,9 @@ TEST_F(AccountFixture, CreateReplyAndCloseSendTheirBodiesAndChangeTheTicket)
     QJsonObject created = ticketJson("65f0000000000000000000aa", "TKT-1");
     created.insert("status", "open");
     server.on("POST", api("/support"), FakeResponse::ok(QJsonObject{{"ticket", created}}));
-    const auto ticket = runSync(store->createTicket({{QStringLiteral("shot.png"), "img"}}, QStringLiteral("Technical Bug"),
-                                                    QStringLiteral("It crashes"), QStringLiteral("Crash"), std::make_shared<ChangeIntent>()));
+    const auto ticket = runSync(store->createTicket({{QStringLiteral("shot.png"), "img"}},
+                                                    QStringLiteral("Technical Bug"), QStringLiteral("It crashes"),
+                                                    QStringLiteral("Crash"), std::make_shared<ChangeIntent>()));
     const FakeRequest create = server.requestsTo(api("/support")).first();
     ASSERT_EQ(create.parts.size(), 4);
     EXPECT_EQ(create.parts[0].name, QStringLiteral("category"));
@@ -88,7 +91,8 @@ TEST_F(AccountFixture, CreateReplyAndCloseSendTheirBodiesAndChangeTheTicket)
     replied.insert("status", "in_progress");
     replied.insert("subject", "changed by the service");
     replied.insert("replies", QJsonArray{QJsonObject{{"sender", "user"}, {"message", "More detail"}}});
-    server.on("POST", api("/support/65f0000000000000000000aa/reply"), FakeResponse::ok(QJsonObject{{"ticket", replied}}));
+    server.on("POST", api("/support/65f0000000000000000000aa/reply"),
+              FakeResponse::ok(QJsonObject{{"ticket", replied}}));
     runSync(store->replyToTicket(ticket, QStringLiteral("More detail"), std::make_shared<ChangeIntent>()));
     EXPECT_EQ(server.requestsTo(api("/support/65f0000000000000000000aa/reply")).first().json(),
               (QJsonObject{{"message", "More detail"}}));
@@ -111,7 +115,9 @@ TEST_F(AccountFixture, FailedTicketOperationsChangeNothing)
     const auto ticket = store->tickets().first();
 
     server.on("POST", api("/support"), FakeResponse::refuse(413, QStringLiteral("File too large")));
-    EXPECT_EQ(apiFailureOf(store->createTicket({}, {}, QStringLiteral("m"), QStringLiteral("s"), std::make_shared<ChangeIntent>())).message(),
+    EXPECT_EQ(apiFailureOf(store->createTicket({}, {}, QStringLiteral("m"), QStringLiteral("s"),
+                                               std::make_shared<ChangeIntent>()))
+                  .message(),
               QStringLiteral("File too large"));
     server.on("PATCH", api("/support/t1/close"), FakeResponse::refuse(404, QStringLiteral("Not found")));
     EXPECT_EQ(apiFailureOf(store->closeTicket(ticket)).status(), 404);
@@ -141,4 +147,3 @@ TEST_F(AccountFixture, AReplyPressedAgainAfterALostAnswerKeepsItsKey)
     EXPECT_EQ(sent[1].header("Idempotency-Key"), sent[0].header("Idempotency-Key"));
     EXPECT_NE(sent[2].header("Idempotency-Key"), sent[1].header("Idempotency-Key"));
 }
-

@@ -7,8 +7,14 @@
 
 namespace {
 
-std::exception_ptr lost() { return std::make_exception_ptr(ApiException::answerLost()); }
-std::exception_ptr refused(int status) { return std::make_exception_ptr(ApiException("refused", status)); }
+std::exception_ptr lost()
+{
+    return std::make_exception_ptr(ApiException::answerLost());
+}
+std::exception_ptr refused(int status)
+{
+    return std::make_exception_ptr(ApiException("refused", status));
+}
 
 TEST(ChangeIntent, OnlyTheSameInputAfterALostAnswerSendsTheSameChangeAgain)
 {

@@ -48,8 +48,7 @@ TEST(EarlierRecords, ARecordSentAsBeforeIsTheEarlierRecord)
     };
     const Case cases[] = {
         {"the same", "t1", sent, true},
-        {"the party renamed",
-         "t1",
+        {"the party renamed", "t1",
          R"({"_id":"t1","party":{"partyId":"c1","name":"Asha P"},"type":"debit","totalAmount":5,)"
          R"("transactionDate":"2026-03-01T10:00:00","remark":"tea","paymentMode":"upi"})",
          true},
@@ -117,14 +116,16 @@ TEST(EarlierRecords, ARecordIsFoundByItsIdWhereverTheListMovedIt)
     for (int i = 0; i < 10; ++i)
         before.append(party(QStringLiteral(R"({"_id":"c%1"})").arg(i).toLatin1().constData()));
     const EarlierRecords earlier(before, {});
-    const auto text = [](const char* id) { return QStringLiteral(R"({"_id":"%1"})").arg(QLatin1String(id)).toLatin1(); };
+    const auto text = [](const char* id) {
+        return QStringLiteral(R"({"_id":"%1"})").arg(QLatin1String(id)).toLatin1();
+    };
     struct Step {
         const char* id;
         int found;  // index in `before`, or -1: none
     };
     // A new one on top, then in order, c3 gone, c5 and c6 swapped, a jump back, a new one at the end.
-    const Step steps[] = {{"n1", -1}, {"c0", 0}, {"c1", 1}, {"c2", 2}, {"c4", 4}, {"c6", 6}, {"c5", 5},
-                          {"c7", 7},  {"c8", 8}, {"c1", 1}, {"c9", 9}, {"n2", -1}};
+    const Step steps[] = {{"n1", -1}, {"c0", 0}, {"c1", 1}, {"c2", 2}, {"c4", 4}, {"c6", 6},
+                          {"c5", 5},  {"c7", 7}, {"c8", 8}, {"c1", 1}, {"c9", 9}, {"n2", -1}};
     EarlierRecords::Place place;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.id);

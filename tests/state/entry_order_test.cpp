@@ -39,7 +39,7 @@ TEST(EntryOrder, NewestFirstThenTheGreaterIdThenTheListsOrder)
         entry("b10", "2026-03-09T10:00:00Z", false, 0.95),
         entry("same", "2026-03-10T04:30:00Z", true, 1),
         entry("same", "2026-03-10T10:00:00+05:30", true, 2),  // the same moment and id: the list's order
-        entry("undated", "", true, 5),                        // an invalid date after every other
+        entry("undated", "", true, 5),  // an invalid date after every other
     };
     const auto order = EntryOrder::of(entries);
     EXPECT_EQ(idsOf(*order), (QStringList{"same", "same", "b2", "b10", "a1", "z9", "undated"}));
@@ -77,8 +77,9 @@ TEST(EntryOrder, AnOrderUpdatedForAFewEntriesIsTheOneMadeInFull)
         const char* gaveSum = "";
     };
     const QList<Case> cases{
-        {"a new entry between two", [](QList<EntryPtr>& e) { e.append(entry("e9", "2026-03-08T12:00:00Z", true, 90.45)); },
-         true, 1, "20.05", 3, "130.80"},
+        {"a new entry between two",
+         [](QList<EntryPtr>& e) { e.append(entry("e9", "2026-03-08T12:00:00Z", true, 90.45)); }, true, 1, "20.05", 3,
+         "130.80"},
         {"a new entry at the same time as another, with a greater id",
          [](QList<EntryPtr>& e) { e.append(entry("e4", "2026-03-09T10:00:00Z", false, 40.30)); }, true, 2, "60.35", 2,
          "40.35"},
@@ -133,7 +134,10 @@ using StoreEntryOrder = StoreTest;
 
 QJsonObject entryJson(const char* id, const char* type, double amount, const char* at)
 {
-    return QJsonObject{{"_id", id}, {"party", obj(R"({"partyId": "c1"})")}, {"type", type}, {"totalAmount", amount},
+    return QJsonObject{{"_id", id},
+                       {"party", obj(R"({"partyId": "c1"})")},
+                       {"type", type},
+                       {"totalAmount", amount},
                        {"transactionDate", at}};
 }
 

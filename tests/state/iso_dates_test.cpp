@@ -27,7 +27,8 @@ void expectSameLocalMoment(const QString& text)
     EXPECT_EQ(read.time(), expected.time()) << text.toStdString();
     EXPECT_EQ(read.offsetFromUtc(), expected.offsetFromUtc()) << text.toStdString();
     // The moment alone, as a reload compares a date with the one read before.
-    EXPECT_EQ(iso_dates::momentMs(*parsed), read.isValid() ? std::optional<qint64>(read.toMSecsSinceEpoch()) : std::nullopt)
+    EXPECT_EQ(iso_dates::momentMs(*parsed),
+              read.isValid() ? std::optional<qint64>(read.toMSecsSinceEpoch()) : std::nullopt)
         << text.toStdString();
 }
 
@@ -70,10 +71,10 @@ TEST(IsoDates, ReadsTheServiceFormsAndRefusesTheRest)
         EXPECT_EQ(fromBytes->time, c.time) << c.text;
     }
     for (const char* bad : {"", "yesterday", "2026-02-30", "2026-3-05", "2026-03-05T25:00", "2026-03-05T10",
-                            "2026-03-05T10:20:", "2026-03-05T10:20:30.", "2026-03-05T10:20+5", "2026-03-05T10:20+05:",
-                            "2026-03-05T10:20+24:00", "2026-03-05T", "2026-03-05 x", "2026-03-05T10:20Zjunk",
-                            "2026-02-30T10:20:30.000Z", "2026-03-05T24:00:00.000Z", "2026-03-05T10:60:30.000Z",
-                            "2026-03-05T10:20:30.000Y"}) {
+                            "2026-03-05T10:20:", "2026-03-05T10:20:30.", "2026-03-05T10:20+5",
+                            "2026-03-05T10:20+05:", "2026-03-05T10:20+24:00", "2026-03-05T", "2026-03-05 x",
+                            "2026-03-05T10:20Zjunk", "2026-02-30T10:20:30.000Z", "2026-03-05T24:00:00.000Z",
+                            "2026-03-05T10:60:30.000Z", "2026-03-05T10:20:30.000Y"}) {
         EXPECT_FALSE(iso_dates::read(QString::fromLatin1(bad)).has_value()) << bad;
     }
 }
@@ -90,11 +91,10 @@ TEST(IsoDates, LocalMomentsMatchQtAcrossDaylightSavingChanges)
     const ZoneScope berlin("Europe/Berlin");
     // Back and forth over both changes of 2026 (29 March, 25 October), so a cached offset that
     // outlives its span would show; the skipped and the repeated hour go to the C library.
-    for (const char* text :
-         {"2026-03-28T12:00:00Z", "2026-03-30T12:00:00Z", "2026-03-29T00:59:59Z", "2026-03-29T01:00:00Z",
-          "2026-03-29T01:30", "2026-03-29T02:30", "2026-03-29T03:30", "2026-01-15T08:00", "2026-07-15T08:00",
-          "2026-10-25T00:30:00Z", "2026-10-25T01:30:00Z", "2026-10-25T02:30", "2026-10-26T02:30", "2026-10-24T02:30",
-          "2026-12-01", "2026-06-01"})
+    for (const char* text : {"2026-03-28T12:00:00Z", "2026-03-30T12:00:00Z", "2026-03-29T00:59:59Z",
+                             "2026-03-29T01:00:00Z", "2026-03-29T01:30", "2026-03-29T02:30", "2026-03-29T03:30",
+                             "2026-01-15T08:00", "2026-07-15T08:00", "2026-10-25T00:30:00Z", "2026-10-25T01:30:00Z",
+                             "2026-10-25T02:30", "2026-10-26T02:30", "2026-10-24T02:30", "2026-12-01", "2026-06-01"})
         expectSameLocalMoment(QString::fromLatin1(text));
 }
 

@@ -46,7 +46,7 @@ TEST(JsonValues, IdsFromObjectsAndTexts)
     EXPECT_EQ(json::id(QJsonValue(101.0)), "101");
 
     EXPECT_TRUE(json::isRemoteId("65a1b2c3d4e5f60718293a4B"));
-    EXPECT_FALSE(json::isRemoteId("65a1b2c3d4e5f60718293a4"));    // 23
+    EXPECT_FALSE(json::isRemoteId("65a1b2c3d4e5f60718293a4"));  // 23
     EXPECT_FALSE(json::isRemoteId("65a1b2c3d4e5f60718293a4bc"));  // 25
     EXPECT_FALSE(json::isRemoteId("65a1b2c3d4e5f60718293a4g"));
     EXPECT_FALSE(json::isRemoteId("100"));

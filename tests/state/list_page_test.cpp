@@ -63,11 +63,13 @@ TEST(ListPage, RecordsMatchTheQtReadersAndKeepTheirExactText)
 
     // The record keeps the service's own bytes but for the keys a save writes anew from its fields:
     // a save of it unchanged sends what was received.
-    EXPECT_EQ(e.raw.text(), R"({"_id":"65a1b2c3d4e5f60718293a4b","category":"itemized","custom":{"k":[1,2.25,null,true]},)"
-                            R"("lineItems":[{"name":"Rice","quantity":2,"rate":500.25},{"name":"Dal","quantity":"1","rate":180}],)"
-                            R"("precise":0.1000000000000000055511151231257827,"big":12345678901234567890})");
+    EXPECT_EQ(e.raw.text(),
+              R"({"_id":"65a1b2c3d4e5f60718293a4b","category":"itemized","custom":{"k":[1,2.25,null,true]},)"
+              R"("lineItems":[{"name":"Rice","quantity":2,"rate":500.25},{"name":"Dal","quantity":"1","rate":180}],)"
+              R"("precise":0.1000000000000000055511151231257827,"big":12345678901234567890})");
     EXPECT_EQ(e.raw.object(), qt.raw.object());
-    const QJsonObject partyRef{{QStringLiteral("partyId"), e.partyId}, {QStringLiteral("partyType"), QStringLiteral("customer")}};
+    const QJsonObject partyRef{{QStringLiteral("partyId"), e.partyId},
+                               {QStringLiteral("partyType"), QStringLiteral("customer")}};
     EXPECT_EQ(entryBody(e, partyRef), entryBody(qt, partyRef));
     QJsonObject sent = object;
     sent[QStringLiteral("totalAmount")] = 1180.5;
@@ -160,7 +162,8 @@ TEST(ListPage, EnvelopesAndPagination)
     const Case cases[] = {
         {"pages under data", pageWith(one), true, 1, 3},
         {"totalPages as text", pageWith(one, R"(,"pagination":{"totalPages":"2"})"), true, 1, 2},
-        {"envelope pagination", R"({"success":true,"data":{"transactions":[{}]},"pagination":{"pages":4}})", true, 1, 4},
+        {"envelope pagination", R"({"success":true,"data":{"transactions":[{}]},"pagination":{"pages":4}})", true, 1,
+         4},
         {"data pagination wins", R"({"pagination":{"pages":9},"data":{"transactions":[],"pagination":{"pages":2}}})",
          true, 0, 2},
         {"no pagination", R"({"data":{"transactions":[{},{}]}})", true, 2, 0},
@@ -244,7 +247,8 @@ TEST(ListPage, RecordTextsOutliveTheirPageAndChangeApart)
         std::vector<RecordPlace> places;
         ASSERT_TRUE(readListPageInfo(body, QLatin1StringView("transactions"), &places).readable);
         ASSERT_TRUE(readListRecords(body, places, [&](const RecordView& record) { texts.append(record.json()); }));
-        readListPage(body, QLatin1StringView("transactions"), [&](const RecordView& record) { texts.append(record.json()); });
+        readListPage(body, QLatin1StringView("transactions"),
+                     [&](const RecordView& record) { texts.append(record.json()); });
     }
     ASSERT_EQ(texts.size(), 4);
     for (qsizetype i = 0; i < texts.size(); ++i) {
@@ -278,7 +282,9 @@ TEST(ListPage, RepeatedValuesAreSharedAndReadAsEachRecordSaysThem)
         R"("transactionDate":"2026-03-05T10:20:30.000Z"},)"
         R"({"_id":"b","party":{"partyId":"65a1b2c3d4e5f60718293a40"},"remark":"Entry","remark":"second","type":"credit",)"
         R"("type":"debit","transactionDate":"2026-03-05T10:20:30.000Z"},)"
-        R"({"_id":"c","party":{"partyId":"65a1b2c3d4e5f60718293a41"},"remark":")" + longRemark + R"(",)"
+        R"({"_id":"c","party":{"partyId":"65a1b2c3d4e5f60718293a41"},"remark":")" +
+        longRemark +
+        R"(",)"
         R"("transactionDate":"2026-03-05"})";
     QList<LedgerEntry> entries;
     {
@@ -348,11 +354,32 @@ TEST(ListPage, AListKeyOrLinesOfTheWrongKindFailTheRead)
 // one of many (walked).
 TEST(ListPage, KeysAreFoundAsAWalkOverTheRecordFindsThem)
 {
-    const char* const keys[] = {"", "a", "ab", "abc", "abcd", "abce", "aXcde", "aYcde", "aZcde", "abcdefg",
-                                "abcdefgh", "abcdefgi", "abcdefghi", "abcdefghijklmnop", "abcdefghijklmnoq",
-                                "abcdefghijklmnopq", "xbcdefghijklmnopq", "abcdefghXjklmnopq"};
-    const char* const absent[] = {"b", "abcf", "aWcde", "abcdefgj", "abcdefghijklmnor", "abcdefghijklmnopqr",
-                                  "_id", "abcdefghijklmnopqrstuvwxyz0123456789"};
+    const char* const keys[] = {"",
+                                "a",
+                                "ab",
+                                "abc",
+                                "abcd",
+                                "abce",
+                                "aXcde",
+                                "aYcde",
+                                "aZcde",
+                                "abcdefg",
+                                "abcdefgh",
+                                "abcdefgi",
+                                "abcdefghi",
+                                "abcdefghijklmnop",
+                                "abcdefghijklmnoq",
+                                "abcdefghijklmnopq",
+                                "xbcdefghijklmnopq",
+                                "abcdefghXjklmnopq"};
+    const char* const absent[] = {"b",
+                                  "abcf",
+                                  "aWcde",
+                                  "abcdefgj",
+                                  "abcdefghijklmnor",
+                                  "abcdefghijklmnopqr",
+                                  "_id",
+                                  "abcdefghijklmnopqrstuvwxyz0123456789"};
     QByteArray fields;
     for (const char* key : keys)
         fields += "\"" + QByteArray(key) + "\":\"v-" + QByteArray(key) + "\",";
@@ -363,23 +390,22 @@ TEST(ListPage, KeysAreFoundAsAWalkOverTheRecordFindsThem)
     for (const QByteArray& record : {"{" + fields + "}", "{" + fields + many + "}"}) {
         ASSERT_FALSE(QJsonDocument::fromJson(record).object().isEmpty());
         bool read = false;
-        readListPage(R"({"data":{"customers":[)" + record + "]}}", QLatin1StringView("customers"),
-                     [&](const RecordView& view) {
-                         read = true;
-                         for (const char* key : keys)
-                             EXPECT_EQ(view.text(key), "v-" + QString::fromLatin1(key)) << key;
-                         for (const char* key : absent) {
-                             EXPECT_FALSE(view.has(key)) << key;
-                             EXPECT_EQ(view.text(key), QString()) << key;
-                         }
-                         const QLatin1StringView comma(",");
-                         EXPECT_EQ(view.joinedTexts({"a", "ab", "abc", "abcd", "b", "abcdefg"}, comma),
-                                   "v-a,v-ab,v-abc,v-abcd,v-abcdefg");
-                         // Nine keys are more than one walk collects: joined one by one.
-                         EXPECT_EQ(view.joinedTexts({"a", "ab", "abc", "abcd", "abce", "aXcde", "aYcde", "aZcde", ""},
-                                                    comma),
-                                   "v-a,v-ab,v-abc,v-abcd,v-abce,v-aXcde,v-aYcde,v-aZcde,v-");
-                     });
+        readListPage(
+            R"({"data":{"customers":[)" + record + "]}}", QLatin1StringView("customers"), [&](const RecordView& view) {
+                read = true;
+                for (const char* key : keys)
+                    EXPECT_EQ(view.text(key), "v-" + QString::fromLatin1(key)) << key;
+                for (const char* key : absent) {
+                    EXPECT_FALSE(view.has(key)) << key;
+                    EXPECT_EQ(view.text(key), QString()) << key;
+                }
+                const QLatin1StringView comma(",");
+                EXPECT_EQ(view.joinedTexts({"a", "ab", "abc", "abcd", "b", "abcdefg"}, comma),
+                          "v-a,v-ab,v-abc,v-abcd,v-abcdefg");
+                // Nine keys are more than one walk collects: joined one by one.
+                EXPECT_EQ(view.joinedTexts({"a", "ab", "abc", "abcd", "abce", "aXcde", "aYcde", "aZcde", ""}, comma),
+                          "v-a,v-ab,v-abc,v-abcd,v-abce,v-aXcde,v-aYcde,v-aZcde,v-");
+            });
         EXPECT_TRUE(read);
     }
     // A key that is not a literal.

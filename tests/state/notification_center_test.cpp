@@ -173,7 +173,7 @@ TEST_F(Notifications, ABurstOfEventsCostsOneReloadAfterTheDebounce)
     QList<FakeChunk> chunks{{": open\n\n", 0ms}, {"event: notification\ndata: {\"id\":1}\n\n", 300ms}};
     for (int i = 0; i < 4; ++i)
         chunks.append({"event: notification\ndata: {\"id\":1}\n\n", 30ms});  // far apart enough to reload
-    chunks.append({"event: unread\r\n\r\n", 30ms});                            // each time without a debounce
+    chunks.append({"event: unread\r\n\r\n", 30ms});  // each time without a debounce
     server.on("GET", kStream, FakeResponse::stream(chunks, true));
     testing_support::ManualDebounceClock clock;
     make({10s, 150ms, 10s});
@@ -196,7 +196,8 @@ TEST_F(Notifications, OtherEventsAndBareDataReloadNothing)
     server.on("GET", kList, FakeResponse::ok(page({})));
     // The stream ends after its lines: once the center waits to reconnect, it has read them all.
     server.on("GET", kStream,
-              FakeResponse::stream({{"event: ping\n\n"}, {"data: {\"type\":\"notification\"}\n\n"}, {": comment\n\n"}}, false));
+              FakeResponse::stream({{"event: ping\n\n"}, {"data: {\"type\":\"notification\"}\n\n"}, {": comment\n\n"}},
+                                   false));
     testing_support::ManualDebounceClock clock;
     make({10s, 10ms, 10s});
     center->start();

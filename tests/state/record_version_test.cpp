@@ -49,13 +49,17 @@ protected:
     {
         StoreTest::SetUp();
         serveList("/customers", "customers",
-                  {QJsonArray{QJsonObject{{"_id", remoteId(1)}, {"name", "Asha"}, {"phone", "9876543210"},
-                                          {"updatedAt", kVersion}}}});
+                  {QJsonArray{QJsonObject{
+                      {"_id", remoteId(1)}, {"name", "Asha"}, {"phone", "9876543210"}, {"updatedAt", kVersion}}}});
         serveList("/bills", "bills",
-                  {QJsonArray{QJsonObject{{"_id", remoteId(2)}, {"customer", remoteId(1)}, {"billNumber", "MN-2026-001"},
-                                          {"status", "sent"}, {"billDate", "2026-01-10T09:30:00"},
-                                          {"lineItems", QJsonArray{QJsonObject{{"name", "Rice"}, {"quantity", 1}, {"rate", 100}}}},
-                                          {"updatedAt", kVersion}}}});
+                  {QJsonArray{QJsonObject{
+                      {"_id", remoteId(2)},
+                      {"customer", remoteId(1)},
+                      {"billNumber", "MN-2026-001"},
+                      {"status", "sent"},
+                      {"billDate", "2026-01-10T09:30:00"},
+                      {"lineItems", QJsonArray{QJsonObject{{"name", "Rice"}, {"quantity", 1}, {"rate", 100}}}},
+                      {"updatedAt", kVersion}}}});
         runSync(store->refresh());
     }
 
@@ -84,7 +88,8 @@ TEST_F(Versions, ACodeless409ShowsTheServicesMessageAndA412TheKindsConflictText)
     serve("PUT", "/customers/" + remoteId(1), FakeResponse::refuse(412, QStringLiteral("Precondition failed")));
     const PartyPtr party = editedCustomer();
     EXPECT_EQ(stateMessage([&] { runSync(store->saveParty(party, std::make_shared<ChangeIntent>())); }),
-              QStringLiteral("This customer was changed on another device. Your changes are kept here; check it and save again."));
+              QStringLiteral(
+                  "This customer was changed on another device. Your changes are kept here; check it and save again."));
     EXPECT_GT(count("GET", "/customers"), readsBefore);
     EXPECT_EQ(recordVersion(party->raw), kReloaded);
     EXPECT_EQ(party->name, QStringLiteral("Asha Stores"));
@@ -110,9 +115,12 @@ TEST_F(Versions, BillPaymentsAndTheEditorsUpdateCarryTheBillsVersion)
                                                      QStringLiteral("UPI"), QString(), Money::fromPaise(4000),
                                                      std::make_shared<ChangeIntent>()));
          }},
-        {"marked paid", [this](BillPtr bill) { runSync(BillingStore::markBillPaid(store, bill, std::make_shared<ChangeIntent>())); }},
+        {"marked paid",
+         [this](BillPtr bill) { runSync(BillingStore::markBillPaid(store, bill, std::make_shared<ChangeIntent>())); }},
         {"marked unpaid",
-         [this](BillPtr bill) { runSync(BillingStore::markBillUnpaid(store, bill, std::make_shared<ChangeIntent>())); }},
+         [this](BillPtr bill) {
+             runSync(BillingStore::markBillUnpaid(store, bill, std::make_shared<ChangeIntent>()));
+         }},
         {"the editor's update",
          [this](BillPtr bill) {
              bill->notes = QStringLiteral("Typed in the editor");

@@ -194,7 +194,7 @@ TEST_F(Records, BillTotalsWithLineAndBillDiscountsAndGst)
     bill.lines = {
         BillLine{"Rice", std::nullopt, "kg", "", 2, 100, 20, 18},  // taxable 180, GST 32.4
         BillLine{"Salt", QString("p2"), "unit", "", 1, 50, 80, 5},  // discount held at 50
-        BillLine{"Oil", std::nullopt, "unit", "", 1, 30, -5, 12},   // a negative discount counts 0
+        BillLine{"Oil", std::nullopt, "unit", "", 1, 30, -5, 12},  // a negative discount counts 0
     };
     bill.billDiscount = 10;
     bill.roundOff = 0.4;
@@ -234,8 +234,8 @@ TEST_F(Records, BillTotalsWithLineAndBillDiscountsAndGst)
 
 TEST_F(Records, BillWithoutGstSendsNoLineGst)
 {
-    const DemoBill bill = readBill(obj(R"({"gstAmount": 0, "lineItems": [{"quantity": 1, "rate": 100, "gstRate": 18}]})"),
-                                   false);
+    const DemoBill bill =
+        readBill(obj(R"({"gstAmount": 0, "lineItems": [{"quantity": 1, "rate": 100, "gstRate": 18}]})"), false);
     EXPECT_FALSE(bill.includeGst);
     const QJsonObject line = billBody(bill)["lineItems"].toArray()[0].toObject();
     EXPECT_EQ(line["gstRate"].toDouble(), 0);

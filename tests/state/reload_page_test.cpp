@@ -109,18 +109,29 @@ TEST(ReloadPage, PagesIntoRecords)
         std::optional<QString> failure = std::nullopt;
     };
     const Case cases[] = {
-        {"customers, with the page count under data", customers,
+        {"customers, with the page count under data",
+         customers,
          {page("customers", R"({"_id":"c1","name":"Asha"},{"_id":"c2"})", R"(,"pagination":{"pages":3})")},
-         {"c1 customer", "c2 customer"}, 2, 3},
-        {"suppliers, with the page count on the envelope", suppliers,
+         {"c1 customer", "c2 customer"},
+         2,
+         3},
+        {"suppliers, with the page count on the envelope",
+         suppliers,
          {R"({"success":true,"data":{"suppliers":[{"_id":"s1"}]},"pagination":{"totalPages":4}})"},
-         {"s1 supplier"}, 1, 4},
-        {"a record again on its page and on the next is held once", transactions,
+         {"s1 supplier"},
+         1,
+         4},
+        {"a record again on its page and on the next is held once",
+         transactions,
          {page("transactions", R"({"_id":"t1"},{"_id":"t2"},{"_id":"t1"})"),
           page("transactions", R"({"_id":"t2"},{"_id":"t3"})")},
-         {"t1", "t2", "t3"}, 2},
-        {"records without an id are all kept", transactions, {page("transactions", R"({"note":"a"},{"note":"b"})")},
-         {"", ""}, 2},
+         {"t1", "t2", "t3"},
+         2},
+        {"records without an id are all kept",
+         transactions,
+         {page("transactions", R"({"note":"a"},{"note":"b"})")},
+         {"", ""},
+         2},
         {"bills", billList, {page("bills", R"({"_id":"b1"})")}, {"b1 bill"}, 1},
         {"estimates", estimates, {page("estimates", R"({"_id":"e1"})")}, {"e1 estimate"}, 1},
         {"products", productList, {page("products", R"({"_id":"p1"})")}, {"p1 product"}, 1},
@@ -130,28 +141,67 @@ TEST(ReloadPage, PagesIntoRecords)
         {"stock movements", movementList, {page("movements", R"({"_id":"m1","product":"p1"})")}, {"p1 movement"}, 1},
         // A whole number past 64 bits: only Qt's reader takes it. The record the fast parser read
         // before it is read again, not skipped as seen.
-        {"a record only Qt's reader takes", transactions,
+        {"a record only Qt's reader takes",
+         transactions,
          {page("transactions", R"({"_id":"t1"},{"_id":"t2","ref":123456789012345678901234567890})",
                R"(,"pagination":{"pages":2})")},
-         {"t1", "t2"}, 2, 2},
-        {"absent or null data, or a null list, is an empty page", customers,
+         {"t1", "t2"},
+         2,
+         2},
+        {"absent or null data, or a null list, is an empty page",
+         customers,
          {R"({"success":true})", R"({"success":true,"data":null})", R"({"success":true,"data":{"customers":null}})"},
-         {}, 0},
-        {"a record no reader takes", transactions, {page("transactions", R"({"_id":"t1"},{"_id":"t2","paid":tru})")},
-         {}, 0, 0, QStringLiteral("The server returned an invalid response.")},
-        {"an element that is not a record", transactions, {page("transactions", R"({"_id":"t1"},5)")},
-         {}, 0, 0, QStringLiteral("malformed transactions")},
-        {"a list of the wrong kind", customers, {R"({"success":true,"data":{"customers":{}}})"},
-         {}, 0, 0, QStringLiteral("malformed customers")},
-        {"data of the wrong kind", customers, {R"({"success":true,"data":[]})"},
-         {}, 0, 0, QStringLiteral("malformed data")},
-        {"a refusal in the envelope", customers, {R"({"success":false,"message":"This shop is closed."})"},
-         {}, 0, 0, QStringLiteral("This shop is closed.")},
-        {"a page cut short", customers, {R"({"success":true,"data":{"customers":[{"_id":"c1"})"},
-         {}, 0, 0, QStringLiteral("The server returned an invalid response.")},
-        {"a failure on a later page", customers,
+         {},
+         0},
+        {"a record no reader takes",
+         transactions,
+         {page("transactions", R"({"_id":"t1"},{"_id":"t2","paid":tru})")},
+         {},
+         0,
+         0,
+         QStringLiteral("The server returned an invalid response.")},
+        {"an element that is not a record",
+         transactions,
+         {page("transactions", R"({"_id":"t1"},5)")},
+         {},
+         0,
+         0,
+         QStringLiteral("malformed transactions")},
+        {"a list of the wrong kind",
+         customers,
+         {R"({"success":true,"data":{"customers":{}}})"},
+         {},
+         0,
+         0,
+         QStringLiteral("malformed customers")},
+        {"data of the wrong kind",
+         customers,
+         {R"({"success":true,"data":[]})"},
+         {},
+         0,
+         0,
+         QStringLiteral("malformed data")},
+        {"a refusal in the envelope",
+         customers,
+         {R"({"success":false,"message":"This shop is closed."})"},
+         {},
+         0,
+         0,
+         QStringLiteral("This shop is closed.")},
+        {"a page cut short",
+         customers,
+         {R"({"success":true,"data":{"customers":[{"_id":"c1"})"},
+         {},
+         0,
+         0,
+         QStringLiteral("The server returned an invalid response.")},
+        {"a failure on a later page",
+         customers,
          {page("customers", R"({"_id":"c1"})"), R"({"success":false,"message":"Too many requests."})"},
-         {}, 0, 0, QStringLiteral("Too many requests.")},
+         {},
+         0,
+         0,
+         QStringLiteral("Too many requests.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,18 +222,19 @@ TEST(ReloadPage, ARecordSentAsBeforeIsTheRecordReadThen)
 {
     const auto doubles = testing_support::installPlatformDoubles();
     const QByteArray parties = page("customers", R"({"_id":"c1","name":"Asha"},{"_id":"c2","name":"Ravi"})");
-    const QByteArray entries =
-        page("transactions", R"({"_id":"t1","totalAmount":5,"transactionDate":"2026-03-05T10:20:30.000Z"},)"
-                             R"({"_id":"t2","totalAmount":7})");
+    const QByteArray entries = page("transactions",
+                                    R"({"_id":"t1","totalAmount":5,"transactionDate":"2026-03-05T10:20:30.000Z"},)"
+                                    R"({"_id":"t2","totalAmount":7})");
     const ListRead before = readList(customers, {parties});
     const ListRead entriesBefore = readList(transactions, {entries});
     ASSERT_EQ(before.records.parties.size(), 2);
     ASSERT_EQ(entriesBefore.records.entries.size(), 2);
     const auto earlierParties = std::make_shared<const EarlierRecords>(before.records.parties, QList<EntryPtr>());
-    const auto earlierEntries = std::make_shared<const EarlierRecords>(QList<PartyPtr>(), entriesBefore.records.entries);
+    const auto earlierEntries =
+        std::make_shared<const EarlierRecords>(QList<PartyPtr>(), entriesBefore.records.entries);
 
-    const ListRead again = readList(customers, {page("customers", R"({"_id":"c1","name":"Asha"},{"_id":"c2","name":"Ravi S"})")},
-                                    earlierParties);
+    const ListRead again = readList(
+        customers, {page("customers", R"({"_id":"c1","name":"Asha"},{"_id":"c2","name":"Ravi S"})")}, earlierParties);
     ASSERT_EQ(again.records.parties.size(), 2);
     EXPECT_EQ(again.records.parties[0], before.records.parties[0]);
     EXPECT_NE(again.records.parties[1], before.records.parties[1]);
@@ -191,8 +242,9 @@ TEST(ReloadPage, ARecordSentAsBeforeIsTheRecordReadThen)
 
     const ListRead entriesAgain =
         readList(transactions,
-                 {page("transactions", R"({"_id":"t1","totalAmount":5,"transactionDate":"2026-03-05T10:20:30.000Z"},)"
-                                       R"({"_id":"t2","totalAmount":8})")},
+                 {page("transactions",
+                       R"({"_id":"t1","totalAmount":5,"transactionDate":"2026-03-05T10:20:30.000Z"},)"
+                       R"({"_id":"t2","totalAmount":8})")},
                  earlierEntries);
     ASSERT_EQ(entriesAgain.records.entries.size(), 2);
     EXPECT_EQ(entriesAgain.records.entries[0], entriesBefore.records.entries[0]);
@@ -241,8 +293,7 @@ TEST(ReloadPage, AnEntrySentAsBeforeIsComparedWhereItIsWritten)
         ASSERT_EQ(before.failure, std::nullopt);
         ASSERT_EQ(before.records.entries.size(), 1);
         const auto earlier = std::make_shared<const EarlierRecords>(QList<PartyPtr>(), before.records.entries);
-        const ListRead now =
-            readList(transactions, {page("transactions", entryWith(c.now).constData())}, earlier);
+        const ListRead now = readList(transactions, {page("transactions", entryWith(c.now).constData())}, earlier);
         ASSERT_EQ(now.records.entries.size(), 1);
         EXPECT_EQ(now.records.entries[0] == before.records.entries[0], c.same);
     }
@@ -266,7 +317,8 @@ TEST(ReloadPage, ARecordOnTwoPagesIsHeldOnceBesideTheRecordsReadBefore)
          {page("transactions", R"({"_id":"t0"},{"_id":"t1"},{"_id":"t2"},{"_id":"t1"})"),
           page("transactions", R"({"_id":"t2","note":"changed"},{"_id":"t4"},{"_id":"t0"},{"_id":"t3"},{"_id":"t4"})")},
          {"t0", "t1", "t2", "t4", "t3"}},
-        {"in another order", {page("transactions", R"({"_id":"t3"},{"_id":"t1"},{"_id":"t3"},{"_id":"t2"})")},
+        {"in another order",
+         {page("transactions", R"({"_id":"t3"},{"_id":"t1"},{"_id":"t3"},{"_id":"t2"})")},
          {"t3", "t1", "t2"}},
         // The fast parser meets t1 before it gives up on the page: Qt's reader reads t1 all the same.
         {"a page only Qt's reader takes",

@@ -130,8 +130,9 @@ TEST_F(SideStores, DefaulterExtrasAndTimeline)
         return out;
     };
     // The reminder came before the declaration; the settlement at the same time as it stays after it.
-    EXPECT_EQ(titles(legal), QStringList({"Payment reminder recorded", "Defaulter declared", "Marked as resolved",
-                                          "Moved to legal action"}));
+    EXPECT_EQ(titles(legal),
+              QStringList(
+                  {"Payment reminder recorded", "Defaulter declared", "Marked as resolved", "Moved to legal action"}));
     EXPECT_EQ(titles(active), QStringList({"Defaulter declared"}));
     EXPECT_EQ(meta.timelineFor(readDefaulter(legal)).first().icon, "notifications_active");
 

@@ -65,7 +65,8 @@ TEST_F(StoreChanges, OneChangeAtATime)
 
     auto running = store->saveParty(first, std::make_shared<ChangeIntent>());
     EXPECT_TRUE(store->saving());
-    EXPECT_EQ(stateMessage([&] { runSync(store->saveParty(second, std::make_shared<ChangeIntent>())); }), "Another change is still being saved.");
+    EXPECT_EQ(stateMessage([&] { runSync(store->saveParty(second, std::make_shared<ChangeIntent>())); }),
+              "Another change is still being saved.");
     EXPECT_EQ(stateMessage([&] { runSync(store->deleteEntry("t1")); }), "Another change is still being saved.");
     EXPECT_FALSE(store->error().has_value());
 
@@ -81,7 +82,8 @@ TEST_F(StoreChanges, AClosedWorkspaceRefusesChanges)
 {
     store->dispose();
     auto party = std::make_shared<Party>();
-    EXPECT_EQ(stateMessage([&] { runSync(store->saveParty(party, std::make_shared<ChangeIntent>())); }), "This workspace is closed.");
+    EXPECT_EQ(stateMessage([&] { runSync(store->saveParty(party, std::make_shared<ChangeIntent>())); }),
+              "This workspace is closed.");
     EXPECT_EQ(stateMessage([&] { runSync(store->deleteParty("c1")); }), "This workspace is closed.");
     EXPECT_FALSE(store->saving());
     EXPECT_FALSE(store->error().has_value());
@@ -121,11 +123,13 @@ TEST_F(StoreChanges, ARefusedRequestLeavesListsAndRecordAsTheyWere)
 // entry would count twice. The user is told, and the store shows what the service holds.
 TEST_F(StoreChanges, AChangeWhoseAnswerIsLostIsSentOnceAndTheStoreReloads)
 {
-    const QString lost = QStringLiteral("The service may not have received this change. Check the list before trying again.");
+    const QString lost =
+        QStringLiteral("The service may not have received this change. Check the list before trying again.");
     serveList("/customers", "customers", {QJsonArray{obj(R"({"_id": "c1", "name": "Asha"})")}});
     QJsonArray recorded;  // the service's entries
-    serve("GET", "/transactions",
-          [&](const FakeRequest&) { return FakeResponse::ok(QJsonObject{{"transactions", recorded}}); });
+    serve("GET", "/transactions", [&](const FakeRequest&) {
+        return FakeResponse::ok(QJsonObject{{"transactions", recorded}});
+    });
     serve("POST", "/transactions", [&](const FakeRequest& request) {
         QJsonObject saved = request.json();
         saved.insert("_id", remoteId(recorded.size() + 1));
@@ -161,11 +165,13 @@ TEST_F(StoreChanges, AChangeWhoseAnswerIsLostIsSentOnceAndTheStoreReloads)
 TEST_F(StoreChanges, AnEntryOrReminderForAnUnknownPartySendsNothing)
 {
     auto entry = std::make_shared<LedgerEntry>(QDateTime::currentDateTime(), "100", true, "", "ghost", 10);
-    EXPECT_EQ(stateMessage([&] { runSync(store->saveEntry(entry, std::make_shared<ChangeIntent>())); }), "Select an existing party.");
+    EXPECT_EQ(stateMessage([&] { runSync(store->saveEntry(entry, std::make_shared<ChangeIntent>())); }),
+              "Select an existing party.");
     // The plain message, as the user reads it (no runtime prefix); screens translate it.
     EXPECT_EQ(store->error(), "Select an existing party.");
     auto reminder = std::make_shared<DemoReminder>(QDateTime::currentDateTime(), "101", "Pay", "ghost", 10);
-    EXPECT_EQ(stateMessage([&] { runSync(store->saveReminder(reminder, std::make_shared<ChangeIntent>())); }), "Select an existing party.");
+    EXPECT_EQ(stateMessage([&] { runSync(store->saveReminder(reminder, std::make_shared<ChangeIntent>())); }),
+              "Select an existing party.");
     EXPECT_EQ(server.requests().size(), 0);
 }
 
@@ -176,8 +182,11 @@ TEST_F(StoreChanges, ASavedEntryIsShownBeforeTheReloadEnds)
     serveList("/customers", "customers", {QJsonArray{obj(R"({"_id": "c1", "name": "Asha"})")}});
     runSync(store->refresh());
     const QString id = remoteId(5);
-    serve("POST", "/transactions", FakeResponse::ok(QJsonObject{{"transaction", QJsonObject{{"_id", id},
-        {"party", obj(R"({"partyId": "c1"})")}, {"type", "debit"}, {"totalAmount", 40}}}}));
+    serve("POST", "/transactions",
+          FakeResponse::ok(QJsonObject{
+              {"transaction",
+               QJsonObject{
+                   {"_id", id}, {"party", obj(R"({"partyId": "c1"})")}, {"type", "debit"}, {"totalAmount", 40}}}}));
     serve("GET", "/profile", FakeResponse::ok(obj(R"({"business": {}, "user": {}})")));
     bool shownWhileReloading = false;
     QObject::connect(store.get(), &DemoStore::changed, store.get(), [&] {
@@ -202,14 +211,19 @@ TEST_F(StoreChanges, AnUpdatedEntryTakesItsPlaceWhetherTheListIsMadeHereOrOnAWor
     const QString updated = remoteId(7);
     const QString other = remoteId(8);
     serveList("/customers", "customers", {QJsonArray{obj(R"({"_id": "c1", "name": "Asha"})")}});
-    serveList("/transactions", "transactions",
-              {QJsonArray{QJsonObject{{"_id", updated}, {"party", obj(R"({"partyId": "c1"})")}, {"type", "debit"},
-                                      {"totalAmount", 10}},
-                          QJsonObject{{"_id", other}, {"party", obj(R"({"partyId": "c1"})")}, {"type", "credit"},
-                                      {"totalAmount", 5}}}});
-    serve("PUT", "/transactions/" + updated,
-          FakeResponse::ok(QJsonObject{{"transaction", QJsonObject{{"_id", updated}, {"party", obj(R"({"partyId": "c1"})")},
-                                                                   {"type", "debit"}, {"totalAmount", 40}}}}));
+    serveList(
+        "/transactions", "transactions",
+        {QJsonArray{
+            QJsonObject{
+                {"_id", updated}, {"party", obj(R"({"partyId": "c1"})")}, {"type", "debit"}, {"totalAmount", 10}},
+            QJsonObject{
+                {"_id", other}, {"party", obj(R"({"partyId": "c1"})")}, {"type", "credit"}, {"totalAmount", 5}}}});
+    serve(
+        "PUT", "/transactions/" + updated,
+        FakeResponse::ok(QJsonObject{
+            {"transaction",
+             QJsonObject{
+                 {"_id", updated}, {"party", obj(R"({"partyId": "c1"})")}, {"type", "debit"}, {"totalAmount", 40}}}}));
     for (const bool aside : {false, true}) {
         std::optional<large_shop::ReadsAsideFrom> large;
         if (aside)
@@ -263,7 +277,8 @@ TEST_F(StoreChanges, AnEntryChangeWhoseReloadFailsStillShowsInThePartyFigures)
     EXPECT_EQ(store->balanceFor("c1"), 100);
     EXPECT_EQ(store->partyFacts().at(0).newestEntry, nullptr);
 
-    serve("POST", "/transactions", FakeResponse::ok(QJsonObject{{"transaction", obj(R"({"_id": "t1", "party": {"partyId": "c1"},
+    serve("POST", "/transactions",
+          FakeResponse::ok(QJsonObject{{"transaction", obj(R"({"_id": "t1", "party": {"partyId": "c1"},
         "type": "debit", "totalAmount": 40, "transactionDate": "2026-01-05T09:00:00.000Z"})")}}));
     serve("GET", "/profile", FakeResponse::refuse(500, "Profile store down."));
     auto entry = std::make_shared<LedgerEntry>(QDateTime(QDate(2026, 1, 5), QTime(9, 0)), "100", true, "", "c1", 40);
@@ -342,7 +357,8 @@ TEST_F(StoreChanges, SavesSendTheirBodiesAndWriteBack)
     EXPECT_EQ(lastBody("POST", "/transactions")["party"].toObject(),
               obj(R"({"partyId": "c1", "partyType": "customer", "name": "Asha", "phone": "9876543210"})"));
 
-    serve("POST", "/estimates", FakeResponse::ok(obj(R"({"estimate": {"_id": "e9", "estimateNumber": "EST-2026-009"}})")));
+    serve("POST", "/estimates",
+          FakeResponse::ok(obj(R"({"estimate": {"_id": "e9", "estimateNumber": "EST-2026-009"}})")));
     auto estimate = std::make_shared<DemoBill>();
     estimate->id = "bill-101";
     estimate->isEstimate = true;
@@ -400,8 +416,9 @@ TEST_F(StoreChanges, DeletesFollowTheRecordKindAndEncodeTheId)
         if (request.method == "DELETE")
             sent.append(request.path.mid(kApi.size()));
     }
-    EXPECT_EQ(sent, QStringList({"/suppliers/s1", "/customers/c404", "/estimates/e1", "/bills/b404",
-                                 "/transactions/a%2Fb%20c", "/payments/100", "/reminders/r1", "/defaulters/d1"}));
+    EXPECT_EQ(sent,
+              QStringList({"/suppliers/s1", "/customers/c404", "/estimates/e1", "/bills/b404",
+                           "/transactions/a%2Fb%20c", "/payments/100", "/reminders/r1", "/defaulters/d1"}));
 
     server.clearRequests();
     EXPECT_EQ(stateMessage([&] { runSync(store->deleteEntry("")); }), "This record is not saved yet.");
@@ -440,7 +457,8 @@ TEST_F(StoreChanges, ConvertingAnEstimateReturnsTheReloadedBill)
     const BillPtr estimate = store->bills()[0];
     serve("POST", "/estimates/e1/convert",
           FakeResponse::ok(QJsonObject{{"bill", QJsonObject{{"_id", billId}, {"billNumber", "MN-2026-010"}}}}));
-    serveList("/bills", "bills", {QJsonArray{QJsonObject{{"_id", billId}, {"billNumber", "MN-2026-010"}, {"status", "draft"}}}});
+    serveList("/bills", "bills",
+              {QJsonArray{QJsonObject{{"_id", billId}, {"billNumber", "MN-2026-010"}, {"status", "draft"}}}});
     serveList("/estimates", "estimates", {QJsonArray{obj(R"({"_id": "e1", "status": "converted"})")}});
 
     const BillPtr bill = runSync(store->convertEstimate(estimate));
@@ -465,7 +483,8 @@ TEST_F(StoreChanges, LookupCodesAreCheckedTrimmedAndEncoded)
     EXPECT_EQ(runSync(store->lookupProductCode(longest))->id, "p3");
     for (const QString& bad : {QString(), QString("   "), QString(65, QLatin1Char('7')), QString("AB\tC"),
                                QString("AB") + QChar(127), QString("."), QString(" .. ")}) {
-        EXPECT_EQ(stateMessage([&] { runSync(store->lookupProductCode(bad)); }), "Enter a valid product barcode or SKU.")
+        EXPECT_EQ(stateMessage([&] { runSync(store->lookupProductCode(bad)); }),
+                  "Enter a valid product barcode or SKU.")
             << bad.toStdString();
     }
     EXPECT_EQ(server.requests().size(), 3);
@@ -540,17 +559,21 @@ TEST_F(StoreChanges, StockAdjustmentsAreCheckedBeforeSending)
 
     serve("PATCH", "/products/p1/stock", FakeResponse::ok());
     EXPECT_TRUE(runSync(store->adjustProductStock(
-        {.add = false, .note = "broken jar", .productId = "p1", .quantity = 5, .reason = "Damage"}, std::make_shared<ChangeIntent>())));
-    EXPECT_TRUE(runSync(store->adjustProductStock({.add = true, .productId = "p1", .quantity = 2, .reason = "Theft"}, std::make_shared<ChangeIntent>())));
+        {.add = false, .note = "broken jar", .productId = "p1", .quantity = 5, .reason = "Damage"},
+        std::make_shared<ChangeIntent>())));
+    EXPECT_TRUE(runSync(store->adjustProductStock({.add = true, .productId = "p1", .quantity = 2, .reason = "Theft"},
+                                                  std::make_shared<ChangeIntent>())));
     const auto sent = requestsTo("/products/p1/stock");
     ASSERT_EQ(sent.size(), 2);
-    EXPECT_EQ(sent[0].json(), obj(R"({"quantity": 5, "operation": "subtract", "reason": "damage", "note": "broken jar"})"));
+    EXPECT_EQ(sent[0].json(),
+              obj(R"({"quantity": 5, "operation": "subtract", "reason": "damage", "note": "broken jar"})"));
     EXPECT_EQ(sent[1].json()["reason"].toString(), "adjustment");
     EXPECT_EQ(sent[1].json()["operation"].toString(), "add");
 
     // A refused request is an error, not a false.
     serve("PATCH", "/products/p1/stock", FakeResponse::refuse(409, "Stock changed."));
-    EXPECT_ANY_THROW(runSync(store->adjustProductStock({.add = true, .productId = "p1", .quantity = 1}, std::make_shared<ChangeIntent>())));
+    EXPECT_ANY_THROW(runSync(
+        store->adjustProductStock({.add = true, .productId = "p1", .quantity = 1}, std::make_shared<ChangeIntent>())));
 }
 
 }  // namespace

@@ -28,9 +28,10 @@ TEST_F(StoreRefresh, ReadsEveryListTheProfileAndTheCategories)
     serveList("/defaulters", "defaulters",
               {QJsonArray{obj(R"({"_id": "d1", "customer": "c1", "evidence": ["a.pdf"], "status": "active"})")}});
     serveList("/payments", "payments", {QJsonArray{obj(R"({"_id": "pay1", "status": "completed"})")}});
-    serveList("/products/stock-report", "movements",
-              {QJsonArray{obj(R"({"product": "p1", "quantity": 3, "type": "out", "createdAt": "2026-01-01T10:00:00"})"),
-                          obj(R"({"product": "p1", "quantity": 7, "type": "in", "createdAt": "2026-01-03T10:00:00"})")}});
+    serveList(
+        "/products/stock-report", "movements",
+        {QJsonArray{obj(R"({"product": "p1", "quantity": 3, "type": "out", "createdAt": "2026-01-01T10:00:00"})"),
+                    obj(R"({"product": "p1", "quantity": 7, "type": "in", "createdAt": "2026-01-03T10:00:00"})")}});
     serve("GET", "/profile", FakeResponse::ok(obj(R"({
         "business": {"businessName": "Asha Stores", "phone": null, "gst": {"enabled": false, "gstin": "27AAA"},
                      "address": {"line1": "Main Road", "city": "Pune", "state": "Maharashtra"},
@@ -190,10 +191,13 @@ TEST_F(StoreRefresh, AListThatNeverEndsFailsTheReload)
 TEST_F(StoreRefresh, PaginationOnTheEnvelopeCounts)
 {
     serve("GET", "/customers", [](const FakeRequest& request) {
-        return FakeResponse::json(200, QJsonObject{{"success", true},
-                                                   {"data", QJsonObject{{"customers", QJsonArray{QJsonObject{
-                                                                            {"_id", QString::number(pageOf(request))}}}}}},
-                                                   {"pagination", QJsonObject{{"pages", 3}}}});
+        return FakeResponse::json(
+            200,
+            QJsonObject{
+                {"success", true},
+                {"data",
+                 QJsonObject{{"customers", QJsonArray{QJsonObject{{"_id", QString::number(pageOf(request))}}}}}},
+                {"pagination", QJsonObject{{"pages", 3}}}});
     });
     runSync(store->refresh());
     EXPECT_EQ(count("GET", "/customers"), 3);
@@ -220,8 +224,8 @@ TEST_F(StoreRefresh, ARefusedListIsRememberedAndTheReloadGoesOn)
     serve("GET", "/bills", [](const FakeRequest& request) {
         if (pageOf(request) == 2)
             return FakeResponse::refuse(403, "Bills need a paid plan.");
-        return FakeResponse::ok(QJsonObject{{"bills", QJsonArray{obj(R"({"_id": "b1"})")}},
-                                            {"pagination", QJsonObject{{"pages", 3}}}});
+        return FakeResponse::ok(
+            QJsonObject{{"bills", QJsonArray{obj(R"({"_id": "b1"})")}}, {"pagination", QJsonObject{{"pages", 3}}}});
     });
     serve("GET", "/products/categories", FakeResponse::refuse(403, "No categories for you."));
 
@@ -246,7 +250,8 @@ TEST_F(StoreRefresh, AFailedReloadKeepsThePreviousContentWhole)
     serveList("/customers", "customers", {QJsonArray{obj(R"({"_id": "c1", "name": "Asha"})")}});
     serveList("/products", "products", {QJsonArray{obj(R"({"_id": "p1", "sku": "OLD"})")}});
     serve("GET", "/profile", FakeResponse::ok(obj(R"({"business": {"name": "Asha Stores"}})")));
-    serve("GET", "/products/categories", FakeResponse::ok(obj(R"({"categories": [{"name": "Grains", "nameHi": "अनाज"}]})")));
+    serve("GET", "/products/categories",
+          FakeResponse::ok(obj(R"({"categories": [{"name": "Grains", "nameHi": "अनाज"}]})")));
     runSync(store->refresh());
     ASSERT_EQ(store->parties().size(), 1);
 
@@ -279,7 +284,8 @@ TEST_F(StoreRefresh, AFailedReloadKeepsThePreviousContentWhole)
          "The server returned an unreadable record."},
         {"profile data that is a text", [&] { serve("GET", "/profile", FakeResponse::ok(QStringLiteral("Renamed"))); },
          "The server returned an unreadable record."},
-        {"categories data that is a list", [&] { serve("GET", "/products/categories", FakeResponse::ok(QJsonArray())); },
+        {"categories data that is a list",
+         [&] { serve("GET", "/products/categories", FakeResponse::ok(QJsonArray())); },
          "The server returned an unreadable record."},
         {"a category that is not an object",
          [&] { serve("GET", "/products/categories", FakeResponse::ok(obj(R"({"categories": ["Grains"]})"))); },
@@ -320,7 +326,8 @@ TEST_F(StoreRefresh, AFailedReloadKeepsThePreviousContentWhole)
         auto reload = store->refresh();
         if (late) {
             // The profile's refusal and the categories' failure are answered before the list's.
-            ASSERT_TRUE(spinUntil([&] { return count("GET", "/profile") == 1 && count("GET", "/products/categories") == 1; }));
+            ASSERT_TRUE(
+                spinUntil([&] { return count("GET", "/profile") == 1 && count("GET", "/products/categories") == 1; }));
             late->release();
         }
         EXPECT_ANY_THROW(runSync(std::move(reload)));
@@ -341,7 +348,8 @@ TEST_F(StoreRefresh, AFailedReloadKeepsThePreviousContentWhole)
         serveList("/suppliers", "suppliers", {});
         serveList("/payments", "payments", {});
         serveList("/reminders", "reminders", {});
-        serve("GET", "/products/categories", FakeResponse::ok(obj(R"({"categories": [{"name": "Grains", "nameHi": "अनाज"}]})")));
+        serve("GET", "/products/categories",
+              FakeResponse::ok(obj(R"({"categories": [{"name": "Grains", "nameHi": "अनाज"}]})")));
     }
 }
 
@@ -389,7 +397,8 @@ TEST_F(StoreRefresh, AFailureOnALaterPageEndsTheListThere)
         QString error;
     };
     const Case cases[] = {
-        {"an unreadable record", FakeResponse::ok(obj(R"({"transactions": [{"_id": "t101"}, 7], "pagination": {"pages": 3}})")),
+        {"an unreadable record",
+         FakeResponse::ok(obj(R"({"transactions": [{"_id": "t101"}, 7], "pagination": {"pages": 3}})")),
          "The server returned an unreadable record."},
         {"a refusal", FakeResponse::refuse(500, "Database down."), "Database down."},
         {"no answer", FakeResponse::drop(), "Unable to reach Mintora. Check your connection and try again."},
@@ -401,7 +410,8 @@ TEST_F(StoreRefresh, AFailureOnALaterPageEndsTheListThere)
         server.clearRequests();
         serve("GET", "/transactions", [&](const FakeRequest& request) {
             if (pageOf(request) == 1)
-                return FakeResponse::ok(QJsonObject{{"transactions", firstPage}, {"pagination", obj(R"({"pages": 3})")}});
+                return FakeResponse::ok(
+                    QJsonObject{{"transactions", firstPage}, {"pagination", obj(R"({"pages": 3})")}});
             return c.secondPage;
         });
 
@@ -427,8 +437,9 @@ TEST_F(StoreRefresh, APageTheFastParserRefusesIsReadInItsPlaceOrFailsTheReload)
     ASSERT_EQ(store->entries().size(), 1);
 
     const auto page = [](const char* records) {
-        return FakeResponse::raw(200, QByteArray(R"({"success": true, "data": {"transactions": [)") + records +
-                                          R"(], "pagination": {"pages": 3}}})",
+        return FakeResponse::raw(200,
+                                 QByteArray(R"({"success": true, "data": {"transactions": [)") + records +
+                                     R"(], "pagination": {"pages": 3}}})",
                                  "application/json");
     };
     struct Case {
@@ -499,8 +510,9 @@ TEST_F(StoreRefresh, AbsentOrNullDataIsEmptyAndARepeatedRecordIsHeldOnce)
 // A record the store already holds is shared only when the service sent it again unchanged.
 TEST_F(StoreRefresh, AReloadHoldsEveryRecordAsSentThisTime)
 {
-    serveList("/customers", "customers",
-              {QJsonArray{obj(R"({"_id": "c1", "name": "Asha", "tags": ["a"]})"), obj(R"({"_id": "c2", "name": "Ravi"})")}});
+    serveList(
+        "/customers", "customers",
+        {QJsonArray{obj(R"({"_id": "c1", "name": "Asha", "tags": ["a"]})"), obj(R"({"_id": "c2", "name": "Ravi"})")}});
     serveList("/transactions", "transactions",
               {QJsonArray{obj(R"({"_id": "t1", "party": {"partyId": "c1"}, "totalAmount": 50})")}});
     serveList("/products", "products", {QJsonArray{obj(R"({"_id": "p1", "sku": "A", "note": "x"})")}});
@@ -549,7 +561,8 @@ TEST_F(StoreRefresh, ARecordSentAsBeforeIsTheRecordReadThen)
 
     // The party changed, the entry that names it did not.
     const QJsonObject partyNow = obj(R"({"_id": "c1", "name": "Asha Patil"})");
-    const QJsonObject editedNow = obj(R"({"_id": "t2", "party": {"partyId": "c1"}, "type": "debit", "totalAmount": 60})");
+    const QJsonObject editedNow =
+        obj(R"({"_id": "t2", "party": {"partyId": "c1"}, "type": "debit", "totalAmount": 60})");
     serveList("/customers", "customers", {QJsonArray{partyNow}});
     serveList("/transactions", "transactions", {QJsonArray{kept, editedNow}});
     runSync(store->refresh());
@@ -597,7 +610,8 @@ TEST_F(StoreRefresh, OnlyTheLatestOfOverlappingReloadsCounts)
     serve("GET", "/customers", [&calls, stale](const FakeRequest&) {
         // The first reload's answer comes late and is stale.
         const QString name = ++calls == 1 ? "Stale" : "Fresh";
-        FakeResponse response = FakeResponse::ok(QJsonObject{{"customers", QJsonArray{QJsonObject{{"_id", "c1"}, {"name", name}}}}});
+        FakeResponse response =
+            FakeResponse::ok(QJsonObject{{"customers", QJsonArray{QJsonObject{{"_id", "c1"}, {"name", name}}}}});
         return calls == 1 ? response.heldBy(stale) : response;
     });
 
@@ -685,8 +699,7 @@ TEST_F(StoreRefresh, BalancesPreferTheServiceFigure)
     EXPECT_DOUBLE_EQ(store->balanceFor("nobody"), 5);
     EXPECT_DOUBLE_EQ(store->receivable(), 120);  // the advance of c3 does not count
     EXPECT_DOUBLE_EQ(store->payable(), 195);  // s1's 75 and c1's 120
-    EXPECT_EQ(store->partyPayload("s1"),
-              obj(R"({"partyId": "s1", "partyType": "supplier", "name": "", "phone": ""})"));
+    EXPECT_EQ(store->partyPayload("s1"), obj(R"({"partyId": "s1", "partyType": "supplier", "name": "", "phone": ""})"));
     EXPECT_EQ(stateMessage([&] { store->partyPayload("zz"); }), "Select an existing party.");
 }
 

@@ -9,12 +9,13 @@ using StoreSide = StoreTest;
 
 TEST_F(StoreSide, CategoryChoicesFollowTheStoreAndTheProducts)
 {
-    serveList("/products", "products",
-              {QJsonArray{obj(R"({"_id": "p1", "category": "Spices"})"), obj(R"({"_id": "p2", "category": "Grocery"})")}});
+    serveList(
+        "/products", "products",
+        {QJsonArray{obj(R"({"_id": "p1", "category": "Spices"})"), obj(R"({"_id": "p2", "category": "Grocery"})")}});
     runSync(store->refresh());
-    const QStringList builtIn{"Grocery",  "Food & Beverages", "Electronics", "Mobiles",
-                              "Smart phones", "Basic phones", "Mobile accessories", "Clothing",
-                              "Stationery", "Hardware", "Other"};
+    const QStringList builtIn{"Grocery",      "Food & Beverages",   "Electronics", "Mobiles",    "Smart phones",
+                              "Basic phones", "Mobile accessories", "Clothing",    "Stationery", "Hardware",
+                              "Other"};
     EXPECT_EQ(productCategories(*store), builtIn + QStringList({"Spices"}));
     EXPECT_EQ(productCategories(*store, QString("Toys")), builtIn + QStringList({"Spices", "Toys"}));
     EXPECT_EQ(productCategories(*store, QString("Spices")), builtIn + QStringList({"Spices"}));
@@ -32,9 +33,13 @@ protected:
         StoreTest::SetUp();
         doubles.clock->set(QDateTime(QDate(2026, 3, 5), QTime(10, 0)));
         serveList("/customers", "customers", {QJsonArray{obj(R"({"_id": "c1"})")}});
-        serveList("/defaulters", "defaulters", {QJsonArray{QJsonObject{
-            {"_id", id}, {"customer", "c1"}, {"status", "settled"}, {"settledAt", "2026-03-01T10:00:00.000Z"},
-            {"evidence", QJsonArray{"a.pdf", "b.pdf"}}, {"reason", "Cheque bounced"}}}});
+        serveList("/defaulters", "defaulters",
+                  {QJsonArray{QJsonObject{{"_id", id},
+                                          {"customer", "c1"},
+                                          {"status", "settled"},
+                                          {"settledAt", "2026-03-01T10:00:00.000Z"},
+                                          {"evidence", QJsonArray{"a.pdf", "b.pdf"}},
+                                          {"reason", "Cheque bounced"}}}});
         runSync(store->refresh());
         report = store->defaulters()[0];
     }

@@ -61,8 +61,9 @@ protected:
 
     void signIn()
     {
-        testing_support::runSync(client->saveTokens(QJsonObject{{QStringLiteral("accessToken"), QStringLiteral("a1")},
-                                                                {QStringLiteral("refreshToken"), QStringLiteral("r1")}}));
+        testing_support::runSync(
+            client->saveTokens(QJsonObject{{QStringLiteral("accessToken"), QStringLiteral("a1")},
+                                           {QStringLiteral("refreshToken"), QStringLiteral("r1")}}));
     }
 
     static QJsonObject profileAnswer(QJsonObject user = {}, QJsonObject business = {})

@@ -122,9 +122,15 @@ bool FakeRequest::hasHeader(const QByteArray& name) const
     return false;
 }
 
-QByteArray FakeRequest::header(const QByteArray& name) const { return headerOf(headers, name); }
+QByteArray FakeRequest::header(const QByteArray& name) const
+{
+    return headerOf(headers, name);
+}
 
-QJsonObject FakeRequest::json() const { return QJsonDocument::fromJson(body).object(); }
+QJsonObject FakeRequest::json() const
+{
+    return QJsonDocument::fromJson(body).object();
+}
 
 FakeResponse FakeResponse::ok(const QJsonValue& data)
 {
@@ -214,7 +220,10 @@ FakeHttpServer::~FakeHttpServer()
     }
 }
 
-QString FakeHttpServer::origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
+QString FakeHttpServer::origin() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(port());
+}
 
 void FakeHttpServer::on(const QByteArray& method, const QString& path, FakeResponse response)
 {
@@ -298,7 +307,8 @@ void FakeHttpServer::onData(QTcpSocket* socket)
         request.rawQuery = target.mid(question + 1);
         for (const QByteArray& pair : request.rawQuery.split('&')) {
             const qsizetype equals = pair.indexOf('=');
-            request.query.append({formDecode(pair.left(equals)), equals < 0 ? QString() : formDecode(pair.mid(equals + 1))});
+            request.query.append(
+                {formDecode(pair.left(equals)), equals < 0 ? QString() : formDecode(pair.mid(equals + 1))});
         }
     }
     for (qsizetype i = 1; i < lines.size(); ++i) {

@@ -26,8 +26,8 @@ using RawHeaders = QList<QPair<QByteArray, QByteArray>>;
 // One part of a multipart/form-data body.
 struct FakePart {
     QString name;
-    QString fileName;          // empty for a text part
-    QByteArray contentType;    // empty when the part had none
+    QString fileName;  // empty for a text part
+    QByteArray contentType;  // empty when the part had none
     QByteArray bytes;
     bool isFile() const { return !fileName.isEmpty(); }
 };
@@ -35,16 +35,16 @@ struct FakePart {
 // One request as the server received it.
 struct FakeRequest {
     QByteArray method;
-    QString path;                            // decoded, without the query
-    QByteArray rawQuery;                     // exactly as sent
-    QList<QPair<QString, QString>> query;    // form-decoded pairs in order
-    RawHeaders headers;                      // in the order sent
+    QString path;  // decoded, without the query
+    QByteArray rawQuery;  // exactly as sent
+    QList<QPair<QString, QString>> query;  // form-decoded pairs in order
+    RawHeaders headers;  // in the order sent
     QByteArray body;
-    QList<FakePart> parts;                   // for multipart/form-data bodies
+    QList<FakePart> parts;  // for multipart/form-data bodies
 
     bool hasHeader(const QByteArray& name) const;
     QByteArray header(const QByteArray& name) const;  // case-insensitive; empty when absent
-    QJsonObject json() const;                         // the body as a JSON object
+    QJsonObject json() const;  // the body as a JSON object
 };
 
 struct FakeChunk {
@@ -61,10 +61,10 @@ struct FakeResponse {
     RawHeaders headers;
     QByteArray body;
     std::chrono::milliseconds delay{0};  // before anything is sent
-    QList<FakeChunk> chunks;             // stream: chunked body, each chunk after its pause
-    bool keepOpen = false;               // stream: never end the body after the chunks
-    bool cutOff = false;                 // stream: close after the chunks without ending the body
-    std::shared_ptr<FakeHold> hold;      // this answer waits until the hold is released
+    QList<FakeChunk> chunks;  // stream: chunked body, each chunk after its pause
+    bool keepOpen = false;  // stream: never end the body after the chunks
+    bool cutOff = false;  // stream: close after the chunks without ending the body
+    std::shared_ptr<FakeHold> hold;  // this answer waits until the hold is released
 
     // {"success": true, "data": data}
     static FakeResponse ok(const QJsonValue& data = QJsonValue::Null);
@@ -73,13 +73,17 @@ struct FakeResponse {
     static FakeResponse json(int status, const QJsonValue& body);
     static FakeResponse raw(int status, const QByteArray& body,
                             const QByteArray& contentType = "application/octet-stream");
-    static FakeResponse hang();                             // never answers
-    static FakeResponse drop();                             // closes the connection unanswered
+    static FakeResponse hang();  // never answers
+    static FakeResponse drop();  // closes the connection unanswered
     static FakeResponse truncated(int status, const QByteArray& body);  // promises more than it sends
     static FakeResponse stream(QList<FakeChunk> chunks, bool keepOpen = false, int status = 200);
     static FakeResponse redirect(int status, const QByteArray& location);
 
-    FakeResponse& after(std::chrono::milliseconds wait) { delay = wait; return *this; }
+    FakeResponse& after(std::chrono::milliseconds wait)
+    {
+        delay = wait;
+        return *this;
+    }
     FakeResponse& heldBy(std::shared_ptr<FakeHold> until)
     {
         hold = std::move(until);

@@ -50,10 +50,11 @@ inline QString stateMessage(const std::function<void()>& run)
 
 // The store's ten lists: the path and the key its records come under.
 inline const QList<QPair<QString, QString>> kStoreLists{
-    {"/customers", "customers"},   {"/suppliers", "suppliers"},   {"/transactions", "transactions"},
-    {"/bills", "bills"},           {"/estimates", "estimates"},   {"/products", "products"},
-    {"/reminders", "reminders"},   {"/defaulters", "defaulters"}, {"/payments", "payments"},
-    {"/products/stock-report", "movements"},
+    {"/customers", "customers"},       {"/suppliers", "suppliers"},
+    {"/transactions", "transactions"}, {"/bills", "bills"},
+    {"/estimates", "estimates"},       {"/products", "products"},
+    {"/reminders", "reminders"},       {"/defaulters", "defaulters"},
+    {"/payments", "payments"},         {"/products/stock-report", "movements"},
 };
 
 // A client on a fresh scripted service, installed with the platform doubles and an I18n.

@@ -48,7 +48,8 @@ inline QList<QWidget*> tabWalk(QWidget* start, int limit = 80)
 // look (focus changes animate). False when either is still not so at the limit.
 inline bool focusLookSettled(QWidget* focused)
 {
-    return spinUntil([focused] { return focused->hasFocus() && AnimatedColor::easing() == 0; }, std::chrono::seconds(5));
+    return spinUntil([focused] { return focused->hasFocus() && AnimatedColor::easing() == 0; },
+                     std::chrono::seconds(5));
 }
 
 // The Tab stops among `stops` that look the same with the keyboard focus as without it: the

@@ -13,7 +13,7 @@
 #endif
 
 #if defined(MINTORA_GLIBC_HEAP_REPLACED)
-#define SKIP_WHERE_GLIBC_HEAP_IS_REPLACED() \
+#define SKIP_WHERE_GLIBC_HEAP_IS_REPLACED()                                                                            \
     GTEST_SKIP() << "AddressSanitizer's allocator runs in place of glibc's, whose heap this measures"
 #else
 #define SKIP_WHERE_GLIBC_HEAP_IS_REPLACED() static_cast<void>(0)

@@ -12,8 +12,14 @@
 #include <ostream>
 
 // Readable Qt values in GoogleTest failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
-inline void PrintTo(const QByteArray& bytes, std::ostream* out) { *out << '"' << bytes.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QByteArray& bytes, std::ostream* out)
+{
+    *out << '"' << bytes.toStdString() << '"';
+}
 inline void PrintTo(const QStringList& list, std::ostream* out)
 {
     *out << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
@@ -21,7 +27,7 @@ inline void PrintTo(const QStringList& list, std::ostream* out)
 inline void PrintTo(const QJsonValue& value, std::ostream* out)
 {
     const QJsonDocument document = value.isObject() ? QJsonDocument(value.toObject())
-                                 : value.isArray()  ? QJsonDocument(value.toArray())
+        : value.isArray()                           ? QJsonDocument(value.toArray())
                                                     : QJsonDocument();
     if (value.isObject() || value.isArray())
         *out << document.toJson(QJsonDocument::Compact).toStdString();

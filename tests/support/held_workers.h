@@ -13,8 +13,7 @@ namespace testing_support {
 // each content's result.
 class HeldWorkers {
 public:
-    HeldWorkers()
-        : gate_(std::make_shared<QSemaphore>()), held_(QThreadPool::globalInstance()->maxThreadCount())
+    HeldWorkers() : gate_(std::make_shared<QSemaphore>()), held_(QThreadPool::globalInstance()->maxThreadCount())
     {
         // The pool takes its tasks in order: whatever comes after these waits until they end.
         for (int thread = 0; thread < held_; ++thread)

@@ -98,7 +98,10 @@ protected:
     }
 
     // Runs `undo` at teardown, after the wait and before whatever was installed earlier is undone.
-    void undoAtTearDown(std::function<void()> undo) { m_undo.push_back(std::move(undo)); }
+    void undoAtTearDown(std::function<void()> undo)
+    {
+        m_undo.push_back(std::move(undo));
+    }
 
     QString testCode = QStringLiteral("123456");
     bool skipWithoutService = true;

@@ -25,7 +25,8 @@ QString LocalServiceProcess::start(const QString& binary, const QStringList& ext
     // A test that crashes or is killed takes its service with it: a service left running keeps
     // the end-to-end test's fixed port taken for every later run.
     m_process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    m_process.start(binary, QStringList{"--port", QString::number(port), "--data", m_dir.filePath("service.db")} + extraArgs);
+    m_process.start(binary,
+                    QStringList{"--port", QString::number(port), "--data", m_dir.filePath("service.db")} + extraArgs);
     if (!m_process.waitForStarted(10000))
         return {};
     return waitForOutput(QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+)"));
@@ -36,9 +37,8 @@ QString LocalServiceProcess::waitForOutput(const QString& pattern)
     // Seeding the demo shop under the sanitizers on a busy machine takes well over ten seconds:
     // wait for the line or for the process to end, with a cap only for a service that hangs.
     const QRegularExpression wanted(pattern);
-    spinUntil([&] {
-        return wanted.match(output()).hasMatch() || m_process.state() == QProcess::NotRunning;
-    }, kSlowestStart);
+    spinUntil([&] { return wanted.match(output()).hasMatch() || m_process.state() == QProcess::NotRunning; },
+              kSlowestStart);
     const auto match = wanted.match(output());
     return match.hasMatch() ? match.captured(1) : QString();
 }

@@ -67,7 +67,7 @@ QCoro::Task<> MemorySecureStorage::remove(QString key)
 PlatformDoubles installPlatformDoubles()
 {
     PlatformDoubles doubles{std::make_shared<MemorySecureStorage>(), std::make_shared<FixedClock>(),
-                            std::make_shared<RecordingClipboard>(), std::make_shared<RecordingUrlLauncher>(),
+                            std::make_shared<RecordingClipboard>(),  std::make_shared<RecordingUrlLauncher>(),
                             std::make_shared<TempDownloadsFolder>(), std::make_shared<ScriptedFilePicker>()};
     platform::setSecureStorage(doubles.storage);
     platform::setClock(doubles.clock);

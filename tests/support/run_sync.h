@@ -19,14 +19,22 @@ T runSync(QCoro::Task<T> task)
     std::exception_ptr failure;
     if constexpr (std::is_void_v<T>) {
         QCoro::waitFor([](QCoro::Task<T> t, std::exception_ptr* f) -> QCoro::Task<> {
-            try { co_await std::move(t); } catch (...) { *f = std::current_exception(); }
+            try {
+                co_await std::move(t);
+            } catch (...) {
+                *f = std::current_exception();
+            }
         }(std::move(task), &failure));
         if (failure)
             std::rethrow_exception(failure);
     } else {
         std::optional<T> result;
         QCoro::waitFor([](QCoro::Task<T> t, std::optional<T>* r, std::exception_ptr* f) -> QCoro::Task<> {
-            try { r->emplace(co_await std::move(t)); } catch (...) { *f = std::current_exception(); }
+            try {
+                r->emplace(co_await std::move(t));
+            } catch (...) {
+                *f = std::current_exception();
+            }
         }(std::move(task), &result, &failure));
         if (failure)
             std::rethrow_exception(failure);

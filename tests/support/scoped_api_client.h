@@ -28,10 +28,11 @@ public:
     ScopedApiClient(const ScopedApiClient&) = delete;
     ScopedApiClient& operator=(const ScopedApiClient&) = delete;
 
-    void signIn(const QString& access = QStringLiteral("access-1"), const QString& refresh = QStringLiteral("refresh-1"))
+    void signIn(const QString& access = QStringLiteral("access-1"),
+                const QString& refresh = QStringLiteral("refresh-1"))
     {
-        runSync(client->saveTokens(QJsonObject{{QStringLiteral("accessToken"), access},
-                                               {QStringLiteral("refreshToken"), refresh}}));
+        runSync(client->saveTokens(
+            QJsonObject{{QStringLiteral("accessToken"), access}, {QStringLiteral("refreshToken"), refresh}}));
     }
 
     std::shared_ptr<MemorySecureStorage> storage;

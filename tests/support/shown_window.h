@@ -39,7 +39,8 @@ struct Host {
 // Sends the pointer over a widget (enter), as a real mouse move would.
 inline void hover(QWidget* w)
 {
-    QEnterEvent enter(QPointF(w->width() / 2.0, w->height() / 2.0), w->mapToGlobal(QPointF(w->width() / 2.0, w->height() / 2.0)),
+    QEnterEvent enter(QPointF(w->width() / 2.0, w->height() / 2.0),
+                      w->mapToGlobal(QPointF(w->width() / 2.0, w->height() / 2.0)),
                       w->mapToGlobal(QPointF(w->width() / 2.0, w->height() / 2.0)));
     QApplication::sendEvent(w, &enter);
 }

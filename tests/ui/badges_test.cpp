@@ -30,7 +30,10 @@ TEST(AvatarInitials, InitialsOfNames)
         {" New Bharat General Store ", "NS"},
         {"ravi\tkumar\nshah", "RS"},
         // A word that starts outside the basic plane keeps its whole first character.
-        {QString::fromUtf8("\xF0\x9D\x92\x9C" "bc def"), QString::fromUtf8("\xF0\x9D\x92\x9C" "D")},
+        {QString::fromUtf8("\xF0\x9D\x92\x9C"
+                           "bc def"),
+         QString::fromUtf8("\xF0\x9D\x92\x9C"
+                           "D")},
         {QString::fromUtf8("\xF0\x9F\x98\x80"), QString::fromUtf8("\xF0\x9F\x98\x80")},
         {QString::fromUtf8("रवि कुमार"), QString::fromUtf8("रक")},
         {"<Ravi> shop", "<S"},
@@ -42,10 +45,10 @@ TEST(AvatarInitials, InitialsOfNames)
 TEST(AvatarInitials, TintIsTheUnitSumModuloSix)
 {
     EXPECT_EQ(AvatarInitials::tintFor(""), AppColors::brand);
-    EXPECT_EQ(AvatarInitials::tintFor("A"), AppColors::teal);      // 65 % 6 = 5
-    EXPECT_EQ(AvatarInitials::tintFor("B"), AppColors::brand);     // 66 % 6 = 0
+    EXPECT_EQ(AvatarInitials::tintFor("A"), AppColors::teal);  // 65 % 6 = 5
+    EXPECT_EQ(AvatarInitials::tintFor("B"), AppColors::brand);  // 66 % 6 = 0
     EXPECT_EQ(AvatarInitials::tintFor("AB"), AvatarInitials::tintFor("BA"));
-    EXPECT_EQ(AvatarInitials::tintFor(" A"), AppColors::info);     // spaces count: 97 % 6 = 1
+    EXPECT_EQ(AvatarInitials::tintFor(" A"), AppColors::info);  // spaces count: 97 % 6 = 1
     // Units, not code points: U+1D49C is D835 DC9C, 55349 + 56476 = 111825, % 6 = 3.
     EXPECT_EQ(AvatarInitials::tintFor(QString::fromUtf8("\xF0\x9D\x92\x9C")), AppColors::success);
 
@@ -161,10 +164,10 @@ TEST(SegmentedTabs, ChoosesByValueAndReportsEveryTap)
     enum class Kind { all, customers, suppliers };
     QList<Kind> reported;
     Host host;
-    auto* tabs = host.add(new SegmentedTabs<Kind>(
-        {{Kind::all, u"All", std::nullopt, 0}, {Kind::customers, u"Customers", AppIcon("person"), 12},
-         {Kind::suppliers, u"Suppliers"}},
-        Kind::customers, [&](Kind k) { reported << k; }));
+    auto* tabs = host.add(new SegmentedTabs<Kind>({{Kind::all, u"All", std::nullopt, 0},
+                                                   {Kind::customers, u"Customers", AppIcon("person"), 12},
+                                                   {Kind::suppliers, u"Suppliers"}},
+                                                  Kind::customers, [&](Kind k) { reported << k; }));
     host.show();
     EXPECT_EQ(tabs->chosenIndex(), 1);
     EXPECT_EQ(tabs->countText(0), "0");
@@ -217,8 +220,9 @@ TEST(SegmentedTabs, RebuiltSegmentsAndChipsKeepTheirPlaceInTabOrderAndActOnTheKe
     QList<int> reported;
     tabs->setOnChanged([&](int v) { reported << v; });
     tabs->setOptions({{0, u"All"}, {1, u"Unpaid"}}, 0);  // made after `after`
-    auto* chips = new ChoiceChips<int>(u"Mode", {10, 20}, 10, [](const int& v) { return UiText::asIs(QString::number(v)); },
-                                       [&](int v) { reported << v; });
+    auto* chips = new ChoiceChips<int>(
+        u"Mode", {10, 20}, 10, [](const int& v) { return UiText::asIs(QString::number(v)); },
+        [&](int v) { reported << v; });
     chipsHost->layout()->addWidget(chips);
     focus_rule::keepInPlace(chipsHost);
     QApplication::processEvents();  // new children show on the next turn of the loop
@@ -229,8 +233,9 @@ TEST(SegmentedTabs, RebuiltSegmentsAndChipsKeepTheirPlaceInTabOrderAndActOnTheKe
         order << QApplication::focusWidget();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
-    EXPECT_EQ(order, (QList<QWidget*>{before, tabs->segmentWidget(0), tabs->segmentWidget(1), chips->chip(0),
-                                      chips->chip(1), after}));
+    EXPECT_EQ(order,
+              (QList<QWidget*>{before, tabs->segmentWidget(0), tabs->segmentWidget(1), chips->chip(0), chips->chip(1),
+                               after}));
 
     tabs->segmentWidget(1)->setFocus(Qt::TabFocusReason);
     QTest::keyClick(tabs->segmentWidget(1), Qt::Key_Space);
@@ -245,11 +250,11 @@ TEST(SegmentedTabs, ASegmentRebuiltWhileFocusedKeepsTheKeyboardAndItsLook)
 {
     Host host;
     host.add(new QLineEdit);
-    auto* tabs = host.add(new SegmentedTabs<int>({{0, u"All", std::nullopt, 3}, {1, u"Unpaid", std::nullopt, 2},
-                                                  {2, u"Paid", std::nullopt, 1}},
-                                                 0, nullptr));
+    auto* tabs = host.add(new SegmentedTabs<int>(
+        {{0, u"All", std::nullopt, 3}, {1, u"Unpaid", std::nullopt, 2}, {2, u"Paid", std::nullopt, 1}}, 0, nullptr));
     tabs->setOnChanged([tabs](int v) {
-        tabs->setOptions({{0, u"All", std::nullopt, 3}, {1, u"Unpaid", std::nullopt, 1}, {2, u"Paid", std::nullopt, 2}}, v);
+        tabs->setOptions({{0, u"All", std::nullopt, 3}, {1, u"Unpaid", std::nullopt, 1}, {2, u"Paid", std::nullopt, 2}},
+                         v);
     });
     host.show();
     tabs->segmentWidget(1)->setFocus(Qt::TabFocusReason);

@@ -59,11 +59,11 @@ TEST(CompactMoney, ShortTextsAtTheSeams)
         {999.4, "₹999"},
         {999.5, "₹1000"},
         {1000, "₹1.0k"},
-        {1250, "₹1.3k"},   // a tie on an exactly stored value rounds away from zero
+        {1250, "₹1.3k"},  // a tie on an exactly stored value rounds away from zero
         {1500, "₹1.5k"},
         {9950, "₹10.0k"},  // 9.95 thousand is an exact decimal tie: away from zero
         {1049.99, "₹1.0k"},
-        {-0.004, "₹0"},    // no paise: no sign
+        {-0.004, "₹0"},  // no paise: no sign
         {9999, "₹10.0k"},
         {12345, "₹12k"},
         {99999, "₹100k"},
@@ -85,9 +85,24 @@ TEST(ChartAxis, NiceMaximum)
         double in;
         double out;
     } cases[] = {
-        {0, 0},     {-5, 0},        {7, 10},          {10, 10},         {120, 200},      {999, 1000},
-        {1000, 1000}, {1001, 2000}, {2000.5, 5000},   {2001, 5000},     {5000, 5000},    {5001, 10000},
-        {12345, 20000}, {0.3, 0.5}, {1e-3, 1e-3},     {1e6, 1e6},       {1e15, 1e15},    {100000, 100000},
+        {0, 0},
+        {-5, 0},
+        {7, 10},
+        {10, 10},
+        {120, 200},
+        {999, 1000},
+        {1000, 1000},
+        {1001, 2000},
+        {2000.5, 5000},
+        {2001, 5000},
+        {5000, 5000},
+        {5001, 10000},
+        {12345, 20000},
+        {0.3, 0.5},
+        {1e-3, 1e-3},
+        {1e6, 1e6},
+        {1e15, 1e15},
+        {100000, 100000},
         {std::numeric_limits<double>::quiet_NaN(), 0},
     };
     for (const auto& c : cases)

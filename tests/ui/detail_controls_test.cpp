@@ -79,8 +79,10 @@ TEST_F(DetailControls, ShopDataThatEqualsATextIsShownAsTyped)
              banner.setMessage(t);
              return banner.messageLabel()->text();
          }},
-        {"toggle title", [](const UiText& t) { return ToggleRow(t, UiText(), false, [](bool) {}).titleLabel()->text(); }},
-        {"toggle subtitle", [](const UiText& t) { return ToggleRow(u"Language", t, false, [](bool) {}).subtitleLabel()->text(); }},
+        {"toggle title",
+         [](const UiText& t) { return ToggleRow(t, UiText(), false, [](bool) {}).titleLabel()->text(); }},
+        {"toggle subtitle",
+         [](const UiText& t) { return ToggleRow(u"Language", t, false, [](bool) {}).subtitleLabel()->text(); }},
         {"stat tile figure", [](const UiText& t) { return StatTile(u"Language", t).valueLabel()->text(); }},
         {"stat tile later figure",
          [](const UiText& t) {
@@ -88,7 +90,8 @@ TEST_F(DetailControls, ShopDataThatEqualsATextIsShownAsTyped)
              tile.setValue(t);
              return tile.valueLabel()->text();
          }},
-        {"button label", [](const UiText& t) { return AppButton(t, AppButtonVariant::primary, AppButtonSize::md).label(); }},
+        {"button label",
+         [](const UiText& t) { return AppButton(t, AppButtonVariant::primary, AppButtonSize::md).label(); }},
         {"button later label",
          [](const UiText& t) {
              AppButton button(UiText(), AppButtonVariant::primary, AppButtonSize::md);
@@ -196,8 +199,7 @@ TEST_F(DetailControls, AToggleRowReportsTheNewValueAndShowsOnlyWhatItsOwnerSets)
 {
     Host host;
     QList<bool> reported;
-    auto* row = host.add(new ToggleRow(u"Save", u"Cancel", false,
-                                       [&](bool on) { reported.append(on); }));
+    auto* row = host.add(new ToggleRow(u"Save", u"Cancel", false, [&](bool on) { reported.append(on); }));
     host.show();
     EXPECT_EQ(row->titleLabel()->text(), QStringLiteral("सहेजें"));
     EXPECT_EQ(row->subtitleLabel()->text(), QStringLiteral("रद्द करें"));
@@ -225,8 +227,8 @@ TEST_F(DetailControls, ChoiceChipsSelectTheirValueAndReportEveryTap)
     const auto labelOf = [](const Mode& m) {
         return m == Mode::cash ? UiText(u"Cash") : m == Mode::upi ? UiText(u"UPI") : UiText(u"Save");
     };
-    auto* chips = host.add(new ChoiceChips<Mode>(u"Language", {Mode::cash, Mode::upi, Mode::bank},
-                                                 Mode::upi, labelOf, [&](Mode m) { taps.append(m); }));
+    auto* chips = host.add(new ChoiceChips<Mode>(u"Language", {Mode::cash, Mode::upi, Mode::bank}, Mode::upi, labelOf,
+                                                 [&](Mode m) { taps.append(m); }));
     host.show();
     ASSERT_EQ(chips->chipCount(), 3);
     EXPECT_EQ(chips->selectedIndex(), 1);

@@ -24,7 +24,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-AppButton* button(const QString& name, AppButtonVariant variant, std::function<void()> action = [] {})
+AppButton* button(
+    const QString& name, AppButtonVariant variant, std::function<void()> action = [] {})
 {
     auto* b = new AppButton(UiText::asIs(name), variant, AppButtonSize::md);
     b->setObjectName(name);
@@ -97,12 +98,18 @@ TEST(FocusRule, AnOpenedOverlayFocusesItsFirstFieldElseItsPrimaryActionAndHandsT
     };
     const Case cases[] = {
         {"sheet with a field",
-         [](QWidget* c) { openSideSheet(c, [](QWidget*) { return formBody(); }, u"Sheet", 480,
-                                        footer({{"cancel", AppButtonVariant::secondary}, {"save", AppButtonVariant::primary}})); },
+         [](QWidget* c) {
+             openSideSheet(
+                 c, [](QWidget*) { return formBody(); }, u"Sheet", 480,
+                 footer({{"cancel", AppButtonVariant::secondary}, {"save", AppButtonVariant::primary}}));
+         },
          "field"},
         {"sheet without a field",
-         [](QWidget* c) { openSideSheet(c, [](QWidget*) { return new QLabel("Saved"); }, u"Sheet", 480,
-                                        footer({{"cancel", AppButtonVariant::secondary}, {"save", AppButtonVariant::primary}})); },
+         [](QWidget* c) {
+             openSideSheet(
+                 c, [](QWidget*) { return new QLabel("Saved"); }, u"Sheet", 480,
+                 footer({{"cancel", AppButtonVariant::secondary}, {"save", AppButtonVariant::primary}}));
+         },
          "save"},
         {"dialog with a field",
          [](QWidget* c) {
@@ -112,7 +119,10 @@ TEST(FocusRule, AnOpenedOverlayFocusesItsFirstFieldElseItsPrimaryActionAndHandsT
          },
          "field"},
         {"confirmation (its confirming button)",
-         [](QWidget* c) { (void)showConfirmDialog(c, {u"Delete?", u"Gone for good.", u"Delete", true}); }, ""},
+         [](QWidget* c) {
+             (void)showConfirmDialog(c, {u"Delete?", u"Gone for good.", u"Delete", true});
+         },
+         ""},
         {"page", [](QWidget* c) { openPageRoute(c, formBody()); }, "field"},
     };
     for (const Case& c : cases) {
@@ -148,8 +158,9 @@ TEST(FocusRule, AButtonFocusedByTheRuleShowsItsRingOnlyAfterAKey)
             QTest::keyClick(w.opener, Qt::Key_Shift);
         else
             QTest::mouseClick(w.opener, Qt::LeftButton);
-        openSideSheet(w.opener, [](QWidget*) { return new QLabel("Saved"); }, u"Sheet", 480,
-                      footer({{"done", AppButtonVariant::primary}}));
+        openSideSheet(
+            w.opener, [](QWidget*) { return new QLabel("Saved"); }, u"Sheet", 480,
+            footer({{"done", AppButtonVariant::primary}}));
         auto* done = qobject_cast<AppButton*>(QApplication::focusWidget());
         ASSERT_NE(done, nullptr);
         EXPECT_EQ(done->focused(), key);
@@ -196,7 +207,8 @@ TEST(FocusRule, NothingBehindAModalSheetTakesTheFocus)
         return QList<QWidget*>{save};
     };
     bool closed = false;
-    QCoro::connect(showSideSheet<int>(w.opener, [](QWidget*) { return formBody(); }, u"Sheet", 480, options),
+    QCoro::connect(showSideSheet<int>(
+                       w.opener, [](QWidget*) { return formBody(); }, u"Sheet", 480, options),
                    &w.widget, [&](auto) { closed = true; });
     OverlayRoute* sheet = topRoute(w);
     for (int i = 0; i < 7; ++i) {
@@ -251,8 +263,9 @@ TEST(FocusRule, ASheetThatSwapsToItsSavedPanelFocusesThePanelsPrimaryButton)
 TEST(FocusRule, AFocusedControlThatIsHiddenHandsTheFocusOnByTheRuleNotToTheCloseButton)
 {
     Page w;
-    openSideSheet(w.opener, [](QWidget*) { return formBody(); }, u"Sheet", 480,
-                  footer({{"another", AppButtonVariant::secondary}}));
+    openSideSheet(
+        w.opener, [](QWidget*) { return formBody(); }, u"Sheet", 480,
+        footer({{"another", AppButtonVariant::secondary}}));
     auto* another = topRoute(w)->findChild<AppButton*>(QStringLiteral("another"));
     another->setFocus(Qt::TabFocusReason);
     another->hide();

@@ -32,26 +32,31 @@ TEST_P(MoneyTextColor, FollowsThePrecedence)
     EXPECT_TRUE(text.appliedStyle().tabularFigures);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MoneyTextColor, testing::Values(
-    ColorCase{"plain amount: the style's colour", 5, {}, AppColors::ink},
-    ColorCase{"style colour", -5, {.style = AppText::caption()}, AppColors::muted},
-    ColorCase{"by sign above zero", 1, {.colorBySign = true}, AppColors::success},
-    ColorCase{"by sign below zero", -1, {.colorBySign = true}, AppColors::danger},
-    ColorCase{"by sign at zero", 0, {.colorBySign = true}, AppColors::ink},
-    ColorCase{"by sign at zero over a muted style", 0,
-              {.style = AppText::caption(), .colorBySign = true}, AppColors::ink},
-    ColorCase{"given colour wins over the sign", -1,
-              {.color = AppColors::info, .colorBySign = true}, AppColors::info},
-    ColorCase{"given colour wins over the style", 1,
-              {.style = AppText::hero(), .color = AppColors::brand}, AppColors::brand}));
+INSTANTIATE_TEST_SUITE_P(Cases, MoneyTextColor,
+                         testing::Values(ColorCase{"plain amount: the style's colour", 5, {}, AppColors::ink},
+                                         ColorCase{"style colour", -5, {.style = AppText::caption()}, AppColors::muted},
+                                         ColorCase{"by sign above zero", 1, {.colorBySign = true}, AppColors::success},
+                                         ColorCase{"by sign below zero", -1, {.colorBySign = true}, AppColors::danger},
+                                         ColorCase{"by sign at zero", 0, {.colorBySign = true}, AppColors::ink},
+                                         ColorCase{"by sign at zero over a muted style",
+                                                   0,
+                                                   {.style = AppText::caption(), .colorBySign = true},
+                                                   AppColors::ink},
+                                         ColorCase{"given colour wins over the sign",
+                                                   -1,
+                                                   {.color = AppColors::info, .colorBySign = true},
+                                                   AppColors::info},
+                                         ColorCase{"given colour wins over the style",
+                                                   1,
+                                                   {.style = AppText::hero(), .color = AppColors::brand},
+                                                   AppColors::brand}));
 
 TEST(MoneyTextLabel, PlusOnlyAboveZeroAndPaiseAsAsked)
 {
     EXPECT_EQ(MoneyText(500, {.showPlus = true}).text(), QStringLiteral("+₹500"));
     EXPECT_EQ(MoneyText(0, {.showPlus = true}).text(), QStringLiteral("₹0"));
     EXPECT_EQ(MoneyText(-20, {.showPlus = true}).text(), QStringLiteral("-₹20"));
-    EXPECT_EQ(MoneyText(1500, {.fixedPaise = true, .showPlus = true}).text(),
-              QStringLiteral("+₹1,500.00"));
+    EXPECT_EQ(MoneyText(1500, {.fixedPaise = true, .showPlus = true}).text(), QStringLiteral("+₹1,500.00"));
 
     MoneyText amount(12345678.9);
     EXPECT_EQ(amount.text(), QStringLiteral("₹1,23,45,678.90"));

@@ -21,9 +21,11 @@ namespace {
 class BoxRoute final : public OverlayRoute {
 public:
     explicit BoxRoute(OverlayLayer* layer)
-        : OverlayRoute(layer, {QColor(0x10, 0x16, 0x14, 0x66), "Dismiss", std::chrono::milliseconds(60),
-                               QEasingCurve::OutCubic}),
-          box(new QWidget(this)), edit(new QLineEdit(box))
+        : OverlayRoute(
+              layer,
+              {QColor(0x10, 0x16, 0x14, 0x66), "Dismiss", std::chrono::milliseconds(60), QEasingCurve::OutCubic}),
+          box(new QWidget(this)),
+          edit(new QLineEdit(box))
     {
         edit->setGeometry(10, 10, 100, 24);
     }
@@ -65,8 +67,14 @@ TEST(OverlayRoute, EveryDismissalCompletesWithoutValueAndReleasesOwnedOnceAfterE
         auto* owned1 = new QObject;
         auto* owned2 = new QObject;
         QStringList order;
-        QObject::connect(owned1, &QObject::destroyed, [&] { ++released; order << "first"; });
-        QObject::connect(owned2, &QObject::destroyed, [&] { ++released; order << "second"; });
+        QObject::connect(owned1, &QObject::destroyed, [&] {
+            ++released;
+            order << "first";
+        });
+        QObject::connect(owned2, &QObject::destroyed, [&] {
+            ++released;
+            order << "second";
+        });
         route->setOwned({owned1, owned2});
         route->open();
         QPointer<BoxRoute> alive(route);

@@ -47,8 +47,8 @@ TEST(SideSheet, BarrierEscAndCloseButtonCompleteWithoutValueAndReleaseOwnsOnceAf
         QObject::connect(model, &QObject::destroyed, [&] { ++released; });
         QPointer<QLabel> body;
         auto task = showSideSheet<QString>(
-            &w.widget, [&](QWidget*) { return body = new QLabel(QStringLiteral("Party form")); },
-            u"Add customer", 520, ownedBy({model}));
+            &w.widget, [&](QWidget*) { return body = new QLabel(QStringLiteral("Party form")); }, u"Add customer", 520,
+            ownedBy({model}));
         auto* sheet = w.widget.findChild<SideSheet*>();
         ASSERT_NE(sheet, nullptr);
         ASSERT_TRUE(spinUntil([&] { return topRoute(w)->progress() >= 1.0; }));
@@ -79,11 +79,10 @@ TEST(SideSheet, BodyAndFooterCloseWithTheirOwnValue)
     options.actionsBuilder = [](QWidget* sheet) {
         auto* save = new AppButton(u"Save", AppButtonVariant::primary, AppButtonSize::md);
         save->setOnPressed([sheet] { closeOverlay(sheet, QStringLiteral("saved")); });
-        return QList<QWidget*>{new AppButton(u"Cancel", AppButtonVariant::secondary, AppButtonSize::md),
-                               save};
+        return QList<QWidget*>{new AppButton(u"Cancel", AppButtonVariant::secondary, AppButtonSize::md), save};
     };
-    auto task = showSideSheet<QString>(&w.widget, [](QWidget*) { return new QLabel(QStringLiteral("Body")); },
-                                       u"Edit party", 480, std::move(options));
+    auto task = showSideSheet<QString>(
+        &w.widget, [](QWidget*) { return new QLabel(QStringLiteral("Body")); }, u"Edit party", 480, std::move(options));
     auto* sheet = w.widget.findChild<SideSheet*>();
     ASSERT_NE(sheet->footer(), nullptr);
     const auto buttons = sheet->footer()->findChildren<AppButton*>();
@@ -100,7 +99,8 @@ TEST(SideSheet, BodyAndFooterCloseWithTheirOwnValue)
 TEST(SideSheet, KeepsItsExactWidthInANarrowWindowAndSlidesIn)
 {
     MainWindow w(QSize(800, 600));
-    auto task = showSideSheet<int>(&w.widget, [](QWidget*) { return new QLabel; }, u"Statement", 940);
+    auto task = showSideSheet<int>(
+        &w.widget, [](QWidget*) { return new QLabel; }, u"Statement", 940);
     auto* sheet = w.widget.findChild<SideSheet*>();
     QElapsedTimer clock;
     clock.start();
@@ -140,8 +140,14 @@ struct FirstPaints : QObject {
             if (now != it.value())
                 out << QStringLiteral("%1 %2 first %3,%4 %5x%6 now %7,%8 %9x%10")
                            .arg(QString::fromLatin1(it.key()->metaObject()->className()), it.key()->objectName())
-                           .arg(it.value().x()).arg(it.value().y()).arg(it.value().width()).arg(it.value().height())
-                           .arg(now.x()).arg(now.y()).arg(now.width()).arg(now.height());
+                           .arg(it.value().x())
+                           .arg(it.value().y())
+                           .arg(it.value().width())
+                           .arg(it.value().height())
+                           .arg(now.x())
+                           .arg(now.y())
+                           .arg(now.width())
+                           .arg(now.height());
         }
         return out;
     }
@@ -156,13 +162,15 @@ TEST(SideSheet, TheFirstFrameHasTheFinalLayout)
         auto* box = new QWidget;
         auto* column = new QVBoxLayout(box);
         for (int i = 0; i < 6; ++i) {
-            auto* text = new QLabel(QStringLiteral("A long wrapped line of the report's summary that takes more than one line %1").arg(i));
+            auto* text = new QLabel(
+                QStringLiteral("A long wrapped line of the report's summary that takes more than one line %1").arg(i));
             text->setWordWrap(true);
             column->addWidget(text);
         }
         auto* row = new QHBoxLayout;
         for (const char* label : {"WhatsApp reminder", "Call", "Ledger", "Copy report"})
-            row->addWidget(new AppButton(UiText(QString::fromLatin1(label)), AppButtonVariant::secondary, AppButtonSize::md));
+            row->addWidget(
+                new AppButton(UiText(QString::fromLatin1(label)), AppButtonVariant::secondary, AppButtonSize::md));
         column->addLayout(row);
         return box;
     };
@@ -175,8 +183,10 @@ TEST(SideSheet, TheFirstFrameHasTheFinalLayout)
         if (dialog)
             task.emplace(showAppDialog<int>(&w.widget, body(), u"Defaulter report", 640));
         else
-            task.emplace(showSideSheet<int>(&w.widget, [&](QWidget*) { return body(); }, u"Defaulter report", 640));
-        paints.frame = dialog ? static_cast<QWidget*>(w.widget.findChild<AppDialog*>()) : w.widget.findChild<SideSheet*>();
+            task.emplace(showSideSheet<int>(
+                &w.widget, [&](QWidget*) { return body(); }, u"Defaulter report", 640));
+        paints.frame =
+            dialog ? static_cast<QWidget*>(w.widget.findChild<AppDialog*>()) : w.widget.findChild<SideSheet*>();
         ASSERT_NE(paints.frame, nullptr);
         const int width = paints.frame->width();
         ASSERT_TRUE(spinUntil([&] { return topRoute(w)->progress() >= 1.0; }));
@@ -197,7 +207,8 @@ TEST(SideSheet, WithoutAWindowNothingOpensAndOwnsAreReleased)
     int released = 0;
     auto* model = new QObject;
     QObject::connect(model, &QObject::destroyed, [&] { ++released; });
-    EXPECT_EQ(runSync(showSideSheet<int>(nullptr, [](QWidget*) { return new QLabel; }, u"x", 400, ownedBy({model}))),
+    EXPECT_EQ(runSync(showSideSheet<int>(
+                  nullptr, [](QWidget*) { return new QLabel; }, u"x", 400, ownedBy({model}))),
               std::nullopt);
     EXPECT_EQ(released, 1);
 }
@@ -205,14 +216,18 @@ TEST(SideSheet, WithoutAWindowNothingOpensAndOwnsAreReleased)
 TEST(ConfirmDialog, EnterConfirmsAndEveryOtherCloseIsFalse)
 {
     enum class Way { enter, cancel, escape, barrier, confirmClick };
-    const std::pair<Way, bool> cases[] = {
-        {Way::enter, true}, {Way::confirmClick, true}, {Way::cancel, false}, {Way::escape, false}, {Way::barrier, false}};
+    const std::pair<Way, bool> cases[] = {{Way::enter, true},
+                                          {Way::confirmClick, true},
+                                          {Way::cancel, false},
+                                          {Way::escape, false},
+                                          {Way::barrier, false}};
     for (auto [way, expected] : cases) {
         MainWindow w;
-        auto task = showConfirmDialog(&w.widget, {.title = u"Delete party?",
-                                                  .message = u"Entries stay in the ledger.",
-                                                  .confirmLabel = u"Delete",
-                                                  .danger = true});
+        auto task = showConfirmDialog(&w.widget,
+                                      {.title = u"Delete party?",
+                                       .message = u"Entries stay in the ledger.",
+                                       .confirmLabel = u"Delete",
+                                       .danger = true});
         const auto buttons = topRoute(w)->findChildren<AppButton*>();
         ASSERT_EQ(buttons.size(), 2);
         AppButton* cancel = buttons[0];
@@ -235,9 +250,8 @@ TEST(ConfirmDialog, EnterConfirmsAndEveryOtherCloseIsFalse)
 TEST(ConfirmDialog, PlainConfirmationIsPrimaryAnd420Wide)
 {
     MainWindow w;
-    auto task = showConfirmDialog(&w.widget, {.title = u"Mark as paid?",
-                                              .message = u"The bill will be closed.",
-                                              .confirmLabel = u"Mark paid"});
+    auto task = showConfirmDialog(
+        &w.widget, {.title = u"Mark as paid?", .message = u"The bill will be closed.", .confirmLabel = u"Mark paid"});
     OverlayRoute* route = topRoute(w);
     const auto buttons = route->findChildren<AppButton*>();
     ASSERT_EQ(buttons.size(), 2);
@@ -316,8 +330,8 @@ TEST(AppDialog, AllFourCornersAreRoundWithTheBorderRunningAroundThem)
         if (withActions)
             options.actions = {new AppButton(u"Done", AppButtonVariant::primary, AppButtonSize::md)};
         // The default: the body in a scroll area, which reaches down to the bottom corners.
-        auto task = showAppDialog<int>(&w.widget, new QLabel(QStringLiteral("English")), u"Language",
-                                       440, std::move(options));
+        auto task =
+            showAppDialog<int>(&w.widget, new QLabel(QStringLiteral("English")), u"Language", 440, std::move(options));
         ASSERT_TRUE(spinUntil([&] { return topRoute(w) && topRoute(w)->progress() >= 1.0; }));
         auto* dialog = w.widget.findChild<AppDialog*>();
         const QImage shot = w.widget.grab().toImage();

@@ -81,7 +81,8 @@ TEST(PageHeader, ActionsStayWithinSixtyPercentOfTheWindow)
     auto* header = host.add(new PageHeader(u"Bills"));
     QList<QWidget*> actions;
     for (int i = 0; i < 5; ++i)
-        actions << new AppButton(UiText::asIs(QString("Action number %1").arg(i)), AppButtonVariant::secondary, AppButtonSize::md);
+        actions << new AppButton(UiText::asIs(QString("Action number %1").arg(i)), AppButtonVariant::secondary,
+                                 AppButtonSize::md);
     header->setActions(actions);
     host.show();
     EXPECT_LE(header->actionsArea()->width(), 300);
@@ -111,8 +112,10 @@ TEST(FilterBar, ClearFiltersOnlyWithAClearAction)
 TEST(KpiCard, SameHeightWithOrWithoutCaptionAndArrowOnlyWhenPressable)
 {
     Host host;
-    auto* plain = host.add(new KpiCard(u"Receivable", UiText::asIs(QStringLiteral("₹12,500")), AppIcon("account_balance_wallet"), AppColors::info));
-    auto* captioned = host.add(new KpiCard(u"Payable", UiText::asIs(QStringLiteral("₹2,000")), AppIcon("payments"), AppColors::warning));
+    auto* plain = host.add(new KpiCard(u"Receivable", UiText::asIs(QStringLiteral("₹12,500")),
+                                       AppIcon("account_balance_wallet"), AppColors::info));
+    auto* captioned = host.add(
+        new KpiCard(u"Payable", UiText::asIs(QStringLiteral("₹2,000")), AppIcon("payments"), AppColors::warning));
     captioned->setCaption(u"3 suppliers");
     host.show();
     EXPECT_EQ(plain->sizeHint().height(), captioned->sizeHint().height());
@@ -134,7 +137,8 @@ TEST(Breadcrumbs, LastItemIsPlainAndOthersReportTheirPosition)
 
     Host host;
     QList<int> taps;
-    auto* crumbs = host.add(new Breadcrumbs({u"Home", u"Parties", UiText::asIs(QStringLiteral("Ravi"))}, [&](int i) { taps << i; }));
+    auto* crumbs = host.add(
+        new Breadcrumbs({u"Home", u"Parties", UiText::asIs(QStringLiteral("Ravi"))}, [&](int i) { taps << i; }));
     host.show();
     EXPECT_EQ(crumbs->chevronCount(), 2);
     QTest::mouseClick(crumbs->pressableItem(1), Qt::LeftButton);

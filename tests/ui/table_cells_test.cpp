@@ -49,7 +49,10 @@ AppColumn<Item> nameAndNote()
                 c.secondary = i.note;
                 return c;
             },
-            1, std::nullopt, Qt::AlignLeft | Qt::AlignVCenter, [](const Item& i) { return QVariant(i.id); }};
+            1,
+            std::nullopt,
+            Qt::AlignLeft | Qt::AlignVCenter,
+            [](const Item& i) { return QVariant(i.id); }};
 }
 
 QRect rowRect(AppTableBase* table, int displayRow)
@@ -188,22 +191,22 @@ TEST(AppTableCells, APictureFallsBackToInitialsOrItsIconWhenItCannotLoad)
         bool product;
     };
     Host host;
-    auto* table = host.add(new AppTable<Row>(
-        {{u"Name",
-          [](const Row& r) {
-              TableCell c = TableCell::plain(r.name);
-              c.picture = TablePicture::avatar(r.name, 32, r.url);
-              if (r.product) {
-                  c.picture->radius = 8;
-                  c.picture->fallbackIcon = AppIcon("inventory_2");
-              }
-              return c;
-          }}},
-        {{"Ravi Shah", ok, false}, {"Ravi Shah", broken, false}, {"Rice", broken, true}}));
+    auto* table =
+        host.add(new AppTable<Row>({{u"Name",
+                                     [](const Row& r) {
+                                         TableCell c = TableCell::plain(r.name);
+                                         c.picture = TablePicture::avatar(r.name, 32, r.url);
+                                         if (r.product) {
+                                             c.picture->radius = 8;
+                                             c.picture->fallbackIcon = AppIcon("inventory_2");
+                                         }
+                                         return c;
+                                     }}},
+                                   {{"Ravi Shah", ok, false}, {"Ravi Shah", broken, false}, {"Rice", broken, true}}));
     host.show();
     ASSERT_TRUE(testing_support::spinUntil([&] {
         return table->pictures()->state(ok) == TablePictures::State::loaded &&
-               table->pictures()->state(broken) == TablePictures::State::failed;
+            table->pictures()->state(broken) == TablePictures::State::failed;
     }));
     // The broken address is asked for once, though two rows show it.
     EXPECT_EQ(loader->requested.count(QUrl(broken)), 1);
@@ -242,10 +245,9 @@ TEST(AppTableCells, ACheckboxTogglesItsOwnRowOnlyAndADisabledOneNothing)
             on ? (void)selected.insert(id) : (void)selected.remove(id);
         });
     };
-    table = host.add(new AppTable<Row>({{{}, build, 1, 36.0}, {u"Name", [](const Row& r) {
-                                              return TableCell::plain(QString::number(r.id));
-                                          }, 3}},
-                                       {{1, true}, {2, true}, {3, false}}));
+    table = host.add(new AppTable<Row>(
+        {{{}, build, 1, 36.0}, {u"Name", [](const Row& r) { return TableCell::plain(QString::number(r.id)); }, 3}},
+        {{1, true}, {2, true}, {3, false}}));
     table->setOnRowTap([&](const Row& r) { tapped << r.id; });
     host.show();
     auto* viewport = table->view()->viewport();
@@ -326,11 +328,12 @@ TEST(AppTableCells, ACutCellOrHeadingShowsItsWholeTextAsItsTooltip)
     Host host(QSize(600, 300));
     auto* table = host.add(new AppTable<Item>(
         {{.label = u"Name",
-          .cell = [](const Item& i) {
-              TableCell c = TableCell::plain(i.name);
-              c.secondary = i.note;
-              return c;
-          },
+          .cell =
+              [](const Item& i) {
+                  TableCell c = TableCell::plain(i.name);
+                  c.secondary = i.note;
+                  return c;
+              },
           .width = 120},
          {.label = u"Days overdue by the due date",
           .cell = [](const Item& i) { return TableCell::badge(UiText::asIs(i.note), BadgeTone::danger, true); },
@@ -359,19 +362,22 @@ TEST(AppTableCells, ACutCellOrHeadingShowsItsWholeTextAsItsTooltip)
     EXPECT_TRUE(cutBadge.contains(longBadge)) << cutBadge.toStdString();
     EXPECT_EQ(tipAt(view->viewport(), cellCenter(1, 1)), QString());
     const QString cutName = tipAt(view->viewport(), cellCenter(0, 0));
-    EXPECT_TRUE(cutName.contains(QStringLiteral("Shree Ganesh Packaging and Wholesale Traders"))) << cutName.toStdString();
+    EXPECT_TRUE(cutName.contains(QStringLiteral("Shree Ganesh Packaging and Wholesale Traders")))
+        << cutName.toStdString();
     EXPECT_TRUE(cutName.contains(longBadge)) << "the note under the name";
     EXPECT_EQ(tipAt(view->viewport(), cellCenter(1, 0)), QString());
 
     QHeaderView* header = view->horizontalHeader();
     const auto headingCenter = [&](int section) {
-        return QPoint(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2);
+        return QPoint(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                      header->height() / 2);
     };
     const QString cutHeading = tipAt(header->viewport(), headingCenter(1));
     EXPECT_TRUE(cutHeading.contains(QStringLiteral("Days overdue by the due date"))) << cutHeading.toStdString();
     EXPECT_EQ(tipAt(header->viewport(), headingCenter(0)), QString());
     for (int section : {3, 4})
-        EXPECT_TRUE(tipAt(header->viewport(), headingCenter(section)).contains(QStringLiteral("Last activity"))) << section;
+        EXPECT_TRUE(tipAt(header->viewport(), headingCenter(section)).contains(QStringLiteral("Last activity")))
+            << section;
 
     language.i18n().setCode(QStringLiteral("hi"));
     const QString text = tipAt(header->viewport(), headingCenter(3));

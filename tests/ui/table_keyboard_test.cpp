@@ -38,7 +38,8 @@ struct Page {
         table->setOnRowTap([this](const Row& r) { log << QStringLiteral("open %1").arg(r.id); });
         table->setRowActions(QList<AppRowAction<Row>>{
             {AppIcon("edit"), u"Edit", [this](const Row& r) { log << QStringLiteral("edit %1").arg(r.id); }},
-            {AppIcon("delete"), u"Delete", [this](const Row& r) { log << QStringLiteral("delete %1").arg(r.id); }, true}});
+            {AppIcon("delete"), u"Delete", [this](const Row& r) { log << QStringLiteral("delete %1").arg(r.id); },
+             true}});
         column->addWidget(table);
         area = new QScrollArea(&window.widget);
         area->setWidgetResizable(true);
@@ -53,7 +54,10 @@ struct Page {
         const auto open = window.layer->openRoutes();
         return open.isEmpty() ? nullptr : open.last()->findChild<ChoiceList*>();
     }
-    void key(int key, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), mods); }
+    void key(int key, Qt::KeyboardModifiers mods = {})
+    {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), mods);
+    }
 
     MainWindow window{QSize(900, 500)};
     QScrollArea* area;
@@ -74,7 +78,7 @@ bool barDrawn(TableView* view, int row, bool bordered = false)
     const int y = view->viewport()->mapTo(table, rect.center()).y();
     const int x = bordered ? 1 : 0;
     return shot.pixelColor(x, y) == AppColors::brand && shot.pixelColor(x + 1, y) == AppColors::brand &&
-           shot.pixelColor(x + 2, y) != AppColors::brand;
+        shot.pixelColor(x + 2, y) != AppColors::brand;
 }
 
 }  // namespace

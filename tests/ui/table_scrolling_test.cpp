@@ -28,7 +28,10 @@ QList<Fake> fakeRows(int count)
 QList<AppColumn<Fake>> fakeColumns()
 {
     return {
-        {.label = u"Number", .cell = [](const Fake& f) { return TableCell::plain(QString::number(f.id)); }, .flex = 1, .shape = TableCellShape{}},
+        {.label = u"Number",
+         .cell = [](const Fake& f) { return TableCell::plain(QString::number(f.id)); },
+         .flex = 1,
+         .shape = TableCellShape{}},
         {.label = u"Name",
          .cell = [](const Fake& f) { return TableCell::plain(QStringLiteral("Party %1").arg(f.id)); },
          .flex = 3,

@@ -33,14 +33,16 @@ TEST(AppTable, MinimumWidthDecidesSidewaysScrolling)
 {
     AppTable<Row> table(columns(), rows());
     EXPECT_EQ(table.actionsWidth(), 0);
-    table.setRowActions(QList<AppRowAction<Row>>{{AppIcon("edit"), u"Edit", nullptr}, {AppIcon("delete"), u"Delete", nullptr, true}});
+    table.setRowActions(
+        QList<AppRowAction<Row>>{{AppIcon("edit"), u"Edit", nullptr}, {AppIcon("delete"), u"Delete", nullptr, true}});
     EXPECT_EQ(table.actionsWidth(), 68);
     // 68 + 32 + 3 × 46 + 46 + (96 + 12)
     EXPECT_EQ(table.minimumTableWidth(), 392);
 
     Host host(QSize(1000, 400));
     auto* shown = host.add(new AppTable<Row>(columns(), rows()));
-    shown->setRowActions(QList<AppRowAction<Row>>{{AppIcon("edit"), u"Edit", nullptr}, {AppIcon("delete"), u"Delete", nullptr, true}});
+    shown->setRowActions(
+        QList<AppRowAction<Row>>{{AppIcon("edit"), u"Edit", nullptr}, {AppIcon("delete"), u"Delete", nullptr, true}});
     host.layout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     host.show();
     for (int width : {391, 392, 600}) {
@@ -139,8 +141,9 @@ TEST(AppTable, RowActionsDoNotRunTheRowTap)
     auto* table = host.add(new AppTable<Row>(columns(), rows()));
     QList<int> tapped, edited, deleted;
     table->setOnRowTap([&](const Row& r) { tapped << r.id; });
-    table->setRowActions(QList<AppRowAction<Row>>{{AppIcon("edit"), u"Edit", [&](const Row& r) { edited << r.id; }},
-                                                  {AppIcon("delete"), u"Delete", [&](const Row& r) { deleted << r.id; }, true}});
+    table->setRowActions(
+        QList<AppRowAction<Row>>{{AppIcon("edit"), u"Edit", [&](const Row& r) { edited << r.id; }},
+                                 {AppIcon("delete"), u"Delete", [&](const Row& r) { deleted << r.id; }, true}});
     table->setInitialSort(0, true);
     host.show();
     auto* viewport = table->view()->viewport();
@@ -173,9 +176,9 @@ TEST(AppTable, ARowOffersOnlyItsOwnActions)
     auto* table = host.add(new AppTable<Row>(columns(), rows()));
     QList<int> tapped, deleted;
     table->setOnRowTap([&](const Row& r) { tapped << r.id; });
-    table->setRowActions(QList<AppRowAction<Row>>{
-        {AppIcon("edit"), u"Edit", nullptr},
-        {AppIcon("delete"), u"Delete", [&](const Row& r) { deleted << r.id; }, true, [](const Row& r) { return r.id != 2; }}});
+    table->setRowActions(QList<AppRowAction<Row>>{{AppIcon("edit"), u"Edit", nullptr},
+                                                  {AppIcon("delete"), u"Delete", [&](const Row& r) { deleted << r.id; },
+                                                   true, [](const Row& r) { return r.id != 2; }}});
     table->setInitialSort(0, true);  // Arjun (2), Bela (4), Meena (1), Ravi (3)
     host.show();
     EXPECT_FALSE(table->actionOfferedAt(1, 0));

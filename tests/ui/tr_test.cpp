@@ -190,8 +190,8 @@ TEST_F(TrWidget, DevanagariGoesStraightToItsFaceOnTheLatinBaselineWithNothingPri
     loadAppFonts();
     CapturedMessages captured;
     i18n.setCode(QStringLiteral("hi"));
-    for (const TextStyle& style :
-         {AppText::body(), AppText::caption(), AppText::bodyStrong(), AppText::pageTitle(), AppText::body().withSize(60)}) {
+    for (const TextStyle& style : {AppText::body(), AppText::caption(), AppText::bodyStrong(), AppText::pageTitle(),
+                                   AppText::body().withSize(60)}) {
         // A Latin and a Devanagari label side by side, each centred in the row, as in a list row.
         QWidget row;
         auto* layout = new QHBoxLayout(&row);
@@ -258,7 +258,8 @@ TEST_F(TrWidget, TheDevanagariFaceGivesSideBearingsQtTakesWhicheverFaceItMeasure
 // height a label made with the final settings gives: no answer outlives what it was worked out for.
 TEST_F(TrWidget, AHeightForAWidthFollowsEveryChangeThatSizesTheText)
 {
-    const QString longer = QStringLiteral("Collected is money received from customers; expenses are payments to suppliers.");
+    const QString longer =
+        QStringLiteral("Collected is money received from customers; expenses are payments to suppliers.");
     struct Change {
         const char* what;
         std::function<void(Tr&)> apply;
@@ -271,7 +272,8 @@ TEST_F(TrWidget, AHeightForAWidthFollowsEveryChangeThatSizesTheText)
         {"indent", [](Tr& label) { label.setIndent(40); }},
         {"word wrap off", [](Tr& label) { label.setWordWrap(false); }},
         {"line limit", [](Tr& label) { label.setMaxLines(1); }},
-        {"font", [](Tr& label) {
+        {"font",
+         [](Tr& label) {
              QFont f = label.font();
              f.setWeight(QFont::Black);
              f.setLetterSpacing(QFont::AbsoluteSpacing, 3);
@@ -279,9 +281,10 @@ TEST_F(TrWidget, AHeightForAWidthFollowsEveryChangeThatSizesTheText)
          }},
         {"language", [this](Tr&) { i18n.setCode(QStringLiteral("hi")); }},
     };
-    const QString english = QStringLiteral("Collected is money received from customers; expenses are payments to suppliers. "
-                                           "Margin = net / collected. This is a ledger view, not an accounting profit and "
-                                           "loss. Stock value uses listed prices.");
+    const QString english =
+        QStringLiteral("Collected is money received from customers; expenses are payments to suppliers. "
+                       "Margin = net / collected. This is a ledger view, not an accounting profit and "
+                       "loss. Stock value uses listed prices.");
     for (const Change& change : changes) {
         i18n.setCode(QStringLiteral("en"));
         Tr cached(UiText(english), AppText::body());

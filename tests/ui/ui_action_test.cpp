@@ -116,7 +116,8 @@ TEST_F(UiAction, SuccessRunsTheContinuationAndEmptiesTheNoticeAtTheNextStart)
 
     Gate gate;
     int successes = 0;
-    auto running = runUiAction(screen, gate.work(), {.button = button, .notice = notice, .onSuccess = [&] { ++successes; }});
+    auto running =
+        runUiAction(screen, gate.work(), {.button = button, .notice = notice, .onSuccess = [&] { ++successes; }});
     EXPECT_TRUE(notice->isHidden()) << "the old failure goes when the action starts again";
     EXPECT_TRUE(notice->message().isEmpty());
     EXPECT_TRUE(button->isLoading());
@@ -162,8 +163,7 @@ TEST_F(UiAction, AScreenClosedMidRequestSeesNothingOfItsResult)
         Gate gate;
         if (fails)
             gate.failure = failWithStateError;
-        auto running = runUiAction(closing, gate.work(),
-                                   {.notice = notice, .onSuccess = [&] { ++continuations; }});
+        auto running = runUiAction(closing, gate.work(), {.notice = notice, .onSuccess = [&] { ++continuations; }});
         delete closing;
         // A new screen (perhaps at the same address) is not blocked by the closed one.
         QWidget next;

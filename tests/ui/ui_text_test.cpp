@@ -54,13 +54,14 @@ TEST_F(HindiTexts, ATextIsTranslatedAndDataIsShownAsItIs)
          QStringLiteral("ग्राहक")},
         {"a party called Cash is data", UiText::asIs(QStringLiteral("Cash")), QStringLiteral("Cash"),
          QStringLiteral("Cash")},
-        {"data fills a translated template where the language puts it",
-         UiText(u"For %1").arg(QStringLiteral("Cash")), QStringLiteral("Cash के लिए"),
-         QStringLiteral("Cash यांच्यासाठी")},
+        {"data fills a translated template where the language puts it", UiText(u"For %1").arg(QStringLiteral("Cash")),
+         QStringLiteral("Cash के लिए"), QStringLiteral("Cash यांच्यासाठी")},
         {"a text as an argument is translated", UiText(u"For %1").arg(UiText(u"Cash")), QStringLiteral("नकद के लिए"),
          QStringLiteral("रोख यांच्यासाठी")},
         {"a name holding a placeholder is not filled again",
-         UiText(u"Delete %1 entry for %2? This cannot be undone.").arg(QStringLiteral("%2")).arg(QStringLiteral("Cash")),
+         UiText(u"Delete %1 entry for %2? This cannot be undone.")
+             .arg(QStringLiteral("%2"))
+             .arg(QStringLiteral("Cash")),
          QStringLiteral("Cash की %2 की एंट्री हटाएँ? यह वापस नहीं होगा।"),
          QStringLiteral("Cash यांची %2 रकमेची नोंद हटवायची? हे परत करता येणार नाही.")},
         {"a count takes its form", UiText::counted(1, QStringLiteral("%1 bill"), QStringLiteral("%1 bills")),
@@ -85,10 +86,11 @@ TEST_F(HindiTexts, ChipsBadgesAndLabelsShowDataUnchangedAndTranslateTexts)
     auto* textBadge = host.add(new StatusBadge(u"Customer", BadgeTone::brand));
     auto* dataLabel = host.add(new Tr(UiText::asIs(QStringLiteral("Cash"))));
     // Segments, choice chips and notices: the first of each is a name the shopkeeper typed.
-    auto* tabs = host.add(new SegmentedTabs<int>({{0, UiText::asIs(QStringLiteral("Cash"))}, {1, u"Cash"}}, 0, nullptr));
+    auto* tabs =
+        host.add(new SegmentedTabs<int>({{0, UiText::asIs(QStringLiteral("Cash"))}, {1, u"Cash"}}, 0, nullptr));
     auto* choices = host.add(new ChoiceChips<int>(
-        u"Mode", {0, 1}, 0, [](const int& v) { return v == 0 ? UiText::asIs(QStringLiteral("Cash")) : UiText(u"Cash"); },
-        nullptr));
+        u"Mode", {0, 1}, 0,
+        [](const int& v) { return v == 0 ? UiText::asIs(QStringLiteral("Cash")) : UiText(u"Cash"); }, nullptr));
     auto* dataNotice = host.add(new InlineNotice(UiText::asIs(QStringLiteral("Cash")), BadgeTone::info));
     auto* textNotice = host.add(new InlineNotice(UiText(), BadgeTone::info));
     textNotice->setMessage(u"Cash");
@@ -141,7 +143,7 @@ TEST_F(HindiTexts, FieldCaptionsAndHintsShowDataUnchangedAndFollowTheLanguage)
     auto placeholder = [](QWidget* editor) { return qobject_cast<QLineEdit*>(editor)->placeholderText(); };
 
     struct Shown {
-        QString cash;      // "Cash" as a text
+        QString cash;  // "Cash" as a text
         QString customer;  // "Customer" as a text
     };
     for (const auto& [code, shown] : {std::pair{"hi", Shown{QStringLiteral("नकद"), QStringLiteral("ग्राहक")}},

@@ -30,8 +30,8 @@ void AccountAuthFlow::go(Step step)
             phone_, [this](QString phone) { toCode(phone, false); }, [this] { go(Step::register_); }, this);
         break;
     case Step::register_:
-        next = new account::RegisterStep(
-            [this](QString phone) { toCode(phone, true); }, [this] { go(Step::login); }, this);
+        next = new account::RegisterStep([this](QString phone) { toCode(phone, true); }, [this] { go(Step::login); },
+                                         this);
         break;
     case Step::otp:
         next = new account::OtpStep(phone_, registration_,
@@ -41,9 +41,7 @@ void AccountAuthFlow::go(Step step)
         // A code step for another number never reuses the state of the previous one.
         next->setObjectName(QStringLiteral("otp-") + phone_);
         break;
-    case Step::blocked:
-        next = new account::BlockedStep([this] { go(Step::login); }, this);
-        break;
+    case Step::blocked: next = new account::BlockedStep([this] { go(Step::login); }, this); break;
     }
     layout_->addWidget(next);
     if (current_) {

@@ -101,14 +101,14 @@ QWidget* AuthGate::buildRestoreFailure()
     auto* heading = new Tr(u"Unable to restore your session", AppText::panelTitle(), column);
     heading->setWordWrap(true);
     layout->addWidget(heading);
-    auto* notice = new InlineNotice(UiText(AccountStore::instance().error().value_or(QString())), BadgeTone::danger, column);
+    auto* notice =
+        new InlineNotice(UiText(AccountStore::instance().error().value_or(QString())), BadgeTone::danger, column);
     notice->setObjectName(QStringLiteral("restoreError"));
     layout->addWidget(notice);
     auto* retry = new AppButton(u"Retry connection", AppButtonVariant::primary, AppButtonSize::md, column);
     retry->setObjectName(QStringLiteral("retryConnection"));
-    retry->setOnPressed([] {
-        runDetached(AccountStore::instanceHandle()->restoreSession(), QStringLiteral("Restoring the session"));
-    });
+    retry->setOnPressed(
+        [] { runDetached(AccountStore::instanceHandle()->restoreSession(), QStringLiteral("Restoring the session")); });
     layout->addWidget(retry);
     auto* other = new AppButton(u"Use another account", AppButtonVariant::ghost, AppButtonSize::md, column);
     other->setObjectName(QStringLiteral("useAnotherAccount"));

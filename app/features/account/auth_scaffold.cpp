@@ -35,10 +35,7 @@ protected:
 // The logo mark on its white tile.
 class LogoTile : public QWidget {
 public:
-    explicit LogoTile(QWidget* parent) : QWidget(parent), mark_(logoMarkPixmap())
-    {
-        setFixedSize(38, 38);
-    }
+    explicit LogoTile(QWidget* parent) : QWidget(parent), mark_(logoMarkPixmap()) { setFixedSize(38, 38); }
 
 protected:
     void paintEvent(QPaintEvent*) override

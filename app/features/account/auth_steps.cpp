@@ -54,8 +54,8 @@ QWidget* footerLine(const QString& words, const QString& link, std::function<voi
 
 // Under the form: the line that switches to the other step, the legal line and, on the login
 // step, the language button.
-QWidget* stepFooter(const QString& words, const QString& link, std::function<void()> action,
-                    const QString& legalWords, bool withLanguage)
+QWidget* stepFooter(const QString& words, const QString& link, std::function<void()> action, const QString& legalWords,
+                    bool withLanguage)
 {
     auto* footer = new QWidget;
     auto* lines = new QVBoxLayout(footer);
@@ -174,8 +174,8 @@ AppButton* makeLanguageButton(QWidget* parent)
     button->setIcon(AppIcon("language"));
     auto refresh = [button] {
         // The colon stays outside the translated word: a table row matches the word without it.
-        button->setLabel(UiText::asIs(trText(QStringLiteral("Language")) + QStringLiteral(": ")
-                                      + AccountStore::instance().language().englishName));
+        button->setLabel(UiText::asIs(trText(QStringLiteral("Language")) + QStringLiteral(": ") +
+                                      AccountStore::instance().language().englishName));
     };
     refresh();
     QObject::connect(&AccountStore::instance(), &AccountStore::changed, button, refresh);

@@ -15,7 +15,9 @@
 namespace account {
 
 InfoRow::InfoRow(AppIcon icon, const QString& label, const QString& value, QWidget* parent)
-    : QWidget(parent), label_(new Tr(UiText(label), AppText::hint().withColor(AppColors::muted), this)), value_(new QLabel(this))
+    : QWidget(parent),
+      label_(new Tr(UiText(label), AppText::hint().withColor(AppColors::muted), this)),
+      value_(new QLabel(this))
 {
     auto* glyph = new Glyph(icon, 16, AppColors::faint, this);
     glyph->setFixedSize(16, 18);

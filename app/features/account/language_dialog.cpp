@@ -90,7 +90,8 @@ void LanguageList::rebuild()
     const QString current = I18n::instance().code();
     for (const AppLanguageOption& option : appLanguageOptions()) {
         const QString code = option.code;
-        column->addWidget(new LanguageRow(option, option.code == current, [this, code] { choose(code); }, this));
+        column->addWidget(new LanguageRow(
+            option, option.code == current, [this, code] { choose(code); }, this));
     }
 }
 
@@ -105,29 +106,29 @@ void LanguageList::choose(const QString& code)
     // Signed out, the choice only changes this computer and cannot fail; an error text left by
     // an earlier restore says nothing about it.
     const bool local = !store->phone().has_value();
-    runUiAction(
-        this,
-        [store, code, local]() -> QCoro::Task<> {
-            AccountStore::Prefs prefs;
-            prefs.languageCode = code;
-            co_await store->setPrefs(prefs);
-            if (!local && store->error())
-                throw StateError(*store->error());
-        },
-        {.onFailure =
-             [this](const std::exception& failure) {
-                 if (opener_)
-                     AppToast::error(opener_, UiText(failureText(failure)));
-             },
-         .onSuccess =
-             [this, code] {
-                 QWidget* opener = opener_;
-                 if (!opener)
-                     return;
-                 closeOverlay(this);
-                 AppToast::success(
-                     opener, UiText(u"%1 saved as your language").arg(UiText(appLanguageOption(code).englishName)));
-             }});
+    runUiAction(this,
+                [store, code, local]() -> QCoro::Task<> {
+                    AccountStore::Prefs prefs;
+                    prefs.languageCode = code;
+                    co_await store->setPrefs(prefs);
+                    if (!local && store->error())
+                        throw StateError(*store->error());
+                },
+                {.onFailure =
+                     [this](const std::exception& failure) {
+                         if (opener_)
+                             AppToast::error(opener_, UiText(failureText(failure)));
+                     },
+                 .onSuccess =
+                     [this, code] {
+                         QWidget* opener = opener_;
+                         if (!opener)
+                             return;
+                         closeOverlay(this);
+                         AppToast::success(
+                             opener,
+                             UiText(u"%1 saved as your language").arg(UiText(appLanguageOption(code).englishName)));
+                     }});
 }
 
 }  // namespace account

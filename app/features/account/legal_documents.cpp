@@ -193,9 +193,7 @@ void PublishedLegalContent::showDocument(const account::LegalDocument& document)
         auto* line = plainLabel({}, AppText::caption(), this);
         line->setObjectName(QStringLiteral("legalEffective"));
         const QString date = account::legalDateText(*document.effectiveDate);
-        retranslate(line, [line, date] {
-            line->setText(trText(QStringLiteral("Effective from %1")).arg(date));
-        });
+        retranslate(line, [line, date] { line->setText(trText(QStringLiteral("Effective from %1")).arg(date)); });
         layout_->addWidget(line);
         layout_->addSpacing(AppSpacing::s20);
     }
@@ -233,9 +231,8 @@ LegalDocumentsView::LegalDocumentsView(QWidget* parent) : QWidget(parent)
 
     auto* header = new PageHeader(u"Legal documents", this);
     header->setSubtitle(u"Published Privacy Policy and Terms of Service");
-    auto* tabs = new SegmentedTabs<bool>(
-        {{true, u"Privacy Policy"}, {false, u"Terms of Service"}}, true,
-        [this](bool privacy) { choose(privacy); });
+    auto* tabs = new SegmentedTabs<bool>({{true, u"Privacy Policy"}, {false, u"Terms of Service"}}, true,
+                                         [this](bool privacy) { choose(privacy); });
     tabs->setObjectName(QStringLiteral("legalTabs"));
     header->setActions({tabs});
     layout->addWidget(header);

@@ -27,7 +27,7 @@ struct LegalSection {
 // A published document as the service answers it.
 struct LegalDocument {
     std::optional<QDate> effectiveDate;  // none when the value does not read as a date-time
-    QList<LegalSection> sections;        // ascending by order
+    QList<LegalSection> sections;  // ascending by order
 };
 
 LegalDocument parseLegalDocument(const QJsonValue& data);

@@ -120,7 +120,10 @@ OtpStep::OtpStep(QString phone, bool registration, Events events, QWidget* paren
     footerRow->setContentsMargins(0, 0, 0, 0);
     back_ = new AppButton(u"Back", AppButtonVariant::ghost, AppButtonSize::sm, footer);
     back_->setIcon(AppIcon("arrow_back"));
-    back_->setOnPressed([this] { if (events_.back) events_.back(); });
+    back_->setOnPressed([this] {
+        if (events_.back)
+            events_.back();
+    });
     footerRow->addWidget(back_);
     footerRow->addStretch(1);
 
@@ -158,7 +161,13 @@ QWidget* OtpStep::buildBody()
     number->setTextFormat(Qt::PlainText);
     number->setFont(AppText::body().withWeight(600).font());
     numberRow->addWidget(number);
-    auto* change = new TextLink(QStringLiteral("Change"), [this] { if (events_.back) events_.back(); }, false, body);
+    auto* change = new TextLink(
+        QStringLiteral("Change"),
+        [this] {
+            if (events_.back)
+                events_.back();
+        },
+        false, body);
     change_ = change;
     numberRow->addWidget(change);
     numberRow->addStretch(1);
@@ -172,7 +181,7 @@ QWidget* OtpStep::buildBody()
     column->addLayout(notices_);
     // The keyring's own prompt may sit behind the window: the page says what the sign-in waits for.
     keyringWait_ = new InlineNotice(u"Waiting for the keyring: answer the system's prompt to save your sign-in.",
-                                   BadgeTone::info, body);
+                                    BadgeTone::info, body);
     keyringWait_->setObjectName(QStringLiteral("otpKeyringWait"));
     keyringWait_->hide();
     column->addWidget(keyringWait_);
@@ -270,8 +279,8 @@ bool OtpStep::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const int index = boxes_.indexOf(static_cast<OtpBox*>(watched));
-        if (index >= 0 && key->key() == Qt::Key_Backspace && !key->isAutoRepeat() && index > 0
-            && boxes_[index]->text().isEmpty()) {
+        if (index >= 0 && key->key() == Qt::Key_Backspace && !key->isAutoRepeat() && index > 0 &&
+            boxes_[index]->text().isEmpty()) {
             boxes_[index - 1]->setFocus();
             boxes_[index - 1]->clear();
             return true;
@@ -293,30 +302,29 @@ void OtpStep::verify()
     info_.reset();
     refresh();
 
-    runUiAction(
-        this,
-        [store = AccountStore::instanceHandle(), phone = phone_, code = code(), registration = registration_] {
-            return store->verify(phone, code, registration);
-        },
-        {.key = QStringLiteral("verify"),
-         .onFailure =
-             [this](const std::exception& failure) {
-                 // A refused account is not a wrong code: the flow shows the blocked step.
-                 const auto* refused = dynamic_cast<const ApiException*>(&failure);
-                 if (refused && refused->status() == 403) {
-                     if (events_.blocked)
-                         events_.blocked();
-                     return;
-                 }
-                 verifying_ = false;
-                 setError(failureText(failure));
-             },
-         // Verifying stays set: the flow leaves this step.
-         .onSuccess =
-             [this] {
-                 if (events_.verified)
-                     events_.verified();
-             }});
+    runUiAction(this,
+                [store = AccountStore::instanceHandle(), phone = phone_, code = code(), registration = registration_] {
+                    return store->verify(phone, code, registration);
+                },
+                {.key = QStringLiteral("verify"),
+                 .onFailure =
+                     [this](const std::exception& failure) {
+                         // A refused account is not a wrong code: the flow shows the blocked step.
+                         const auto* refused = dynamic_cast<const ApiException*>(&failure);
+                         if (refused && refused->status() == 403) {
+                             if (events_.blocked)
+                                 events_.blocked();
+                             return;
+                         }
+                         verifying_ = false;
+                         setError(failureText(failure));
+                     },
+                 // Verifying stays set: the flow leaves this step.
+                 .onSuccess =
+                     [this] {
+                         if (events_.verified)
+                             events_.verified();
+                     }});
 }
 
 void OtpStep::resend()
@@ -331,27 +339,26 @@ void OtpStep::resend()
     error_.reset();
     refresh();
 
-    runUiAction(
-        this,
-        [store = AccountStore::instanceHandle(), phone = phone_, registration = registration_] {
-            return store->sendOtp(phone, registration);
-        },
-        {.key = QStringLiteral("resend"),
-         .onFailure =
-             [this](const std::exception& failure) {
-                 resending_ = false;
-                 setError(failureText(failure));
-             },
-         .onSuccess =
-             [this] {
-                 for (OtpBox* box : boxes_) {
-                     box->clear();
-                     box->setCursorPosition(0);
-                 }
-                 resending_ = false;
-                 info_ = trKey(QStringLiteral("A new OTP has been sent."));
-                 startTimer();
-             }});
+    runUiAction(this,
+                [store = AccountStore::instanceHandle(), phone = phone_, registration = registration_] {
+                    return store->sendOtp(phone, registration);
+                },
+                {.key = QStringLiteral("resend"),
+                 .onFailure =
+                     [this](const std::exception& failure) {
+                         resending_ = false;
+                         setError(failureText(failure));
+                     },
+                 .onSuccess =
+                     [this] {
+                         for (OtpBox* box : boxes_) {
+                             box->clear();
+                             box->setCursorPosition(0);
+                         }
+                         resending_ = false;
+                         info_ = trKey(QStringLiteral("A new OTP has been sent."));
+                         startTimer();
+                     }});
 }
 
 void OtpStep::startTimer()
@@ -360,9 +367,9 @@ void OtpStep::startTimer()
     secondsLeft_ = 45;
     refresh();
     countdown_ = AccountStore::countdown(UiGuard(this).bind([](OtpStep& step, int left) {
-                                             step.secondsLeft_ = left;
-                                             step.refreshCountdown();
-                                         }),
+        step.secondsLeft_ = left;
+        step.refreshCountdown();
+    }),
                                          tick_);
 }
 
@@ -397,7 +404,10 @@ void OtpStep::refresh()
     verify_->setLoading(verifying_);
     resend_->setLoading(resending_);
     // While a code is checked, leaving would drop a sign-in the service may already have accepted.
-    back_->setOnPressed(verifying_ ? std::function<void()>() : [this] { if (events_.back) events_.back(); });
+    back_->setOnPressed(verifying_ ? std::function<void()>() : [this] {
+        if (events_.back)
+            events_.back();
+    });
     static_cast<TextLink*>(change_)->setEnabledAction(!verifying_);
     refreshCountdown();
 }

@@ -116,10 +116,10 @@ private:
         flow->setContentsMargins(0, 0, 0, 0);
         for (DetailAction action : detailActions(*document)) {
             const ActionLook look = lookOf(action);
-            auto* button = new AppButton(UiText(QString::fromUtf8(look.label)),
-                                         action == DetailAction::delete_ ? AppButtonVariant::danger
-                                                                         : AppButtonVariant::secondary,
-                                         AppButtonSize::sm);
+            auto* button =
+                new AppButton(UiText(QString::fromUtf8(look.label)),
+                              action == DetailAction::delete_ ? AppButtonVariant::danger : AppButtonVariant::secondary,
+                              AppButtonSize::sm);
             button->setObjectName(QString::fromUtf8(look.name));
             button->setIcon(look.icon);
             button->setOnPressed(UiGuard<DetailBody>(this).bind([action](DetailBody& body) { body.run(action); }));
@@ -136,8 +136,7 @@ private:
         if (!document->isEstimate)
             column->addWidget(new PaymentHistoryPanel(*document));
 
-        auto* note = new Tr(u"Documents and payments are synchronized with your Mintora account.",
-                            AppText::caption());
+        auto* note = new Tr(u"Documents and payments are synchronized with your Mintora account.", AppText::caption());
         note->setWordWrap(true);
         column->addWidget(note);
         column->addStretch(1);
@@ -166,15 +165,15 @@ private:
             return runDetached(shareDocument(sheet, store_, *document), QStringLiteral("share document"));
         case DetailAction::printPreview:
             return runDetached(showPrintPreview(sheet, store_, *document), QStringLiteral("print preview"));
-        case DetailAction::viewPdf:
-            return runDetached(viewDocument(sheet, *document), QStringLiteral("view document"));
+        case DetailAction::viewPdf: return runDetached(viewDocument(sheet, *document), QStringLiteral("view document"));
         case DetailAction::downloadPdf:
             return runDetached(downloadAndShare(sheet, store_, *document), QStringLiteral("download document"));
         case DetailAction::markSent: return setStatus(document, QStringLiteral("Sent"));
         case DetailAction::markAccepted: return setStatus(document, QStringLiteral("Accepted"));
         case DetailAction::markRejected: return setStatus(document, QStringLiteral("Rejected"));
         case DetailAction::markPaid: return markPaid(document);
-        case DetailAction::markUnpaid: return runDetached(markUnpaid(this, store_, document), QStringLiteral("mark unpaid"));
+        case DetailAction::markUnpaid:
+            return runDetached(markUnpaid(this, store_, document), QStringLiteral("mark unpaid"));
         case DetailAction::delete_:
             return runDetached(remove(this, store_, document), QStringLiteral("delete document"));
         }
@@ -192,7 +191,8 @@ private:
     // Status changes and payments run beside each other: the store refuses a second change.
     void act(std::function<QCoro::Task<>()> work, std::function<void()> onSuccess = {})
     {
-        runUiAction(sheet_ ? sheet_.data() : this, std::move(work), {.exclusive = false, .onSuccess = std::move(onSuccess)});
+        runUiAction(sheet_ ? sheet_.data() : this, std::move(work),
+                    {.exclusive = false, .onSuccess = std::move(onSuccess)});
     }
 
     void setStatus(const BillPtr& document, QString status)
@@ -217,7 +217,8 @@ private:
     {
         const QPointer<QWidget> sheet = sheet_;
         const QString number = document->number;
-        act([store = store_, document, change = paidChange_] { return BillingStore::markBillPaid(store, document, change); },
+        act([store = store_, document,
+             change = paidChange_] { return BillingStore::markBillPaid(store, document, change); },
             [sheet, number] {
                 if (sheet)
                     AppToast::success(sheet, UiText(u"%1 has been marked as paid").arg(number), u"Marked as paid");
@@ -238,9 +239,8 @@ private:
             co_return;
         const QPointer<QWidget> sheet = body->sheet_;
         const QString number = document->number;
-        body->act([store, document, change = body->paidChange_] {
-            return BillingStore::markBillUnpaid(store, document, change);
-        },
+        body->act([store, document,
+                   change = body->paidChange_] { return BillingStore::markBillUnpaid(store, document, change); },
                   [sheet, number] {
                       if (sheet && inOpenOverlay(sheet))
                           AppToast::success(sheet, UiText(u"%1 has been marked as unpaid").arg(number));
@@ -310,8 +310,8 @@ QCoro::Task<> showBillDetail(QWidget* context, std::shared_ptr<DemoStore> store,
 
     SideSheetOptions options;
     // The party's name as it is; a bill without one says "Customer" in the user's language.
-    options.subtitle = hasNoPartyName(*store, shown) ? UiText(u"Customer")
-                                                     : UiText::asIs(BillingStore::billPartyName(*store, shown));
+    options.subtitle =
+        hasNoPartyName(*store, shown) ? UiText(u"Customer") : UiText::asIs(BillingStore::billPartyName(*store, shown));
     options.actionsBuilder = [store, id, opener, footer](QWidget* sheet) {
         QList<QWidget*> actions;
         auto* close = new AppButton(u"Close", AppButtonVariant::secondary, AppButtonSize::md);
@@ -322,8 +322,7 @@ QCoro::Task<> showBillDetail(QWidget* context, std::shared_ptr<DemoStore> store,
         });
         actions.append(close);
         if (footer.convert) {
-            auto* convert = new AppButton(u"Convert to bill", AppButtonVariant::primary,
-                                          AppButtonSize::md);
+            auto* convert = new AppButton(u"Convert to bill", AppButtonVariant::primary, AppButtonSize::md);
             convert->setObjectName(QStringLiteral("detailConvert"));
             convert->setIcon(AppIcon("published_with_changes"));
             convert->setOnPressed([sheet = QPointer<QWidget>(sheet), opener, store, id] {
@@ -332,8 +331,7 @@ QCoro::Task<> showBillDetail(QWidget* context, std::shared_ptr<DemoStore> store,
             actions.append(convert);
         }
         if (footer.recordPayment) {
-            auto* record = new AppButton(u"Record payment", AppButtonVariant::primary,
-                                         AppButtonSize::md);
+            auto* record = new AppButton(u"Record payment", AppButtonVariant::primary, AppButtonSize::md);
             record->setObjectName(QStringLiteral("detailRecordPayment"));
             record->setIcon(AppIcon("payments"));
             record->setOnPressed([sheet = QPointer<QWidget>(sheet), store, id] {

@@ -18,8 +18,8 @@ class QWidget;
 // (a named value: g++ 12 destroys a braced temporary inside a co_await expression twice).
 struct InvoiceEditorOptions {
     bool estimate = false;  // a new estimate rather than a new bill
-    BillPtr existing{};     // a saved document to edit (its kind wins)
-    BillPtr prefill{};      // an unsaved copy to start a new document from
+    BillPtr existing{};  // a saved document to edit (its kind wins)
+    BillPtr prefill{};  // an unsaved copy to start a new document from
 };
 
 // Opens the invoice editor as a full page over the window of `context` and completes when it

@@ -62,8 +62,8 @@ QWidget* historyBody(const DemoBill& bill)
                               ? plainLabel(trText(QStringLiteral("%1 received (no individual payments recorded)."))
                                                .arg(formatMoney(received)),
                                            AppText::body(), "historyUnrecorded")
-                              : plainLabel(trText(QStringLiteral("No payments recorded yet.")), AppText::body().withColor(AppColors::muted),
-                                           "historyEmpty"));
+                              : plainLabel(trText(QStringLiteral("No payments recorded yet.")),
+                                           AppText::body().withColor(AppColors::muted), "historyEmpty"));
     }
     for (const BillPayment& payment : bill.payments) {
         auto* row = new QHBoxLayout;
@@ -81,10 +81,11 @@ QWidget* historyBody(const DemoBill& bill)
         column->addLayout(row);
     }
     column->addWidget(overlay_chrome::divider());
-    column->addWidget(totalRow(trKey(QStringLiteral("Total collected")), received, AppColors::success, "historyCollected"));
+    column->addWidget(
+        totalRow(trKey(QStringLiteral("Total collected")), received, AppColors::success, "historyCollected"));
     const Money due = rules.balanceDue();
-    column->addWidget(totalRow(trKey(QStringLiteral("Balance due")), due, due > Money() ? AppColors::danger : AppColors::success,
-                               "historyDue"));
+    column->addWidget(totalRow(trKey(QStringLiteral("Balance due")), due,
+                               due > Money() ? AppColors::danger : AppColors::success, "historyDue"));
     return body;
 }
 

@@ -42,8 +42,8 @@ QString numberStem(const QString& number)
 QString shareTextFor(const DemoStore& store, const DemoBill& document)
 {
     const BillingBill rules(document);
-    QString text = document.number + QStringLiteral(" — ") + BillingStore::billPartyName(store, document)
-        + QStringLiteral("\nTotal: ") + formatMoney(document.total());
+    QString text = document.number + QStringLiteral(" — ") + BillingStore::billPartyName(store, document) +
+        QStringLiteral("\nTotal: ") + formatMoney(document.total());
     if (!document.isEstimate && rules.balanceDue() > Money() && rules.received() > Money())
         text += QStringLiteral("  (Due: ") + formatMoney(rules.balanceDue()) + QLatin1Char(')');
     if (document.isEstimate && document.validUntil && document.validUntil->isValid())
@@ -68,7 +68,8 @@ QString documentPdfName(const QString& number)
     QString name = numberStem(number);
     for (QChar& c : name) {
         const char16_t u = c.unicode();
-        const bool kept = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '-';
+        const bool kept =
+            (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '-';
         if (!kept)
             c = QLatin1Char('_');
     }
@@ -135,13 +136,12 @@ QCoro::Task<> shareWith(QWidget* context, std::shared_ptr<DemoStore> store, Demo
                         std::function<QCoro::Task<>()> view, QString downloadName)
 {
     const QString path = documentPdfPath(document);
-    DocumentShare share{.title = document.number,
-                        .message = shareTextFor(*store, document),
-                        .fileName = document.number,
-                        .onView = std::move(view),
-                        .onDownload = [path, downloadName]() -> QCoro::Task<> {
-                            co_await downloadApiFile(path, downloadName);
-                        }};
+    DocumentShare share{
+        .title = document.number,
+        .message = shareTextFor(*store, document),
+        .fileName = document.number,
+        .onView = std::move(view),
+        .onDownload = [path, downloadName]() -> QCoro::Task<> { co_await downloadApiFile(path, downloadName); }};
     auto dialog = showShareDialog(context, std::move(share));
     co_await std::move(dialog);
 }
@@ -182,7 +182,8 @@ QCoro::Task<> downloadAndShare(QWidget* context, std::shared_ptr<DemoStore> stor
         if (context)
             co_await viewDocument(context, document);
     };
-    auto dialog = shareWith(screen.get(), std::move(store), document, std::move(view), documentPdfName(document.number));
+    auto dialog =
+        shareWith(screen.get(), std::move(store), document, std::move(view), documentPdfName(document.number));
     co_await std::move(dialog);
 }
 
@@ -203,8 +204,7 @@ QCoro::Task<> showPrintPreview(QWidget* context, std::shared_ptr<DemoStore> stor
     auto* drawn = new InvoiceDocument(store, true);
     drawn->setDocument(document);
     column->addWidget(drawn);
-    auto* note = new Tr(u"Download the server-generated PDF to save or print this document.",
-                        AppText::caption());
+    auto* note = new Tr(u"Download the server-generated PDF to save or print this document.", AppText::caption());
     note->setWordWrap(true);
     column->addWidget(note);
 
@@ -216,9 +216,8 @@ QCoro::Task<> showPrintPreview(QWidget* context, std::shared_ptr<DemoStore> stor
     auto* download = new AppButton(u"Download PDF", AppButtonVariant::secondary, AppButtonSize::md);
     download->setObjectName(QStringLiteral("previewDownloadPdf"));
     download->setIcon(AppIcon("download"));
-    download->setOnPressed([download, store, document] {
-        QCoro::connect(downloadAndShare(download, store, document), download, [] {});
-    });
+    download->setOnPressed(
+        [download, store, document] { QCoro::connect(downloadAndShare(download, store, document), download, [] {}); });
     auto* print = new AppButton(u"Print", AppButtonVariant::primary, AppButtonSize::md);
     print->setObjectName(QStringLiteral("previewPrint"));
     print->setIcon(AppIcon("print"));

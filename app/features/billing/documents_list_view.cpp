@@ -78,7 +78,8 @@ QCoro::Task<> removeFromList(UiGuard<DocumentsListView> list, std::shared_ptr<De
                                 if (list)
                                     AppToast::success(list.get(), UiText(u"%1 removed").arg(number), u"Deleted");
                             }};
-    auto action = runUiAction(list.get(), [store, id = document->id] { return store->deleteBill(id); }, std::move(options));
+    auto action = runUiAction(
+        list.get(), [store, id = document->id] { return store->deleteBill(id); }, std::move(options));
     co_await std::move(action);
 }
 
@@ -96,7 +97,8 @@ DocumentsListView::DocumentsListView(std::shared_ptr<DemoStore> store, bool esti
 
     header_ = new PageHeader(estimates ? UiText(u"Estimates") : UiText(u"Bills & invoices"));
     header_->setBreadcrumbs({u"Billing", estimates ? UiText(u"Estimates") : UiText(u"Bills & invoices")});
-    header_->setSubtitle(estimates ? UiText(u"Quote customers, then convert accepted estimates into bills.") : UiText(u"Create, send and collect payment on invoices."));
+    header_->setSubtitle(estimates ? UiText(u"Quote customers, then convert accepted estimates into bills.")
+                                   : UiText(u"Create, send and collect payment on invoices."));
     auto* other = new AppButton(estimates ? UiText(u"View bills") : UiText(u"View estimates"),
                                 AppButtonVariant::secondary, AppButtonSize::md);
     other->setObjectName(QStringLiteral("documentsSwitch"));
@@ -105,8 +107,8 @@ DocumentsListView::DocumentsListView(std::shared_ptr<DemoStore> store, bool esti
         if (view.onSwitch_)
             view.onSwitch_();
     }));
-    create_ = new AppButton(estimates ? UiText(u"Create estimate") : UiText(u"Create bill"),
-                            AppButtonVariant::primary, AppButtonSize::md);
+    create_ = new AppButton(estimates ? UiText(u"Create estimate") : UiText(u"Create bill"), AppButtonVariant::primary,
+                            AppButtonSize::md);
     create_->setObjectName(QStringLiteral("documentsCreate"));
     create_->setIcon(AppIcon("add"));
     create_->setOnPressed(self.bind([](DocumentsListView& view) { view.create(); }));
@@ -180,8 +182,7 @@ DocumentsListView::DocumentsListView(std::shared_ptr<DemoStore> store, bool esti
     column->addWidget(filteredListCard(filterBar_, table_));
 
     column->addSpacing(AppSpacing::s14);
-    auto* note = new Tr(u"Documents and payments are synchronized with your Mintora account.",
-                        AppText::caption());
+    auto* note = new Tr(u"Documents and payments are synchronized with your Mintora account.", AppText::caption());
     note->setWordWrap(true);
     column->addWidget(note);
     column->addStretch(1);
@@ -274,9 +275,8 @@ void DocumentsListView::refreshRows()
     }
 
     if (filters_.isFiltered()) {
-        filterBar_->setOnClear(UiGuard<DocumentsListView>(this).bind([](DocumentsListView& view) {
-            view.setFilters(DocumentFilters{});
-        }));
+        filterBar_->setOnClear(
+            UiGuard<DocumentsListView>(this).bind([](DocumentsListView& view) { view.setFilters(DocumentFilters{}); }));
     } else {
         filterBar_->setOnClear({});
     }

@@ -82,7 +82,8 @@ private:
 class BillsWorkspaceView : public QWidget {
     Q_OBJECT
 public:
-    BillsWorkspaceView(std::shared_ptr<DemoStore> store, std::function<void()> openEstimates, QWidget* parent = nullptr);
+    BillsWorkspaceView(std::shared_ptr<DemoStore> store, std::function<void()> openEstimates,
+                       QWidget* parent = nullptr);
     DocumentsListView* list() const { return list_; }
 
 private:
@@ -93,7 +94,8 @@ private:
 class EstimatesWorkspaceView : public QWidget {
     Q_OBJECT
 public:
-    EstimatesWorkspaceView(std::shared_ptr<DemoStore> store, std::function<void()> openBills, QWidget* parent = nullptr);
+    EstimatesWorkspaceView(std::shared_ptr<DemoStore> store, std::function<void()> openBills,
+                           QWidget* parent = nullptr);
     DocumentsListView* list() const { return list_; }
 
 private:

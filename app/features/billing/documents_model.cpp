@@ -31,8 +31,13 @@ bool DocumentFilters::isFiltered() const
 QStringList statusSegments(bool estimates)
 {
     if (estimates) {
-        return {kAll, QStringLiteral("Draft"), QStringLiteral("Sent"), QStringLiteral("Accepted"),
-                QStringLiteral("Expired"), QStringLiteral("Rejected"), QStringLiteral("Converted")};
+        return {kAll,
+                QStringLiteral("Draft"),
+                QStringLiteral("Sent"),
+                QStringLiteral("Accepted"),
+                QStringLiteral("Expired"),
+                QStringLiteral("Rejected"),
+                QStringLiteral("Converted")};
     }
     return {kAll, QStringLiteral("Unpaid"), QStringLiteral("Paid"), QStringLiteral("Overdue"), QStringLiteral("Draft")};
 }
@@ -62,8 +67,8 @@ DocumentsModel::DocumentsModel(const DemoStore& store, bool estimates) : estimat
         const BillingBill rules(*bill);
         row.shownStatus = rules.displayStatus();
         row.balance = rules.balanceDue();
-        QString text = bill->number + QLatin1Char(' ') + row.partyName + QLatin1Char(' ') + bill->notes
-            + QLatin1Char(' ') + row.shownStatus;
+        QString text = bill->number + QLatin1Char(' ') + row.partyName + QLatin1Char(' ') + bill->notes +
+            QLatin1Char(' ') + row.shownStatus;
         for (const BillLine& line : bill->lines)
             text += QLatin1Char(' ') + line.name;
         row.haystack = text.toLower();
@@ -198,10 +203,10 @@ ConfirmDialogRequest deleteConfirmation(const DemoBill& document)
 
 ConfirmDialogRequest convertConfirmation(const DemoBill& estimate, bool editHint)
 {
-    const UiText message =
-        editHint ? UiText(u"%1 will be marked Converted and a new draft bill with the same items is created. "
-                          u"You can edit it before sending.")
-                 : UiText(u"%1 will be marked Converted and a new draft bill with the same items is created.");
+    const UiText message = editHint
+        ? UiText(u"%1 will be marked Converted and a new draft bill with the same items is created. "
+                 u"You can edit it before sending.")
+        : UiText(u"%1 will be marked Converted and a new draft bill with the same items is created.");
     return {.title = UiText(u"Convert to bill?"),
             .message = message.arg(estimate.number),
             .confirmLabel = u"Convert",

@@ -38,11 +38,9 @@ DocumentsTable::DocumentsTable(bool estimates, DocumentRowActions actions, QWidg
     };
     QList<AppRowAction<DocumentRow>> rowActions;
     if (estimates)
-        rowActions.append({AppIcon("published_with_changes"), u"Convert to bill",
-                           row(&DocumentRowActions::convert)});
+        rowActions.append({AppIcon("published_with_changes"), u"Convert to bill", row(&DocumentRowActions::convert)});
     else
-        rowActions.append({AppIcon("payments"), u"Record payment",
-                           row(&DocumentRowActions::recordPayment)});
+        rowActions.append({AppIcon("payments"), u"Record payment", row(&DocumentRowActions::recordPayment)});
     rowActions.append({AppIcon("edit"), u"Edit", row(&DocumentRowActions::edit)});
     rowActions.append({AppIcon("content_copy"), u"Duplicate", row(&DocumentRowActions::duplicate)});
     rowActions.append({AppIcon("share"), u"Share", row(&DocumentRowActions::share)});
@@ -67,8 +65,8 @@ QList<AppColumn<DocumentRow>> DocumentsTable::columns(bool estimates) const
     columns.append({.label = u"Customer",
                     .cell =
                         [](const DocumentRow& r) {
-                            TableCell cell = r.partyNameless ? TableCell::plain(UiText(u"Customer"))
-                                                             : TableCell::plain(r.partyName);
+                            TableCell cell =
+                                r.partyNameless ? TableCell::plain(UiText(u"Customer")) : TableCell::plain(r.partyName);
                             cell.picture = TablePicture::avatar(r.partyName, kAvatar);
                             return cell;
                         },
@@ -85,14 +83,17 @@ QList<AppColumn<DocumentRow>> DocumentsTable::columns(bool estimates) const
                     .sortKey =
                         [](const DocumentRow& r) {
                             const std::optional<QDateTime> date = dueOrValid(*r.document);
-                            return QVariant(date && date->isValid() ? *date : QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
+                            return QVariant(date && date->isValid() ? *date
+                                                                    : QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
                         },
                     .shape = TableCellShape{}});
-    columns.append({.label = u"Status",
-                    .cell = [](const DocumentRow& r) { return TableCell::badge(UiText(r.shownStatus), toneForStatus(r.shownStatus)); },
-                    .width = kStatusWidth,
-                    .sortKey = [](const DocumentRow& r) { return QVariant(r.shownStatus); },
-                    .shape = TableCellShape{.badge = true}});
+    columns.append(
+        {.label = u"Status",
+         .cell =
+             [](const DocumentRow& r) { return TableCell::badge(UiText(r.shownStatus), toneForStatus(r.shownStatus)); },
+         .width = kStatusWidth,
+         .sortKey = [](const DocumentRow& r) { return QVariant(r.shownStatus); },
+         .shape = TableCellShape{.badge = true}});
     columns.append({.label = u"Total",
                     .cell = [](const DocumentRow& r) { return TableCell::plain(formatMoney(r.document->total())); },
                     .width = kMoneyWidth,
@@ -106,7 +107,8 @@ QList<AppColumn<DocumentRow>> DocumentsTable::columns(bool estimates) const
                                 if (r.document->status == QLatin1String("Draft"))
                                     return TableCell::plain(kDash);
                                 const QColor color = r.balance > Money() ? AppColors::danger : AppColors::success;
-                                return TableCell::styled(formatMoney(r.balance), AppText::bodyStrong().withColor(color));
+                                return TableCell::styled(formatMoney(r.balance),
+                                                         AppText::bodyStrong().withColor(color));
                             },
                         .width = kMoneyWidth,
                         .alignment = Qt::AlignRight | Qt::AlignVCenter,

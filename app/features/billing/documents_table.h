@@ -9,9 +9,9 @@ namespace billing {
 
 // What the rows of a documents table do.
 struct DocumentRowActions {
-    std::function<void(const BillPtr&)> open;           // a row tap
+    std::function<void(const BillPtr&)> open;  // a row tap
     std::function<void(const BillPtr&)> recordPayment;  // bills
-    std::function<void(const BillPtr&)> convert;        // estimates
+    std::function<void(const BillPtr&)> convert;  // estimates
     std::function<void(const BillPtr&)> edit;
     std::function<void(const BillPtr&)> duplicate;
     std::function<void(const BillPtr&)> share;

@@ -83,9 +83,9 @@ QWidget* InvoiceEditorPage::buildFormColumn()
     layout->setContentsMargins(AppSpacing::s24, AppSpacing::s20, AppSpacing::s24, AppSpacing::s32);
     layout->setSpacing(AppSpacing::s16);
     if (state_.isEstimate()) {
-        auto* notice = new InlineBanner(
-            u"This is an ESTIMATE, not a tax invoice. You can convert it to a bill anytime.",
-            BadgeTone::warning, AppIcon("info"), column);
+        auto* notice =
+            new InlineBanner(u"This is an ESTIMATE, not a tax invoice. You can convert it to a bill anytime.",
+                             BadgeTone::warning, AppIcon("info"), column);
         notice->setObjectName(QStringLiteral("estimateNotice"));
         layout->addWidget(notice);
     }
@@ -120,8 +120,8 @@ QWidget* InvoiceEditorPage::buildDetails()
     customerName_->setTextFormat(Qt::PlainText);
     applyTextStyle(customerName_, AppText::bodyStrong());
     customerKind_ = new Tr(UiText(), AppText::caption(), customerBox_);
-    customerPlaceholder_ = new Tr(u"Click to select customer", AppText::body().withColor(AppColors::faint),
-                                  customerBox_);
+    customerPlaceholder_ =
+        new Tr(u"Click to select customer", AppText::body().withColor(AppColors::faint), customerBox_);
     auto* texts = new QHBoxLayout;
     texts->setSpacing(AppSpacing::s8);
     texts->addWidget(customerName_);
@@ -169,8 +169,7 @@ QWidget* InvoiceEditorPage::buildDetails()
         touch();
     });
 
-    date_ = dateField(QStringLiteral("date"), estimate ? UiText(u"Date") : UiText(u"Bill date"),
-                      nullptr);
+    date_ = dateField(QStringLiteral("date"), estimate ? UiText(u"Date") : UiText(u"Bill date"), nullptr);
     date_->setRequired(true);
     connect(date_, &AppDatePickerField::changed, this, [this](const QDate& day) {
         state_.setDate(day);
@@ -332,7 +331,8 @@ QWidget* InvoiceEditorPage::buildPayment()
     auto* grid = new FormGrid({status_, received_, paymentMode_, new FormSpan(balanceRow)}, 3);
     auto* panel = new AppPanel(u"Payment", grid);
     panel->setObjectName(QStringLiteral("paymentPanel"));
-    panel->setSubtitle(state_.isEdit() ? UiText(u"Use \"Record payment\" on the bill to add more payments.") : UiText(u"Optional. Record an advance or full payment received now."));
+    panel->setSubtitle(state_.isEdit() ? UiText(u"Use \"Record payment\" on the bill to add more payments.")
+                                       : UiText(u"Optional. Record an advance or full payment received now."));
     return panel;
 }
 

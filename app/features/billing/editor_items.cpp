@@ -46,8 +46,7 @@ void setIfDifferent(AppTextField* field, const QString& text)
 
 }  // namespace
 
-LineRow::LineRow(int key, Actions actions, QWidget* parent)
-    : QWidget(parent), key_(key), actions_(std::move(actions))
+LineRow::LineRow(int key, Actions actions, QWidget* parent) : QWidget(parent), key_(key), actions_(std::move(actions))
 {
     setObjectName(QStringLiteral("lineRow"));
     name_ = new AppTextField(this);
@@ -81,7 +80,8 @@ LineRow::LineRow(int key, Actions actions, QWidget* parent)
     std::vector<std::optional<double>> rates;
     for (double rate : gstRates())
         rates.push_back(rate);
-    gst_->setItems(rates, [](const std::optional<double>& rate) { return UiText::asIs(rate ? lineGstLabel(*rate) : QString()); });
+    gst_->setItems(
+        rates, [](const std::optional<double>& rate) { return UiText::asIs(rate ? lineGstLabel(*rate) : QString()); });
     gst_->setOnChanged([this](const std::optional<double>& rate) { actions_.choseGst(key_, rate); });
 
     amount_ = new QLabel(this);
@@ -191,8 +191,9 @@ QWidget* InvoiceEditorPage::buildItems()
 void InvoiceEditorPage::refreshItems()
 {
     const int count = state_.nonBlankCount();
-    itemsPanel_->setSubtitle(UiText::counted(count, QStringLiteral("%1 item. Use the search icon to pick from products."),
-                                     QStringLiteral("%1 items. Use the search icon to pick from products.")));
+    itemsPanel_->setSubtitle(UiText::counted(count,
+                                             QStringLiteral("%1 item. Use the search icon to pick from products."),
+                                             QStringLiteral("%1 items. Use the search icon to pick from products.")));
     gstHead_->setVisible(state_.includeGst);
 
     // Rows of removed lines go; new lines get a row; every row shows its line, in order.
@@ -233,7 +234,9 @@ void InvoiceEditorPage::refreshItems()
                 state_.setLineGst(key, rate);
                 touch();
             };
-            actions.pickProduct = [this](int key) { runDetached(pickProductFor(key), QStringLiteral("editor product pick")); };
+            actions.pickProduct = [this](int key) {
+                runDetached(pickProductFor(key), QStringLiteral("editor product pick"));
+            };
             actions.remove = [this](int key) {
                 state_.removeLine(key);
                 touch();

@@ -58,8 +58,8 @@ QWidget* totalRow(const QString& english, const QList<QWidget*>& right, const Te
 // "+₹0.30", "-₹0.45".
 QString signedRupees(Money amount)
 {
-    return (amount >= Money() ? trKey(QStringLiteral("+")) : trKey(QStringLiteral("-"))) + trKey(QStringLiteral("₹"))
-        + amount.abs().fixedText();
+    return (amount >= Money() ? trKey(QStringLiteral("+")) : trKey(QStringLiteral("-"))) + trKey(QStringLiteral("₹")) +
+        amount.abs().fixedText();
 }
 
 }  // namespace
@@ -96,7 +96,8 @@ QWidget* InvoiceEditorPage::buildTotals()
     std::vector<std::optional<double>> rates;
     for (double rate : gstRates())
         rates.push_back(rate);
-    defaultGst_->setItems(rates, [](const std::optional<double>& rate) { return rate ? UiText(gstLabel(*rate)) : UiText(); });
+    defaultGst_->setItems(rates,
+                          [](const std::optional<double>& rate) { return rate ? UiText(gstLabel(*rate)) : UiText(); });
     defaultGst_->setOnChanged([this](const std::optional<double>& rate) {
         if (rate)
             state_.setDefaultGst(*rate);
@@ -131,8 +132,7 @@ QWidget* InvoiceEditorPage::buildTotals()
         overallDiscount_->setKeyboardType(KeyboardType::decimal);
         overallDiscount_->setInputFilters({InputFilters::allow(QRegularExpression(QStringLiteral("[0-9.]")))});
         overallDiscount_->setText(state_.overallDiscountText);
-        overallDiscount_->setValidator(
-            [this](const QString&) { return shownMessage(state_.overallDiscountError()); });
+        overallDiscount_->setValidator([this](const QString&) { return shownMessage(state_.overallDiscountError()); });
         connect(overallDiscount_, &AppTextField::changed, this, [this](const QString& text) {
             state_.overallDiscountText = text;
             touch();
@@ -160,8 +160,9 @@ QWidget* InvoiceEditorPage::buildTotals()
     line->setPalette(pal);
     column->addWidget(line);
     total_ = amountLabel("totalsTotal", AppText::kpi());
-    column->addWidget(totalRow(state_.isEstimate() ? trKey(QStringLiteral("Estimate total")) : trKey(QStringLiteral("Total amount")),
-                               {total_}, AppText::bodyStrong()));
+    column->addWidget(
+        totalRow(state_.isEstimate() ? trKey(QStringLiteral("Estimate total")) : trKey(QStringLiteral("Total amount")),
+                 {total_}, AppText::bodyStrong()));
     // Why this total cannot be saved, as soon as it stands, not only after Save.
     totalError_ = amountLabel("totalsTotalError", AppText::caption().withColor(AppColors::danger));
     totalError_->setWordWrap(true);
@@ -193,8 +194,9 @@ void InvoiceEditorPage::refreshTotals()
     const Money roundOff = sums.roundOff;
     roundOffSwitch_->setValue(state_.roundOffOn);
     roundOffText_->setVisible(state_.roundOffOn && !roundOff.isZero());
-    roundOffText_->setText(trText(state_.manualRoundOff ? trKey(QStringLiteral("Manual %1")) : trKey(QStringLiteral("Automatic %1")))
-                               .arg(signedRupees(roundOff)));
+    roundOffText_->setText(
+        trText(state_.manualRoundOff ? trKey(QStringLiteral("Manual %1")) : trKey(QStringLiteral("Automatic %1")))
+            .arg(signedRupees(roundOff)));
     total_->setText(formatMoney(doc.total(), true));
     const std::optional<Message> refused = state_.totalError();
     totalError_->setVisible(refused.has_value());

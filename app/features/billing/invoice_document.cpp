@@ -171,7 +171,8 @@ QWidget* itemTable(const DemoBill& doc)
         row += 2;
     }
     if (row == 1) {
-        auto* empty = caption(trKey(QStringLiteral("No items yet")), AppText::body().withColor(AppColors::muted), Qt::AlignHCenter);
+        auto* empty = caption(trKey(QStringLiteral("No items yet")), AppText::body().withColor(AppColors::muted),
+                              Qt::AlignHCenter);
         empty->setObjectName(QStringLiteral("documentNoItems"));
         empty->setContentsMargins(0, AppSpacing::s16, 0, AppSpacing::s16);
         grid->addWidget(empty, 1, 0, 1, 4);
@@ -231,10 +232,10 @@ void InvoiceDocument::rebuild()
     letterhead->addLayout(shop, 1);
     auto* titleColumn = new QVBoxLayout;
     titleColumn->setSpacing(AppSpacing::s6);
-    const QString title = doc.isEstimate ? trKey(QStringLiteral("ESTIMATE"))
-                                         : (doc.includeGst ? trKey(QStringLiteral("TAX INVOICE")) : trKey(QStringLiteral("INVOICE")));
-    auto* titleLabel = caption(title, AppText::overline().withColor(AppColors::brand),
-                               Qt::AlignRight);
+    const QString title = doc.isEstimate
+        ? trKey(QStringLiteral("ESTIMATE"))
+        : (doc.includeGst ? trKey(QStringLiteral("TAX INVOICE")) : trKey(QStringLiteral("INVOICE")));
+    auto* titleLabel = caption(title, AppText::overline().withColor(AppColors::brand), Qt::AlignRight);
     titleLabel->setObjectName(QStringLiteral("documentTitle"));
     titleColumn->addWidget(titleLabel, 0, Qt::AlignRight);
     if (showStatus_) {
@@ -250,8 +251,8 @@ void InvoiceDocument::rebuild()
 
     // Party and numbers.
     const PartyPtr party = store.partyFor(doc.partyId);
-    const QString customerGstin =
-        !doc.customerGstin.trimmed().isEmpty() ? doc.customerGstin.trimmed() : (party ? party->gstin.trimmed() : QString());
+    const QString customerGstin = !doc.customerGstin.trimmed().isEmpty() ? doc.customerGstin.trimmed()
+                                                                         : (party ? party->gstin.trimmed() : QString());
     auto* partyRow = new QHBoxLayout;
     auto* billTo = new QVBoxLayout;
     billTo->setSpacing(AppSpacing::s2);
@@ -285,7 +286,8 @@ void InvoiceDocument::rebuild()
         line->addWidget(shown);
         numbers->addLayout(line);
     };
-    numberLine(doc.isEstimate ? trKey(QStringLiteral("Estimate no.")) : trKey(QStringLiteral("Invoice no.")), doc.number);
+    numberLine(doc.isEstimate ? trKey(QStringLiteral("Estimate no.")) : trKey(QStringLiteral("Invoice no.")),
+               doc.number);
     numberLine(trKey(QStringLiteral("Date")), formatDate(doc.date));
     if (!doc.isEstimate && doc.dueDate)
         numberLine(trKey(QStringLiteral("Due date")), formatDate(*doc.dueDate));

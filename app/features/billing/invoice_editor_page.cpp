@@ -162,8 +162,7 @@ QWidget* InvoiceEditorPage::buildTopBar()
 
     const QString kind = state_.kindWord();
     title_ = new Tr(state_.isEdit() ? (state_.isEstimate() ? UiText(u"Edit estimate") : UiText(u"Edit bill"))
-                                    : (state_.isEstimate() ? UiText(u"Create estimate")
-                                                           : UiText(u"Create bill")),
+                                    : (state_.isEstimate() ? UiText(u"Create estimate") : UiText(u"Create bill")),
                     AppText::sectionTitle());
     title_->setObjectName(QStringLiteral("editorTitle"));
     title_->setElideMode(Qt::ElideRight);
@@ -183,9 +182,8 @@ QWidget* InvoiceEditorPage::buildTopBar()
     auto* preview = new AppButton(u"Preview", AppButtonVariant::ghost, AppButtonSize::sm);
     preview->setObjectName(QStringLiteral("editorPreview"));
     preview->setIcon(AppIcon("preview"));
-    preview->setOnPressed([this] {
-        runDetached(showPrintPreview(this, store_, state_.snapshot()), QStringLiteral("print preview"));
-    });
+    preview->setOnPressed(
+        [this] { runDetached(showPrintPreview(this, store_, state_.snapshot()), QStringLiteral("print preview")); });
     auto* share = new AppButton(u"Share", AppButtonVariant::ghost, AppButtonSize::sm);
     share->setObjectName(QStringLiteral("editorShare"));
     share->setIcon(AppIcon("share"));
@@ -205,8 +203,9 @@ QWidget* InvoiceEditorPage::buildTopBar()
     draft_->setObjectName(QStringLiteral("editorSaveDraft"));
     draft_->setIcon(AppIcon("save"));
     draft_->setOnPressed([this] { save(true); });
-    const UiText primary = state_.isEdit() ? (state_.isEstimate() ? UiText(u"Update estimate") : UiText(u"Update bill"))
-                                           : (state_.isEstimate() ? UiText(u"Save estimate") : UiText(u"Save & preview"));
+    const UiText primary = state_.isEdit()
+        ? (state_.isEstimate() ? UiText(u"Update estimate") : UiText(u"Update bill"))
+        : (state_.isEstimate() ? UiText(u"Save estimate") : UiText(u"Save & preview"));
     primary_ = new AppButton(primary, AppButtonVariant::primary, AppButtonSize::md);
     primary_->setObjectName(QStringLiteral("editorSave"));
     primary_->setIcon(AppIcon("check"));
@@ -245,7 +244,8 @@ void InvoiceEditorPage::touch()
 void InvoiceEditorPage::refreshTopBar()
 {
     const DemoBill doc = state_.snapshot();
-    subtitle_->setText(trText(QStringLiteral("%1  ·  Total %2")).arg(state_.numberText, formatMoney(doc.total(), true)));
+    subtitle_->setText(
+        trText(QStringLiteral("%1  ·  Total %2")).arg(state_.numberText, formatMoney(doc.total(), true)));
     draft_->setLoading(state_.saving);
     primary_->setLoading(state_.saving);
 }

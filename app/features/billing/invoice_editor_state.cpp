@@ -34,8 +34,9 @@ const QStringList& seriesOf(bool isEstimate)
 
 const QStringList& paymentModes()
 {
-    static const QStringList modes{trKey(QStringLiteral("Cash")), trKey(QStringLiteral("UPI")), trKey(QStringLiteral("Card")),
-                                   trKey(QStringLiteral("Bank transfer")), trKey(QStringLiteral("Cheque"))};
+    static const QStringList modes{trKey(QStringLiteral("Cash")), trKey(QStringLiteral("UPI")),
+                                   trKey(QStringLiteral("Card")), trKey(QStringLiteral("Bank transfer")),
+                                   trKey(QStringLiteral("Cheque"))};
     return modes;
 }
 
@@ -138,8 +139,9 @@ std::optional<Message> InvoiceEditorPageState::numberError() const
         return Message{trKey(QStringLiteral("Enter a number"))};
     // The document holding it may be this form's own save whose answer was lost.
     const BillPtr sent = sentDocumentIn();
-    const std::optional<QString> own =
-        existing_ ? std::optional<QString>(existing_->id) : sent ? std::optional<QString>(sent->id) : std::nullopt;
+    const std::optional<QString> own = existing_ ? std::optional<QString>(existing_->id)
+        : sent                                   ? std::optional<QString>(sent->id)
+                                                 : std::nullopt;
     if (BillingStore::docNumberTaken(*store_, numberText, own))
         return Message{trKey(QStringLiteral("Number already used"))};
     return std::nullopt;

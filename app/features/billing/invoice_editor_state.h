@@ -48,7 +48,7 @@ struct SaveStart {
     enum class Outcome { ignored, refused, ready, saved };
     Outcome outcome = Outcome::ignored;
     std::optional<Message> toast;  // an error toast to show
-    BillPtr document;              // ready: the document to hand to the store; saved: the one found
+    BillPtr document;  // ready: the document to hand to the store; saved: the one found
 };
 
 // The whole state of the invoice editor: what the form holds and every rule between its fields.

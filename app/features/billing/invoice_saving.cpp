@@ -21,9 +21,9 @@ DemoBill InvoiceEditorPageState::snapshot() const
     if (existing_ && existing_->storedTotal) {
         const DocumentSums now = doc.sums();
         const DocumentSums before = existing_->sums();
-        if (now.subtotal == before.subtotal && now.discountTotal == before.discountTotal && now.cgst == before.cgst
-            && now.sgst == before.sgst && now.igst == before.igst && now.billDiscount == before.billDiscount
-            && now.roundOff == before.roundOff)
+        if (now.subtotal == before.subtotal && now.discountTotal == before.discountTotal && now.cgst == before.cgst &&
+            now.sgst == before.sgst && now.igst == before.igst && now.billDiscount == before.billDiscount &&
+            now.roundOff == before.roundOff)
             doc.storedTotal = existing_->storedTotal;
     }
     return doc;

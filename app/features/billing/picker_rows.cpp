@@ -38,8 +38,8 @@ ProductRows productRows(const DemoStore& store, const QString& query)
     ProductRows rows;
     for (const ProductPtr& product : store.products()) {
         const QString sku = json::str(product->raw.value(QLatin1String("sku")));
-        const QString haystack = product->name + QLatin1Char(' ') + product->category + QLatin1Char(' ')
-            + product->barcode + QLatin1Char(' ') + sku;
+        const QString haystack = product->name + QLatin1Char(' ') + product->category + QLatin1Char(' ') +
+            product->barcode + QLatin1Char(' ') + sku;
         if (key.isEmpty() || haystack.toLower().contains(key))
             rows.products.append(product);
     }

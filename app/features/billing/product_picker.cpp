@@ -39,8 +39,7 @@ ProductPicker::ProductPicker(std::shared_ptr<DemoStore> store, QWidget* parent)
     : QWidget(parent), store_(std::move(store)), quickAddChange_(std::make_shared<ChangeIntent>())
 {
     setObjectName(QStringLiteral("productPicker"));
-    scan_ = new AppButton(u"Scan product QR / barcode", AppButtonVariant::secondary, AppButtonSize::md,
-                          this);
+    scan_ = new AppButton(u"Scan product QR / barcode", AppButtonVariant::secondary, AppButtonSize::md, this);
     scan_->setObjectName(QStringLiteral("pickerScan"));
     scan_->setIcon(AppIcon("qr_code_scanner"));
     scan_->setOnPressed([this] { runDetached(scanProduct(), QStringLiteral("product picker scan")); });
@@ -64,8 +63,8 @@ ProductPicker::ProductPicker(std::shared_ptr<DemoStore> store, QWidget* parent)
          [](const ProductPtr& product) {
              TableCell cell = TableCell::styled(product->name, AppText::bodyStrong());
              // Category names are the shop's fixed list: they are translated; the name never is.
-             cell.secondary = trText(product->category) + QStringLiteral("  ·  ")
-                 + trText(QStringLiteral("%1 in stock")).arg(product->stock);
+             cell.secondary = trText(product->category) + QStringLiteral("  ·  ") +
+                 trText(QStringLiteral("%1 in stock")).arg(product->stock);
              cell.icon = AppIcon("inventory_2");
              return cell;
          },
@@ -89,8 +88,7 @@ ProductPicker::ProductPicker(std::shared_ptr<DemoStore> store, QWidget* parent)
     empty_->setMessage(u"Use a custom item or add it to your catalog.");
     empty_->setCompact(true);
 
-    add_ = new AppButton(u"Add new product to catalog", AppButtonVariant::secondary, AppButtonSize::sm,
-                         this);
+    add_ = new AppButton(u"Add new product to catalog", AppButtonVariant::secondary, AppButtonSize::sm, this);
     add_->setObjectName(QStringLiteral("pickerQuickAdd"));
     add_->setIcon(AppIcon("add"));
     add_->setOnPressed([this] { runDetached(quickAdd(), QStringLiteral("product quick add")); });
@@ -144,8 +142,9 @@ QCoro::Task<> ProductPicker::quickAdd()
     std::shared_ptr<DemoStore> store = store_;
     add->setOnPressed([form, store] {
         if (form->validate()) {
-            closeOverlay(form, quickAddProduct(*store, form->nameField()->text(), form->priceField()->text(),
-                                               form->stockField()->text()));
+            closeOverlay(form,
+                         quickAddProduct(*store, form->nameField()->text(), form->priceField()->text(),
+                                         form->stockField()->text()));
         }
     });
     AppDialogOptions options;
@@ -156,22 +155,21 @@ QCoro::Task<> ProductPicker::quickAdd()
         co_return;
     const ProductPtr product = *made;
     // A failure is an error toast over the picker, which stays open for another try.
-    runUiAction(
-        self.get(),
-        [store, product, change = quickAddChange_]() -> QCoro::Task<> {
-            const QJsonObject input{{QStringLiteral("name"), product->name},
-                                    {QStringLiteral("price"), product->price},
-                                    {QStringLiteral("stock"), product->stock}};
-            if (const ProductPtr found =
-                    resend::press(*store, *change, input, store->products(), resend::productLike(*product)))
-                *product = *found;
-            else
-                co_await store->saveProduct(product, change);
-        },
-        {.key = QStringLiteral("quickAdd"), .onSuccess = [self, product] {
-             if (self)
-                 closeOverlay(self.get(), choiceOf(product));
-         }});
+    runUiAction(self.get(),
+                [store, product, change = quickAddChange_]() -> QCoro::Task<> {
+                    const QJsonObject input{{QStringLiteral("name"), product->name},
+                                            {QStringLiteral("price"), product->price},
+                                            {QStringLiteral("stock"), product->stock}};
+                    if (const ProductPtr found =
+                            resend::press(*store, *change, input, store->products(), resend::productLike(*product)))
+                        *product = *found;
+                    else
+                        co_await store->saveProduct(product, change);
+                },
+                {.key = QStringLiteral("quickAdd"), .onSuccess = [self, product] {
+                     if (self)
+                         closeOverlay(self.get(), choiceOf(product));
+                 }});
 }
 
 QCoro::Task<std::optional<ProductChoice>> pickProduct(QWidget* context, std::shared_ptr<DemoStore> store)
@@ -180,8 +178,7 @@ QCoro::Task<std::optional<ProductChoice>> pickProduct(QWidget* context, std::sha
     options.subtitle = UiText(u"Search your catalog or add a custom item");
     options.scrollable = false;
     co_return co_await showAppDialog<ProductChoice>(context, new ProductPicker(std::move(store)),
-                                                    UiText(u"Select product"), AppSizes::dialog520,
-                                                    std::move(options));
+                                                    UiText(u"Select product"), AppSizes::dialog520, std::move(options));
 }
 
 }  // namespace billing

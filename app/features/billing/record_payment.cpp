@@ -62,7 +62,10 @@ QStringList billPaymentModes()
 }
 
 RecordPaymentForm::RecordPaymentForm(std::shared_ptr<DemoStore> store, QString billId, QWidget* parent)
-    : QWidget(parent), store_(std::move(store)), billId_(std::move(billId)), date_(platform::clock().now()),
+    : QWidget(parent),
+      store_(std::move(store)),
+      billId_(std::move(billId)),
+      date_(platform::clock().now()),
       change_(std::make_shared<ChangeIntent>())
 {
     setObjectName(QStringLiteral("recordPaymentForm"));
@@ -111,12 +114,14 @@ RecordPaymentForm::RecordPaymentForm(std::shared_ptr<DemoStore> store, QString b
     std::vector<std::optional<QString>> modes;
     for (const QString& mode : billPaymentModes())
         modes.emplace_back(mode);
-    mode_->setItems(std::move(modes), [](const std::optional<QString>& m) { return UiText::asIs(m.value_or(QString())); });
+    mode_->setItems(std::move(modes),
+                    [](const std::optional<QString>& m) { return UiText::asIs(m.value_or(QString())); });
     mode_->setValue(modeValue_);
-    mode_->setOnChanged(UiGuard<RecordPaymentForm>(this).bind([](RecordPaymentForm& form, const std::optional<QString>& m) {
-        if (m)
-            form.modeValue_ = *m;
-    }));
+    mode_->setOnChanged(
+        UiGuard<RecordPaymentForm>(this).bind([](RecordPaymentForm& form, const std::optional<QString>& m) {
+            if (m)
+                form.modeValue_ = *m;
+        }));
 
     note_ = new AppTextField;
     note_->setObjectName(QStringLiteral("paymentNote"));
@@ -179,14 +184,14 @@ void RecordPaymentForm::send()
     }
     const Money amount = Money::parse(amount_->text()).value_or(Money());
     if (!resending(amount_->text()))
-        sent_ = Sent{amount, date_, modeValue_, BillingStore::paymentsLike(current->payments, amount, date_, modeValue_)};
+        sent_ =
+            Sent{amount, date_, modeValue_, BillingStore::paymentsLike(current->payments, amount, date_, modeValue_)};
     const QPointer<RecordPaymentForm> self(this);
     // Not exclusive: a second press reaches the store, whose single pending change refuses it.
-    runUiAction(
-        this,
-        [self, store = store_, current, date = date_, mode = modeValue_, note = note_->text().trimmed(), amount,
-         change = change_] { return saveWork(self, store, current, date, mode, note, amount, change); },
-        {.exclusive = false});
+    runUiAction(this,
+                [self, store = store_, current, date = date_, mode = modeValue_, note = note_->text().trimmed(), amount,
+                 change = change_] { return saveWork(self, store, current, date, mode, note, amount, change); },
+                {.exclusive = false});
 }
 
 QCoro::Task<> RecordPaymentForm::resendWork(QPointer<RecordPaymentForm> form, std::shared_ptr<DemoStore> store)
@@ -260,8 +265,7 @@ QCoro::Task<> showRecordPayment(QWidget* context, std::shared_ptr<DemoStore> sto
             form->save();
     });
     AppDialogOptions options{.subtitle = paymentDialogSubtitle(*bill), .actions = {cancel, save}};
-    co_await showAppDialog<bool>(context, form, UiText(u"Record payment"), AppSizes::dialog460,
-                                 std::move(options));
+    co_await showAppDialog<bool>(context, form, UiText(u"Record payment"), AppSizes::dialog460, std::move(options));
 }
 
 }  // namespace billing

@@ -23,23 +23,28 @@ RoundOffDialog::RoundOffDialog(Money automatic, bool enabled, std::optional<doub
     : QWidget(parent), enabled_(enabled), manual_(manual.has_value())
 {
     setObjectName(QStringLiteral("roundOffDialog"));
-    switch_ = new AppSwitch(enabled_, [this](bool on) {
-        enabled_ = on;
-        refresh();
-    }, this);
+    switch_ = new AppSwitch(
+        enabled_,
+        [this](bool on) {
+            enabled_ = on;
+            refresh();
+        },
+        this);
     switch_->setObjectName(QStringLiteral("roundOffApply"));
     auto* applyRow = new QHBoxLayout;
     applyRow->addWidget(new Tr(u"Apply round off", AppText::bodyStrong(), this), 1);
     applyRow->addWidget(switch_);
 
     const QString sign = automatic >= Money() ? QStringLiteral("+") : QStringLiteral("-");
-    const UiText automaticLabel = UiText(u"Automatic (%1)").arg(sign + QStringLiteral("₹") + automatic.abs().fixedText());
-    modes_ = new SegmentedTabs<bool>({{false, automaticLabel}, {true, u"Manual"}}, manual_,
-                                     [this](bool manualMode) {
-                                         manual_ = manualMode;
-                                         refresh();
-                                     },
-                                     this);
+    const UiText automaticLabel =
+        UiText(u"Automatic (%1)").arg(sign + QStringLiteral("₹") + automatic.abs().fixedText());
+    modes_ = new SegmentedTabs<bool>(
+        {{false, automaticLabel}, {true, u"Manual"}}, manual_,
+        [this](bool manualMode) {
+            manual_ = manualMode;
+            refresh();
+        },
+        this);
     modes_->setObjectName(QStringLiteral("roundOffMode"));
 
     amount_ = new AppTextField(this);

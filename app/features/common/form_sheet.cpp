@@ -88,7 +88,8 @@ OpenedFormSheet openFormSheet(QWidget* context, FormSheetBuilder builder, FormSh
         return QList<QWidget*>{cancel, submit};
     };
     auto outcome = openSideSheet(
-        context, [handle, builder = std::move(builder)](QWidget* sheet) { return builder ? builder(sheet, handle) : nullptr; },
+        context,
+        [handle, builder = std::move(builder)](QWidget* sheet) { return builder ? builder(sheet, handle) : nullptr; },
         options.title, options.width, std::move(sheet));
     return {outcome, outcome ? guard : QPointer<FormSheetHandle>()};
 }

@@ -20,8 +20,8 @@ class QWidget;
 
 // What one form sheet's body and footer share: the body installs its submit action, the footer's
 // submit button follows `changed` (enabled while an action is installed and none runs, with its
-// spinner, and its busy label when one is given, while one runs). Made by showFormSheet and owned by the sheet: it lives as long as the
-// sheet and is disposed when the sheet closes, after which it notifies no one.
+// spinner, and its busy label when one is given, while one runs). Made by showFormSheet and owned by the sheet: it
+// lives as long as the sheet and is disposed when the sheet closes, after which it notifies no one.
 class FormSheetHandle : public QObject {
     Q_OBJECT
 public:

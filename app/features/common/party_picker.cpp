@@ -42,8 +42,8 @@ PickerLists pickerLists(const QList<PartyPtr>& parties, const QHash<QString, dou
     const QString digits = withoutBlanks(query);
     PickerLists lists;
     for (const PartyPtr& party : parties) {
-        const bool match = query.isEmpty() || party->name.toLower().contains(query)
-            || (!digits.isEmpty() && withoutBlanks(party->phone).contains(digits));
+        const bool match = query.isEmpty() || party->name.toLower().contains(query) ||
+            (!digits.isEmpty() && withoutBlanks(party->phone).contains(digits));
         if (!match)
             continue;
         auto& list = party->kind == PartyKind::customer ? lists.customers : lists.suppliers;
@@ -75,10 +75,13 @@ PartyPickerBody::PartyPickerBody(std::shared_ptr<DemoStore> store, QWidget* pare
     search_->setAutofocus(true);
     connect(search_, &AppSearchField::changed, this, [this] { refresh(); });
 
-    tabs_ = new SegmentedTabs<PartyKind>({}, tab_, [this](PartyKind kind) {
-        tab_ = kind;
-        refresh();
-    }, this);
+    tabs_ = new SegmentedTabs<PartyKind>(
+        {}, tab_,
+        [this](PartyKind kind) {
+            tab_ = kind;
+            refresh();
+        },
+        this);
     tabs_->setObjectName(QStringLiteral("pickerTabs"));
 
     QList<AppColumn<PickerRow>> columns{
@@ -155,15 +158,10 @@ bool PartyPickerBody::eventFilter(QObject* watched, QEvent* event)
     if (shown.isEmpty())
         return QWidget::eventFilter(watched, event);
     switch (key->key()) {
-    case Qt::Key_Down:
-        enterList();
-        return true;
+    case Qt::Key_Down: enterList(); return true;
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        closeOverlay(this, shown.first().party);
-        return true;
-    default:
-        return QWidget::eventFilter(watched, event);
+    case Qt::Key_Enter: closeOverlay(this, shown.first().party); return true;
+    default: return QWidget::eventFilter(watched, event);
     }
 }
 
@@ -191,7 +189,8 @@ void PartyPickerBody::refresh()
     empty_->setVisible(shown.isEmpty());
     if (shown.isEmpty()) {
         empty_->setTitle(tab_ == PartyKind::customer ? UiText(u"No customers found") : UiText(u"No suppliers found"));
-        empty_->setMessage(search_->text().trimmed().isEmpty() ? UiText(u"Add one from the Ledger first.") : UiText(u"Try a different name or phone number."));
+        empty_->setMessage(search_->text().trimmed().isEmpty() ? UiText(u"Add one from the Ledger first.")
+                                                               : UiText(u"Try a different name or phone number."));
     }
 }
 

@@ -70,12 +70,13 @@ ReceiptLayout::ReceiptLayout(ReceiptLook look, QWidget* parent) : QWidget(parent
         headerColumn->addWidget(new IconCircle(headerIcon_), 0, Qt::AlignHCenter);
     else
         headerColumn->addWidget(headerIcon_, 0, Qt::AlignHCenter);
-    headline_ = new Tr(UiText(), AppText::sectionTitle().withColor(banner ? AppColors::white : AppText::sectionTitle().color));
+    headline_ =
+        new Tr(UiText(), AppText::sectionTitle().withColor(banner ? AppColors::white : AppText::sectionTitle().color));
     headline_->setObjectName(QStringLiteral("receiptHeadline"));
     headline_->setAlignment(Qt::AlignHCenter);
     headerColumn->addWidget(headline_);
-    amount_ = new MoneyText(0, {.style = banner ? AppText::display().withWeight(700).withColor(AppColors::white)
-                                                : AppText::display()});
+    amount_ = new MoneyText(
+        0, {.style = banner ? AppText::display().withWeight(700).withColor(AppColors::white) : AppText::display()});
     amount_->setObjectName(QStringLiteral("receiptAmount"));
     amount_->setAlignment(Qt::AlignHCenter);
     headerColumn->addWidget(amount_);
@@ -126,7 +127,8 @@ ReceiptLayout::ReceiptLayout(ReceiptLook look, QWidget* parent) : QWidget(parent
     totalLabel_ = new Tr(UiText(), AppText::bodyStrong());
     totalLabel_->setObjectName(QStringLiteral("receiptTotalLabel"));
     totalRow->addWidget(totalLabel_, 1);
-    total_ = new MoneyText(0, {.style = banner ? AppText::sectionTitle().withColor(AppColors::success) : AppText::sectionTitle()});
+    total_ = new MoneyText(
+        0, {.style = banner ? AppText::sectionTitle().withColor(AppColors::success) : AppText::sectionTitle()});
     total_->setObjectName(QStringLiteral("receiptTotal"));
     totalRow->addWidget(total_);
     if (banner) {
@@ -160,9 +162,9 @@ void ReceiptLayout::setHeaderColors(const QColor& fill, const QColor& foreground
 
 void ReceiptLayout::setNumber(const QString& text)
 {
-    number_->setStyleAndText(
-        AppText::label().withWeight(600).withColor(look_ == ReceiptLook::banner ? AppColors::success : AppText::label().color),
-        text);
+    number_->setStyleAndText(AppText::label().withWeight(600).withColor(
+                                 look_ == ReceiptLook::banner ? AppColors::success : AppText::label().color),
+                             text);
 }
 
 QVBoxLayout* ReceiptLayout::rows() const

@@ -104,9 +104,8 @@ ShareBody::ShareBody(ShareRequest request, QWidget* parent)
     addTile(QStringLiteral("shareWhatsApp"), AppIcon("chat"), trKey(QStringLiteral("WhatsApp")),
             trKey(QStringLiteral("Send as message")), [this] { openLink(whatsAppLink(request_.text)); });
     addTile(QStringLiteral("shareEmail"), AppIcon("mail"), trKey(QStringLiteral("Email")),
-            trKey(QStringLiteral("Open mail draft")), [this] {
-                openLink(mailLink(request_.fileName.value_or(QStringLiteral("Mintora")), request_.text));
-            });
+            trKey(QStringLiteral("Open mail draft")),
+            [this] { openLink(mailLink(request_.fileName.value_or(QStringLiteral("Mintora")), request_.text)); });
     addTile(QStringLiteral("shareCopy"), AppIcon("content_copy"), trKey(QStringLiteral("Copy text")),
             trKey(QStringLiteral("To clipboard")), [this] { copy(); });
     if (request_.hasPdf && request_.onViewPdf)

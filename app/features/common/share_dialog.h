@@ -15,9 +15,9 @@ class Tr;
 
 // What the share dialog sends. Named fields, so title, subtitle and message cannot swap places.
 struct ShareRequest {
-    UiText title;     // e.g. u"Share receipt"
+    UiText title;  // e.g. u"Share receipt"
     UiText subtitle;  // e.g. u"Payment confirmation", or data: a bill's number and its party's name
-    QString text;      // the message, shown and sent exactly as given (English, not translated)
+    QString text;  // the message, shown and sent exactly as given (English, not translated)
     // The mail's subject and the stem of the downloaded text file; none: "Mintora" and "receipt".
     std::optional<QString> fileName{};
     // The item has a PDF: PDF wording on the download tile and in the hint; allows View PDF.
@@ -36,7 +36,8 @@ struct ShareRequest {
 //
 //   ShareRequest share{.title = trKey(u"Share receipt"_s), .subtitle = trKey(u"Payment confirmation"_s),
 //                      .text = receiptText, .fileName = "Receipt_" + id, .hasPdf = true,
-//                      .onDownload = [id] { return downloadApiFile("/payments/" + id + "/pdf", "Receipt_" + id + ".pdf"); }};
+//                      .onDownload = [id] { return downloadApiFile("/payments/" + id + "/pdf", "Receipt_" + id +
+//                      ".pdf"); }};
 //   co_await showShareDialog(this, std::move(share));
 //
 // Build the request as a named value, never as a braced temporary inside the co_await: g++ 12

@@ -15,8 +15,8 @@ QString whatsAppLink(const QString& message)
 
 QString mailLink(const QString& subject, const QString& body)
 {
-    return QStringLiteral("mailto:?subject=") + encodeUriComponent(subject) + QStringLiteral("&body=")
-        + encodeUriComponent(body);
+    return QStringLiteral("mailto:?subject=") + encodeUriComponent(subject) + QStringLiteral("&body=") +
+        encodeUriComponent(body);
 }
 
 }  // namespace common

@@ -61,7 +61,8 @@ QJsonObject bulkImportBody(const QList<ImportCandidate>& rows, PartyKind kind)
 QCoro::Task<ImportOutcome> sendContacts(QList<ImportCandidate> rows, PartyKind kind,
                                         std::shared_ptr<ChangeIntents> changes, std::function<void(int sent)> onSent)
 {
-    const QString path = kind == PartyKind::customer ? QStringLiteral("/customers/bulk") : QStringLiteral("/suppliers/bulk");
+    const QString path =
+        kind == PartyKind::customer ? QStringLiteral("/customers/bulk") : QStringLiteral("/suppliers/bulk");
     ImportOutcome outcome;
     for (qsizetype from = 0; from < rows.size(); from += kImportChunk) {
         const QList<ImportCandidate> chunk = rows.mid(from, kImportChunk);

@@ -11,7 +11,7 @@ namespace contacts {
 struct ContactRow {
     int line = 0;  // 1-based line of the text on which the row's record starts
     QString name;
-    QString phone;    // as written, blanks and signs included
+    QString phone;  // as written, blanks and signs included
     QString opening;  // the opening balance as written
     QString note;
 

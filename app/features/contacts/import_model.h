@@ -18,11 +18,11 @@ struct ImportCandidate {
     int line = 0;
     QString name;
     QString rawPhone;  // as pasted, trimmed
-    QString phone;     // its digits, the last ten when there are more
+    QString phone;  // its digits, the last ten when there are more
     Money opening;  // 0 for a row with an error
     QString notes;
     std::optional<QString> error;  // the first failed check; none: ready to import
-    QString errorArg;              // fills %1 of `error`, when it has one
+    QString errorArg;  // fills %1 of `error`, when it has one
 
     bool ready() const { return !error; }
     // Refused because the number is already taken (in the shop or earlier in the list).

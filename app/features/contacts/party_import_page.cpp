@@ -70,8 +70,9 @@ PartyImportPage::PartyImportPage(std::shared_ptr<DemoStore> store, QWidget* pare
     retranslate(this, [this] {
         source_->setLabel(u"Paste contacts");
         source_->setHint(u"Name, phone, opening balance, note");
-        source_->setHelper(u"One contact per line. Comma or tab separated. A header row is optional. Only name and phone "
-                           u"are required.");
+        source_->setHelper(
+            u"One contact per line. Comma or tab separated. A header row is optional. Only name and phone "
+            u"are required.");
         search_->setHint(u"Search contacts");
         refresh();
     });
@@ -179,13 +180,12 @@ QList<AppColumn<int>> PartyImportPage::columns()
 
     AppColumn<int> check;
     check.cell = [this, at](const int& p) {
-        return TableCell::checkbox(model_.isSelected(p), at(p).ready() && !model_.importing(),
-                                   [this, p](bool ticked) {
-                                       if (model_.importing())
-                                           return;
-                                       model_.setSelected(p, ticked);
-                                       refresh();
-                                   });
+        return TableCell::checkbox(model_.isSelected(p), at(p).ready() && !model_.importing(), [this, p](bool ticked) {
+            if (model_.importing())
+                return;
+            model_.setSelected(p, ticked);
+            refresh();
+        });
     };
     check.flex = 0;
     check.width = kCheckColumn;
@@ -197,7 +197,8 @@ QList<AppColumn<int>> PartyImportPage::columns()
     name.flex = 3;
     name.cell = [at](const int& p) {
         const ImportCandidate& c = at(p);
-        TableCell cell = TableCell::styled(c.name.isEmpty() ? CellText(u"(no name)") : CellText(c.name), AppText::bodyStrong());
+        TableCell cell =
+            TableCell::styled(c.name.isEmpty() ? CellText(u"(no name)") : CellText(c.name), AppText::bodyStrong());
         return cell;
     };
     name.shape = TableCellShape{.style = AppText::bodyStrong()};
@@ -218,7 +219,7 @@ QList<AppColumn<int>> PartyImportPage::columns()
     opening.cell = [at](const int& p) {
         const Money value = at(p).opening;
         return value > Money() ? TableCell::styled(formatMoney(value), AppText::bodyStrong())
-                         : TableCell::styled(QStringLiteral("-"), AppText::body().withColor(AppColors::muted));
+                               : TableCell::styled(QStringLiteral("-"), AppText::body().withColor(AppColors::muted));
     };
     opening.shape = TableCellShape{.style = AppText::bodyStrong()};
     columns.append(opening);
@@ -343,7 +344,7 @@ void PartyImportPage::refresh()
 {
     const bool importing = model_.importing();
     header_->titleLabel()->setText(model_.kind() == PartyKind::customer ? UiText(u"Import customers")
-                                                                         : UiText(u"Import suppliers"));
+                                                                        : UiText(u"Import suppliers"));
     kindTabs_->setValue(model_.kind());
     message_->setText(UiText(model_.message().value_or(QString())));
     message_->setVisible(model_.message().has_value());
@@ -352,8 +353,7 @@ void PartyImportPage::refresh()
     setAction(clear_, !importing, [this] { clearAll(); });
 
     const QList<int> visible = model_.visible(search_->text());
-    selectAll_->setLabel(model_.allReadySelected(visible) ? UiText(u"Deselect all")
-                                                           : UiText(u"Select all"));
+    selectAll_->setLabel(model_.allReadySelected(visible) ? UiText(u"Deselect all") : UiText(u"Select all"));
     setAction(selectAll_, model_.anyReady(visible) && !importing, [this] { toggleVisible(); });
 
     const ImportCounts counts = model_.counts();
@@ -371,7 +371,8 @@ void PartyImportPage::refresh()
 
     if (!model_.previewed()) {
         table_->setEmptyTitle(UiText(u"No contacts loaded yet"));
-        table_->setEmptyMessage(UiText(u"Paste a list on the left and choose Preview list, or use the sample contacts."));
+        table_->setEmptyMessage(
+            UiText(u"Paste a list on the left and choose Preview list, or use the sample contacts."));
     } else {
         table_->setEmptyTitle(search_->text().trimmed().isEmpty() ? UiText(u"No contacts with phone numbers found.")
                                                                   : UiText(u"No matching contacts"));

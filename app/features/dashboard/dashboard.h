@@ -21,11 +21,11 @@ using OpenSection = std::function<void(const QString& slug)>;
 // window of `from`. A control whose opener is unset is not shown.
 struct DashboardOpeners {
     std::function<void(QWidget* from, PartyKind kind)> partyForm;
-    std::function<void(QWidget* from)> entryForm;       // a new transaction
-    std::function<void(QWidget* from)> billForm;        // a new draft bill
+    std::function<void(QWidget* from)> entryForm;  // a new transaction
+    std::function<void(QWidget* from)> billForm;  // a new draft bill
     std::function<void(QWidget* from)> reminderForm;
     std::function<void(QWidget* from)> productForm;
-    std::function<void(QWidget* from)> estimateForm;    // the invoice editor for a new estimate
+    std::function<void(QWidget* from)> estimateForm;  // the invoice editor for a new estimate
     std::function<void(QWidget* from)> collectPayment;  // no party, no amount
     std::function<void(QWidget* from)> schedulePayment;
     std::function<void(QWidget* from)> bulkReminders;

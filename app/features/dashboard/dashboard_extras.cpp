@@ -115,9 +115,7 @@ QWidget* DashboardExtras::buildActions(const DashboardOpeners& openers)
         actions_.append(action);
         return action;
     };
-    const auto opener = [this](const std::function<void(QWidget*)>& show) {
-        return [this, show] { show(this); };
-    };
+    const auto opener = [this](const std::function<void(QWidget*)>& show) { return [this, show] { show(this); }; };
     if (openers.collectPayment)
         add("collect", AppIcon("qr_code"), u"Request payment", u"Show a UPI QR or bank details",
             opener(openers.collectPayment));
@@ -200,7 +198,8 @@ ActionRow* DashboardExtras::action(const QString& name) const
 
 int DashboardExtras::shownPayments() const
 {
-    return int(std::count_if(payments_.begin(), payments_.end(), [this](PaymentRow* r) { return r->isVisibleTo(this); }));
+    return int(
+        std::count_if(payments_.begin(), payments_.end(), [this](PaymentRow* r) { return r->isVisibleTo(this); }));
 }
 
 void DashboardExtras::refresh()
@@ -233,10 +232,10 @@ void DashboardExtras::refresh()
         const PartyPtr party = store_->partyFor(payment->partyId);
         const QDateTime date = payment->date.toLocalTime();
         const QString line = payment->direction == QLatin1String("Received")
-                                 ? trText(QStringLiteral("Expected %1 - %2"))
-                                 : trText(QStringLiteral("To pay %1 - %2"));
-        row->setPayment(party ? party->name : QString(), party != nullptr,
-                        line.arg(fmtDay(date), dueLabel(date)), payment->amount);
+            ? trText(QStringLiteral("Expected %1 - %2"))
+            : trText(QStringLiteral("To pay %1 - %2"));
+        row->setPayment(party ? party->name : QString(), party != nullptr, line.arg(fmtDay(date), dueLabel(date)),
+                        payment->amount);
         row->show();
     }
     noPayments_->setVisible(figures.scheduled.isEmpty());

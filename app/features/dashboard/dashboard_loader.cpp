@@ -4,9 +4,7 @@
 #include "core/detached_task.h"
 #include "core/state_error.h"
 
-DashboardLoader::DashboardLoader(QObject* parent) : QObject(parent)
-{
-}
+DashboardLoader::DashboardLoader(QObject* parent) : QObject(parent) {}
 
 void DashboardLoader::scheduleReload()
 {

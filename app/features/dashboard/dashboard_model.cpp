@@ -61,8 +61,9 @@ Figures figuresOf(const DemoStore& store, const QDateTime& now, const EntryFigur
 
     for (const PartyPtr& party : store.parties())
         ++(party->kind == PartyKind::customer ? figures.counts.customers : figures.counts.suppliers);
-    figures.counts.draftDocuments = int(std::count_if(store.bills().begin(), store.bills().end(),
-                                                      [](const BillPtr& bill) { return bill->status == QLatin1String("Draft"); }));
+    figures.counts.draftDocuments =
+        int(std::count_if(store.bills().begin(), store.bills().end(),
+                          [](const BillPtr& bill) { return bill->status == QLatin1String("Draft"); }));
     figures.counts.recordedPayments = int(store.payments().size());
     figures.counts.products = int(store.products().size());
     return figures;

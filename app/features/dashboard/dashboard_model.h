@@ -24,7 +24,7 @@ inline constexpr int kPanelsWide = 760;
 
 struct ActivityRow {
     QString entryId;
-    QString title;      // the party's name, shown as it is; empty when the party is gone
+    QString title;  // the party's name, shown as it is; empty when the party is gone
     QString kindLabel;  // English
     QDateTime date;
     double amount = 0;
@@ -56,11 +56,11 @@ struct Counts {
 };
 
 struct Figures {
-    QList<ActivityRow> recent;     // newest first, at most kRecentRows
+    QList<ActivityRow> recent;  // newest first, at most kRecentRows
     int openReminders = 0;
     QList<FollowUpRow> followUps;  // earliest first, at most kFollowUpRows
     int lowStock = 0;
-    QList<StockRow> stockWatch;    // least stock first, at most kStockRows
+    QList<StockRow> stockWatch;  // least stock first, at most kStockRows
     Counts counts;
 };
 

@@ -212,8 +212,10 @@ QWidget* DashboardWorkspaceView::buildKpis()
     } cards[] = {
         {"You will get", "From customer balances", AppIcon("south_west"), AppColors::success, "ledger"},
         {"You will give", "To supplier balances", AppIcon("north_east"), AppColors::warning, "ledger"},
-        {"Open reminders", "Follow-ups to review", AppIcon("event_note", IconStyle::outlined), AppColors::info, "reminders"},
-        {"Low stock", "Products need attention", AppIcon("inventory_2", IconStyle::outlined), AppColors::danger, "products"},
+        {"Open reminders", "Follow-ups to review", AppIcon("event_note", IconStyle::outlined), AppColors::info,
+         "reminders"},
+        {"Low stock", "Products need attention", AppIcon("inventory_2", IconStyle::outlined), AppColors::danger,
+         "products"},
     };
     for (const auto& c : cards) {
         auto* card = new KpiCard(UiText(QString::fromLatin1(c.label)), UiText(), c.icon, c.accent);
@@ -279,8 +281,8 @@ QWidget* DashboardWorkspaceView::buildFollowUps()
     followUps_->setObjectName(QStringLiteral("dashboardFollowUps"));
     auto* followPanel = new AppPanel(u"Upcoming follow-ups", followUps_);
     followPanel->setSubtitle(u"Open reminders, earliest first");
-    followPanel->setTrailing(forwardButton(u"All reminders", QStringLiteral("dashboardAllReminders"),
-                                           opening(QStringLiteral("reminders"))));
+    followPanel->setTrailing(
+        forwardButton(u"All reminders", QStringLiteral("dashboardAllReminders"), opening(QStringLiteral("reminders"))));
 
     stock_ = new RowList(kStockRows, QStringLiteral("All products are above their alert level"),
                          AppIcon("inventory_2", IconStyle::outlined));
@@ -301,7 +303,7 @@ QWidget* DashboardWorkspaceView::buildGlance()
         const char* label;
         const char* opens;
     } counts[] = {
-        {"Customers", "ledger"},       {"Suppliers", "ledger"}, {"Draft documents", "bills"},
+        {"Customers", "ledger"},           {"Suppliers", "ledger"},  {"Draft documents", "bills"},
         {"Recorded payments", "payments"}, {"Products", "products"},
     };
     for (const auto& c : counts) {
@@ -336,8 +338,10 @@ void DashboardWorkspaceView::refresh()
         errorNotice_->setMessage(UiText(u"Could not refresh dashboard: %1").arg(UiText(*loaded.error())));
     header_->titleLabel()->setText(UiText(u"Good day, %1").arg(firstName(store_->ownerName())));
 
-    kpis_[0]->setValue(UiText::asIs(formatMoney(summaryAmount(loaded.summary(), QStringLiteral("youWillGet"), store_->receivable()))));
-    kpis_[1]->setValue(UiText::asIs(formatMoney(summaryAmount(loaded.summary(), QStringLiteral("youWillGive"), store_->payable()))));
+    kpis_[0]->setValue(
+        UiText::asIs(formatMoney(summaryAmount(loaded.summary(), QStringLiteral("youWillGet"), store_->receivable()))));
+    kpis_[1]->setValue(
+        UiText::asIs(formatMoney(summaryAmount(loaded.summary(), QStringLiteral("youWillGive"), store_->payable()))));
     kpis_[2]->setValue(UiText::asIs(QString::number(figures.openReminders)));
     kpis_[3]->setValue(UiText::asIs(QString::number(figures.lowStock)));
 

@@ -31,8 +31,8 @@ QList<ActivityRow> recentOf(const LedgerSource& ledger)
     QList<ActivityRow> rows;
     for (const auto& [instant, entry] : newest) {
         const PartyPtr party = ledger.partyFor(entry->partyId);
-        rows.append({entry->id, party ? party->name : QString(), activityKind(party.get(), entry->increases), entry->date,
-                     entry->amount, entry->increases});
+        rows.append({entry->id, party ? party->name : QString(), activityKind(party.get(), entry->increases),
+                     entry->date, entry->amount, entry->increases});
     }
     return rows;
 }

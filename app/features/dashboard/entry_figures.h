@@ -14,8 +14,8 @@ namespace dashboard {
 // shop's may run off the window's thread.
 struct EntryFigures {
     QList<ActivityRow> recent;  // newest first, at most kRecentRows
-    Money collected;            // this month's money got from customers
-    Money paidOut;              // this month's money paid to suppliers
+    Money collected;  // this month's money got from customers
+    Money paidOut;  // this month's money paid to suppliers
     Money lastMonthCollected;
 };
 

@@ -7,8 +7,7 @@ namespace dashboard {
 
 EntryFiguresAside::EntryFiguresAside(std::shared_ptr<DemoStore> store, QObject* parent)
     : QObject(parent), store_(std::move(store)), reads_(store_, QStringLiteral("dashboard figures"))
-{
-}
+{}
 
 const EntryFigures& EntryFiguresAside::of(const QDateTime& now)
 {
@@ -21,9 +20,9 @@ const EntryFigures& EntryFiguresAside::of(const QDateTime& now)
         read_ = key;
         emit ready();
     };
-    std::optional<EntryFigures> figures =
-        reads_.read("dashboard entry figures",
-                    [ledger = store_->ledgerSource(), now] { return entryFiguresOf(ledger, now); }, take);
+    std::optional<EntryFigures> figures = reads_.read(
+        "dashboard entry figures", [ledger = store_->ledgerSource(), now] { return entryFiguresOf(ledger, now); },
+        take);
     if (!figures) {
         reading_ = key;
         return figures_;

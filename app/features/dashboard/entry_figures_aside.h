@@ -38,7 +38,7 @@ private:
     std::shared_ptr<DemoStore> store_;
     ReadAside reads_;
     EntryFigures figures_;
-    std::optional<Key> read_;     // of figures_
+    std::optional<Key> read_;  // of figures_
     std::optional<Key> reading_;  // on a worker
 };
 

@@ -41,8 +41,8 @@ ExtrasFigures extrasFiguresOf(const DemoStore& store, const QDateTime& now, cons
     figures.lastMonthCollected = entries.lastMonthCollected;
     figures.net = figures.collected - figures.paidOut;
     if (figures.lastMonthCollected > Money())
-        figures.growth = double((figures.collected - figures.lastMonthCollected).paise())
-                         / double(figures.lastMonthCollected.paise()) * 100;
+        figures.growth = double((figures.collected - figures.lastMonthCollected).paise()) /
+            double(figures.lastMonthCollected.paise()) * 100;
 
     for (const PaymentPtr& payment : store.payments())
         if (payment->status == QLatin1String("Scheduled"))
@@ -63,8 +63,10 @@ Trend trendOf(const ExtrasFigures& figures)
     const QString percent = QString::number(std::round(std::abs(growth)), 'f', 0);
     const QString base = compactMoney(figures.lastMonthCollected);
     if (growth >= 0)
-        return {trText(QStringLiteral("Your collections are %1% up compared to last month (%2).")).arg(percent, base), true};
-    return {trText(QStringLiteral("Your collections are %1% down compared to last month (%2).")).arg(percent, base), false};
+        return {trText(QStringLiteral("Your collections are %1% up compared to last month (%2).")).arg(percent, base),
+                true};
+    return {trText(QStringLiteral("Your collections are %1% down compared to last month (%2).")).arg(percent, base),
+            false};
 }
 
 QString monthTitle(const QDate& month)

@@ -23,7 +23,7 @@ inline constexpr int kExtrasWide = 980;
 
 struct MonthWindow {
     QDateTime start;  // local midnight on the 1st
-    QDateTime end;    // the next month's start, not included
+    QDateTime end;  // the next month's start, not included
     bool holds(const QDateTime& time) const { return time >= start && time < end; }
 };
 
@@ -37,7 +37,7 @@ struct ExtrasFigures {
     Money lastMonthCollected;
     Money net;
     std::optional<double> growth;  // percent; none without collections last month
-    QList<PaymentPtr> scheduled;   // every "Scheduled" payment, earliest first
+    QList<PaymentPtr> scheduled;  // every "Scheduled" payment, earliest first
     int dueSoon = 0;
 };
 

@@ -38,8 +38,11 @@ std::optional<UiText> declareDaysValid(const QString& text)
 }
 
 DeclareDraft::DeclareDraft(std::shared_ptr<DemoStore> store, std::optional<QString> partyId, QObject* parent)
-    : QObject(parent), store_(std::move(store)), reason_(declareReasons().first()),
-      reportChange_(std::make_shared<ChangeIntent>()), evidenceChange_(std::make_shared<ChangeIntent>())
+    : QObject(parent),
+      store_(std::move(store)),
+      reason_(declareReasons().first()),
+      reportChange_(std::make_shared<ChangeIntent>()),
+      evidenceChange_(std::make_shared<ChangeIntent>())
 {
     if (partyId)
         choose(*partyId);
@@ -210,8 +213,8 @@ QCoro::Task<DefaulterPtr> DeclareDraft::submit()
     if (saved_) {
         auto saving = store->saveDefaulter(report, reportChange_);
         co_await std::move(saving);
-    } else if (const DefaulterPtr found = resend::press(*store, *reportChange_, defaulterBody(*report), store->defaulters(),
-                                                        resend::reportLike(*report))) {
+    } else if (const DefaulterPtr found = resend::press(*store, *reportChange_, defaulterBody(*report),
+                                                        store->defaulters(), resend::reportLike(*report))) {
         report = std::make_shared<DemoDefaulter>(*found);
         pending_.reset();
     } else {
@@ -238,9 +241,8 @@ QCoro::Task<DefaulterPtr> DeclareDraft::submit()
         evidenceChange_->press(input);
         const ChangeIntent::Send send = evidenceChange_->send(QJsonObject());
         MultipartOptions options{.tags = send.tags, .field = QStringLiteral("evidence")};
-        auto uploading = ApiClient::instance().multipart(recordPath(QStringLiteral("/defaulters"), report->id,
-                                                                    QStringLiteral("evidence")),
-                                                         evidence_, options);
+        auto uploading = ApiClient::instance().multipart(
+            recordPath(QStringLiteral("/defaulters"), report->id, QStringLiteral("evidence")), evidence_, options);
         co_await awaitIntentChange(store, evidenceChange_, std::move(uploading));
         evidence_.clear();
         notify();
@@ -256,8 +258,9 @@ QCoro::Task<DefaulterPtr> DeclareDraft::submit()
 
 platform::FilePickRequest evidencePickRequest()
 {
-    return platform::FilePickRequest{.extensions = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
-                                                    QStringLiteral("webp"), QStringLiteral("pdf")}};
+    return platform::FilePickRequest{.extensions = {QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                                    QStringLiteral("png"), QStringLiteral("webp"),
+                                                    QStringLiteral("pdf")}};
 }
 
 ApiUpload readEvidenceFile(const platform::PickedFile& file)

@@ -32,7 +32,8 @@ DeclareSheetBody::DeclareSheetBody(std::shared_ptr<DeclareDraft> draft, QPointer
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppSpacing::s16);
-    stepper_ = new AppStepper({u"Customer", u"Report details", u"Evidence & confirm"}, draft_->step(), [draft = draft_](int step) { draft->goTo(step); });
+    stepper_ = new AppStepper({u"Customer", u"Report details", u"Evidence & confirm"}, draft_->step(),
+                              [draft = draft_](int step) { draft->goTo(step); });
     column->addWidget(stepper_);
     column->addWidget(new ReportBanner(
         AppIcon("warning_amber"), BadgeTone::danger, QStringLiteral("Defaulter report"),
@@ -109,8 +110,8 @@ void DeclareSheetBody::declare(AppButton* button)
     runUiAction(this, std::move(work), UiActionOptions{.key = QStringLiteral("declare"), .button = button});
 }
 
-QCoro::Task<> showDeclareDefaulterSheet(QWidget* context, std::shared_ptr<DemoStore> store, std::optional<QString> partyId,
-                                        std::function<void(DefaulterPtr)> onDeclared)
+QCoro::Task<> showDeclareDefaulterSheet(QWidget* context, std::shared_ptr<DemoStore> store,
+                                        std::optional<QString> partyId, std::function<void(DefaulterPtr)> onDeclared)
 {
     bool anyCustomer = false;
     for (const PartyPtr& party : store->parties())
@@ -141,8 +142,7 @@ QCoro::Task<> showDeclareDefaulterSheet(QWidget* context, std::shared_ptr<DemoSt
                     if (*body)
                         (*body)->next();
                 });
-                auto* declare = new AppButton(u"Declare defaulter", AppButtonVariant::danger,
-                                              AppButtonSize::md, sheet);
+                auto* declare = new AppButton(u"Declare defaulter", AppButtonVariant::danger, AppButtonSize::md, sheet);
                 declare->setObjectName(QStringLiteral("declareSubmit"));
                 declare->setIcon(AppIcon("report", IconStyle::outlined));
                 // Enabled (an action set) only while the box is ticked.

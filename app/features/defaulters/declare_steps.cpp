@@ -345,8 +345,8 @@ QWidget* DeclareSheetBody::buildConfirmStep()
                              u"declarations are a violation of Mintora Terms of Service.",
                              AppText::body());
     statement->setWordWrap(true);
-    auto* box = new MarkRow(MarkRow::Mark::checkBox, statement,
-                            [draft = draft_] { draft->setConfirmed(!draft->confirmed()); });
+    auto* box =
+        new MarkRow(MarkRow::Mark::checkBox, statement, [draft = draft_] { draft->setConfirmed(!draft->confirmed()); });
     box->setObjectName(QStringLiteral("declareConfirm"));
     box->setBordered(true);
     confirm_ = box;
@@ -382,7 +382,8 @@ void DeclareSheetBody::refreshConfirm()
     for (int i = 0; i < review_.size(); ++i) {
         if (i > 0)
             reviewColumn_->addWidget(overlay_chrome::divider());
-        reviewColumn_->addWidget(new DetailRow(UiText(review_[i].first), UiText::asIs(review_[i].second), kReviewLabelWidth));
+        reviewColumn_->addWidget(
+            new DetailRow(UiText(review_[i].first), UiText::asIs(review_[i].second), kReviewLabelWidth));
     }
 
     auto* box = static_cast<MarkRow*>(confirm_);

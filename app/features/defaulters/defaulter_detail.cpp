@@ -97,17 +97,16 @@ void DefaulterDetailBody::attach()
         input.insert(QStringLiteral("report"), id);
         intent->press(input);
         const ChangeIntent::Send send = intent->send(QJsonObject());
-        auto uploading = ApiClient::instance().multipart(evidencePath(id), uploads,
-                                                          MultipartOptions{.tags = send.tags, .field = QStringLiteral("evidence")});
+        auto uploading = ApiClient::instance().multipart(
+            evidencePath(id), uploads, MultipartOptions{.tags = send.tags, .field = QStringLiteral("evidence")});
         co_await awaitIntentChange(store, intent, std::move(uploading));
         auto reloading = store->refresh();
         co_await std::move(reloading);
     };
-    runUiAction(this, std::move(work),
-                UiActionOptions{.key = QStringLiteral("attach"), .onSuccess = [self] {
-                                    if (self)
-                                        AppToast::success(self.get(), u"Evidence uploaded.");
-                                }});
+    runUiAction(this, std::move(work), UiActionOptions{.key = QStringLiteral("attach"), .onSuccess = [self] {
+                                                           if (self)
+                                                               AppToast::success(self.get(), u"Evidence uploaded.");
+                                                       }});
 }
 
 void DefaulterDetailBody::removeEvidence(int position, QString file)
@@ -120,7 +119,8 @@ void DefaulterDetailBody::removeEvidence(int position, QString file)
         // a fresh copy, and a file that is gone is left alone.
         auto reloading = store->refresh();
         co_await std::move(reloading);
-        const std::optional<int> now = evidencePositionNow(DefaulterMeta::instance().of(found->id).evidence, position, file);
+        const std::optional<int> now =
+            evidencePositionNow(DefaulterMeta::instance().of(found->id).evidence, position, file);
         if (!now)
             co_return;
         auto removing = DefaulterActions(store).removeEvidence(found, *now);
@@ -206,27 +206,26 @@ void DefaulterDetailBody::resolve()
     if (!found)
         return;
     const QString name = customerName();
-    ConfirmDialogRequest request{
-        .title = UiText(u"Mark as resolved"),
-        .message = UiText(u"Confirm that %1 has cleared the outstanding amount of %2?")
-                       .arg(name)
-                       .arg(formatMoney(found->dueAmount)),
-        .confirmLabel = u"Confirm"};
+    ConfirmDialogRequest request{.title = UiText(u"Mark as resolved"),
+                                 .message = UiText(u"Confirm that %1 has cleared the outstanding amount of %2?")
+                                                .arg(name)
+                                                .arg(formatMoney(found->dueAmount)),
+                                 .confirmLabel = u"Confirm"};
     const UiGuard<DefaulterDetailBody> self(this);
     runDetached(askThen(self, std::move(request),
                         [self, found, name] {
-                            runUiAction(self.get(),
-                                        [store = self->store_, found] {
-                                            return DefaulterActions(store).setStatus(found, QStringLiteral("Settled"));
-                                        },
-                                        UiActionOptions{.exclusive = false, .onSuccess = [self, name] {
-                                                            if (self)
-                                                                AppToast::success(
-                                                                    self.get(),
-                                                                    UiText(u"%1 marked as resolved successfully.")
-                                                                        .arg(name),
-                                                                    u"Report resolved");
-                                                        }});
+                            runUiAction(
+                                self.get(),
+                                [store = self->store_, found] {
+                                    return DefaulterActions(store).setStatus(found, QStringLiteral("Settled"));
+                                },
+                                UiActionOptions{.exclusive = false, .onSuccess = [self, name] {
+                                                    if (self)
+                                                        AppToast::success(
+                                                            self.get(),
+                                                            UiText(u"%1 marked as resolved successfully.").arg(name),
+                                                            u"Report resolved");
+                                                }});
                         }),
                 QStringLiteral("resolve defaulter report"));
 }
@@ -264,19 +263,19 @@ void DefaulterDetailBody::remove()
     runDetached(askThen(self, std::move(request),
                         [self, found] {
                             QPointer<QWidget> sheet = self->sheet_;
-                            runUiAction(self.get(),
-                                        [store = self->store_, found] { return DefaulterActions(store).delete_(found); },
-                                        UiActionOptions{.exclusive = false, .onSuccess = [self, sheet] {
-                                                            if (!self)
-                                                                return;
-                                                            // The toast goes to the window, which stays.
-                                                            QWidget* anchor = self->window();
-                                                            if (sheet)
-                                                                closeOverlay(sheet);
-                                                            AppToast::success(anchor,
-                                                                              u"Defaulter report has been removed.",
-                                                                              u"Report deleted");
-                                                        }});
+                            runUiAction(
+                                self.get(),
+                                [store = self->store_, found] { return DefaulterActions(store).delete_(found); },
+                                UiActionOptions{.exclusive = false, .onSuccess = [self, sheet] {
+                                                    if (!self)
+                                                        return;
+                                                    // The toast goes to the window, which stays.
+                                                    QWidget* anchor = self->window();
+                                                    if (sheet)
+                                                        closeOverlay(sheet);
+                                                    AppToast::success(anchor, u"Defaulter report has been removed.",
+                                                                      u"Report deleted");
+                                                }});
                         }),
                 QStringLiteral("delete defaulter report"));
 }

@@ -55,7 +55,8 @@ QWidget* factRow(const ReportFact& fact, bool last)
     return row;
 }
 
-AppButton* labelledButton(const UiText& label, AppButtonVariant variant, AppIcon icon, AppButtonSize size = AppButtonSize::md)
+AppButton* labelledButton(const UiText& label, AppButtonVariant variant, AppIcon icon,
+                          AppButtonSize size = AppButtonSize::md)
 {
     auto* button = new AppButton(label, variant, size);
     button->setIcon(icon);
@@ -130,8 +131,12 @@ void RiskStrip::paintEvent(QPaintEvent*)
 
 DefaulterDetailBody::DefaulterDetailBody(std::shared_ptr<DemoStore> store, QString reportId, QWidget* sheet,
                                          OpenLedger onOpenLedger, RegistryOpeners openers, QWidget* parent)
-    : QWidget(parent), store_(std::move(store)), id_(std::move(reportId)), sheet_(sheet),
-      onOpenLedger_(std::move(onOpenLedger)), openers_(std::move(openers))
+    : QWidget(parent),
+      store_(std::move(store)),
+      id_(std::move(reportId)),
+      sheet_(sheet),
+      onOpenLedger_(std::move(onOpenLedger)),
+      openers_(std::move(openers))
 {
     setObjectName(QStringLiteral("defaulterDetail"));
     column_ = new QVBoxLayout(this);
@@ -275,12 +280,13 @@ QWidget* DefaulterDetailBody::amounts(const DefaulterPtr& report)
         }
     };
     const TextStyle large = AppText::pageTitle();
-    auto* owed = new MoneyText(report->dueAmount,
-                               MoneyTextOptions{.style = large, .color = badgeToneColors(detailStatusTone(report->status)).foreground});
+    auto* owed = new MoneyText(
+        report->dueAmount,
+        MoneyTextOptions{.style = large, .color = badgeToneColors(detailStatusTone(report->status)).foreground});
     owed->setObjectName(QStringLiteral("defaulterOwed"));
     addColumn(AppIcon("currency_rupee"), owed, trKey(QStringLiteral("Outstanding amount")), true);
-    addColumn(AppIcon("schedule"), plainTextLabel(QString::number(report->daysOverdue), large), trKey(QStringLiteral("Days overdue")),
-              true);
+    addColumn(AppIcon("schedule"), plainTextLabel(QString::number(report->daysOverdue), large),
+              trKey(QStringLiteral("Days overdue")), true);
     auto* severity = new Tr(UiText(report->severity), large.withColor(severityColor(report->severity)));
     addColumn(AppIcon("shield"), severity, trKey(QStringLiteral("Severity")), false);
     auto* card = new AppCard(box);
@@ -335,8 +341,8 @@ QWidget* DefaulterDetailBody::evidence(const DefaulterPtr& report)
     auto* panel = new AppPanel(u"Supporting evidence", body);
     panel->setObjectName(QStringLiteral("defaulterEvidence"));
     panel->setSubtitle(UiText(u"%1 of %2 files").arg(qint64(files.size())).arg(qint64(kEvidenceMaxFiles)));
-    AppButton* attachButton = labelledButton(u"Attach file", AppButtonVariant::secondary,
-                                             AppIcon("attach_file"), AppButtonSize::sm);
+    AppButton* attachButton =
+        labelledButton(u"Attach file", AppButtonVariant::secondary, AppIcon("attach_file"), AppButtonSize::sm);
     attachButton->setOnPressed([this] { attach(); });
     panel->setTrailing(attachButton);
     return panel;
@@ -398,23 +404,21 @@ QWidget* DefaulterDetailBody::primaryActionsView(const DefaulterPtr& report)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppSpacing::s10);
     AppButton* first = set.reopen
-                           ? labelledButton(u"Reopen report", AppButtonVariant::secondary, AppIcon("restart_alt"))
-                           : labelledButton(u"Mark as resolved", AppButtonVariant::primary,
-                                            AppIcon("check_circle"));
+        ? labelledButton(u"Reopen report", AppButtonVariant::secondary, AppIcon("restart_alt"))
+        : labelledButton(u"Mark as resolved", AppButtonVariant::primary, AppIcon("check_circle"));
     first->setFullWidth(true);
-    first->setOnPressed(set.reopen ? std::function<void()>([this] { reopen(); }) : std::function<void()>([this] { resolve(); }));
+    first->setOnPressed(set.reopen ? std::function<void()>([this] { reopen(); })
+                                   : std::function<void()>([this] { resolve(); }));
     column->addWidget(first);
     auto* second = new QHBoxLayout;
     second->setSpacing(AppSpacing::s10);
     if (set.legal) {
-        AppButton* legal = labelledButton(u"Move to legal action", AppButtonVariant::secondary,
-                                          AppIcon("gavel"));
+        AppButton* legal = labelledButton(u"Move to legal action", AppButtonVariant::secondary, AppIcon("gavel"));
         legal->setFullWidth(true);
         legal->setOnPressed([this] { moveToLegal(); });
         second->addWidget(legal, 1);
     }
-    AppButton* deleteButton = labelledButton(u"Delete report", AppButtonVariant::danger,
-                                             AppIcon("delete_outline"));
+    AppButton* deleteButton = labelledButton(u"Delete report", AppButtonVariant::danger, AppIcon("delete_outline"));
     deleteButton->setFullWidth(true);
     deleteButton->setOnPressed([this] { remove(); });
     second->addWidget(deleteButton, 1);

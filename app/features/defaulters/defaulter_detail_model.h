@@ -41,9 +41,9 @@ QList<ReportFact> reportFacts(const DemoStore& store, const DemoDefaulter& repor
 // The buttons of the primary actions by status.
 struct PrimaryActionSet {
     bool resolve = false;  // "Mark as resolved"
-    bool reopen = false;   // "Reopen report"
-    bool legal = false;    // "Move to legal action"
-    bool remove = true;    // "Delete report", always
+    bool reopen = false;  // "Reopen report"
+    bool legal = false;  // "Move to legal action"
+    bool remove = true;  // "Delete report", always
 };
 
 PrimaryActionSet primaryActions(const QString& status);

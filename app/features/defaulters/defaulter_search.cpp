@@ -69,7 +69,10 @@ QWidget* howItWorks()
 
 DefaulterSearchPanel::DefaulterSearchPanel(std::shared_ptr<DemoStore> store, OpenReport onOpenReport, Declare onDeclare,
                                            QWidget* parent)
-    : QWidget(parent), store_(std::move(store)), onOpenReport_(std::move(onOpenReport)), onDeclare_(std::move(onDeclare))
+    : QWidget(parent),
+      store_(std::move(store)),
+      onOpenReport_(std::move(onOpenReport)),
+      onDeclare_(std::move(onDeclare))
 {
     setObjectName(QStringLiteral("defaulterSearch"));
     auto* column = new QVBoxLayout(this);
@@ -267,10 +270,10 @@ QWidget* DefaulterSearchPanel::emptyResults()
     auto* empty = new EmptyState(check ? UiText(u"No defaulter reports found for this number")
                                        : UiText(u"No matching reports found"),
                                  check ? AppIcon("verified_user") : AppIcon("search_off"));
-    empty->setMessage(check ? UiText(u"No active reports match this search. This does not establish creditworthiness.") : UiText(u"Check the spelling or try a different name."));
+    empty->setMessage(check ? UiText(u"No active reports match this search. This does not establish creditworthiness.")
+                            : UiText(u"Check the spelling or try a different name."));
     if (onDeclare_) {
-        auto* declare = new AppButton(u"Declare a defaulter", AppButtonVariant::secondary,
-                                      AppButtonSize::md);
+        auto* declare = new AppButton(u"Declare a defaulter", AppButtonVariant::secondary, AppButtonSize::md);
         declare->setObjectName(QStringLiteral("defaulterSearchDeclare"));
         declare->setIcon(AppIcon("person_add"));
         declare->setOnPressed([declare = onDeclare_] { declare(std::nullopt); });
@@ -296,8 +299,8 @@ QWidget* DefaulterSearchPanel::resultsTable()
                             if (check) {
                                 const QJsonValue by = r->raw.value(QStringLiteral("reportedBy"));
                                 cell.secondary = by.isUndefined() || by.isNull()
-                                                     ? trText(QStringLiteral("A Mintora shopkeeper"))
-                                                     : json::str(by);
+                                    ? trText(QStringLiteral("A Mintora shopkeeper"))
+                                    : json::str(by);
                             } else {
                                 cell.secondary = party ? party->phone : QString();
                             }
@@ -305,18 +308,29 @@ QWidget* DefaulterSearchPanel::resultsTable()
                         },
                     .flex = 3});
     columns.append({.label = u"Severity",
-                    .cell = [](const DefaulterPtr& r) { return TableCell::badge(UiText(r->severity), searchSeverityTone(r->severity)); },
+                    .cell =
+                        [](const DefaulterPtr& r) {
+                            return TableCell::badge(UiText(r->severity), searchSeverityTone(r->severity));
+                        },
                     .width = kSeverityWidth});
     columns.append({.label = u"Overdue",
-                    .cell = [](const DefaulterPtr& r) { return TableCell::plain(trText(QStringLiteral("%1 days")).arg(r->daysOverdue)); },
+                    .cell =
+                        [](const DefaulterPtr& r) {
+                            return TableCell::plain(trText(QStringLiteral("%1 days")).arg(r->daysOverdue));
+                        },
                     .width = kOverdueWidth});
     columns.append({.label = u"Status",
-                    .cell = [](const DefaulterPtr& r) { return TableCell::badge(UiText(statusLabel(r->status)), searchStatusTone(r->status)); },
+                    .cell =
+                        [](const DefaulterPtr& r) {
+                            return TableCell::badge(UiText(statusLabel(r->status)), searchStatusTone(r->status));
+                        },
                     .width = kStatusWidth});
-    columns.append({.label = u"Amount due",
-                    .cell = [](const DefaulterPtr& r) { return TableCell::styled(formatMoney(r->dueAmount), AppText::bodyStrong()); },
-                    .width = kAmountWidth,
-                    .alignment = Qt::AlignRight | Qt::AlignVCenter});
+    columns.append(
+        {.label = u"Amount due",
+         .cell =
+             [](const DefaulterPtr& r) { return TableCell::styled(formatMoney(r->dueAmount), AppText::bodyStrong()); },
+         .width = kAmountWidth,
+         .alignment = Qt::AlignRight | Qt::AlignVCenter});
     auto* table = new AppTable<DefaulterPtr>(std::move(columns), results_);
     table_ = table;
     table->setObjectName(QStringLiteral("defaulterSearchResults"));
@@ -325,11 +339,10 @@ QWidget* DefaulterSearchPanel::resultsTable()
         if (open && !r->id.isEmpty())
             open(r);
     });
-    auto* panel = new AppPanel(check ? UiText(u"Defaulter reports found") : UiText(u"Search results"),
-                               table);
+    auto* panel = new AppPanel(check ? UiText(u"Defaulter reports found") : UiText(u"Search results"), table);
     panel->setBodyPadding(QMargins());
-    auto* count = new StatusBadge(UiText(u"%1 found").arg(qint64(results_.size())),
-                                  check ? BadgeTone::danger : BadgeTone::info);
+    auto* count =
+        new StatusBadge(UiText(u"%1 found").arg(qint64(results_.size())), check ? BadgeTone::danger : BadgeTone::info);
     panel->setTrailing(count);
     return panel;
 }

@@ -37,8 +37,8 @@ DefaulterPtr readResult(const QJsonValue& value, const QString& listKey)
     QJsonObject item = value.toObject();
     auto result = std::make_shared<DemoDefaulter>();
     const QJsonValue customer = item.value(QStringLiteral("customer"));
-    result->partyId = customer.isObject() ? json::str(customer.toObject().value(QStringLiteral("_id")))
-                                          : json::str(customer);
+    result->partyId =
+        customer.isObject() ? json::str(customer.toObject().value(QStringLiteral("_id"))) : json::str(customer);
     result->id = json::str(item.value(QStringLiteral("_id")));
     result->dueAmount = numberAt(item, kDueAmount);
     result->daysOverdue = json::whole(numberAt(item, kDaysOverdue));
@@ -46,16 +46,17 @@ DefaulterPtr readResult(const QJsonValue& value, const QString& listKey)
     const QJsonValue status = item.value(QStringLiteral("status"));
     // Exact, lower case: the service's own words; anything else is an open report.
     result->status = status == QJsonValue(QStringLiteral("settled")) ? QStringLiteral("Settled")
-                     : status == QJsonValue(QStringLiteral("legal")) ? QStringLiteral("Legal")
-                                                                      : QStringLiteral("Active");
+        : status == QJsonValue(QStringLiteral("legal"))              ? QStringLiteral("Legal")
+                                                                     : QStringLiteral("Active");
     const QJsonValue severity = item.value(QStringLiteral("severity"));
-    result->severity = upperFirst(severity.isUndefined() || severity.isNull() ? QStringLiteral("low")
-                                                                                : json::str(severity));
+    result->severity =
+        upperFirst(severity.isUndefined() || severity.isNull() ? QStringLiteral("low") : json::str(severity));
     result->notes = json::str(item.value(QStringLiteral("notes")));
     const QJsonValue customerName = item.value(QStringLiteral("customerName"));
     if (customerName.isUndefined() || customerName.isNull()) {
-        item.insert(QStringLiteral("customerName"), customer.isObject() ? customer.toObject().value(QStringLiteral("name"))
-                                                                         : QJsonValue(QJsonValue::Null));
+        item.insert(QStringLiteral("customerName"),
+                    customer.isObject() ? customer.toObject().value(QStringLiteral("name"))
+                                        : QJsonValue(QJsonValue::Null));
     }
     result->raw = RecordJson(item);
     return result;
@@ -94,12 +95,13 @@ SearchRequest searchRequest(SearchMode mode, const QString& text)
                 {{QStringLiteral("search"), trimmed}, {QStringLiteral("limit"), QStringLiteral("100")}},
                 QStringLiteral("defaulters")};
     case SearchMode::phone:
-        return {QStringLiteral("/defaulters/check"), {{QStringLiteral("phone"), digitsOf(trimmed)}},
+        return {QStringLiteral("/defaulters/check"),
+                {{QStringLiteral("phone"), digitsOf(trimmed)}},
                 QStringLiteral("reports")};
-    case SearchMode::aadhaar:
-        break;
+    case SearchMode::aadhaar: break;
     }
-    return {QStringLiteral("/defaulters/check"), {{QStringLiteral("aadhaar"), digitsOf(trimmed)}},
+    return {QStringLiteral("/defaulters/check"),
+            {{QStringLiteral("aadhaar"), digitsOf(trimmed)}},
             QStringLiteral("reports")};
 }
 

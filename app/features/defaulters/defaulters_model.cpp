@@ -115,7 +115,7 @@ QList<DefaulterPtr> filterReports(const QList<DefaulterPtr>& reports, const Repo
         if (!needle.isEmpty()) {
             const PartyPtr party = report->partyId.isEmpty() ? nullptr : parties.value(report->partyId);
             const QString haystack = reportCustomerName(parties, *report).source() + QLatin1Char(' ') + report->notes +
-                                     QLatin1Char(' ') + (party ? party->phone : QString());
+                QLatin1Char(' ') + (party ? party->phone : QString());
             if (!haystack.toLower().contains(needle))
                 continue;
         }

@@ -21,8 +21,8 @@ inline const QString kAllSeverities = trKey(QStringLiteral("All severities"));
 const QStringList& reportSeverities();
 
 struct ReportFilters {
-    QString query;                    // the raw text of the search box
-    QString status = kAllStatuses;    // "All", "Active", "Settled" or "Legal"
+    QString query;  // the raw text of the search box
+    QString status = kAllStatuses;  // "All", "Active", "Settled" or "Legal"
     QString severity = kAllSeverities;
 
     // Anything typed (blanks count) or chosen: the page then offers "Clear filters".

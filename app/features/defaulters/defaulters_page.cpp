@@ -67,8 +67,8 @@ DefaultersWorkspaceView::DefaultersWorkspaceView(std::shared_ptr<DemoStore> stor
     column->addWidget(header_);
 
     column->addSpacing(AppSpacing::s20);
-    tabs_ = new SegmentedTabs<RegistryTab>({}, RegistryTab::reports,
-                                           self.bind([](DefaultersWorkspaceView& page, RegistryTab tab) { page.setTab(tab); }));
+    tabs_ = new SegmentedTabs<RegistryTab>(
+        {}, RegistryTab::reports, self.bind([](DefaultersWorkspaceView& page, RegistryTab tab) { page.setTab(tab); }));
     tabs_->setObjectName(QStringLiteral("defaultersTabs"));
     auto* tabsRow = new QHBoxLayout;
     tabsRow->addWidget(tabs_);
@@ -126,7 +126,8 @@ QWidget* DefaultersWorkspaceView::buildReports()
         filters_.query = text;
         refresh();
     });
-    status_ = new SegmentedTabs<QString>({}, kAllStatuses, self.bind([](DefaultersWorkspaceView& page, const QString& status) {
+    status_ = new SegmentedTabs<QString>({}, kAllStatuses,
+                                         self.bind([](DefaultersWorkspaceView& page, const QString& status) {
                                              ReportFilters filters = page.filters_;
                                              filters.status = status;
                                              page.setFilters(std::move(filters));
@@ -151,11 +152,10 @@ QWidget* DefaultersWorkspaceView::buildReports()
 
     table_ = new DefaultersTable(ReportRowActions{
         .open = self.bind([](DefaultersWorkspaceView& page, const DefaulterPtr& r) { page.open(r->id); }),
-        .edit = openers_.edit ? std::function<void(const DefaulterPtr&)>(
-                                    self.bind([](DefaultersWorkspaceView& page, const DefaulterPtr& r) {
-                                        runDetached(page.openers_.edit(&page, page.store_, r),
-                                                    QStringLiteral("edit defaulter report"));
-                                    }))
+        .edit = openers_.edit ? std::function<void(const DefaulterPtr&)>(self.bind([](DefaultersWorkspaceView& page,
+                                                                                      const DefaulterPtr& r) {
+            runDetached(page.openers_.edit(&page, page.store_, r), QStringLiteral("edit defaulter report"));
+        }))
                               : std::function<void(const DefaulterPtr&)>(),
         .remove = self.bind([](DefaultersWorkspaceView& page, const DefaulterPtr& r) { page.remove(r); }),
     });
@@ -228,7 +228,8 @@ void DefaultersWorkspaceView::setTab(RegistryTab tab)
         const UiGuard<DefaultersWorkspaceView> self(this);
         DefaulterSearchPanel::Declare declare;
         if (openers_.declare)
-            declare = self.bind([](DefaultersWorkspaceView& page, std::optional<QString> partyId) { page.declare(partyId); });
+            declare =
+                self.bind([](DefaultersWorkspaceView& page, std::optional<QString> partyId) { page.declare(partyId); });
         searchPanel_ = new DefaulterSearchPanel(
             store_, self.bind([](DefaultersWorkspaceView& page, const DefaulterPtr& r) { page.open(r->id); }), declare);
         stack_->addWidget(searchPanel_);
@@ -256,18 +257,13 @@ void DefaultersWorkspaceView::setFilters(ReportFilters filters)
 
 void DefaultersWorkspaceView::refreshTabs()
 {
-    tabs_->setOptions({SegmentOption<RegistryTab>{RegistryTab::reports, u"Reports",
-                                                  AppIcon("list"), kpis_.all},
-                       SegmentOption<RegistryTab>{RegistryTab::search, u"Search & check",
-                                                  AppIcon("search")}},
+    tabs_->setOptions({SegmentOption<RegistryTab>{RegistryTab::reports, u"Reports", AppIcon("list"), kpis_.all},
+                       SegmentOption<RegistryTab>{RegistryTab::search, u"Search & check", AppIcon("search")}},
                       tab_);
     status_->setOptions({SegmentOption<QString>{kAllStatuses, u"All", std::nullopt, kpis_.all},
-                         SegmentOption<QString>{QStringLiteral("Active"), u"Active", std::nullopt,
-                                                kpis_.active},
-                         SegmentOption<QString>{QStringLiteral("Settled"), u"Resolved", std::nullopt,
-                                                kpis_.settled},
-                         SegmentOption<QString>{QStringLiteral("Legal"), u"Legal", std::nullopt,
-                                                kpis_.legal}},
+                         SegmentOption<QString>{QStringLiteral("Active"), u"Active", std::nullopt, kpis_.active},
+                         SegmentOption<QString>{QStringLiteral("Settled"), u"Resolved", std::nullopt, kpis_.settled},
+                         SegmentOption<QString>{QStringLiteral("Legal"), u"Legal", std::nullopt, kpis_.legal}},
                         filters_.status);
 }
 
@@ -292,9 +288,8 @@ void DefaultersWorkspaceView::refresh()
     refreshEmptyState(all.isEmpty());
 
     if (filters_.isFiltered()) {
-        filterBar_->setOnClear(UiGuard<DefaultersWorkspaceView>(this).bind([](DefaultersWorkspaceView& page) {
-            page.setFilters(ReportFilters{});
-        }));
+        filterBar_->setOnClear(UiGuard<DefaultersWorkspaceView>(this).bind(
+            [](DefaultersWorkspaceView& page) { page.setFilters(ReportFilters{}); }));
     } else {
         filterBar_->setOnClear({});
     }
@@ -305,8 +300,7 @@ void DefaultersWorkspaceView::refreshEmptyState(bool storeEmpty)
     if (storeWasEmpty_ == storeEmpty)
         return;
     storeWasEmpty_ = storeEmpty;
-    table_->setEmptyTitle(storeEmpty ? UiText(u"No defaulter reports yet")
-                                     : UiText(u"No defaulter reports found"));
+    table_->setEmptyTitle(storeEmpty ? UiText(u"No defaulter reports yet") : UiText(u"No defaulter reports found"));
     table_->setEmptyMessage(storeEmpty ? UiText(u"Declare a defaulter to track an overdue customer.")
                                        : UiText(u"Try a different search or clear the filters."));
     // Made afresh: the table takes the button over and drops the last one.
@@ -326,8 +320,8 @@ void DefaultersWorkspaceView::declare(std::optional<QString> partyId)
     if (!openers_.declare)
         return;
     // A newly saved report opens in the detail sheet.
-    auto onDeclared = UiGuard<DefaultersWorkspaceView>(this).bind(
-        [](DefaultersWorkspaceView& page, const DefaulterPtr& report) {
+    auto onDeclared =
+        UiGuard<DefaultersWorkspaceView>(this).bind([](DefaultersWorkspaceView& page, const DefaulterPtr& report) {
             if (report)
                 page.open(report->id);
         });
@@ -336,7 +330,8 @@ void DefaultersWorkspaceView::declare(std::optional<QString> partyId)
 
 void DefaultersWorkspaceView::open(const QString& reportId)
 {
-    runDetached(showDefaulterDetail(this, store_, reportId, onOpenLedger_, openers_), QStringLiteral("defaulter detail"));
+    runDetached(showDefaulterDetail(this, store_, reportId, onOpenLedger_, openers_),
+                QStringLiteral("defaulter detail"));
 }
 
 void DefaultersWorkspaceView::remove(const DefaulterPtr& report)

@@ -24,11 +24,10 @@ DefaultersTable::DefaultersTable(ReportRowActions actions, QWidget* parent)
     setObjectName(QStringLiteral("defaultersTable"));
     setBordered(true);
     setColumns(columns());
-    QList<AppRowAction<DefaulterPtr>> rowActions{
-        {AppIcon("visibility"), u"View report", [this](const DefaulterPtr& r) {
-             if (auto open = actions_.open)
-                 open(r);
-         }}};
+    QList<AppRowAction<DefaulterPtr>> rowActions{{AppIcon("visibility"), u"View report", [this](const DefaulterPtr& r) {
+                                                      if (auto open = actions_.open)
+                                                          open(r);
+                                                  }}};
     if (actions_.edit) {
         rowActions.append({AppIcon("edit"), u"Edit", [this](const DefaulterPtr& r) {
                                if (auto edit = actions_.edit)
@@ -58,30 +57,35 @@ QList<AppColumn<DefaulterPtr>> DefaultersTable::columns()
 {
     const std::shared_ptr<ReportParties> parties = parties_;
     QList<AppColumn<DefaulterPtr>> columns;
-    columns.append({.label = u"Customer",
-                    .cell =
-                        [parties](const DefaulterPtr& r) {
-                            const PartyPtr party = r->partyId.isEmpty() ? nullptr : parties->value(r->partyId);
-                            TableCell cell;
-                            cell.text = reportCustomerName(*parties, *r);
-                            cell.style = AppText::bodyStrong();
-                            cell.secondary = party ? party->phone : QString();
-                            cell.picture = TablePicture::avatar(cell.text.shown(), kAvatar);
-                            return cell;
-                        },
-                    .flex = 4,
-                    .sortKey =
-                        [parties](const DefaulterPtr& r) {
-                            return QVariant(reportCustomerName(*parties, *r).source().toLower());
-                        },
-                    .shape = TableCellShape{.lines = 2, .style = AppText::bodyStrong(), .picture = kAvatar}});
+    columns.append(
+        {.label = u"Customer",
+         .cell =
+             [parties](const DefaulterPtr& r) {
+                 const PartyPtr party = r->partyId.isEmpty() ? nullptr : parties->value(r->partyId);
+                 TableCell cell;
+                 cell.text = reportCustomerName(*parties, *r);
+                 cell.style = AppText::bodyStrong();
+                 cell.secondary = party ? party->phone : QString();
+                 cell.picture = TablePicture::avatar(cell.text.shown(), kAvatar);
+                 return cell;
+             },
+         .flex = 4,
+         .sortKey =
+             [parties](const DefaulterPtr& r) { return QVariant(reportCustomerName(*parties, *r).source().toLower()); },
+         .shape = TableCellShape{.lines = 2, .style = AppText::bodyStrong(), .picture = kAvatar}});
     columns.append({.label = u"Severity",
-                    .cell = [](const DefaulterPtr& r) { return TableCell::badge(UiText(r->severity), pageSeverityTone(r->severity), true); },
+                    .cell =
+                        [](const DefaulterPtr& r) {
+                            return TableCell::badge(UiText(r->severity), pageSeverityTone(r->severity), true);
+                        },
                     .width = kSeverityWidth,
                     .sortKey = [](const DefaulterPtr& r) { return QVariant(severityRank(r->severity)); },
                     .shape = TableCellShape{.badge = true}});
     columns.append({.label = u"Overdue",
-                    .cell = [](const DefaulterPtr& r) { return TableCell::plain(trText(QStringLiteral("%1 days")).arg(r->daysOverdue)); },
+                    .cell =
+                        [](const DefaulterPtr& r) {
+                            return TableCell::plain(trText(QStringLiteral("%1 days")).arg(r->daysOverdue));
+                        },
                     .width = kOverdueWidth,
                     .sortKey = [](const DefaulterPtr& r) { return QVariant(r->daysOverdue); },
                     .shape = TableCellShape{}});
@@ -95,7 +99,10 @@ QList<AppColumn<DefaulterPtr>> DefaultersTable::columns()
                     .sortKey = [](const DefaulterPtr& r) { return QVariant(r->dueAmount); },
                     .shape = TableCellShape{.style = AppText::bodyStrong()}});
     columns.append({.label = u"Status",
-                    .cell = [](const DefaulterPtr& r) { return TableCell::badge(UiText(statusLabel(r->status)), pageStatusTone(r->status), true); },
+                    .cell =
+                        [](const DefaulterPtr& r) {
+                            return TableCell::badge(UiText(statusLabel(r->status)), pageStatusTone(r->status), true);
+                        },
                     .width = kStatusWidth,
                     .sortKey = [](const DefaulterPtr& r) { return QVariant(r->status); },
                     .shape = TableCellShape{.badge = true}});

@@ -91,7 +91,8 @@ EditDefaulterBody::EditDefaulterBody(std::shared_ptr<DemoStore> store, Defaulter
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new FormGrid({amount_, days_, new FormSpan(severity_), new FormSpan(status_), new FormSpan(notes_)}, 2));
+    column->addWidget(
+        new FormGrid({amount_, days_, new FormSpan(severity_), new FormSpan(status_), new FormSpan(notes_)}, 2));
     column->addStretch(1);
 
     amount_->setLabel(u"Outstanding amount (₹)");

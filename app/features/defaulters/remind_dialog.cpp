@@ -43,15 +43,16 @@ void RemindBody::send()
     const UiGuard<RemindBody> self(this);
     std::function<QCoro::Task<>()> work = [self, store = store_, report = report_, sender = sender_,
                                            text = message_->text().trimmed()]() -> QCoro::Task<> {
-        const QJsonObject body = newReminderBody(*store, ReminderFields{
-                                                             .channel = ReminderChannel::whatsapp,
-                                                             .message = text,
-                                                             .partyId = report->partyId,
-                                                             .scheduledAt = platform::clock().now(),
-                                                             .title = QStringLiteral("Overdue payment reminder"),
-                                                             .amount = report->dueAmount,
-                                                             .type = ReminderType::whatsapp,
-                                                         });
+        const QJsonObject body = newReminderBody(*store,
+                                                 ReminderFields{
+                                                     .channel = ReminderChannel::whatsapp,
+                                                     .message = text,
+                                                     .partyId = report->partyId,
+                                                     .scheduledAt = platform::clock().now(),
+                                                     .title = QStringLiteral("Overdue payment reminder"),
+                                                     .amount = report->dueAmount,
+                                                     .type = ReminderType::whatsapp,
+                                                 });
         auto sending = sender.send(store, body);
         co_await std::move(sending);
         if (!self || !inOpenOverlay(self.get()))
@@ -79,8 +80,8 @@ QCoro::Task<> showRemindDialog(QWidget* context, std::shared_ptr<DemoStore> stor
     send->setOnPressed(guard.bind([](RemindBody& b) { b.send(); }));
     AppDialogOptions options{.subtitle = UiText(u"Send the reminder through your configured WhatsApp channel."),
                              .actions = {cancel, send}};
-    auto shown = showAppDialog<bool>(context, body, UiText(u"Send WhatsApp reminder"), kDialogWidth,
-                                     std::move(options));
+    auto shown =
+        showAppDialog<bool>(context, body, UiText(u"Send WhatsApp reminder"), kDialogWidth, std::move(options));
     co_await std::move(shown);
 }
 

@@ -76,9 +76,9 @@ void SeverityPicker::setChoice(const std::optional<QString>& selected, const std
 void SeverityPicker::refreshLine()
 {
     suggestion_->setVisible(suggestionText_.has_value());
-    suggestion_->setText(suggestionText_ ? UiText(u"Suggested: %1, based on amount and days overdue.")
-                                               .arg(UiText(*suggestionText_))
-                                         : UiText());
+    suggestion_->setText(suggestionText_
+                             ? UiText(u"Suggested: %1, based on amount and days overdue.").arg(UiText(*suggestionText_))
+                             : UiText());
 }
 
 }  // namespace defaulters

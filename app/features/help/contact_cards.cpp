@@ -56,7 +56,8 @@ private:
 
 }  // namespace
 
-ContactCard::ContactCard(const Content& content, QWidget* parent) : AppCard(nullptr, QMargins(AppSpacing::s16, AppSpacing::s16, AppSpacing::s16, AppSpacing::s16), parent)
+ContactCard::ContactCard(const Content& content, QWidget* parent)
+    : AppCard(nullptr, QMargins(AppSpacing::s16, AppSpacing::s16, AppSpacing::s16, AppSpacing::s16), parent)
 {
     setColor(AppColors::surface);
     auto* inner = new QWidget(this);

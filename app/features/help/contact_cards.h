@@ -18,7 +18,7 @@ public:
     struct Content {
         AppIcon icon;
         QColor accent;
-        QString title;     // English
+        QString title;  // English
         QString subtitle;  // English caption, or the value itself
         bool subtitleIsValue = false;
     };

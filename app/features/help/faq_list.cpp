@@ -138,7 +138,8 @@ void FaqList::rebuild()
     tiles_.clear();
     shown_ = matchingFaqs(faqs_, search_);
     for (int i = 0; i < shown_.size(); ++i) {
-        auto* tile = new FaqTile(shown_[i], i == shown_.size() - 1, [this, i] { toggle(i); }, this);
+        auto* tile = new FaqTile(
+            shown_[i], i == shown_.size() - 1, [this, i] { toggle(i); }, this);
         tile->setObjectName(QStringLiteral("faqTile"));
         column_->addWidget(tile);
         tiles_.append(tile);

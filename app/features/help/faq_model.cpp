@@ -23,8 +23,8 @@ QList<Faq> parseFaqs(const QJsonValue& data, const QString& code)
     // The same rule as a ticket's lists: missing is empty, anything but a list is refused.
     for (const QJsonValue& entry : ticketList(data.toObject(), "faqs")) {
         const QJsonObject faq = entry.toObject();
-        faqs.append({faqText(faq.value(QLatin1String("question")), code),
-                     faqText(faq.value(QLatin1String("answer")), code)});
+        faqs.append(
+            {faqText(faq.value(QLatin1String("question")), code), faqText(faq.value(QLatin1String("answer")), code)});
     }
     return faqs;
 }

@@ -38,15 +38,21 @@ struct Contact {
 std::array<Contact, 4> contacts()
 {
     return {{
-        {{AppIcon("chat", IconStyle::outlined), AppColors::success, trKey(QStringLiteral("WhatsApp")), kSupportPhone, true},
-         trKey(QStringLiteral("WhatsApp support")), trKey(QStringLiteral("Message us on WhatsApp."))},
+        {{AppIcon("chat", IconStyle::outlined), AppColors::success, trKey(QStringLiteral("WhatsApp")), kSupportPhone,
+          true},
+         trKey(QStringLiteral("WhatsApp support")),
+         trKey(QStringLiteral("Message us on WhatsApp."))},
         {{AppIcon("phone"), AppColors::info, trKey(QStringLiteral("Call Us")), kSupportPhone, true},
-         trKey(QStringLiteral("Call support")), trKey(QStringLiteral("Call us during business hours."))},
-        {{AppIcon("mail", IconStyle::outlined), AppColors::warning, trKey(QStringLiteral("Email")), kSupportEmail, true},
-         trKey(QStringLiteral("Email support")), trKey(QStringLiteral("Write to us any time."))},
-        {{AppIcon("confirmation_number", IconStyle::outlined), AppColors::brand, trKey(QStringLiteral("Raise a Ticket")),
-          trKey(QStringLiteral("We respond within 24 hours")), false},
-         {}, {}},
+         trKey(QStringLiteral("Call support")),
+         trKey(QStringLiteral("Call us during business hours."))},
+        {{AppIcon("mail", IconStyle::outlined), AppColors::warning, trKey(QStringLiteral("Email")), kSupportEmail,
+          true},
+         trKey(QStringLiteral("Email support")),
+         trKey(QStringLiteral("Write to us any time."))},
+        {{AppIcon("confirmation_number", IconStyle::outlined), AppColors::brand,
+          trKey(QStringLiteral("Raise a Ticket")), trKey(QStringLiteral("We respond within 24 hours")), false},
+         {},
+         {}},
     }};
 }
 
@@ -103,9 +109,9 @@ AccountHelpView::AccountHelpView(QWidget* parent) : QWidget(parent)
     auto* stillColumn = new QVBoxLayout(still);
     stillColumn->setContentsMargins(0, 0, 0, 0);
     stillColumn->setSpacing(AppSpacing::s16);
-    auto* stillText = new Tr(
-        u"Send us the details of your issue and our team will get back to you on your registered mobile number.",
-        AppText::body(), still);
+    auto* stillText =
+        new Tr(u"Send us the details of your issue and our team will get back to you on your registered mobile number.",
+               AppText::body(), still);
     stillText->setWordWrap(true);
     stillColumn->addWidget(stillText);
     auto* stillRaise = new AppButton(u"Raise a Ticket", AppButtonVariant::primary, AppButtonSize::md, still);
@@ -156,8 +162,9 @@ void AccountHelpView::contact(int card)
         raiseTicket();
         return;
     }
-    runDetached(help::showContactDialog(this, {chosen.dialogTitle, chosen.card.icon, chosen.card.subtitle, chosen.description}),
-                QStringLiteral("contact dialog"));
+    runDetached(
+        help::showContactDialog(this, {chosen.dialogTitle, chosen.card.icon, chosen.card.subtitle, chosen.description}),
+        QStringLiteral("contact dialog"));
 }
 
 void AccountHelpView::raiseTicket()

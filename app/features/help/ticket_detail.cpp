@@ -46,8 +46,8 @@ QWidget* replyBubble(const TicketReply& reply, QWidget* parent)
     column->setSpacing(AppSpacing::s4);
     auto* head = new QHBoxLayout;
     head->setSpacing(0);
-    auto* sender = new Tr(reply.fromSupport ? UiText(u"Mintora support") : UiText(u"You"),
-                          AppText::bodyStrong(), inner);
+    auto* sender =
+        new Tr(reply.fromSupport ? UiText(u"Mintora support") : UiText(u"You"), AppText::bodyStrong(), inner);
     sender->setObjectName(QStringLiteral("replySender"));
     head->addWidget(sender);
     head->addWidget(plainLabel(QStringLiteral("  ·  ") + formatDate(reply.time), AppText::bodyStrong(), inner, false));
@@ -58,8 +58,8 @@ QWidget* replyBubble(const TicketReply& reply, QWidget* parent)
     message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(message);
 
-    auto* bubble = new AppCard(inner, QMargins(AppSpacing::s12, AppSpacing::s10, AppSpacing::s12, AppSpacing::s10),
-                               parent);
+    auto* bubble =
+        new AppCard(inner, QMargins(AppSpacing::s12, AppSpacing::s10, AppSpacing::s12, AppSpacing::s10), parent);
     bubble->setObjectName(reply.fromSupport ? QStringLiteral("supportReply") : QStringLiteral("ownReply"));
     bubble->setColor(reply.fromSupport ? AppColors::successSoft : AppColors::infoSoft);
     bubble->setBorderColor(AppColors::transparent);
@@ -125,8 +125,8 @@ TicketDetail::TicketDetail(TicketPtr ticket, QWidget* parent)
     description_ = plainLabel(QString(), AppText::body(), nullptr);
     description_->setObjectName(QStringLiteral("ticketDescription"));
     description_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto* card = new AppCard(description_, QMargins(AppSpacing::s14, AppSpacing::s12, AppSpacing::s14, AppSpacing::s12),
-                             this);
+    auto* card =
+        new AppCard(description_, QMargins(AppSpacing::s14, AppSpacing::s12, AppSpacing::s14, AppSpacing::s12), this);
     card->setColor(AppColors::surfaceMuted);
     column->addWidget(card);
 
@@ -136,8 +136,7 @@ TicketDetail::TicketDetail(TicketPtr ticket, QWidget* parent)
     column->addWidget(attachments_);
 
     column->addWidget(new Tr(u"Conversation", AppText::sectionTitle(), this));
-    noReplies_ = new Tr(u"No replies yet. Our team will respond within 24 hours.", AppText::caption(),
-                        this);
+    noReplies_ = new Tr(u"No replies yet. Our team will respond within 24 hours.", AppText::caption(), this);
     noReplies_->setObjectName(QStringLiteral("noReplies"));
     noReplies_->setWordWrap(true);
     column->addWidget(noReplies_);
@@ -261,7 +260,8 @@ void TicketDetail::sendReply()
     options.notice = error_;
     options.onSuccess = [this] { reply_->setText(QString()); };
     QCoro::connect(runUiAction(
-                       this, [ticket = ticket_, message, intent = replyChange_] {
+                       this,
+                       [ticket = ticket_, message, intent = replyChange_] {
                            return AccountStore::instanceHandle()->replyToTicket(ticket, message, intent);
                        },
                        std::move(options)),
@@ -277,7 +277,8 @@ void TicketDetail::openAttachment(const QString& url)
 {
     UiActionOptions options;
     options.key = QStringLiteral("attachment");
-    runUiAction(this, [url] { return openUrl(url); }, std::move(options));
+    runUiAction(
+        this, [url] { return openUrl(url); }, std::move(options));
 }
 
 }  // namespace help
@@ -288,6 +289,6 @@ QCoro::Task<> showTicketDetail(QWidget* context, std::shared_ptr<SupportTicket> 
     options.subtitle = UiText::asIs(ticket->subject);
     const UiText title = UiText::asIs(ticket->displayId);
     SheetBodyBuilder body = [ticket](QWidget* sheet) -> QWidget* { return new help::TicketDetail(ticket, sheet); };
-    return help::untilClosed(showSideSheet<bool>(context, std::move(body), title, AppSizes::sheet520, std::move(options)));
+    return help::untilClosed(
+        showSideSheet<bool>(context, std::move(body), title, AppSizes::sheet520, std::move(options)));
 }
-

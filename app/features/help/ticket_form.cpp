@@ -55,7 +55,9 @@ Tr* centredLine(const QString& english, const TextStyle& style, QWidget* parent)
 }  // namespace
 
 TicketForm::TicketForm(QWidget* helpPage, QWidget* parent)
-    : QWidget(parent), helpPage_(helpPage), categoryLabel_(ticketCategoryLabels().first()),
+    : QWidget(parent),
+      helpPage_(helpPage),
+      categoryLabel_(ticketCategoryLabels().first()),
       change_(std::make_shared<ChangeIntent>())
 {
     auto* outer = new QVBoxLayout(this);
@@ -107,7 +109,8 @@ TicketForm::TicketForm(QWidget* helpPage, QWidget* parent)
         subject_->setLabel(u"Subject");
         subject_->setHint(u"Brief description of your issue");
         message_->setLabel(u"Message");
-        message_->setHint(u"Describe your issue in detail — include order numbers, amounts, screenshots if relevant...");
+        message_->setHint(
+            u"Describe your issue in detail — include order numbers, amounts, screenshots if relevant...");
     });
 
     auto* attachRow = new QHBoxLayout;
@@ -179,7 +182,8 @@ void TicketForm::attach()
     }
     UiActionOptions options;
     options.key = QStringLiteral("attach");
-    runUiAction(this, [form = UiGuard<TicketForm>(this)] { return pickFiles(form); }, std::move(options));
+    runUiAction(
+        this, [form = UiGuard<TicketForm>(this)] { return pickFiles(form); }, std::move(options));
 }
 
 QCoro::Task<> TicketForm::pickFiles(UiGuard<TicketForm> form)
@@ -273,8 +277,8 @@ void TicketForm::showSuccess(TicketPtr ticket)
     buttons->addWidget(view);
     buttons->addStretch(1);
     column->addLayout(buttons);
-    column->addWidget(centredLine(QStringLiteral("Your ticket has been sent to the support team."), AppText::caption(),
-                                  success_));
+    column->addWidget(
+        centredLine(QStringLiteral("Your ticket has been sent to the support team."), AppText::caption(), success_));
     column->addStretch(1);
     layout()->addWidget(success_);
     // The result's primary button ("View ticket") takes the focus, so Enter and Esc work.
@@ -290,7 +294,6 @@ QCoro::Task<> showTicketSheet(QWidget* context)
     SheetBodyBuilder body = [page = QPointer<QWidget>(context)](QWidget* sheet) -> QWidget* {
         return new help::TicketForm(page, sheet);
     };
-    return help::untilClosed(showSideSheet<bool>(context, std::move(body), u"Raise a Ticket",
-                                                 AppSizes::sheet520, std::move(options)));
+    return help::untilClosed(
+        showSideSheet<bool>(context, std::move(body), u"Raise a Ticket", AppSizes::sheet520, std::move(options)));
 }
-

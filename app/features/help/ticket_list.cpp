@@ -34,8 +34,7 @@ QList<AppColumn<TicketPtr>> ticketColumns()
 }  // namespace
 
 TicketList::TicketList(QWidget* parent)
-    : QWidget(parent), table_(new TicketTable(ticketColumns(), {})),
-      panel_(new AppPanel(u"My tickets", table_, this))
+    : QWidget(parent), table_(new TicketTable(ticketColumns(), {})), panel_(new AppPanel(u"My tickets", table_, this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

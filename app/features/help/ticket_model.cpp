@@ -31,9 +31,9 @@ BadgeTone ticketStatusTone(TicketStatus status)
 const QStringList& ticketCategoryLabels()
 {
     static const QStringList labels{
-        trKey(QStringLiteral("General Inquiry")),  trKey(QStringLiteral("Payment Issue")),
+        trKey(QStringLiteral("General Inquiry")),        trKey(QStringLiteral("Payment Issue")),
         trKey(QStringLiteral("Bill / Invoice Problem")), trKey(QStringLiteral("Defaulter Report Issue")),
-        trKey(QStringLiteral("Account / Login")),  trKey(QStringLiteral("Technical Bug")),
+        trKey(QStringLiteral("Account / Login")),        trKey(QStringLiteral("Technical Bug")),
         trKey(QStringLiteral("Feature Request")),
     };
     return labels;
@@ -52,7 +52,7 @@ bool attachmentOpenable(const QString& url)
     const QUrl parsed(url, QUrl::StrictMode);
     const QString scheme = parsed.scheme().toLower();
     return parsed.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
-           !parsed.host().isEmpty();
+        !parsed.host().isEmpty();
 }
 
 const QStringList& attachmentExtensions()

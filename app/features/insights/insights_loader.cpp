@@ -6,7 +6,6 @@
 #include "core/when_all.h"
 #include "platform/services.h"
 
-
 #include <vector>
 
 namespace {
@@ -57,9 +56,7 @@ struct InsightsLoader::Answers {
     double lastMonthSameDays = 0;
 };
 
-InsightsLoader::InsightsLoader(QObject* parent) : QObject(parent)
-{
-}
+InsightsLoader::InsightsLoader(QObject* parent) : QObject(parent) {}
 
 void InsightsLoader::setSpan(insights::Span span)
 {
@@ -84,11 +81,14 @@ QCoro::Task<> InsightsLoader::run(QPointer<InsightsLoader> loader, quint64 gener
     ApiClient& api = ApiClient::instance();
     std::vector<QCoro::Task<QJsonValue>> reads;
     reads.push_back(api.get(QStringLiteral("/insights/outstanding")));
-    reads.push_back(api.get(QStringLiteral("/insights/profit-loss"), insights::boundsQuery(insights::boundsOf(span, now))));
+    reads.push_back(
+        api.get(QStringLiteral("/insights/profit-loss"), insights::boundsQuery(insights::boundsOf(span, now))));
     reads.push_back(api.get(QStringLiteral("/insights/trends"), {{QStringLiteral("days"), QStringLiteral("7")}}));
     reads.push_back(api.get(QStringLiteral("/insights/cash-flow"), {{QStringLiteral("months"), QStringLiteral("6")}}));
-    reads.push_back(api.get(QStringLiteral("/insights/profit-loss"), insights::boundsQuery(insights::monthToDate(now))));
-    reads.push_back(api.get(QStringLiteral("/insights/profit-loss"), insights::boundsQuery(insights::lastMonthSameDays(now))));
+    reads.push_back(
+        api.get(QStringLiteral("/insights/profit-loss"), insights::boundsQuery(insights::monthToDate(now))));
+    reads.push_back(
+        api.get(QStringLiteral("/insights/profit-loss"), insights::boundsQuery(insights::lastMonthSameDays(now))));
 
     std::optional<Answers> answers;
     QString failure;

@@ -97,12 +97,9 @@ std::optional<Bounds> boundsOf(Span span, const QDateTime& now)
 {
     const QDate first = firstOfMonth(now.date());
     switch (span) {
-    case Span::thisMonth:
-        return Bounds{midnight(first), midnight(first.addMonths(1)).addMSecs(-1)};
-    case Span::lastMonth:
-        return Bounds{midnight(first.addMonths(-1)), midnight(first).addMSecs(-1)};
-    case Span::allTime:
-        break;
+    case Span::thisMonth: return Bounds{midnight(first), midnight(first.addMonths(1)).addMSecs(-1)};
+    case Span::lastMonth: return Bounds{midnight(first.addMonths(-1)), midnight(first).addMSecs(-1)};
+    case Span::allTime: break;
     }
     return std::nullopt;
 }
@@ -124,7 +121,8 @@ ApiQuery boundsQuery(const std::optional<Bounds>& bounds)
 {
     if (!bounds)
         return {};
-    return {{QStringLiteral("from"), json::writeDate(bounds->from)}, {QStringLiteral("to"), json::writeDate(bounds->to)}};
+    return {{QStringLiteral("from"), json::writeDate(bounds->from)},
+            {QStringLiteral("to"), json::writeDate(bounds->to)}};
 }
 
 StoreFigures storeFigures(const DemoStore& store)
@@ -171,7 +169,8 @@ QList<BarGroup> trendGroups(bool weekly, const QDateTime& now, const QJsonArray&
         for (int k = kTrendDays - 1; k >= 0; --k) {
             const QDate day = now.date().addDays(-k);
             const double value = collectedByDay(trendItems, midnight(day), midnight(day.addDays(1)));
-            groups.append({UiText(calendar_names::shortDay(day.dayOfWeek())), {value},
+            groups.append({UiText(calendar_names::shortDay(day.dayOfWeek())),
+                           {value},
                            collectedTooltip(fmtDay(midnight(day)), value)});
         }
         return groups;
@@ -180,10 +179,10 @@ QList<BarGroup> trendGroups(bool weekly, const QDateTime& now, const QJsonArray&
     for (int k = kTrendMonths - 1; k >= 0; --k) {
         const QDate first = thisMonth.addMonths(-k);
         const double value = collectedByMonth(cashFlowItems, midnight(first), midnight(first.addMonths(1)));
-        const QString head = trText(calendar_names::month(first.month())) + QLatin1Char(' ')
-                             + QString::number(first.year());
-        groups.append({UiText(calendar_names::shortMonth(first.month()).toUpper()), {value},
-                       collectedTooltip(head, value)});
+        const QString head =
+            trText(calendar_names::month(first.month())) + QLatin1Char(' ') + QString::number(first.year());
+        groups.append(
+            {UiText(calendar_names::shortMonth(first.month()).toUpper()), {value}, collectedTooltip(head, value)});
     }
     return groups;
 }
@@ -195,7 +194,8 @@ Growth growthOf(double m, double l)
         g.trend = Growth::Trend::flat;
         if (m > 0) {
             g.headline = trText(QStringLiteral("New this month"));
-            g.line = trText(QStringLiteral("%1 collected so far; none in the same days last month.")).arg(compactMoney(m));
+            g.line =
+                trText(QStringLiteral("%1 collected so far; none in the same days last month.")).arg(compactMoney(m));
         } else {
             g.headline = trText(QStringLiteral("No data yet"));
             g.line = trText(QStringLiteral("No collections this month or in the same days last month."));
@@ -212,7 +212,8 @@ Growth growthOf(double m, double l)
     }
     g.trend = growth >= 0 ? Growth::Trend::up : Growth::Trend::down;
     const QString percent = QString::number(std::fabs(growth), 'f', 0);
-    g.headline = growth >= 0 ? trText(QStringLiteral("%1% up")).arg(percent) : trText(QStringLiteral("%1% down")).arg(percent);
+    g.headline =
+        growth >= 0 ? trText(QStringLiteral("%1% up")).arg(percent) : trText(QStringLiteral("%1% down")).arg(percent);
     return g;
 }
 

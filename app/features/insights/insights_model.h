@@ -50,13 +50,13 @@ struct PartyBalance {
 
 // What the screen reads from the store at every change, in one pass over the entries.
 struct StoreFigures {
-    int customers = 0;                  // parties of kind customer
-    QList<PartyBalance> customersDue;   // balance above 0, largest first
-    QList<PartyBalance> suppliersDue;   // balance above 0, largest first
-    Money receivable;              // the positive customer balances
-    Money payable;                 // the positive supplier balances
-    QList<DefaulterPtr> defaulters;     // status exactly "Active", largest due first
-    QList<ProductPtr> lowStock;         // stock at or below the threshold, least stock first
+    int customers = 0;  // parties of kind customer
+    QList<PartyBalance> customersDue;  // balance above 0, largest first
+    QList<PartyBalance> suppliersDue;  // balance above 0, largest first
+    Money receivable;  // the positive customer balances
+    Money payable;  // the positive supplier balances
+    QList<DefaulterPtr> defaulters;  // status exactly "Active", largest due first
+    QList<ProductPtr> lowStock;  // stock at or below the threshold, least stock first
     int products = 0;
     Money inventoryValue;
 };
@@ -72,7 +72,7 @@ struct Growth {
     enum class Trend { flat, up, down };
     Trend trend = Trend::flat;
     QString headline;  // translated: "12% up", "No change", "New this month", "No data yet"
-    QString line;      // translated
+    QString line;  // translated
 };
 Growth growthOf(double monthToDate, double lastMonthSameDays);
 

@@ -172,11 +172,10 @@ QWidget* InsightsPage::buildTrends()
     trends_ = new ChartArea(u"No collections in this period", AppIcon("bar_chart", IconStyle::outlined));
     trends_->chart()->setObjectName(QStringLiteral("insightsTrends"));
     trendsPanel_ = new AppPanel(u"Collection trends", trends_);
-    trendTabs_ = new SegmentedTabs<bool>({{true, u"Weekly"}, {false, u"Monthly"}},
-                                         weekly_, [this](bool weekly) {
-                                             weekly_ = weekly;
-                                             refresh();
-                                         });
+    trendTabs_ = new SegmentedTabs<bool>({{true, u"Weekly"}, {false, u"Monthly"}}, weekly_, [this](bool weekly) {
+        weekly_ = weekly;
+        refresh();
+    });
     trendTabs_->setObjectName(QStringLiteral("insightsTrendTabs"));
     trendsPanel_->setTrailing(trendTabs_);
     return trendsPanel_;
@@ -232,9 +231,11 @@ void InsightsPage::refresh()
         errorNotice_->setMessage(UiText(u"Could not refresh business insights: %1").arg(UiText(*loaded.error())));
     span_->setValue(loaded.span());
 
-    kpis_[0]->setValue(UiText::asIs(formatMoney(numberAt(loaded.outstanding(), "totalReceivable").value_or(figures.receivable.rupees()))));
+    kpis_[0]->setValue(UiText::asIs(
+        formatMoney(numberAt(loaded.outstanding(), "totalReceivable").value_or(figures.receivable.rupees()))));
     kpis_[0]->setCaption(u"Positive customer balances");
-    kpis_[1]->setValue(UiText::asIs(formatMoney(numberAt(loaded.outstanding(), "totalPayable").value_or(figures.payable.rupees()))));
+    kpis_[1]->setValue(
+        UiText::asIs(formatMoney(numberAt(loaded.outstanding(), "totalPayable").value_or(figures.payable.rupees()))));
     kpis_[1]->setCaption(u"Positive supplier balances");
     kpis_[2]->setValue(UiText::asIs(QString::number(figures.customers)));
     kpis_[2]->setCaption(UiText(u"%1 with a balance due").arg(qint64(figures.customersDue.size())));
@@ -248,10 +249,11 @@ void InsightsPage::refresh()
                         numberAt(period, "income").value_or(0), numberAt(period, "expenses").value_or(0),
                         numberAt(period, "net").value_or(0));
     receivables_->setAmount(figures.receivable.rupees());
-    growth_->setGrowth(insights::growthOf(loaded.monthToDateIncome().value_or(0),
-                                          loaded.lastMonthSameDaysIncome().value_or(0)));
+    growth_->setGrowth(
+        insights::growthOf(loaded.monthToDateIncome().value_or(0), loaded.lastMonthSameDaysIncome().value_or(0)));
 
-    trendsPanel_->setSubtitle(weekly_ ? UiText(u"Money collected per day, last 7 days") : UiText(u"Money collected per month, last 6 months"));
+    trendsPanel_->setSubtitle(weekly_ ? UiText(u"Money collected per day, last 7 days")
+                                      : UiText(u"Money collected per month, last 6 months"));
     trendTabs_->setValue(weekly_);
     BarChartData data;
     data.groups = insights::trendGroups(weekly_, platform::clock().now(), loaded.trendItems(), loaded.cashFlowItems());
@@ -280,14 +282,13 @@ void InsightsPage::exportOutstanding()
     const QString path = QStringLiteral("/insights/outstanding/export");
     const ApiQuery query{{QStringLiteral("format"), QStringLiteral("csv")}};
     const UiText downloaded(u"Downloaded %1");
-    runUiAction(
-        this,
-        [page, path, query, downloaded]() -> QCoro::Task<> {
-            const QString saved = co_await downloadApiFile(path, kExportName, query);
-            if (page)
-                AppToast::success(page.get(), downloaded.arg(saved));
-        },
-        {.key = QStringLiteral("export"), .exclusive = false});
+    runUiAction(this,
+                [page, path, query, downloaded]() -> QCoro::Task<> {
+                    const QString saved = co_await downloadApiFile(path, kExportName, query);
+                    if (page)
+                        AppToast::success(page.get(), downloaded.arg(saved));
+                },
+                {.key = QStringLiteral("export"), .exclusive = false});
 }
 
 void InsightsPage::schedulePayment()

@@ -113,7 +113,11 @@ TopDefaulters::TopDefaulters(OpenResult onOpen, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppSpacing::s4);
     for (int i = 0; i < kTopDefaulters; ++i) {
-        auto* r = new Row{new HoverRow, new RankCircle, new AvatarInitials(QString(), kAvatar), new ElidedText, plain(AppText::caption().withColor(AppColors::danger)),
+        auto* r = new Row{new HoverRow,
+                          new RankCircle,
+                          new AvatarInitials(QString(), kAvatar),
+                          new ElidedText,
+                          plain(AppText::caption().withColor(AppColors::danger)),
                           new MoneyText(0, {.color = AppColors::danger})};
         r->row->setObjectName(QStringLiteral("insightsDefaulter"));
         auto* line = new QHBoxLayout(r->row);
@@ -219,7 +223,8 @@ void Rankings::setParties(const QList<PartyBalance>& parties)
             continue;
         }
         ids_.append(parties[i].party->id);
-        bars_[i]->setData(UiText::asIs(parties[i].party->name), parties[i].balance, max, formatMoney(parties[i].balance));
+        bars_[i]->setData(UiText::asIs(parties[i].party->name), parties[i].balance, max,
+                          formatMoney(parties[i].balance));
         rows_[i]->show();
     }
     empty_->setVisible(parties.isEmpty());
@@ -252,8 +257,9 @@ AppTable<ProductPtr>* lowStockTable(OpenResult onOpen, QWidget* parent)
         {u"Price",
          [](const ProductPtr& p) {
              const MoneyTextOptions money;
-             return TableCell::styled(MoneyText::textFor(p->price, money),
-                                      AppText::bodyStrong().withColor(MoneyText::colorFor(p->price, money)).withTabularFigures());
+             return TableCell::styled(
+                 MoneyText::textFor(p->price, money),
+                 AppText::bodyStrong().withColor(MoneyText::colorFor(p->price, money)).withTabularFigures());
          },
          1, std::nullopt, Qt::AlignRight | Qt::AlignVCenter},
     };

@@ -20,7 +20,7 @@ struct Filter {
 };
 
 // Every type, in the order the page offers them.
-inline constexpr NoticeType kTypes[] = {NoticeType::paymentReceived, NoticeType::paymentDue, NoticeType::reminder,
+inline constexpr NoticeType kTypes[] = {NoticeType::paymentReceived, NoticeType::paymentDue,   NoticeType::reminder,
                                         NoticeType::defaulter,       NoticeType::weeklyReport, NoticeType::system};
 
 // Whether the notice passes all three filters; the query is matched, without regard to case and

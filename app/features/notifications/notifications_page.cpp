@@ -64,8 +64,7 @@ NotificationsPage::NotificationsPage(OpenResult onOpenResult, QWidget* parent)
 
     column->addWidget(buildCard());
     column->addSpacing(AppSpacing::s14 - AppSpacing::s16);
-    auto* note = new Tr(u"Notifications update live, with automatic reconnect and periodic sync.",
-                        AppText::caption());
+    auto* note = new Tr(u"Notifications update live, with automatic reconnect and periodic sync.", AppText::caption());
     note->setWordWrap(true);
     column->addWidget(note);
     column->addStretch(1);
@@ -186,10 +185,11 @@ void NotificationsPage::refresh()
     unread_->setVisible(unread > 0);
     unread_->setMessage(notices::unreadBanner(unread));
 
-    readTabs_->setOptions({{ReadFilter::all, u"All", std::nullopt, total},
-                           {ReadFilter::unread, u"Unread", std::nullopt, unread}},
-                          filter_.read);
-    bar_->setOnClear(notices::active(filter_) ? std::function<void()>([this] { clearFilters(); }) : std::function<void()>());
+    readTabs_->setOptions(
+        {{ReadFilter::all, u"All", std::nullopt, total}, {ReadFilter::unread, u"Unread", std::nullopt, unread}},
+        filter_.read);
+    bar_->setOnClear(notices::active(filter_) ? std::function<void()>([this] { clearFilters(); })
+                                              : std::function<void()>());
 
     const QList<AppNotice> shown = notices::shownNotices(all, filter_);
     while (rows_.size() < shown.size()) {
@@ -214,15 +214,16 @@ void NotificationsPage::refresh()
             continue;
         const AppNotice notice = shown[i];
         const QString id = notice.id;
-        row->setNotice(notice, {
-            .onOpen = page.bind([notice](NotificationsPage& p) { p.openNotice(notice); }),
-            .onMarkRead = page.bind([id](NotificationsPage& p) {
-                p.run([center = p.center_, id]() -> QCoro::Task<> { co_await center->markRead(id); });
-            }),
-            .onDelete = page.bind([id](NotificationsPage& p) {
-                p.run([center = p.center_, id]() -> QCoro::Task<> { co_await center->delete_(id); });
-            }),
-        });
+        row->setNotice(notice,
+                       {
+                           .onOpen = page.bind([notice](NotificationsPage& p) { p.openNotice(notice); }),
+                           .onMarkRead = page.bind([id](NotificationsPage& p) {
+                               p.run([center = p.center_, id]() -> QCoro::Task<> { co_await center->markRead(id); });
+                           }),
+                           .onDelete = page.bind([id](NotificationsPage& p) {
+                               p.run([center = p.center_, id]() -> QCoro::Task<> { co_await center->delete_(id); });
+                           }),
+                       });
     }
     empty_->setVisible(shown.isEmpty());
     // Turned off with the focus on it, "Mark all read" would hand the focus on to "Clear all",

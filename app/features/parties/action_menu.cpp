@@ -123,7 +123,8 @@ QCoro::Task<std::optional<QString>> showActionMenu(QWidget* anchor, QList<Ledger
     QWidget* host = layer->window();
     const QPoint topLeft = anchor->mapTo(host, QPoint(0, 0));
     const int right = topLeft.x() + anchor->width();
-    const int left = std::clamp(right - kMenuWidth, AppSpacing::s8, std::max(AppSpacing::s8, host->width() - AppSpacing::s8 - kMenuWidth));
+    const int left = std::clamp(right - kMenuWidth, AppSpacing::s8,
+                                std::max(AppSpacing::s8, host->width() - AppSpacing::s8 - kMenuWidth));
     const QRect below(left, topLeft.y(), kMenuWidth, anchor->height());
 
     auto* panel = new ActionMenuPanel(entries);

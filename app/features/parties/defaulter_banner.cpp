@@ -68,7 +68,8 @@ void DefaulterBanner::showHits(const QList<DefaulterPtr>& hits, bool tenDigits)
         tone_ = BadgeTone::brand;
         icon = AppIcon("shield");
         title = trText(QStringLiteral("Defaulter database check"));
-        lines.append(trText(QStringLiteral("Enter the 10-digit mobile number to check your defaulter records automatically.")));
+        lines.append(
+            trText(QStringLiteral("Enter the 10-digit mobile number to check your defaulter records automatically.")));
     }
     const BadgeToneColors colors = InlineBanner::colorsFor(tone_);
     glyph_->setIcon(*icon);

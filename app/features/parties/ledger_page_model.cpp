@@ -6,27 +6,29 @@
 #include "state/party_rules.h"
 #include "ui/tokens/format.h"
 
-
 namespace parties {
 
 QList<LedgerMenuEntry> ledgerMenu(PartyKind kind, bool activeReport, const PartyOpeners& openers)
 {
     const bool customer = kind == PartyKind::customer;
     QList<LedgerMenuEntry> entries;
-    entries.append({QStringLiteral("edit"),
-                    customer ? trKey(QStringLiteral("Edit customer details")) : trKey(QStringLiteral("Edit supplier details")),
-                    AppIcon("edit", IconStyle::outlined)});
+    entries.append(
+        {QStringLiteral("edit"),
+         customer ? trKey(QStringLiteral("Edit customer details")) : trKey(QStringLiteral("Edit supplier details")),
+         AppIcon("edit", IconStyle::outlined)});
     if (openers.itemizedEntry)
-        entries.append({QStringLiteral("itemized"), trKey(QStringLiteral("Add itemized entry")), AppIcon("playlist_add")});
+        entries.append(
+            {QStringLiteral("itemized"), trKey(QStringLiteral("Add itemized entry")), AppIcon("playlist_add")});
     if (customer ? bool(openers.billForm) : bool(openers.openBills)) {
         entries.append({QStringLiteral("bill"),
                         customer ? trKey(QStringLiteral("Create bill")) : trKey(QStringLiteral("View all bills")),
                         AppIcon("description", IconStyle::outlined)});
     }
     if (openers.scheduleReminder) {
-        entries.append({QStringLiteral("schedule"),
-                        customer ? trKey(QStringLiteral("Schedule reminder")) : trKey(QStringLiteral("Schedule payment")),
-                        AppIcon("schedule")});
+        entries.append(
+            {QStringLiteral("schedule"),
+             customer ? trKey(QStringLiteral("Schedule reminder")) : trKey(QStringLiteral("Schedule payment")),
+             AppIcon("schedule")});
     }
     if (openers.statement)
         entries.append({QStringLiteral("statement"), trKey(QStringLiteral("Download statement")), AppIcon("download")});
@@ -86,7 +88,8 @@ QString openingValue(const Party& party)
 {
     if (!(party.opening > 0))
         return trText(QStringLiteral("None"));
-    return trText(QStringLiteral("%1 (%2)")).arg(formatMoney(party.opening), trText(openingTypeLabel(party.openingType)));
+    return trText(QStringLiteral("%1 (%2)"))
+        .arg(formatMoney(party.opening), trText(openingTypeLabel(party.openingType)));
 }
 
 BalanceSummary balanceSummary(const DemoStore& store, const Party& party)
@@ -99,9 +102,11 @@ BalanceSummary balanceSummary(const DemoStore& store, const Party& party)
     if (summary.balance == 0)
         summary.headline = trKey(QStringLiteral("Settled up"));
     else if (summary.balance > 0)
-        summary.headline = customer ? trKey(QStringLiteral("Total outstanding balance")) : trKey(QStringLiteral("Total to give"));
+        summary.headline =
+            customer ? trKey(QStringLiteral("Total outstanding balance")) : trKey(QStringLiteral("Total to give"));
     else
-        summary.headline = customer ? trKey(QStringLiteral("You owe this customer")) : trKey(QStringLiteral("Total to receive"));
+        summary.headline =
+            customer ? trKey(QStringLiteral("You owe this customer")) : trKey(QStringLiteral("Total to receive"));
 
     summary.lines.append({trKey(QStringLiteral("Opening balance")), openingValue(party)});
     summary.lines.append({customer ? trKey(QStringLiteral("Total you gave")) : trKey(QStringLiteral("Total purchases")),

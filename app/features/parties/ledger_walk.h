@@ -24,7 +24,7 @@ QSet<QString> storedEntryIds(const QList<EntryPtr>& entries, const QSet<QString>
 struct LedgerFigures {
     int entries = 0;
     Money increasing;  // PartyStore::totalIncreasing
-    Money reducing;    // PartyStore::totalReducing
+    Money reducing;  // PartyStore::totalReducing
 };
 LedgerFigures ledgerFigures(const DemoStore& store, const Party& party);
 

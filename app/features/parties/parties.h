@@ -23,8 +23,8 @@ struct PartyOpeners {
     using PartySheet = std::function<QCoro::Task<>(QWidget* context, std::shared_ptr<DemoStore> store, PartyPtr party)>;
 
     std::function<void()> importContacts;  // the Import contacts section
-    std::function<void()> openBills;       // the Bills section
-    std::function<void(BillPtr)> showBill; // the detail of a bill or an estimate
+    std::function<void()> openBills;  // the Bills section
+    std::function<void(BillPtr)> showBill;  // the detail of a bill or an estimate
 
     // The quick entry; `increasesBalance` none lets the sheet ask for the direction.
     std::function<QCoro::Task<>(QWidget* context, std::shared_ptr<DemoStore> store, PartyPtr party,
@@ -46,7 +46,7 @@ struct PartyOpeners {
 
     // What the Transactions tab's rows open. Without one, what would open it does nothing.
     using EntrySheet = std::function<QCoro::Task<>(QWidget* context, std::shared_ptr<DemoStore> store, EntryPtr entry)>;
-    EntrySheet editEntry;    // the transaction form on a stored entry
+    EntrySheet editEntry;  // the transaction form on a stored entry
     EntrySheet entryDetail;  // the detail of a stored entry
     // The receipt of the payment behind a row that stands for a payment.
     std::function<QCoro::Task<>(QWidget* context, std::shared_ptr<DemoStore> store, PaymentPtr payment)> paymentReceipt;

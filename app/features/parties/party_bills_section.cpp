@@ -35,10 +35,8 @@ PartyBillsSection::PartyBillsSection(std::shared_ptr<DemoStore> store, PartyPtr 
     : QWidget(parent), store_(std::move(store)), party_(std::move(party))
 {
     QList<AppColumn<BillPtr>> columns{
-        {u"Number",
-         [](const BillPtr& bill) { return TableCell::styled(bill->number, AppText::bodyStrong()); }, 2},
-        {u"Date", [](const BillPtr& bill) { return TableCell::plain(formatDate(bill->date)); }, 1,
-         kDateWidth},
+        {u"Number", [](const BillPtr& bill) { return TableCell::styled(bill->number, AppText::bodyStrong()); }, 2},
+        {u"Date", [](const BillPtr& bill) { return TableCell::plain(formatDate(bill->date)); }, 1, kDateWidth},
         {u"Type",
          [](const BillPtr& bill) {
              TableCell cell = TableCell::plain(bill->isEstimate ? UiText(u"Estimate") : UiText(u"Bill"));
@@ -47,8 +45,8 @@ PartyBillsSection::PartyBillsSection(std::shared_ptr<DemoStore> store, PartyPtr 
          1, kTypeWidth},
         // The stored status, not the shown one: an overdue bill still reads "Sent" here.
         {u"Status",
-         [](const BillPtr& bill) { return TableCell::badge(UiText(bill->status), ledgerBillTone(bill->status), true); }, 1,
-         kStatusWidth},
+         [](const BillPtr& bill) { return TableCell::badge(UiText(bill->status), ledgerBillTone(bill->status), true); },
+         1, kStatusWidth},
         {u"Total",
          [](const BillPtr& bill) { return TableCell::styled(formatMoney(bill->total()), AppText::bodyStrong()); }, 1,
          kTotalWidth, Qt::AlignRight | Qt::AlignVCenter},
@@ -61,8 +59,7 @@ PartyBillsSection::PartyBillsSection(std::shared_ptr<DemoStore> store, PartyPtr 
     table_->setEmptyIcon(AppIcon("description", IconStyle::outlined));
     table_->setEmptyTitle(UiText(u"No bills yet"));
     if (onBills) {
-        auto* open = new AppButton(u"Open bills & estimates", AppButtonVariant::secondary,
-                                   AppButtonSize::md);
+        auto* open = new AppButton(u"Open bills & estimates", AppButtonVariant::secondary, AppButtonSize::md);
         open->setObjectName(QStringLiteral("partyBillsOpen"));
         open->setOnPressed([onBills] { onBills(); });
         table_->setEmptyAction(open);

@@ -52,7 +52,7 @@ QCoro::Task<bool> confirmAndDeleteParty(QWidget* screen, std::shared_ptr<DemoSto
     co_await runUiAction(guard.get(), std::move(work), std::move(options));
     if (deleted && window)
         AppToast::success(window.get(), UiText(u"%1 removed").arg(party->name), u"Deleted");
-    co_return deleted && guard;
+    co_return deleted&& guard;
 }
 
 }  // namespace parties

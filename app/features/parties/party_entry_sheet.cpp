@@ -168,8 +168,8 @@ QCoro::Task<bool> EntryBody::submit()
 {
     if (!form_->validate())
         co_return false;
-    auto entry = std::make_shared<LedgerEntry>(date_, store_->nextId(), increases_, remark_->text().trimmed(), party_->id,
-                                               amount_->text().trimmed().toDouble());
+    auto entry = std::make_shared<LedgerEntry>(date_, store_->nextId(), increases_, remark_->text().trimmed(),
+                                               party_->id, amount_->text().trimmed().toDouble());
     std::shared_ptr<DemoStore> store = store_;
     const QJsonObject input{{QStringLiteral("party"), entry->partyId},
                             {QStringLiteral("increases"), entry->increases},
@@ -220,6 +220,6 @@ QCoro::Task<> showPartyEntrySheet(QWidget* context, std::shared_ptr<DemoStore> s
         *body = new parties::EntryBody(store, party, increasesBalance);
         return body->data();
     };
-    co_await showSideSheet<bool>(context, std::move(builder), UiText(u"Add transaction"),
-                                 AppSizes::sheet460, std::move(options));
+    co_await showSideSheet<bool>(context, std::move(builder), UiText(u"Add transaction"), AppSizes::sheet460,
+                                 std::move(options));
 }

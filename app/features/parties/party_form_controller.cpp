@@ -53,14 +53,16 @@ double openingAmount(const QString& text)
 
 QStringList supplierCategories()
 {
-    return {trKey(QStringLiteral("Wholesale")), trKey(QStringLiteral("Manufacturer")), trKey(QStringLiteral("Distributor")),
-            trKey(QStringLiteral("Retailer")), trKey(QStringLiteral("Service Provider"))};
+    return {trKey(QStringLiteral("Wholesale")), trKey(QStringLiteral("Manufacturer")),
+            trKey(QStringLiteral("Distributor")), trKey(QStringLiteral("Retailer")),
+            trKey(QStringLiteral("Service Provider"))};
 }
 
 QStringList paymentTermsOptions()
 {
-    return {trKey(QStringLiteral("Net 7 days")), trKey(QStringLiteral("Net 15 days")), trKey(QStringLiteral("Net 30 days")),
-            trKey(QStringLiteral("Net 60 days")), trKey(QStringLiteral("Immediate"))};
+    return {trKey(QStringLiteral("Net 7 days")), trKey(QStringLiteral("Net 15 days")),
+            trKey(QStringLiteral("Net 30 days")), trKey(QStringLiteral("Net 60 days")),
+            trKey(QStringLiteral("Immediate"))};
 }
 
 QStringList reminderIntervals()
@@ -110,8 +112,11 @@ QDateTime reminderDate(const QDateTime& now, int days)
 }
 
 PartyFormController::PartyFormController(std::shared_ptr<DemoStore> store, PartyKind kind, PartyPtr existing)
-    : store_(std::move(store)), kind_(kind), existing_(std::move(existing)),
-      partyChange_(std::make_shared<ChangeIntent>()), photoChange_(std::make_shared<ChangeIntent>()),
+    : store_(std::move(store)),
+      kind_(kind),
+      existing_(std::move(existing)),
+      partyChange_(std::make_shared<ChangeIntent>()),
+      photoChange_(std::make_shared<ChangeIntent>()),
       reminderChange_(std::make_shared<ChangeIntent>())
 {
     if (existing_) {
@@ -285,8 +290,8 @@ PartyPtr PartyFormController::buildParty()
 QCoro::Task<> PartyFormController::choosePhoto()
 {
     auto self = shared_from_this();
-    platform::FilePickRequest request{.extensions = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
-                                                     QStringLiteral("webp")}};
+    platform::FilePickRequest request{
+        .extensions = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("webp")}};
     const QList<platform::PickedFile> files = co_await platform::filePicker().pick(std::move(request));
     if (files.isEmpty() || self->disposed_)
         co_return;
@@ -315,8 +320,8 @@ QCoro::Task<PartyPtr> PartyFormController::runSubmit(std::shared_ptr<PartyFormCo
     // The same fields as a new party whose answer was lost: the reload may hold it already. Found
     // there, it is the saved party and nothing is sent; otherwise the checks against the list
     // hold as for any press, and it is sent again under its key.
-    const bool resending = !self->existing_ && self->saved_ && !json::isRemoteId(self->saved_->id)
-        && self->partyChange_->lost() && self->partyChange_->resends(partyBody(*self->buildParty()));
+    const bool resending = !self->existing_ && self->saved_ && !json::isRemoteId(self->saved_->id) &&
+        self->partyChange_->lost() && self->partyChange_->resends(partyBody(*self->buildParty()));
     PartyPtr found = resending ? self->sentPartyIn() : nullptr;
     if (!found && !self->valid()) {
         self->showErrors_ = true;
@@ -340,9 +345,10 @@ QCoro::Task<PartyPtr> PartyFormController::runSubmit(std::shared_ptr<PartyFormCo
         if (self->photo_) {
             const QString collection =
                 party->kind == PartyKind::supplier ? QStringLiteral("/suppliers") : QStringLiteral("/customers");
-            self->photoChange_->press(QJsonObject{{QStringLiteral("party"), party->id},
-                                                  {QStringLiteral("file"), self->photo_->fileName},
-                                                  {QStringLiteral("bytes"), QString::number(self->photo_->bytes.size())}});
+            self->photoChange_->press(
+                QJsonObject{{QStringLiteral("party"), party->id},
+                            {QStringLiteral("file"), self->photo_->fileName},
+                            {QStringLiteral("bytes"), QString::number(self->photo_->bytes.size())}});
             // Made from the version the party's save answered with: the two never conflict.
             MultipartOptions options{.tags = self->photoChange_->send(QJsonObject(), recordVersion(party->raw)).tags};
             options.field = QStringLiteral("avatar");
@@ -375,9 +381,9 @@ QCoro::Task<PartyPtr> PartyFormController::runSubmit(std::shared_ptr<PartyFormCo
         }
         if (self->adding() && self->fields_.autoReminder && !self->completed_) {
             const int days = reminderDays(self->kind_, self->fields_.remindEvery, self->fields_.terms);
-            auto reminder = std::make_shared<DemoReminder>(
-                reminderDate(platform::clock().now(), days), store->nextId(),
-                QStringLiteral("Payment reminder for ") + party->name, party->id, std::fabs(store->balanceFor(party->id)));
+            auto reminder = std::make_shared<DemoReminder>(reminderDate(platform::clock().now(), days), store->nextId(),
+                                                           QStringLiteral("Payment reminder for ") + party->name,
+                                                           party->id, std::fabs(store->balanceFor(party->id)));
             co_await store->saveReminder(reminder, self->reminderChange_);
         }
     } catch (...) {

@@ -33,9 +33,9 @@ struct PartyFields {
     QString altPhone;
     QString notes;
     QString opening;
-    QString openingType;              // "credit" or "debit"
+    QString openingType;  // "credit" or "debit"
     std::optional<QString> category;  // supplier
-    std::optional<QString> terms;     // supplier
+    std::optional<QString> terms;  // supplier
     bool autoReminder = true;
     QString remindEvery = QStringLiteral("7 days");
 };

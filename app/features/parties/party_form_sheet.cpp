@@ -156,8 +156,8 @@ PartyFormBody::PartyFormBody(std::shared_ptr<PartyFormController> controller, QW
         terms_->setOnChanged([c = controller_](const std::optional<QString>& value) {
             c->update([&](PartyFields& f) { f.terms = value; });
         });
-        column->addWidget(new FormSection(u"Business details",
-                                          new FormGrid({gstin_, category_, new FormSpan(address_), terms_}, 2)));
+        column->addWidget(
+            new FormSection(u"Business details", new FormGrid({gstin_, category_, new FormSpan(address_), terms_}, 2)));
     }
 
     // Opening balance.
@@ -191,14 +191,15 @@ PartyFormBody::PartyFormBody(std::shared_ptr<PartyFormController> controller, QW
     column->addWidget(openingSection);
 
     if (adding) {
-        const QString title = customer ? trKey(QStringLiteral("Auto reminders")) : trKey(QStringLiteral("Payment due reminder"));
+        const QString title =
+            customer ? trKey(QStringLiteral("Auto reminders")) : trKey(QStringLiteral("Payment due reminder"));
         auto* reminderBody = new QWidget;
         auto* reminderColumn = new QVBoxLayout(reminderBody);
         reminderColumn->setContentsMargins(0, 0, 0, 0);
         reminderColumn->setSpacing(AppSpacing::s10);
-        reminderToggle_ = new ToggleRow(UiText(title), UiText(), controller_->fields().autoReminder, [c = controller_](bool on) {
-            c->update([on](PartyFields& f) { f.autoReminder = on; });
-        });
+        reminderToggle_ =
+            new ToggleRow(UiText(title), UiText(), controller_->fields().autoReminder,
+                          [c = controller_](bool on) { c->update([on](PartyFields& f) { f.autoReminder = on; }); });
         reminderToggle_->setObjectName(QStringLiteral("partyAutoReminder"));
         reminderColumn->addWidget(reminderToggle_);
         if (customer) {
@@ -223,7 +224,8 @@ PartyFormBody::PartyFormBody(std::shared_ptr<PartyFormController> controller, QW
         scheduled->setWordWrap(true);
         reminderColumn->addWidget(scheduled);
         auto* reminderSection = new FormSection(UiText(title), reminderBody);
-        reminderSection->setSubtitle(customer ? UiText(u"Schedules a recurring payment reminder for this customer.") : UiText(u"Schedules a payment reminder based on the payment terms."));
+        reminderSection->setSubtitle(customer ? UiText(u"Schedules a recurring payment reminder for this customer.")
+                                              : UiText(u"Schedules a payment reminder based on the payment terms."));
         column->addWidget(reminderSection);
 
         banner_ = new DefaulterBanner;
@@ -247,9 +249,8 @@ AppTextField* PartyFormBody::textField(QString PartyFields::*member, const char*
     auto* field = new AppTextField;
     field->setObjectName(QLatin1String(name));
     field->setText(controller_->fields().*member);
-    connect(field, &AppTextField::changed, this, [c = controller_, member](const QString& text) {
-        c->update([&](PartyFields& f) { f.*member = text; });
-    });
+    connect(field, &AppTextField::changed, this,
+            [c = controller_, member](const QString& text) { c->update([&](PartyFields& f) { f.*member = text; }); });
     return field;
 }
 
@@ -261,7 +262,8 @@ void PartyFormBody::retranslateFields()
     phone_->setLabel(u"Mobile number");
     phone_->setHint(u"Phone number");
     email_->setLabel(u"Email");
-    email_->setHint(UiText::asIs(customer ? QStringLiteral("ramesh@example.com") : QStringLiteral("accounts@supplier.com")));
+    email_->setHint(
+        UiText::asIs(customer ? QStringLiteral("ramesh@example.com") : QStringLiteral("accounts@supplier.com")));
     address_->setLabel(u"Address");
     address_->setHint(customer ? UiText(u"Street, City, State") : UiText(u"Full business address"));
     if (aadhaar_) {
@@ -296,8 +298,7 @@ void PartyFormBody::retranslateFields()
         remindEvery_->setItems(itemsOf(reminderIntervals()), translatedItem);
     }
     notes_->setLabel(customer ? UiText(u"Notes") : UiText(u"Internal notes"));
-    notes_->setHint(customer ? UiText(u"Anything to remember about this customer")
-                             : UiText(u"Notes only you can see"));
+    notes_->setHint(customer ? UiText(u"Anything to remember about this customer") : UiText(u"Notes only you can see"));
 }
 
 void PartyFormBody::refresh()
@@ -386,7 +387,8 @@ QCoro::Task<PartyPtr> showPartyFormSheet(QWidget* context, std::shared_ptr<DemoS
         });
         return body;
     };
-    const std::optional<PartyPtr> saved = co_await showFormSheet<PartyPtr>(context, std::move(builder), std::move(options));
+    const std::optional<PartyPtr> saved =
+        co_await showFormSheet<PartyPtr>(context, std::move(builder), std::move(options));
     // Released a little after the sheet closed, however it closed; a save still running keeps it
     // alive and finishes without touching the sheet. A timer holds it rather than this task: a
     // task paused here would stay suspended in a program that ends meanwhile.

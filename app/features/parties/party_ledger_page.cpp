@@ -222,7 +222,8 @@ void PartyLedgerPage::refresh()
     buildKindParts(party_->kind);
 
     header_->titleLabel()->setText(UiText::asIs(party_->name));
-    header_->setSubtitle((customer ? UiText(u"Customer ledger · %1") : UiText(u"Supplier ledger · %1")).arg(party_->phone));
+    header_->setSubtitle(
+        (customer ? UiText(u"Customer ledger · %1") : UiText(u"Supplier ledger · %1")).arg(party_->phone));
     avatar_->setName(party_->name);
     avatar_->setImageUrl(party_->raw.value(QLatin1String("avatar")).toString());
 
@@ -232,8 +233,8 @@ void PartyLedgerPage::refresh()
     const LedgerFigures figures = ledgerFigures(*store_, *party_);
     QList<SegmentOption<Tab>> options;
     if (transactions_) {
-        options.append({Tab::transactions, u"Transactions", AppIcon("receipt_long", IconStyle::outlined),
-                        figures.entries});
+        options.append(
+            {Tab::transactions, u"Transactions", AppIcon("receipt_long", IconStyle::outlined), figures.entries});
     }
     options.append({Tab::bills, u"Bills", AppIcon("description", IconStyle::outlined),
                     int(PartyStore::billsOf(*store_, party_->id).size())});
@@ -258,7 +259,9 @@ void PartyLedgerPage::buildKindParts(PartyKind kind)
         auto* call = new AppButton(u"Call", AppButtonVariant::secondary, AppButtonSize::md);
         call->setObjectName(QStringLiteral("ledgerCall"));
         call->setIcon(AppIcon("call"));
-        call->setOnPressed([this] { open([call = openers_.call](QWidget* context, PartyPtr party) { return call(context, party); }); });
+        call->setOnPressed([this] {
+            open([call = openers_.call](QWidget* context, PartyPtr party) { return call(context, party); });
+        });
         actions.append(call);
     }
     if (openers_.entrySheet) {
@@ -274,8 +277,8 @@ void PartyLedgerPage::buildKindParts(PartyKind kind)
         gave->setObjectName(QStringLiteral("ledgerGave"));
         gave->setIcon(AppIcon("north_east"));
         gave->setOnPressed(entry(true));
-        auto* got = new AppButton(customer ? UiText(u"You got") : UiText(u"Make payment"),
-                                  AppButtonVariant::primary, AppButtonSize::md);
+        auto* got = new AppButton(customer ? UiText(u"You got") : UiText(u"Make payment"), AppButtonVariant::primary,
+                                  AppButtonSize::md);
         got->setObjectName(QStringLiteral("ledgerGot"));
         got->setIcon(AppIcon("south_west"));
         got->setOnPressed(entry(false));
@@ -302,13 +305,10 @@ void PartyLedgerPage::buildKindParts(PartyKind kind)
         buttons.append(button);
     };
     if (customer) {
-        sheetButton(u"Send reminder", AppIcon("notifications_none"), openers_.sendReminder,
-                    "balanceReminder");
-        sheetButton(u"WhatsApp", AppIcon("chat", IconStyle::outlined), openers_.whatsApp,
-                    "balanceWhatsApp");
+        sheetButton(u"Send reminder", AppIcon("notifications_none"), openers_.sendReminder, "balanceReminder");
+        sheetButton(u"WhatsApp", AppIcon("chat", IconStyle::outlined), openers_.whatsApp, "balanceWhatsApp");
     } else {
-        sheetButton(u"Schedule payment", AppIcon("schedule"), openers_.scheduleReminder,
-                    "balanceSchedule");
+        sheetButton(u"Schedule payment", AppIcon("schedule"), openers_.scheduleReminder, "balanceSchedule");
     }
     if (openers_.call) {
         AppButton* call = smallButton(u"Call", AppIcon("call"), [this] {
@@ -359,7 +359,8 @@ void PartyLedgerPage::runMenu(const QString& value)
         return;
     const PartyPtr party = party_;
     if (value == QLatin1String("edit")) {
-        openFrom(this, [this, party]() -> QCoro::Task<> { co_await showPartyFormSheet(this, store_, party->kind, party); });
+        openFrom(this,
+                 [this, party]() -> QCoro::Task<> { co_await showPartyFormSheet(this, store_, party->kind, party); });
     } else if (value == QLatin1String("itemized") && openers_.itemizedEntry) {
         openFrom(this, [this, form = openers_.itemizedEntry, id = party->id] { return form(this, store_, id); });
     } else if (value == QLatin1String("bill")) {
@@ -368,7 +369,9 @@ void PartyLedgerPage::runMenu(const QString& value)
         else if (party->kind == PartyKind::supplier && openers_.openBills)
             openers_.openBills();
     } else if (value == QLatin1String("schedule") && openers_.scheduleReminder) {
-        open([this, sheet = openers_.scheduleReminder](QWidget* context, PartyPtr p) { return sheet(context, store_, p); });
+        open([this, sheet = openers_.scheduleReminder](QWidget* context, PartyPtr p) {
+            return sheet(context, store_, p);
+        });
     } else if (value == QLatin1String("statement") && openers_.statement) {
         open([this, sheet = openers_.statement](QWidget* context, PartyPtr p) { return sheet(context, store_, p); });
     } else if (value == QLatin1String("defaulter")) {
@@ -376,7 +379,9 @@ void PartyLedgerPage::runMenu(const QString& value)
         if (report && openers_.editDefaulter)
             openFrom(this, [this, edit = openers_.editDefaulter, report] { return edit(this, store_, report); });
         else if (!report && openers_.declareDefaulter)
-            open([this, sheet = openers_.declareDefaulter](QWidget* context, PartyPtr p) { return sheet(context, store_, p); });
+            open([this, sheet = openers_.declareDefaulter](QWidget* context, PartyPtr p) {
+                return sheet(context, store_, p);
+            });
     } else if (value == QLatin1String("undefault")) {
         openFrom(this, [this] { return removeDefaulterFlag(); });
     } else if (value == QLatin1String("delete")) {

@@ -217,8 +217,8 @@ QList<PartyRow> visibleRows(const QList<PartyRow>& rows, const PartyQuery& query
         if (row.party->kind != query.kind || !passesFilter(row, query.filter))
             continue;
         if (!needle.isEmpty()) {
-            const bool match = row.nameKey().contains(needle) || row.emailKey().contains(needle)
-                || (!digits.isEmpty() && row.phoneDigits().contains(digits));
+            const bool match = row.nameKey().contains(needle) || row.emailKey().contains(needle) ||
+                (!digits.isEmpty() && row.phoneDigits().contains(digits));
             if (!match)
                 continue;
         }
@@ -274,7 +274,8 @@ PartyKpis partyKpis(const QList<PartyRow>& rows, PartyKind kind)
 
 int countOf(const QList<PartyRow>& rows, PartyKind kind)
 {
-    return int(std::count_if(rows.begin(), rows.end(), [kind](const PartyRow& row) { return row.party->kind == kind; }));
+    return int(
+        std::count_if(rows.begin(), rows.end(), [kind](const PartyRow& row) { return row.party->kind == kind; }));
 }
 
 UiText lastActivityText(const PartyRow& row)

@@ -48,14 +48,14 @@ struct PartyRow {
     PartyPtr party;
     double balance = 0;
     PartyStatus status = PartyStatus::fresh;
-    bool defaulter = false;   // has an active defaulter report
-    QDateTime lastActivity;   // the newest entry's date; invalid without entries
+    bool defaulter = false;  // has an active defaulter report
+    QDateTime lastActivity;  // the newest entry's date; invalid without entries
     qint64 createdOrder = 0;  // orders as the party's createdAt does
     std::shared_ptr<const PartyFacts> facts;
     const PartyFacts::Facts* keys = nullptr;  // in `facts`; none: empty keys
 
     const QString& nameKey() const;  // lower-cased
-    const QString& emailKey() const; // lower-cased
+    const QString& emailKey() const;  // lower-cased
     const QString& phoneDigits() const;
 };
 
@@ -92,7 +92,7 @@ struct PartyKpis {
     int total = 0;
     Money positive;  // the sum of balances above 0
     Money negative;  // the sum of the magnitudes of balances below 0
-    int settled = 0;      // balance exactly 0
+    int settled = 0;  // balance exactly 0
 };
 PartyKpis partyKpis(const QList<PartyRow>& rows, PartyKind kind);
 // The number of parties of each kind (the Ledger's switch shows them).

@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-
 namespace parties {
 namespace {
 
@@ -83,18 +82,30 @@ QList<AppColumn<PartyRow>> partyColumns()
          3, std::nullopt, Qt::AlignLeft | Qt::AlignVCenter, [](const PartyRow& row) { return QVariant(row.nameKey()); },
          nameShape},
         {u"Phone",
-         [](const PartyRow& row) { return TableCell::plain(row.party->phone.isEmpty() ? QStringLiteral("-") : row.party->phone); },
-         2, std::nullopt, Qt::AlignLeft | Qt::AlignVCenter, {}, oneLine},
+         [](const PartyRow& row) {
+             return TableCell::plain(row.party->phone.isEmpty() ? QStringLiteral("-") : row.party->phone);
+         },
+         2,
+         std::nullopt,
+         Qt::AlignLeft | Qt::AlignVCenter,
+         {},
+         oneLine},
         {u"Status",
          [](const PartyRow& row) {
              return TableCell::badge(UiText(statusLabel(row.party->kind, row.status)), statusTone(row.status), true);
          },
-         1, kStatusWidth, Qt::AlignLeft | Qt::AlignVCenter, {}, badgeShape},
+         1,
+         kStatusWidth,
+         Qt::AlignLeft | Qt::AlignVCenter,
+         {},
+         badgeShape},
         {u"Last activity",
-         [](const PartyRow& row) {
-             return TableCell::plain(lastActivityText(row));
-         },
-         1, kActivityWidth, Qt::AlignLeft | Qt::AlignVCenter, {}, oneLine},
+         [](const PartyRow& row) { return TableCell::plain(lastActivityText(row)); },
+         1,
+         kActivityWidth,
+         Qt::AlignLeft | Qt::AlignVCenter,
+         {},
+         oneLine},
         {u"Balance",
          [](const PartyRow& row) {
              return TableCell::styled(formatMoney(shownBalance(row.balance)),
@@ -109,7 +120,10 @@ QList<AppColumn<PartyRow>> partyColumns()
 
 PartyListView::PartyListView(std::shared_ptr<DemoStore> store, PartyListState state, PartyOpeners openers,
                              QWidget* parent)
-    : QWidget(parent), store_(std::move(store)), state_(std::move(state)), openers_(std::move(openers)),
+    : QWidget(parent),
+      store_(std::move(store)),
+      state_(std::move(state)),
+      openers_(std::move(openers)),
       reads_(store_, QStringLiteral("party rows"), this)
 {
     auto* column = new QVBoxLayout(this);
@@ -134,97 +148,98 @@ PartyListView::PartyListView(std::shared_ptr<DemoStore> store, PartyListState st
         auto* import = new AppButton(u"Import contacts", AppButtonVariant::secondary, AppButtonSize::md);
         import->setObjectName(QStringLiteral("partyImport"));
         import->setIcon(AppIcon("contact_page", IconStyle::outlined));
-        import->setOnPressed([open = openers_.importContacts] { open(); });
-        actions.append(import);
-    }
-    add_ = new AppButton(UiText(), AppButtonVariant::primary, AppButtonSize::md);
-    add_->setObjectName(QStringLiteral("partyAdd"));
-    add_->setIcon(AppIcon("person_add", IconStyle::outlined));
-    add_->setOnPressed([this] { openForm(nullptr); });
-    actions.append(add_);
-    header_->setActions(actions);
-    column->addWidget(header_);
-
-    // The four key figures; rebuilt when the kind changes, since their labels do.
-    kpiHost_ = new QWidget;
-    (new QVBoxLayout(kpiHost_))->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(kpiHost_);
-
-    QList<QWidget*> filters;
-    if (!state_.fixedKind) {
-        kindTabs_ = new SegmentedTabs<PartyKind>({}, state_.kind, [this](PartyKind kind) {
-            if (kind == state_.kind)
-                return;
-            state_.switchKind(kind);
-            search_->setText(QString());
-            queryChanged();
-        });
-        kindTabs_->setObjectName(QStringLiteral("partyKindTabs"));
-        filters.append(kindTabs_);
-    }
-    search_ = new AppSearchField;
-    search_->setObjectName(QStringLiteral("partySearch"));
-    search_->setWidth(kSearchWidth);
-    search_->setHint(u"Search name, phone or email");
-    search_->setText(state_.search);
-    connect(search_, &AppSearchField::changed, this, [this](const QString& text) {
-        state_.search = text;
-        queryChanged();
+        import->setOnPressed([open = openers_.importContacts] { open();
     });
-    filters.append(search_);
-    filterTabs_ = new SegmentedTabs<int>({}, state_.filter, [this](int filter) {
-        if (filter == state_.filter)
-            return;
-        state_.filter = filter;
-        queryChanged();
-    });
-    filterTabs_->setObjectName(QStringLiteral("partyFilterTabs"));
-    filters.append(filterTabs_);
-    sort_ = new AppDropdown<PartySort>;
-    sort_->setObjectName(QStringLiteral("partySort"));
-    sort_->setFixedWidth(kSortWidth);
-    sort_->setItems(sortItems(), sortItemLabel);
-    sort_->setValue(state_.sort);
-    sort_->setOnChanged([this](const std::optional<PartySort>& sort) {
-        if (!sort || *sort == state_.sort)
-            return;
-        state_.sort = *sort;
-        queryChanged();
-    });
-    filters.append(sort_);
-    filterBar_ = new FilterBar(filters);
-    filterBar_->setObjectName(QStringLiteral("partyFilterBar"));
-    count_ = new QLabel;
-    count_->setObjectName(QStringLiteral("partyCount"));
-    count_->setTextFormat(Qt::PlainText);
-    applyTextStyle(count_, AppText::caption());
-    filterBar_->setTrailing(count_);
-    column->addWidget(filterBar_);
-
-    table_ = new AppTable<PartyRow>(partyColumns(), {});
-    table_->setObjectName(QStringLiteral("partyTable"));
-    table_->setBordered(true);
-    table_->setEmptyIcon(AppIcon("person_search"));
-    table_->setOnRowTap([this](const PartyRow& row) { emit partyChosen(row.party->id); });
-    column->addWidget(table_);
-    column->addStretch(1);
-
-    connect(store_.get(), &DemoStore::changed, this, [this] {
-        if (!isVisible()) {
-            stale_ = true;  // indexed when the list shows again
-            return;
-        }
-        reindex();
-        refresh();
-    });
-    kit::onLanguageChanged(this, [this] {
-        // Texts built from templates and the menu's labels follow the language.
-        sort_->setItems(sortItems(), sortItemLabel);
-        refreshTexts();
-    });
-    reindex();
-    queryChanged();
+    actions.append(import);
 }
+add_ = new AppButton(UiText(), AppButtonVariant::primary, AppButtonSize::md);
+add_->setObjectName(QStringLiteral("partyAdd"));
+add_->setIcon(AppIcon("person_add", IconStyle::outlined));
+add_->setOnPressed([this] { openForm(nullptr); });
+actions.append(add_);
+header_->setActions(actions);
+column->addWidget(header_);
+
+// The four key figures; rebuilt when the kind changes, since their labels do.
+kpiHost_ = new QWidget;
+(new QVBoxLayout(kpiHost_))->setContentsMargins(0, 0, 0, 0);
+column->addWidget(kpiHost_);
+
+QList<QWidget*> filters;
+if (!state_.fixedKind) {
+    kindTabs_ = new SegmentedTabs<PartyKind>({}, state_.kind, [this](PartyKind kind) {
+        if (kind == state_.kind)
+            return;
+        state_.switchKind(kind);
+        search_->setText(QString());
+        queryChanged();
+    });
+    kindTabs_->setObjectName(QStringLiteral("partyKindTabs"));
+    filters.append(kindTabs_);
+}
+search_ = new AppSearchField;
+search_->setObjectName(QStringLiteral("partySearch"));
+search_->setWidth(kSearchWidth);
+search_->setHint(u"Search name, phone or email");
+search_->setText(state_.search);
+connect(search_, &AppSearchField::changed, this, [this](const QString& text) {
+    state_.search = text;
+    queryChanged();
+});
+filters.append(search_);
+filterTabs_ = new SegmentedTabs<int>({}, state_.filter, [this](int filter) {
+    if (filter == state_.filter)
+        return;
+    state_.filter = filter;
+    queryChanged();
+});
+filterTabs_->setObjectName(QStringLiteral("partyFilterTabs"));
+filters.append(filterTabs_);
+sort_ = new AppDropdown<PartySort>;
+sort_->setObjectName(QStringLiteral("partySort"));
+sort_->setFixedWidth(kSortWidth);
+sort_->setItems(sortItems(), sortItemLabel);
+sort_->setValue(state_.sort);
+sort_->setOnChanged([this](const std::optional<PartySort>& sort) {
+    if (!sort || *sort == state_.sort)
+        return;
+    state_.sort = *sort;
+    queryChanged();
+});
+filters.append(sort_);
+filterBar_ = new FilterBar(filters);
+filterBar_->setObjectName(QStringLiteral("partyFilterBar"));
+count_ = new QLabel;
+count_->setObjectName(QStringLiteral("partyCount"));
+count_->setTextFormat(Qt::PlainText);
+applyTextStyle(count_, AppText::caption());
+filterBar_->setTrailing(count_);
+column->addWidget(filterBar_);
+
+table_ = new AppTable<PartyRow>(partyColumns(), {});
+table_->setObjectName(QStringLiteral("partyTable"));
+table_->setBordered(true);
+table_->setEmptyIcon(AppIcon("person_search"));
+table_->setOnRowTap([this](const PartyRow& row) { emit partyChosen(row.party->id); });
+column->addWidget(table_);
+column->addStretch(1);
+
+connect(store_.get(), &DemoStore::changed, this, [this] {
+    if (!isVisible()) {
+        stale_ = true;  // indexed when the list shows again
+        return;
+    }
+    reindex();
+    refresh();
+});
+kit::onLanguageChanged(this, [this] {
+    // Texts built from templates and the menu's labels follow the language.
+    sort_->setItems(sortItems(), sortItemLabel);
+    refreshTexts();
+});
+reindex();
+queryChanged();
+}  // namespace parties
 
 void PartyListView::showEvent(QShowEvent* event)
 {
@@ -323,7 +338,8 @@ void PartyListView::refresh()
 void PartyListView::refreshTexts()
 {
     const bool customer = state_.kind == PartyKind::customer;
-    const QString count = customer ? trText(QStringLiteral("%1 of %2 customers")) : trText(QStringLiteral("%1 of %2 suppliers"));
+    const QString count =
+        customer ? trText(QStringLiteral("%1 of %2 customers")) : trText(QStringLiteral("%1 of %2 suppliers"));
     count_->setText(count.arg(visible_.size()).arg(countOf(rows_, state_.kind)));
     refreshEmptyState();
 }
@@ -344,8 +360,7 @@ void PartyListView::refreshKindParts()
 
     QList<AppRowAction<PartyRow>> actions;
     if (openers_.entrySheet) {
-        actions.append({AppIcon("add_card", IconStyle::outlined), u"Add transaction",
-                        [this](const PartyRow& row) {
+        actions.append({AppIcon("add_card", IconStyle::outlined), u"Add transaction", [this](const PartyRow& row) {
                             openFrom(this, [this, open = openers_.entrySheet, party = row.party] {
                                 return open(this, store_, party, std::nullopt);
                             });
@@ -353,16 +368,15 @@ void PartyListView::refreshKindParts()
     }
     const auto& reminder = customer ? openers_.sendReminder : openers_.scheduleReminder;
     if (reminder) {
-        actions.append({customer ? AppIcon("notifications_none") : AppIcon("schedule"),
-                        customer ? UiText(u"Send reminder") : UiText(u"Schedule payment"),
-                        [this, reminder](const PartyRow& row) {
-                            openFrom(this, [this, open = reminder, party = row.party] { return open(this, store_, party); });
-                        }});
+        actions.append(
+            {customer ? AppIcon("notifications_none") : AppIcon("schedule"),
+             customer ? UiText(u"Send reminder") : UiText(u"Schedule payment"), [this, reminder](const PartyRow& row) {
+                 openFrom(this, [this, open = reminder, party = row.party] { return open(this, store_, party); });
+             }});
     }
-    actions.append({AppIcon("edit", IconStyle::outlined), u"Edit",
-                    [this](const PartyRow& row) { openForm(row.party); }});
-    actions.append({AppIcon("delete_outline"), u"Delete",
-                    [this](const PartyRow& row) { deleteParty(row); }, true});
+    actions.append(
+        {AppIcon("edit", IconStyle::outlined), u"Edit", [this](const PartyRow& row) { openForm(row.party); }});
+    actions.append({AppIcon("delete_outline"), u"Delete", [this](const PartyRow& row) { deleteParty(row); }, true});
     table_->setRowActions(actions);
 }
 
@@ -370,12 +384,10 @@ void PartyListView::buildKpis()
 {
     const bool customer = state_.kind == PartyKind::customer;
     auto* row = new KpiRow({
-        {customer ? UiText(u"Total customers") : UiText(u"Total suppliers"),
-         AppIcon("groups", IconStyle::outlined), AppColors::brand},
-        {customer ? UiText(u"To receive") : UiText(u"Total payable"), AppIcon("call_received"),
-         AppColors::danger},
-        {customer ? UiText(u"To pay (advances)") : UiText(u"To receive"), AppIcon("call_made"),
-         AppColors::info},
+        {customer ? UiText(u"Total customers") : UiText(u"Total suppliers"), AppIcon("groups", IconStyle::outlined),
+         AppColors::brand},
+        {customer ? UiText(u"To receive") : UiText(u"Total payable"), AppIcon("call_received"), AppColors::danger},
+        {customer ? UiText(u"To pay (advances)") : UiText(u"To receive"), AppIcon("call_made"), AppColors::info},
         {UiText(u"Settled"), AppIcon("task_alt"), AppColors::success},
     });
     kpis_ = {row->card(0), row->card(1), row->card(2), row->card(3)};
@@ -409,9 +421,8 @@ void PartyListView::refreshEmptyState()
                                          : UiText(u"Add your first supplier to start a ledger."));
     } else {
         if (!search.isEmpty()) {
-            table_->setEmptyTitle((customer ? UiText(u"No customers match \"%1\"")
-                                            : UiText(u"No suppliers match \"%1\""))
-                                      .arg(search));
+            table_->setEmptyTitle(
+                (customer ? UiText(u"No customers match \"%1\"") : UiText(u"No suppliers match \"%1\"")).arg(search));
         } else {
             table_->setEmptyTitle(customer ? UiText(u"No customers in this category")
                                            : UiText(u"No suppliers in this category"));
@@ -446,12 +457,14 @@ void PartyListView::refreshEmptyState()
 void PartyListView::openForm(PartyPtr existing)
 {
     const PartyKind kind = existing ? existing->kind : state_.kind;
-    openFrom(this, [this, kind, existing]() -> QCoro::Task<> { co_await showPartyFormSheet(this, store_, kind, existing); });
+    openFrom(this,
+             [this, kind, existing]() -> QCoro::Task<> { co_await showPartyFormSheet(this, store_, kind, existing); });
 }
 
 void PartyListView::deleteParty(const PartyRow& row)
 {
-    openFrom(this, [this, party = row.party]() -> QCoro::Task<> { co_await confirmAndDeleteParty(this, store_, party); });
+    openFrom(this,
+             [this, party = row.party]() -> QCoro::Task<> { co_await confirmAndDeleteParty(this, store_, party); });
 }
 
 }  // namespace parties

@@ -26,12 +26,14 @@ PartyRemindersSection::PartyRemindersSection(std::shared_ptr<DemoStore> store, P
     : QWidget(parent), store_(std::move(store)), party_(std::move(party))
 {
     QList<AppColumn<ReminderPtr>> columns{
-        {u"Date",
-         [](const ReminderPtr& reminder) { return TableCell::plain(formatDate(reminder->scheduledAt)); }, 1, kDateWidth},
+        {u"Date", [](const ReminderPtr& reminder) { return TableCell::plain(formatDate(reminder->scheduledAt)); }, 1,
+         kDateWidth},
         {u"Note",
          [](const ReminderPtr& reminder) { return TableCell::styled(reminder->message, AppText::bodyStrong()); }, 3},
         {u"Amount",
-         [](const ReminderPtr& reminder) { return TableCell::styled(formatMoney(reminder->amount), AppText::bodyStrong()); },
+         [](const ReminderPtr& reminder) {
+             return TableCell::styled(formatMoney(reminder->amount), AppText::bodyStrong());
+         },
          1, kAmountWidth, Qt::AlignRight | Qt::AlignVCenter},
         {u"Status",
          [](const ReminderPtr& reminder) {
@@ -56,8 +58,7 @@ PartyRemindersSection::PartyRemindersSection(std::shared_ptr<DemoStore> store, P
     table_->setEmptyMessage(UiText(u"Schedule one to follow up on payment."));
     if (scheduleReminder) {
         // The sheet adapts itself to the party's kind; the button reads the same for both.
-        auto* schedule = new AppButton(u"Schedule reminder", AppButtonVariant::secondary,
-                                       AppButtonSize::md);
+        auto* schedule = new AppButton(u"Schedule reminder", AppButtonVariant::secondary, AppButtonSize::md);
         schedule->setObjectName(QStringLiteral("partyRemindersSchedule"));
         schedule->setIcon(AppIcon("calendar_today"));
         schedule->setOnPressed([this, scheduleReminder] {

@@ -64,7 +64,8 @@ EntryRows entryRows(const DemoStore& store, const Party& party, const EntryFilte
         const QString particulars = entryParticulars(party.kind, *entry);
         const bool caption = isItemizedTransaction(*entry) || entry->note.trimmed().isEmpty();
         const EntryRow row{entry, balances.value(entry->id, 0), particulars, caption, payments.contains(entry->id)};
-        if (!query.isEmpty() && !particulars.toLower().contains(query) && !shownParticulars(row).toLower().contains(query))
+        if (!query.isEmpty() && !particulars.toLower().contains(query) &&
+            !shownParticulars(row).toLower().contains(query))
             continue;
         const QDate day = entry->date.date();
         if ((filters.from && day < *filters.from) || (filters.to && day > *filters.to))

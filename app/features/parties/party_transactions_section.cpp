@@ -48,11 +48,11 @@ PartyTransactionsSection::PartyTransactionsSection(std::shared_ptr<DemoStore> st
 {
     setObjectName(QStringLiteral("partyTransactions"));
     const UiGuard<PartyTransactionsSection> self(this);
-    type_ = new SegmentedTabs<std::optional<bool>>({}, std::nullopt,
-                                                   self.bind([](PartyTransactionsSection& tab, std::optional<bool> value) {
-                                                       tab.filters_.increases = value;
-                                                       tab.refresh();
-                                                   }));
+    type_ = new SegmentedTabs<std::optional<bool>>(
+        {}, std::nullopt, self.bind([](PartyTransactionsSection& tab, std::optional<bool> value) {
+            tab.filters_.increases = value;
+            tab.refresh();
+        }));
     type_->setObjectName(QStringLiteral("entryTypeTabs"));
     search_ = new AppSearchField;
     search_->setObjectName(QStringLiteral("entrySearch"));
@@ -82,10 +82,11 @@ PartyTransactionsSection::PartyTransactionsSection(std::shared_ptr<DemoStore> st
     bar_->setTrailing(count_);
 
     QList<AppColumn<EntryRow>> columns{
-        {u"Date", [](const EntryRow& row) { return TableCell::plain(formatDate(row.entry->date)); }, 1,
-         kDateWidth, Qt::AlignLeft | Qt::AlignVCenter, [](const EntryRow& row) { return QVariant(row.entry->date); }},
+        {u"Date", [](const EntryRow& row) { return TableCell::plain(formatDate(row.entry->date)); }, 1, kDateWidth,
+         Qt::AlignLeft | Qt::AlignVCenter, [](const EntryRow& row) { return QVariant(row.entry->date); }},
         {u"Particulars",
-         [](const EntryRow& row) { return TableCell::styled(parties::shownParticulars(row), AppText::bodyStrong()); }, 3},
+         [](const EntryRow& row) { return TableCell::styled(parties::shownParticulars(row), AppText::bodyStrong()); },
+         3},
         {u"Type",
          [this](const EntryRow& row) {
              const PartyKind kind = party_ ? party_->kind : PartyKind::customer;
@@ -95,13 +96,14 @@ PartyTransactionsSection::PartyTransactionsSection(std::shared_ptr<DemoStore> st
          1, kTypeWidth},
         {u"Amount",
          [](const EntryRow& row) {
-             return TableCell::styled(formatMoney(row.entry->amount),
-                                      AppText::bodyStrong().withColor(row.entry->increases ? AppColors::danger : AppColors::success));
+             return TableCell::styled(
+                 formatMoney(row.entry->amount),
+                 AppText::bodyStrong().withColor(row.entry->increases ? AppColors::danger : AppColors::success));
          },
-         1, kAmountWidth, Qt::AlignRight | Qt::AlignVCenter, [](const EntryRow& row) { return QVariant(row.entry->amount); }},
-        {u"Balance",
-         [](const EntryRow& row) { return TableCell::styled(formatMoney(row.balance), AppText::body()); }, 1,
-         kBalanceWidth, Qt::AlignRight | Qt::AlignVCenter},
+         1, kAmountWidth, Qt::AlignRight | Qt::AlignVCenter,
+         [](const EntryRow& row) { return QVariant(row.entry->amount); }},
+        {u"Balance", [](const EntryRow& row) { return TableCell::styled(formatMoney(row.balance), AppText::body()); },
+         1, kBalanceWidth, Qt::AlignRight | Qt::AlignVCenter},
     };
     table_ = new AppTable<EntryRow>(columns, {});
     table_->setObjectName(QStringLiteral("partyTransactionsTable"));
@@ -146,14 +148,13 @@ void PartyTransactionsSection::refresh()
     shown_ = parties::entryRows(*store_, *party_, filters_);
     const bool customer = party_->kind == PartyKind::customer;
     type_->setOptions({{std::nullopt, u"All", std::nullopt, shown_.all},
-                       {true, customer ? UiText(u"You gave") : UiText(u"Purchases"),
-                        std::nullopt, shown_.increasing},
-                       {false, customer ? UiText(u"You got") : UiText(u"Payments"),
-                        std::nullopt, shown_.reducing}},
+                       {true, customer ? UiText(u"You gave") : UiText(u"Purchases"), std::nullopt, shown_.increasing},
+                       {false, customer ? UiText(u"You got") : UiText(u"Payments"), std::nullopt, shown_.reducing}},
                       filters_.increases);
     count_->setText(UiText(u"%1 of %2 entries").arg(qint64(shown_.rows.size())).arg(qint64(shown_.all)));
     if (filters_.filtered())
-        bar_->setOnClear(UiGuard<PartyTransactionsSection>(this).bind([](PartyTransactionsSection& tab) { tab.clear(); }));
+        bar_->setOnClear(
+            UiGuard<PartyTransactionsSection>(this).bind([](PartyTransactionsSection& tab) { tab.clear(); }));
     else
         bar_->setOnClear({});
     setEmptyState(shown_.all == 0);
@@ -176,9 +177,9 @@ void PartyTransactionsSection::setEmptyState(bool noEntries)
     const UiGuard<PartyTransactionsSection> self(this);
     AppButton* action = nullptr;
     if (noEntries) {
-        action = new AppButton(party_->kind == PartyKind::customer ? UiText(u"Add transaction")
-                                                                   : UiText(u"Add purchase"),
-                               AppButtonVariant::primary, AppButtonSize::md);
+        action =
+            new AppButton(party_->kind == PartyKind::customer ? UiText(u"Add transaction") : UiText(u"Add purchase"),
+                          AppButtonVariant::primary, AppButtonSize::md);
         action->setIcon(AppIcon("add"));
         action->setOnPressed(self.bind([](PartyTransactionsSection& tab) {
             if (tab.party_)
@@ -278,7 +279,8 @@ QCoro::Task<> PartyTransactionsSection::delete_(EntryRow row)
         AppToast::success(tab.get(), u"Transaction deleted");
 }
 
-QWidget* partyTransactionsSection(std::shared_ptr<DemoStore> store, QString partyId, PartyOpeners openers, QWidget* parent)
+QWidget* partyTransactionsSection(std::shared_ptr<DemoStore> store, QString partyId, PartyOpeners openers,
+                                  QWidget* parent)
 {
     return new PartyTransactionsSection(std::move(store), std::move(partyId), std::move(openers), parent);
 }

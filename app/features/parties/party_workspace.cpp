@@ -10,12 +10,13 @@ PartyWorkspace::PartyWorkspace(std::shared_ptr<DemoStore> store, std::optional<P
                                std::optional<QString> selectedPartyId, PartyOpeners openers, QWidget* parent)
     : QWidget(parent), store_(std::move(store)), openers_(std::move(openers)), handedSelection_(selectedPartyId)
 {
-    setObjectName(kind == PartyKind::customer   ? QStringLiteral("party-customers")
-                  : kind == PartyKind::supplier ? QStringLiteral("party-suppliers")
-                                                : QStringLiteral("party-ledger"));
+    setObjectName(kind == PartyKind::customer       ? QStringLiteral("party-customers")
+                      : kind == PartyKind::supplier ? QStringLiteral("party-suppliers")
+                                                    : QStringLiteral("party-ledger"));
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
-    list_ = new parties::PartyListView(store_, parties::PartyListState::start(kind, selectedPartyId, *store_), openers_);
+    list_ =
+        new parties::PartyListView(store_, parties::PartyListState::start(kind, selectedPartyId, *store_), openers_);
     stack_->addWidget(list_);
     connect(list_, &parties::PartyListView::partyChosen, this, [this](const QString& id) {
         list_->state().selectedId = id;

@@ -99,9 +99,9 @@ QCoro::Task<bool> ScheduleReminderBody::submit()
     if (!form_->validate())
         co_return false;
     const QDate day = date_->value().value_or(platform::clock().now().date());
-    auto reminder = std::make_shared<DemoReminder>(QDateTime(day, QTime(0, 0)), store_->nextId(),
-                                                   note_->text().trimmed(), party_->id,
-                                                   amount_->text().trimmed().toDouble());
+    auto reminder =
+        std::make_shared<DemoReminder>(QDateTime(day, QTime(0, 0)), store_->nextId(), note_->text().trimmed(),
+                                       party_->id, amount_->text().trimmed().toDouble());
     const QJsonObject input{{QStringLiteral("party"), party_->id},
                             {QStringLiteral("day"), day.toString(Qt::ISODate)},
                             {QStringLiteral("amount"), amount_->text().trimmed()},
@@ -134,7 +134,7 @@ QCoro::Task<> showScheduleReminderSheet(QWidget* context, std::shared_ptr<DemoSt
                         return;
                     // No busy state: a second press reaches the store, which refuses it and says so.
                     std::function<QCoro::Task<>()> work = [form, sheet = QPointer<QWidget>(sheet), opener,
-                                                          name]() -> QCoro::Task<> {
+                                                           name]() -> QCoro::Task<> {
                         if (!form)
                             co_return;
                         auto submitting = form->submit();

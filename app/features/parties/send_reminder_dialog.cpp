@@ -47,7 +47,8 @@ SendReminderBody::SendReminderBody(std::shared_ptr<DemoStore> store, PartyPtr pa
 void SendReminderBody::copyMessage()
 {
     std::function<QCoro::Task<>()> work = [text = message_->text()] { return copyToClipboard(text); };
-    UiActionOptions options{.key = QStringLiteral("copy"), .exclusive = false,
+    UiActionOptions options{.key = QStringLiteral("copy"),
+                            .exclusive = false,
                             .onSuccess = UiGuard<SendReminderBody>(this).bind([](SendReminderBody& body) {
                                 if (inOpenOverlay(&body))
                                     AppToast::success(&body, u"Message copied");
@@ -99,7 +100,7 @@ QCoro::Task<> showSendReminderDialog(QWidget* context, std::shared_ptr<DemoStore
     send->setOnPressed(guard.bind([](parties::SendReminderBody& b) { b.send(); }));
     AppDialogOptions options{.subtitle = UiText::asIs(party->name + QStringLiteral(" · ") + party->phone),
                              .actions = {cancel, copy, send}};
-    auto shown = showAppDialog<bool>(context, body, UiText(u"Send payment reminder"), AppSizes::dialog560,
-                                     std::move(options));
+    auto shown =
+        showAppDialog<bool>(context, body, UiText(u"Send payment reminder"), AppSizes::dialog560, std::move(options));
     co_await std::move(shown);
 }

@@ -102,8 +102,7 @@ QWidget* statementBody(const StatementSnapshot& snapshot, PartyKind kind)
     MoneyTextOptions plain{.style = AppText::body()};
     QList<AppColumn<EntryPtr>> columns{
         {u"Date", [](const EntryPtr& e) { return TableCell::plain(formatDate(e->date)); }, 1, 96},
-        {u"Particulars",
-         [kind](const EntryPtr& e) { return TableCell::plain(statementParticulars(*e, kind)); }, 3},
+        {u"Particulars", [kind](const EntryPtr& e) { return TableCell::plain(statementParticulars(*e, kind)); }, 3},
         {u"Type",
          [kind](const EntryPtr& e) {
              TableCell cell = TableCell::styled(UiText(entryTypeLabel(kind, e->increases)), AppText::caption());
@@ -111,8 +110,10 @@ QWidget* statementBody(const StatementSnapshot& snapshot, PartyKind kind)
          },
          1, 90},
         {u"Amount",
-         [plain](const EntryPtr& e) { return TableCell::styled(MoneyText::textFor(e->amount, plain), AppText::body()); }, 1,
-         100, Qt::AlignRight | Qt::AlignVCenter},
+         [plain](const EntryPtr& e) {
+             return TableCell::styled(MoneyText::textFor(e->amount, plain), AppText::body());
+         },
+         1, 100, Qt::AlignRight | Qt::AlignVCenter},
         {u"Balance",
          [balances, strong](const EntryPtr& e) {
              return TableCell::styled(MoneyText::textFor(balances.value(e->id, 0.0), strong), AppText::bodyStrong());
@@ -126,8 +127,8 @@ QWidget* statementBody(const StatementSnapshot& snapshot, PartyKind kind)
     table->setEmptyIcon(AppIcon("inbox", IconStyle::outlined));
     column->addWidget(table);
 
-    auto* line = new Tr(u"Download an account statement from the server or copy the text to share.",
-                        AppText::caption());
+    auto* line =
+        new Tr(u"Download an account statement from the server or copy the text to share.", AppText::caption());
     line->setWordWrap(true);
     column->addWidget(line);
     return body;
@@ -141,28 +142,30 @@ void copyStatement(QWidget* sheet, std::shared_ptr<DemoStore> store, QString par
     // Built now, from the store as it is at the press.
     const QString text = buildStatementText(*store, *party);
     std::function<QCoro::Task<>()> work = [text] { return copyToClipboard(text); };
-    UiActionOptions options{.key = QStringLiteral("copy"), .exclusive = false, .onSuccess = [sheet = QPointer<QWidget>(sheet)] {
-                                if (sheet && inOpenOverlay(sheet))
-                                    AppToast::success(sheet, u"Statement copied");
-                            }};
+    UiActionOptions options{
+        .key = QStringLiteral("copy"), .exclusive = false, .onSuccess = [sheet = QPointer<QWidget>(sheet)] {
+            if (sheet && inOpenOverlay(sheet))
+                AppToast::success(sheet, u"Statement copied");
+        }};
     runUiAction(sheet, std::move(work), std::move(options));
 }
 
 void downloadStatement(QWidget* sheet, const Party& party)
 {
-    const QString path = recordPath(party.kind == PartyKind::customer ? QStringLiteral("/customers") : QStringLiteral("/suppliers"),
-                                    party.id, QStringLiteral("statement"));
+    const QString path =
+        recordPath(party.kind == PartyKind::customer ? QStringLiteral("/customers") : QStringLiteral("/suppliers"),
+                   party.id, QStringLiteral("statement"));
     const QString fileName = QStringLiteral("Statement_") + party.name + QStringLiteral(".csv");
     std::function<QCoro::Task<>()> work = [path, fileName]() -> QCoro::Task<> {
         ApiQuery query{{QStringLiteral("format"), QStringLiteral("csv")}};
         auto downloading = downloadApiFile(path, fileName, std::move(query));
         co_await std::move(downloading);
     };
-    UiActionOptions options{.key = QStringLiteral("download"), .exclusive = false,
-                            .onSuccess = [sheet = QPointer<QWidget>(sheet)] {
-                                if (sheet && inOpenOverlay(sheet))
-                                    AppToast::success(sheet, u"Statement downloaded");
-                            }};
+    UiActionOptions options{
+        .key = QStringLiteral("download"), .exclusive = false, .onSuccess = [sheet = QPointer<QWidget>(sheet)] {
+            if (sheet && inOpenOverlay(sheet))
+                AppToast::success(sheet, u"Statement downloaded");
+        }};
     runUiAction(sheet, std::move(work), std::move(options));
 }
 
@@ -193,7 +196,7 @@ QCoro::Task<> showStatementSheet(QWidget* context, std::shared_ptr<DemoStore> st
     };
     const PartyKind kind = party->kind;
     auto shown = showSideSheet<bool>(
-        context, [snapshot, kind](QWidget*) { return parties::statementBody(snapshot, kind); },
-        UiText(u"Statement"), AppSizes::sheet760, std::move(options));
+        context, [snapshot, kind](QWidget*) { return parties::statementBody(snapshot, kind); }, UiText(u"Statement"),
+        AppSizes::sheet760, std::move(options));
     co_await std::move(shown);
 }

@@ -20,7 +20,7 @@ struct StatementTile {
 struct StatementSnapshot {
     bool customer = true;
     QList<StatementTile> tiles;  // opening, increasing, reducing, balance
-    QList<EntryPtr> entries;     // newest first
+    QList<EntryPtr> entries;  // newest first
     QHash<QString, double> runningBalances;
 };
 

@@ -96,20 +96,20 @@ std::optional<ShareRequest> latestBillShare(const DemoStore& store, const Party&
     if (documents.isEmpty())
         return std::nullopt;
     const BillPtr latest = documents.first();
-    const QString path = recordPath(latest->isEstimate ? QStringLiteral("/estimates") : QStringLiteral("/bills"), latest->id,
-                                    QStringLiteral("pdf"));
+    const QString path = recordPath(latest->isEstimate ? QStringLiteral("/estimates") : QStringLiteral("/bills"),
+                                    latest->id, QStringLiteral("pdf"));
     const QString fileName = latest->number + QStringLiteral(".pdf");
     return ShareRequest{
         .title = UiText(u"Share latest bill"),
         .subtitle = UiText::asIs(latest->number + QStringLiteral(" — ") + party.name),
-        .text = latest->number + QStringLiteral(" — ") + party.name + QStringLiteral("\nTotal: ") + formatMoney(latest->total()),
+        .text = latest->number + QStringLiteral(" — ") + party.name + QStringLiteral("\nTotal: ") +
+            formatMoney(latest->total()),
         .fileName = latest->number,
         .hasPdf = true,
-        .onDownload =
-            [path, fileName]() -> QCoro::Task<> {
-                auto downloading = downloadApiFile(path, fileName);
-                co_await std::move(downloading);
-            },
+        .onDownload = [path, fileName]() -> QCoro::Task<> {
+            auto downloading = downloadApiFile(path, fileName);
+            co_await std::move(downloading);
+        },
     };
 }
 
@@ -142,8 +142,8 @@ QCoro::Task<> showWhatsAppOptions(QWidget* context, std::shared_ptr<DemoStore> s
 
     const QPointer<QWidget> opener(context);
     AppDialogOptions options{.subtitle = UiText::asIs(party->name)};
-    auto shown = showAppDialog<Choice>(context, body, UiText(u"WhatsApp options"), AppSizes::dialog460,
-                                       std::move(options));
+    auto shown =
+        showAppDialog<Choice>(context, body, UiText(u"WhatsApp options"), AppSizes::dialog460, std::move(options));
     const std::optional<Choice> choice = co_await std::move(shown);
     if (!choice || !opener)
         co_return;

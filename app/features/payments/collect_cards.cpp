@@ -116,8 +116,7 @@ QWidget* CollectBody::buildUpiCard()
     buttons->addWidget(copyLink_);
     buttons->addStretch(1);
     column->addLayout(buttons);
-    auto* note = new Tr(u"Scan with any UPI app on a phone. Desktop cannot open UPI apps.",
-                        AppText::caption());
+    auto* note = new Tr(u"Scan with any UPI app on a phone. Desktop cannot open UPI apps.", AppText::caption());
     note->setAlignment(Qt::AlignHCenter);
     note->setWordWrap(true);
     column->addWidget(note);
@@ -167,8 +166,7 @@ QWidget* CollectBody::buildBankCard()
     copyDetails_->setFullWidth(true);
     copyDetails_->setOnPressed(self.bind([](CollectBody& body) { body.copyDetails(); }));
     buttons->addWidget(copyDetails_, 1);
-    shareBank_ = new AppButton(u"Share Bank Details", AppButtonVariant::secondary,
-                               AppButtonSize::md);
+    shareBank_ = new AppButton(u"Share Bank Details", AppButtonVariant::secondary, AppButtonSize::md);
     shareBank_->setObjectName(QStringLiteral("collectShareBank"));
     shareBank_->setIcon(AppIcon("share"));
     shareBank_->setFullWidth(true);
@@ -212,10 +210,11 @@ QWidget* CollectBody::buildConfirmCard()
     mark_->setIcon(AppIcon("check_circle"));
     mark_->setFullWidth(true);
     column->addWidget(mark_);
-    column->addWidget(new InlineBanner(
-        UiText(trKey(QStringLiteral("Confirm the transfer before recording it. This action saves the payment and updates your "
+    column->addWidget(
+        new InlineBanner(UiText(trKey(QStringLiteral(
+                             "Confirm the transfer before recording it. This action saves the payment and updates your "
                              "ledger."))),
-        BadgeTone::info));
+                         BadgeTone::info));
 
     balanceBox_ = new QWidget;
     auto* balance = new QVBoxLayout(balanceBox_);

@@ -61,10 +61,10 @@ CollectBody::CollectBody(std::shared_ptr<DemoStore> store, QPointer<QWidget> ope
 
     auto* top = new QHBoxLayout;
     top->setSpacing(AppSpacing::s14);
-    partyCard_ = new PartyCard(party_, UiText(), UiText(u"Select a customer or supplier"),
-                               self.bind([](CollectBody& body) {
-                                   QCoro::connect(pickPartyFor(UiGuard<CollectBody>(&body), body.store_), &body, [] {});
-                               }));
+    partyCard_ =
+        new PartyCard(party_, UiText(), UiText(u"Select a customer or supplier"), self.bind([](CollectBody& body) {
+            QCoro::connect(pickPartyFor(UiGuard<CollectBody>(&body), body.store_), &body, [] {});
+        }));
     top->addWidget(partyCard_, 1);
     amount_ = new AppTextField;
     amount_->setObjectName(QStringLiteral("collectAmount"));
@@ -205,7 +205,8 @@ void CollectBody::refresh()
     }
 
     bankStack_->setCurrentWidget(profile.hasBank() ? static_cast<QWidget*>(bankContent_) : bankEmpty_);
-    const QStringList bankValues{profile.accountHolderName(), profile.accountNumber(), profile.ifsc(), profile.bankName()};
+    const QStringList bankValues{profile.accountHolderName(), profile.accountNumber(), profile.ifsc(),
+                                 profile.bankName()};
     for (int i = 0; i < bankRows_.size(); ++i)
         bankRows_[i]->setValue(UiText::asIs(bankValues.value(i)));
 
@@ -222,8 +223,7 @@ void CollectBody::refresh()
 
     balanceBox_->setVisible(static_cast<bool>(party_));
     if (party_) {
-        balanceLabel_->setText(isSupplier() ? UiText(u"You owe")
-                                            : UiText(u"Outstanding balance"));
+        balanceLabel_->setText(isSupplier() ? UiText(u"You owe") : UiText(u"Outstanding balance"));
         balanceValue_->setValue(std::abs(store_->balanceFor(party_->id)));
     }
 }
@@ -302,8 +302,10 @@ void CollectBody::mark()
     const QString upiId = onUpi ? payerUpi_->text().trimmed() : QString();
     const QString reference = onUpi ? QString() : utr_->text().trimmed();
     const QString bank = onUpi ? QString() : PaymentProfile::instance().bankName();
-    runUiAction(this, [self = UiGuard<CollectBody>(this), store = store_, opener = opener_, mode, upiId, reference,
-                       bank] { return markWork(self, store, opener, mode, upiId, reference, bank); });
+    runUiAction(this,
+                [self = UiGuard<CollectBody>(this), store = store_, opener = opener_, mode, upiId, reference, bank] {
+                    return markWork(self, store, opener, mode, upiId, reference, bank);
+                });
 }
 
 QCoro::Task<> CollectBody::markWork(UiGuard<CollectBody> body, std::shared_ptr<DemoStore> store,

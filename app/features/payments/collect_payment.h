@@ -102,9 +102,8 @@ private:
 
     static QCoro::Task<> editUpi(UiGuard<CollectBody> body);
     static QCoro::Task<> editBank(UiGuard<CollectBody> body);
-    static QCoro::Task<> markWork(UiGuard<CollectBody> body, std::shared_ptr<DemoStore> store,
-                                  QPointer<QWidget> opener, QString mode, QString upiId, QString reference,
-                                  QString bank);
+    static QCoro::Task<> markWork(UiGuard<CollectBody> body, std::shared_ptr<DemoStore> store, QPointer<QWidget> opener,
+                                  QString mode, QString upiId, QString reference, QString bank);
 
     std::shared_ptr<DemoStore> store_;
     QPointer<QWidget> opener_;

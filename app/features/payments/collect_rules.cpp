@@ -11,11 +11,10 @@ namespace payments {
 
 QString bankDetailsText(const PaymentProfile& profile, double amount)
 {
-    QStringList lines{QStringLiteral("Bank transfer details:"),
-                      QStringLiteral("Account Holder: ") + profile.accountHolderName(),
-                      QStringLiteral("Account Number: ") + profile.accountNumber(),
-                      QStringLiteral("IFSC Code: ") + profile.ifsc(),
-                      QStringLiteral("Bank Name: ") + profile.bankName()};
+    QStringList lines{
+        QStringLiteral("Bank transfer details:"), QStringLiteral("Account Holder: ") + profile.accountHolderName(),
+        QStringLiteral("Account Number: ") + profile.accountNumber(), QStringLiteral("IFSC Code: ") + profile.ifsc(),
+        QStringLiteral("Bank Name: ") + profile.bankName()};
     if (amount > 0)
         lines.append(QStringLiteral("Amount: ₹") + plainAmount(amount));
     return lines.join(QLatin1Char('\n'));

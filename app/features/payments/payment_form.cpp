@@ -68,16 +68,14 @@ PaymentFormBody::PaymentFormBody(std::shared_ptr<DemoStore> store, FormSheetHand
     column->setSpacing(AppSpacing::s16);
 
     const UiGuard<PaymentFormBody> self(this);
-    partyCard_ = new PartyCard(party_, UiText(), UiText(u"Select a customer or supplier"),
-                               self.bind([](PaymentFormBody& form) {
-                                   QCoro::connect(pickPartyFor(UiGuard<PaymentFormBody>(&form), form.store_), &form,
-                                                  [] {});
-                               }));
+    partyCard_ =
+        new PartyCard(party_, UiText(), UiText(u"Select a customer or supplier"), self.bind([](PaymentFormBody& form) {
+            QCoro::connect(pickPartyFor(UiGuard<PaymentFormBody>(&form), form.store_), &form, [] {});
+        }));
     auto* partyBlock = new QVBoxLayout;
     partyBlock->setSpacing(AppSpacing::s6);
     partyBlock->addWidget(partyCard_);
-    partyError_ = new Tr(u"Select a customer or supplier",
-                         AppText::caption().withColor(AppColors::danger));
+    partyError_ = new Tr(u"Select a customer or supplier", AppText::caption().withColor(AppColors::danger));
     partyError_->setObjectName(QStringLiteral("paymentPartyError"));
     partyError_->hide();
     partyBlock->addWidget(partyError_);
@@ -144,13 +142,14 @@ PaymentFormBody::PaymentFormBody(std::shared_ptr<DemoStore> store, FormSheetHand
         note_->setText(existing_->notes);
     }
 
-    column->addWidget(new FormGrid({type_, statusField_, amount_, modeField_, dateField_, modeCell,
-                                    new FormSpan(reference_), new FormSpan(note_)},
-                                   2));
-    column->addWidget(new InlineBanner(
-        UiText(trKey(QStringLiteral("This saves a manual payment record. Confirm the actual transfer with your bank before "
+    column->addWidget(new FormGrid(
+        {type_, statusField_, amount_, modeField_, dateField_, modeCell, new FormSpan(reference_), new FormSpan(note_)},
+        2));
+    column->addWidget(
+        new InlineBanner(UiText(trKey(QStringLiteral(
+                             "This saves a manual payment record. Confirm the actual transfer with your bank before "
                              "marking it completed."))),
-        BadgeTone::info));
+                         BadgeTone::info));
     column->addStretch(1);
 
     retranslate(this, [this] { retranslateTexts(); });
@@ -169,8 +168,8 @@ AppDropdown<QString>* PaymentFormBody::choiceField(const QString& name, QString 
     auto* field = new AppDropdown<QString>;
     field->setObjectName(name);
     field->setValue(this->*value);
-    field->setOnChanged(UiGuard<PaymentFormBody>(this).bind(
-        [value](PaymentFormBody& form, const std::optional<QString>& chosen) {
+    field->setOnChanged(
+        UiGuard<PaymentFormBody>(this).bind([value](PaymentFormBody& form, const std::optional<QString>& chosen) {
             if (chosen)
                 form.*value = *chosen;
             form.follow();
@@ -201,10 +200,8 @@ void PaymentFormBody::retranslateTexts()
 
 void PaymentFormBody::follow()
 {
-    partyCard_->setCaption(direction_ == QLatin1String("Paid") ? UiText(u"Paying to")
-                                                               : UiText(u"Received from"));
-    dateField_->setLabel(status_ == QLatin1String("Scheduled") ? UiText(u"Scheduled for")
-                                                              : UiText(u"Payment date"));
+    partyCard_->setCaption(direction_ == QLatin1String("Paid") ? UiText(u"Paying to") : UiText(u"Received from"));
+    dateField_->setLabel(status_ == QLatin1String("Scheduled") ? UiText(u"Scheduled for") : UiText(u"Payment date"));
     modeField_->setPrefixIcon(modeIcon(mode_));
     upi_->setVisible(mode_ == QLatin1String("UPI"));
     bank_->setVisible(mode_ == QLatin1String("Bank transfer"));
@@ -300,13 +297,13 @@ QCoro::Task<> showPaymentForm(QWidget* context, std::shared_ptr<DemoStore> store
         co_return;
     }
     const bool editing = static_cast<bool>(existing);
-    FormSheetOptions options{
-        .title = editing ? UiText(u"Edit payment") : UiText(u"Record payment"),
-        .subtitle = UiText(u"Manual record only. Completed payments update the ledger; scheduled payments "
-                           u"leave balances unchanged."),
-        .submitLabel = editing ? UiText(u"Save changes") : UiText(u"Save payment"),
-        .submitIcon = AppIcon("check"),
-        .width = AppSizes::sheet560};
+    FormSheetOptions options{.title = editing ? UiText(u"Edit payment") : UiText(u"Record payment"),
+                             .subtitle =
+                                 UiText(u"Manual record only. Completed payments update the ledger; scheduled payments "
+                                        u"leave balances unchanged."),
+                             .submitLabel = editing ? UiText(u"Save changes") : UiText(u"Save payment"),
+                             .submitIcon = AppIcon("check"),
+                             .width = AppSizes::sheet560};
     auto builder = [store, existing](QWidget*, FormSheetHandle* handle) -> QWidget* {
         return new payments::PaymentFormBody(store, handle, existing);
     };

@@ -54,7 +54,7 @@ QString receiptText(const DemoStore& store, const DemoPayment& payment)
     const PartyPtr party = store.partyFor(payment.partyId);
     QString text = (payment.direction == QLatin1String("Received") ? QStringLiteral("Payment received from ")
                                                                    : QStringLiteral("Payment paid to ")) +
-                   (party ? party->name : kRemovedParty) + QStringLiteral(": ₹") + plainAmount(payment.amount);
+        (party ? party->name : kRemovedParty) + QStringLiteral(": ₹") + plainAmount(payment.amount);
     if (!payment.reference.isEmpty())
         text += QStringLiteral("\nRef: ") + payment.reference;
     return text;
@@ -103,8 +103,8 @@ PaymentReceiptBody::PaymentReceiptBody(std::shared_ptr<DemoStore> store, QString
     // Labels change with the record (a bank reference, a supplier); values of users are data.
     for (const char* key : {"reference", "date", "method", "upi", "bank", "party", "direction", "status", "notes"})
         addRow(QString::fromLatin1(key));
-    receipt_->setFootnote(
-        trKey(QStringLiteral("A recorded payment receipt reflects your ledger entry. Confirm the actual transfer with your bank.")));
+    receipt_->setFootnote(trKey(QStringLiteral(
+        "A recorded payment receipt reflects your ledger entry. Confirm the actual transfer with your bank.")));
     stack_->addWidget(receipt_);
 
     connect(store_.get(), &DemoStore::changed, this, &PaymentReceiptBody::refresh);
@@ -186,17 +186,20 @@ void PaymentReceiptBody::refresh()
     receipt_->badge()->setLabel(UiText(p.status));
     receipt_->badge()->setTone(statusTone(p.status));
 
-    const QString dateText = meta.paidAt ? fmtDay(*meta.paidAt) + QStringLiteral(", ") + fmtTime(*meta.paidAt)
-                                         : fmtDay(p.date);
+    const QString dateText =
+        meta.paidAt ? fmtDay(*meta.paidAt) + QStringLiteral(", ") + fmtTime(*meta.paidAt) : fmtDay(p.date);
     showRow(QStringLiteral("reference"),
-            p.mode == QLatin1String("Bank transfer") ? trKey(QStringLiteral("UTR / Ref no.")) : trKey(QStringLiteral("Reference No.")),
+            p.mode == QLatin1String("Bank transfer") ? trKey(QStringLiteral("UTR / Ref no."))
+                                                     : trKey(QStringLiteral("Reference No.")),
             UiText::asIs(p.reference), !p.reference.isEmpty());
     showRow(QStringLiteral("date"), trKey(QStringLiteral("Date & Time")), UiText(dateText), true);
     showRow(QStringLiteral("method"), trKey(QStringLiteral("Payment Method")), UiText(payModeLabel(p.mode)), true);
     showRow(QStringLiteral("upi"), trKey(QStringLiteral("UPI ID")), UiText::asIs(meta.upiId), !meta.upiId.isEmpty());
-    showRow(QStringLiteral("bank"), trKey(QStringLiteral("Bank")), UiText::asIs(meta.bankName), !meta.bankName.isEmpty());
+    showRow(QStringLiteral("bank"), trKey(QStringLiteral("Bank")), UiText::asIs(meta.bankName),
+            !meta.bankName.isEmpty());
     showRow(QStringLiteral("party"),
-            party && party->kind == PartyKind::supplier ? trKey(QStringLiteral("Supplier")) : trKey(QStringLiteral("Customer")),
+            party && party->kind == PartyKind::supplier ? trKey(QStringLiteral("Supplier"))
+                                                        : trKey(QStringLiteral("Customer")),
             UiText::asIs(partyName), true);
     showRow(QStringLiteral("direction"), trKey(QStringLiteral("Direction")), UiText(p.direction), true);
     showRow(QStringLiteral("status"), trKey(QStringLiteral("Status")), UiText(p.status), true);

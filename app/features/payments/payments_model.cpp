@@ -38,7 +38,7 @@ PartyIndex indexParties(const QList<PartyPtr>& parties)
 
 QString paymentHaystack(const DemoPayment& payment, const QString& partyName)
 {
-    return QStringList{partyName,     payment.mode,   payment.reference, payment.notes, searchAmount(payment.amount),
+    return QStringList{partyName,     payment.mode, payment.reference, payment.notes, searchAmount(payment.amount),
                        payment.status}
         .join(QLatin1Char(' '));
 }

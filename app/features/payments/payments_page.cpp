@@ -165,9 +165,8 @@ PaymentsPage::PaymentsPage(std::shared_ptr<DemoStore> store, OpenSectionSlug ope
 void PaymentsPage::retranslateTexts()
 {
     search_->setHint(u"Search party, method, reference or note");
-    status_->setItems(anyThen(paymentStatuses()), [](const std::optional<QString>& s) {
-        return s ? UiText(*s) : UiText(u"Any status");
-    });
+    status_->setItems(anyThen(paymentStatuses()),
+                      [](const std::optional<QString>& s) { return s ? UiText(*s) : UiText(u"Any status"); });
     method_->setItems(anyThen(paymentModes()), [](const std::optional<QString>& m) {
         return m ? UiText(payModeLabel(*m)) : UiText(u"Any method");
     });
@@ -199,11 +198,11 @@ void PaymentsPage::refresh()
     const QList<PaymentPtr>& all = store_->payments();
     kpis_ = paymentKpis(all);
     received_->setValue(UiText::asIs(formatMoney(kpis_.received)));
-    received_->setCaption(
-        UiText::counted(kpis_.receivedCount, QStringLiteral("%1 completed payment"), QStringLiteral("%1 completed payments")));
+    received_->setCaption(UiText::counted(kpis_.receivedCount, QStringLiteral("%1 completed payment"),
+                                          QStringLiteral("%1 completed payments")));
     paid_->setValue(UiText::asIs(formatMoney(kpis_.paid)));
-    paid_->setCaption(
-        UiText::counted(kpis_.paidCount, QStringLiteral("%1 completed payment"), QStringLiteral("%1 completed payments")));
+    paid_->setCaption(UiText::counted(kpis_.paidCount, QStringLiteral("%1 completed payment"),
+                                      QStringLiteral("%1 completed payments")));
     scheduled_->setValue(UiText::asIs(QString::number(kpis_.scheduledCount)));
     scheduled_->setCaption(UiText(u"%1 planned").arg(formatMoney(kpis_.scheduled)));
     refreshNetFlowCard(kpis_.netFlow() < Money());
@@ -219,8 +218,7 @@ void PaymentsPage::refresh()
         if (storeEmpty) {
             table_->setEmptyTitle(UiText(u"No payments yet"));
             table_->setEmptyMessage(UiText(u"Collect or record a payment to see it here."));
-            auto* action = new AppButton(u"Collect payment", AppButtonVariant::primary,
-                                         AppButtonSize::md);
+            auto* action = new AppButton(u"Collect payment", AppButtonVariant::primary, AppButtonSize::md);
             action->setObjectName(QStringLiteral("paymentsEmptyCollect"));
             action->setIcon(AppIcon("qr_code_2"));
             action->setOnPressed(UiGuard<PaymentsPage>(this).bind([](PaymentsPage& page) { page.openCollect(); }));
@@ -233,9 +231,8 @@ void PaymentsPage::refresh()
     }
 
     if (filters_.isFiltered()) {
-        filterBar_->setOnClear(UiGuard<PaymentsPage>(this).bind([](PaymentsPage& page) {
-            page.setFilters(PaymentFilters{});
-        }));
+        filterBar_->setOnClear(
+            UiGuard<PaymentsPage>(this).bind([](PaymentsPage& page) { page.setFilters(PaymentFilters{}); }));
     } else {
         filterBar_->setOnClear({});
     }
@@ -252,9 +249,10 @@ void PaymentsPage::complete(const PaymentPtr& payment)
     const UiGuard<PaymentsPage> self(this);
     // Completed from the payment's version: pressed again it meets the version the first press
     // made, so it is never completed twice.
-    runUiAction(this, [store = store_, payment] {
-        return PaymentService::complete(store, payment, std::make_shared<ChangeIntent>());
-    },
+    runUiAction(this,
+                [store = store_, payment] {
+                    return PaymentService::complete(store, payment, std::make_shared<ChangeIntent>());
+                },
                 {.key = QStringLiteral("complete"), .onSuccess = [self] {
                      if (self)
                          AppToast::success(self.get(), u"Payment marked as completed.");
@@ -263,11 +261,10 @@ void PaymentsPage::complete(const PaymentPtr& payment)
 
 void PaymentsPage::cancel(const PaymentPtr& payment)
 {
-    ConfirmDialogRequest request{
-        .title = UiText(u"Cancel this payment?"),
-        .message = UiText(u"The payment is marked as cancelled and will not affect balances."),
-        .confirmLabel = u"Cancel payment",
-        .danger = true};
+    ConfirmDialogRequest request{.title = UiText(u"Cancel this payment?"),
+                                 .message = UiText(u"The payment is marked as cancelled and will not affect balances."),
+                                 .confirmLabel = u"Cancel payment",
+                                 .danger = true};
     runDetached(confirmThen(
                     this, std::move(request),
                     [store = store_, payment] { return PaymentService::cancel(store, payment); },
@@ -279,13 +276,13 @@ void PaymentsPage::remove(const PaymentPtr& payment)
 {
     // A completed payment owns a ledger entry: deleting it moves the balance back.
     const bool completed = payment->status == QLatin1String("Completed");
-    ConfirmDialogRequest request{
-        .title = UiText(u"Delete payment record?"),
-        .message = completed ? UiText(u"This removes the record and its linked ledger entry, so the party "
-                                      u"balance changes back.")
-                             : UiText(u"This removes the payment record from your account."),
-        .confirmLabel = u"Delete",
-        .danger = true};
+    ConfirmDialogRequest request{.title = UiText(u"Delete payment record?"),
+                                 .message = completed
+                                     ? UiText(u"This removes the record and its linked ledger entry, so the party "
+                                              u"balance changes back.")
+                                     : UiText(u"This removes the payment record from your account."),
+                                 .confirmLabel = u"Delete",
+                                 .danger = true};
     runDetached(confirmThen(
                     this, std::move(request), [store = store_, id = payment->id] { return store->deletePayment(id); },
                     u"Payment deleted."),

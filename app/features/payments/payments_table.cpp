@@ -34,12 +34,14 @@ QString partyCaption(const DemoPayment& payment, const PartyPtr& party)
 {
     const bool supplier = party && party->kind == PartyKind::supplier;
     if (payment.direction == QLatin1String("Received"))
-        return supplier ? trText(QStringLiteral("Received from supplier")) : trText(QStringLiteral("Received from customer"));
+        return supplier ? trText(QStringLiteral("Received from supplier"))
+                        : trText(QStringLiteral("Received from customer"));
     return supplier ? trText(QStringLiteral("Paid to supplier")) : trText(QStringLiteral("Paid to customer"));
 }
 
 // A small button drawn in the table's cell, in the look the kit's button has at rest.
-void paintButton(QPainter& painter, const QRect& rect, const QString& label, AppButtonVariant variant, const QFont& font)
+void paintButton(QPainter& painter, const QRect& rect, const QString& label, AppButtonVariant variant,
+                 const QFont& font)
 {
     const AppButton::Look look = AppButton::lookFor(variant, AppButton::State{.hasAction = true});
     painter.setRenderHint(QPainter::Antialiasing);
@@ -129,30 +131,31 @@ QList<AppColumn<PaymentPtr>> PaymentsTable::columns()
                     .cell =
                         [](const PaymentPtr& p) {
                             const QString text = !p->reference.isEmpty() ? p->reference
-                                                 : !p->notes.isEmpty()   ? p->notes
+                                : !p->notes.isEmpty()                    ? p->notes
                                                                          : QStringLiteral("-");
                             return TableCell::styled(text, AppText::body().withColor(AppColors::muted));
                         },
                     .flex = 2});
-    columns.append({.label = u"Status",
-                    .cell = [](const PaymentPtr& p) { return TableCell::badge(UiText(p->status), statusTone(p->status), true); },
-                    .width = kStatusWidth,
-                    .sortKey = [](const PaymentPtr& p) { return QVariant(p->status); }});
-    columns.append({.label = u"Amount",
-                    .cell =
-                        [](const PaymentPtr& p) {
-                            const double signedAmount = p->direction == QLatin1String("Received") ? p->amount : -p->amount;
-                            // Only a completed payment moved money: only it is coloured by sign.
-                            const bool completed = p->status == QLatin1String("Completed");
-                            const MoneyTextOptions options{.colorBySign = completed, .showPlus = true};
-                            return TableCell::styled(MoneyText::textFor(signedAmount, options),
-                                                     AppText::bodyStrong().withColor(
-                                                         completed ? MoneyText::colorFor(signedAmount, options)
-                                                                   : AppColors::ink));
-                        },
-                    .width = kAmountWidth,
-                    .alignment = Qt::AlignRight | Qt::AlignVCenter,
-                    .sortKey = [](const PaymentPtr& p) { return QVariant(p->amount); }});
+    columns.append(
+        {.label = u"Status",
+         .cell = [](const PaymentPtr& p) { return TableCell::badge(UiText(p->status), statusTone(p->status), true); },
+         .width = kStatusWidth,
+         .sortKey = [](const PaymentPtr& p) { return QVariant(p->status); }});
+    columns.append(
+        {.label = u"Amount",
+         .cell =
+             [](const PaymentPtr& p) {
+                 const double signedAmount = p->direction == QLatin1String("Received") ? p->amount : -p->amount;
+                 // Only a completed payment moved money: only it is coloured by sign.
+                 const bool completed = p->status == QLatin1String("Completed");
+                 const MoneyTextOptions options{.colorBySign = completed, .showPlus = true};
+                 return TableCell::styled(MoneyText::textFor(signedAmount, options),
+                                          AppText::bodyStrong().withColor(
+                                              completed ? MoneyText::colorFor(signedAmount, options) : AppColors::ink));
+             },
+         .width = kAmountWidth,
+         .alignment = Qt::AlignRight | Qt::AlignVCenter,
+         .sortKey = [](const PaymentPtr& p) { return QVariant(p->amount); }});
     columns.append({.label = {},
                     .cell =
                         [this](const PaymentPtr& p) {
@@ -219,11 +222,12 @@ bool PaymentsTable::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
     if (watched == view()->viewport() &&
-        (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick)) {
+        (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+         type == QEvent::MouseButtonDblClick)) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         bool complete = false;
-        const PaymentPtr* found = mouse->button() == Qt::LeftButton ? buttonAt(mouse->position().toPoint(), &complete)
-                                                                    : nullptr;
+        const PaymentPtr* found =
+            mouse->button() == Qt::LeftButton ? buttonAt(mouse->position().toPoint(), &complete) : nullptr;
         if (found) {
             // The button's click is the button's alone: the row's own tap never sees it.
             if (type == QEvent::MouseButtonRelease) {

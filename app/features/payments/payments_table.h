@@ -18,7 +18,7 @@ struct PaymentRowActions {
     std::function<void(const PaymentPtr&)> edit;
     std::function<void(const PaymentPtr&)> remove;
     std::function<void(const PaymentPtr&)> complete;  // scheduled rows only
-    std::function<void(const PaymentPtr&)> cancel;    // scheduled rows only
+    std::function<void(const PaymentPtr&)> cancel;  // scheduled rows only
 };
 
 // The payments as a table: party, method, date, reference, status, signed amount, and for a

@@ -78,11 +78,10 @@ void UpiIdForm::save(const QString& upi, bool validate)
     PaymentProfileUpdate update;
     update.upi = upi;
     const UiGuard<UpiIdForm> self(this);
-    runUiAction(this, [update]() { return PaymentProfile::instance().save(update); },
-                {.onSuccess = [self] {
-                     if (self)
-                         closeOverlay(self.get(), true);
-                 }});
+    runUiAction(this, [update]() { return PaymentProfile::instance().save(update); }, {.onSuccess = [self] {
+                    if (self)
+                        closeOverlay(self.get(), true);
+                }});
 }
 
 BankDetailsForm::BankDetailsForm(QWidget* parent) : QWidget(parent)
@@ -131,11 +130,10 @@ void BankDetailsForm::save()
     update.ifscCode = ifsc_->text();
     update.bank = bank_->text();
     const UiGuard<BankDetailsForm> self(this);
-    runUiAction(this, [update]() { return PaymentProfile::instance().save(update); },
-                {.onSuccess = [self] {
-                     if (self)
-                         closeOverlay(self.get(), true);
-                 }});
+    runUiAction(this, [update]() { return PaymentProfile::instance().save(update); }, {.onSuccess = [self] {
+                    if (self)
+                        closeOverlay(self.get(), true);
+                }});
 }
 
 QCoro::Task<bool> editUpiId(QWidget* context)
@@ -143,8 +141,7 @@ QCoro::Task<bool> editUpiId(QWidget* context)
     auto* form = new UpiIdForm;
     AppDialogOptions options{.subtitle = UiText(u"The payment QR code is generated from this ID."),
                              .actions = form->actions()};
-    auto dialog = showAppDialog<bool>(context, form, UiText(u"Your UPI ID"), AppSizes::dialog460,
-                                      std::move(options));
+    auto dialog = showAppDialog<bool>(context, form, UiText(u"Your UPI ID"), AppSizes::dialog460, std::move(options));
     const std::optional<bool> saved = co_await std::move(dialog);
     co_return saved.value_or(false);
 }
@@ -154,8 +151,8 @@ QCoro::Task<bool> editBankDetails(QWidget* context)
     auto* form = new BankDetailsForm;
     AppDialogOptions options{.subtitle = UiText(u"Shown to customers so they can transfer to you directly."),
                              .actions = {form->cancelButton(), form->saveButton()}};
-    auto dialog = showAppDialog<bool>(context, form, UiText(u"Your bank details"), kBankDialogWidth,
-                                      std::move(options));
+    auto dialog =
+        showAppDialog<bool>(context, form, UiText(u"Your bank details"), kBankDialogWidth, std::move(options));
     const std::optional<bool> saved = co_await std::move(dialog);
     co_return saved.value_or(false);
 }

@@ -66,11 +66,11 @@ ScheduleBody::ScheduleBody(std::shared_ptr<DemoStore> store, FormSheetHandle* ha
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    partyCard_ = new PartyCard(nullptr, UiText(u"Schedule payment to"),
-                               UiText(u"Select a customer or supplier"),
-                               self.bind([](ScheduleBody& body) {
-                                   QCoro::connect(pickPartyFor(UiGuard<ScheduleBody>(&body), body.store_), &body, [] {});
-                               }));
+    partyCard_ =
+        new PartyCard(nullptr, UiText(u"Schedule payment to"), UiText(u"Select a customer or supplier"),
+                      self.bind([](ScheduleBody& body) {
+                          QCoro::connect(pickPartyFor(UiGuard<ScheduleBody>(&body), body.store_), &body, [] {});
+                      }));
     column->addWidget(partyCard_);
 
     amount_ = new AppTextField;
@@ -121,8 +121,7 @@ ScheduleBody::ScheduleBody(std::shared_ptr<DemoStore> store, FormSheetHandle* ha
     auto* optionsColumn = new QVBoxLayout(options);
     optionsColumn->setContentsMargins(0, 0, 0, 0);
     optionsColumn->setSpacing(0);
-    remindToggle_ = new ToggleRow(u"Set Reminder",
-                                  u"Remind me before payment date", remindEnabled_,
+    remindToggle_ = new ToggleRow(u"Set Reminder", u"Remind me before payment date", remindEnabled_,
                                   self.bind([](ScheduleBody& body, bool on) {
                                       body.remindEnabled_ = on;
                                       body.refresh();
@@ -148,8 +147,8 @@ ScheduleBody::ScheduleBody(std::shared_ptr<DemoStore> store, FormSheetHandle* ha
     recordColumn->setSpacing(AppSpacing::s14);
     recordColumn->addWidget(overlay_chrome::divider());
     recordToggle_ = new ToggleRow(u"Also keep a scheduled payment record",
-                                  u"Shows in Payments as Scheduled; balances stay unchanged.",
-                                  keepRecord_, self.bind([](ScheduleBody& body, bool on) {
+                                  u"Shows in Payments as Scheduled; balances stay unchanged.", keepRecord_,
+                                  self.bind([](ScheduleBody& body, bool on) {
                                       body.keepRecord_ = on;
                                       body.refresh();
                                   }));
@@ -258,8 +257,9 @@ void ScheduleBody::payNow()
     const std::shared_ptr<DemoStore> store = store_;
     closeOverlay(this);
     if (opener)
-        runDetached(showCollectPayment(opener, store, partyId, amount > 0 ? std::optional<double>(amount) : std::nullopt),
-                    QStringLiteral("collect payment"));
+        runDetached(
+            showCollectPayment(opener, store, partyId, amount > 0 ? std::optional<double>(amount) : std::nullopt),
+            QStringLiteral("collect payment"));
 }
 
 void ScheduleBody::viewReminders()
@@ -274,7 +274,8 @@ QCoro::Task<> ScheduleBody::submit()
 {
     const UiGuard<ScheduleBody> self(this);
     // Started as its own statement: no temporaries of the call live across the co_await.
-    auto action = runUiAction(this, [self, store = store_, opener = opener_] { return submitWork(self, store, opener); });
+    auto action =
+        runUiAction(this, [self, store = store_, opener = opener_] { return submitWork(self, store, opener); });
     co_await std::move(action);
 }
 

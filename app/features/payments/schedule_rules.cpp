@@ -38,7 +38,7 @@ QString scheduleMessage(const QString& amountText, const QDate& paymentDay, cons
     if (amountText.isEmpty())
         return note;
     QString message = QStringLiteral("Payment of ₹") + amountText + QStringLiteral(" due on ") + monthDay(paymentDay) +
-                      QStringLiteral(" via ") + payModeLabel(mode) + QLatin1Char('.');
+        QStringLiteral(" via ") + payModeLabel(mode) + QLatin1Char('.');
     if (!note.isEmpty())
         message += QLatin1Char(' ') + note;
     return message;

@@ -17,16 +17,11 @@ constexpr int kGridUnit = 230;
 bool matchesStock(StockFilter filter, StockState state)
 {
     switch (filter) {
-    case StockFilter::all:
-        return true;
-    case StockFilter::ok:
-        return state == StockState::ok;
-    case StockFilter::low:
-        return state == StockState::low;
-    case StockFilter::out:
-        return state == StockState::out;
-    case StockFilter::notTracked:
-        return state == StockState::notTracked;
+    case StockFilter::all: return true;
+    case StockFilter::ok: return state == StockState::ok;
+    case StockFilter::low: return state == StockState::low;
+    case StockFilter::out: return state == StockState::out;
+    case StockFilter::notTracked: return state == StockState::notTracked;
     }
     return false;
 }
@@ -45,8 +40,7 @@ UiText stockFilterLabel(StockFilter filter)
     case StockFilter::ok: return u"In stock";
     case StockFilter::low: return u"Low stock";
     case StockFilter::out: return u"Out of stock";
-    case StockFilter::notTracked:
-        break;
+    case StockFilter::notTracked: break;
     }
     return u"Not tracked";
 }
@@ -80,17 +74,16 @@ QList<ProductPtr> visibleProducts(const QList<ProductPtr>& products, const Catal
             continue;
         if (!anyCategory && product->category != filters.category)
             continue;
-        const QString haystack = QStringList{product->name, product->category, extras.sku, extras.hsn,
-                                             extras.barcode, extras.batchNumber}
-                                     .join(QLatin1Char(' '))
-                                     .toLower();
+        const QString haystack =
+            QStringList{product->name, product->category, extras.sku, extras.hsn, extras.barcode, extras.batchNumber}
+                .join(QLatin1Char(' '))
+                .toLower();
         if (!haystack.contains(query))
             continue;
         kept.append(product);
     }
-    std::stable_sort(kept.begin(), kept.end(), [](const ProductPtr& a, const ProductPtr& b) {
-        return a->name.toLower() < b->name.toLower();
-    });
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const ProductPtr& a, const ProductPtr& b) { return a->name.toLower() < b->name.toLower(); });
     return kept;
 }
 

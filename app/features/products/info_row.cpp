@@ -20,8 +20,8 @@ constexpr int kLabelWidth = 150;
 
 }  // namespace
 
-InfoRow::InfoRow(AppIcon icon, const QString& label, const QString& value, std::optional<QColor> valueColor,
-                 bool last, QWidget* parent)
+InfoRow::InfoRow(AppIcon icon, const QString& label, const QString& value, std::optional<QColor> valueColor, bool last,
+                 QWidget* parent)
     : QWidget(parent),
       icon_(new Glyph(icon, kIconSize, AppColors::muted, this)),
       label_(new Tr(UiText(label), AppText::body().withColor(AppColors::muted), this)),

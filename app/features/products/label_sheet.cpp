@@ -55,7 +55,8 @@ QString labelSvg(const platform::QrMatrix& matrix)
     for (int row = 0; row < matrix.size; ++row) {
         for (int column = 0; column < matrix.size; ++column) {
             if (matrix.dark(row, column))
-                svg += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"1\" height=\"1\"/>").arg(column + 4).arg(row + 4);
+                svg +=
+                    QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"1\" height=\"1\"/>").arg(column + 4).arg(row + 4);
         }
     }
     svg += QStringLiteral("</g></svg>");
@@ -64,14 +65,16 @@ QString labelSvg(const platform::QrMatrix& matrix)
 
 QString labelSheetHtml(const LabelContent& content, const QString& svg, int count)
 {
-    const QString label = QStringLiteral("<section class=\"label\"><strong>") + escapeHtmlText(content.name)
-                          + QStringLiteral("</strong>") + svg + QStringLiteral("<div>") + escapeHtmlText(content.code)
-                          + QStringLiteral("</div><b>") + escapeHtmlText(content.price) + QStringLiteral("</b></section>");
-    QString html = QStringLiteral("<!doctype html><html lang=\"en\"><meta charset=\"utf-8\"><title>Product labels</title><style>")
-                   + styleSheet()
-                   + QStringLiteral("</style><div class=\"tools\"><button onclick=\"window.print()\">Print labels</button>"
-                                    "<p>Print at 100% scale. Keep the white border around every QR. You can also save as "
-                                    "PDF in the print dialog.</p></div><main class=\"labels\">");
+    const QString label = QStringLiteral("<section class=\"label\"><strong>") + escapeHtmlText(content.name) +
+        QStringLiteral("</strong>") + svg + QStringLiteral("<div>") + escapeHtmlText(content.code) +
+        QStringLiteral("</div><b>") + escapeHtmlText(content.price) + QStringLiteral("</b></section>");
+    QString html =
+        QStringLiteral(
+            "<!doctype html><html lang=\"en\"><meta charset=\"utf-8\"><title>Product labels</title><style>") +
+        styleSheet() +
+        QStringLiteral("</style><div class=\"tools\"><button onclick=\"window.print()\">Print labels</button>"
+                       "<p>Print at 100% scale. Keep the white border around every QR. You can also save as "
+                       "PDF in the print dialog.</p></div><main class=\"labels\">");
     for (int i = 0; i < count; ++i)
         html += label;
     html += QStringLiteral("</main></html>");

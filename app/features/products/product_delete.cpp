@@ -14,8 +14,8 @@ QCoro::Task<bool> deleteProductAsked(QPointer<QWidget> screen, QPointer<QWidget>
 {
     ConfirmDialogRequest request{
         .title = UiText(u"Delete product"),
-        .message = UiText(u"Delete \"%1\"? Its stock history is removed too. This cannot be undone.")
-                       .arg(product->name),
+        .message =
+            UiText(u"Delete \"%1\"? Its stock history is removed too. This cannot be undone.").arg(product->name),
         .confirmLabel = u"Delete",
         .danger = true};
     auto asking = showConfirmDialog(screen.data(), std::move(request));

@@ -46,14 +46,10 @@ QString orNotSet(const QString& text)
 QColor stockColor(StockState state)
 {
     switch (state) {
-    case StockState::ok:
-        return AppColors::success;
-    case StockState::low:
-        return AppColors::warning;
-    case StockState::out:
-        return AppColors::danger;
-    case StockState::notTracked:
-        break;
+    case StockState::ok: return AppColors::success;
+    case StockState::low: return AppColors::warning;
+    case StockState::out: return AppColors::danger;
+    case StockState::notTracked: break;
     }
     return AppColors::muted;
 }
@@ -72,7 +68,8 @@ QWidget* rows(const QList<std::function<InfoRow*(bool last)>>& makers)
 
 }  // namespace
 
-ProductDetailBody::ProductDetailBody(std::shared_ptr<DemoStore> store, QString productId, QWidget* sheet, QWidget* parent)
+ProductDetailBody::ProductDetailBody(std::shared_ptr<DemoStore> store, QString productId, QWidget* sheet,
+                                     QWidget* parent)
     : QWidget(parent), store_(std::move(store)), productId_(std::move(productId)), sheet_(sheet)
 {
     setObjectName(QStringLiteral("productDetail"));
@@ -117,25 +114,24 @@ void ProductDetailBody::rebuild()
     column->addWidget(header(product));
     column->addSpacing(AppSpacing::s12);
 
-    auto* labels = new AppButton(product->barcode.isEmpty() ? UiText(u"Generate product QR labels")
-                                                            : UiText(u"Product QR labels"),
-                                 AppButtonVariant::secondary, AppButtonSize::md);
+    auto* labels =
+        new AppButton(product->barcode.isEmpty() ? UiText(u"Generate product QR labels") : UiText(u"Product QR labels"),
+                      AppButtonVariant::secondary, AppButtonSize::md);
     labels->setObjectName(QStringLiteral("productDetailLabels"));
     labels->setIcon(AppIcon("qr_code_2"));
-    labels->setOnPressed([this, product] {
-        runDetached(showProductLabels(this, store_, product), QStringLiteral("product labels"));
-    });
+    labels->setOnPressed(
+        [this, product] { runDetached(showProductLabels(this, store_, product), QStringLiteral("product labels")); });
     column->addWidget(labels, 0, Qt::AlignLeft);
     column->addSpacing(AppSpacing::s20);
 
     const QList<StockMovement> movements = store_->stockHistoryFor(product->id);
     auto* tabs = new SegmentedTabs<DetailTab>(
         {SegmentOption<DetailTab>{DetailTab::overview, u"Overview"},
-         SegmentOption<DetailTab>{DetailTab::history, u"Stock history", std::nullopt,
-                                  int(movements.size())}},
+         SegmentOption<DetailTab>{DetailTab::history, u"Stock history", std::nullopt, int(movements.size())}},
         tab_, [this](DetailTab tab) {
             // Later: the tabs themselves are rebuilt.
-            QMetaObject::invokeMethod(this, [this, tab] { setTab(tab); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, tab] { setTab(tab); }, Qt::QueuedConnection);
         });
     tabs->setObjectName(QStringLiteral("productDetailTabs"));
     column->addWidget(tabs, 0, Qt::AlignLeft);
@@ -226,7 +222,9 @@ QWidget* ProductDetailBody::overview(const ProductPtr& product)
 
     const StockState state = stockState(*product, extras);
     QList<std::function<InfoRow*(bool)>> inventory;
-    inventory.append([&](bool last) { return new InfoRow(AppIcon("straighten"), trKey(QStringLiteral("Unit")), unit, std::nullopt, last); });
+    inventory.append([&](bool last) {
+        return new InfoRow(AppIcon("straighten"), trKey(QStringLiteral("Unit")), unit, std::nullopt, last);
+    });
     inventory.append([&](bool last) {
         auto* row = new InfoRow(AppIcon("warehouse"), trKey(QStringLiteral("Stock")),
                                 extras.trackStock ? QString::number(product->stock) + QLatin1Char(' ') + unit
@@ -273,21 +271,30 @@ QWidget* ProductDetailBody::overview(const ProductPtr& product)
     column->addWidget(inventoryPanel);
 
     QList<std::function<InfoRow*(bool)>> details;
-    details.append([&](bool last) { return new InfoRow(AppIcon("qr_code"), trKey(QStringLiteral("SKU")), orNotSet(extras.sku), std::nullopt, last); });
-    details.append([&](bool last) { return new InfoRow(AppIcon("receipt"), trKey(QStringLiteral("HSN code")), orNotSet(extras.hsn), std::nullopt, last); });
     details.append([&](bool last) {
-        return new InfoRow(AppIcon("inventory_2"), trKey(QStringLiteral("Batch number")), orNotSet(extras.batchNumber), std::nullopt, last);
+        return new InfoRow(AppIcon("qr_code"), trKey(QStringLiteral("SKU")), orNotSet(extras.sku), std::nullopt, last);
     });
     details.append([&](bool last) {
-        auto* row = new InfoRow(AppIcon("calendar_today"), trKey(QStringLiteral("Expiry date")), expiryText(extras), std::nullopt, last);
+        return new InfoRow(AppIcon("receipt"), trKey(QStringLiteral("HSN code")), orNotSet(extras.hsn), std::nullopt,
+                           last);
+    });
+    details.append([&](bool last) {
+        return new InfoRow(AppIcon("inventory_2"), trKey(QStringLiteral("Batch number")), orNotSet(extras.batchNumber),
+                           std::nullopt, last);
+    });
+    details.append([&](bool last) {
+        auto* row = new InfoRow(AppIcon("calendar_today"), trKey(QStringLiteral("Expiry date")), expiryText(extras),
+                                std::nullopt, last);
         row->setObjectName(QStringLiteral("productDetailExpiry"));
         return row;
     });
     details.append([&](bool last) {
-        return new InfoRow(AppIcon("qr_code_scanner"), trKey(QStringLiteral("Barcode")), orNotSet(extras.barcode), std::nullopt, last);
+        return new InfoRow(AppIcon("qr_code_scanner"), trKey(QStringLiteral("Barcode")), orNotSet(extras.barcode),
+                           std::nullopt, last);
     });
     details.append([&](bool last) {
-        return new InfoRow(AppIcon("notes"), trKey(QStringLiteral("Description")), orNotSet(extras.description), std::nullopt, last);
+        return new InfoRow(AppIcon("notes"), trKey(QStringLiteral("Description")), orNotSet(extras.description),
+                           std::nullopt, last);
     });
     column->addWidget(new AppPanel(u"Product details", rows(details)));
 
@@ -297,7 +304,8 @@ QWidget* ProductDetailBody::overview(const ProductPtr& product)
     auto* viewAll = new AppButton(u"View stock history", AppButtonVariant::ghost, AppButtonSize::sm);
     viewAll->setObjectName(QStringLiteral("productDetailViewHistory"));
     viewAll->setOnPressed([this] {
-        QMetaObject::invokeMethod(this, [this] { setTab(DetailTab::history); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { setTab(DetailTab::history); }, Qt::QueuedConnection);
     });
     recentPanel->setTrailing(viewAll);
     column->addWidget(recentPanel);
@@ -323,7 +331,8 @@ QWidget* ProductDetailBody::history(const ProductPtr& product)
     field->setValue(reason);
     field->setOnChanged([this](const std::optional<QString>& chosen) {
         const QString next = chosen.value_or(QString());
-        QMetaObject::invokeMethod(this, [this, next] { setReason(next); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, next] { setReason(next); }, Qt::QueuedConnection);
     });
     auto* panel = new AppPanel(u"Stock history", movementTable(movementsWithReason(movements, reason), unit));
     panel->setSubtitle(u"Session-only movement log. New changes appear immediately.");
@@ -349,17 +358,18 @@ QWidget* ProductDetailBody::movementTable(const QList<StockMovement>& movements,
         AppColumn<StockMovement>{.label = u"Stock",
                                  .cell =
                                      [](const StockMovement& m) {
-                                         return TableCell::plain(QString::number(m.previousStock) + QStringLiteral(" → ")
-                                                                 + QString::number(m.newStock));
+                                         return TableCell::plain(QString::number(m.previousStock) +
+                                                                 QStringLiteral(" → ") + QString::number(m.newStock));
                                      },
                                  .width = 90,
                                  .alignment = Qt::AlignRight | Qt::AlignVCenter},
         AppColumn<StockMovement>{.label = u"Change",
                                  .cell =
                                      [unit](const StockMovement& m) {
-                                         return TableCell::styled(changeText(m.quantity, unit),
-                                                                  AppText::bodyStrong().withColor(
-                                                                      m.quantity < 0 ? AppColors::danger : AppColors::success));
+                                         return TableCell::styled(
+                                             changeText(m.quantity, unit),
+                                             AppText::bodyStrong().withColor(m.quantity < 0 ? AppColors::danger
+                                                                                            : AppColors::success));
                                      },
                                  .width = 90,
                                  .alignment = Qt::AlignRight | Qt::AlignVCenter},

@@ -34,10 +34,11 @@ ProductExtras extrasFrom(const ProductFields& fields)
 }  // namespace
 
 ProductDraft::ProductDraft(std::shared_ptr<DemoStore> store, ProductPtr existing)
-    : store_(std::move(store)), existing_(std::move(existing)), fields_(initialFields(*store_, existing_.get())),
+    : store_(std::move(store)),
+      existing_(std::move(existing)),
+      fields_(initialFields(*store_, existing_.get())),
       version_(existing_ ? recordVersion(existing_->raw) : QString())
-{
-}
+{}
 
 void ProductDraft::update(const std::function<void(ProductFields&)>& change)
 {
@@ -71,8 +72,8 @@ QCoro::Task<> ProductDraft::save(std::shared_ptr<ProductDraft> draft)
     const std::shared_ptr<DemoStore> store = draft->store_;
     const bool adding = !draft->saved_ && !draft->existing_;
     const QString id = draft->saved_ ? draft->saved_->id
-                       : draft->existing_ ? draft->existing_->id
-                                          : QStringLiteral("p") + store->nextId();
+        : draft->existing_           ? draft->existing_->id
+                                     : QStringLiteral("p") + store->nextId();
     ProductMeta& meta = ProductMeta::instance();
     const ProductExtras before = meta.of(id);
     meta.save(id, extrasFrom(draft->fields_));
@@ -86,8 +87,9 @@ QCoro::Task<> ProductDraft::save(std::shared_ptr<ProductDraft> draft)
     // lost answer its version may be one the upload made.
     const bool unchanged = draft->saved_ && sent == draft->savedBody_;
     // A new product pressed again after a lost answer: found in the reloaded list, it is saved.
-    const ProductPtr found =
-        adding ? resend::press(*store, *draft->productChange_, sent, store->products(), resend::productLike(*product)) : nullptr;
+    const ProductPtr found = adding
+        ? resend::press(*store, *draft->productChange_, sent, store->products(), resend::productLike(*product))
+        : nullptr;
     try {
         if (found) {
             product = std::make_shared<Product>(*found);
@@ -117,9 +119,10 @@ QCoro::Task<> ProductDraft::save(std::shared_ptr<ProductDraft> draft)
     if (!draft->photo_)
         co_return;
     try {
-        draft->photoChange_->press(QJsonObject{{QStringLiteral("product"), product->id},
-                                               {QStringLiteral("file"), draft->photo_->fileName},
-                                               {QStringLiteral("bytes"), QString::number(draft->photo_->bytes.size())}});
+        draft->photoChange_->press(
+            QJsonObject{{QStringLiteral("product"), product->id},
+                        {QStringLiteral("file"), draft->photo_->fileName},
+                        {QStringLiteral("bytes"), QString::number(draft->photo_->bytes.size())}});
         // Made from the version the product's save answered with: the two never conflict.
         MultipartOptions options{.tags = draft->photoChange_->send(QJsonObject(), draft->version_).tags};
         options.field = QStringLiteral("image");
@@ -127,16 +130,16 @@ QCoro::Task<> ProductDraft::save(std::shared_ptr<ProductDraft> draft)
         // Named values: g++ 12 destroys a braced temporary inside a co_await expression twice.
         QList<ApiUpload> files{*draft->photo_};
         const QString collection = QStringLiteral("/products");
-        auto uploading = ApiClient::instance().multipart(recordPath(collection, product->id), std::move(files),
-                                                         std::move(options));
+        auto uploading =
+            ApiClient::instance().multipart(recordPath(collection, product->id), std::move(files), std::move(options));
         auto change = awaitIntentChange(store, draft->photoChange_, std::move(uploading), collection, product->id);
         const QJsonValue answer = co_await std::move(change);
         const QString version = recordVersion(json::map(json::map(answer).value(QStringLiteral("product"))));
         if (!version.isEmpty())
             draft->version_ = version;
     } catch (const std::exception& failure) {
-        throw StateError(
-            trText(QStringLiteral("Product saved. Photo upload failed; retry to upload it. %1")).arg(failureText(failure)));
+        throw StateError(trText(QStringLiteral("Product saved. Photo upload failed; retry to upload it. %1"))
+                             .arg(failureText(failure)));
     }
     draft->photo_.reset();
     try {

@@ -143,7 +143,8 @@ QWidget* ProductFormBody::detailsSection()
     scan_ = scan;
     barcode_->setSuffix(scan);
 
-    batch_ = textField(QStringLiteral("Batch number (optional)"), QStringLiteral("e.g. B2411"), &ProductFields::batchNumber);
+    batch_ =
+        textField(QStringLiteral("Batch number (optional)"), QStringLiteral("e.g. B2411"), &ProductFields::batchNumber);
     batch_->setMaxLength(kCodeLength);
 
     auto* expiryBox = new QWidget;
@@ -156,9 +157,8 @@ QWidget* ProductFormBody::detailsSection()
     const int year = platform::clock().today().year();
     expiry_->setFirstDate(QDate(year - 5, 1, 1));
     expiry_->setLastDate(QDate(year + 20, 1, 1));
-    connect(expiry_, &AppDatePickerField::changed, this, [this](const QDate& date) {
-        draft_->update([&](ProductFields& f) { f.expiryDate = date; });
-    });
+    connect(expiry_, &AppDatePickerField::changed, this,
+            [this](const QDate& date) { draft_->update([&](ProductFields& f) { f.expiryDate = date; }); });
     expiryColumn->addWidget(expiry_);
     clearDate_ = new AppButton(u"Clear date", AppButtonVariant::ghost, AppButtonSize::sm);
     clearDate_->setObjectName(QStringLiteral("productFormClearDate"));
@@ -169,9 +169,8 @@ QWidget* ProductFormBody::detailsSection()
                              &ProductFields::description);
     description_->setLines(2);
 
-    auto* grid = new FormGrid({new FormSpan(name_), category_, sku_, hsn_, barcode_, batch_, expiryBox,
-                               new FormSpan(description_)},
-                              2);
+    auto* grid = new FormGrid(
+        {new FormSpan(name_), category_, sku_, hsn_, barcode_, batch_, expiryBox, new FormSpan(description_)}, 2);
     return new FormSection(u"Product details", grid);
 }
 
@@ -189,7 +188,8 @@ QWidget* ProductFormBody::pricingSection()
     unit_->setOnChanged([this](const std::optional<QString>& chosen) {
         draft_->update([&](ProductFields& f) { f.unit = chosen.value_or(QStringLiteral("unit")); });
     });
-    purchasePrice_ = textField(QStringLiteral("Purchase price (₹)"), QStringLiteral("0"), &ProductFields::purchasePrice);
+    purchasePrice_ =
+        textField(QStringLiteral("Purchase price (₹)"), QStringLiteral("0"), &ProductFields::purchasePrice);
     purchasePrice_->setValidator(checkPurchasePrice);
     gst_ = textField(QStringLiteral("GST %"), QStringLiteral("0"), &ProductFields::gst);
     gst_->setValidator(checkGst);
@@ -219,20 +219,18 @@ QWidget* ProductFormBody::pricingSection()
 
 QWidget* ProductFormBody::inventorySection()
 {
-    auto* track = new ToggleRow(u"Track stock",
-                                u"Get low-stock alerts and see stock on the products list.",
-                                draft_->fields().track, [this](bool on) {
-                                    draft_->update([on](ProductFields& f) { f.track = on; });
-                                });
+    auto* track = new ToggleRow(u"Track stock", u"Get low-stock alerts and see stock on the products list.",
+                                draft_->fields().track,
+                                [this](bool on) { draft_->update([on](ProductFields& f) { f.track = on; }); });
     track->setObjectName(QStringLiteral("productFormTrack"));
-    connect(draft_.get(), &ProductDraft::changed, track, [track, draft = draft_.get()] {
-        track->setValue(draft->fields().track);
-    });
+    connect(draft_.get(), &ProductDraft::changed, track,
+            [track, draft = draft_.get()] { track->setValue(draft->fields().track); });
     auto* trackBox = new AppCard(track, QMargins(AppSpacing::s14, AppSpacing::s12, AppSpacing::s14, AppSpacing::s12));
 
     stock_ = textField(QStringLiteral("Current stock"), QStringLiteral("0"), &ProductFields::stock);
     stock_->setValidator(checkStock);
-    threshold_ = textField(QStringLiteral("Low stock alert threshold"), QStringLiteral("5"), &ProductFields::lowStockAt);
+    threshold_ =
+        textField(QStringLiteral("Low stock alert threshold"), QStringLiteral("5"), &ProductFields::lowStockAt);
     for (AppTextField* field : {stock_, threshold_}) {
         field->setKeyboardType(KeyboardType::number);
         field->setInputFilters({InputFilters::digitsOnly()});
@@ -280,7 +278,8 @@ void ProductFormBody::refreshChips()
         return;
     delete chips_;
     auto* chips = new ChoiceChips<int>(
-        u"Quick GST", kQuickRates, selected, [](const int& rate) { return UiText::asIs(QString::number(rate) + QLatin1Char('%')); },
+        u"Quick GST", kQuickRates, selected,
+        [](const int& rate) { return UiText::asIs(QString::number(rate) + QLatin1Char('%')); },
         [this](int rate) {
             gst_->setText(QString::number(rate));
             draft_->typing().gst = gst_->text();

@@ -73,23 +73,27 @@ AppCard* ProductGrid::tile(const ProductPtr& product)
     QLabel* name = plainLabel(product->name, AppText::bodyStrong());
     name->setObjectName(QStringLiteral("productTileName"));
     text->addWidget(name);
-    text->addWidget(plainLabel(categoryLabel_ ? categoryLabel_(product->category) : product->category, AppText::caption()));
+    text->addWidget(
+        plainLabel(categoryLabel_ ? categoryLabel_(product->category) : product->category, AppText::caption()));
     text->addSpacing(AppSpacing::s10);
     auto* price = new QHBoxLayout;
     price->setSpacing(AppSpacing::s4);
-    price->addWidget(new MoneyText(product->price, MoneyTextOptions{.style = AppText::bodyLarge()}), 0, Qt::AlignBottom);
+    price->addWidget(new MoneyText(product->price, MoneyTextOptions{.style = AppText::bodyLarge()}), 0,
+                     Qt::AlignBottom);
     price->addWidget(plainLabel(QStringLiteral("/ ") + extras.unit, AppText::caption()), 0, Qt::AlignBottom);
     price->addStretch(1);
     if (extras.gst > 0)
-        price->addWidget(plainLabel(trText(QStringLiteral("GST %1%")).arg(compactNumber(extras.gst)), AppText::caption()),
-                         0, Qt::AlignBottom);
+        price->addWidget(
+            plainLabel(trText(QStringLiteral("GST %1%")).arg(compactNumber(extras.gst)), AppText::caption()), 0,
+            Qt::AlignBottom);
     text->addLayout(price);
     text->addSpacing(AppSpacing::s10);
     auto* stock = new QHBoxLayout;
     stock->addWidget(new StockBadge(state));
     stock->addStretch(1);
     if (extras.trackStock) {
-        QLabel* quantity = plainLabel(QString::number(product->stock) + QLatin1Char(' ') + extras.unit, AppText::bodyStrong());
+        QLabel* quantity =
+            plainLabel(QString::number(product->stock) + QLatin1Char(' ') + extras.unit, AppText::bodyStrong());
         quantity->setObjectName(QStringLiteral("productTileStock"));
         stock->addWidget(quantity);
     }
@@ -130,8 +134,9 @@ int ProductGrid::arrange(int width, bool apply) const
     for (int start = 0; start < cards_.size(); start += columns) {
         int rowHeight = 0;
         for (int i = start; i < std::min<int>(start + columns, cards_.size()); ++i)
-            rowHeight = std::max(rowHeight, cards_[i]->heightForWidth(cardWidth) > 0 ? cards_[i]->heightForWidth(cardWidth)
-                                                                                    : cards_[i]->sizeHint().height());
+            rowHeight = std::max(rowHeight,
+                                 cards_[i]->heightForWidth(cardWidth) > 0 ? cards_[i]->heightForWidth(cardWidth)
+                                                                          : cards_[i]->sizeHint().height());
         for (int i = start; i < std::min<int>(start + columns, cards_.size()); ++i) {
             if (apply)
                 cards_[i]->setGeometry((i - start) * (cardWidth + kGridGap), y, cardWidth, rowHeight);

@@ -80,8 +80,8 @@ QCoro::Task<> saveSheet(QPointer<ProductLabelsBody> body, int count)
     const platform::QrEncoding qr = platform::encodeQr(product->barcode);
     if (!qr.matrix)
         throw StateError(trText(qr.error));
-    const QString html = labelSheetHtml({product->name, product->barcode, formatMoney(product->price)},
-                                        labelSvg(*qr.matrix), count);
+    const QString html =
+        labelSheetHtml({product->name, product->barcode, formatMoney(product->price)}, labelSvg(*qr.matrix), count);
     auto saving = saveFileBytes(html.toUtf8(), QStringLiteral("product-%1-labels.html").arg(product->id));
     const QString path = co_await std::move(saving);
     if (body)
@@ -91,7 +91,8 @@ QCoro::Task<> saveSheet(QPointer<ProductLabelsBody> body, int count)
 
 }  // namespace
 
-ProductLabelsBody::ProductLabelsBody(ProductPtr product, QWidget* parent) : QWidget(parent), product_(std::move(product))
+ProductLabelsBody::ProductLabelsBody(ProductPtr product, QWidget* parent)
+    : QWidget(parent), product_(std::move(product))
 {
     setObjectName(QStringLiteral("productLabels"));
     auto* column = new QVBoxLayout(this);
@@ -164,7 +165,8 @@ ProductLabelsBody::ProductLabelsBody(ProductPtr product, QWidget* parent) : QWid
             co_return;
         });
     });
-    png_->setOnPressed([this] { runUiAction(this, [self = QPointer(this)] { return savePng(self); }, {.button = png_}); });
+    png_->setOnPressed(
+        [this] { runUiAction(this, [self = QPointer(this)] { return savePng(self); }, {.button = png_}); });
     sheet_->setOnPressed([this] {
         if (uiActionRunning(this))
             return;
@@ -205,7 +207,7 @@ QCoro::Task<> showProductLabels(QWidget* context, std::shared_ptr<DemoStore> sto
     auto* body = new products::ProductLabelsBody(withCode);
     AppDialogOptions options;
     options.subtitle = UiText(u"The saved product code stays the same when you generate labels again.");
-    auto showing = showAppDialog<bool>(screen.data(), body, UiText(u"Product QR labels"),
-                                       products::kDialogWidth, std::move(options));
+    auto showing = showAppDialog<bool>(screen.data(), body, UiText(u"Product QR labels"), products::kDialogWidth,
+                                       std::move(options));
     co_await std::move(showing);
 }

@@ -61,12 +61,13 @@ void saveFrom(QWidget* sheet, QPointer<QWidget> opener, AppButton* button, bool 
         else
             AppToast::success(opener.data(), UiText(u"\"%1\" updated successfully").arg(name), u"Updated");
     };
-    runUiAction(sheet,
-                [body, saved]() -> QCoro::Task<> {
-                    auto submitting = ProductFormBody::submit(body);
-                    *saved = co_await std::move(submitting);
-                },
-                std::move(options));
+    runUiAction(
+        sheet,
+        [body, saved]() -> QCoro::Task<> {
+            auto submitting = ProductFormBody::submit(body);
+            *saved = co_await std::move(submitting);
+        },
+        std::move(options));
 }
 
 }  // namespace
@@ -113,8 +114,7 @@ QCoro::Task<> showProductSheet(QWidget* context, std::shared_ptr<DemoStore> stor
     };
     auto outcome = openSideSheet(
         context, [draft](QWidget*) { return new ProductFormBody(draft); },
-        adding ? UiText(u"Add product") : UiText(u"Edit product"), kSheetWidth,
-        std::move(sheet));
+        adding ? UiText(u"Add product") : UiText(u"Edit product"), kSheetWidth, std::move(sheet));
     if (!outcome)
         co_return;
     co_await waitFor(outcome);

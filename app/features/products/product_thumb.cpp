@@ -64,8 +64,7 @@ void ProductThumb::paintEvent(QPaintEvent*)
     painter.fillPath(shape, AppColors::brandSoft);
     if (!picture_.isNull()) {
         painter.setClipPath(shape);
-        const QImage scaled =
-            picture_.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        const QImage scaled = picture_.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
         const QPoint origin((size_ - scaled.width()) / 2, (size_ - scaled.height()) / 2);
         painter.drawImage(origin, scaled);
         return;

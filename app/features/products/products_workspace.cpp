@@ -53,9 +53,9 @@ QList<AppColumn<ProductPtr>> catalogColumns(const std::shared_ptr<DemoStore>& st
                 cell.secondary = extras.sku.isEmpty() ? trText(QStringLiteral("No SKU"))
                                                       : trText(QStringLiteral("SKU %1")).arg(extras.sku);
                 cell.tertiary = expiryLine(extras);
-                const QColor tone = extras.isExpired()        ? AppColors::danger
-                                    : extras.isExpiringSoon() ? AppColors::warning
-                                                              : AppColors::muted;
+                const QColor tone = extras.isExpired() ? AppColors::danger
+                    : extras.isExpiringSoon()          ? AppColors::warning
+                                                       : AppColors::muted;
                 cell.tertiaryStyle = AppText::caption().withColor(tone);
                 TablePicture picture;
                 picture.size = kThumb;
@@ -70,42 +70,46 @@ QList<AppColumn<ProductPtr>> catalogColumns(const std::shared_ptr<DemoStore>& st
         .shape = TableCellShape{.lines = 3, .style = AppText::bodyStrong(), .picture = kThumb}});
     columns.append(AppColumn<ProductPtr>{
         .label = u"Category",
-        .cell = [store = store.get()](const ProductPtr& p) { return TableCell::plain(categoryLabel(*store, p->category)); },
+        .cell = [store =
+                     store.get()](const ProductPtr& p) { return TableCell::plain(categoryLabel(*store, p->category)); },
         .flex = 2,
         .sortKey = [](const ProductPtr& p) { return QVariant(p->category); },
         .shape = TableCellShape{}});
-    columns.append(AppColumn<ProductPtr>{
-        .label = u"Sale price",
-        .cell =
-            [extrasOf](const ProductPtr& p) {
-                TableCell cell = TableCell::styled(formatMoney(p->price), AppText::bodyStrong());
-                cell.secondary = QStringLiteral("/ ") + extrasOf(p).unit;
-                return cell;
-            },
-        .width = 104,
-        .alignment = Qt::AlignRight | Qt::AlignVCenter,
-        .sortKey = [](const ProductPtr& p) { return QVariant(p->price); },
-        .shape = TableCellShape{.lines = 2, .style = AppText::bodyStrong()}});
-    columns.append(AppColumn<ProductPtr>{
-        .label = u"GST",
-        .cell = [extrasOf](const ProductPtr& p) { return TableCell::plain(compactNumber(extrasOf(p).gst) + QLatin1Char('%')); },
-        .width = 56,
-        .alignment = Qt::AlignRight | Qt::AlignVCenter,
-        .sortKey = [extrasOf](const ProductPtr& p) { return QVariant(extrasOf(p).gst); },
-        .shape = TableCellShape{}});
-    columns.append(AppColumn<ProductPtr>{
-        .label = u"Stock",
-        .cell =
-            [extrasOf](const ProductPtr& p) {
-                const ProductExtras extras = extrasOf(p);
-                TableCell cell = TableCell::styled(stockText(*p, extras), AppText::bodyStrong());
-                const StockState state = stockState(*p, extras);
-                cell.badgeBelow = TableBadge{stockStateLabel(state), stockStateTone(state), true};
-                return cell;
-            },
-        .width = 120,
-        .sortKey = [](const ProductPtr& p) { return QVariant(p->stock); },
-        .shape = TableCellShape{.style = AppText::bodyStrong(), .badgeBelow = true}});
+    columns.append(AppColumn<ProductPtr>{.label = u"Sale price",
+                                         .cell =
+                                             [extrasOf](const ProductPtr& p) {
+                                                 TableCell cell =
+                                                     TableCell::styled(formatMoney(p->price), AppText::bodyStrong());
+                                                 cell.secondary = QStringLiteral("/ ") + extrasOf(p).unit;
+                                                 return cell;
+                                             },
+                                         .width = 104,
+                                         .alignment = Qt::AlignRight | Qt::AlignVCenter,
+                                         .sortKey = [](const ProductPtr& p) { return QVariant(p->price); },
+                                         .shape = TableCellShape{.lines = 2, .style = AppText::bodyStrong()}});
+    columns.append(
+        AppColumn<ProductPtr>{.label = u"GST",
+                              .cell =
+                                  [extrasOf](const ProductPtr& p) {
+                                      return TableCell::plain(compactNumber(extrasOf(p).gst) + QLatin1Char('%'));
+                                  },
+                              .width = 56,
+                              .alignment = Qt::AlignRight | Qt::AlignVCenter,
+                              .sortKey = [extrasOf](const ProductPtr& p) { return QVariant(extrasOf(p).gst); },
+                              .shape = TableCellShape{}});
+    columns.append(
+        AppColumn<ProductPtr>{.label = u"Stock",
+                              .cell =
+                                  [extrasOf](const ProductPtr& p) {
+                                      const ProductExtras extras = extrasOf(p);
+                                      TableCell cell = TableCell::styled(stockText(*p, extras), AppText::bodyStrong());
+                                      const StockState state = stockState(*p, extras);
+                                      cell.badgeBelow = TableBadge{stockStateLabel(state), stockStateTone(state), true};
+                                      return cell;
+                                  },
+                              .width = 120,
+                              .sortKey = [](const ProductPtr& p) { return QVariant(p->stock); },
+                              .shape = TableCellShape{.style = AppText::bodyStrong(), .badgeBelow = true}});
     return columns;
 }
 
@@ -196,7 +200,8 @@ ProductsWorkspaceView::ProductsWorkspaceView(std::shared_ptr<DemoStore> store, s
     layoutTabs_ = new SegmentedTabs<CatalogLayout>(
         {SegmentOption<CatalogLayout>{CatalogLayout::table, u"Table", AppIcon("table_rows")},
          SegmentOption<CatalogLayout>{CatalogLayout::grid, u"Grid", AppIcon("grid_view")}},
-        CatalogLayout::table, self.bind([](ProductsWorkspaceView& view, CatalogLayout layout) { view.setLayoutMode(layout); }));
+        CatalogLayout::table,
+        self.bind([](ProductsWorkspaceView& view, CatalogLayout layout) { view.setLayoutMode(layout); }));
     layoutTabs_->setObjectName(QStringLiteral("productsLayout"));
     filterBar_ = new FilterBar({search_, category_, stock_});
     filterBar_->setTrailing(layoutTabs_);
@@ -205,8 +210,9 @@ ProductsWorkspaceView::ProductsWorkspaceView(std::shared_ptr<DemoStore> store, s
 
     listHost_ = new QVBoxLayout;
     listHost_->setContentsMargins(0, 0, 0, 0);
-    grid_ = new ProductGrid(self.bind([](ProductsWorkspaceView& view, const ProductPtr& p) { view.open(p); }),
-                            [store = store_.get()](const QString& category) { return categoryLabel(*store, category).shown(); });
+    grid_ = new ProductGrid(
+        self.bind([](ProductsWorkspaceView& view, const ProductPtr& p) { view.open(p); }),
+        [store = store_.get()](const QString& category) { return categoryLabel(*store, category).shown(); });
     grid_->hide();
     listHost_->addWidget(grid_);
     empty_ = new EmptyState(UiText(), AppIcon("inventory_2"));
@@ -256,8 +262,7 @@ AppTable<ProductPtr>* ProductsWorkspaceView::makeTable()
          self.bind([](ProductsWorkspaceView& view, const ProductPtr& p) { view.addStock(p); })},
         {AppIcon("indeterminate_check_box"), u"Reduce stock",
          self.bind([](ProductsWorkspaceView& view, const ProductPtr& p) { view.reduceStock(p); })},
-        {AppIcon("edit"), u"Edit",
-         self.bind([](ProductsWorkspaceView& view, const ProductPtr& p) { view.edit(p); })},
+        {AppIcon("edit"), u"Edit", self.bind([](ProductsWorkspaceView& view, const ProductPtr& p) { view.edit(p); })},
         {AppIcon("delete"), u"Delete",
          self.bind([](ProductsWorkspaceView& view, const ProductPtr& p) { view.remove(p); }), true},
     });
@@ -303,7 +308,8 @@ void ProductsWorkspaceView::refresh()
     category_->setItems(choices, [store = store_.get()](const std::optional<QString>& c) {
         return c == QString::fromLatin1(kAllCategories) ? UiText(*c) : categoryLabel(*store, c.value_or(QString()));
     });
-    category_->setValue(categories.contains(filters_.category) ? filters_.category : QString::fromLatin1(kAllCategories));
+    category_->setValue(categories.contains(filters_.category) ? filters_.category
+                                                               : QString::fromLatin1(kAllCategories));
     stock_->setValue(filters_.stock);
 
     const QList<ProductPtr> visible = visibleProducts(store_->products(), filters_);
@@ -327,13 +333,13 @@ void ProductsWorkspaceView::refresh()
     if (visible.isEmpty()) {
         const bool none = store_->products().isEmpty();
         empty_->setTitle(none ? UiText(u"No products yet") : UiText(u"No products found"));
-        empty_->setMessage(none ? UiText(u"Add your first product to use it in bills and track stock.") : UiText(u"Try a different search or clear the filters."));
+        empty_->setMessage(none ? UiText(u"Add your first product to use it in bills and track stock.")
+                                : UiText(u"Try a different search or clear the filters."));
     }
 
     if (filters_.isFiltered()) {
-        filterBar_->setOnClear(UiGuard<ProductsWorkspaceView>(this).bind([](ProductsWorkspaceView& view) {
-            view.setFilters(CatalogFilters{});
-        }));
+        filterBar_->setOnClear(UiGuard<ProductsWorkspaceView>(this).bind(
+            [](ProductsWorkspaceView& view) { view.setFilters(CatalogFilters{}); }));
     } else {
         filterBar_->setOnClear({});
     }

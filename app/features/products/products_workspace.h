@@ -33,7 +33,8 @@ enum class CatalogLayout { table, grid };
 class ProductsWorkspaceView : public QWidget {
     Q_OBJECT
 public:
-    ProductsWorkspaceView(std::shared_ptr<DemoStore> store, std::optional<QString> productId, QWidget* parent = nullptr);
+    ProductsWorkspaceView(std::shared_ptr<DemoStore> store, std::optional<QString> productId,
+                          QWidget* parent = nullptr);
 
     const CatalogFilters& filters() const { return filters_; }
     void setFilters(CatalogFilters filters);

@@ -8,8 +8,7 @@ UiText stockStateLabel(StockState state)
     case StockState::ok: return u"In stock";
     case StockState::low: return u"Low stock";
     case StockState::out: return u"Out of stock";
-    case StockState::notTracked:
-        break;
+    case StockState::notTracked: break;
     }
     return u"Not tracked";
 }
@@ -17,14 +16,10 @@ UiText stockStateLabel(StockState state)
 BadgeTone stockStateTone(StockState state)
 {
     switch (state) {
-    case StockState::ok:
-        return BadgeTone::success;
-    case StockState::low:
-        return BadgeTone::warning;
-    case StockState::out:
-        return BadgeTone::danger;
-    case StockState::notTracked:
-        break;
+    case StockState::ok: return BadgeTone::success;
+    case StockState::low: return BadgeTone::warning;
+    case StockState::out: return BadgeTone::danger;
+    case StockState::notTracked: break;
     }
     return BadgeTone::neutral;
 }

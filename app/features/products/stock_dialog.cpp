@@ -75,8 +75,10 @@ private:
 QStringList stockReasons(bool add)
 {
     if (add)
-        return {QStringLiteral("Purchase"), QStringLiteral("Return"), QStringLiteral("Adjustment"), QStringLiteral("Other")};
-    return {QStringLiteral("Sale"), QStringLiteral("Damage/Loss"), QStringLiteral("Adjustment"), QStringLiteral("Other")};
+        return {QStringLiteral("Purchase"), QStringLiteral("Return"), QStringLiteral("Adjustment"),
+                QStringLiteral("Other")};
+    return {QStringLiteral("Sale"), QStringLiteral("Damage/Loss"), QStringLiteral("Adjustment"),
+            QStringLiteral("Other")};
 }
 
 QString reasonForStore(const QString& label)
@@ -97,8 +99,8 @@ std::optional<UiText> checkStockQuantity(const QString& text, bool add, qint64 c
     return std::nullopt;
 }
 
-StockAdjustBody::StockAdjustBody(std::shared_ptr<DemoStore> store, QString productId, bool add, QPointer<QWidget> opener,
-                                 QWidget* parent)
+StockAdjustBody::StockAdjustBody(std::shared_ptr<DemoStore> store, QString productId, bool add,
+                                 QPointer<QWidget> opener, QWidget* parent)
     : QWidget(parent),
       store_(std::move(store)),
       productId_(std::move(productId)),
@@ -116,8 +118,9 @@ StockAdjustBody::StockAdjustBody(std::shared_ptr<DemoStore> store, QString produ
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppSpacing::s16);
     auto* summary = new StockSummary;
-    summary->set(product ? product->name : trText(QStringLiteral("Product")),
-                 trText(QStringLiteral("Current stock: %1 %2")).arg(QString::number(product ? product->stock : 0), unit));
+    summary->set(
+        product ? product->name : trText(QStringLiteral("Product")),
+        trText(QStringLiteral("Current stock: %1 %2")).arg(QString::number(product ? product->stock : 0), unit));
     column->addWidget(summary);
 
     quantity_ = new AppTextField;
@@ -137,8 +140,8 @@ StockAdjustBody::StockAdjustBody(std::shared_ptr<DemoStore> store, QString produ
         // The reloaded stock may already hold the movement whose answer was lost: then it is
         // not taken out of the stock a second time.
         const qint64 quantity = text.trimmed().toLongLong();
-        if (change_->lost() && text.trimmed() == sentQuantity_ && now && change_->before().isDouble()
-            && now->stock == qint64(change_->before().toDouble()) + (add_ ? quantity : -quantity))
+        if (change_->lost() && text.trimmed() == sentQuantity_ && now && change_->before().isDouble() &&
+            now->stock == qint64(change_->before().toDouble()) + (add_ ? quantity : -quantity))
             return checkStockQuantity(text, true, 0);
         return checkStockQuantity(text, add_, now ? now->stock : 0);
     });
@@ -171,8 +174,8 @@ StockAdjustBody::StockAdjustBody(std::shared_ptr<DemoStore> store, QString produ
     cancel->setObjectName(QStringLiteral("stockCancel"));
     cancel->setOnPressed([this] { closeOverlay(this); });
     buttons->addWidget(cancel);
-    submit_ = new AppButton(add ? UiText(u"Add to stock") : UiText(u"Remove from stock"),
-                            AppButtonVariant::primary, AppButtonSize::md);
+    submit_ = new AppButton(add ? UiText(u"Add to stock") : UiText(u"Remove from stock"), AppButtonVariant::primary,
+                            AppButtonSize::md);
     submit_->setObjectName(QStringLiteral("stockSubmit"));
     submit_->setIcon(add ? AppIcon("add") : AppIcon("remove"));
     submit_->setOnPressed([this] { submit(); });
@@ -222,12 +225,13 @@ void StockAdjustBody::submit()
                 UiText(u"\"%1\" stock reduced by %2 %3").arg(name).arg(QString::number(quantity)).arg(unit),
                 u"Stock reduced");
     };
-    runUiAction(this,
-                [store = store_, adjustment, answer, change = change_]() -> QCoro::Task<> {
-                    auto adjusting = store->adjustProductStock(adjustment, change);
-                    *answer = co_await std::move(adjusting);
-                },
-                std::move(options));
+    runUiAction(
+        this,
+        [store = store_, adjustment, answer, change = change_]() -> QCoro::Task<> {
+            auto adjusting = store->adjustProductStock(adjustment, change);
+            *answer = co_await std::move(adjusting);
+        },
+        std::move(options));
 }
 
 }  // namespace products

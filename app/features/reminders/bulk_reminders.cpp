@@ -94,8 +94,8 @@ QWidget* recipientRow(const DefaulterPtr& report, const PartyPtr& party, bool ti
         UiText::counted(report->daysOverdue, QStringLiteral("%1 day overdue"), QStringLiteral("%1 days overdue"))
             .shown();
     QLabel* detail = plainTextLabel(phone ? party->phone + QStringLiteral(" - ") + late
-                                      : trText(QStringLiteral("No phone number - %1")).arg(late),
-                                AppText::caption().withColor(phone ? AppColors::muted : AppColors::danger));
+                                          : trText(QStringLiteral("No phone number - %1")).arg(late),
+                                    AppText::caption().withColor(phone ? AppColors::muted : AppColors::danger));
     detail->setObjectName(QStringLiteral("bulkRecipientLine"));
     texts->addWidget(detail);
     line->addLayout(texts, 1);
@@ -124,8 +124,8 @@ QList<DefaulterPtr> groupMembers(const QList<DefaulterPtr>& reports, BulkGroup g
     for (const DefaulterPtr& report : reports) {
         if (!isActiveReport(*report))
             continue;
-        if ((group == BulkGroup::critical && report->severity != QLatin1String("Critical"))
-            || (group == BulkGroup::high && report->severity != QLatin1String("High")))
+        if ((group == BulkGroup::critical && report->severity != QLatin1String("Critical")) ||
+            (group == BulkGroup::high && report->severity != QLatin1String("High")))
             continue;
         members.append(report);
     }
@@ -198,7 +198,10 @@ QCoro::Task<BulkOutcome> sendBulkReminders(std::shared_ptr<DemoStore> store, QLi
 
 BulkReminderBody::BulkReminderBody(std::shared_ptr<DemoStore> store, QPointer<QWidget> opener,
                                    OpenSectionSlug openSectionSlug, QWidget* parent)
-    : QWidget(parent), store_(std::move(store)), opener_(std::move(opener)), openSectionSlug_(std::move(openSectionSlug))
+    : QWidget(parent),
+      store_(std::move(store)),
+      opener_(std::move(opener)),
+      openSectionSlug_(std::move(openSectionSlug))
 {
     setObjectName(QStringLiteral("bulkReminders"));
     const QPointer<BulkReminderBody> self(this);
@@ -242,8 +245,7 @@ BulkReminderBody::BulkReminderBody(std::shared_ptr<DemoStore> store, QPointer<QW
 
     column->addSpacing(AppSpacing::s16);
     // Only the first sentence: every reminder here goes through the service and is sent.
-    column->addWidget(new InlineBanner(u"Each recipient gets the standard overdue-payment message.",
-                                       BadgeTone::info));
+    column->addWidget(new InlineBanner(u"Each recipient gets the standard overdue-payment message.", BadgeTone::info));
     column->addSpacing(AppSpacing::s16);
     send_ = new AppButton(UiText(), AppButtonVariant::primary, AppButtonSize::md);
     send_->setObjectName(QStringLiteral("bulkSend"));
@@ -331,12 +333,13 @@ void BulkReminderBody::refresh()
         const QPointer<BulkReminderBody> self(this);
         for (const DefaulterPtr& report : inGroup) {
             const QString id = report->id;
-            rowsColumn->addWidget(recipientRow(report, firstParty(*store_, report->partyId), !excluded_.contains(id),
-                                               [self, id](bool ticked) {
-                                                   if (self)
-                                                       self->setIncluded(id, ticked);
-                                               },
-                                               boxes));
+            rowsColumn->addWidget(recipientRow(
+                report, firstParty(*store_, report->partyId), !excluded_.contains(id),
+                [self, id](bool ticked) {
+                    if (self)
+                        self->setIncluded(id, ticked);
+                },
+                boxes));
         }
     }
     rows_ = rows;
@@ -397,15 +400,15 @@ QCoro::Task<> BulkReminderBody::sendWork(QPointer<BulkReminderBody> body, std::s
         if (summary)
             closeOverlay(summary, false);
     });
-    auto* viewAll = new AppButton(u"View All Reminders", AppButtonVariant::primary,
-                                  AppButtonSize::md);
+    auto* viewAll = new AppButton(u"View All Reminders", AppButtonVariant::primary, AppButtonSize::md);
     viewAll->setObjectName(QStringLiteral("bulkSummaryViewAll"));
     viewAll->setOnPressed([summary = QPointer<QWidget>(summary)] {
         if (summary)
             closeOverlay(summary, true);
     });
     AppDialogOptions options{.actions = {done, viewAll}};
-    auto shown = showAppDialog<bool>(opener, summary, bulkSummaryTitle(outcome), AppSizes::dialog460, std::move(options));
+    auto shown =
+        showAppDialog<bool>(opener, summary, bulkSummaryTitle(outcome), AppSizes::dialog460, std::move(options));
     const std::optional<bool> viewReminders = co_await std::move(shown);
     if (viewReminders.value_or(false) && openSectionSlug)
         openSectionSlug(QStringLiteral("reminders"));
@@ -425,8 +428,8 @@ QCoro::Task<> showBulkReminderSheet(QWidget* context, std::shared_ptr<DemoStore>
     auto body = [store, opener, openSectionSlug](QWidget*) -> QWidget* {
         return new BulkReminderBody(store, opener, openSectionSlug);
     };
-    co_await showSideSheet<bool>(context, std::move(body), UiText(u"Send WhatsApp reminders"),
-                                 AppSizes::sheet560, std::move(options));
+    co_await showSideSheet<bool>(context, std::move(body), UiText(u"Send WhatsApp reminders"), AppSizes::sheet560,
+                                 std::move(options));
 }
 
 }  // namespace reminders

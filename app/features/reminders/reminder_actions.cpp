@@ -114,9 +114,9 @@ QCoro::Task<> sendReminderFlow(QWidget* context, std::shared_ptr<DemoStore> stor
     const PartyPtr party = store->partyFor(reminder->partyId);
     const QString recipient = recipientName(party, meta);
     auto* body = new SendReminderBody(previewMessage(meta, recipient), party, meta.status, meta.channel);
-    AppDialogOptions options{
-        .subtitle = UiText(u"To %1 via %2").arg(recipient).arg(UiText(reminderChannelLabel(meta.channel))),
-        .actions = body->actions()};
+    AppDialogOptions options{.subtitle =
+                                 UiText(u"To %1 via %2").arg(recipient).arg(UiText(reminderChannelLabel(meta.channel))),
+                             .actions = body->actions()};
     auto asking =
         showAppDialog<bool>(context, body, sendDialogTitle(meta.status), AppSizes::dialog520, std::move(options));
     const std::optional<bool> answer = co_await std::move(asking);
@@ -146,11 +146,11 @@ QCoro::Task<> markReminderDoneFlow(QWidget* context, std::shared_ptr<DemoStore> 
         co_return;
     const QPointer<QWidget> from(context);
     const PartyPtr party = store->partyFor(reminder->partyId);
-    ConfirmDialogRequest request{
-        .title = UiText(u"Mark as Done"),
-        .message = UiText(u"Mark reminder for %1 as completed?").arg(partyNameOrThisParty(party)),
-        .confirmLabel = u"Mark Done",
-        .danger = false};
+    ConfirmDialogRequest request{.title = UiText(u"Mark as Done"),
+                                 .message =
+                                     UiText(u"Mark reminder for %1 as completed?").arg(partyNameOrThisParty(party)),
+                                 .confirmLabel = u"Mark Done",
+                                 .danger = false};
     auto asking = showConfirmDialog(context, std::move(request));
     const bool confirmed = co_await std::move(asking);
     if (!confirmed || !from)

@@ -215,7 +215,8 @@ QWidget* ReminderDetailBody::buildContent(const ReminderPtr& reminder)
     StatusBadge* status =
         badge(reminderStatusLabel(meta), reminderStatusTone(meta), QStringLiteral("reminderDetailStatus"));
     status->setDot(true);
-    StatusBadge* type = badge(UiText(reminderTypeLabel(meta.type)), BadgeTone::neutral, QStringLiteral("reminderDetailType"));
+    StatusBadge* type =
+        badge(UiText(reminderTypeLabel(meta.type)), BadgeTone::neutral, QStringLiteral("reminderDetailType"));
     type->setIcon(AppIcon::named(reminderTypeIcon(meta.type)));
     QList<QWidget*> badges{status, type};
     if (party)
@@ -242,12 +243,14 @@ QWidget* ReminderDetailBody::buildContent(const ReminderPtr& reminder)
     captionRow->addWidget(share);
     message->addLayout(captionRow);
     message->addWidget(wrappedTextLabel(meta.title, AppText::sectionTitle()));
-    QLabel* text = wrappedTextLabel(meta.message.isEmpty() ? meta.title : meta.message, AppText::body().withColor(AppColors::ink));
+    QLabel* text =
+        wrappedTextLabel(meta.message.isEmpty() ? meta.title : meta.message, AppText::body().withColor(AppColors::ink));
     text->setObjectName(QStringLiteral("reminderDetailMessage"));
     message->addWidget(text);
     if (meta.status == ReminderStatus::pending) {
         message->addSpacing(AppSpacing::s10 - message->spacing());
-        StatusBadge* due = badge(dueBadgeText(meta.scheduledAt), reminderStatusTone(meta), QStringLiteral("reminderDetailDue"));
+        StatusBadge* due =
+            badge(dueBadgeText(meta.scheduledAt), reminderStatusTone(meta), QStringLiteral("reminderDetailDue"));
         auto* dueRow = new QHBoxLayout;
         dueRow->addWidget(due);
         dueRow->addStretch(1);
@@ -409,7 +412,8 @@ void ReminderDetailBar::refresh()
         };
         auto send = [self, store, reminder] {
             if (self)
-                runDetached(sendReminderFlow(self, store, reminder, self->detailControl()), QStringLiteral("send reminder"));
+                runDetached(sendReminderFlow(self, store, reminder, self->detailControl()),
+                            QStringLiteral("send reminder"));
         };
         auto markDone = [self, store, reminder] {
             if (self)
@@ -418,8 +422,8 @@ void ReminderDetailBar::refresh()
         const std::optional<AppIcon> channelIcon = AppIcon::named(reminderChannelIcon(meta.channel));
         switch (meta.status) {
         case ReminderStatus::cancelled:
-            addButton(u"Reopen", AppButtonVariant::primary, AppIcon("undo"),
-                      QStringLiteral("reminderDetailReopen"), [self, store, reminder] {
+            addButton(u"Reopen", AppButtonVariant::primary, AppIcon("undo"), QStringLiteral("reminderDetailReopen"),
+                      [self, store, reminder] {
                           if (self)
                               // A status set from the reminder's version: never made twice.
                               runUiAction(self, [store, reminder] {
@@ -436,12 +440,11 @@ void ReminderDetailBar::refresh()
         case ReminderStatus::sent:
             addButton(u"Mark as Done", AppButtonVariant::secondary, AppIcon("task"),
                       QStringLiteral("reminderDetailMarkDone"), markDone);
-            addButton(u"Resend", AppButtonVariant::primary, channelIcon,
-                      QStringLiteral("reminderDetailSend"), send);
+            addButton(u"Resend", AppButtonVariant::primary, channelIcon, QStringLiteral("reminderDetailSend"), send);
             break;
         case ReminderStatus::failed:
-            addButton(u"Retry Send", AppButtonVariant::primary, channelIcon,
-                      QStringLiteral("reminderDetailSend"), send);
+            addButton(u"Retry Send", AppButtonVariant::primary, channelIcon, QStringLiteral("reminderDetailSend"),
+                      send);
             break;
         }
     }
@@ -490,8 +493,7 @@ QCoro::Task<> showReminderDetail(QWidget* context, std::shared_ptr<DemoStore> st
         *detail = built;
         return built;
     };
-    co_await showSideSheet<bool>(context, std::move(body), UiText(u"Reminder"), AppSizes::sheet560,
-                                 std::move(options));
+    co_await showSideSheet<bool>(context, std::move(body), UiText(u"Reminder"), AppSizes::sheet560, std::move(options));
 }
 
 }  // namespace reminders

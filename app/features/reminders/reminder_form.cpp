@@ -84,8 +84,9 @@ std::optional<UiText> amountError(const QString& text)
 
 QString titleFor(ReminderType type, const QString& partyName)
 {
-    return (type == ReminderType::followUp ? QStringLiteral("Follow up with ") : QStringLiteral("Payment reminder for "))
-        + partyName;
+    return (type == ReminderType::followUp ? QStringLiteral("Follow up with ")
+                                           : QStringLiteral("Payment reminder for ")) +
+        partyName;
 }
 
 ReminderFormBody::ReminderFormBody(std::shared_ptr<DemoStore> store, FormSheetHandle* handle, ReminderPtr existing,
@@ -122,15 +123,14 @@ ReminderFormBody::ReminderFormBody(std::shared_ptr<DemoStore> store, FormSheetHa
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    partyCard_ = new PartyCard(party_, UiText(u"Remind"),
-                               UiText(u"Select a customer or supplier"), self.bind([](ReminderFormBody& body) {
-                                   QCoro::connect(pickParty(UiGuard<ReminderFormBody>(&body), body.store_), &body,
-                                                  [] {});
-                               }));
+    partyCard_ = new PartyCard(
+        party_, UiText(u"Remind"), UiText(u"Select a customer or supplier"), self.bind([](ReminderFormBody& body) {
+            QCoro::connect(pickParty(UiGuard<ReminderFormBody>(&body), body.store_), &body, [] {});
+        }));
     partyCard_->setObjectName(QStringLiteral("reminderFormParty"));
     column->addWidget(partyCard_);
-    partyError_ = new Tr(u"Please select a customer or supplier to remind.",
-                         AppText::caption().withColor(AppColors::danger));
+    partyError_ =
+        new Tr(u"Please select a customer or supplier to remind.", AppText::caption().withColor(AppColors::danger));
     partyError_->setObjectName(QStringLiteral("reminderFormPartyError"));
     partyError_->setContentsMargins(0, AppSpacing::s6, 0, 0);
     partyError_->setWordWrap(true);
@@ -168,8 +168,7 @@ ReminderFormBody::ReminderFormBody(std::shared_ptr<DemoStore> store, FormSheetHa
     message_->setLines(4, 3);
     message_->setMaxLength(kMessageLimit);
     message_->setText(message);
-    insertDefault_ = new AppButton(u"Insert default message", AppButtonVariant::ghost,
-                                   AppButtonSize::sm);
+    insertDefault_ = new AppButton(u"Insert default message", AppButtonVariant::ghost, AppButtonSize::sm);
     insertDefault_->setObjectName(QStringLiteral("reminderFormInsertDefault"));
     insertDefault_->setIcon(AppIcon("auto_fix_high"));
     insertDefault_->setOnPressed(self.bind([](ReminderFormBody& body) { body.insertDefaultMessage(); }));
@@ -235,8 +234,8 @@ ReminderFormBody::ReminderFormBody(std::shared_ptr<DemoStore> store, FormSheetHa
     auto* repeatColumn = new QVBoxLayout(repeatBox);
     repeatColumn->setContentsMargins(0, 0, 0, 0);
     repeatColumn->setSpacing(0);
-    repeat_ = new ToggleRow(u"Repeat", u"Send this reminder again on a schedule",
-                            recurring_, self.bind([](ReminderFormBody& body, bool on) {
+    repeat_ = new ToggleRow(u"Repeat", u"Send this reminder again on a schedule", recurring_,
+                            self.bind([](ReminderFormBody& body, bool on) {
                                 body.recurring_ = on;
                                 body.refresh();
                             }));
@@ -367,9 +366,10 @@ QCoro::Task<> ReminderFormBody::save()
     if (!valid || !party_)
         co_return;
     const UiGuard<ReminderFormBody> self(this);
-    auto action = runUiAction(this, [self, store = store_, existing = existing_, fields = fields(), intent = createChange_] {
-        return saveWork(self, store, existing, fields, intent);
-    });
+    auto action =
+        runUiAction(this, [self, store = store_, existing = existing_, fields = fields(), intent = createChange_] {
+            return saveWork(self, store, existing, fields, intent);
+        });
     co_await std::move(action);
 }
 
@@ -418,8 +418,7 @@ QCoro::Task<> showReminderForm(QWidget* context, std::shared_ptr<DemoStore> stor
     }
     FormSheetOptions options{.title = existing ? UiText(u"Edit reminder") : UiText(u"New reminder"),
                              .subtitle = UiText(u"Schedule a follow-up for your customer or supplier."),
-                             .submitLabel = existing ? UiText(u"Save changes")
-                                                     : UiText(u"Create reminder"),
+                             .submitLabel = existing ? UiText(u"Save changes") : UiText(u"Create reminder"),
                              .submitIcon = AppIcon("check"),
                              .width = kFormWidth};
     auto builder = [store, existing](QWidget*, FormSheetHandle* handle) -> QWidget* {

@@ -90,8 +90,7 @@ private:
     static QCoro::Task<> pickParty(UiGuard<ReminderFormBody> body, std::shared_ptr<DemoStore> store);
     static QCoro::Task<> pickTime(UiGuard<ReminderFormBody> body);
     static QCoro::Task<> saveWork(UiGuard<ReminderFormBody> body, std::shared_ptr<DemoStore> store,
-                                  ReminderPtr existing, ReminderFields fields,
-                                  std::shared_ptr<ChangeIntent> intent);
+                                  ReminderPtr existing, ReminderFields fields, std::shared_ptr<ChangeIntent> intent);
 
     std::shared_ptr<DemoStore> store_;
     ReminderPtr existing_;

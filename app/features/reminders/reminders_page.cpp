@@ -86,8 +86,9 @@ RemindersPage::RemindersPage(std::shared_ptr<DemoStore> store, OpenSectionSlug o
     scheduled_ = kpis->card(1);
     sent_ = kpis->card(2);
     failed_ = kpis->card(3);
-    const QStringList captions{trKey(QStringLiteral("Within 48 hours or late")), trKey(QStringLiteral("Pending, later on")),
-                               trKey(QStringLiteral("Marked as sent")), trKey(QStringLiteral("Needs a retry"))};
+    const QStringList captions{trKey(QStringLiteral("Within 48 hours or late")),
+                               trKey(QStringLiteral("Pending, later on")), trKey(QStringLiteral("Marked as sent")),
+                               trKey(QStringLiteral("Needs a retry"))};
     const QStringList names{QStringLiteral("remindersDueSoon"), QStringLiteral("remindersScheduled"),
                             QStringLiteral("remindersSent"), QStringLiteral("remindersFailed")};
     const QList<KpiCard*> cards{dueSoon_, scheduled_, sent_, failed_};
@@ -135,17 +136,16 @@ RemindersPage::RemindersPage(std::shared_ptr<DemoStore> store, OpenSectionSlug o
         .remove = self.bind([](RemindersPage& page, const ReminderRow& row) {
             runDetached(deleteFromPage(&page, page.store_, row.reminder), QStringLiteral("delete reminder"));
         }),
-        .inlineAction = self.bind([](RemindersPage& page, const ReminderRow& row, InlineAction action) {
-            page.runInline(row, int(action));
-        }),
+        .inlineAction = self.bind(
+            [](RemindersPage& page, const ReminderRow& row, InlineAction action) { page.runInline(row, int(action)); }),
     });
     table_->setEmptyIcon(AppIcon("alarm_off"));
 
     column->addWidget(filteredListCard(filterBar_, table_));
 
     column->addSpacing(AppSpacing::s14);
-    auto* note = new Tr(u"Reminders sync with your account. Send uses your configured delivery channel.",
-                        AppText::caption());
+    auto* note =
+        new Tr(u"Reminders sync with your account. Send uses your configured delivery channel.", AppText::caption());
     note->setWordWrap(true);
     column->addWidget(note);
     column->addStretch(1);
@@ -180,10 +180,8 @@ void RemindersPage::refresh()
     sent_->setValue(UiText::asIs(QString::number(lists_.kpis.sent)));
     failed_->setValue(UiText::asIs(QString::number(lists_.kpis.failed)));
 
-    tabs_->setOptions({SegmentOption<Tab>{Tab::upcoming, u"Upcoming", std::nullopt,
-                                          int(lists_.upcoming.size())},
-                       SegmentOption<Tab>{Tab::done, u"Sent / Done", std::nullopt,
-                                          int(lists_.finished.size())}},
+    tabs_->setOptions({SegmentOption<Tab>{Tab::upcoming, u"Upcoming", std::nullopt, int(lists_.upcoming.size())},
+                       SegmentOption<Tab>{Tab::done, u"Sent / Done", std::nullopt, int(lists_.finished.size())}},
                       filters_.tab);
     types_->setValue(filters_.type);
     table_->setRows(lists_.of(filters_.tab));

@@ -127,24 +127,23 @@ QList<AppColumn<ReminderRow>> RemindersTable::columns()
                         },
                     .flex = 2,
                     .shape = TableCellShape{}});
-    columns.append({.label = u"Scheduled",
-                    .cell =
-                        [](const ReminderRow& row) {
-                            TableCell cell{fmtDateTime(row.meta.scheduledAt)};
-                            if (row.meta.status == ReminderStatus::pending) {
-                                const bool late = row.meta.scheduledAt < platform::clock().now();
-                                cell.secondary = dueText(row.meta.scheduledAt);
-                                cell.secondaryStyle = AppText::caption().withColor(late ? AppColors::danger
-                                                                                        : AppColors::muted);
-                            } else if (row.meta.isRecurring) {
-                                cell.secondary = trText(recurringLabel(row.meta.recurringInterval));
-                            }
-                            return cell;
-                        },
-                    .flex = 3,
-                    .sortKey =
-                        [](const ReminderRow& row) { return QVariant(row.meta.scheduledAt.toMSecsSinceEpoch()); },
-                    .shape = twoLines});
+    columns.append(
+        {.label = u"Scheduled",
+         .cell =
+             [](const ReminderRow& row) {
+                 TableCell cell{fmtDateTime(row.meta.scheduledAt)};
+                 if (row.meta.status == ReminderStatus::pending) {
+                     const bool late = row.meta.scheduledAt < platform::clock().now();
+                     cell.secondary = dueText(row.meta.scheduledAt);
+                     cell.secondaryStyle = AppText::caption().withColor(late ? AppColors::danger : AppColors::muted);
+                 } else if (row.meta.isRecurring) {
+                     cell.secondary = trText(recurringLabel(row.meta.recurringInterval));
+                 }
+                 return cell;
+             },
+         .flex = 3,
+         .sortKey = [](const ReminderRow& row) { return QVariant(row.meta.scheduledAt.toMSecsSinceEpoch()); },
+         .shape = twoLines});
     columns.append({.label = u"Status",
                     .cell =
                         [](const ReminderRow& row) {
@@ -222,7 +221,8 @@ bool RemindersTable::eventFilter(QObject* watched, QEvent* event)
         }
     }
     if (watched == view()->viewport() &&
-        (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick)) {
+        (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+         type == QEvent::MouseButtonDblClick)) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         InlineAction action{};
         const ReminderRow* found =

@@ -75,8 +75,7 @@ ReportRange ReportRange::of(ReportPeriod period, const QDateTime& anchor, const 
         const QDate monday = day.addDays(1 - day.dayOfWeek());
         return {startOf(monday), endOf(monday.addDays(6))};
     }
-    case ReportPeriod::yearly:
-        return {startOf(QDate(day.year(), 1, 1)), endOf(QDate(day.year(), 12, 31))};
+    case ReportPeriod::yearly: return {startOf(QDate(day.year(), 1, 1)), endOf(QDate(day.year(), 12, 31))};
     case ReportPeriod::custom:
         if (custom)
             return *custom;
@@ -105,9 +104,7 @@ bool entryIsGot(const DemoStore& store, const LedgerEntry& entry)
     return gotRule(entry, party.get());
 }
 
-PartyIndex::PartyIndex(const DemoStore& store) : PartyIndex(store.ledgerSource())
-{
-}
+PartyIndex::PartyIndex(const DemoStore& store) : PartyIndex(store.ledgerSource()) {}
 
 PartyIndex::PartyIndex(LedgerSource ledger) : ledger_(std::move(ledger))
 {
@@ -159,8 +156,9 @@ ReportResult buildReport(const LedgerSource& ledger, const std::optional<QString
             continue;
         kept.append({entry, got});
     }
-    std::stable_sort(kept.begin(), kept.end(),
-                     [](const Kept& a, const Kept& b) { return instantOrder(a.entry->date) > instantOrder(b.entry->date); });
+    std::stable_sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) {
+        return instantOrder(a.entry->date) > instantOrder(b.entry->date);
+    });
 
     ReportResult result;
     QHash<QString, qsizetype> activityOf;
@@ -205,10 +203,10 @@ QString reportCsv(const PartyIndex& index, const ReportResult& result)
     for (const EntryPtr& entry : result.entries) {
         const bool got = index.isGot(*entry);
         const QString amount = plainAmount(entry->amount);
-        csv += formatIso(entry->date) + QLatin1Char(',') + csvText(index.nameOf(entry->partyId)) + QLatin1Char(',')
-               + (got ? QStringLiteral("You got") : QStringLiteral("You gave")) + QLatin1Char(',') + csvText(entry->note)
-               + QLatin1Char(',') + (got ? amount : QString()) + QLatin1Char(',') + (got ? QString() : amount)
-               + QLatin1Char('\n');
+        csv += formatIso(entry->date) + QLatin1Char(',') + csvText(index.nameOf(entry->partyId)) + QLatin1Char(',') +
+            (got ? QStringLiteral("You got") : QStringLiteral("You gave")) + QLatin1Char(',') + csvText(entry->note) +
+            QLatin1Char(',') + (got ? amount : QString()) + QLatin1Char(',') + (got ? QString() : amount) +
+            QLatin1Char('\n');
     }
     return csv;
 }

@@ -19,8 +19,8 @@ class DemoStore;
 // nothing is kept.
 
 enum class ReportPeriod { weekly, monthly, yearly, custom };
-inline constexpr std::array<ReportPeriod, 4> kReportPeriods{
-    ReportPeriod::weekly, ReportPeriod::monthly, ReportPeriod::yearly, ReportPeriod::custom};
+inline constexpr std::array<ReportPeriod, 4> kReportPeriods{ReportPeriod::weekly, ReportPeriod::monthly,
+                                                            ReportPeriod::yearly, ReportPeriod::custom};
 // "Weekly", "Monthly", "Yearly", "Custom" (English; shown translated).
 QString reportPeriodLabel(ReportPeriod period);
 

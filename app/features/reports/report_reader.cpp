@@ -10,16 +10,14 @@ namespace reports {
 
 ReportReader::ReportReader(std::shared_ptr<DemoStore> store, std::function<void(ShownReport)> show, QObject* parent)
     : QObject(parent), store_(std::move(store)), show_(std::move(show)), reads_(store_, QStringLiteral("report"))
-{
-}
+{}
 
 void ReportReader::read(const PageState& state)
 {
     const std::optional<QString> partyId = chosenPartyId(*store_, state);
-    std::optional<ShownReport> shown =
-        reads_.read("reports figures",
-                    [ledger = store_->ledgerSource(), state, partyId] { return shownReportOf(ledger, state, partyId); },
-                    show_);
+    std::optional<ShownReport> shown = reads_.read(
+        "reports figures",
+        [ledger = store_->ledgerSource(), state, partyId] { return shownReportOf(ledger, state, partyId); }, show_);
     if (shown)
         show_(std::move(*shown));
 }

@@ -10,19 +10,18 @@
 
 #include <QHash>
 
-
 namespace reports {
 
 namespace {
 
-constexpr int kDailyLimit = 62;      // longer custom ranges are drawn by month
-constexpr int kAllLabelled = 20;     // up to this many bars each gets a label
+constexpr int kDailyLimit = 62;  // longer custom ranges are drawn by month
+constexpr int kAllLabelled = 20;  // up to this many bars each gets a label
 constexpr int kSparseLabels = 3;
 
 QString bucketTooltip(const QString& head, Money got, Money gave)
 {
-    return head + QLatin1Char('\n') + trText(QStringLiteral("You got: %1")).arg(compactMoney(got)) + QLatin1Char('\n')
-           + trText(QStringLiteral("You gave: %1")).arg(compactMoney(gave));
+    return head + QLatin1Char('\n') + trText(QStringLiteral("You got: %1")).arg(compactMoney(got)) + QLatin1Char('\n') +
+        trText(QStringLiteral("You gave: %1")).arg(compactMoney(gave));
 }
 
 struct Sums {
@@ -47,17 +46,12 @@ void shiftPeriod(PageState& state, int step)
 {
     const QDate day = state.anchor.date();
     switch (state.period) {
-    case ReportPeriod::weekly:
-        state.anchor = state.anchor.addDays(7 * step);
-        break;
+    case ReportPeriod::weekly: state.anchor = state.anchor.addDays(7 * step); break;
     case ReportPeriod::monthly:
         state.anchor = QDateTime(QDate(day.year(), day.month(), 1).addMonths(step), QTime(0, 0));
         break;
-    case ReportPeriod::yearly:
-        state.anchor = QDateTime(QDate(day.year() + step, day.month(), 1), QTime(0, 0));
-        break;
-    case ReportPeriod::custom:
-        break;
+    case ReportPeriod::yearly: state.anchor = QDateTime(QDate(day.year() + step, day.month(), 1), QTime(0, 0)); break;
+    case ReportPeriod::custom: break;
     }
 }
 
@@ -98,12 +92,11 @@ QString rangeLabel(ReportPeriod period, const ReportRange& range)
 {
     switch (period) {
     case ReportPeriod::monthly:
-        return trText(calendar_names::month(range.from.date().month())) + QLatin1Char(' ') + QString::number(range.from.date().year());
-    case ReportPeriod::yearly:
-        return QString::number(range.from.date().year());
+        return trText(calendar_names::month(range.from.date().month())) + QLatin1Char(' ') +
+            QString::number(range.from.date().year());
+    case ReportPeriod::yearly: return QString::number(range.from.date().year());
     case ReportPeriod::weekly:
-    case ReportPeriod::custom:
-        break;
+    case ReportPeriod::custom: break;
     }
     return fmtDay(range.from) + QStringLiteral("  -  ") + fmtDay(range.to);
 }
@@ -176,7 +169,8 @@ QList<BarGroup> activityBuckets(const PageState& state, const QList<ActivitySums
                                                          : UiText::asIs(QString::number(day.day()));
             head = fmtDay(QDateTime(day, QTime(0, 0)));
         }
-        buckets.append({label, {bucket.got.rupees(), bucket.gave.rupees()}, bucketTooltip(head, bucket.got, bucket.gave)});
+        buckets.append(
+            {label, {bucket.got.rupees(), bucket.gave.rupees()}, bucketTooltip(head, bucket.got, bucket.gave)});
     }
     return buckets;
 }

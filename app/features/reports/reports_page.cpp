@@ -70,8 +70,7 @@ DateRangePickerRequest pickerRequest(const std::optional<ReportRange>& custom)
 
 }  // namespace
 
-ReportsPage::ReportsPage(std::shared_ptr<DemoStore> store, QWidget* parent)
-    : QWidget(parent), store_(std::move(store))
+ReportsPage::ReportsPage(std::shared_ptr<DemoStore> store, QWidget* parent) : QWidget(parent), store_(std::move(store))
 {
     setObjectName(QStringLiteral("section-reports"));
     state_.anchor = platform::clock().now();
@@ -105,7 +104,8 @@ ReportsPage::ReportsPage(std::shared_ptr<DemoStore> store, QWidget* parent)
     column->addWidget(note);
     column->addStretch(1);
 
-    reader_ = new reports::ReportReader(store_, [this](reports::ShownReport shown) { showReport(std::move(shown)); }, this);
+    reader_ = new reports::ReportReader(
+        store_, [this](reports::ShownReport shown) { showReport(std::move(shown)); }, this);
     new ShownRefresh(this, store_, [this] { refresh(); });
     // Runs now, and again when the language changes: the composed texts are rebuilt.
     retranslate(this, [this] { refresh(); });
@@ -301,9 +301,11 @@ void ReportsPage::showReport(reports::ShownReport shown)
 
     const Money net = report.gotTotal - report.gaveTotal;
     kpis_[0]->setValue(UiText::asIs(formatMoney(report.gotTotal)));
-    kpis_[0]->setCaption(UiText::counted(report.gotCount, QStringLiteral("%1 transaction"), QStringLiteral("%1 transactions")));
+    kpis_[0]->setCaption(
+        UiText::counted(report.gotCount, QStringLiteral("%1 transaction"), QStringLiteral("%1 transactions")));
     kpis_[1]->setValue(UiText::asIs(formatMoney(report.gaveTotal)));
-    kpis_[1]->setCaption(UiText::counted(report.gaveCount, QStringLiteral("%1 transaction"), QStringLiteral("%1 transactions")));
+    kpis_[1]->setCaption(
+        UiText::counted(report.gaveCount, QStringLiteral("%1 transaction"), QStringLiteral("%1 transactions")));
     kpis_[2]->setValue(UiText::asIs(formatMoney(net)));
     kpis_[2]->setCaption(u"You got minus you gave");
     kpis_[2]->setAccent(net >= Money() ? AppColors::brand : AppColors::danger);
@@ -339,7 +341,8 @@ void ReportsPage::refreshStatement(const std::optional<QString>& partyId)
         return;
     statementAvatar_->setName(party->name);
     statementTitle_->setText(trText(QStringLiteral("Statement: %1")).arg(party->name));
-    const QString kind = trText(party->kind == PartyKind::supplier ? QStringLiteral("Supplier") : QStringLiteral("Customer"));
+    const QString kind =
+        trText(party->kind == PartyKind::supplier ? QStringLiteral("Supplier") : QStringLiteral("Customer"));
     statementLine_->setText(kind + QStringLiteral(" - ") + party->phone);
     statementBalance_->setValue(store_->balanceFor(party->id));
 }
@@ -369,7 +372,8 @@ void ReportsPage::clearFilters()
 
 QCoro::Task<> ReportsPage::pickRange(UiGuard<ReportsPage> page)
 {
-    const std::optional<DateRange> picked = co_await showDateRangePicker(page.get(), pickerRequest(page->state_.customRange));
+    const std::optional<DateRange> picked =
+        co_await showDateRangePicker(page.get(), pickerRequest(page->state_.customRange));
     if (!page || !picked)
         co_return;
     reports::applyCustomRange(page->state_, picked->start, picked->end);
@@ -379,18 +383,17 @@ QCoro::Task<> ReportsPage::pickRange(UiGuard<ReportsPage> page)
 void ReportsPage::copyCsv()
 {
     UiGuard<ReportsPage> page(this);
-    runUiAction(
-        this,
-        [page, store = store_, state = state_]() -> QCoro::Task<> {
-            const reports::ReportCsv csv = co_await reports::ReportReader::csv(store, state);
-            if (!page)
-                co_return;
-            platform::clipboard().setText(csv.text);
-            AppToast::success(page.get(),
-                              UiText::counted(csv.rows, QStringLiteral("%1 row copied as CSV."),
-                                              QStringLiteral("%1 rows copied as CSV.")));
-        },
-        {.key = QStringLiteral("copy"), .exclusive = false});
+    runUiAction(this,
+                [page, store = store_, state = state_]() -> QCoro::Task<> {
+                    const reports::ReportCsv csv = co_await reports::ReportReader::csv(store, state);
+                    if (!page)
+                        co_return;
+                    platform::clipboard().setText(csv.text);
+                    AppToast::success(page.get(),
+                                      UiText::counted(csv.rows, QStringLiteral("%1 row copied as CSV."),
+                                                      QStringLiteral("%1 rows copied as CSV.")));
+                },
+                {.key = QStringLiteral("copy"), .exclusive = false});
 }
 
 void ReportsPage::download()
@@ -402,25 +405,23 @@ void ReportsPage::download()
     UiGuard<ReportsPage> page(this);
     if (party && state_.type == ReportType::all) {
         const QString path = reports::statementPath(*party);
-        runUiAction(
-            this,
-            [page, path, fileName, query = reports::statementQuery(range)]() -> QCoro::Task<> {
-                const QString saved = co_await downloadApiFile(path, fileName, query);
-                if (page)
-                    AppToast::success(page.get(), UiText(u"Downloaded %1").arg(saved));
-            },
-            {.key = QStringLiteral("download"), .exclusive = false});
+        runUiAction(this,
+                    [page, path, fileName, query = reports::statementQuery(range)]() -> QCoro::Task<> {
+                        const QString saved = co_await downloadApiFile(path, fileName, query);
+                        if (page)
+                            AppToast::success(page.get(), UiText(u"Downloaded %1").arg(saved));
+                    },
+                    {.key = QStringLiteral("download"), .exclusive = false});
         return;
     }
-    runUiAction(
-        this,
-        [page, store = store_, state = state_, fileName]() -> QCoro::Task<> {
-            const reports::ReportCsv csv = co_await reports::ReportReader::csv(store, state);
-            co_await downloadTextFile(csv.text, fileName);
-            if (page)
-                AppToast::success(page.get(), u"Report downloaded.");
-        },
-        {.key = QStringLiteral("download"), .exclusive = false});
+    runUiAction(this,
+                [page, store = store_, state = state_, fileName]() -> QCoro::Task<> {
+                    const reports::ReportCsv csv = co_await reports::ReportReader::csv(store, state);
+                    co_await downloadTextFile(csv.text, fileName);
+                    if (page)
+                        AppToast::success(page.get(), u"Report downloaded.");
+                },
+                {.key = QStringLiteral("download"), .exclusive = false});
 }
 
 QWidget* reportsView(QWidget* parent, std::shared_ptr<DemoStore> store)

@@ -58,22 +58,22 @@ AppTable<ActivityRow>* partyActivityTable(QWidget* parent)
     // never built to be measured.
     const TableCellShape strong{.style = AppText::bodyStrong()};
     QList<AppColumn<ActivityRow>> columns{
-        {u"Party", [](const ActivityRow& r) { return partyCell(r.name, AppText::bodyStrong()); }, 3,
-         std::nullopt, Qt::AlignLeft | Qt::AlignVCenter, [](const ActivityRow& r) { return QVariant(r.name.toLower()); },
+        {u"Party", [](const ActivityRow& r) { return partyCell(r.name, AppText::bodyStrong()); }, 3, std::nullopt,
+         Qt::AlignLeft | Qt::AlignVCenter, [](const ActivityRow& r) { return QVariant(r.name.toLower()); }, strong},
+        {u"Entries", [](const ActivityRow& r) { return TableCell::plain(QString::number(r.activity.count)); }, 1, 76,
+         right, [](const ActivityRow& r) { return QVariant(r.activity.count); }, TableCellShape{}},
+        {u"Got", [](const ActivityRow& r) { return amountCell(formatMoney(r.activity.got), AppColors::success); }, 2,
+         std::nullopt, right, [](const ActivityRow& r) { return QVariant(qlonglong(r.activity.got.paise())); }, strong},
+        {u"Gave", [](const ActivityRow& r) { return amountCell(formatMoney(r.activity.gave), AppColors::danger); }, 2,
+         std::nullopt, right, [](const ActivityRow& r) { return QVariant(qlonglong(r.activity.gave.paise())); },
          strong},
-        {u"Entries", [](const ActivityRow& r) { return TableCell::plain(QString::number(r.activity.count)); },
-         1, 76, right, [](const ActivityRow& r) { return QVariant(r.activity.count); }, TableCellShape{}},
-        {u"Got", [](const ActivityRow& r) { return amountCell(formatMoney(r.activity.got), AppColors::success); },
-         2, std::nullopt, right, [](const ActivityRow& r) { return QVariant(qlonglong(r.activity.got.paise())); }, strong},
-        {u"Gave", [](const ActivityRow& r) { return amountCell(formatMoney(r.activity.gave), AppColors::danger); },
-         2, std::nullopt, right, [](const ActivityRow& r) { return QVariant(qlonglong(r.activity.gave.paise())); }, strong},
         {u"Net",
          [](const ActivityRow& r) {
              const Money net = r.activity.got - r.activity.gave;
              return amountCell(formatMoney(net), signColor(net.rupees()));
          },
-         2, std::nullopt, right, [](const ActivityRow& r) { return QVariant(qlonglong((r.activity.got - r.activity.gave).paise())); },
-         strong},
+         2, std::nullopt, right,
+         [](const ActivityRow& r) { return QVariant(qlonglong((r.activity.got - r.activity.gave).paise())); }, strong},
     };
     auto* table = new AppTable<ActivityRow>(std::move(columns), {}, parent);
     table->setObjectName(QStringLiteral("reportsPartyTable"));
@@ -96,14 +96,19 @@ AppTable<EntryRow>* transactionsTable(QWidget* parent)
              cell.secondary = r.entry->note;
              return cell;
          },
-         3, std::nullopt, Qt::AlignLeft | Qt::AlignVCenter, [](const EntryRow& r) { return QVariant(r.name.toLower()); },
-         std::nullopt, [](const EntryRow& r) { return r.entry->note.isEmpty() ? 0 : 1; }},
+         3, std::nullopt, Qt::AlignLeft | Qt::AlignVCenter,
+         [](const EntryRow& r) { return QVariant(r.name.toLower()); }, std::nullopt,
+         [](const EntryRow& r) { return r.entry->note.isEmpty() ? 0 : 1; }},
         {u"Type",
          [](const EntryRow& r) {
              return r.got ? TableCell::badge(UiText(QStringLiteral("You got")), BadgeTone::success, true)
                           : TableCell::badge(UiText(QStringLiteral("You gave")), BadgeTone::danger, true);
          },
-         1, 96, Qt::AlignLeft | Qt::AlignVCenter, {}, TableCellShape{.badge = true}},
+         1,
+         96,
+         Qt::AlignLeft | Qt::AlignVCenter,
+         {},
+         TableCellShape{.badge = true}},
         {u"Amount",
          [](const EntryRow& r) {
              return r.got ? amountCell(QStringLiteral("+") + formatMoney(r.entry->amount), AppColors::success)

@@ -68,13 +68,12 @@ GlobalSearchView::GlobalSearchView(std::shared_ptr<DemoStore> store, SearchResul
     auto* keys = new Tr(u"Up / Down to move, Enter to open", AppText::caption(), boxColumn);
     keys->setObjectName(QStringLiteral("searchKeysHint"));
     boxLayout->addWidget(keys);
-    column->addWidget(new AppCard(boxColumn, QMargins(AppSpacing::s16, AppSpacing::s16, AppSpacing::s16, AppSpacing::s12),
-                                  this));
+    column->addWidget(
+        new AppCard(boxColumn, QMargins(AppSpacing::s16, AppSpacing::s16, AppSpacing::s16, AppSpacing::s12), this));
 
     column->addWidget(results_);
     column->addWidget(idle_);
-    auto* footer = new Tr(u"Search your Mintora customers, suppliers, bills and products.",
-                          AppText::caption(), this);
+    auto* footer = new Tr(u"Search your Mintora customers, suppliers, bills and products.", AppText::caption(), this);
     footer->setObjectName(QStringLiteral("searchFooter"));
     footer->setAlignment(Qt::AlignHCenter);
     column->addWidget(footer);
@@ -153,8 +152,7 @@ bool GlobalSearchView::eventFilter(QObject* watched, QEvent* event)
         if (const std::optional<Item> hit = model_->selectedHit())
             open(*hit);
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 

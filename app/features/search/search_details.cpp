@@ -175,12 +175,13 @@ ResultDetailsBody::ResultDetailsBody(const ResultDetails& details, QWidget* pare
         if (i > 0)
             rowColumn->addWidget(new Divider(rows));
         // Selectable, so that it can be copied; words of the application in the current language.
-        auto* row = new DetailRow(UiText(line.label), UiText::asIs(line.translated ? trText(line.value) : line.value), kLabelWidth,
-                                  rows);
+        auto* row = new DetailRow(UiText(line.label), UiText::asIs(line.translated ? trText(line.value) : line.value),
+                                  kLabelWidth, rows);
         row->setObjectName(QStringLiteral("searchDetailsRow"));
         rowColumn->addWidget(row);
     }
-    column->addWidget(new AppCard(rows, QMargins(AppSpacing::s16, AppSpacing::s14, AppSpacing::s16, AppSpacing::s14), this));
+    column->addWidget(
+        new AppCard(rows, QMargins(AppSpacing::s16, AppSpacing::s14, AppSpacing::s16, AppSpacing::s14), this));
 
     auto* note = new Tr(u"This record is saved to your account.", AppText::caption(), this);
     note->setObjectName(QStringLiteral("searchDetailsNote"));

@@ -56,7 +56,8 @@ public:
         row->setContentsMargins(AppSpacing::s10, 0, AppSpacing::s10, 0);
         row->setSpacing(AppSpacing::s12);
         row->addWidget(new Glyph(shortcut.icon, kBrowseIcon, AppColors::brand, this));
-        auto* label = new Tr(UiText(QString::fromUtf8(shortcut.label)), AppText::body().withColor(AppColors::ink), this);
+        auto* label =
+            new Tr(UiText(QString::fromUtf8(shortcut.label)), AppText::body().withColor(AppColors::ink), this);
         label->setElideMode(Qt::ElideRight);
         row->addWidget(label, 1);
         row->addWidget(new Glyph(AppIcon("chevron_right"), kBrowseIcon, AppColors::faint, this));

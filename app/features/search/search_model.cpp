@@ -11,8 +11,7 @@ namespace search {
 
 SearchModel::SearchModel(std::chrono::milliseconds debounce, QObject* parent)
     : QObject(parent), debounce_(debounce, [this] { debounceFired(); })
-{
-}
+{}
 
 SearchModel::~SearchModel() = default;
 
@@ -99,7 +98,8 @@ QList<Item> hitsOfKind(const QList<Item>& hits, std::optional<Kind> kind)
     if (!kind)
         return hits;
     QList<Item> out;
-    std::copy_if(hits.begin(), hits.end(), std::back_inserter(out), [kind](const Item& item) { return item.kind == *kind; });
+    std::copy_if(hits.begin(), hits.end(), std::back_inserter(out),
+                 [kind](const Item& item) { return item.kind == *kind; });
     return out;
 }
 

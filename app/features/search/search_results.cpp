@@ -265,7 +265,8 @@ void ResultList::paintRow(QPainter& painter, const Line& line) const
         const qreal matchWidth = std::min(fonts.match.metrics.horizontalAdvance(runs.match), left + textWidth - x);
         painter.setPen(Qt::NoPen);
         painter.setBrush(selected ? AppColors::brandSoftPressed : AppColors::brandSoft);
-        painter.drawRoundedRect(QRectF(x - 1, titleTop + 1, matchWidth + 2, lineHeight - 2), kMatchRadius, kMatchRadius);
+        painter.drawRoundedRect(QRectF(x - 1, titleTop + 1, matchWidth + 2, lineHeight - 2), kMatchRadius,
+                                kMatchRadius);
         x += drawRun(painter, fonts.match, runs.match, x, titleTop, lineHeight, left + textWidth - x, AppColors::brand);
     }
     drawRun(painter, fonts.title, runs.after, x, titleTop, lineHeight, left + textWidth - x, AppColors::ink);
@@ -346,13 +347,15 @@ protected:
         qreal x = AppSpacing::s10;
         const AppIcon icon = kind_ ? kindIcon(*kind_) : AppIcon("search");
         icons::paint(painter, QRectF(x, 0, kFacetIcon, height()), icon, kFacetIcon,
-                     chosen_ ? AppColors::brand : dim ? AppColors::faint : AppColors::muted);
+                     chosen_   ? AppColors::brand
+                         : dim ? AppColors::faint
+                               : AppColors::muted);
         x += kFacetIcon + AppSpacing::s10;
         const QString count = QString::number(count_);
         const qreal countWidth = countFont_.metrics.horizontalAdvance(count);
         const qreal countLeft = width() - AppSpacing::s10 - countWidth;
-        drawRun(painter, chosen_ ? chosenFont_ : font_, trText(label()), x, 0, height(),
-                countLeft - AppSpacing::s8 - x, ink);
+        drawRun(painter, chosen_ ? chosenFont_ : font_, trText(label()), x, 0, height(), countLeft - AppSpacing::s8 - x,
+                ink);
         drawRun(painter, countFont_, count, countLeft, 0, height(), countWidth + 1,
                 dim ? AppColors::faint : AppColors::muted);
     }

@@ -60,7 +60,7 @@ private:
         bool header = false;
         Kind kind = Kind::parties;
         int index = -1;  // a hit's position; -1 for a header
-        int count = 0;   // a header's count
+        int count = 0;  // a header's count
         int top = 0;
     };
 

@@ -109,15 +109,11 @@ void AccountSettingsView::selectTab(Tab tab)
         current_->deleteLater();
     }
     switch (tab) {
-    case Tab::shop:
-        current_ = new ShopTab(editShopAction(this), this);
-        break;
-    case Tab::prefs:
-        current_ = new PrefsTab(compact_, setCompact_, this);
-        break;
+    case Tab::shop: current_ = new ShopTab(editShopAction(this), this); break;
+    case Tab::prefs: current_ = new PrefsTab(compact_, setCompact_, this); break;
     case Tab::account:
-        current_ = new AccountTab(UiGuard(this).bind([](AccountSettingsView& page, const QString& slug) { page.open(slug); }),
-                                  this);
+        current_ = new AccountTab(
+            UiGuard(this).bind([](AccountSettingsView& page, const QString& slug) { page.open(slug); }), this);
         break;
     }
     tabHost_->addWidget(current_);

@@ -38,8 +38,7 @@ const QString kAppVersion = QStringLiteral("1.0.1");
 QCoro::Task<> manageDevices(QWidget* tab)
 {
     auto shown = showSideSheet<int>(
-        tab, [](QWidget* sheet) { return new SessionsPanel(sheet); }, UiText(u"Active sessions"),
-        AppSizes::sheet560);
+        tab, [](QWidget* sheet) { return new SessionsPanel(sheet); }, UiText(u"Active sessions"), AppSizes::sheet560);
     co_await std::move(shown);
 }
 
@@ -72,8 +71,8 @@ QWidget* AccountTab::buildMore(const std::function<void(const QString&)>& open)
 {
     QVBoxLayout* layout = nullptr;
     QWidget* body = columnBody(this, layout, AppSpacing::s2);
-    layout->addWidget(new LinkRow(AppIcon("bar_chart"), trKey(QStringLiteral("Reports")),
-                                  [open] { open(QStringLiteral("reports")); }, {}, body));
+    layout->addWidget(new LinkRow(
+        AppIcon("bar_chart"), trKey(QStringLiteral("Reports")), [open] { open(QStringLiteral("reports")); }, {}, body));
     layout->addWidget(new LinkRow(AppIcon("card_giftcard"), trKey(QStringLiteral("Refer to Friends")),
                                   UiGuard(this).bind([](AccountTab& tab) { tab.copyInvite(); }), {}, body));
     return new AppPanel(u"More", body, this);
@@ -88,10 +87,13 @@ QWidget* AccountTab::buildSupport(const std::function<void(const QString&)>& ope
             runDetached(showLegalDialog(&tab, privacyPolicy), QStringLiteral("Showing a legal document"));
         });
     };
-    layout->addWidget(new LinkRow(AppIcon("help_outline"), trKey(QStringLiteral("Help & Support")),
-                                  [open] { open(QStringLiteral("help")); }, {}, body));
-    layout->addWidget(new LinkRow(AppIcon("privacy_tip"), trKey(QStringLiteral("Privacy Policy")), legal(true), {}, body));
-    layout->addWidget(new LinkRow(AppIcon("article"), trKey(QStringLiteral("Terms of Service")), legal(false), {}, body));
+    layout->addWidget(new LinkRow(
+        AppIcon("help_outline"), trKey(QStringLiteral("Help & Support")), [open] { open(QStringLiteral("help")); }, {},
+        body));
+    layout->addWidget(
+        new LinkRow(AppIcon("privacy_tip"), trKey(QStringLiteral("Privacy Policy")), legal(true), {}, body));
+    layout->addWidget(
+        new LinkRow(AppIcon("article"), trKey(QStringLiteral("Terms of Service")), legal(false), {}, body));
     layout->addWidget(new LinkRow(AppIcon("info"), trKey(QStringLiteral("App Version")), {}, kAppVersion, body));
     return new AppPanel(u"Support & Legal", body, this);
 }
@@ -120,14 +122,14 @@ QWidget* AccountTab::buildSession()
     manageDevices_->setObjectName(QStringLiteral("manageDevices"));
     manageDevices_->setIcon(AppIcon("devices"));
     manageDevices_->setFullWidth(true);
-    manageDevices_->setOnPressed(UiGuard(this).bind([](AccountTab& tab) {
-        runDetached(manageDevices(&tab), QStringLiteral("Managing the signed-in devices"));
-    }));
+    manageDevices_->setOnPressed(UiGuard(this).bind(
+        [](AccountTab& tab) { runDetached(manageDevices(&tab), QStringLiteral("Managing the signed-in devices")); }));
     logout_ = new AppButton(u"Logout", AppButtonVariant::secondary, AppButtonSize::md, body);
     logout_->setObjectName(QStringLiteral("settingsLogout"));
     logout_->setIcon(AppIcon("logout"));
     logout_->setFullWidth(true);
-    logout_->setOnPressed(UiGuard(this).bind([](AccountTab& tab) { runDetached(logout(&tab), QStringLiteral("Logging out")); }));
+    logout_->setOnPressed(
+        UiGuard(this).bind([](AccountTab& tab) { runDetached(logout(&tab), QStringLiteral("Logging out")); }));
     layout->addWidget(manageDevices_);
     layout->addWidget(logout_);
     return new AppPanel(u"Session", body, this);
@@ -144,9 +146,8 @@ QWidget* AccountTab::buildDangerZone()
     delete_ = new AppButton(u"Delete Account", AppButtonVariant::danger, AppButtonSize::md, body);
     delete_->setObjectName(QStringLiteral("settingsDeleteAccount"));
     delete_->setIcon(AppIcon("delete_forever"));
-    delete_->setOnPressed(UiGuard(this).bind([](AccountTab& tab) {
-        runDetached(showDeleteDialog(&tab), QStringLiteral("Deleting the account"));
-    }));
+    delete_->setOnPressed(UiGuard(this).bind(
+        [](AccountTab& tab) { runDetached(showDeleteDialog(&tab), QStringLiteral("Deleting the account")); }));
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addWidget(delete_);
     buttonRow->addStretch(1);

@@ -29,9 +29,9 @@ namespace {
 QString whatGoes()
 {
     QString text = trText(QStringLiteral("All your data will be deleted:"));
-    for (const QString& line : {trText(QStringLiteral("Customer & supplier records")),
-                                trText(QStringLiteral("Transaction history")), trText(QStringLiteral("Bills & invoices")),
-                                trText(QStringLiteral("Defaulter reports you filed"))})
+    for (const QString& line :
+         {trText(QStringLiteral("Customer & supplier records")), trText(QStringLiteral("Transaction history")),
+          trText(QStringLiteral("Bills & invoices")), trText(QStringLiteral("Defaulter reports you filed"))})
         text += QStringLiteral("\n• ") + line;
     return text;
 }
@@ -49,8 +49,8 @@ DeleteAccountBody::DeleteAccountBody(QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppSpacing::s14);
-    column->addWidget(new InlineBanner(u"This action is permanent and cannot be undone.", BadgeTone::danger,
-                                       std::nullopt, this));
+    column->addWidget(
+        new InlineBanner(u"This action is permanent and cannot be undone.", BadgeTone::danger, std::nullopt, this));
 
     auto* list = new QLabel(this);
     list->setTextFormat(Qt::PlainText);
@@ -95,12 +95,10 @@ void DeleteAccountBody::setBusy(bool busy)
 {
     busy_ = busy;
     delete_->setLoading(busy);
-    cancel_->setOnPressed(busy ? std::function<void()>() : UiGuard(this).bind([](DeleteAccountBody& body) {
-        closeOverlay(&body);
-    }));
-    delete_->setOnPressed(busy ? std::function<void()>() : UiGuard(this).bind([](DeleteAccountBody& body) {
-        body.confirm();
-    }));
+    cancel_->setOnPressed(busy ? std::function<void()>()
+                               : UiGuard(this).bind([](DeleteAccountBody& body) { closeOverlay(&body); }));
+    delete_->setOnPressed(busy ? std::function<void()>()
+                               : UiGuard(this).bind([](DeleteAccountBody& body) { body.confirm(); }));
 }
 
 void DeleteAccountBody::confirm()

@@ -84,9 +84,9 @@ QWidget* PrefsTab::buildAlerts()
     paymentReminders_ = addPreference(Preference::paymentReminders, trKey(QStringLiteral("Payment Reminders")),
                                       trKey(QStringLiteral("Auto-send reminders when a payment falls due")));
     defaulterAlerts_ = addPreference(Preference::defaulterAlerts, trKey(QStringLiteral("Defaulter Alerts")),
-                                      trKey(QStringLiteral("Get notified when a customer becomes a defaulter")));
+                                     trKey(QStringLiteral("Get notified when a customer becomes a defaulter")));
     weeklyReport_ = addPreference(Preference::weeklyReport, trKey(QStringLiteral("Weekly Report")),
-                                      trKey(QStringLiteral("Summary of transactions every Sunday")));
+                                  trKey(QStringLiteral("Summary of transactions every Sunday")));
     paymentReminders_->setObjectName(QStringLiteral("prefPaymentReminders"));
     defaulterAlerts_->setObjectName(QStringLiteral("prefDefaulterAlerts"));
     weeklyReport_->setObjectName(QStringLiteral("prefWeeklyReport"));
@@ -118,23 +118,22 @@ QWidget* PrefsTab::buildPreferences()
     row->addLayout(texts, 1);
     auto* change = new AppButton(u"Change", AppButtonVariant::secondary, AppButtonSize::sm, body);
     change->setObjectName(QStringLiteral("settingsChangeLanguage"));
-    change->setOnPressed(UiGuard(this).bind([](PrefsTab& tab) {
-        runDetached(showLanguageDialog(&tab), QStringLiteral("Choosing the language"));
-    }));
+    change->setOnPressed(UiGuard(this).bind(
+        [](PrefsTab& tab) { runDetached(showLanguageDialog(&tab), QStringLiteral("Choosing the language")); }));
     row->addWidget(change, 0, Qt::AlignVCenter);
     return new AppPanel(u"Preferences", body, this);
 }
 
 QWidget* PrefsTab::buildDisplay(bool compactWorkspace, std::function<void(bool)> setCompactWorkspace)
 {
-    compact_ = new ToggleRow(u"Compact workspace",
-                             u"Use a narrower sidebar and less space around content.", compactWorkspace,
-                             [set = std::move(setCompactWorkspace)](bool on) {
-                                 // Kept by the workspace only: nothing is sent and nothing stored.
-                                 if (set)
-                                     set(on);
-                             },
-                             this);
+    compact_ = new ToggleRow(
+        u"Compact workspace", u"Use a narrower sidebar and less space around content.", compactWorkspace,
+        [set = std::move(setCompactWorkspace)](bool on) {
+            // Kept by the workspace only: nothing is sent and nothing stored.
+            if (set)
+                set(on);
+        },
+        this);
     compact_->setObjectName(QStringLiteral("prefCompactWorkspace"));
     return new AppPanel(u"Display", compact_, this);
 }

@@ -68,9 +68,9 @@ bool isCurrentSession(const QJsonObject& session)
 
 QString sessionTitle(const QJsonObject& session)
 {
-    const QString name = presentText(session.value(QLatin1String("deviceName")))
-                             .value_or(presentText(session.value(QLatin1String("platform")))
-                                           .value_or(trText(QStringLiteral("Device"))));
+    const QString name =
+        presentText(session.value(QLatin1String("deviceName")))
+            .value_or(presentText(session.value(QLatin1String("platform"))).value_or(trText(QStringLiteral("Device"))));
     return isCurrentSession(session) ? trText(QStringLiteral("%1 (This device)")).arg(name) : name;
 }
 
@@ -270,7 +270,8 @@ void SessionsPanel::render()
     }
 
     empty_->setVisible(!loading_ && sessions_.isEmpty());
-    refresh_->setOnPressed(loading_ ? std::function<void()>() : UiGuard(this).bind([](SessionsPanel& panel) { panel.load(); }));
+    refresh_->setOnPressed(loading_ ? std::function<void()>()
+                                    : UiGuard(this).bind([](SessionsPanel& panel) { panel.load(); }));
     revokeAll_->setOnPressed(loading_ || sessions_.isEmpty()
                                  ? std::function<void()>()
                                  : UiGuard(this).bind([](SessionsPanel& panel) { panel.revoke(std::nullopt); }));

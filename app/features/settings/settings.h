@@ -19,8 +19,7 @@ class AccountSettingsView;
 class SettingsView : public QWidget {
     Q_OBJECT
 public:
-    SettingsView(std::shared_ptr<DemoStore> store, bool compactWorkspace,
-                 std::function<void(bool)> setCompactWorkspace,
+    SettingsView(std::shared_ptr<DemoStore> store, bool compactWorkspace, std::function<void(bool)> setCompactWorkspace,
                  std::function<void(const QString& slug)> openSectionSlug, QWidget* parent = nullptr);
 
     // The workspace laid itself out again with this flag.

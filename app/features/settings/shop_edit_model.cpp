@@ -128,8 +128,7 @@ BusinessProfile profileToSave(const ShopDraft& draft, const BusinessProfile& bas
 
 EditModel::EditModel(BusinessProfile profile, QObject* parent)
     : QObject(parent), profile_(std::move(profile)), draft_(ShopDraft::from(profile_))
-{
-}
+{}
 
 void EditModel::update(const std::function<void(ShopDraft&)>& change)
 {

@@ -115,10 +115,12 @@ QWidget* ShopEditForm::buildLogoRow()
 
 QWidget* ShopEditForm::buildIdentity()
 {
-    AppTextField* shopName = addField(QStringLiteral("shopName"), trKey(QStringLiteral("Shop / Business Name")), &ShopDraft::shopName);
+    AppTextField* shopName =
+        addField(QStringLiteral("shopName"), trKey(QStringLiteral("Shop / Business Name")), &ShopDraft::shopName);
     shopName->setRequired(true);
     shopName->setValidator(checkRequired);
-    AppTextField* ownerName = addField(QStringLiteral("ownerName"), trKey(QStringLiteral("Owner Name")), &ShopDraft::ownerName);
+    AppTextField* ownerName =
+        addField(QStringLiteral("ownerName"), trKey(QStringLiteral("Owner Name")), &ShopDraft::ownerName);
     ownerName->setRequired(true);
     ownerName->setValidator(checkRequired);
 
@@ -133,7 +135,8 @@ QWidget* ShopEditForm::buildIdentity()
     if (!businessTypeLabel(stored).translates())
         items.push_back(stored);
     retranslate(businessType_, [type = businessType_, items] {
-        type->setItems(items, [](const std::optional<QString>& value) { return businessTypeLabel(value.value_or(QString())); });
+        type->setItems(
+            items, [](const std::optional<QString>& value) { return businessTypeLabel(value.value_or(QString())); });
     });
     businessType_->setValue(stored);
     businessType_->setOnChanged([model = model_](const std::optional<QString>& value) {
@@ -146,7 +149,8 @@ QWidget* ShopEditForm::buildIdentity()
 
 QWidget* ShopEditForm::buildContact()
 {
-    AppTextField* mobile = addField(QStringLiteral("mobile"), trKey(QStringLiteral("Mobile Number")), &ShopDraft::mobile);
+    AppTextField* mobile =
+        addField(QStringLiteral("mobile"), trKey(QStringLiteral("Mobile Number")), &ShopDraft::mobile);
     mobile->setHint(u"Shop contact number");
     mobile->setHelper(u"Shown to customers on bills — not your login number");
     mobile->setKeyboardType(KeyboardType::phone);
@@ -159,7 +163,8 @@ QWidget* ShopEditForm::buildContact()
 
 QWidget* ShopEditForm::buildAddress()
 {
-    AppTextField* address = addField(QStringLiteral("address"), trKey(QStringLiteral("Business Address")), &ShopDraft::address);
+    AppTextField* address =
+        addField(QStringLiteral("address"), trKey(QStringLiteral("Business Address")), &ShopDraft::address);
     address->setHint(u"Street, Area, City, State");
     address->setLines(3, 2);
     address->setMaxLength(300);
@@ -175,9 +180,9 @@ QWidget* ShopEditForm::buildGst()
 
     auto* switchRow = new QHBoxLayout;
     switchRow->addWidget(new Tr(u"GST Billing", AppText::bodyStrong(), body), 1);
-    gstSwitch_ = new AppSwitch(model_->draft().gstEnabled, [model = model_](bool on) {
-        model->update([on](ShopDraft& draft) { draft.gstEnabled = on; });
-    }, body);
+    gstSwitch_ = new AppSwitch(
+        model_->draft().gstEnabled,
+        [model = model_](bool on) { model->update([on](ShopDraft& draft) { draft.gstEnabled = on; }); }, body);
     gstSwitch_->setObjectName(QStringLiteral("gstEnabled"));
     switchRow->addWidget(gstSwitch_);
     column->addLayout(switchRow);
@@ -192,7 +197,8 @@ QWidget* ShopEditForm::buildGst()
     gstin->setInputFilters({InputFilters::allow(QRegularExpression(QStringLiteral("[A-Za-z0-9]")))});
     gstin->setMaxLength(15);
     gstin->setValidator(whileGstOn(model_, checkGstin));
-    AppTextField* rate = addField(QStringLiteral("gstRate"), trKey(QStringLiteral("Default GST %")), &ShopDraft::gstRate);
+    AppTextField* rate =
+        addField(QStringLiteral("gstRate"), trKey(QStringLiteral("Default GST %")), &ShopDraft::gstRate);
     rate->setHint(UiText::asIs(QStringLiteral("18")));
     rate->setHelper(u"Pre-fills the combined CGST and SGST rate when you add a new item to a bill.");
     rate->setKeyboardType(KeyboardType::decimal);
@@ -216,9 +222,10 @@ QWidget* ShopEditForm::buildPayment()
     upi->setHint(UiText::asIs(QStringLiteral("yourshop@upi")));
     column->addWidget(upi);
     column->addWidget(new Tr(u"Bank Account (for Net Banking)", AppText::label(), body));
-    AppTextField* holder =
-        addField(QStringLiteral("accountHolderName"), trKey(QStringLiteral("Account Holder Name")), &ShopDraft::accountHolderName);
-    AppTextField* number = addField(QStringLiteral("accountNumber"), trKey(QStringLiteral("Account Number")), &ShopDraft::accountNumber);
+    AppTextField* holder = addField(QStringLiteral("accountHolderName"), trKey(QStringLiteral("Account Holder Name")),
+                                    &ShopDraft::accountHolderName);
+    AppTextField* number =
+        addField(QStringLiteral("accountNumber"), trKey(QStringLiteral("Account Number")), &ShopDraft::accountNumber);
     number->setKeyboardType(KeyboardType::number);
     number->setInputFilters({InputFilters::digitsOnly()});
     number->setMaxLength(60);
@@ -226,7 +233,10 @@ QWidget* ShopEditForm::buildPayment()
     ifsc->setMaxLength(15);
     AppTextField* bank = addField(QStringLiteral("bankName"), trKey(QStringLiteral("Bank Name")), &ShopDraft::bankName);
     column->addWidget(new FormGrid({holder, number, ifsc, bank}, 2, body));
-    column->addWidget(caption(trKey(QStringLiteral("Shown to customers on the Net Banking tab so they can transfer directly to your account.")), body));
+    column->addWidget(
+        caption(trKey(QStringLiteral(
+                    "Shown to customers on the Net Banking tab so they can transfer directly to your account.")),
+                body));
 
     auto* section = new FormSection(u"Payment Details", body, this);
     section->setSubtitle(u"Used to generate your real payment QR code in Collect Payment.");

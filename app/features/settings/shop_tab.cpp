@@ -167,8 +167,7 @@ void ShopTab::refresh()
         infoRows_->addWidget(info);
     }
 
-    detailRow(QStringLiteral("gstBilling"))
-        ->setValue(profile.gstEnabled ? UiText(u"Enabled") : UiText(u"Off"));
+    detailRow(QStringLiteral("gstBilling"))->setValue(profile.gstEnabled ? UiText(u"Enabled") : UiText(u"Off"));
     detailRow(QStringLiteral("gstin"))->setValue(UiText::asIs(valueOrNotAdded(profile.gstin)));
     DetailRow* defaultGst = detailRow(QStringLiteral("defaultGst"));
     defaultGst->setValue(UiText::asIs(defaultGstText(profile.defaultGstRate)));

@@ -66,8 +66,8 @@ QString storeLink()
 QString inviteMessage()
 {
     return trText(QStringLiteral("Track your shop’s udhaar khata digitally with Mintora — customers, payment "
-                                 "reminders, and GST bills. Download it free:"))
-           + QLatin1Char('\n') + storeLink();
+                                 "reminders, and GST bills. Download it free:")) +
+        QLatin1Char('\n') + storeLink();
 }
 
 }  // namespace settings

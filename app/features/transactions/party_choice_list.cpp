@@ -91,7 +91,8 @@ public:
             top += nameHeight;
             p->setFont(small.font());
             p->setPen(small.color);
-            p->drawText(QRect(textBox.left(), top, textBox.width(), phoneHeight), Qt::AlignLeft | Qt::AlignVCenter, phone);
+            p->drawText(QRect(textBox.left(), top, textBox.width(), phoneHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                        phone);
         }
         p->restore();
     }
@@ -105,8 +106,8 @@ PartyChoices partyChoices(const QList<PartyPtr>& parties, const QString& search)
     const QString digits = withoutBlanks(query);
     PartyChoices choices;
     for (const PartyPtr& party : parties) {
-        const bool match = query.isEmpty() || party->name.toLower().contains(query)
-            || (!digits.isEmpty() && withoutBlanks(party->phone).contains(digits));
+        const bool match = query.isEmpty() || party->name.toLower().contains(query) ||
+            (!digits.isEmpty() && withoutBlanks(party->phone).contains(digits));
         if (match)
             (party->kind == PartyKind::customer ? choices.customers : choices.suppliers).append(party);
     }
@@ -122,8 +123,8 @@ void PartyChoiceModel::setChoices(const PartyChoices& choices, const std::option
     beginResetModel();
     rows_.clear();
     chosen_ = chosen;
-    for (const auto& [kind, group] : {std::pair{PartyKind::customer, &choices.customers},
-                                      std::pair{PartyKind::supplier, &choices.suppliers}}) {
+    for (const auto& [kind, group] :
+         {std::pair{PartyKind::customer, &choices.customers}, std::pair{PartyKind::supplier, &choices.suppliers}}) {
         if (group->isEmpty())
             continue;
         rows_.reserve(rows_.size() + group->size() + 1);
@@ -148,23 +149,18 @@ QVariant PartyChoiceModel::data(const QModelIndex& index, int role) const
         if (role == HeadingRole)
             return true;
         if (role == Qt::DisplayRole)
-            return trText(*row.heading == PartyKind::customer ? QStringLiteral("Customers") : QStringLiteral("Suppliers"))
+            return trText(*row.heading == PartyKind::customer ? QStringLiteral("Customers")
+                                                              : QStringLiteral("Suppliers"))
                 .toUpper();
         return {};
     }
     switch (role) {
-    case HeadingRole:
-        return false;
-    case Qt::DisplayRole:
-        return row.party->name;
-    case PartyIdRole:
-        return row.party->id;
-    case PhoneRole:
-        return row.party->phone;
-    case ChosenRole:
-        return chosen_ && *chosen_ == row.party->id;
-    default:
-        return {};
+    case HeadingRole: return false;
+    case Qt::DisplayRole: return row.party->name;
+    case PartyIdRole: return row.party->id;
+    case PhoneRole: return row.party->phone;
+    case ChosenRole: return chosen_ && *chosen_ == row.party->id;
+    default: return {};
     }
 }
 
@@ -260,7 +256,7 @@ QCoro::Task<std::optional<QString>> choosePartyFromList(QWidget* context, std::s
     // Named, not a braced temporary inside the co_await (g++ 12 destroys those twice).
     AppDialogOptions options{.scrollable = false};
     co_return co_await showAppDialog<QString>(context, body, UiText(u"Select customer or supplier"),
-                                             AppSizes::dialog480, std::move(options));
+                                              AppSizes::dialog480, std::move(options));
 }
 
 }  // namespace transactions

@@ -66,8 +66,8 @@ QString paymentReceiptNumber(const QString& id)
 QString paymentShareText(const DemoStore& store, const DemoPayment& payment)
 {
     const PartyPtr party = store.partyFor(payment.partyId);
-    QString text = (received(payment) ? QStringLiteral("Payment received from ") : QStringLiteral("Payment paid to "))
-        + (party ? party->name : QStringLiteral("Customer")) + QStringLiteral(": ") + formatMoney(payment.amount);
+    QString text = (received(payment) ? QStringLiteral("Payment received from ") : QStringLiteral("Payment paid to ")) +
+        (party ? party->name : QStringLiteral("Customer")) + QStringLiteral(": ") + formatMoney(payment.amount);
     if (!payment.reference.isEmpty())
         text += QStringLiteral("\nRef: ") + payment.reference;
     return text;
@@ -75,7 +75,8 @@ QString paymentShareText(const DemoStore& store, const DemoPayment& payment)
 
 QString paymentReceiptTitle(const DemoPayment& payment)
 {
-    return completed(payment) ? trKey(QStringLiteral("Payment receipt")) : trKey(QStringLiteral("Scheduled payment details"));
+    return completed(payment) ? trKey(QStringLiteral("Payment receipt"))
+                              : trKey(QStringLiteral("Scheduled payment details"));
 }
 
 PaymentReceiptSheetBody::PaymentReceiptSheetBody(std::shared_ptr<DemoStore> store, DemoPayment payment, QWidget* parent)
@@ -101,8 +102,8 @@ PaymentReceiptSheetBody::PaymentReceiptSheetBody(std::shared_ptr<DemoStore> stor
     QLabel* partyLine = receipt_->partyLine();
     retranslate(partyLine, [partyLine, party, isReceived = received(p)] {
         const QString name = party ? party->name : trText(QStringLiteral("Removed party"));
-        partyLine->setText((isReceived ? trText(QStringLiteral("Received from %1")) : trText(QStringLiteral("Paid to %1")))
-                               .arg(name));
+        partyLine->setText(
+            (isReceived ? trText(QStringLiteral("Received from %1")) : trText(QStringLiteral("Paid to %1"))).arg(name));
     });
 
     // 2. The record.
@@ -113,7 +114,8 @@ PaymentReceiptSheetBody::PaymentReceiptSheetBody(std::shared_ptr<DemoStore> stor
     addRow(rows, trKey(QStringLiteral("Date & time")), UiText::asIs(receiptDateTime(p.date)));
     addRow(rows, trKey(QStringLiteral("Payment method")), UiText(p.mode));
     addRow(rows,
-           party && party->kind == PartyKind::supplier ? trKey(QStringLiteral("Supplier")) : trKey(QStringLiteral("Customer")),
+           party && party->kind == PartyKind::supplier ? trKey(QStringLiteral("Supplier"))
+                                                       : trKey(QStringLiteral("Customer")),
            UiText::asIs(party ? party->name : QStringLiteral("—")));
     addRow(rows, trKey(QStringLiteral("Direction")), UiText(p.direction));
     {
@@ -132,9 +134,9 @@ PaymentReceiptSheetBody::PaymentReceiptSheetBody(std::shared_ptr<DemoStore> stor
     if (!p.notes.isEmpty())
         addRow(rows, trKey(QStringLiteral("Notes")), UiText::asIs(p.notes));
     addRow(rows, trKey(QStringLiteral("Local record ID")), UiText::asIs(p.id));
-    receipt_->totalLabel()->setText(!done        ? UiText(u"Planned amount")
-                                    : received(p) ? UiText(u"Total received")
-                                                  : UiText(u"Total paid"));
+    receipt_->totalLabel()->setText(!done             ? UiText(u"Planned amount")
+                                        : received(p) ? UiText(u"Total received")
+                                                      : UiText(u"Total paid"));
     receipt_->total()->setValue(p.amount);
 
     // 3. Sharing.
@@ -152,8 +154,8 @@ PaymentReceiptSheetBody::PaymentReceiptSheetBody(std::shared_ptr<DemoStore> stor
     shareColumn->addWidget(share_);
     receipt_->addCard(shareBox);
 
-    receipt_->setFootnote(
-        trKey(QStringLiteral("Account record only. This receipt is not proof of transfer or an online payment confirmation.")));
+    receipt_->setFootnote(trKey(QStringLiteral(
+        "Account record only. This receipt is not proof of transfer or an online payment confirmation.")));
 }
 
 void PaymentReceiptSheetBody::addRow(QWidget* box, const QString& label, const UiText& value)

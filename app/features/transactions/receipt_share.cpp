@@ -71,8 +71,7 @@ ReceiptShareBody::ReceiptShareBody(QString fileStem, QString pdfPath, QString me
     copy_->setOnPressed(self.bind([](ReceiptShareBody& body) { body.copy(); }));
     whatsApp_ = actionButton(QStringLiteral("receiptShareWhatsApp"), u"WhatsApp", AppIcon("chat"));
     whatsApp_->setOnPressed(self.bind([](ReceiptShareBody& body) { body.openWhatsApp(); }));
-    download_ = actionButton(QStringLiteral("receiptShareDownload"), u"Download PDF",
-                             AppIcon("download"));
+    download_ = actionButton(QStringLiteral("receiptShareDownload"), u"Download PDF", AppIcon("download"));
     download_->setOnPressed(self.bind([](ReceiptShareBody& body) { body.download(); }));
     for (AppButton* button : {copy_, whatsApp_, download_})
         flow->addWidget(button);
@@ -96,14 +95,13 @@ void ReceiptShareBody::openWhatsApp()
     const QUrl link = QUrl::fromEncoded(common::whatsAppLink(text_).toLatin1(), QUrl::StrictMode);
     // A launcher that answers "not opened" is told apart from one that fails.
     const UiGuard<ReceiptShareBody> self(this);
-    runUiAction(
-        this,
-        [link, self]() -> QCoro::Task<> {
-            if (!platform::urlLauncher().open(link) && self && inOpenOverlay(self.get()))
-                AppToast::error(self.get(), u"Unable to open WhatsApp");
-            co_return;
-        },
-        {.key = QStringLiteral("whatsapp"), .exclusive = false, .onFailure = toastWhileOpen(self)});
+    runUiAction(this,
+                [link, self]() -> QCoro::Task<> {
+                    if (!platform::urlLauncher().open(link) && self && inOpenOverlay(self.get()))
+                        AppToast::error(self.get(), u"Unable to open WhatsApp");
+                    co_return;
+                },
+                {.key = QStringLiteral("whatsapp"), .exclusive = false, .onFailure = toastWhileOpen(self)});
 }
 
 void ReceiptShareBody::download()
@@ -128,6 +126,5 @@ QCoro::Task<> showShareReceiptDialog(QWidget* context, QString fileStem, QString
 {
     auto* body = new transactions::ReceiptShareBody(std::move(fileStem), std::move(pdfPath), std::move(message));
     AppDialogOptions options{.subtitle = std::move(subtitle), .scrollable = true};
-    co_await showAppDialog<bool>(context, body, UiText(u"Share receipt"), AppSizes::dialog500,
-                                 std::move(options));
+    co_await showAppDialog<bool>(context, body, UiText(u"Share receipt"), AppSizes::dialog500, std::move(options));
 }

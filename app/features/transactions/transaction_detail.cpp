@@ -90,9 +90,10 @@ QCoro::Task<bool> askAndDeleteEntry(QWidget* screen, std::shared_ptr<DemoStore> 
         if (guard)
             AppToast::success(guard.get(), u"Transaction removed");
     };
-    auto action = runUiAction(guard.get(), [store, id = entry->id] { return store->deleteEntry(id); }, std::move(options));
+    auto action = runUiAction(
+        guard.get(), [store, id = entry->id] { return store->deleteEntry(id); }, std::move(options));
     co_await std::move(action);
-    co_return *deleted && guard;
+    co_return *deleted&& guard;
 }
 
 TransactionDetailBody::TransactionDetailBody(std::shared_ptr<DemoStore> store, QString entryId,
@@ -175,8 +176,8 @@ QWidget* TransactionDetailBody::card(const QString& title, QVBoxLayout*& rows)
     return frame;
 }
 
-void TransactionDetailBody::addRow(QVBoxLayout* rows, const QString& label, const QString& value, bool data, bool strong,
-                                   const QColor& valueColor)
+void TransactionDetailBody::addRow(QVBoxLayout* rows, const QString& label, const QString& value, bool data,
+                                   bool strong, const QColor& valueColor)
 {
     auto* row = new QHBoxLayout;
     row->setSpacing(AppSpacing::s12);
@@ -215,18 +216,21 @@ void TransactionDetailBody::showEntry(const LedgerEntry& entry)
         top->addWidget(new AvatarInitials(party ? party->name : QStringLiteral("Unknown"), kAvatar));
         auto* who = new QVBoxLayout;
         who->setSpacing(AppSpacing::s2);
-        partyName_ = party ? wrappedTextLabel(party->name, AppText::bodyStrong()) : new Tr(u"Unknown party", AppText::bodyStrong());
+        partyName_ = party ? wrappedTextLabel(party->name, AppText::bodyStrong())
+                           : new Tr(u"Unknown party", AppText::bodyStrong());
         partyName_->setObjectName(QStringLiteral("detailPartyName"));
         who->addWidget(partyName_);
         who->addWidget(wrappedTextLabel(formatDate(entry.date), AppText::caption()));
         top->addLayout(who, 1);
-        direction_ = new StatusBadge(UiText::asIs(trText(directionLabel(*store_, entry)).toUpper()), directionTone(entry));
+        direction_ =
+            new StatusBadge(UiText::asIs(trText(directionLabel(*store_, entry)).toUpper()), directionTone(entry));
         direction_->setObjectName(QStringLiteral("detailDirection"));
         direction_->setIcon(AppIcon::named(directionIcon(entry)));
         top->addWidget(direction_, 0, Qt::AlignTop);
         column->addLayout(top);
         column->addWidget(overlay_chrome::divider());
-        amount_ = wrappedTextLabel(signedMoney(entry), AppText::hero().withWeight(700).withColor(directionColor(entry)));
+        amount_ =
+            wrappedTextLabel(signedMoney(entry), AppText::hero().withWeight(700).withColor(directionColor(entry)));
         amount_->setObjectName(QStringLiteral("detailAmount"));
         column->addWidget(amount_);
         if (meta.category == TxCategory::gst)
@@ -268,23 +272,24 @@ void TransactionDetailBody::showEntry(const LedgerEntry& entry)
             auto* text = new QVBoxLayout;
             text->setSpacing(AppSpacing::s2);
             text->addWidget(wrappedTextLabel(line.name, AppText::bodyStrong()));
-            QString how = quantityText(line.quantity) + QLatin1Char(' ') + line.unit + QStringLiteral(" × ")
-                + formatRate(line.rate);
+            QString how = quantityText(line.quantity) + QLatin1Char(' ') + line.unit + QStringLiteral(" × ") +
+                formatRate(line.rate);
             if (line.gstRate > 0) {
                 const QString half = formatGstNumber(line.gstRate / 2);
                 how += QStringLiteral(" · ") + trText(QStringLiteral("GST %1% CGST + %2% SGST")).arg(half, half);
             }
             text->addWidget(wrappedTextLabel(how, AppText::caption()));
             row->addLayout(text, 1);
-            row->addWidget(wrappedTextLabel(formatMoney(Money::times(line.quantity, line.rate)), AppText::body().withWeight(600)),
-                           0, Qt::AlignTop);
+            row->addWidget(
+                wrappedTextLabel(formatMoney(Money::times(line.quantity, line.rate)), AppText::body().withWeight(600)),
+                0, Qt::AlignTop);
             rows->addLayout(row);
         }
         rows->addWidget(overlay_chrome::divider());
         addRow(rows, trKey(QStringLiteral("Subtotal")), formatMoney(meta.subtotal), true);
         if (meta.discount > 0)
-            addRow(rows, trKey(QStringLiteral("Discount")), QStringLiteral("-") + formatMoney(meta.discount), true, false,
-                   AppColors::success);
+            addRow(rows, trKey(QStringLiteral("Discount")), QStringLiteral("-") + formatMoney(meta.discount), true,
+                   false, AppColors::success);
         if (gst > Money())
             addRow(rows, trKey(QStringLiteral("GST")), formatMoney(gst, true), true);
         rows->addWidget(overlay_chrome::divider());
@@ -320,11 +325,12 @@ void TransactionDetailBody::showEntry(const LedgerEntry& entry)
         viewParty_->setObjectName(QStringLiteral("detailViewParty"));
         viewParty_->setIcon(AppIcon("person"));
         viewParty_->setFullWidth(true);
-        viewParty_->setOnPressed(UiGuard<TransactionDetailBody>(this).bind([id = party->id](TransactionDetailBody& body) {
-            const auto open = body.onViewParty_;
-            closeOverlay(&body);
-            open(id);
-        }));
+        viewParty_->setOnPressed(
+            UiGuard<TransactionDetailBody>(this).bind([id = party->id](TransactionDetailBody& body) {
+                const auto open = body.onViewParty_;
+                closeOverlay(&body);
+                open(id);
+            }));
         cards->addWidget(viewParty_);
     }
 }
@@ -332,7 +338,8 @@ void TransactionDetailBody::showEntry(const LedgerEntry& entry)
 }  // namespace transactions
 
 QCoro::Task<> showTransactionDetail(QWidget* context, std::shared_ptr<DemoStore> store, EntryPtr entry,
-                                    std::function<void(const QString& partyId)> onViewParty, TransactionFormOpeners forms)
+                                    std::function<void(const QString& partyId)> onViewParty,
+                                    TransactionFormOpeners forms)
 {
     if (!store || !entry)
         co_return;
@@ -350,13 +357,14 @@ QCoro::Task<> showTransactionDetail(QWidget* context, std::shared_ptr<DemoStore>
         footer.remove->setIcon(AppIcon("delete_outline"));
         footer.remove->setOnPressed(self.bind([store](TransactionDetailBody& detail) {
             if (const EntryPtr current = detail.entry())
-                runDetached([](UiGuard<TransactionDetailBody> guard, std::shared_ptr<DemoStore> store,
-                               EntryPtr current) -> QCoro::Task<> {
-                    const bool deleted = co_await transactions::askAndDeleteEntry(guard.get(), store, current);
-                    if (deleted && guard)
-                        closeOverlay(guard.get());
-                }(UiGuard<TransactionDetailBody>(&detail), store, current),
-                            QStringLiteral("delete transaction"));
+                runDetached(
+                    [](UiGuard<TransactionDetailBody> guard, std::shared_ptr<DemoStore> store,
+                       EntryPtr current) -> QCoro::Task<> {
+                        const bool deleted = co_await transactions::askAndDeleteEntry(guard.get(), store, current);
+                        if (deleted && guard)
+                            closeOverlay(guard.get());
+                    }(UiGuard<TransactionDetailBody>(&detail), store, current),
+                    QStringLiteral("delete transaction"));
         }));
         footer.receipt = new AppButton(u"View receipt", AppButtonVariant::secondary, AppButtonSize::md);
         footer.receipt->setObjectName(QStringLiteral("detailPaymentReceipt"));
@@ -399,6 +407,6 @@ QCoro::Task<> showTransactionDetail(QWidget* context, std::shared_ptr<DemoStore>
     auto body = [store, id, onViewParty](QWidget*) -> QWidget* {
         return new TransactionDetailBody(store, id, onViewParty);
     };
-    co_await showSideSheet<bool>(context, std::move(body), UiText(u"Transaction details"),
-                                 AppSizes::sheet560, std::move(options));
+    co_await showSideSheet<bool>(context, std::move(body), UiText(u"Transaction details"), AppSizes::sheet560,
+                                 std::move(options));
 }

@@ -12,7 +12,8 @@ namespace transactions {
 QString transactionShareSubtitle(const DemoStore& store, const LedgerEntry& entry)
 {
     const PartyPtr party = store.partyFor(entry.partyId);
-    return (party ? party->name : trText(QStringLiteral("Unknown"))) + QStringLiteral(" — ") + formatMoney(entry.amount);
+    return (party ? party->name : trText(QStringLiteral("Unknown"))) + QStringLiteral(" — ") +
+        formatMoney(entry.amount);
 }
 
 }  // namespace transactions
@@ -24,5 +25,6 @@ QCoro::Task<> showTransactionShare(QWidget* context, std::shared_ptr<DemoStore> 
     const QString id = entry->id;
     co_await showShareReceiptDialog(context, QStringLiteral("Transaction_") + id,
                                     recordPath(QStringLiteral("/transactions"), id, QStringLiteral("pdf")),
-                                    UiText::asIs(transactions::transactionShareSubtitle(*store, *entry)), receiptText(*store, *entry));
+                                    UiText::asIs(transactions::transactionShareSubtitle(*store, *entry)),
+                                    receiptText(*store, *entry));
 }

@@ -68,7 +68,8 @@ class TransactionsHub;
 class TransactionsWorkspaceView : public QWidget {
     Q_OBJECT
 public:
-    TransactionsWorkspaceView(std::shared_ptr<DemoStore> store, std::function<void(const QString& slug)> openSectionSlug,
+    TransactionsWorkspaceView(std::shared_ptr<DemoStore> store,
+                              std::function<void(const QString& slug)> openSectionSlug,
                               std::function<void(const QString& partyId)> openParty, TransactionFormOpeners forms = {},
                               QWidget* parent = nullptr);
 

@@ -39,10 +39,13 @@ constexpr int kDateWidth = 150;
 TransactionsHub::TransactionsHub(std::shared_ptr<DemoStore> store, std::function<void(const QString&)> openSectionSlug,
                                  std::function<void(const QString&)> openParty, TransactionFormOpeners forms,
                                  QWidget* parent)
-    : QWidget(parent), store_(std::move(store)), reads_(store_, QStringLiteral("transactions index")),
+    : QWidget(parent),
+      store_(std::move(store)),
+      reads_(store_, QStringLiteral("transactions index")),
       views_(store_, QStringLiteral("transactions filter")),
       openSectionSlug_(std::move(openSectionSlug)),
-      openParty_(std::move(openParty)), forms_(std::move(forms))
+      openParty_(std::move(openParty)),
+      forms_(std::move(forms))
 {
     setObjectName(QStringLiteral("transactionsHub"));
     const UiGuard<TransactionsHub> self(this);
@@ -91,16 +94,17 @@ TransactionsHub::TransactionsHub(std::shared_ptr<DemoStore> store, std::function
     } kinds[] = {
         {AppIcon("add_circle_outline"), trKey(QStringLiteral("Add Simple")), trKey(QStringLiteral("Got / Gave")),
          AppColors::brand, std::nullopt},
-        {AppIcon("percent"), trKey(QStringLiteral("Add With GST")), trKey(QStringLiteral("Tax included")), AppColors::info,
-         TxCategory::gst},
+        {AppIcon("percent"), trKey(QStringLiteral("Add With GST")), trKey(QStringLiteral("Tax included")),
+         AppColors::info, TxCategory::gst},
         {AppIcon("list"), trKey(QStringLiteral("Add Itemized")), trKey(QStringLiteral("Item-wise")), AppColors::violet,
          TxCategory::itemized},
     };
     for (const auto& kind : kinds) {
-        QWidget* card = addOptionCard(kind.icon, kind.title, kind.caption, kind.accent,
-                                      self.bind([category = kind.category](TransactionsHub& hub) { hub.openForm(category); }));
-        card->setObjectName(QStringLiteral("transactionsAdd-") + (kind.category ? txCategoryName(*kind.category)
-                                                                                : QStringLiteral("simple")));
+        QWidget* card =
+            addOptionCard(kind.icon, kind.title, kind.caption, kind.accent,
+                          self.bind([category = kind.category](TransactionsHub& hub) { hub.openForm(category); }));
+        card->setObjectName(QStringLiteral("transactionsAdd-") +
+                            (kind.category ? txCategoryName(*kind.category) : QStringLiteral("simple")));
         options->addWidget(card, 1);
     }
     column->addWidget(addOptions_);
@@ -129,10 +133,11 @@ TransactionsHub::TransactionsHub(std::shared_ptr<DemoStore> store, std::function
         filters_.query = text;
         refresh();
     });
-    direction_ = new SegmentedTabs<DirFilter>({}, DirFilter::all, self.bind([](TransactionsHub& hub, DirFilter direction) {
-        hub.filters_.direction = direction;
-        hub.refresh();
-    }));
+    direction_ =
+        new SegmentedTabs<DirFilter>({}, DirFilter::all, self.bind([](TransactionsHub& hub, DirFilter direction) {
+            hub.filters_.direction = direction;
+            hub.refresh();
+        }));
     direction_->setObjectName(QStringLiteral("transactionsDirection"));
     type_ = new AppDropdown<TxCategory>;
     type_->setObjectName(QStringLiteral("transactionsType"));
@@ -174,7 +179,8 @@ TransactionsHub::TransactionsHub(std::shared_ptr<DemoStore> store, std::function
         .edit = {},
         .share = self.bind([](TransactionsHub& hub, const HubRow& row) {
             if (EntryPtr entry = hub.entryOf(row))
-                runDetached(showTransactionShare(&hub, hub.store_, std::move(entry)), QStringLiteral("share transaction"));
+                runDetached(showTransactionShare(&hub, hub.store_, std::move(entry)),
+                            QStringLiteral("share transaction"));
         }),
         .remove = self.bind([](TransactionsHub& hub, const HubRow& row) {
             if (EntryPtr entry = hub.entryOf(row))
@@ -187,7 +193,8 @@ TransactionsHub::TransactionsHub(std::shared_ptr<DemoStore> store, std::function
     if (forms_.editEntry)
         rowActions.edit = self.bind([](TransactionsHub& hub, const HubRow& row) {
             if (EntryPtr entry = hub.entryOf(row))
-                runDetached(hub.forms_.editEntry(&hub, hub.store_, std::move(entry)), QStringLiteral("edit transaction"));
+                runDetached(hub.forms_.editEntry(&hub, hub.store_, std::move(entry)),
+                            QStringLiteral("edit transaction"));
         });
     table_ = new TransactionsHubTable(std::move(rowActions));
     table_->setEmptyIcon(AppIcon("receipt_long"));
@@ -247,9 +254,8 @@ void TransactionsHub::reindex()
         return std::make_shared<const HubSource>(std::move(order), parties, payments, earlier.get());
     };
     std::optional<std::shared_ptr<const HubSource>> made =
-        reads_.read("hub rows", std::move(make), [this](std::shared_ptr<const HubSource> source) {
-            takeSource(std::move(source));
-        });
+        reads_.read("hub rows", std::move(make),
+                    [this](std::shared_ptr<const HubSource> source) { takeSource(std::move(source)); });
     if (made)
         takeSource(std::move(*made));
     else
@@ -344,19 +350,18 @@ void TransactionsHub::showView(HubView view, std::shared_ptr<const HubSource> so
     const std::array<int, 2> counts{view_.gotCount, view_.gaveCount};
     if (counts != segmentCounts_) {
         segmentCounts_ = counts;
-        direction_->setOptions(
-            {SegmentOption<DirFilter>{DirFilter::all, u"All", {}, view_.entryCount()},
-             SegmentOption<DirFilter>{DirFilter::got, u"You Got", {}, view_.gotCount},
-             SegmentOption<DirFilter>{DirFilter::gave, u"You Gave", {}, view_.gaveCount}},
-            filters_.direction);
+        direction_->setOptions({SegmentOption<DirFilter>{DirFilter::all, u"All", {}, view_.entryCount()},
+                                SegmentOption<DirFilter>{DirFilter::got, u"You Got", {}, view_.gotCount},
+                                SegmentOption<DirFilter>{DirFilter::gave, u"You Gave", {}, view_.gaveCount}},
+                               filters_.direction);
     } else {
         direction_->setValue(filters_.direction);
     }
 
     const bool showsRange = filters_.preset == DatePreset::customRange && filters_.customRange;
     if (showsRange)
-        range_->setLabel(UiText::asIs(formatDate(filters_.customRange->start) + QStringLiteral(" – ")
-                                      + formatDate(filters_.customRange->end)));
+        range_->setLabel(UiText::asIs(formatDate(filters_.customRange->start) + QStringLiteral(" – ") +
+                                      formatDate(filters_.customRange->end)));
     range_->setVisible(showsRange);
 
     table_->showRows(view_.rows, std::move(source));
@@ -368,8 +373,7 @@ void TransactionsHub::showView(HubView view, std::shared_ptr<const HubSource> so
         if (filtered) {
             table_->setEmptyTitle(UiText(u"No transactions match your filters"));
             table_->setEmptyMessage(UiText(u"Try another search, type, method or date range."));
-            auto* clear = new AppButton(u"Clear filters", AppButtonVariant::secondary,
-                                        AppButtonSize::md);
+            auto* clear = new AppButton(u"Clear filters", AppButtonVariant::secondary, AppButtonSize::md);
             clear->setObjectName(QStringLiteral("transactionsEmptyClear"));
             clear->setOnPressed(self.bind([](TransactionsHub& hub) { hub.clearFilters(); }));
             table_->setEmptyAction(clear);
@@ -386,8 +390,9 @@ void TransactionsHub::showView(HubView view, std::shared_ptr<const HubSource> so
             table_->setEmptyAction(add);
         }
     }
-    filterBar_->setOnClear(filtered ? UiGuard<TransactionsHub>(this).bind([](TransactionsHub& hub) { hub.clearFilters(); })
-                                    : std::function<void()>());
+    filterBar_->setOnClear(filtered
+                               ? UiGuard<TransactionsHub>(this).bind([](TransactionsHub& hub) { hub.clearFilters(); })
+                               : std::function<void()>());
 }
 
 void TransactionsHub::openForm(std::optional<TxCategory> category)

@@ -95,20 +95,22 @@ QList<AppColumn<HubRow>> TransactionsHubTable::columns()
 {
     // The table is the cells' owner: they never outlive it.
     QList<AppColumn<HubRow>> columns;
-    columns.append({.label = u"Party / note",
-                    .cell =
-                        [this](const HubRow& row) {
-                            TableCell cell;
-                            HubEntry read = entryOf(row);
-                            cell.text = read.partyName.value_or(QString());
-                            cell.paint = [read = std::move(read)](QPainter& painter, const QRect& box) {
-                                paintPartyCell(painter, box, read);
-                            };
-                            return cell;
-                        },
-                    .flex = 4,
-                    .sortKey = [this](const HubRow& row) { return QVariant(entryOf(row).partyName.value_or(QString()).toLower()); },
-                    .shape = TableCellShape{.lines = 2, .picture = kBadge}});
+    columns.append(
+        {.label = u"Party / note",
+         .cell =
+             [this](const HubRow& row) {
+                 TableCell cell;
+                 HubEntry read = entryOf(row);
+                 cell.text = read.partyName.value_or(QString());
+                 cell.paint = [read = std::move(read)](QPainter& painter, const QRect& box) {
+                     paintPartyCell(painter, box, read);
+                 };
+                 return cell;
+             },
+         .flex = 4,
+         .sortKey =
+             [this](const HubRow& row) { return QVariant(entryOf(row).partyName.value_or(QString()).toLower()); },
+         .shape = TableCellShape{.lines = 2, .picture = kBadge}});
     columns.append({.label = u"Date",
                     .cell = [](const HubRow& row) { return TableCell::plain(formatDate(row->date)); },
                     .width = kDateWidth,
@@ -118,7 +120,8 @@ QList<AppColumn<HubRow>> TransactionsHubTable::columns()
                     .cell =
                         [this](const HubRow& row) {
                             const HubEntry read = entryOf(row);
-                            TableCell cell = TableCell::styled(UiText(txCategoryLabel(read.category)), AppText::bodyStrong());
+                            TableCell cell =
+                                TableCell::styled(UiText(txCategoryLabel(read.category)), AppText::bodyStrong());
                             cell.secondary = UiText(read.mode);
                             return cell;
                         },

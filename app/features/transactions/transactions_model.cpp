@@ -101,8 +101,8 @@ HubSource::Parties::Parties(QList<PartyPtr> parties) : list(std::move(parties)),
 bool HubSource::Parties::sameRecords(const QList<PartyPtr>& parties) const
 {
     // A reload keeps the parties the service sent unchanged: the same records in a list of its own.
-    return parties.size() == list.size()
-        && (parties.constData() == list.constData() || std::equal(parties.cbegin(), parties.cend(), list.cbegin()));
+    return parties.size() == list.size() &&
+        (parties.constData() == list.constData() || std::equal(parties.cbegin(), parties.cend(), list.cbegin()));
 }
 
 HubSource::HubSource(std::shared_ptr<const EntryOrder> order, const QList<PartyPtr>& parties,
@@ -303,8 +303,9 @@ HubView HubSource::passOver(qsizetype from, qsizetype to, const HubFilters& filt
             bool found = false;
             if (byParty) {
                 appendEntryText(entry, details, searched);
-                found = byParty->matches(party ? party - parties_->facts.data() : -1,
-                                         [this, party] { return partyText(party); }, QStringView(searched), matcher);
+                found = byParty->matches(
+                    party ? party - parties_->facts.data() : -1, [this, party] { return partyText(party); },
+                    QStringView(searched), matcher);
             } else {
                 appendSearchText(entry, details, searched);
                 found = matcher.indexIn(QStringView(searched)) >= 0;
@@ -362,10 +363,9 @@ HubView hubView(const HubSource& source, const HubFilters& filters, QDate today)
     const qsizetype parts = std::clamp<qsizetype>(rows.size() / kRowsPerPart, 1, QThread::idealThreadCount());
     std::vector<QFuture<HubView>> aside;
     for (qsizetype part = 1; part < parts; ++part) {
-        aside.push_back(QtConcurrent::run([&source, &filters, &range, &needle, from = rows.size() * part / parts,
-                                           to = rows.size() * (part + 1) / parts] {
-            return source.passOver(from, to, filters, range, needle);
-        }));
+        aside.push_back(QtConcurrent::run(
+            [&source, &filters, &range, &needle, from = rows.size() * part / parts,
+             to = rows.size() * (part + 1) / parts] { return source.passOver(from, to, filters, range, needle); }));
     }
     HubView view = source.passOver(0, rows.size() / parts, filters, range, needle);
     for (QFuture<HubView>& part : aside) {

@@ -59,7 +59,7 @@ struct HubEntry {
     const LedgerEntry* entry = nullptr;
     TxCategory category = TxCategory::simple;
     QString mode;
-    QString note;       // noteOf the entry
+    QString note;  // noteOf the entry
     int itemCount = 0;  // item lines of an itemized entry
     std::optional<QString> partyName;  // none: the store holds no such party
     bool supplier = false;
@@ -108,8 +108,8 @@ public:
 
     // The rows from `from` up to `to` that pass the filters, with their figures; `needle` is the
     // query trimmed and lower-cased. hubView passes over a large shop's rows in parts.
-    HubView passOver(qsizetype from, qsizetype to, const HubFilters& filters,
-                            const std::optional<DateRange>& range, const QString& needle) const;
+    HubView passOver(qsizetype from, qsizetype to, const HubFilters& filters, const std::optional<DateRange>& range,
+                     const QString& needle) const;
 
 private:
     // What the filters read of an entry beside its own fields, read in place.

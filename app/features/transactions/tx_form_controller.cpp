@@ -44,8 +44,8 @@ QStringList textsOf(const QJsonValue& value)
 UiText saveFailureText(const std::exception& failure)
 {
     const auto* refused = dynamic_cast<const ApiException*>(&failure);
-    if (refused && refused->code() == QLatin1String("LIST_TOO_LONG")
-        && refused->message().contains(QLatin1String("\"attachments\""))) {
+    if (refused && refused->code() == QLatin1String("LIST_TOO_LONG") &&
+        refused->message().contains(QLatin1String("\"attachments\""))) {
         static const QRegularExpression bound(QStringLiteral("at most (\\d+)"));
         const QRegularExpressionMatch match = bound.match(refused->message());
         if (match.hasMatch())
@@ -151,7 +151,8 @@ TxMeta TxFormController::meta() const
     meta.referenceNo = paymentMode_ == QLatin1String("Cash") ? QString() : referenceText_.trimmed();
     meta.gstRate = category_ == TxCategory::gst ? gstRate_ : 0;
     meta.discount = category_ == TxCategory::itemized ? Money::fromRupees(discountValue()).rupees() : 0;
-    meta.subtotal = category_ == TxCategory::itemized ? linesSubtotal().rupees() : Money::fromRupees(amountValue()).rupees();
+    meta.subtotal =
+        category_ == TxCategory::itemized ? linesSubtotal().rupees() : Money::fromRupees(amountValue()).rupees();
     if (category_ == TxCategory::itemized)
         meta.lines = lines_;
     meta.attachments = attachments_;
@@ -297,8 +298,9 @@ void TxFormController::removePendingUpload(int index)
 QCoro::Task<> TxFormController::attachFile()
 {
     auto self = shared_from_this();
-    platform::FilePickRequest request{.extensions = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
-                                                     QStringLiteral("webp"), QStringLiteral("pdf")}};
+    platform::FilePickRequest request{.extensions = {QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                                     QStringLiteral("png"), QStringLiteral("webp"),
+                                                     QStringLiteral("pdf")}};
     const QList<platform::PickedFile> files = co_await platform::filePicker().pick(std::move(request));
     if (files.isEmpty() || self->disposed_)
         co_return;
@@ -423,8 +425,8 @@ QCoro::Task<bool> TxFormController::runSubmit(std::shared_ptr<TxFormController> 
         if (filesToUpload || !reloaded)
             co_await store->refresh();
     } catch (const std::exception& failure) {
-        self->saveError_ = UiText(u"Transaction could not be fully saved: %1. Retry to finish saving.")
-                               .arg(saveFailureText(failure));
+        self->saveError_ =
+            UiText(u"Transaction could not be fully saved: %1. Retry to finish saving.").arg(saveFailureText(failure));
         self->saving_ = false;
         self->notify();
         co_return false;

@@ -109,8 +109,8 @@ QCoro::Task<> PartyPickerField::choose()
 {
     const UiGuard<PartyPickerField> field(this);
     if (store_->parties().isEmpty()) {
-        auto* body = new Tr(u"Add a customer or supplier first, then record a transaction against them.",
-                            AppText::body());
+        auto* body =
+            new Tr(u"Add a customer or supplier first, then record a transaction against them.", AppText::body());
         body->setWordWrap(true);
         auto* gotIt = new AppButton(u"Got it", AppButtonVariant::primary, AppButtonSize::md);
         gotIt->setObjectName(QStringLiteral("noPartiesGotIt"));
@@ -199,8 +199,8 @@ void DirectionHalf::paintEvent(QPaintEvent*)
                  got_ ? AppIcon("south") : AppIcon("north"), kIconSize, ink);
     painter.setFont(font);
     painter.setPen(ink);
-    painter.drawText(QRectF(left + kIconSize + AppSpacing::s6, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                     text);
+    painter.drawText(QRectF(left + kIconSize + AppSpacing::s6, 0, textWidth + 1, height()),
+                     Qt::AlignVCenter | Qt::AlignLeft, text);
 }
 
 DirectionToggle::DirectionToggle(bool supplier, bool value, std::function<void(bool)> onChanged, QWidget* parent)

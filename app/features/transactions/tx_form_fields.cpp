@@ -74,9 +74,8 @@ ItemsPanel::ItemsPanel(std::shared_ptr<TxFormController> model, QWidget* parent)
     add_->setIcon(AppIcon("add"));
     // A payment's own entry keeps its lines: the buttons show that they do nothing.
     if (!model_->paymentsOwn()) {
-        add_->setOnPressed(UiGuard<ItemsPanel>(this).bind([](ItemsPanel& panel) {
-            QCoro::connect(panel.editLine(std::nullopt), &panel, [] {});
-        }));
+        add_->setOnPressed(UiGuard<ItemsPanel>(this).bind(
+            [](ItemsPanel& panel) { QCoro::connect(panel.editLine(std::nullopt), &panel, [] {}); }));
     }
     header->addWidget(add_);
     column->addLayout(header);
@@ -112,7 +111,8 @@ void ItemsPanel::refresh()
     const UiGuard<ItemsPanel> self(this);
     for (int i = 0; i < lines.size(); ++i) {
         const TxLine& line = lines[i];
-        QString detail = QStringLiteral("%1 %2 × %3").arg(quantityText(line.quantity), line.unit, formatRate(line.rate));
+        QString detail =
+            QStringLiteral("%1 %2 × %3").arg(quantityText(line.quantity), line.unit, formatRate(line.rate));
         if (line.gstRate > 0)
             detail += QStringLiteral(" · GST ") + gstSplit(line.gstRate);
         const QString amount = formatMoney(Money::times(line.quantity, line.rate));
@@ -194,11 +194,11 @@ TxFormFields::TxFormFields(std::shared_ptr<TxFormController> model, QWidget* par
     const std::shared_ptr<TxFormController> m = model_;
 
     if (!m->existing()) {
-        kind_ = new SegmentedTabs<TxCategory>(
-            {{TxCategory::simple, u"Simple", AppIcon("add_circle_outline"), std::nullopt},
-             {TxCategory::gst, u"With GST", AppIcon("percent"), std::nullopt},
-             {TxCategory::itemized, u"Itemized", AppIcon("list"), std::nullopt}},
-            m->category(), [m](TxCategory category) { m->setCategory(category); });
+        kind_ =
+            new SegmentedTabs<TxCategory>({{TxCategory::simple, u"Simple", AppIcon("add_circle_outline"), std::nullopt},
+                                           {TxCategory::gst, u"With GST", AppIcon("percent"), std::nullopt},
+                                           {TxCategory::itemized, u"Itemized", AppIcon("list"), std::nullopt}},
+                                          m->category(), [m](TxCategory category) { m->setCategory(category); });
         kind_->setObjectName(QStringLiteral("txKind"));
         column->addWidget(kind_, 0, Qt::AlignLeft);
     } else {
@@ -208,14 +208,14 @@ TxFormFields::TxFormFields(std::shared_ptr<TxFormController> model, QWidget* par
         column->addWidget(kindBadge_, 0, Qt::AlignLeft);
     }
 
-    party_ = new PartyPickerField(m->store(), m->partyId(), [m](const QString& id) { m->setParty(id); },
-                                  trKey(QStringLiteral("Customer or supplier")));
+    party_ = new PartyPickerField(
+        m->store(), m->partyId(), [m](const QString& id) { m->setParty(id); },
+        trKey(QStringLiteral("Customer or supplier")));
     column->addWidget(party_);
     direction_ = new DirectionToggle(m->supplier(), m->got(), [m](bool got) { m->setGot(got); });
     column->addWidget(direction_);
     if (m->paymentsOwn()) {
-        paymentNote_ = new Tr(u"Change the payment to change these.",
-                              AppText::caption().withColor(AppColors::muted));
+        paymentNote_ = new Tr(u"Change the payment to change these.", AppText::caption().withColor(AppColors::muted));
         paymentNote_->setObjectName(QStringLiteral("txPaymentOwnNote"));
         paymentNote_->setWordWrap(true);
         column->addWidget(paymentNote_);
@@ -273,10 +273,12 @@ TxFormFields::TxFormFields(std::shared_ptr<TxFormController> model, QWidget* par
     date_->setValidator([m](std::optional<QDate> day) {
         return dateError(day ? std::optional<QDateTime>(m->date()) : std::nullopt, platform::clock().now());
     });
-    connect(date_, &AppDatePickerField::changed, this, [m](const QDate& day) { m->setDate(QDateTime(day, QTime(0, 0))); });
+    connect(date_, &AppDatePickerField::changed, this,
+            [m](const QDate& day) { m->setDate(QDateTime(day, QTime(0, 0))); });
     mode_ = new AppDropdown<QString>;
     mode_->setObjectName(QStringLiteral("txMode"));
-    mode_->setItems(textItems(txPaymentModes()), [](const std::optional<QString>& mode) { return mode ? UiText(*mode) : UiText(); });
+    mode_->setItems(textItems(txPaymentModes()),
+                    [](const std::optional<QString>& mode) { return mode ? UiText(*mode) : UiText(); });
     mode_->setValue(m->paymentMode());
     mode_->setOnChanged([m](const std::optional<QString>& mode) {
         if (mode)
@@ -354,7 +356,8 @@ void TxFormFields::refresh()
     discount_->setVisible(itemized);
     setTextIfChanged(discount_, m.discountText());
     totals_->show(m.meta(), m.got() ? AppColors::success : AppColors::danger,
-                  category == TxCategory::simple ? trKey(QStringLiteral("Amount")) : trKey(QStringLiteral("Total amount")));
+                  category == TxCategory::simple ? trKey(QStringLiteral("Amount"))
+                                                 : trKey(QStringLiteral("Total amount")));
     if (date_->value() != m.date().date())
         date_->setValue(m.date().date());
     mode_->setValue(m.paymentMode());

@@ -54,8 +54,7 @@ SavedPanel::SavedPanel(QWidget* parent) : QWidget(parent)
     column->setSpacing(AppSpacing::s12);
     column->addWidget(new SavedCheck, 0, Qt::AlignHCenter);
     column->addWidget(new Tr(u"Transaction saved", AppText::sectionTitle()), 0, Qt::AlignHCenter);
-    column->addWidget(new Tr(u"Your ledger has been updated successfully",
-                             AppText::body().withColor(AppColors::muted)),
+    column->addWidget(new Tr(u"Your ledger has been updated successfully", AppText::body().withColor(AppColors::muted)),
                       0, Qt::AlignHCenter);
     total_ = new MoneyText(0);
     total_->setObjectName(QStringLiteral("txSavedTotal"));

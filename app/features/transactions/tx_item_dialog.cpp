@@ -39,8 +39,9 @@ UiText chipLabel(double rate)
 
 const QStringList& txUnits()
 {
-    static const QStringList units{QStringLiteral("unit"), QStringLiteral("pcs"), QStringLiteral("kg"), QStringLiteral("g"),
-                                   QStringLiteral("L"),    QStringLiteral("ml"),  QStringLiteral("box"), QStringLiteral("pack")};
+    static const QStringList units{QStringLiteral("unit"), QStringLiteral("pcs"), QStringLiteral("kg"),
+                                   QStringLiteral("g"),    QStringLiteral("L"),   QStringLiteral("ml"),
+                                   QStringLiteral("box"),  QStringLiteral("pack")};
     return units;
 }
 
@@ -113,9 +114,11 @@ ItemEditor::ItemEditor(std::shared_ptr<DemoStore> store, std::optional<TxLine> l
 
     unit_ = new AppDropdown<QString>;
     unit_->setObjectName(QStringLiteral("itemUnit"));
-    unit_->setItems(textItems(txUnits()), [](const std::optional<QString>& unit) { return UiText::asIs(unit.value_or(QString())); });
+    unit_->setItems(textItems(txUnits()),
+                    [](const std::optional<QString>& unit) { return UiText::asIs(unit.value_or(QString())); });
     unit_->setValue(unitValue_);
-    unit_->setOnChanged([this](const std::optional<QString>& unit) { unitValue_ = unit.value_or(QStringLiteral("unit")); });
+    unit_->setOnChanged(
+        [this](const std::optional<QString>& unit) { unitValue_ = unit.value_or(QStringLiteral("unit")); });
 
     rate_ = new AppTextField;
     rate_->setObjectName(QStringLiteral("itemPrice"));
@@ -182,8 +185,9 @@ QString ItemEditor::productHelp() const
     const ProductPtr product = productId_.isEmpty() ? nullptr : store_->productFor(productId_);
     if (!product)
         return trText(QStringLiteral("Pick a product to fill the name and price"));
-    return product->stock <= product->lowStockAt ? trText(QStringLiteral("In stock: %1 (low stock)")).arg(product->stock)
-                                                  : trText(QStringLiteral("In stock: %1")).arg(product->stock);
+    return product->stock <= product->lowStockAt
+        ? trText(QStringLiteral("In stock: %1 (low stock)")).arg(product->stock)
+        : trText(QStringLiteral("In stock: %1")).arg(product->stock);
 }
 
 void ItemEditor::pick(const QString& productId)
@@ -232,8 +236,8 @@ QCoro::Task<std::optional<TxLine>> showTxItemDialog(QWidget* context, std::share
     auto* cancel = new AppButton(u"Cancel", AppButtonVariant::secondary, AppButtonSize::md);
     cancel->setObjectName(QStringLiteral("itemCancel"));
     cancel->setOnPressed([cancel] { closeOverlay(cancel); });
-    auto* submit = new AppButton(line ? UiText(u"Save item") : UiText(u"Add item"),
-                                 AppButtonVariant::primary, AppButtonSize::md);
+    auto* submit =
+        new AppButton(line ? UiText(u"Save item") : UiText(u"Add item"), AppButtonVariant::primary, AppButtonSize::md);
     submit->setObjectName(QStringLiteral("itemSubmit"));
     const QPointer<transactions::ItemEditor> editor(body);
     submit->setOnPressed([editor] {

@@ -45,12 +45,30 @@ void AppDatePickerField::setValue(std::optional<QDate> value)
     refresh();
 }
 
-void AppDatePickerField::setLabel(const UiText& label) { label_->setLabel(label); }
-void AppDatePickerField::setHelper(const UiText& helper) { label_->setHelper(helper); }
-void AppDatePickerField::setRequired(bool required) { label_->setRequired(required); }
-void AppDatePickerField::setValidator(Validator validator) { validator_ = std::move(validator); }
-void AppDatePickerField::setFirstDate(std::optional<QDate> date) { firstDate_ = date; }
-void AppDatePickerField::setLastDate(std::optional<QDate> date) { lastDate_ = date; }
+void AppDatePickerField::setLabel(const UiText& label)
+{
+    label_->setLabel(label);
+}
+void AppDatePickerField::setHelper(const UiText& helper)
+{
+    label_->setHelper(helper);
+}
+void AppDatePickerField::setRequired(bool required)
+{
+    label_->setRequired(required);
+}
+void AppDatePickerField::setValidator(Validator validator)
+{
+    validator_ = std::move(validator);
+}
+void AppDatePickerField::setFirstDate(std::optional<QDate> date)
+{
+    firstDate_ = date;
+}
+void AppDatePickerField::setLastDate(std::optional<QDate> date)
+{
+    lastDate_ = date;
+}
 
 void AppDatePickerField::setHint(const UiText& hint)
 {

@@ -47,8 +47,7 @@ Qt::InputMethodHints hintsFor(KeyboardType type)
 
 }  // namespace
 
-AppTextField::AppTextField(QWidget* parent)
-    : FormField(parent), label_(new FieldLabel(this)), frame_(new FieldFrame)
+AppTextField::AppTextField(QWidget* parent) : FormField(parent), label_(new FieldLabel(this)), frame_(new FieldFrame)
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -88,12 +87,30 @@ void AppTextField::setText(const QString& text)
     refreshEditorHeight();
 }
 
-void AppTextField::setLabel(const UiText& label) { label_->setLabel(label); }
-void AppTextField::setHelper(const UiText& helper) { label_->setHelper(helper); }
-void AppTextField::setRequired(bool required) { label_->setRequired(required); }
-void AppTextField::setValidator(Validator validator) { validator_ = std::move(validator); }
-void AppTextField::setInputFilters(QList<InputFilter> filters) { filters_ = std::move(filters); }
-void AppTextField::setMaxLength(std::optional<int> maxLength) { maxLength_ = maxLength; }
+void AppTextField::setLabel(const UiText& label)
+{
+    label_->setLabel(label);
+}
+void AppTextField::setHelper(const UiText& helper)
+{
+    label_->setHelper(helper);
+}
+void AppTextField::setRequired(bool required)
+{
+    label_->setRequired(required);
+}
+void AppTextField::setValidator(Validator validator)
+{
+    validator_ = std::move(validator);
+}
+void AppTextField::setInputFilters(QList<InputFilter> filters)
+{
+    filters_ = std::move(filters);
+}
+void AppTextField::setMaxLength(std::optional<int> maxLength)
+{
+    maxLength_ = maxLength;
+}
 
 int AppTextField::effectiveMaxLength() const
 {
@@ -164,7 +181,10 @@ void AppTextField::setReadOnly(bool readOnly)
         multi_->setReadOnly(readOnly);
 }
 
-void AppTextField::setAutofocus(bool autofocus) { autofocus_ = autofocus; }
+void AppTextField::setAutofocus(bool autofocus)
+{
+    autofocus_ = autofocus;
+}
 
 void AppTextField::buildEditor()
 {
@@ -274,8 +294,8 @@ void AppTextField::showError(std::optional<UiText> error)
 
 bool AppTextField::selectsOnFocus() const
 {
-    return line_ && programText_ && !readOnly_
-        && (keyboard_ == KeyboardType::decimal || keyboard_ == KeyboardType::signedDecimal);
+    return line_ && programText_ && !readOnly_ &&
+        (keyboard_ == KeyboardType::decimal || keyboard_ == KeyboardType::signedDecimal);
 }
 
 bool AppTextField::eventFilter(QObject* watched, QEvent* event)
@@ -297,11 +317,8 @@ bool AppTextField::eventFilter(QObject* watched, QEvent* event)
         if (std::exchange(selectOnRelease_, false) && selectsOnFocus() && !line_->hasSelectedText())
             line_->selectAll();
         break;
-    case QEvent::FocusOut:
-        selectOnRelease_ = false;
-        break;
-    default:
-        break;
+    case QEvent::FocusOut: selectOnRelease_ = false; break;
+    default: break;
     }
     return FormField::eventFilter(watched, event);
 }

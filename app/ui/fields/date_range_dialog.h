@@ -21,8 +21,8 @@ struct DateRange {
 
 struct DateRangePickerRequest {
     UiText title;  // above the chosen range
-    QDate first;    // the earliest day that can be chosen
-    QDate last;     // the latest
+    QDate first;  // the earliest day that can be chosen
+    QDate last;  // the latest
     std::optional<DateRange> initial;  // none: today to today; brought inside the bounds
 };
 

@@ -49,8 +49,11 @@ void cancelStyleInset(QLineEdit* edit)
 }  // namespace
 
 FieldFrame::FieldFrame(QWidget* parent)
-    : QWidget(parent), row_(new QHBoxLayout(this)), prefixIconSlot_(new QWidget(this)),
-      prefixText_(new QLabel(this)), suffixSlot_(new QWidget(this))
+    : QWidget(parent),
+      row_(new QHBoxLayout(this)),
+      prefixIconSlot_(new QWidget(this)),
+      prefixText_(new QLabel(this)),
+      suffixSlot_(new QWidget(this))
 {
     row_->setSpacing(0);
     // As tall as its content: a multi-line entry sets its own height.

@@ -34,7 +34,7 @@ FieldDecoration fieldDecoration(bool active, const QString& hint, std::optional<
 // The parts of a frame's look that a dialog with its own field style sets; the defaults are the
 // kit's look.
 struct FieldFrameLook {
-    std::optional<QColor> fill;    // none: the decoration's fill
+    std::optional<QColor> fill;  // none: the decoration's fill
     std::optional<QColor> border;  // unfocused and without error; none: the kit's border colour
     qreal radius = AppRadius::br;
     int paddingX = FieldMetrics::paddingX;  // content padding at the sides

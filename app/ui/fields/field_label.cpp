@@ -9,7 +9,9 @@
 #include <QVBoxLayout>
 
 FieldLabel::FieldLabel(QWidget* parent)
-    : QWidget(parent), captionRow_(new QWidget(this)), caption_(new Tr(UiText(), AppText::label().withWeight(600).withColor(AppColors::ink), captionRow_)),
+    : QWidget(parent),
+      captionRow_(new QWidget(this)),
+      caption_(new Tr(UiText(), AppText::label().withWeight(600).withColor(AppColors::ink), captionRow_)),
       mark_(new QLabel(QStringLiteral(" *"), captionRow_)),
       errorText_(new Tr(UiText(), AppText::caption().withColor(AppColors::danger), this)),
       helperText_(new Tr(UiText(), AppText::caption(), this)),

@@ -18,11 +18,11 @@ class FieldLabel : public QWidget {
 public:
     explicit FieldLabel(QWidget* parent = nullptr);
 
-    void setLabel(const UiText& label);   // empty: no caption
+    void setLabel(const UiText& label);  // empty: no caption
     QString label() const;  // as shown
     void setRequired(bool required);
     bool isRequired() const { return required_; }
-    void setHelper(const UiText& helper); // empty: no help line
+    void setHelper(const UiText& helper);  // empty: no help line
     QString helper() const { return helper_.shown(); }  // as shown
     // Hides the help line while keeping it (a date field hides it while it shows an error).
     void setHelperHidden(bool hidden);

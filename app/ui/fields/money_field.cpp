@@ -18,8 +18,7 @@ std::optional<MoneyFieldRefusal> moneyFieldRefusal(const QString& text)
         return MoneyFieldRefusal{trKey(QStringLiteral("Cannot exceed %1")),
                                  formatMoney(Money::fromPaise(Money::kLimitPaise))};
     case MoneyFieldProblem::none:
-    case MoneyFieldProblem::notNumber:
-        break;
+    case MoneyFieldProblem::notNumber: break;
     }
     return std::nullopt;
 }

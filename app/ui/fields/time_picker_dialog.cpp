@@ -40,7 +40,6 @@ QCoro::Task<std::optional<QTime>> showTimePicker(QWidget* context, QTime initial
 {
     auto* panel = new TimePickerPanel(initial);
     AppDialogOptions options{.actions = {panel->cancelButton(), panel->okButton()}};
-    auto shown = showAppDialog<QTime>(context, panel, UiText(u"Pick a time"), AppSizes::dialog400,
-                                      std::move(options));
+    auto shown = showAppDialog<QTime>(context, panel, UiText(u"Pick a time"), AppSizes::dialog400, std::move(options));
     co_return co_await std::move(shown);
 }

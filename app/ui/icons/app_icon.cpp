@@ -68,8 +68,7 @@ private:
 std::optional<AppIcon> AppIcon::named(QStringView name, IconStyle style)
 {
     const QByteArray latin = name.toLatin1();
-    const MaterialIconEntry* entry =
-        icon_detail::lookup(std::string_view(latin.constData(), size_t(latin.size())));
+    const MaterialIconEntry* entry = icon_detail::lookup(std::string_view(latin.constData(), size_t(latin.size())));
     if (!entry || !icon_detail::drawable(*entry, style)) {
         qCWarning(lcIcons) << "no icon glyph named" << name << "in this style";
         return std::nullopt;

@@ -28,7 +28,7 @@ constexpr std::size_t indexOf(std::string_view name)
 {
     const auto* first = std::begin(kMaterialIconTable);
     const auto* it = std::lower_bound(first, std::end(kMaterialIconTable), name,
-        [](const MaterialIconEntry& e, std::string_view n) { return e.name < n; });
+                                      [](const MaterialIconEntry& e, std::string_view n) { return e.name < n; });
     const auto index = static_cast<std::size_t>(it - first);
     return index < kNoEntry && kMaterialIconTable[index].name == name ? index : kNoEntry;
 }
@@ -57,8 +57,7 @@ class AppIcon {
 public:
     consteval AppIcon(const char* name, IconStyle style = IconStyle::regular)
         : codepoint_(checked(name, style)), style_(style)
-    {
-    }
+    {}
 
     static std::optional<AppIcon> named(QStringView name, IconStyle style = IconStyle::regular);
 

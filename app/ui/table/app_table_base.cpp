@@ -42,7 +42,10 @@ protected:
 }  // namespace
 
 AppTableBase::AppTableBase(QWidget* parent)
-    : QWidget(parent), model_(new TableModel(this)), pictures_(new TablePictures(this)), view_(new TableView(this)),
+    : QWidget(parent),
+      model_(new TableModel(this)),
+      pictures_(new TablePictures(this)),
+      view_(new TableView(this)),
       empty_(new EmptyState(UiText(), AppIcon("inbox")))
 {
     view_->setModel(model_);
@@ -83,10 +86,22 @@ void AppTableBase::setHeaderShown(bool shown)
     relayout();
 }
 
-void AppTableBase::setEmptyTitle(const UiText& title) { empty_->setTitle(title); }
-void AppTableBase::setEmptyMessage(const UiText& message) { empty_->setMessage(message); }
-void AppTableBase::setEmptyIcon(AppIcon icon) { empty_->setIcon(icon); }
-void AppTableBase::setEmptyAction(AppButton* action) { empty_->setAction(action); }
+void AppTableBase::setEmptyTitle(const UiText& title)
+{
+    empty_->setTitle(title);
+}
+void AppTableBase::setEmptyMessage(const UiText& message)
+{
+    empty_->setMessage(message);
+}
+void AppTableBase::setEmptyIcon(AppIcon icon)
+{
+    empty_->setIcon(icon);
+}
+void AppTableBase::setEmptyAction(AppButton* action)
+{
+    empty_->setAction(action);
+}
 
 void AppTableBase::setInitialSort(std::optional<int> column, bool ascending)
 {
@@ -292,7 +307,8 @@ void AppTableBase::resort()
     std::iota(order_.begin(), order_.end(), 0);
     // A stored column that no longer exists, or has no key, leaves the given order.
     const bool given = sortColumn_ && rowsComeSorted_ == std::pair(*sortColumn_, ascending_);
-    if (!given && sortColumn_ && *sortColumn_ >= 0 && *sortColumn_ < columns_.size() && columns_[*sortColumn_].sortable) {
+    if (!given && sortColumn_ && *sortColumn_ >= 0 && *sortColumn_ < columns_.size() &&
+        columns_[*sortColumn_].sortable) {
         const int column = *sortColumn_;
         QList<QVariant> keys(rowCount_);
         for (int r = 0; r < rowCount_; ++r)

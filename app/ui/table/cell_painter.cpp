@@ -26,11 +26,23 @@ constexpr int kIconGap = AppSpacing::s8;
 constexpr int kTrailingGap = AppSpacing::s4;
 constexpr int kBadgeGap = AppSpacing::s2;
 
-TextStyle firstStyle(const TableCell& cell) { return cell.style.value_or(AppText::body().withColor(AppColors::ink)); }
-TextStyle secondStyle(const TableCell& cell) { return cell.secondaryStyle.value_or(AppText::caption()); }
-TextStyle thirdStyle(const TableCell& cell) { return cell.tertiaryStyle.value_or(AppText::caption()); }
+TextStyle firstStyle(const TableCell& cell)
+{
+    return cell.style.value_or(AppText::body().withColor(AppColors::ink));
+}
+TextStyle secondStyle(const TableCell& cell)
+{
+    return cell.secondaryStyle.value_or(AppText::caption());
+}
+TextStyle thirdStyle(const TableCell& cell)
+{
+    return cell.tertiaryStyle.value_or(AppText::caption());
+}
 
-qreal badgeHeight() { return std::ceil(AppText::caption().lineHeightPixels()) + 6; }
+qreal badgeHeight()
+{
+    return std::ceil(AppText::caption().lineHeightPixels()) + 6;
+}
 
 // The lines of text a cell shows, top to bottom, with their styles.
 struct Line {
@@ -67,7 +79,10 @@ bool onlyACheck(const TableCell& cell)
     return cell.check && cell.text.isEmpty() && !cell.picture && !cell.icon && !cell.badgeTone && !cell.badgeBelow;
 }
 
-QFont pillFont() { return AppText::caption().withWeight(600).font(); }
+QFont pillFont()
+{
+    return AppText::caption().withWeight(600).font();
+}
 
 // The width a pill of `text` takes in a box `room` wide, and the room its text has inside it.
 struct PillFit {

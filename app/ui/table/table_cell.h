@@ -23,8 +23,7 @@ public:
     CellText(UiText text) : UiText(std::move(text)) {}
     template <qsizetype N>
     CellText(const char16_t (&english)[N]) : UiText(english)
-    {
-    }
+    {}
 
     // What the line shows in the current language.
     operator QString() const { return shown(); }
@@ -69,9 +68,9 @@ struct TableCheck {
 };
 
 // What one cell of an AppTable shows, painted by the table's delegate (no widget per cell). Every
-// text is plain text; each line is data or a text to translate by its type (CellText). From left to right: the checkbox, the picture, the icon, then a column of
-// up to three lines (the text, `secondary`, `tertiary`) with the trailing icon after the text
-// and the badge under the lines; or, with `badgeTone`, a pill in place of the text.
+// text is plain text; each line is data or a text to translate by its type (CellText). From left to right: the
+// checkbox, the picture, the icon, then a column of up to three lines (the text, `secondary`, `tertiary`) with the
+// trailing icon after the text and the badge under the lines; or, with `badgeTone`, a pill in place of the text.
 struct TableCell {
     CellText text;
     // Default: body text recoloured ink.

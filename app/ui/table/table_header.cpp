@@ -155,4 +155,3 @@ void TableHeader::mouseReleaseEvent(QMouseEvent* event)
         table_->pressHeading(section);
     pressed_ = -1;
 }
-

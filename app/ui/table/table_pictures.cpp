@@ -30,14 +30,12 @@ QImage TablePictures::picture(const QString& address, int pixels)
     wanted = qMax(wanted, pixels);
     switch (states_.value(url, State::none)) {
     case State::loading:
-    case State::failed:
-        return {};
+    case State::failed: return {};
     case State::loaded:
         if (const QImage* image = images_.object(url))
             return *image;
         break;  // pushed out of the budget: load it again
-    case State::none:
-        break;
+    case State::none: break;
     }
     load(url);
     return {};

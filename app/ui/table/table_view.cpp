@@ -110,7 +110,7 @@ void TableView::focusHeading(int section)
 bool TableView::showsFocusBar(int row) const
 {
     return rowsReachable() && focusedHeading_ < 0 && keyboardFocus_ && hasFocus() && currentIndex().isValid() &&
-           currentIndex().row() == row;
+        currentIndex().row() == row;
 }
 
 QRect TableView::cellBox(const QModelIndex& index) const
@@ -204,7 +204,7 @@ void TableView::mousePressEvent(QMouseEvent* event)
     const QModelIndex index = indexAt(pos);
     // A press on a checkbox, or on a disabled one's place, is never the row's.
     const bool onCheck = index.isValid() && index.column() < table_->columnCount() &&
-                         table_->checkRect(index.row(), index.column()).contains(pos);
+        table_->checkRect(index.row(), index.column()).contains(pos);
     pressedRow_ = pressedAction_.first < 0 && !onCheck && index.isValid() && table_->rowsPressable() ? index.row() : -1;
     if (keyboardFocus_) {
         keyboardFocus_ = false;
@@ -372,7 +372,7 @@ void TableView::keyPressEvent(QKeyEvent* event)
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     int row = currentIndex().isValid() ? currentIndex().row() : 0;
     const bool menuKey = (event->key() == Qt::Key_Menu && mods == Qt::NoModifier) ||
-                         (event->key() == Qt::Key_F10 && mods == Qt::ShiftModifier);
+        (event->key() == Qt::Key_F10 && mods == Qt::ShiftModifier);
     if (menuKey) {
         openActionMenu(row);
         event->accept();
@@ -446,7 +446,8 @@ QCoro::Task<> TableView::runActionMenu(int row)
     if (labels.isEmpty())
         co_return;
     // Under the row, at its right end where the action buttons sit.
-    const QRect rowRect = visualRect(model()->index(row, 0)).united(visualRect(model()->index(row, model()->columnCount() - 1)));
+    const QRect rowRect =
+        visualRect(model()->index(row, 0)).united(visualRect(model()->index(row, model()->columnCount() - 1)));
     const int width = qMin(kMenuWidth, rowRect.width());
     const QRect anchor(viewport()->mapTo(window(), QPoint(rowRect.right() + 1 - width - sideInset, rowRect.top())),
                        QSize(width, rowRect.height()));
@@ -510,7 +511,8 @@ bool TableView::viewportEvent(QEvent* event)
                                actionRectIn(visualRect(model()->index(row, table_->columnCount())), action));
         } else if (const QString whole = cutTextAt(help->pos()); !whole.isEmpty()) {
             // A cell cut with an ellipsis shows its whole text.
-            QToolTip::showText(help->globalPos(), kit::plainToolTip(whole), viewport(), visualRect(indexAt(help->pos())));
+            QToolTip::showText(help->globalPos(), kit::plainToolTip(whole), viewport(),
+                               visualRect(indexAt(help->pos())));
         } else {
             QToolTip::hideText();
         }
@@ -557,7 +559,9 @@ bool TableView::ownScrollTakes(int dy) const
 
 // ---- delegate ----
 
-TableDelegate::TableDelegate(AppTableBase* table, TableView* view) : QStyledItemDelegate(view), table_(table), view_(view) {}
+TableDelegate::TableDelegate(AppTableBase* table, TableView* view)
+    : QStyledItemDelegate(view), table_(table), view_(view)
+{}
 
 QSize TableDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
 {
@@ -615,6 +619,7 @@ void TableDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const
     context.pictures = table_->pictures();
     context.widget = view_;
     context.checkHovered = view_->hoveredCheck() == std::pair{row, section};
-    table_cells::paint(*p, view_->cellBox(index), table_->columnSpec(section).alignment, table_->cellFor(order[row], section), context);
+    table_cells::paint(*p, view_->cellBox(index), table_->columnSpec(section).alignment,
+                       table_->cellFor(order[row], section), context);
     p->restore();
 }

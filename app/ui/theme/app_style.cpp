@@ -208,8 +208,8 @@ QRect AppStyle::subControlRect(ComplexControl control, const QStyleOptionComplex
                 slider = int(qint64(length) * bar->pageStep / (qint64(range) + bar->pageStep));
                 slider = qBound(qMin(kScrollBarMinSlider, length), slider, length);
             }
-            const int pos = sliderPositionFromValue(bar->minimum, bar->maximum, bar->sliderPosition,
-                                                    length - slider, bar->upsideDown);
+            const int pos = sliderPositionFromValue(bar->minimum, bar->maximum, bar->sliderPosition, length - slider,
+                                                    bar->upsideDown);
             auto along = [&](int start, int extent) {
                 return horizontal ? QRect(r.left() + start, r.top(), extent, r.height())
                                   : QRect(r.left(), r.top() + start, r.width(), extent);
@@ -247,16 +247,10 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
         else
             p->fillRect(option->rect, option->palette.base());
         return;
-    case PE_FrameLineEdit:
-        drawInputFrame(option, p, widget);
-        return;
-    case PE_PanelTipLabel:
-        p->fillRect(option->rect, AppColors::ink);
-        return;
+    case PE_FrameLineEdit: drawInputFrame(option, p, widget); return;
+    case PE_PanelTipLabel: p->fillRect(option->rect, AppColors::ink); return;
     case PE_PanelMenu:
-    case PE_FrameMenu:
-        strokeRounded(p, option->rect, AppRadius::br, AppColors::border, 1, AppColors::surface);
-        return;
+    case PE_FrameMenu: strokeRounded(p, option->rect, AppRadius::br, AppColors::border, 1, AppColors::surface); return;
     case PE_IndicatorCheckBox: {
         if (isSwitch(widget)) {
             drawSwitch(option, p);
@@ -274,7 +268,8 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
             else
                 p->fillRect(QRectF(box.left() + 4, box.center().y() - 1, box.width() - 8, 2), AppColors::white);
         } else {
-            const QColor outline = (option->state & State_MouseOver) && enabled ? AppColors::brand : AppColors::borderStrong;
+            const QColor outline =
+                (option->state & State_MouseOver) && enabled ? AppColors::brand : AppColors::borderStrong;
             strokeRounded(p, box, 4, outline, 1.5, enabled ? AppColors::surface : AppColors::surfaceMuted);
         }
         return;
@@ -309,7 +304,10 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
         const bool pressed = enabled && (option->state & (State_Sunken | State_On));
         QColor fill, border;
         if (primary) {
-            fill = !enabled ? AppColors::border : pressed ? AppColors::brandPressed : hovered ? AppColors::brandHover : AppColors::brand;
+            fill = !enabled ? AppColors::border
+                : pressed   ? AppColors::brandPressed
+                : hovered   ? AppColors::brandHover
+                            : AppColors::brand;
             border = fill;
         } else {
             fill = pressed ? AppColors::brandSoftPressed : hovered ? AppColors::hover : AppColors::surface;
@@ -320,8 +318,7 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
             strokeRounded(p, option->rect, AppRadius::br, AppColors::brand, 2);
         return;
     }
-    case PE_FrameDefaultButton:
-        return;
+    case PE_FrameDefaultButton: return;
     case PE_PanelItemViewItem:
         if (option->state & State_Selected) {
             p->fillRect(option->rect, AppColors::brandSoft);
@@ -340,8 +337,7 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
     QProxyStyle::drawPrimitive(element, option, p, widget);
 }
 
-void AppStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* p,
-                           const QWidget* widget) const
+void AppStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* p, const QWidget* widget) const
 {
     switch (element) {
     case CE_PushButtonLabel:
@@ -349,8 +345,8 @@ void AppStyle::drawControl(ControlElement element, const QStyleOption* option, Q
             QStyleOptionButton copy(*button);
             const bool primary = button->features & QStyleOptionButton::DefaultButton;
             const QColor text = !(option->state & State_Enabled) ? AppColors::faint
-                                : primary                         ? AppColors::white
-                                                                  : AppColors::ink;
+                : primary                                        ? AppColors::white
+                                                                 : AppColors::ink;
             copy.palette.setColor(QPalette::ButtonText, text);
             QProxyStyle::drawControl(element, &copy, p, widget);
             return;
@@ -369,7 +365,8 @@ void AppStyle::drawControl(ControlElement element, const QStyleOption* option, Q
                 break;  // busy: the stock animation
             const QRect r = option->rect;
             const qreal h = qMin(6, r.height());
-            const qreal fraction = qBound(0.0, qreal(bar->progress - bar->minimum) / (bar->maximum - bar->minimum), 1.0);
+            const qreal fraction =
+                qBound(0.0, qreal(bar->progress - bar->minimum) / (bar->maximum - bar->minimum), 1.0);
             QRectF chunk(r.left(), r.center().y() - h / 2 + 0.5, r.width() * fraction, h);
             if (bar->invertedAppearance)
                 chunk.moveRight(r.right() + 1);

@@ -20,10 +20,30 @@ struct TextStyle {
     QFont font() const;
     qreal lineHeightPixels() const { return size * lineHeight; }
 
-    TextStyle withColor(const QColor& c) const { TextStyle s = *this; s.color = c; return s; }
-    TextStyle withWeight(int w) const { TextStyle s = *this; s.weight = w; return s; }
-    TextStyle withSize(qreal px) const { TextStyle s = *this; s.size = px; return s; }
-    TextStyle withTabularFigures() const { TextStyle s = *this; s.tabularFigures = true; return s; }
+    TextStyle withColor(const QColor& c) const
+    {
+        TextStyle s = *this;
+        s.color = c;
+        return s;
+    }
+    TextStyle withWeight(int w) const
+    {
+        TextStyle s = *this;
+        s.weight = w;
+        return s;
+    }
+    TextStyle withSize(qreal px) const
+    {
+        TextStyle s = *this;
+        s.size = px;
+        return s;
+    }
+    TextStyle withTabularFigures() const
+    {
+        TextStyle s = *this;
+        s.tabularFigures = true;
+        return s;
+    }
 
     bool operator==(const TextStyle&) const = default;
 };

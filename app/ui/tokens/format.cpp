@@ -53,8 +53,8 @@ QString formatRate(double rate)
         grouped += whole[i];
     }
     const bool negative = rate < 0 && shortest != QLatin1String("0");
-    return (negative ? QStringLiteral("-\u20B9") : QStringLiteral("\u20B9")) + grouped + QLatin1Char('.')
-        + fraction.leftJustified(2, QLatin1Char('0'));
+    return (negative ? QStringLiteral("-\u20B9") : QStringLiteral("\u20B9")) + grouped + QLatin1Char('.') +
+        fraction.leftJustified(2, QLatin1Char('0'));
 }
 
 QString formatDate(const QDate& date)

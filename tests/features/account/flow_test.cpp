@@ -109,7 +109,8 @@ TEST_F(FlowTest, ValidationMessagesOfEachStep)
     AppTextField* mobile = login()->mobileField();
     type(mobile, QStringLiteral("98"));
     EXPECT_TRUE(shownError(mobile).isEmpty()) << "no check while typing";
-    for (const Case& c : {Case{"", "Please enter your mobile number"}, Case{"987654321", "Enter a valid 10-digit number"}}) {
+    for (const Case& c :
+         {Case{"", "Please enter your mobile number"}, Case{"987654321", "Enter a valid 10-digit number"}}) {
         mobile->setText(QString::fromLatin1(c.mobile));
         login()->actionButton()->activate();
         EXPECT_EQ(shownError(mobile), QString::fromLatin1(c.message)) << c.mobile;
@@ -157,11 +158,12 @@ TEST_F(FlowTest, RegisterSendsTheDetailsAndOpensTheCodeStepOfARegistration)
 
     const QList<testing_support::FakeRequest> sent = server.requestsTo(api("/auth/register"));
     ASSERT_EQ(sent.size(), 1);
-    EXPECT_EQ(sent.first().json(), (QJsonObject{{QStringLiteral("phone"), kPhone},
-                                                {QStringLiteral("name"), QStringLiteral("Asha Patil")},
-                                                {QStringLiteral("businessName"), QStringLiteral("Asha Stores")},
-                                                {QStringLiteral("platform"), QStringLiteral("desktop")},
-                                                {QStringLiteral("deviceName"), QStringLiteral("Mintora panel")}}));
+    EXPECT_EQ(sent.first().json(),
+              (QJsonObject{{QStringLiteral("phone"), kPhone},
+                           {QStringLiteral("name"), QStringLiteral("Asha Patil")},
+                           {QStringLiteral("businessName"), QStringLiteral("Asha Stores")},
+                           {QStringLiteral("platform"), QStringLiteral("desktop")},
+                           {QStringLiteral("deviceName"), QStringLiteral("Mintora panel")}}));
     // No separate code request: the registration sent the first code.
     EXPECT_EQ(server.countOf("POST", api("/auth/send-otp")), 0);
     EXPECT_TRUE(flow->registration());

@@ -96,8 +96,7 @@ TEST_F(GateTest, TheRestoreFailureTellsTheConnectionErrorInMarathi)
     ASSERT_EQ(face(), face(AuthGate::Face::restoreFailure));
     auto* notice = gate()->current()->findChild<InlineNotice*>(QStringLiteral("restoreError"));
     ASSERT_NE(notice, nullptr);
-    EXPECT_EQ(notice->message(),
-              QStringLiteral("Mintora शी संपर्क होऊ शकला नाही. तुमचे कनेक्शन तपासा आणि पुन्हा प्रयत्न करा."));
+    EXPECT_EQ(notice->message(), QStringLiteral("Mintora शी संपर्क होऊ शकला नाही. तुमचे कनेक्शन तपासा आणि पुन्हा प्रयत्न करा."));
 }
 
 TEST_F(GateTest, RefusedRestoreGoesStraightToTheLoginStep)

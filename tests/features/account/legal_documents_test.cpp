@@ -42,10 +42,12 @@ QStringList texts(QWidget* root, const QString& name)
 
 TEST(LegalParsing, SectionsSortByOrderWithMissingAsZeroAndUseTheEnglishEntry)
 {
-    const auto doc = account::parseLegalDocument(answer(
-        {section(3, QStringLiteral("Three")), section(QJsonValue::Undefined, QStringLiteral("None")),
-         section(1, QJsonObject{{QStringLiteral("en"), QStringLiteral("One")}, {QStringLiteral("hi"), QStringLiteral("एक")}},
-                 QJsonObject{{QStringLiteral("hi"), QStringLiteral("केवल")}})}));
+    const auto doc = account::parseLegalDocument(
+        answer({section(3, QStringLiteral("Three")), section(QJsonValue::Undefined, QStringLiteral("None")),
+                section(1,
+                        QJsonObject{{QStringLiteral("en"), QStringLiteral("One")},
+                                    {QStringLiteral("hi"), QStringLiteral("एक")}},
+                        QJsonObject{{QStringLiteral("hi"), QStringLiteral("केवल")}})}));
     ASSERT_EQ(doc.sections.size(), 3);
     EXPECT_EQ(doc.sections[0].title, QStringLiteral("None"));
     EXPECT_EQ(doc.sections[1].title, QStringLiteral("One"));
@@ -152,7 +154,8 @@ TEST_F(LegalContent, TheFailureAndTheDateReadAsWholeSentencesInMarathi)
     EXPECT_EQ(texts(content, QStringLiteral("legalFailure")),
               QStringList{QStringLiteral("प्रकाशित दस्तऐवज लोड करता आला नाही: Mintora शी संपर्क होऊ शकला नाही. "
                                          "तुमचे कनेक्शन तपासा आणि पुन्हा प्रयत्न करा.")});
-    server.on("GET", api("/legal/privacy_policy"), FakeResponse::ok(answer({}, QStringLiteral("2026-01-01T00:00:00Z"))));
+    server.on("GET", api("/legal/privacy_policy"),
+              FakeResponse::ok(answer({}, QStringLiteral("2026-01-01T00:00:00Z"))));
     content->findChild<AppButton*>(QStringLiteral("legalRetry"))->activate();
     ASSERT_TRUE(waitFor([&] { return content->state() == PublishedLegalContent::State::loaded; }));
     // The date before the words, as Marathi says it.
@@ -181,8 +184,8 @@ TEST_F(LegalContent, EachTabSwitchFetchesTheChosenDocument)
     auto loadedTitle = [&] {
         PublishedLegalContent* c = view->content();
         return c && c->state() == PublishedLegalContent::State::loaded
-                   ? texts(c, QStringLiteral("legalSectionTitle")).value(0)
-                   : QString();
+            ? texts(c, QStringLiteral("legalSectionTitle")).value(0)
+            : QString();
     };
     ASSERT_TRUE(waitFor([&] { return loadedTitle() == QStringLiteral("P"); }));
     auto* tabs = view->findChild<SegmentedTabsBase*>(QStringLiteral("legalTabs"));

@@ -21,8 +21,8 @@ protected:
     account::OtpStep* open(bool registration = false, std::chrono::milliseconds tick = 1s)
     {
         step = new account::OtpStep(QStringLiteral("9876543210"), registration,
-                                    {[this] { ++backs; }, [this] { ++verified; }, [this] { ++blocked; }},
-                                    window.get(), tick);
+                                    {[this] { ++backs; }, [this] { ++verified; }, [this] { ++blocked; }}, window.get(),
+                                    tick);
         step->resize(1000, 700);
         step->show();
         window->activateWindow();
@@ -185,7 +185,8 @@ TEST_F(OtpStepTest, WhileTheKeyringHoldsTheSignInThePageSaysWhatItWaitsFor)
     EXPECT_FALSE(notice->isVisible());
     step->verifyButton()->activate();
     ASSERT_TRUE(waitFor([&] { return notice->isVisible(); }));
-    EXPECT_EQ(notice->message(), QStringLiteral("Waiting for the keyring: answer the system's prompt to save your sign-in."));
+    EXPECT_EQ(notice->message(),
+              QStringLiteral("Waiting for the keyring: answer the system's prompt to save your sign-in."));
     EXPECT_EQ(storage->waitsStarted, 1);
     EXPECT_EQ(verified, 0);
 
@@ -280,7 +281,8 @@ TEST_F(OtpStepTest, AResendLeavesTheFocusInTheBoxTheUserWasIn)
     step->box(4)->setFocus();
     step->resendButton()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(step->resendButton(), Qt::Key_Space);
-    ASSERT_TRUE(waitFor([&] { return server.countOf("POST", api("/auth/send-otp")) == 2 && !step->resendButton()->isVisible(); }));
+    ASSERT_TRUE(waitFor(
+        [&] { return server.countOf("POST", api("/auth/send-otp")) == 2 && !step->resendButton()->isVisible(); }));
     EXPECT_EQ(focused(), 5);
 }
 

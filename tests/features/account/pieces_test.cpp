@@ -23,7 +23,8 @@ TEST(InlineNoticeTest, DangerShowsTheErrorIconOtherTonesTheInfoIcon)
 
 TEST(InlineNoticeTest, LongMessagesWrapUnderThemselves)
 {
-    InlineNotice notice(UiText::asIs(QString(40, QLatin1Char('w')).append(QStringLiteral(" ")).repeated(6)), BadgeTone::danger);
+    InlineNotice notice(UiText::asIs(QString(40, QLatin1Char('w')).append(QStringLiteral(" ")).repeated(6)),
+                        BadgeTone::danger);
     notice.resize(300, 10);
     notice.show();
     const int narrow = notice.heightForWidth(300) > 0 ? notice.heightForWidth(300) : notice.sizeHint().height();

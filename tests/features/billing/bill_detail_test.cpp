@@ -70,14 +70,15 @@ TEST(DetailRules, TheButtonsFollowTheKindAndTheStoredStatus)
          with({DetailAction::markSent, DetailAction::markAccepted, DetailAction::markRejected}), true, false},
         {"sent estimate", document(true, "Sent", 100), with({DetailAction::markAccepted, DetailAction::markRejected}),
          true, false},
-        {"accepted estimate", document(true, "Accepted", 100), with({DetailAction::markSent, DetailAction::markRejected}),
-         true, false},
+        {"accepted estimate", document(true, "Accepted", 100),
+         with({DetailAction::markSent, DetailAction::markRejected}), true, false},
         {"converted estimate", document(true, "Converted", 100), with({}), false, false},
         // Saved again as a draft it still names its bill: no second conversion.
         {"draft estimate that names its bill", linked(document(true, "Draft", 100)),
          with({DetailAction::markSent, DetailAction::markAccepted, DetailAction::markRejected}), false, false},
         {"zero-total bill", document(false, "Sent", 0), with({}), false, false},
-        {"draft bill", document(false, "Draft", 100), with({DetailAction::markSent, DetailAction::markPaid}), false, true},
+        {"draft bill", document(false, "Draft", 100), with({DetailAction::markSent, DetailAction::markPaid}), false,
+         true},
         {"partial bill", document(false, "Partial", 100, 40), with({DetailAction::markUnpaid, DetailAction::markPaid}),
          false, true},
         {"paid bill", document(false, "Paid", 100), with({DetailAction::markUnpaid}), false, false},
@@ -112,7 +113,7 @@ TEST_F(DetailTest, TheBannerSaysWhatTheShownStatusMeans)
         {*doc("MN-2026-002"), "Due: ₹400.00. Payment pending."},  // cancelled
         {draft, "Draft. Due ₹250.00 once sent"},
         {*doc("MN-2026-003"), "Payment received on 07/01/2026"},  // no payments: the bill date
-        {paidWithPayments, "Payment received on 06/01/2026"},    // the last payment's date
+        {paidWithPayments, "Payment received on 06/01/2026"},  // the last payment's date
         {*doc("EST-2026-001"), "This estimate has passed its validity date"},
         {*doc("EST-2026-002"), "Customer accepted this estimate. Convert it to a bill."},
         {*doc("EST-2026-003"), "This estimate was converted to a bill"},
@@ -184,8 +185,8 @@ TEST_F(DetailSheet, AStoredTotalThatDiffersFromTodaysRowsShowsTheDifferenceAsIts
                                 .toUtf8()
                                 .constData()));
     load();
-    const QStringList names{"totalSubtotal", "totalCgst", "totalSgst", "totalRoundOff", "totalTotal",
-                            "documentAmountInWords"};
+    const QStringList names{"totalSubtotal", "totalCgst",  "totalSgst",
+                            "totalRoundOff", "totalTotal", "documentAmountInWords"};
     const QStringList expected{"₹10.20", "₹0.26", "₹0.26", "-₹0.01", "₹10.71", "Ten Rupees and Seventy One Paise Only"};
     const auto rowsIn = [&names](QWidget* where) {
         QStringList rows;
@@ -313,8 +314,10 @@ TEST_F(DetailSheet, DeletingClosesTheSheetAndTellsTheOpener)
     press(button("detailDelete"));
     AppButton* confirm = nullptr;
     // The confirmation's Delete, over the sheet, not the sheet's own.
-    ASSERT_TRUE(spinUntil([&] { return window->layer->openRoutes().size() == 2
-                                       && (confirm = topOverlayButton(window->layer, "Delete")) != nullptr; }));
+    ASSERT_TRUE(spinUntil([&] {
+        return window->layer->openRoutes().size() == 2 &&
+            (confirm = topOverlayButton(window->layer, "Delete")) != nullptr;
+    }));
     confirm->activate();
     ASSERT_TRUE(spinUntil([&] { return window->layer->openRoutes().isEmpty(); }, 3000ms));
     EXPECT_EQ(toastMessages(ToastTone::success), QStringList{"MN-2026-004 removed"});
@@ -326,9 +329,13 @@ TEST_F(DetailSheet, ConvertingOpensTheNewBillsSheet)
 {
     const QString newId = billId(9);
     serve("POST", "/estimates/" + estimateId(2) + "/convert", [this, newId](const FakeRequest&) {
-        const QJsonObject bill{{"_id", newId}, {"customer", "c2"}, {"billNumber", "MN-2026-006"}, {"status", "draft"},
-                               {"billDate", "2026-01-15T10:00:00"},
-                               {"lineItems", QJsonArray{QJsonObject{{"name", "Sand"}, {"quantity", 1}, {"rate", 150}}}}};
+        const QJsonObject bill{
+            {"_id", newId},
+            {"customer", "c2"},
+            {"billNumber", "MN-2026-006"},
+            {"status", "draft"},
+            {"billDate", "2026-01-15T10:00:00"},
+            {"lineItems", QJsonArray{QJsonObject{{"name", "Sand"}, {"quantity", 1}, {"rate", 150}}}}};
         billRecords->append(bill);
         for (qsizetype i = 0; i < estimateRecords->size(); ++i) {
             QJsonObject e = (*estimateRecords)[i].toObject();
@@ -362,7 +369,8 @@ TEST_F(DetailSheet, TheWorkspaceOpensItForABillFoundElsewhereAndBuildsBothLists)
 
     WorkspaceContext context;
     context.store = store;
-    for (const auto& [section, name] : {std::pair{Section::bills, "section-bills"}, std::pair{Section::estimates, "section-estimates"}}) {
+    for (const auto& [section, name] :
+         {std::pair{Section::bills, "section-bills"}, std::pair{Section::estimates, "section-estimates"}}) {
         const SectionView view = shellComposition().sectionView(section, opener, context);
         ASSERT_NE(view.widget, nullptr);
         EXPECT_NE(view.widget->findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;

@@ -14,9 +14,9 @@
 
 namespace billing_test {
 
+using testing_support::arr;
 using testing_support::FakeRequest;
 using testing_support::FakeResponse;
-using testing_support::arr;
 using testing_support::obj;
 using testing_support::runSync;
 

@@ -20,17 +20,18 @@ using namespace std::chrono_literals;
 
 TEST(DocumentPdfName, KeepsLettersDigitsDashAndUnderscore)
 {
-    for (const auto& [number, name] : {std::pair{"MN-2025-007", "MN-2025-007.pdf"}, std::pair{"INV 7/25", "INV_7_25.pdf"},
-                                       std::pair{"A.B:C_d", "A_B_C_d.pdf"}, std::pair{"", "document.pdf"},
-                                       std::pair{"  ", "document.pdf"}})
+    for (const auto& [number, name] :
+         {std::pair{"MN-2025-007", "MN-2025-007.pdf"}, std::pair{"INV 7/25", "INV_7_25.pdf"},
+          std::pair{"A.B:C_d", "A_B_C_d.pdf"}, std::pair{"", "document.pdf"}, std::pair{"  ", "document.pdf"}})
         EXPECT_EQ(billing::documentPdfName(QString::fromUtf8(number)), QString::fromUtf8(name)) << number;
 }
 
 TEST(SavedDocument, HasATwentyFourHexId)
 {
     DemoBill d;
-    for (const auto& [id, saved] : {std::pair{"0123456789abcdefABCDEF01", true}, std::pair{"bill-101", false},
-                                    std::pair{"0123456789abcdefABCDEF0", false}, std::pair{"0123456789abcdefABCDEF0g", false}}) {
+    for (const auto& [id, saved] :
+         {std::pair{"0123456789abcdefABCDEF01", true}, std::pair{"bill-101", false},
+          std::pair{"0123456789abcdefABCDEF0", false}, std::pair{"0123456789abcdefABCDEF0g", false}}) {
         d.id = QString::fromLatin1(id);
         EXPECT_EQ(billing::isSavedDocument(d), saved) << id;
     }
@@ -45,11 +46,11 @@ using ShareText = DocumentsTest;
 TEST_F(ShareText, NamesNumberPartyTotalAndWhatIsDueOrValid)
 {
     const QList<std::pair<QString, QString>> cases{
-        {"MN-2026-005", "MN-2026-005 — Asha Traders\nTotal: ₹200"},                  // nothing received
-        {"MN-2026-001", "MN-2026-001 — Asha Traders\nTotal: ₹1,000  (Due: ₹600)"},   // part-paid
-        {"MN-2026-003", "MN-2026-003 — Asha Traders\nTotal: ₹300"},                  // paid
+        {"MN-2026-005", "MN-2026-005 — Asha Traders\nTotal: ₹200"},  // nothing received
+        {"MN-2026-001", "MN-2026-001 — Asha Traders\nTotal: ₹1,000  (Due: ₹600)"},  // part-paid
+        {"MN-2026-003", "MN-2026-003 — Asha Traders\nTotal: ₹300"},  // paid
         {"EST-2026-001", "EST-2026-001 — Asha Traders\nTotal: ₹700\nValid till 10/01/2026"},
-        {"EST-2026-002", "EST-2026-002 — Ravi\nTotal: ₹150"},                       // no valid-till date
+        {"EST-2026-002", "EST-2026-002 — Ravi\nTotal: ₹150"},  // no valid-till date
     };
     for (const auto& [number, text] : cases)
         EXPECT_EQ(billing::shareTextFor(*store, *doc(number)), text) << number.toStdString();
@@ -89,8 +90,9 @@ TEST_F(DocumentPdf, AnUnsavedDocumentAsksForNothing)
     unsaved.id = QStringLiteral("bill-101");
     run(billing::downloadAndShare(context, store, unsaved));
     run(billing::viewDocument(context, unsaved));
-    EXPECT_EQ(toastMessages(ToastTone::info), (QStringList{"Save this document before downloading its PDF.",
-                                                           "Save this document before viewing its PDF."}));
+    EXPECT_EQ(
+        toastMessages(ToastTone::info),
+        (QStringList{"Save this document before downloading its PDF.", "Save this document before viewing its PDF."}));
     EXPECT_EQ(server.countOf("GET", kApi + "/bills/bill-101/pdf"), 0);
     EXPECT_EQ(window->widget.findChild<QWidget*>(QStringLiteral("shareDownload")), nullptr);
 }
@@ -116,8 +118,8 @@ TEST_F(DocumentPdf, RefusalsAndNonPdfAnswersWriteNothing)
     run(billing::downloadDocument(context, *doc("MN-2026-001")));
     run(billing::downloadDocument(context, *doc("MN-2026-003")));
     run(billing::viewDocument(context, *doc("MN-2026-003")));
-    EXPECT_EQ(toastMessages(ToastTone::error), (QStringList{"Bill not found", "The server did not return a PDF.",
-                                                            "The server did not return a PDF."}));
+    EXPECT_EQ(toastMessages(ToastTone::error),
+              (QStringList{"Bill not found", "The server did not return a PDF.", "The server did not return a PDF."}));
     EXPECT_TRUE(written().isEmpty());
     EXPECT_TRUE(doubles.launcher->launched.isEmpty());
 }
@@ -138,9 +140,10 @@ TEST_F(DocumentPdf, DownloadAndShareOpensTheSendDialogEvenAfterAFailure)
 {
     serve("GET", pdfPath(1), FakeResponse::refuse(500, QStringLiteral("Renderer down")));
     bool done = false;
-    QCoro::connect(billing::downloadAndShare(context, store, *doc("MN-2026-001")), &window->widget, [&] { done = true; });
-    ASSERT_TRUE(spinUntil([&] { return window->widget.findChild<QWidget*>(QStringLiteral("shareDownload")) != nullptr; },
-                          3000ms));
+    QCoro::connect(billing::downloadAndShare(context, store, *doc("MN-2026-001")), &window->widget,
+                   [&] { done = true; });
+    ASSERT_TRUE(spinUntil(
+        [&] { return window->widget.findChild<QWidget*>(QStringLiteral("shareDownload")) != nullptr; }, 3000ms));
     EXPECT_EQ(toastMessages(ToastTone::error), QStringList{"Renderer down"});
     for (const ToastData& toast : AppToast::items())
         EXPECT_TRUE(toast.actionLabel.isEmpty()) << toast.message.shown().toStdString();

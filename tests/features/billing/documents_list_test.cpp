@@ -44,7 +44,8 @@ protected:
     }
     DocumentsListView* show(bool estimates)
     {
-        auto* view = new DocumentsListView(store, estimates, [this] { ++switches; }, &window->widget);
+        auto* view = new DocumentsListView(
+            store, estimates, [this] { ++switches; }, &window->widget);
         view->resize(window->widget.size());
         view->show();
         return view;
@@ -93,8 +94,9 @@ TEST_F(DocumentsList, RowActionsRefuseWhatCannotBeDone)
     bills->recordPayment(doc("MN-2026-002"));  // cancelled, with a balance
     DocumentsListView* estimates = show(true);
     estimates->convert(doc("EST-2026-003"));
-    EXPECT_EQ(toastMessages(ToastTone::info), (QStringList{"MN-2026-002 has nothing left to collect.",
-                                                           "EST-2026-003 is already converted to a bill."}));
+    EXPECT_EQ(
+        toastMessages(ToastTone::info),
+        (QStringList{"MN-2026-002 has nothing left to collect.", "EST-2026-003 is already converted to a bill."}));
     EXPECT_TRUE(window->layer->openRoutes().isEmpty());
 }
 

@@ -150,8 +150,8 @@ TEST_F(DocumentsOnLocalService, AnEstimateSavedAsADraftAfterItsConversionConvert
     EXPECT_EQ(testing_support::shown(billing::convertRefusal(*drafted)),
               drafted->number + QStringLiteral(" is already converted to a bill."));
     EXPECT_FALSE(billing::detailFooter(*drafted).convert);
-    const qsizetype bills = std::count_if(store->bills().begin(), store->bills().end(),
-                                          [](const BillPtr& b) { return !b->isEstimate; });
+    const qsizetype bills =
+        std::count_if(store->bills().begin(), store->bills().end(), [](const BillPtr& b) { return !b->isEstimate; });
     try {
         runSync(store->convertEstimate(drafted));
         ADD_FAILURE() << "converted a second time";
@@ -160,8 +160,9 @@ TEST_F(DocumentsOnLocalService, AnEstimateSavedAsADraftAfterItsConversionConvert
         EXPECT_EQ(refused.code(), QStringLiteral("ALREADY_CONVERTED"));
     }
     runSync(store->refresh());
-    EXPECT_EQ(std::count_if(store->bills().begin(), store->bills().end(), [](const BillPtr& b) { return !b->isEstimate; }),
-              bills);
+    EXPECT_EQ(
+        std::count_if(store->bills().begin(), store->bills().end(), [](const BillPtr& b) { return !b->isEstimate; }),
+        bills);
 }
 
 TEST_F(DocumentsOnLocalService, AnIssuedBillNamesTheSameSellerBeforeAndAfterTheShopIsRenamed)
@@ -264,7 +265,8 @@ TEST_F(DocumentsOnLocalService, AnEstimateBecomesABillThatIsPartPaidAndDownloade
 
     // Pictures of the list and the sheet, for people to look at.
     if (!qEnvironmentVariableIsEmpty("MINTORA_SCREENSHOT_DIR")) {
-        auto* list = new billing::BillsWorkspaceView(store, [] {}, &window->widget);
+        auto* list = new billing::BillsWorkspaceView(
+            store, [] {}, &window->widget);
         list->resize(window->widget.size());
         list->show();
         screenshot(&window->widget, QStringLiteral("billing-bills-list"));

@@ -64,8 +64,8 @@ TEST_F(DocumentsModelTest, SegmentsListEachDocumentUnderItsShownStatusWhateverTh
     };
     for (const auto& [model, segment, count, listed] : cases) {
         // The counts ignore the search and the dates.
-        DocumentFilters narrowed{.search = QStringLiteral("nothing like this"), .status = segment,
-                                 .from = QDate(2030, 1, 1)};
+        DocumentFilters narrowed{
+            .search = QStringLiteral("nothing like this"), .status = segment, .from = QDate(2030, 1, 1)};
         EXPECT_EQ(model->segmentCount(segment), count) << segment.toStdString();
         EXPECT_TRUE(model->rows(narrowed).isEmpty()) << segment.toStdString();
         EXPECT_EQ(numbers(model->rows(DocumentFilters{.status = segment})), listed) << segment.toStdString();
@@ -97,11 +97,11 @@ TEST_F(DocumentsModelTest, TheEmptyTableSaysWhyItIsEmpty)
         QString title;
         bool offersCreate;
     };
-    for (const Case& c : {Case{false, false, "All", "No bills yet", true},
-                          Case{true, false, "All", "No estimates yet", true},
-                          Case{false, true, "Paid", "No invoices in this category", false},
-                          Case{true, true, "All", "No estimates", false},
-                          Case{true, true, "Accepted", "No accepted estimates", false}}) {
+    for (const Case& c :
+         {Case{false, false, "All", "No bills yet", true}, Case{true, false, "All", "No estimates yet", true},
+          Case{false, true, "Paid", "No invoices in this category", false},
+          Case{true, true, "All", "No estimates", false},
+          Case{true, true, "Accepted", "No accepted estimates", false}}) {
         const billing::EmptyListTexts texts = billing::emptyListTexts(c.estimates, c.hasDocuments, c.status);
         EXPECT_EQ(texts.title.shown(), c.title);
         EXPECT_EQ(texts.offersCreate, c.offersCreate) << c.title.toStdString();

@@ -64,7 +64,6 @@ protected:
         edit->selectAll();
         QTest::keyClicks(edit, text);
     }
-
 };
 
 TEST_F(EditorOnLocalService, ABillWithTwoGstRatesAndAPaymentReadsBackFigureByFigure)
@@ -167,8 +166,8 @@ TEST_F(EditorOnLocalService, APaymentRecordedElsewhereWhileTheBillIsEditedSurviv
 {
     BillPtr bill;
     for (const BillPtr& candidate : store->bills()) {
-        if (!bill && !candidate->isEstimate && candidate->status != QLatin1String("Cancelled")
-            && BillingBill(*candidate).balanceDue() > Money::fromPaise(20000))
+        if (!bill && !candidate->isEstimate && candidate->status != QLatin1String("Cancelled") &&
+            BillingBill(*candidate).balanceDue() > Money::fromPaise(20000))
             bill = candidate;
     }
     ASSERT_NE(bill, nullptr);
@@ -194,8 +193,8 @@ TEST_F(EditorOnLocalService, APaymentRecordedElsewhereWhileTheBillIsEditedSurviv
     ApiClient::setInstance(client.get());
 
     editor->primaryButton()->activate();
-    const QString changed = QStringLiteral(
-        "This bill was changed on another device. Your changes are kept here; check it and save again.");
+    const QString changed =
+        QStringLiteral("This bill was changed on another device. Your changes are kept here; check it and save again.");
     ASSERT_TRUE(spinUntil([&] { return testing_support::toastMessages(ToastTone::error).contains(changed); }, 20s))
         << testing_support::toastLines().join('|').toStdString();
     EXPECT_FALSE(done);

@@ -73,7 +73,8 @@ protected:
         serve("POST", path, [savedId, key](const FakeRequest& request) {
             QJsonObject saved = request.json();
             saved.insert("_id", savedId);
-            saved.insert(QString::fromLatin1(key) == "estimate" ? "estimateNumber" : "billNumber", saved.value("number"));
+            saved.insert(QString::fromLatin1(key) == "estimate" ? "estimateNumber" : "billNumber",
+                         saved.value("number"));
             return FakeResponse::ok(QJsonObject{{QString::fromLatin1(key), saved}});
         });
     }
@@ -94,10 +95,7 @@ protected:
         return nullptr;
     }
 
-    LineRow* firstRow(InvoiceEditorPage* editor) const
-    {
-        return editor->lineRow(editor->state().lines.first().key);
-    }
+    LineRow* firstRow(InvoiceEditorPage* editor) const { return editor->lineRow(editor->state().lines.first().key); }
 
     static void type(AppTextField* field, const QString& text)
     {
@@ -197,7 +195,8 @@ TEST_F(EditorPage, AFailedSaveKeepsTheFormWithBannerAndToast)
 
     type(firstRow(editor)->qtyField(), QStringLiteral("2"));
     editor->primaryButton()->activate();
-    ASSERT_TRUE(spinUntil([&] { return toasts(ToastTone::error).contains(QStringLiteral("Bill number already exists")); }));
+    ASSERT_TRUE(
+        spinUntil([&] { return toasts(ToastTone::error).contains(QStringLiteral("Bill number already exists")); }));
     ASSERT_TRUE(spinUntil([&] { return !editor->state().saving; }));
     EXPECT_EQ(editor->errorBanner()->messageLabel()->text(), QStringLiteral("Bill number already exists"));
     EXPECT_EQ(firstRow(editor)->nameField()->text(), QStringLiteral("Tea"));
@@ -280,7 +279,8 @@ TEST_F(EditorPage, OpensOnTheCustomerAndTabFollowsThePageDownToThePayment)
     auto* customer = editor->findChild<QWidget*>(QStringLiteral("customerBox"));
     ASSERT_TRUE(spinUntil([&] { return customer->hasFocus(); }))
         << "the first field has the focus, not "
-        << (QApplication::focusWidget() ? testing_support::describeStop(QApplication::focusWidget()).toStdString() : "none");
+        << (QApplication::focusWidget() ? testing_support::describeStop(QApplication::focusWidget()).toStdString()
+                                        : "none");
     // A second line, added after the page was built, still comes in its place.
     editor->findChild<AppButton*>(QStringLiteral("addItem"))->activate();
     QWidget* form = editor->findChild<QWidget*>(QStringLiteral("editorForm"));
@@ -290,13 +290,18 @@ TEST_F(EditorPage, OpensOnTheCustomerAndTabFollowsThePageDownToThePayment)
             order << testing_support::describeStop(stop);
     }
     const QString line = QStringLiteral("QLineEdit in %1");
-    const QStringList row{line.arg("lineName"), "linePick", line.arg("lineQty"), line.arg("lineRate"),
+    const QStringList row{line.arg("lineName"),     "linePick",  line.arg("lineQty"), line.arg("lineRate"),
                           line.arg("lineDiscount"), "lineRemove"};
-    QStringList expected{"customerBox", "series", line.arg("customerGstin"), line.arg("number"),
-                         "FieldBox in date", "FieldBox in dueDate", "addItem"};
+    QStringList expected{"customerBox",      "series",           line.arg("customerGstin"),
+                         line.arg("number"), "FieldBox in date", "FieldBox in dueDate",
+                         "addItem"};
     expected << row << row;
-    expected << "QPlainTextEdit in notes" << "QPlainTextEdit in terms" << "gstSwitch" << "roundOffEdit"
-             << "roundOffSwitch" << "status" << line.arg("received") << "paymentMode";
+    expected << "QPlainTextEdit in notes"
+             << "QPlainTextEdit in terms"
+             << "gstSwitch"
+             << "roundOffEdit"
+             << "roundOffSwitch"
+             << "status" << line.arg("received") << "paymentMode";
     EXPECT_EQ(order, expected);
 }
 

@@ -343,8 +343,8 @@ TEST_F(EditorState, RoundOffIsAutomaticManualOrOff)
         const char* text;
         std::optional<double> value;
         bool refused;
-    } applies[] = {{true, "1.5", std::nullopt, true}, {true, "x", std::nullopt, true}, {true, "", std::nullopt, true},
-                   {true, "-1", -1.0, false},         {true, "1.00", 1.0, false},     {true, " 0.30 ", 0.3, false},
+    } applies[] = {{true, "1.5", std::nullopt, true},   {true, "x", std::nullopt, true}, {true, "", std::nullopt, true},
+                   {true, "-1", -1.0, false},           {true, "1.00", 1.0, false},      {true, " 0.30 ", 0.3, false},
                    {false, "junk", std::nullopt, false}};
     for (const auto& a : applies) {
         const billing::RoundOffApply result = billing::applyRoundOff(true, a.manual, QString::fromUtf8(a.text));
@@ -670,8 +670,9 @@ TEST_F(EditorState, NumbersReadAsTyped)
     const struct {
         const char* text;
         std::optional<double> value;
-    } cases[] = {{"2", 2.0}, {" 2.5 ", 2.5}, {".5", 0.5}, {"5.", 5.0}, {"-0.40", -0.4}, {"", std::nullopt},
-                 {".", std::nullopt}, {"1e5", std::nullopt}, {"inf", std::nullopt}, {"1.2.3", std::nullopt}};
+    } cases[] = {
+        {"2", 2.0},         {" 2.5 ", 2.5},      {".5", 0.5},           {"5.", 5.0},           {"-0.40", -0.4},
+        {"", std::nullopt}, {".", std::nullopt}, {"1e5", std::nullopt}, {"inf", std::nullopt}, {"1.2.3", std::nullopt}};
     for (const auto& c : cases)
         EXPECT_EQ(billing::parseDecimal(QString::fromUtf8(c.text)), c.value) << c.text;
     EXPECT_TRUE(std::isinf(*billing::parseDecimal(QString(400, QLatin1Char('9')))));

@@ -39,7 +39,8 @@ TEST(AmountInWords, IndianEnglishWholePaiseAndNoCrash)
         EXPECT_EQ(InvoiceDocument::amountInWords(Money::fromPaise(c.paise)), QString::fromUtf8(c.words)) << c.paise;
 
     // Far beyond any amount the words are still words.
-    EXPECT_TRUE(InvoiceDocument::amountInWords(Money::times(1e300, 1e300)).endsWith(QStringLiteral(" Crore Rupees Only")));
+    EXPECT_TRUE(
+        InvoiceDocument::amountInWords(Money::times(1e300, 1e300)).endsWith(QStringLiteral(" Crore Rupees Only")));
 }
 
 class DocumentView : public BillingStoreTest {
@@ -103,8 +104,7 @@ TEST_F(DocumentView, ABillWithoutGstHasNoTaxRowsAndShowsItsBalance)
     EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("totalBalanceDue"))->palette().color(QPalette::WindowText),
               AppColors::danger);
     EXPECT_EQ(view.findChild<StatusBadge*>(QStringLiteral("documentStatus"))->shownText(), QStringLiteral("Partial"));
-    EXPECT_EQ(named(view, "documentAmountInWords"),
-              QStringLiteral("One Thousand Two Hundred Fifty Rupees Only"));
+    EXPECT_EQ(named(view, "documentAmountInWords"), QStringLiteral("One Thousand Two Hundred Fifty Rupees Only"));
 }
 
 // A document with neither a ledger party nor a typed name names its party "Customer" in the
@@ -175,23 +175,68 @@ TEST_F(DocumentView, ThePrintedRowsAddUpToTheTotalAndTheWordsReadIt)
         const char* words;
         std::optional<double> storedTotal = std::nullopt;
     } cases[] = {
-        {"0.25 x 12.34", BillLine{.name = "Tea", .quantity = 0.25, .rate = 12.34}, false, false, 0, {"₹3.09"}, "₹3.09",
+        {"0.25 x 12.34",
+         BillLine{.name = "Tea", .quantity = 0.25, .rate = 12.34},
+         false,
+         false,
+         0,
+         {"₹3.09"},
+         "₹3.09",
          "Three Rupees and Nine Paise Only"},
-        {"5 % of 10.20", BillLine{.name = "Soap", .quantity = 1, .rate = 10.20, .gstRate = 5}, true, false, 0,
-         {"₹10.20", "₹0.26", "₹0.26"}, "₹10.72", "Ten Rupees and Seventy Two Paise Only"},
-        {"18 % of 0.25, rounded off", BillLine{.name = "Clip", .quantity = 1, .rate = 0.25, .gstRate = 18}, true, false,
-         -0.29, {"₹0.25", "₹0.02", "₹0.02", "-₹0.29"}, "₹0.00", "Zero Rupees Only"},
-        {"IGST of half a paisa", BillLine{.name = "Pen", .quantity = 1, .rate = 20.10, .gstRate = 5}, true, true, 0,
-         {"₹20.10", "₹1.01"}, "₹21.11", "Twenty One Rupees and Eleven Paise Only"},
+        {"5 % of 10.20",
+         BillLine{.name = "Soap", .quantity = 1, .rate = 10.20, .gstRate = 5},
+         true,
+         false,
+         0,
+         {"₹10.20", "₹0.26", "₹0.26"},
+         "₹10.72",
+         "Ten Rupees and Seventy Two Paise Only"},
+        {"18 % of 0.25, rounded off",
+         BillLine{.name = "Clip", .quantity = 1, .rate = 0.25, .gstRate = 18},
+         true,
+         false,
+         -0.29,
+         {"₹0.25", "₹0.02", "₹0.02", "-₹0.29"},
+         "₹0.00",
+         "Zero Rupees Only"},
+        {"IGST of half a paisa",
+         BillLine{.name = "Pen", .quantity = 1, .rate = 20.10, .gstRate = 5},
+         true,
+         true,
+         0,
+         {"₹20.10", "₹1.01"},
+         "₹21.11",
+         "Twenty One Rupees and Eleven Paise Only"},
         // Stored under an earlier rule as 10.71; today's rows make 10.72, so the round-off row
         // carries the paisa between them, as the service's PDF prints it.
-        {"stored 10.71 for rows of 10.72", BillLine{.name = "Soap", .quantity = 1, .rate = 10.20, .gstRate = 5}, true,
-         false, 0, {"₹10.20", "₹0.26", "₹0.26", "-₹0.01"}, "₹10.71", "Ten Rupees and Seventy One Paise Only", 10.71},
+        {"stored 10.71 for rows of 10.72",
+         BillLine{.name = "Soap", .quantity = 1, .rate = 10.20, .gstRate = 5},
+         true,
+         false,
+         0,
+         {"₹10.20", "₹0.26", "₹0.26", "-₹0.01"},
+         "₹10.71",
+         "Ten Rupees and Seventy One Paise Only",
+         10.71},
         // Rounded to 11.00 from 10.71 with 0.29; from today's 10.72 the row shows the 0.28 that makes it.
-        {"stored 11.00 with a round-off", BillLine{.name = "Soap", .quantity = 1, .rate = 10.20, .gstRate = 5}, true,
-         false, 0.29, {"₹10.20", "₹0.26", "₹0.26", "₹0.28"}, "₹11.00", "Eleven Rupees Only", 11.00},
-        {"stored total equal to the rows", BillLine{.name = "Soap", .quantity = 1, .rate = 10.20, .gstRate = 5}, true,
-         false, 0, {"₹10.20", "₹0.26", "₹0.26"}, "₹10.72", "Ten Rupees and Seventy Two Paise Only", 10.72},
+        {"stored 11.00 with a round-off",
+         BillLine{.name = "Soap", .quantity = 1, .rate = 10.20, .gstRate = 5},
+         true,
+         false,
+         0.29,
+         {"₹10.20", "₹0.26", "₹0.26", "₹0.28"},
+         "₹11.00",
+         "Eleven Rupees Only",
+         11.00},
+        {"stored total equal to the rows",
+         BillLine{.name = "Soap", .quantity = 1, .rate = 10.20, .gstRate = 5},
+         true,
+         false,
+         0,
+         {"₹10.20", "₹0.26", "₹0.26"},
+         "₹10.72",
+         "Ten Rupees and Seventy Two Paise Only",
+         10.72},
     };
     for (const auto& c : cases) {
         InvoiceDocument view(store, false);
@@ -230,8 +275,8 @@ TEST_F(DocumentView, TheRateColumnShowsTheRateUnrounded)
     for (const QLabel* l : view.findChildren<QLabel*>(QStringLiteral("documentItemNumber")))
         numbers.append(l->text());
     // 7 × 99.995 = 699.965, a half rounded away from zero; 120000.125 rounds to 120000.13.
-    EXPECT_EQ(numbers, (QStringList{"7", "₹99.995", "₹699.97", "3", "₹100.00", "₹300", "1", "₹1,20,000.125",
-                                    "₹1,20,000.13"}));
+    EXPECT_EQ(numbers,
+              (QStringList{"7", "₹99.995", "₹699.97", "3", "₹100.00", "₹300", "1", "₹1,20,000.125", "₹1,20,000.13"}));
     // 699.97 + 300 + 120000.13
     EXPECT_EQ(named(view, "totalSubtotal"), QStringLiteral("₹1,21,000.10"));
 }
@@ -260,7 +305,8 @@ class DocumentWithShopTerms : public DocumentView {
 protected:
     QJsonObject profile() const override
     {
-        return obj(R"({"business": {"businessName": "Sharma Stores", "termsAndConditions": "No returns"}, "user": {}})");
+        return obj(
+            R"({"business": {"businessName": "Sharma Stores", "termsAndConditions": "No returns"}, "user": {}})");
     }
 };
 

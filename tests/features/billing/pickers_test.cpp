@@ -82,7 +82,8 @@ protected:
     static void clickRow(AppTable<T>* table, int row)
     {
         auto* view = table->view();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, 0)).center());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(view->model()->index(row, 0)).center());
     }
 
     billing::CustomerPicker* openCustomers()
@@ -123,8 +124,8 @@ TEST_F(Pickers, CustomersAreFoundByNameOrPhoneAndAOneOffOnlyForANewName)
         {"", {"Tea Stall", "Other", "asha stores"}, std::nullopt},
         {"  tea ", {"Tea Stall"}, QStringLiteral("tea")},
         {"98765", {"Tea Stall"}, QStringLiteral("98765")},
-        {"ASHA STORES", {"asha stores"}, std::nullopt},    // a customer of that name
-        {" mill traders", {}, std::nullopt},                // a supplier of that name, though not listed
+        {"ASHA STORES", {"asha stores"}, std::nullopt},  // a customer of that name
+        {" mill traders", {}, std::nullopt},  // a supplier of that name, though not listed
         {"Walk-in Ravi ", {}, QStringLiteral("Walk-in Ravi")},  // the case as typed
     };
     for (const auto& c : cases) {
@@ -170,7 +171,8 @@ TEST_F(Pickers, TheCustomerPickerShowsNamesAsTypedAndReturnsTheChoice)
     type(picker->searchField(), QStringLiteral(" walk-in "));
     EXPECT_TRUE(picker->oneOffRow()->isVisibleTo(picker));
     EXPECT_TRUE(picker->emptyState()->isVisibleTo(picker));
-    EXPECT_TRUE(picker->oneOffRow()->title().contains(QStringLiteral("\"walk-in\""))) << picker->oneOffRow()->title().toStdString();
+    EXPECT_TRUE(picker->oneOffRow()->title().contains(QStringLiteral("\"walk-in\"")))
+        << picker->oneOffRow()->title().toStdString();
     QTest::mouseClick(picker->oneOffRow(), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return done; }));
     ASSERT_TRUE(customer);
@@ -200,7 +202,9 @@ TEST_F(Pickers, TabFromTheSearchReachesTheFirstRowAndEnterOrSpacePicksIt)
         QTest::keyClick(picker->searchField()->editor(), Qt::Key_Tab);
         QWidget* view = picker->table()->view();
         ASSERT_TRUE(view->hasFocus()) << "one Tab, no stop in between: "
-                                      << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+                                      << (QApplication::focusWidget()
+                                              ? QApplication::focusWidget()->metaObject()->className()
+                                              : "none");
         QTest::keyClick(view, Qt::Key(key));
         ASSERT_TRUE(spinUntil([&] { return done; }));
         ASSERT_TRUE(customer);
@@ -231,8 +235,13 @@ TEST_F(Pickers, WithAListedCustomerTheKeyboardPicksItAndTheOneOffIsAStepBack)
     } cases[] = {
         {"Tab then Enter", {Qt::Key_Tab, Qt::Key_Return}, QStringLiteral("c3"), QStringLiteral("asha stores")},
         {"Enter in the search", {Qt::Key_Return}, QStringLiteral("c3"), QStringLiteral("asha stores")},
-        {"Tab, Up, Enter: the one-off", {Qt::Key_Tab, Qt::Key_Up, Qt::Key_Return}, std::nullopt, QStringLiteral("asha")},
-        {"Tab, Up, Down, Space", {Qt::Key_Tab, Qt::Key_Up, Qt::Key_Down, Qt::Key_Space}, QStringLiteral("c3"),
+        {"Tab, Up, Enter: the one-off",
+         {Qt::Key_Tab, Qt::Key_Up, Qt::Key_Return},
+         std::nullopt,
+         QStringLiteral("asha")},
+        {"Tab, Up, Down, Space",
+         {Qt::Key_Tab, Qt::Key_Up, Qt::Key_Down, Qt::Key_Space},
+         QStringLiteral("c3"),
          QStringLiteral("asha stores")},
     };
     for (const auto& c : cases) {

@@ -40,7 +40,8 @@ TEST(PaymentAmount, IsANumberAboveZeroAndAtMostHalfAPaisaOverTheBalance)
         {"0.01", std::nullopt},
     };
     for (const auto& [text, error] : cases)
-        EXPECT_EQ(testing_support::shown(billing::paymentAmountError(text, Money::fromPaise(60000))), error) << text.toStdString();
+        EXPECT_EQ(testing_support::shown(billing::paymentAmountError(text, Money::fromPaise(60000))), error)
+            << text.toStdString();
     EXPECT_EQ(testing_support::shown(billing::paymentAmountError("1300", Money::fromPaise(123450))),
               QStringLiteral("Cannot exceed the due amount of ₹1,234.50"));
 }

@@ -14,9 +14,9 @@
 #include <QLabel>
 #include <QPointer>
 
+using std::chrono::milliseconds;
 using testing_support::runSync;
 using testing_support::spinUntil;
-using std::chrono::milliseconds;
 
 namespace {
 
@@ -55,14 +55,14 @@ protected:
         }
         closed = false;
         result.reset();
-        QCoro::connect(showFormSheet<QString>(&w.widget, std::move(builder),
-                                              {.title = u"Record payment",
-                                               .submitLabel = u"Save payment",
-                                               .submitIcon = AppIcon("check")}),
-                       &w.widget, [this](std::optional<QString> value) {
-                           result = std::move(value);
-                           closed = true;
-                       });
+        QCoro::connect(
+            showFormSheet<QString>(
+                &w.widget, std::move(builder),
+                {.title = u"Record payment", .submitLabel = u"Save payment", .submitIcon = AppIcon("check")}),
+            &w.widget, [this](std::optional<QString> value) {
+                result = std::move(value);
+                closed = true;
+            });
         ASSERT_FALSE(w.layer->openRoutes().isEmpty());
         OverlayRoute* route = w.layer->openRoutes().last();
         submit = route->findChild<AppButton*>(QStringLiteral("formSheetSubmit"));

@@ -42,11 +42,12 @@ protected:
         serveList("/suppliers", "suppliers",
                   {QJsonArray{obj(R"({"_id": "s1", "name": "Mill Traders", "phone": "98765 11111", "balance": -500})"),
                               obj(R"({"_id": "s2", "name": "Dairy Co", "phone": "9555", "balance": 250})")}});
-        serveList("/transactions", "transactions",
-                  {QJsonArray{obj(R"({"_id": "t1", "party": {"partyId": "c2"}, "type": "debit", "totalAmount": 0.1})"),
-                              obj(R"({"_id": "t2", "party": {"partyId": "c2"}, "type": "debit", "totalAmount": 0.2})"),
-                              obj(R"({"_id": "t3", "party": {"partyId": "c2"}, "type": "credit", "totalAmount": 0.3})"),
-                              obj(R"({"_id": "t4", "party": {"partyId": "c1"}, "type": "credit", "totalAmount": 99})")}});
+        serveList(
+            "/transactions", "transactions",
+            {QJsonArray{obj(R"({"_id": "t1", "party": {"partyId": "c2"}, "type": "debit", "totalAmount": 0.1})"),
+                        obj(R"({"_id": "t2", "party": {"partyId": "c2"}, "type": "debit", "totalAmount": 0.2})"),
+                        obj(R"({"_id": "t3", "party": {"partyId": "c2"}, "type": "credit", "totalAmount": 0.3})"),
+                        obj(R"({"_id": "t4", "party": {"partyId": "c1"}, "type": "credit", "totalAmount": 99})")}});
         runSync(store->refresh());
     }
 
@@ -101,9 +102,10 @@ TEST_F(PartyPickerTest, CaptionsTellTheDirectionByKindAndSign)
         double balance;
         const char* caption;
     };
-    for (const Case& c : {Case{PartyKind::customer, 1200, "You will get"}, Case{PartyKind::customer, -75.5, "You will give"},
-                          Case{PartyKind::supplier, -500, "You will get"}, Case{PartyKind::supplier, 250, "You will give"},
-                          Case{PartyKind::customer, 0, "Settled"}, Case{PartyKind::supplier, 0, "Settled"}}) {
+    for (const Case& c :
+         {Case{PartyKind::customer, 1200, "You will get"}, Case{PartyKind::customer, -75.5, "You will give"},
+          Case{PartyKind::supplier, -500, "You will get"}, Case{PartyKind::supplier, 250, "You will give"},
+          Case{PartyKind::customer, 0, "Settled"}, Case{PartyKind::supplier, 0, "Settled"}}) {
         EXPECT_EQ(common::balanceCaption(c.kind, c.balance), QString::fromUtf8(c.caption)) << c.balance;
     }
     // 300 + 0.1 + 0.2 - 0.3 is not exactly 300 in doubles; the row holds it to the paise.

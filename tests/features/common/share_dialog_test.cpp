@@ -103,11 +103,15 @@ TEST_F(ShareDialogTest, TilesFollowHasPdfAndTheViewAction)
         {false, false, four, "Download text", "Review the message in your sharing app before sending."},
         {true, false, four, "Download PDF", "Download the PDF first, then attach it in WhatsApp or Email."},
         {false, true, four, "Download text", "Review the message in your sharing app before sending."},
-        {true, true, {"shareWhatsApp", "shareEmail", "shareCopy", "shareViewPdf", "shareDownload"}, "Download PDF",
+        {true,
+         true,
+         {"shareWhatsApp", "shareEmail", "shareCopy", "shareViewPdf", "shareDownload"},
+         "Download PDF",
          "Download the PDF first, then attach it in WhatsApp or Email."},
     };
     for (const Case& c : cases) {
-        ShareRequest request{.title = u"Share receipt", .subtitle = u"Payment confirmation", .text = kMessage, .hasPdf = c.hasPdf};
+        ShareRequest request{
+            .title = u"Share receipt", .subtitle = u"Payment confirmation", .text = kMessage, .hasPdf = c.hasPdf};
         if (c.view)
             request.onViewPdf = nothing;
         auto* body = open(std::move(request));
@@ -126,7 +130,9 @@ TEST_F(ShareDialogTest, TilesFollowHasPdfAndTheViewAction)
 
 TEST_F(ShareDialogTest, WhatsAppAndMailOpenTheExactlyEncodedLinks)
 {
-    auto* body = open({.title = u"Share receipt", .subtitle = u"Payment confirmation", .text = kMessage,
+    auto* body = open({.title = u"Share receipt",
+                       .subtitle = u"Payment confirmation",
+                       .text = kMessage,
                        .fileName = QStringLiteral("Receipt_64ab01")});
     tap(body, "shareWhatsApp");
     ASSERT_TRUE(spinUntil([&] { return !uiActionRunning(body); }));
@@ -178,7 +184,8 @@ TEST_F(ShareDialogTest, DownloadSavesTheTextAsReceiptAndASecondBesideTheFirst)
     ASSERT_EQ(files.size(), 2) << qPrintable(files.join(", "));
     EXPECT_TRUE(files.contains(QStringLiteral("receipt.txt")));
     EXPECT_TRUE(std::any_of(files.begin(), files.end(), [](const QString& f) {
-        return f.startsWith(QStringLiteral("receipt")) && f.endsWith(QStringLiteral(".txt")) && f != QStringLiteral("receipt.txt");
+        return f.startsWith(QStringLiteral("receipt")) && f.endsWith(QStringLiteral(".txt")) &&
+            f != QStringLiteral("receipt.txt");
     })) << "the first file stays; the second gets a time stamp";
 }
 
@@ -186,8 +193,11 @@ TEST_F(ShareDialogTest, AGivenDownloadRunsOnceAtATimeAndItsFailureIsOnlyAnErrorT
 {
     int runs = 0;
     testing_support::Latch release;
-    auto* body = open({.title = u"Share receipt", .subtitle = u"Payment confirmation", .text = kMessage,
-                       .fileName = QStringLiteral("Receipt_1"), .hasPdf = true,
+    auto* body = open({.title = u"Share receipt",
+                       .subtitle = u"Payment confirmation",
+                       .text = kMessage,
+                       .fileName = QStringLiteral("Receipt_1"),
+                       .hasPdf = true,
                        .onDownload = [&]() -> QCoro::Task<> {
                            ++runs;
                            co_await release.wait();
@@ -208,7 +218,10 @@ TEST_F(ShareDialogTest, AGivenDownloadRunsOnceAtATimeAndItsFailureIsOnlyAnErrorT
 TEST_F(ShareDialogTest, ADownloadThatEndsAfterTheDialogClosedShowsNoToast)
 {
     testing_support::Latch release;
-    auto* body = open({.title = u"Share receipt", .subtitle = u"Payment confirmation", .text = kMessage, .hasPdf = true,
+    auto* body = open({.title = u"Share receipt",
+                       .subtitle = u"Payment confirmation",
+                       .text = kMessage,
+                       .hasPdf = true,
                        .onDownload = [&]() -> QCoro::Task<> { co_await release.wait(); }});
     const int running = detachedTasksRunning();
     tap(body, "shareDownload");

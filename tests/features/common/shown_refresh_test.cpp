@@ -22,8 +22,9 @@ TEST_F(ShownRefreshTest, APageRebuildsForChangedRecordsOnlyAndOnceWhenShownAgain
     serveList("/customers", "customers", {QJsonArray{obj(R"({"_id": "c1", "name": "Asha"})")}});
     runSync(store->refresh());
     serve("POST", "/transactions",
-          FakeResponse::ok(QJsonObject{{"transaction", QJsonObject{{"_id", remoteId(5)}, {"type", "debit"},
-                                                                   {"party", obj(R"({"partyId": "c1"})")}}}}));
+          FakeResponse::ok(QJsonObject{
+              {"transaction",
+               QJsonObject{{"_id", remoteId(5)}, {"type", "debit"}, {"party", obj(R"({"partyId": "c1"})")}}}}));
     serve("GET", "/profile", FakeResponse::ok(obj(R"({"business": {}, "user": {}})")));
     Host host;
     auto* page = host.add(new QWidget);

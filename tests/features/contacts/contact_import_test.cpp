@@ -32,10 +32,11 @@ protected:
     {
         serve("POST", "/customers/bulk", [](const FakeRequest& request) {
             const int items = int(request.json().value("items").toArray().size());
-            return FakeResponse::ok(QJsonObject{
-                {"summary", QJsonObject{{"created", items - 1}, {"duplicate", 0}, {"invalid", 1}}},
-                {"results", QJsonArray{QJsonObject{{"index", 0}, {"status", "created"}},
-                                       QJsonObject{{"index", 1}, {"status", "invalid"}, {"reason", "No."}}}}});
+            return FakeResponse::ok(
+                QJsonObject{{"summary", QJsonObject{{"created", items - 1}, {"duplicate", 0}, {"invalid", 1}}},
+                            {"results",
+                             QJsonArray{QJsonObject{{"index", 0}, {"status", "created"}},
+                                        QJsonObject{{"index", 1}, {"status", "invalid"}, {"reason", "No."}}}}});
         });
     }
 
@@ -52,9 +53,9 @@ TEST_F(ContactImportTest, SendsFiveHundredAtATimeInOrderAndSumsTheAnswers)
 {
     refuseEverySecondRow();
     QList<int> progress;
-    const contacts::ImportOutcome outcome = runSync(
-        contacts::sendContacts(manyCandidates(1200), PartyKind::customer, std::make_shared<ChangeIntents>(),
-                               [&](int sent) { progress.append(sent); }));
+    const contacts::ImportOutcome outcome =
+        runSync(contacts::sendContacts(manyCandidates(1200), PartyKind::customer, std::make_shared<ChangeIntents>(),
+                                       [&](int sent) { progress.append(sent); }));
 
     const QList<QJsonArray> sent = sentItems();
     ASSERT_EQ(sent.size(), 3);

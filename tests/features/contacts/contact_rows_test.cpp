@@ -10,9 +10,8 @@ namespace contacts {
 
 void PrintTo(const ContactRow& row, std::ostream* out)
 {
-    *out << "{line " << row.line << ", name \"" << row.name.toStdString() << "\", phone \""
-         << row.phone.toStdString() << "\", opening \"" << row.opening.toStdString() << "\", note \""
-         << row.note.toStdString() << "\"}";
+    *out << "{line " << row.line << ", name \"" << row.name.toStdString() << "\", phone \"" << row.phone.toStdString()
+         << "\", opening \"" << row.opening.toStdString() << "\", note \"" << row.note.toStdString() << "\"}";
 }
 
 namespace {
@@ -30,36 +29,45 @@ TEST(ContactRows, ReadsWhatASpreadsheetOrACsvFileGives)
          "commas stay inside their fields",
          QStringLiteral("\"a,b,c\"\tx\ty,z\nRavi\t98765 43210\t1,500\tshop, corner"),
          {{1, "a,b,c", "x", "y,z", ""}, {2, "Ravi", "98765 43210", "1,500", "shop, corner"}}},
-        {"as many tabs as commas: a comma", QStringLiteral("Ravi\t9876543210,5\nAsha,1"),
+        {"as many tabs as commas: a comma",
+         QStringLiteral("Ravi\t9876543210,5\nAsha,1"),
          {{1, "Ravi\t9876543210", "5", "", ""}, {2, "Asha", "1", "", ""}}},
-        {"leading blank lines are passed over when choosing", QStringLiteral("\n  \nRavi\t1\t2,3"),
+        {"leading blank lines are passed over when choosing",
+         QStringLiteral("\n  \nRavi\t1\t2,3"),
          {{3, "Ravi", "1", "2,3", ""}}},
-        {"one column: a comma, and the other values are empty", QStringLiteral("Ravi\nAsha"),
+        {"one column: a comma, and the other values are empty",
+         QStringLiteral("Ravi\nAsha"),
          {{1, "Ravi", "", "", ""}, {2, "Asha", "", "", ""}}},
         {"a quote opening mid-field joins the text around it",
-         QStringLiteral("ab\"c,d\"ef,123\nR\"a\"vi,5"), {{1, "abc,def", "123", "", ""}, {2, "Ravi", "5", "", ""}}},
+         QStringLiteral("ab\"c,d\"ef,123\nR\"a\"vi,5"),
+         {{1, "abc,def", "123", "", ""}, {2, "Ravi", "5", "", ""}}},
         {"doubled quotes inside quotes are one quote; a quote at the very end closes",
          QStringLiteral("\"Ravi \"\"Bhai\"\"\",9876543210,,\"say \"\"hi\"\"\""),
          {{1, "Ravi \"Bhai\"", "9876543210", "", "say \"hi\""}}},
         {"CR, CRLF and LF each end a row; a final break adds none",
-         QStringLiteral("a,1\rb,2\r\nc,3\n"), {{1, "a", "1", "", ""}, {2, "b", "2", "", ""}, {3, "c", "3", "", ""}}},
+         QStringLiteral("a,1\rb,2\r\nc,3\n"),
+         {{1, "a", "1", "", ""}, {2, "b", "2", "", ""}, {3, "c", "3", "", ""}}},
         {"header Phone, Contact Name, Notes in any case with blanks",
          QStringLiteral(" Phone ,CONTACT NAME,  notes\n9876543210,Ravi,regular\n"),
          {{2, "Ravi", "9876543210", "", "regular"}}},
         {"header with both name and contact: name wins; balance and note found by their words",
          QStringLiteral("Name\tContact\tMobile\tBalance\tNote\nRavi\tR. Kumar\t98765\t150\tx"),
          {{2, "Ravi", "98765", "150", "x"}}},
-        {"opening balance preferred over balance", QStringLiteral("balance,name,opening balance,phone\n1,Ravi,2,3"),
+        {"opening balance preferred over balance",
+         QStringLiteral("balance,name,opening balance,phone\n1,Ravi,2,3"),
          {{2, "Ravi", "3", "2", ""}}},
-        {"a name word without a phone word is data", QStringLiteral("name,amount\nRavi,5"),
+        {"a name word without a phone word is data",
+         QStringLiteral("name,amount\nRavi,5"),
          {{1, "name", "amount", "", ""}, {2, "Ravi", "5", "", ""}}},
         {"blank and delimiter-only lines yield no rows but keep the numbering",
-         QStringLiteral("name,phone\n\n , ,\nRavi,1\n\nAsha,2"), {{4, "Ravi", "1", "", ""}, {6, "Asha", "2", "", ""}}},
+         QStringLiteral("name,phone\n\n , ,\nRavi,1\n\nAsha,2"),
+         {{4, "Ravi", "1", "", ""}, {6, "Asha", "2", "", ""}}},
         {"a quoted note over two lines is one row; the next row's line follows both",
          QStringLiteral("Ravi,1,0,\"first line\nsecond line\"\nAsha,2"),
          {{1, "Ravi", "1", "0", "first line\nsecond line"}, {3, "Asha", "2", "", ""}}},
         {"a record shorter than the header is padded, a longer one is cut",
-         QStringLiteral("phone,name\n1\n2,Asha,extra,more"), {{2, "", "1", "", ""}, {3, "Asha", "2", "", ""}}},
+         QStringLiteral("phone,name\n1\n2,Asha,extra,more"),
+         {{2, "", "1", "", ""}, {3, "Asha", "2", "", ""}}},
         {"a header alone gives no rows", QStringLiteral("name,phone\n"), {}},
     };
     for (const auto& c : cases)

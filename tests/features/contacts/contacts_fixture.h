@@ -33,19 +33,17 @@ protected:
     void SetUp() override
     {
         StoreTest::SetUp();
-        parties(PartyKind::customer)
-            ->append(obj(R"({"_id": "c1", "name": "Anil V", "phone": "+91 98123 45603"})"));
+        parties(PartyKind::customer)->append(obj(R"({"_id": "c1", "name": "Anil V", "phone": "+91 98123 45603"})"));
         parties(PartyKind::supplier)->append(obj(R"({"_id": "s1", "name": "Shree", "phone": "9812345607"})"));
         for (PartyKind kind : {PartyKind::customer, PartyKind::supplier}) {
-            const QString path = kind == PartyKind::customer ? QStringLiteral("/customers") : QStringLiteral("/suppliers");
+            const QString path =
+                kind == PartyKind::customer ? QStringLiteral("/customers") : QStringLiteral("/suppliers");
             const QString key = path.mid(1);
             serve("GET", path, [list = parties(kind), key](const FakeRequest& request) {
-                return FakeResponse::ok(
-                    QJsonObject{{key, pageOf(request) == 1 ? *list : QJsonArray()}});
+                return FakeResponse::ok(QJsonObject{{key, pageOf(request) == 1 ? *list : QJsonArray()}});
             });
-            serve("POST", path + QStringLiteral("/bulk"), [this, kind](const FakeRequest& request) {
-                return createEverything(kind, request);
-            });
+            serve("POST", path + QStringLiteral("/bulk"),
+                  [this, kind](const FakeRequest& request) { return createEverything(kind, request); });
         }
         runSync(store->refresh());
         AppToast::setLifetime(std::chrono::seconds(60));
@@ -117,7 +115,10 @@ protected:
         page->sourceField()->setText(text);
         page->previewButton()->activate();
     }
-    void chooseKind(PartyKind kind) { page->kindTabs()->segmentWidget(kind == PartyKind::customer ? 0 : 1)->activate(); }
+    void chooseKind(PartyKind kind)
+    {
+        page->kindTabs()->segmentWidget(kind == PartyKind::customer ? 0 : 1)->activate();
+    }
     void search(const QString& text)
     {
         page->searchField()->editor()->selectAll();

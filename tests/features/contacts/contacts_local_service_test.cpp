@@ -30,7 +30,6 @@ protected:
             out.append(c.error.value_or("Ready to import"));
         return out;
     }
-
 };
 
 TEST_F(ContactsOnLocalService, ImportsTheSampleAsCustomersAndThenFindsThemTaken)
@@ -45,9 +44,9 @@ TEST_F(ContactsOnLocalService, ImportsTheSampleAsCustomersAndThenFindsThemTaken)
 
     page->sampleButton()->activate();
     const QString ready = QStringLiteral("Ready to import");
-    ASSERT_EQ(statuses(*page), (QStringList{ready, ready, ready, ready, ready, "Enter a 10 digit phone number", ready,
-                                            ready, ready, "Repeated in this list",
-                                            "Opening balance must be zero or more", ready}));
+    ASSERT_EQ(statuses(*page),
+              (QStringList{ready, ready, ready, ready, ready, "Enter a 10 digit phone number", ready, ready, ready,
+                           "Repeated in this list", "Opening balance must be zero or more", ready}));
     page->importButton()->activate();
     ASSERT_TRUE(spinUntil([&] { return !page->model().importing(); }, std::chrono::seconds(30)));
     EXPECT_EQ(toastMessages(ToastTone::success), QStringList{"9 added, 0 duplicates skipped"});
@@ -64,8 +63,9 @@ TEST_F(ContactsOnLocalService, ImportsTheSampleAsCustomersAndThenFindsThemTaken)
     // The same list again: every number that went in is taken now, nothing is selected.
     page->sampleButton()->activate();
     const QString taken = QStringLiteral("Already in customers");
-    EXPECT_EQ(statuses(*page), (QStringList{taken, taken, taken, taken, taken, "Enter a 10 digit phone number", taken,
-                                            taken, taken, taken, "Opening balance must be zero or more", taken}));
+    EXPECT_EQ(statuses(*page),
+              (QStringList{taken, taken, taken, taken, taken, "Enter a 10 digit phone number", taken, taken, taken,
+                           taken, "Opening balance must be zero or more", taken}));
     EXPECT_EQ(page->model().selectedCount(), 0);
     EXPECT_FALSE(page->importButton()->isActionable());
 }

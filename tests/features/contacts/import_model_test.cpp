@@ -107,7 +107,7 @@ TEST(ImportModel, SearchSelectionAndCounts)
             {1, "Ramesh Kumar", "9812345601", "", ""},
             {2, "Sunita", "9812345602", "", ""},
             {3, "Ramesh Kumar", "9812345601", "", ""},  // repeated
-            {4, "Mohan", "98123", "", ""},              // too short
+            {4, "Mohan", "98123", "", ""},  // too short
             {5, "Ramesh Traders", "9812345605", "", ""},
         },
         {}, PartyKind::customer));

@@ -145,16 +145,25 @@ TEST_F(ImportPageTest, ImportSendsTheSelectedRowsAndPreviewsAgain)
 
         const QList<QJsonObject> bodies = bulkBodies(c.path);
         ASSERT_EQ(bodies.size(), 1);
-        EXPECT_EQ(bodies[0], (QJsonObject{{"items", QJsonArray{
-            QJsonObject{{"name", "Asha"}, {"phone", "9000000001"}, {"openingBalance", 250.5},
-                        {"openingBalanceType", c.openingType}, {"notes", "first"}},
-            QJsonObject{{"name", "Ravi"}, {"phone", "9000000002"}, {"openingBalance", 0},
-                        {"openingBalanceType", c.openingType}, {"notes", ""}},
-        }}}));
+        EXPECT_EQ(bodies[0],
+                  (QJsonObject{{"items",
+                                QJsonArray{
+                                    QJsonObject{{"name", "Asha"},
+                                                {"phone", "9000000001"},
+                                                {"openingBalance", 250.5},
+                                                {"openingBalanceType", c.openingType},
+                                                {"notes", "first"}},
+                                    QJsonObject{{"name", "Ravi"},
+                                                {"phone", "9000000002"},
+                                                {"openingBalance", 0},
+                                                {"openingBalanceType", c.openingType},
+                                                {"notes", ""}},
+                                }}}));
         EXPECT_EQ(toastMessages(ToastTone::success).value(0), "2 added, 0 duplicates skipped");
         EXPECT_EQ(AppToast::items().value(0).title.shown(), "Import complete");
-        EXPECT_EQ(statuses(), (QStringList{"Asha: " + c.taken, "Bad: Enter a 10 digit phone number",
-                                           "Ravi: " + c.taken, "Kiran: Ready to import"}));
+        EXPECT_EQ(statuses(),
+                  (QStringList{"Asha: " + c.taken, "Bad: Enter a 10 digit phone number", "Ravi: " + c.taken,
+                               "Kiran: Ready to import"}));
         EXPECT_EQ(selectedNames(), (QStringList{"Kiran"}));
         EXPECT_FALSE(page->model().importing());
         EXPECT_TRUE(page->previewButton()->isActionable());
@@ -174,9 +183,13 @@ TEST_F(ImportPageTest, OpeningBalancesTheServiceRefusesAreShownAndNotSent)
           "Rupee,9000000005,₹500\n"
           "Half,9000000006,100.5\n"
           "Nil,9000000007,0\n");
-    const QStringList shown{"Enter at most two decimals", "Enter at most two decimals",
-                            "Cannot exceed ₹10,00,00,00,00,000", "Opening balance must be zero or more",
-                            "Opening balance must be zero or more", "Ready to import", "Ready to import"};
+    const QStringList shown{"Enter at most two decimals",
+                            "Enter at most two decimals",
+                            "Cannot exceed ₹10,00,00,00,00,000",
+                            "Opening balance must be zero or more",
+                            "Opening balance must be zero or more",
+                            "Ready to import",
+                            "Ready to import"};
     QStringList cells;
     for (int row = 0; row < page->table()->rows().size(); ++row)
         cells.append(page->table()->cellFor(row, 4).text);
@@ -187,17 +200,26 @@ TEST_F(ImportPageTest, OpeningBalancesTheServiceRefusesAreShownAndNotSent)
     runImport();
     const QList<QJsonObject> bodies = bulkBodies("/customers/bulk");
     ASSERT_EQ(bodies.size(), 1);
-    EXPECT_EQ(bodies[0], (QJsonObject{{"items", QJsonArray{
-        QJsonObject{{"name", "Half"}, {"phone", "9000000006"}, {"openingBalance", 100.5},
-                    {"openingBalanceType", "credit"}, {"notes", ""}},
-        QJsonObject{{"name", "Nil"}, {"phone", "9000000007"}, {"openingBalance", 0},
-                    {"openingBalanceType", "credit"}, {"notes", ""}},
-    }}}));
+    EXPECT_EQ(bodies[0],
+              (QJsonObject{{"items",
+                            QJsonArray{
+                                QJsonObject{{"name", "Half"},
+                                            {"phone", "9000000006"},
+                                            {"openingBalance", 100.5},
+                                            {"openingBalanceType", "credit"},
+                                            {"notes", ""}},
+                                QJsonObject{{"name", "Nil"},
+                                            {"phone", "9000000007"},
+                                            {"openingBalance", 0},
+                                            {"openingBalanceType", "credit"},
+                                            {"notes", ""}},
+                            }}}));
 }
 
 TEST_F(ImportPageTest, WhileImportingTheKindAndTheSourceActionsWait)
 {
-    serve("POST", "/customers/bulk", [this](const FakeRequest& request) { return createEverything(PartyKind::customer, request); });
+    serve("POST", "/customers/bulk",
+          [this](const FakeRequest& request) { return createEverything(PartyKind::customer, request); });
     const auto hold = holdAnswers("POST", "/customers/bulk");
     paste("Asha,9000000001\nRavi,9000000002");
     page->importButton()->activate();
@@ -225,18 +247,20 @@ TEST_F(ImportPageTest, RefusedRowsEndInAnErrorToastWithTheirFirstThreeLines)
         QString toast;
     } cases[] = {
         {{0, 2}, "3 added, 0 duplicates skipped. Line 2: Enter a name.; Line 4: Enter a name."},
-        {{0, 1, 2, 3, 4}, "0 added, 1 duplicates skipped. Line 2: Enter a name.; Line 3: Enter a name.; Line 4: Enter a name."},
+        {{0, 1, 2, 3, 4},
+         "0 added, 1 duplicates skipped. Line 2: Enter a name.; Line 3: Enter a name.; Line 4: Enter a name."},
     };
     for (const auto& c : cases) {
         serve("POST", "/customers/bulk", [&c](const FakeRequest&) {
             QJsonArray results;
             for (int i : c.refused)
-                results.append(QJsonObject{{"index", i}, {"status", i == 4 ? "limit" : "invalid"}, {"reason", "Enter a name."}});
+                results.append(
+                    QJsonObject{{"index", i}, {"status", i == 4 ? "limit" : "invalid"}, {"reason", "Enter a name."}});
             results.append(QJsonObject{{"index", 0}, {"status", "duplicate"}, {"reason", "Repeated in this list"}});
             const int created = 5 - int(c.refused.size());
-            return FakeResponse::ok(QJsonObject{
-                {"summary", QJsonObject{{"created", created}, {"duplicate", created == 0 ? 1 : 0}}},
-                {"results", results}});
+            return FakeResponse::ok(
+                QJsonObject{{"summary", QJsonObject{{"created", created}, {"duplicate", created == 0 ? 1 : 0}}},
+                            {"results", results}});
         });
         paste("name,phone\nA,9000000001\nB,9000000002\nC,9000000003\nD,9000000004\nE,9000000005");
         runImport();
@@ -256,11 +280,13 @@ TEST_F(ImportPageTest, AFailedOrUnreadableAnswerStopsWithoutReloading)
     } cases[] = {
         {"refused", FakeResponse::refuse(409, "Send \"items\" as a list of 1 to 500 contacts."),
          "Send \"items\" as a list of 1 to 500 contacts."},
-        {"no summary", FakeResponse::ok(QJsonObject{{"results", QJsonArray()}}), "The server returned an invalid response."},
+        {"no summary", FakeResponse::ok(QJsonObject{{"results", QJsonArray()}}),
+         "The server returned an invalid response."},
         {"not an object", FakeResponse::ok(QJsonArray{1, 2}), "The server returned an invalid response."},
         {"index outside the chunk",
-         FakeResponse::ok(QJsonObject{{"summary", QJsonObject{{"created", 1}}},
-                                      {"results", QJsonArray{QJsonObject{{"index", 2}, {"status", "invalid"}, {"reason", "x"}}}}}),
+         FakeResponse::ok(
+             QJsonObject{{"summary", QJsonObject{{"created", 1}}},
+                         {"results", QJsonArray{QJsonObject{{"index", 2}, {"status", "invalid"}, {"reason", "x"}}}}}),
          "The server returned an invalid response."},
         {"index missing",
          FakeResponse::ok(QJsonObject{{"summary", QJsonObject{{"created", 1}}},
@@ -298,7 +324,8 @@ TEST_F(ImportPageTest, AFailedReloadAfterTheLastChunkShowsItsFailureInsteadOfThe
 // nothing is shown for a page that is gone.
 TEST_F(ImportPageTest, APageClosedMidImportLetsTheImportEndQuietly)
 {
-    serve("POST", "/customers/bulk", [this](const FakeRequest& request) { return createEverything(PartyKind::customer, request); });
+    serve("POST", "/customers/bulk",
+          [this](const FakeRequest& request) { return createEverything(PartyKind::customer, request); });
     const auto hold = holdAnswers("POST", "/customers/bulk");
     paste("Asha,9000000001");
     const int reloads = count("GET", "/customers");

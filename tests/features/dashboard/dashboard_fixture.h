@@ -26,14 +26,20 @@ protected:
 
     static QJsonObject reminder(const char* id, const char* party, const char* when, const char* status)
     {
-        return QJsonObject{{"_id", id}, {"party", QJsonObject{{"partyId", party}}}, {"amount", 250},
-                           {"scheduledAt", when},    {"status", status}};
+        return QJsonObject{{"_id", id},
+                           {"party", QJsonObject{{"partyId", party}}},
+                           {"amount", 250},
+                           {"scheduledAt", when},
+                           {"status", status}};
     }
 
     static QJsonObject payment(const char* id, const char* party, const char* type, const char* status,
                                const char* scheduledAt = nullptr)
     {
-        QJsonObject p{{"_id", id}, {"party", QJsonObject{{"partyId", party}}}, {"amount", 700}, {"type", type},
+        QJsonObject p{{"_id", id},
+                      {"party", QJsonObject{{"partyId", party}}},
+                      {"amount", 700},
+                      {"type", type},
                       {"status", status}};
         if (scheduledAt)
             p.insert("scheduledAt", scheduledAt);
@@ -48,7 +54,8 @@ protected:
         serveList("/customers", "customers",
                   {QJsonArray{obj(R"({"_id": "c1", "name": "Ravi Kumar", "balance": 1500})"),
                               obj(R"({"_id": "c2", "name": "Meena", "balance": 0})")}});
-        serveList("/suppliers", "suppliers", {QJsonArray{obj(R"({"_id": "s1", "name": "Mill Traders", "balance": 800})")}});
+        serveList("/suppliers", "suppliers",
+                  {QJsonArray{obj(R"({"_id": "s1", "name": "Mill Traders", "balance": 800})")}});
         serveList("/transactions", "transactions",
                   {QJsonArray{entry("e1", "c1", 1000, false, "2026-03-01T00:00:00"),
                               entry("e2", "c1", 400, false, "2026-02-28T23:59:00"),
@@ -64,9 +71,10 @@ protected:
                               reminder("r4", "gone", "2026-03-20T09:00:00", "pending"),
                               reminder("r5", "c1", "2026-03-25T09:00:00", "pending")}});
         serveList("/products", "products",
-                  {QJsonArray{obj(R"({"_id": "p1", "name": "Tea", "category": "Drinks", "stock": 10, "lowStockAlert": 10})"),
-                              obj(R"({"_id": "p2", "name": "Sugar", "category": "Grocery", "stock": 11, "lowStockAlert": 10})"),
-                              obj(R"({"_id": "p3", "name": "Salt", "category": "Grocery", "stock": 0, "lowStockAlert": 5})")}});
+                  {QJsonArray{
+                      obj(R"({"_id": "p1", "name": "Tea", "category": "Drinks", "stock": 10, "lowStockAlert": 10})"),
+                      obj(R"({"_id": "p2", "name": "Sugar", "category": "Grocery", "stock": 11, "lowStockAlert": 10})"),
+                      obj(R"({"_id": "p3", "name": "Salt", "category": "Grocery", "stock": 0, "lowStockAlert": 5})")}});
         serveList("/bills", "bills",
                   {QJsonArray{obj(R"({"_id": "b1", "customer": "c1", "billNumber": "B-1", "status": "draft"})"),
                               obj(R"({"_id": "b2", "customer": "c1", "billNumber": "B-2", "status": "sent"})")}});

@@ -54,11 +54,15 @@ protected:
     std::unique_ptr<ApiClient> secondDevice()
     {
         auto other = newClient(std::make_shared<testing_support::MemorySecureStorage>());
-        runSync(other->post(QStringLiteral("/auth/send-otp"), QJsonObject{{"phone", phone}, {"purpose", "login"}}, ChangeTags::none()));
-        const QJsonValue tokens = runSync(other->post(
-            QStringLiteral("/auth/verify-otp"),
-            QJsonObject{{"phone", phone}, {"otp", testCode}, {"purpose", "login"}, {"platform", "android"}, {"deviceName", "Counter phone"}},
-            ChangeTags::none()));
+        runSync(other->post(QStringLiteral("/auth/send-otp"), QJsonObject{{"phone", phone}, {"purpose", "login"}},
+                            ChangeTags::none()));
+        const QJsonValue tokens = runSync(other->post(QStringLiteral("/auth/verify-otp"),
+                                                      QJsonObject{{"phone", phone},
+                                                                  {"otp", testCode},
+                                                                  {"purpose", "login"},
+                                                                  {"platform", "android"},
+                                                                  {"deviceName", "Counter phone"}},
+                                                      ChangeTags::none()));
         runSync(other->saveTokens(tokens.toObject()));
         return other;
     }
@@ -92,8 +96,11 @@ TEST_F(DashboardOnLocalService, APaymentFromAnotherDeviceArrivesAsANoticeAndOnTh
 
     auto other = secondDevice();
     runSync(other->post(QStringLiteral("/payments"),
-                        QJsonObject{{"party", QJsonObject{{"partyId", customer->id}, {"partyType", "customer"},
-                                                          {"name", customer->name}, {"phone", customer->phone}}},
+                        QJsonObject{{"party",
+                                     QJsonObject{{"partyId", customer->id},
+                                                 {"partyType", "customer"},
+                                                 {"name", customer->name},
+                                                 {"phone", customer->phone}}},
                                     {"amount", 250},
                                     {"type", "received"},
                                     {"paymentMode", "cash"},
@@ -110,11 +117,13 @@ TEST_F(DashboardOnLocalService, APaymentFromAnotherDeviceArrivesAsANoticeAndOnTh
 
     // The workspace reloads the shop; the dashboard follows with the service's new figure.
     runSync(store->refresh());
-    ASSERT_TRUE(spinUntil([&] { return dashboard->kpi(0)->valueLabel()->text() == formatMoney(receivable - 250); }, 10s));
+    ASSERT_TRUE(
+        spinUntil([&] { return dashboard->kpi(0)->valueLabel()->text() == formatMoney(receivable - 250); }, 10s));
     bool listed = false;
     for (int i = 0; i < dashboard->recent()->shownRows(); ++i) {
         const dashboard::ListRow* row = dashboard->recent()->row(i);
-        listed = listed || (row->title()->text() == customer->name && row->subtitle()->text().startsWith("Payment received"));
+        listed = listed ||
+            (row->title()->text() == customer->name && row->subtitle()->text().startsWith("Payment received"));
     }
     EXPECT_TRUE(listed) << "the payment's ledger entry is among the latest";
 

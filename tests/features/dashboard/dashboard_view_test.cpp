@@ -63,8 +63,9 @@ protected:
     void answer(double get, double give)
     {
         serve("GET", kDashboard,
-              FakeResponse::ok(QJsonObject{{"summary", QJsonObject{{"youWillGet", QJsonObject{{"amount", get}}},
-                                                                   {"youWillGive", QJsonObject{{"amount", give}}}}}}));
+              FakeResponse::ok(QJsonObject{{"summary",
+                                            QJsonObject{{"youWillGet", QJsonObject{{"amount", get}}},
+                                                        {"youWillGive", QJsonObject{{"amount", give}}}}}}));
     }
 
     void open(DashboardOpeners openers = {})
@@ -75,7 +76,10 @@ protected:
         view->show();
     }
 
-    bool settled() { return spinUntil([&] { return !view->loader()->loading(); }); }
+    bool settled()
+    {
+        return spinUntil([&] { return !view->loader()->loading(); });
+    }
     QString kpiText(int i) const { return view->kpi(i)->valueLabel()->text(); }
 
     std::unique_ptr<MainWindow> window;

@@ -75,11 +75,8 @@ TEST(ExtrasRules, DueSoonMeansWithinSevenWholeDaysOfTodaysMidnight)
         QDateTime date;
         bool soon;
     } cases[] = {
-        {at(2026, 3, 22, 23, 0), true},
-        {at(2026, 3, 23, 0, 0), false},
-        {at(2026, 3, 8, 10, 0), true},
-        {at(2026, 3, 15, 0, 0), true},
-        {at(2025, 1, 1), true},
+        {at(2026, 3, 22, 23, 0), true}, {at(2026, 3, 23, 0, 0), false}, {at(2026, 3, 8, 10, 0), true},
+        {at(2026, 3, 15, 0, 0), true},  {at(2025, 1, 1), true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(dueSoon(c.date, now), c.soon) << c.date.toString(Qt::ISODate).toStdString();

@@ -31,13 +31,17 @@ TEST(DeclareRules, AmountsAndDaysAreCheckedAsTyped)
     for (const char* valid : {"1", "0.5", "12500", " 99.99 "})
         EXPECT_EQ(testing_support::shown(amountAboveZero(QString::fromLatin1(valid))), std::nullopt) << valid;
     for (const char* invalid : {"", "0", ".", "1.2.3", "0.00", "abc"})
-        EXPECT_EQ(testing_support::shown(amountAboveZero(QString::fromLatin1(invalid))), QStringLiteral("Enter an amount above zero")) << invalid;
+        EXPECT_EQ(testing_support::shown(amountAboveZero(QString::fromLatin1(invalid))),
+                  QStringLiteral("Enter an amount above zero"))
+            << invalid;
     EXPECT_EQ(testing_support::shown(amountAboveZero(QString())), QStringLiteral("Enter an amount above zero"));
 
     for (const char* valid : {"", "0", "36500"})
         EXPECT_EQ(testing_support::shown(declareDaysValid(QString::fromLatin1(valid))), std::nullopt) << valid;
     for (const char* invalid : {"36501", "-1", "99999999999999999999"})
-        EXPECT_EQ(testing_support::shown(declareDaysValid(QString::fromLatin1(invalid))), QStringLiteral("Enter zero or more days")) << invalid;
+        EXPECT_EQ(testing_support::shown(declareDaysValid(QString::fromLatin1(invalid))),
+                  QStringLiteral("Enter zero or more days"))
+            << invalid;
 }
 
 TEST(DeclareRules, TheAmountAndDaysSuggestASeverity)
@@ -48,12 +52,13 @@ TEST(DeclareRules, TheAmountAndDaysSuggestASeverity)
         const char* severity;
     };
     const QList<Case> cases{
-        {"12500", "", "Critical"}, {"1999", "29", "Low"}, {"", "30", "Medium"}, {"2000", "", "Medium"},
-        {"", "60", "High"},        {"5000", "", "High"},  {"", "90", "Critical"}, {"9999.99", "89", "High"},
-        {"abc", "", "Low"},
+        {"12500", "", "Critical"}, {"1999", "29", "Low"},     {"", "30", "Medium"},
+        {"2000", "", "Medium"},    {"", "60", "High"},        {"5000", "", "High"},
+        {"", "90", "Critical"},    {"9999.99", "89", "High"}, {"abc", "", "Low"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(suggestedSeverity(QString::fromLatin1(c.amount), QString::fromLatin1(c.days)), QLatin1String(c.severity))
+        EXPECT_EQ(suggestedSeverity(QString::fromLatin1(c.amount), QString::fromLatin1(c.days)),
+                  QLatin1String(c.severity))
             << c.amount << " / " << c.days;
 }
 
@@ -187,8 +192,9 @@ TEST_F(DeclareTest, TabFromTheSearchReachesTheCustomersThenTheButtons)
             names << testing_support::describeStop(stop);
         return names.join(" | ").toStdString();
     };
-    EXPECT_EQ(stopsFromSearch(), "QLineEdit in declareSearch | declareCustomer.k1 | declareCustomer.k2 | declareCustomer.k3 | "
-                                 "declareCancel | declareNext | AppIconButton in overlayHeader");
+    EXPECT_EQ(stopsFromSearch(),
+              "QLineEdit in declareSearch | declareCustomer.k1 | declareCustomer.k2 | declareCustomer.k3 | "
+              "declareCancel | declareNext | AppIconButton in overlayHeader");
 
     QTest::keyClicks(search, QStringLiteral("98222 333"));
     const std::string found = "QLineEdit in declareSearch | declareCustomer.k2 | declareCancel | declareNext | "
@@ -288,9 +294,10 @@ TEST_F(DeclarationTest, FiveFilesOfAtMostFiveMegabytesAreTaken)
 
 TEST_F(DeclarationTest, AFailedUploadThenARetryLeavesOneReportWithTheEvidenceOnTheConfirmedCustomer)
 {
-    server.onSequence("POST", kApi + QStringLiteral("/defaulters/") + remoteId(501) + QStringLiteral("/evidence"),
-                      {FakeResponse::refuse(500, QStringLiteral("Unable to upload. Check your connection and try again.")),
-                       FakeResponse::ok(obj(R"({"evidence": ["/uploads/a.png"]})"))});
+    server.onSequence(
+        "POST", kApi + QStringLiteral("/defaulters/") + remoteId(501) + QStringLiteral("/evidence"),
+        {FakeResponse::refuse(500, QStringLiteral("Unable to upload. Check your connection and try again.")),
+         FakeResponse::ok(obj(R"({"evidence": ["/uploads/a.png"]})"))});
     DeclareSheetBody* body = openAtConfirm(QStringLiteral("k1"));
     ASSERT_NE(body, nullptr);
     attach(body, QStringLiteral("chat.png"), 100);
@@ -298,7 +305,8 @@ TEST_F(DeclarationTest, AFailedUploadThenARetryLeavesOneReportWithTheEvidenceOnT
     QTest::mouseClick(body->confirmBox(), Qt::LeftButton);
     press(QStringLiteral("Declare defaulter"));
     ASSERT_TRUE(spinUntil([&] {
-        return toastsOf(ToastTone::error).contains(QStringLiteral("Unable to upload. Check your connection and try again."));
+        return toastsOf(ToastTone::error)
+            .contains(QStringLiteral("Unable to upload. Check your connection and try again."));
     }));
     EXPECT_EQ(creates, 1);
     EXPECT_EQ(body->draft()->evidence().size(), 2) << "kept for the retry";
@@ -315,9 +323,11 @@ TEST_F(DeclarationTest, AFailedUploadThenARetryLeavesOneReportWithTheEvidenceOnT
     ASSERT_TRUE(spinUntil([&] { return !w.layer->hasOpenRoute(); }));
 
     EXPECT_EQ(creates, 1) << "one report";
-    EXPECT_EQ(lastBody("PUT", QStringLiteral("/defaulters/") + remoteId(501)).value(QStringLiteral("customer")).toString(),
-              QStringLiteral("k3"));
-    const QList<FakeRequest> uploads = requestsTo(QStringLiteral("/defaulters/") + remoteId(501) + QStringLiteral("/evidence"));
+    EXPECT_EQ(
+        lastBody("PUT", QStringLiteral("/defaulters/") + remoteId(501)).value(QStringLiteral("customer")).toString(),
+        QStringLiteral("k3"));
+    const QList<FakeRequest> uploads =
+        requestsTo(QStringLiteral("/defaulters/") + remoteId(501) + QStringLiteral("/evidence"));
     ASSERT_EQ(uploads.size(), 2);
     QStringList names;
     for (const FakePart& part : uploads.last().parts) {
@@ -327,7 +337,8 @@ TEST_F(DeclarationTest, AFailedUploadThenARetryLeavesOneReportWithTheEvidenceOnT
     EXPECT_EQ(names, (QStringList{QStringLiteral("chat.png"), QStringLiteral("bill.pdf")}));
     ASSERT_NE(declared, nullptr);
     EXPECT_EQ(declared->id, remoteId(501));
-    EXPECT_TRUE(toastsOf(ToastTone::success).contains(QStringLiteral("Report filed: Defaulter report created successfully.")));
+    EXPECT_TRUE(
+        toastsOf(ToastTone::success).contains(QStringLiteral("Report filed: Defaulter report created successfully.")));
 }
 
 TEST_F(DeclarationTest, TheSavedReportCarriesTheInput)

@@ -71,7 +71,8 @@ protected:
         reload();
         QCoro::connect(defaulters::showDefaulterDetail(&w.widget, store, id,
                                                        [this](const QString& partyId) {
-                                                           ledgerOpenedWithSheetOpen.append(!w.layer->openRoutes().isEmpty());
+                                                           ledgerOpenedWithSheetOpen.append(
+                                                               !w.layer->openRoutes().isEmpty());
                                                            ledgers.append(partyId);
                                                        }),
                        &w.widget, [] {});
@@ -109,8 +110,9 @@ TEST_F(DefaulterDetailTest, TheSummaryListsTheFactsAndNotesOnlyWhenThereAreAny)
 {
     DefaulterDetailBody* body = open();
     ASSERT_NE(body, nullptr);
-    EXPECT_EQ(shownFacts(body), (QStringList{"Phone=9876500001", "Declared on=01/03/2026", "Reminders sent=0",
-                                             "Current ledger balance=₹4,500", "Notes=Refuses to pay"}));
+    EXPECT_EQ(shownFacts(body),
+              (QStringList{"Phone=9876500001", "Declared on=01/03/2026", "Reminders sent=0",
+                           "Current ledger balance=₹4,500", "Notes=Refuses to pay"}));
     QJsonObject plain = report(1, "c1", 12000, "active", "medium", 40);
     plain.insert("lastReminderAt", "2026-03-05T10:00:00.000Z");
     setReport(plain);
@@ -146,7 +148,10 @@ TEST_F(DefaulterDetailTest, EachStatusOffersItsActions)
         QStringList shown;
         QStringList hidden;
     } cases[] = {
-        {"active", "Active defaulter", {"Mark as resolved", "Move to legal action", "Delete report"}, {"Reopen report"}},
+        {"active",
+         "Active defaulter",
+         {"Mark as resolved", "Move to legal action", "Delete report"},
+         {"Reopen report"}},
         {"legal", "Legal action", {"Mark as resolved", "Delete report"}, {"Move to legal action", "Reopen report"}},
         {"settled", "Resolved", {"Reopen report", "Delete report"}, {"Mark as resolved", "Move to legal action"}},
         {"on_hold", "Active", {"Mark as resolved", "Delete report"}, {"Move to legal action", "Reopen report"}},
@@ -185,7 +190,7 @@ TEST(DefaulterDetailRules, RiskDotsAndTonesFollowTheSeverity)
         int dots;
         BadgeTone tone;
     } cases[] = {
-        {"Critical", 3, BadgeTone::danger}, {"High", 3, BadgeTone::danger}, {"Medium", 2, BadgeTone::warning},
+        {"Critical", 3, BadgeTone::danger}, {"High", 3, BadgeTone::danger},     {"Medium", 2, BadgeTone::warning},
         {"Low", 1, BadgeTone::success},     {"Unrated", 1, BadgeTone::success},
     };
     for (const auto& c : cases) {
@@ -281,7 +286,8 @@ TEST_F(DefaulterDetailTest, ResolvingAfterConfirmationSavesTheSettledStatus)
     ASSERT_NE(body, nullptr);
     body->resolve();
     press(QStringLiteral("Confirm"));
-    ASSERT_TRUE(spinUntil([] { return toasts(ToastTone::success).contains("Asha Stores marked as resolved successfully."); }));
+    ASSERT_TRUE(
+        spinUntil([] { return toasts(ToastTone::success).contains("Asha Stores marked as resolved successfully."); }));
     EXPECT_EQ(reports[0].toObject().value("status"), "settled");
     EXPECT_TRUE(reports[0].toObject().value("settledAt").isString());
     ASSERT_TRUE(spinUntil([&] { return body->button(QStringLiteral("Reopen report")) != nullptr; }));

@@ -97,7 +97,8 @@ TEST(DefaulterSearchRules, TheFieldIsCheckedPerMode)
         {SearchMode::aadhaar, "", QStringLiteral("Enter something to search")},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(testing_support::shown(defaulters::searchFieldError(c.mode, QString::fromUtf8(c.text))), c.error) << c.text;
+        EXPECT_EQ(testing_support::shown(defaulters::searchFieldError(c.mode, QString::fromUtf8(c.text))), c.error)
+            << c.text;
 }
 
 TEST(DefaulterSearchRules, AnswersAreReadWithTheirFallbacks)
@@ -129,8 +130,8 @@ TEST(DefaulterSearchRules, AnswersAreReadWithTheirFallbacks)
 
     // A list key that is absent reads as no results; a bad amount or item fails the answer.
     EXPECT_TRUE(defaulters::readSearchResults(QJsonObject(), "reports").isEmpty());
-    for (const char* bad : {R"({"reports": [{"dueAmount": "12"}]})", R"({"reports": [{"daysOverdue": true}]})",
-                            R"({"reports": [7]})"})
+    for (const char* bad :
+         {R"({"reports": [{"dueAmount": "12"}]})", R"({"reports": [{"daysOverdue": true}]})", R"({"reports": [7]})"})
         EXPECT_THROW(defaulters::readSearchResults(obj(bad), "reports"), json::FormatError) << bad;
 }
 

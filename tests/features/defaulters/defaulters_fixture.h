@@ -26,18 +26,22 @@ protected:
     void SetUp() override
     {
         StoreTest::SetUp();
-        serveList("/customers", "customers", {QJsonArray{
-            obj(R"({"_id": "k1", "name": "Kiran Traders", "phone": "98111 22233", "balance": 1234.6})"),
-            obj(R"({"_id": "k2", "name": "Lata Devi", "phone": "98222 33344", "balance": 0})"),
-            obj(R"({"_id": "k3", "name": "Mohan Lal", "phone": "98333 44455", "balance": -20})"),
-        }});
-        serveList("/suppliers", "suppliers", {QJsonArray{
-            obj(R"({"_id": "s1", "name": "Mill Traders", "phone": "98444 55566", "balance": 900})"),
-        }});
-        serveList("/defaulters", "defaulters", {QJsonArray{
-            obj(R"({"_id": "0000000000000000000000d1", "customer": "k2", "dueAmount": 12500, "daysOverdue": 45, "status": "active",
+        serveList("/customers", "customers",
+                  {QJsonArray{
+                      obj(R"({"_id": "k1", "name": "Kiran Traders", "phone": "98111 22233", "balance": 1234.6})"),
+                      obj(R"({"_id": "k2", "name": "Lata Devi", "phone": "98222 33344", "balance": 0})"),
+                      obj(R"({"_id": "k3", "name": "Mohan Lal", "phone": "98333 44455", "balance": -20})"),
+                  }});
+        serveList("/suppliers", "suppliers",
+                  {QJsonArray{
+                      obj(R"({"_id": "s1", "name": "Mill Traders", "phone": "98444 55566", "balance": 900})"),
+                  }});
+        serveList(
+            "/defaulters", "defaulters",
+            {QJsonArray{
+                obj(R"({"_id": "0000000000000000000000d1", "customer": "k2", "dueAmount": 12500, "daysOverdue": 45, "status": "active",
                     "severity": "high", "notes": "Refuses to pay"})"),
-        }});
+            }});
         runSync(store->refresh());
         for (const ToastData& toast : AppToast::items())
             AppToast::dismiss(toast.id);
@@ -49,7 +53,10 @@ protected:
         StoreTest::TearDown();
     }
 
-    void start(QCoro::Task<> task) { QCoro::connect(std::move(task), &w.widget, [] {}); }
+    void start(QCoro::Task<> task)
+    {
+        QCoro::connect(std::move(task), &w.widget, [] {});
+    }
 
     OverlayRoute* topRoute() const { return topOverlayRoute(w.layer); }
 

@@ -25,7 +25,6 @@ using defaulters::DefaultersWorkspaceView;
 using defaulters::RegistryTab;
 using defaulters::ReportFilters;
 
-
 enum Kpi { activeKpi, owedKpi, resolvedKpi, legalKpi };
 
 class DefaultersPageTest : public RegistryFixture {
@@ -33,20 +32,19 @@ protected:
     void SetUp() override
     {
         RegistryFixture::SetUp();
-        customers = QJsonArray{customer("c1", "Asha Stores", "9876500001"), customer("c2", "Bala Traders", "9876500002"),
-                               customer("c3", "Chetan Kirana", "9876500003")};
+        customers =
+            QJsonArray{customer("c1", "Asha Stores", "9876500001"), customer("c2", "Bala Traders", "9876500002"),
+                       customer("c3", "Chetan Kirana", "9876500003")};
         reports = QJsonArray{report(1, "c1", 12000, "active", "high", 1, "Bounced cheque"),
-                             report(2, "c2", 3000, "active", "medium"),
-                             report(3, "c3", 5000, "legal", "critical"),
-                             report(4, "c2", 800, "settled", "high"),
-                             report(5, "gone", 700, "active", "low")};
+                             report(2, "c2", 3000, "active", "medium"), report(3, "c3", 5000, "legal", "critical"),
+                             report(4, "c2", 800, "settled", "high"), report(5, "gone", 700, "active", "low")};
         reload();
     }
 
     void makePage(defaulters::RegistryOpeners openers = {})
     {
-        page = new DefaultersWorkspaceView(store, [this](const QString& id) { ledgers.append(id); }, std::move(openers),
-                                           &w.widget);
+        page = new DefaultersWorkspaceView(
+            store, [this](const QString& id) { ledgers.append(id); }, std::move(openers), &w.widget);
         page->setGeometry(0, 0, 1300, 850);
         page->show();
     }
@@ -114,7 +112,8 @@ TEST_F(DefaultersPageTest, SearchFindsNameNotesAndPhoneAndARemovedCustomer)
     }
     // A removed customer shows as such, with no phone line.
     type(QStringLiteral("removed"));
-    const TableCell cell = page->table()->cellFor(int(page->table()->displayOrder().first()), DefaultersTable::customerColumn);
+    const TableCell cell =
+        page->table()->cellFor(int(page->table()->displayOrder().first()), DefaultersTable::customerColumn);
     EXPECT_EQ(cell.text, "Removed customer");
     EXPECT_TRUE(cell.secondary.isEmpty());
 }

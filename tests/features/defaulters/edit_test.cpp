@@ -62,7 +62,9 @@ TEST_F(EditTest, OpensWithTheRecordAndNamesARemovedCustomer)
 TEST_F(EditTest, DaysMustBeGivenButHaveNoUpperLimit)
 {
     for (const char* invalid : {"", "-3", "x"})
-        EXPECT_EQ(testing_support::shown(editDaysValid(QString::fromLatin1(invalid))), QStringLiteral("Enter zero or more days")) << invalid;
+        EXPECT_EQ(testing_support::shown(editDaysValid(QString::fromLatin1(invalid))),
+                  QStringLiteral("Enter zero or more days"))
+            << invalid;
     for (const char* valid : {"0", "40000"})
         EXPECT_EQ(testing_support::shown(editDaysValid(QString::fromLatin1(valid))), std::nullopt) << valid;
 
@@ -104,7 +106,8 @@ TEST_F(EditTest, ANewStatusStampsTheSettledTimeAndANotesChangeSavesOnce)
 
 TEST_F(EditTest, ARefusedSaveRestoresTheFiveValuesAndKeepsTheInput)
 {
-    serve("PUT", QStringLiteral("/defaulters/") + kReportId, FakeResponse::refuse(409, QStringLiteral("Report is locked")));
+    serve("PUT", QStringLiteral("/defaulters/") + kReportId,
+          FakeResponse::refuse(409, QStringLiteral("Report is locked")));
     const DefaulterPtr record = report(kReportId);
     EditDefaulterBody* body = open(record);
     ASSERT_NE(body, nullptr);

@@ -30,13 +30,12 @@ inline QJsonObject customer(const QString& id, const QString& name, const QStrin
 }
 
 // A report as the service stores it; status and severity in the service's lower case.
-inline QJsonObject report(int n, const QString& customerId, double due, const QString& status,
-                          const QString& severity, qint64 days = 30, const QString& notes = {})
+inline QJsonObject report(int n, const QString& customerId, double due, const QString& status, const QString& severity,
+                          qint64 days = 30, const QString& notes = {})
 {
-    return QJsonObject{{"_id", remoteId(n)},     {"customer", customerId},
-                       {"dueAmount", due},        {"daysOverdue", days},
-                       {"status", status},        {"severity", severity},
-                       {"notes", notes},          {"declaredAt", "2026-03-01T10:00:00.000Z"}};
+    return QJsonObject{
+        {"_id", remoteId(n)}, {"customer", customerId}, {"dueAmount", due}, {"daysOverdue", days},
+        {"status", status},   {"severity", severity},   {"notes", notes},   {"declaredAt", "2026-03-01T10:00:00.000Z"}};
 }
 
 class RegistryFixture : public StoreTest {
@@ -98,7 +97,10 @@ protected:
     OverlayRoute* topRoute() const { return topOverlayRoute(w.layer); }
 
     template <typename Body>
-    Body* openedBody() const { return openOverlayBody<Body>(w.layer); }
+    Body* openedBody() const
+    {
+        return openOverlayBody<Body>(w.layer);
+    }
 
     AppButton* overlayButton(const QString& label) const { return topOverlayButton(w.layer, label); }
 

@@ -121,8 +121,8 @@ TEST_F(RegistryAcrossShops, AnotherShopSeesTheActiveReportWithoutNotesAndCannotT
 
     // Neither a change nor a delete reaches shop A's report.
     const QString path = QStringLiteral("/defaulters/") + reportId;
-    const ApiException put = testing_support::apiFailureOf(
-        ApiClient::instance().put(path, QJsonObject{{"status", "settled"}, {"notes", "overwritten"}}, ChangeTags::none()));
+    const ApiException put = testing_support::apiFailureOf(ApiClient::instance().put(
+        path, QJsonObject{{"status", "settled"}, {"notes", "overwritten"}}, ChangeTags::none()));
     EXPECT_EQ(put.status(), 404);
     const ApiException removed = testing_support::apiFailureOf(ApiClient::instance().delete_(path));
     EXPECT_EQ(removed.status(), 404);

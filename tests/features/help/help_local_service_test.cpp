@@ -36,7 +36,8 @@ protected:
             return;
         AccountStore::setInstance(store);
         undoAtTearDown([] { AccountStore::setInstance(nullptr); });
-        runSync(store->register_(QStringLiteral("Joshi Kirana"), QStringLiteral("Meera"), QStringLiteral("9812345678")));
+        runSync(
+            store->register_(QStringLiteral("Joshi Kirana"), QStringLiteral("Meera"), QStringLiteral("9812345678")));
         runSync(store->verify(QStringLiteral("9812345678"), testCode, true));
         runSync(store->loadAccount());
     }
@@ -101,8 +102,10 @@ TEST_F(HelpOnLocalService, RaiseATicketWithAPictureSeeItListedReplyAndCloseIt)
 
     // Closed after the question; the service keeps it closed.
     sheet->closeButton()->activate();
-    ASSERT_TRUE(waitFor([&] { return topmostButton(QStringLiteral("Close ticket")) != nullptr &&
-                                     topmostButton(QStringLiteral("Close ticket")) != sheet->closeButton(); }));
+    ASSERT_TRUE(waitFor([&] {
+        return topmostButton(QStringLiteral("Close ticket")) != nullptr &&
+            topmostButton(QStringLiteral("Close ticket")) != sheet->closeButton();
+    }));
     topmostButton(QStringLiteral("Close ticket"))->activate();
     ASSERT_TRUE(waitFor([&] { return sheet->closedNotice()->isVisibleTo(sheet); }));
     EXPECT_FALSE(sheet->replyArea()->isVisibleTo(sheet));

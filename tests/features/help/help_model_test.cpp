@@ -50,8 +50,9 @@ TEST(FaqText, ResolvesToTheLanguageThenEnglishThenEmpty)
 TEST(ParseFaqs, ReadsTheServiceOrderAndRefusesANonList)
 {
     const QJsonObject answer{
-        {"faqs", QJsonArray{QJsonObject{{"question", texts({{"en", "Q1"}, {"mr", "प्र1"}})}, {"answer", "A1"}},
-                            QJsonObject{{"question", "Q2"}}}}};
+        {"faqs",
+         QJsonArray{QJsonObject{{"question", texts({{"en", "Q1"}, {"mr", "प्र1"}})}, {"answer", "A1"}},
+                    QJsonObject{{"question", "Q2"}}}}};
     EXPECT_EQ(help::parseFaqs(answer, QStringLiteral("mr")), (QList<Faq>{{"प्र1", "A1"}, {"Q2", ""}}));
     EXPECT_TRUE(help::parseFaqs(QJsonObject{}, QStringLiteral("en")).isEmpty()) << "missing faqs: none";
     EXPECT_THROW(help::parseFaqs(QJsonObject{{"faqs", "none"}}, QStringLiteral("en")), StateError);

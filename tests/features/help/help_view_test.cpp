@@ -108,8 +108,8 @@ TEST_F(HelpViewTest, FaqsAreResolvedToTheLanguageOfTheMomentTheyArrive)
     EXPECT_EQ(count("GET", "/faq"), 1);
     AccountHelpView* again = openLoaded();
     ASSERT_TRUE(spinUntil([&] { return !again->faqList()->tiles().isEmpty(); }));
-    EXPECT_EQ(questions(again->faqList()), (QStringList{"How do I add a customer?", "Is my data safe?", "फक्त मराठी",
-                                                        "Plain question"}));
+    EXPECT_EQ(questions(again->faqList()),
+              (QStringList{"How do I add a customer?", "Is my data safe?", "फक्त मराठी", "Plain question"}));
     EXPECT_EQ(count("GET", "/faq"), 2);
 }
 
@@ -143,7 +143,8 @@ TEST_F(HelpViewTest, SearchMatchesAnswersTooAndEveryChangeClosesTheOpenTile)
     EXPECT_EQ(questions(list), (QStringList{"How do I create a bill?", "What about taxes?"}));
     EXPECT_EQ(list->openPosition(), std::nullopt);
     EXPECT_EQ(openTiles(list), (QList<bool>{false, false}));
-    EXPECT_EQ(list->tiles().last()->findChild<QWidget*>(QStringLiteral("faqDivider")), nullptr) << "none after the last";
+    EXPECT_EQ(list->tiles().last()->findChild<QWidget*>(QStringLiteral("faqDivider")), nullptr)
+        << "none after the last";
     EXPECT_NE(list->tiles().first()->findChild<QWidget*>(QStringLiteral("faqDivider")), nullptr);
 
     QTest::mouseClick(list->tiles()[1]->header(), Qt::LeftButton);
@@ -167,7 +168,8 @@ TEST_F(HelpViewTest, AnEmptyListAndAFailedLoadKeepTheEmptyState)
     const Case cases[] = {
         {FakeResponse::ok(faqAnswer({})), {}},
         {FakeResponse::ok(QJsonObject{}), {}},
-        {FakeResponse::refuse(503, QStringLiteral("FAQs are being updated.")), QStringLiteral("FAQs are being updated.")},
+        {FakeResponse::refuse(503, QStringLiteral("FAQs are being updated.")),
+         QStringLiteral("FAQs are being updated.")},
         {FakeResponse::ok(QJsonObject{{"faqs", "soon"}}), QStringLiteral("The server returned an invalid response.")},
     };
     for (const Case& c : cases) {

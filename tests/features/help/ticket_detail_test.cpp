@@ -39,7 +39,8 @@ QJsonObject ticket(const QString& status, QJsonArray replies = {}, QJsonArray at
 
 QJsonObject reply(const char* sender, const char* message)
 {
-    return QJsonObject{{"sender", sender}, {"message", QString::fromUtf8(message)}, {"createdAt", "2026-01-15T09:00:00Z"}};
+    return QJsonObject{
+        {"sender", sender}, {"message", QString::fromUtf8(message)}, {"createdAt", "2026-01-15T09:00:00Z"}};
 }
 
 class TicketDetailTest : public HelpScreenTest {
@@ -94,9 +95,10 @@ TEST_F(TicketDetailTest, AReplyTakesTheRepliesAndStatusOfTheAnswer)
 {
     help::TicketDetail* sheet = openTicket(ticket("resolved"));
     EXPECT_TRUE(sheet->replyArea()->isVisibleTo(sheet)) << "a resolved ticket still takes replies";
-    server.on("POST", api("/support/" + kId + "/reply"),
-              FakeResponse::ok(QJsonObject{
-                  {"ticket", ticket("in_progress", {reply("user", "Still wrong"), reply("ADMIN", "Looking into it")})}}));
+    server.on(
+        "POST", api("/support/" + kId + "/reply"),
+        FakeResponse::ok(QJsonObject{
+            {"ticket", ticket("in_progress", {reply("user", "Still wrong"), reply("ADMIN", "Looking into it")})}}));
     type(sheet->replyField()->editor(), QStringLiteral("  Still wrong "));
     QTest::keyClick(sheet->replyField()->editor(), Qt::Key_Return);
     sheet->sendButton()->activate();
@@ -119,7 +121,8 @@ TEST_F(TicketDetailTest, AReplyTakesTheRepliesAndStatusOfTheAnswer)
 TEST_F(TicketDetailTest, ARefusedReplyShowsItsMessageAndKeepsTheText)
 {
     help::TicketDetail* sheet = openTicket(ticket("open"));
-    server.on("POST", api("/support/" + kId + "/reply"), FakeResponse::refuse(409, QStringLiteral("This ticket is closed.")));
+    server.on("POST", api("/support/" + kId + "/reply"),
+              FakeResponse::refuse(409, QStringLiteral("This ticket is closed.")));
     type(sheet->replyField()->editor(), QStringLiteral("Hello?"));
     sheet->sendButton()->activate();
     ASSERT_TRUE(spinUntil([&] { return sheet->errorNotice()->isVisibleTo(sheet); }));
@@ -164,8 +167,10 @@ TEST_F(TicketDetailTest, CloseAsksFirstAndADismissedQuestionSendsNothing)
     EXPECT_TRUE(sheet->replyArea()->isVisibleTo(sheet));
 
     sheet->closeButton()->activate();
-    ASSERT_TRUE(spinUntil([&] { return topmostButton(QStringLiteral("Close ticket")) != sheet->closeButton() &&
-                                       topmostButton(QStringLiteral("Close ticket")) != nullptr; }));
+    ASSERT_TRUE(spinUntil([&] {
+        return topmostButton(QStringLiteral("Close ticket")) != sheet->closeButton() &&
+            topmostButton(QStringLiteral("Close ticket")) != nullptr;
+    }));
     topmostButton(QStringLiteral("Close ticket"))->activate();
     ASSERT_TRUE(spinUntil([&] { return sheet->closedNotice()->isVisibleTo(sheet); }));
     EXPECT_EQ(server.countOf("PATCH", closePath), 1);
@@ -176,10 +181,10 @@ TEST_F(TicketDetailTest, CloseAsksFirstAndADismissedQuestionSendsNothing)
 
 TEST_F(TicketDetailTest, AttachmentsAreLabelledAndOnlyWebLinksReachTheLauncher)
 {
-    help::TicketDetail* sheet = openTicket(ticket(
-        "open", {},
-        {"https://files.example.com/up/shot.png", "file:///home/shop/.ssh/id_rsa", "https://files.example.com",
-         "mintora-helper://run?cmd=x"}));
+    help::TicketDetail* sheet =
+        openTicket(ticket("open", {},
+                          {"https://files.example.com/up/shot.png", "file:///home/shop/.ssh/id_rsa",
+                           "https://files.example.com", "mintora-helper://run?cmd=x"}));
     const QList<AppButton*> buttons = sheet->attachmentButtons();
     QStringList labels;
     for (AppButton* button : buttons)
@@ -209,7 +214,8 @@ TEST_F(TicketDetailTest, AttachmentsAreLabelledAndOnlyWebLinksReachTheLauncher)
 
 TEST_F(TicketDetailTest, TheTableListsTheStoresTicketsAndARowOpensItsSheet)
 {
-    signInWithTickets({ticket("in_progress"), QJsonObject{{"_id", "bbbbbbbbbbbbbbbbbbbbbbbb"}, {"subject", "No number"}}});
+    signInWithTickets(
+        {ticket("in_progress"), QJsonObject{{"_id", "bbbbbbbbbbbbbbbbbbbbbbbb"}, {"subject", "No number"}}});
     auto* tickets = new help::TicketList(&window->widget);
     help::TicketTable* table = tickets->table();
     ASSERT_EQ(table->rows().size(), 2);

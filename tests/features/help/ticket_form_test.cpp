@@ -56,7 +56,8 @@ protected:
     {
         HelpScreenTest::SetUp();
         signInWithTickets({});
-        server.on("POST", api("/support"), [this](const FakeRequest& request) { return createdTicket(request, ++created); });
+        server.on("POST", api("/support"),
+                  [this](const FakeRequest& request) { return createdTicket(request, ++created); });
     }
 
     help::TicketForm* openForm()
@@ -110,7 +111,8 @@ TEST_F(TicketFormTest, AttachKeepsToThreeFilesOfUpToFiveMegabytes)
     const int readsBefore = doubles.files->reads;
     doubles.files->answer({ScriptedFile{"big.jpg", "jpg", 5'242'881}});
     form->attachButton()->activate();
-    ASSERT_TRUE(spinUntil([&] { return form->errorNotice()->message() == QStringLiteral("Each attachment must be up to 5 MB."); }));
+    ASSERT_TRUE(spinUntil(
+        [&] { return form->errorNotice()->message() == QStringLiteral("Each attachment must be up to 5 MB."); }));
     EXPECT_EQ(doubles.files->reads, readsBefore);
     doubles.files->answer({ScriptedFile{"exact.webp", "webp-bytes", 5'242'880}});
     form->attachButton()->activate();
@@ -203,7 +205,8 @@ TEST_F(TicketFormTest, SubmitSendsTheTrimmedTextsAndTheFilesInOrder)
     QStringList order;
     for (const FakePart& part : sent.parts)
         order.append(part.name + (part.isFile() ? QStringLiteral(":") + part.fileName : QString()));
-    EXPECT_EQ(order, (QStringList{"category", "subject", "description", "attachments:shot.PNG", "attachments:bill.pdf"}));
+    EXPECT_EQ(order,
+              (QStringList{"category", "subject", "description", "attachments:shot.PNG", "attachments:bill.pdf"}));
     EXPECT_EQ(partText(sent, "category"), QStringLiteral("other"));
     EXPECT_EQ(partText(sent, "subject"), QStringLiteral("Wrong balance"));
     EXPECT_EQ(partText(sent, "description"), QStringLiteral("Ravi's balance shows ₹0."));
@@ -218,7 +221,8 @@ TEST_F(TicketFormTest, SubmitSendsTheTrimmedTextsAndTheFilesInOrder)
     EXPECT_EQ(badge->tone(), BadgeTone::brand);
     EXPECT_FALSE(form->submitButton()->isVisibleTo(form));
     form->successView()->findChild<AppButton*>(QStringLiteral("ticketView"))->activate();
-    ASSERT_TRUE(spinUntil([&] { return topmost<help::TicketForm>() == nullptr && topmost<help::TicketDetail>() != nullptr; }));
+    ASSERT_TRUE(
+        spinUntil([&] { return topmost<help::TicketForm>() == nullptr && topmost<help::TicketDetail>() != nullptr; }));
     EXPECT_EQ(openRoutes(), 1);
     EXPECT_EQ(topmost<help::TicketDetail>()->ticket()->displayId, QStringLiteral("TKT-1"));
     EXPECT_EQ(store->tickets().first()->displayId, QStringLiteral("TKT-1"));

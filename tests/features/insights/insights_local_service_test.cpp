@@ -44,8 +44,8 @@ protected:
         double sum = 0;
         for (const EntryPtr& entry : store->entries()) {
             const PartyPtr party = store->partyFor(entry->partyId);
-            if (party && party->kind == PartyKind::customer && !entry->increases && entry->date >= from
-                && entry->date < until)
+            if (party && party->kind == PartyKind::customer && !entry->increases && entry->date >= from &&
+                entry->date < until)
                 sum += entry->amount;
         }
         return sum;

@@ -65,7 +65,8 @@ TEST(InsightsTrend, DaysAndMonthsFromTheServicesSeries)
     EXPECT_EQ(week[6].values, QList<double>{750});
     EXPECT_EQ(week[0].values, QList<double>{0});
     EXPECT_EQ(week[6].tooltip, "14 Jun 2026\nCollected: ₹750");
-    EXPECT_TRUE(std::all_of(week.begin(), week.end() - 1, [](const BarGroup& g) { return g.values == QList<double>{0}; }));
+    EXPECT_TRUE(
+        std::all_of(week.begin(), week.end() - 1, [](const BarGroup& g) { return g.values == QList<double>{0}; }));
 
     const QJsonArray flow{
         obj(R"({"_id": {"year": 2026, "month": 8, "type": "credit"}, "total": 1500})"),

@@ -66,13 +66,16 @@ protected:
     // Every read answered well; profit-loss by its query.
     void answerAll()
     {
-        serve("GET", "/insights/outstanding", FakeResponse::ok(obj(R"({"totalReceivable": 12345, "totalPayable": null})")));
+        serve("GET", "/insights/outstanding",
+              FakeResponse::ok(obj(R"({"totalReceivable": 12345, "totalPayable": null})")));
         serve("GET", "/insights/profit-loss", [](const FakeRequest& request) {
             const QString from = queryValue(request, "from");
             if (from.isEmpty())  // all time
-                return FakeResponse::ok(obj(R"({"income": 90000, "expenses": 30000, "net": 60000, "profitMargin": 66.7})"));
+                return FakeResponse::ok(
+                    obj(R"({"income": 90000, "expenses": 30000, "net": 60000, "profitMargin": 66.7})"));
             if (from.startsWith("2026-03-01") && queryValue(request, "to").startsWith("2026-03-31T23"))
-                return FakeResponse::ok(obj(R"({"income": 8000, "expenses": 1000, "net": 7000, "profitMargin": "12.5"})"));
+                return FakeResponse::ok(
+                    obj(R"({"income": 8000, "expenses": 1000, "net": 7000, "profitMargin": "12.5"})"));
             if (from.startsWith("2026-03-01"))  // month to date, the same range here
                 return FakeResponse::ok(obj(R"({"income": 8000})"));
             return FakeResponse::ok(obj(R"({"income": 12000, "expenses": 20000, "net": -8000, "profitMargin": -8})"));
@@ -100,7 +103,10 @@ protected:
         page->show();
     }
 
-    bool settled() { return spinUntil([&] { return !page->loader()->loading(); }); }
+    bool settled()
+    {
+        return spinUntil([&] { return !page->loader()->loading(); });
+    }
 
     std::unique_ptr<MainWindow> window;
     InsightsPage* page = nullptr;

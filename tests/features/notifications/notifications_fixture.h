@@ -19,8 +19,12 @@ using testing_support::runSync;
 inline QJsonObject notice(const char* id, const char* title, const char* body, const char* type, bool read,
                           QJsonObject data = {})
 {
-    return QJsonObject{{"_id", id},     {"title", title}, {"body", body},
-                       {"type", type},  {"isRead", read}, {"data", data},
+    return QJsonObject{{"_id", id},
+                       {"title", title},
+                       {"body", body},
+                       {"type", type},
+                       {"isRead", read},
+                       {"data", data},
                        {"createdAt", "2026-03-15T09:00:00.000Z"}};
 }
 

@@ -62,8 +62,10 @@ protected:
     void loadFour()
     {
         load(QJsonArray{
-            notice("n1", "Payment due", "Rent", "payment_due", false, obj(R"({"customerId": "c1", "defaulterId": "d1"})")),
-            notice("n2", "Stock supplier paid", "Mill Traders", "payment_received", true, obj(R"({"supplierId": "s1"})")),
+            notice("n1", "Payment due", "Rent", "payment_due", false,
+                   obj(R"({"customerId": "c1", "defaulterId": "d1"})")),
+            notice("n2", "Stock supplier paid", "Mill Traders", "payment_received", true,
+                   obj(R"({"supplierId": "s1"})")),
             notice("n3", "Weekly summary", "", "weekly_report", false),
             notice("n4", "Reminder sent", "To Ravi", "reminder", true, obj(R"({"billId": "b1"})")),
         });
@@ -176,7 +178,8 @@ TEST_F(NotificationsPageTest, FiltersNarrowTheListAndClearTogether)
 
     // The type choices follow the language.
     EXPECT_EQ(page->typeFilter()->itemLabels(),
-              (QStringList{"All types", "Payment received", "Payment due", "Reminder", "Defaulter", "Weekly report", "System"}));
+              (QStringList{"All types", "Payment received", "Payment due", "Reminder", "Defaulter", "Weekly report",
+                           "System"}));
     i18n->setCode(QStringLiteral("hi"));
     EXPECT_EQ(page->typeFilter()->itemLabels().first(), "सभी प्रकार");
     EXPECT_EQ(page->header()->subtitleLabel()->text(), "कुल 4, 1 अपठित");

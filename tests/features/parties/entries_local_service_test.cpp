@@ -38,7 +38,6 @@ protected:
             return;
         window = std::make_unique<MainWindow>(QSize(1400, 900));
     }
-
 };
 
 TEST_F(EntriesOnLocalService, YouGaveFromTheLedgerShowsEverywhere)
@@ -52,7 +51,8 @@ TEST_F(EntriesOnLocalService, YouGaveFromTheLedgerShowsEverywhere)
     ASSERT_EQ(customer->id.size(), 24);
 
     PartyOpeners openers;
-    openers.entrySheet = [](QWidget* from, std::shared_ptr<DemoStore> s, PartyPtr party, std::optional<bool> increases) {
+    openers.entrySheet = [](QWidget* from, std::shared_ptr<DemoStore> s, PartyPtr party,
+                            std::optional<bool> increases) {
         return showPartyEntrySheet(from, std::move(s), std::move(party), increases.value_or(true));
     };
     openers.transactionsTab = [](std::shared_ptr<DemoStore> s, QString partyId, QWidget* parent) {

@@ -42,7 +42,9 @@ PartyOpeners allOpeners(QStringList* opened)
     openers.importContacts = [] {};
     openers.openBills = [opened] { opened->append(QStringLiteral("bills")); };
     openers.showBill = [opened](BillPtr bill) { opened->append(QStringLiteral("bill ") + bill->id); };
-    openers.entrySheet = [](QWidget*, std::shared_ptr<DemoStore>, PartyPtr, std::optional<bool>) -> QCoro::Task<> { co_return; };
+    openers.entrySheet = [](QWidget*, std::shared_ptr<DemoStore>, PartyPtr, std::optional<bool>) -> QCoro::Task<> {
+        co_return;
+    };
     openers.sendReminder = sheet("remind");
     openers.scheduleReminder = sheet("schedule");
     openers.whatsApp = sheet("whatsapp");
@@ -77,7 +79,8 @@ protected:
         auto* layout = static_cast<QVBoxLayout*>(w.widget.layout());
         if (!layout)
             layout = new QVBoxLayout(&w.widget);
-        auto* page = new PartyLedgerPage(store, QString::fromLatin1(id), [this] { ++backs; }, std::move(openers));
+        auto* page = new PartyLedgerPage(
+            store, QString::fromLatin1(id), [this] { ++backs; }, std::move(openers));
         layout->addWidget(page);
         QCoreApplication::processEvents();
         return page;
@@ -216,10 +219,11 @@ TEST_F(LedgerPage, TheBalanceCardsFiguresAndItsUnpaidBillsLine)
     EXPECT_EQ(card->amount()->text(), QString::fromUtf8("₹1,200.00"));
     EXPECT_EQ(card->badge()->shownText(), QStringLiteral("To receive"));
     // The overdue bill's 150 is due; the paid one and the estimate are not.
-    EXPECT_EQ(card->lines(), Lines({{"Opening balance", "None"},
-                                    {"Total you gave", QString::fromUtf8("₹0")},
-                                    {"Total you got", QString::fromUtf8("₹0")},
-                                    {"Unpaid bills", QString::fromUtf8("₹150")}}));
+    EXPECT_EQ(card->lines(),
+              Lines({{"Opening balance", "None"},
+                     {"Total you gave", QString::fromUtf8("₹0")},
+                     {"Total you got", QString::fromUtf8("₹0")},
+                     {"Unpaid bills", QString::fromUtf8("₹150")}}));
 
     PartyLedgerPage* c3 = open("c3");
     EXPECT_EQ(c3->balanceCard()->headline()->english(), QStringLiteral("Settled up"));
@@ -254,14 +258,15 @@ TEST_F(LedgerPage, TheBillsTabShowsStoredStatusesNewestFirst)
         const char* status;
         BadgeTone tone;
     };
-    for (const Tone& t : {Tone{"Paid", BadgeTone::success}, Tone{"Draft", BadgeTone::neutral},
-                          Tone{"Overdue", BadgeTone::warning}, Tone{"Sent", BadgeTone::warning},
-                          Tone{"Converted", BadgeTone::warning}})
+    for (const Tone& t :
+         {Tone{"Paid", BadgeTone::success}, Tone{"Draft", BadgeTone::neutral}, Tone{"Overdue", BadgeTone::warning},
+          Tone{"Sent", BadgeTone::warning}, Tone{"Converted", BadgeTone::warning}})
         EXPECT_EQ(ledgerBillTone(QString::fromLatin1(t.status)), t.tone) << t.status;
 
     QStringList opened;
     PartyLedgerPage* page = open("c1", allOpeners(&opened));
-    EXPECT_EQ(page->offeredTabs(), QList<PartyLedgerPage::Tab>({PartyLedgerPage::Tab::bills, PartyLedgerPage::Tab::reminders}))
+    EXPECT_EQ(page->offeredTabs(),
+              QList<PartyLedgerPage::Tab>({PartyLedgerPage::Tab::bills, PartyLedgerPage::Tab::reminders}))
         << "no Transactions tab until its body is connected";
     EXPECT_EQ(page->tab(), PartyLedgerPage::Tab::bills);
     EXPECT_EQ(page->tabs()->countText(0), QStringLiteral("3"));

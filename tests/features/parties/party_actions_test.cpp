@@ -30,7 +30,10 @@ using namespace parties;
 class PartyActionsTest : public ScreenTest {
 protected:
     // Opens what `open` shows, run to its end in the background.
-    void start(QCoro::Task<> task) { QCoro::connect(std::move(task), &w.widget, [] {}); }
+    void start(QCoro::Task<> task)
+    {
+        QCoro::connect(std::move(task), &w.widget, [] {});
+    }
 
     template <typename Body>
     Body* openedBody()
@@ -75,10 +78,10 @@ TEST_F(PartyActionsTest, StatementTilesNameTheBalanceByItsDirection)
     };
     const QList<Case> cases{
         {"c1", QStringLiteral("Balance owed to you"), 1200},  // a customer who owes
-        {"c2", QStringLiteral("Balance"), 50.01},             // an advance (a paisa and a payment) shows positive
-        {"s2", QStringLiteral("Balance you owe"), 250},       // a supplier the shop owes
+        {"c2", QStringLiteral("Balance"), 50.01},  // an advance (a paisa and a payment) shows positive
+        {"s2", QStringLiteral("Balance you owe"), 250},  // a supplier the shop owes
         {"s1", QStringLiteral("Balance"), 500},
-        {"c3", QStringLiteral("Balance"), 0},                 // settled: zero, never minus zero
+        {"c3", QStringLiteral("Balance"), 0},  // settled: zero, never minus zero
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.party);
@@ -114,30 +117,31 @@ TEST_F(PartyActionsTest, StatementRowsShowTheFirstNoteLineOrTheTypeAndAPaymentWi
 
 TEST_F(PartyActionsTest, StatementDownloadsTheCsvAndCopiesTheStoreAsItIsAtTheClick)
 {
-    serve("GET", QStringLiteral("/customers/c3/statement"),
-          FakeResponse::raw(200, "date,amount\n", "text/csv"));
+    serve("GET", QStringLiteral("/customers/c3/statement"), FakeResponse::raw(200, "date,amount\n", "text/csv"));
     start(showStatementSheet(&w.widget, store, party("c3")));
     auto* table = openedBody<AppTable<EntryPtr>>();
     ASSERT_NE(table, nullptr);
     ASSERT_EQ(table->rows().size(), 2);
 
     press(QStringLiteral("Download CSV"));
-    ASSERT_TRUE(spinUntil([&] { return toastsOf(ToastTone::success).contains(QStringLiteral("Statement downloaded")); }))
-        << toasts().join(u'\n').toStdString();
+    ASSERT_TRUE(spinUntil([&] {
+        return toastsOf(ToastTone::success).contains(QStringLiteral("Statement downloaded"));
+    })) << toasts().join(u'\n').toStdString();
     const QList<FakeRequest> requests = requestsTo(QStringLiteral("/customers/c3/statement"));
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].query, (QList<QPair<QString, QString>>{{QStringLiteral("format"), QStringLiteral("csv")}}));
     EXPECT_TRUE(QDir(doubles.downloads->folder).exists(QStringLiteral("Statement_रमेश किराना.csv")));
 
     // A new entry arrives while the sheet is open: the table keeps its snapshot, the copy does not.
-    serveList("/transactions", "transactions", {QJsonArray{
-        obj(R"({"_id": "t1", "party": {"partyId": "c3"}, "type": "debit", "totalAmount": 100,
+    serveList("/transactions", "transactions",
+              {QJsonArray{
+                  obj(R"({"_id": "t1", "party": {"partyId": "c3"}, "type": "debit", "totalAmount": 100,
                 "transactionDate": "2026-03-01T10:00:00"})"),
-        obj(R"({"_id": "t2", "party": {"partyId": "c3"}, "type": "credit", "totalAmount": 100,
+                  obj(R"({"_id": "t2", "party": {"partyId": "c3"}, "type": "credit", "totalAmount": 100,
                 "transactionDate": "2026-03-05T10:00:00"})"),
-        obj(R"({"_id": "t9", "party": {"partyId": "c3"}, "type": "debit", "totalAmount": 777,
+                  obj(R"({"_id": "t9", "party": {"partyId": "c3"}, "type": "debit", "totalAmount": 777,
                 "transactionDate": "2026-03-09T10:00:00"})"),
-    }});
+              }});
     runSync(store->refresh());
     EXPECT_EQ(table->rows().size(), 2);
     press(QStringLiteral("Copy statement"));
@@ -181,7 +185,8 @@ TEST_F(PartyActionsTest, ScheduleSavesForMidnightSevenDaysAheadAndRefusesAZeroAm
     press(QStringLiteral("Schedule"));
     ASSERT_TRUE(spinUntil([&] { return !w.layer->hasOpenRoute(); }));
     const QJsonObject sent = lastBody("POST", QStringLiteral("/reminders"));
-    EXPECT_EQ(sent.value(QStringLiteral("party")).toObject().value(QStringLiteral("partyId")).toString(), QStringLiteral("c3"));
+    EXPECT_EQ(sent.value(QStringLiteral("party")).toObject().value(QStringLiteral("partyId")).toString(),
+              QStringLiteral("c3"));
     EXPECT_EQ(sent.value(QStringLiteral("amount")).toDouble(), 450);
     EXPECT_EQ(sent.value(QStringLiteral("title")).toString(), QStringLiteral("Pay before Diwali"));
     EXPECT_EQ(sent.value(QStringLiteral("message")).toString(), QStringLiteral("Pay before Diwali"));
@@ -198,7 +203,8 @@ TEST_F(PartyActionsTest, ScheduleKeepsTheSheetWhenTheServiceRefuses)
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(body->amountField()->text(), QStringLiteral("1200"));
     press(QStringLiteral("Schedule"));
-    ASSERT_TRUE(spinUntil([&] { return toastsOf(ToastTone::error).contains(QStringLiteral("Reminder date is too far")); }));
+    ASSERT_TRUE(
+        spinUntil([&] { return toastsOf(ToastTone::error).contains(QStringLiteral("Reminder date is too far")); }));
     EXPECT_TRUE(w.layer->hasOpenRoute());
 }
 
@@ -211,8 +217,8 @@ protected:
         PartyActionsTest::SetUp();
         serve("POST", QStringLiteral("/reminders"), [this](const FakeRequest&) {
             ++created;
-            return FakeResponse::ok(QJsonObject{{QStringLiteral("reminder"),
-                                                 QJsonObject{{QStringLiteral("_id"), remoteId(created)}}}});
+            return FakeResponse::ok(
+                QJsonObject{{QStringLiteral("reminder"), QJsonObject{{QStringLiteral("_id"), remoteId(created)}}}});
         });
     }
 
@@ -236,7 +242,8 @@ TEST_F(SendReminderTest, ARefusedDeliveryKeepsTheDialogAndARetrySendsTheSameRemi
     EXPECT_EQ(message, reminderMessageFor(*store, *party("c1")));
 
     press(QStringLiteral("Send reminder"));
-    ASSERT_TRUE(spinUntil([&] { return toastsOf(ToastTone::error).contains(QStringLiteral("Number is not on WhatsApp")); }));
+    ASSERT_TRUE(
+        spinUntil([&] { return toastsOf(ToastTone::error).contains(QStringLiteral("Number is not on WhatsApp")); }));
     EXPECT_TRUE(w.layer->hasOpenRoute());
     EXPECT_EQ(body->messageField()->text(), message);
     const QJsonObject sent = lastBody("POST", QStringLiteral("/reminders"));
@@ -259,7 +266,8 @@ TEST_F(SendReminderTest, AChangedMessageMakesANewReminderAndAnEmptiedOneIsSentEm
 {
     serve("POST", QStringLiteral("/reminders/") + remoteId(1) + QStringLiteral("/send"),
           FakeResponse::refuse(503, QStringLiteral("Delivery is paused")));
-    serve("POST", QStringLiteral("/reminders/") + remoteId(2) + QStringLiteral("/send"), FakeResponse::ok(obj(R"({"sent": false})")));
+    serve("POST", QStringLiteral("/reminders/") + remoteId(2) + QStringLiteral("/send"),
+          FakeResponse::ok(obj(R"({"sent": false})")));
     SendReminderBody* body = open("c1");
     ASSERT_NE(body, nullptr);
     press(QStringLiteral("Send reminder"));
@@ -268,7 +276,8 @@ TEST_F(SendReminderTest, AChangedMessageMakesANewReminderAndAnEmptiedOneIsSentEm
     setText(body->messageField(), QString());
     ASSERT_TRUE(body->messageField()->text().isEmpty());
     press(QStringLiteral("Send reminder"));
-    ASSERT_TRUE(spinUntil([&] { return toastsOf(ToastTone::error).contains(QStringLiteral("Reminder delivery failed")); }));
+    ASSERT_TRUE(
+        spinUntil([&] { return toastsOf(ToastTone::error).contains(QStringLiteral("Reminder delivery failed")); }));
     EXPECT_EQ(created, 2) << "the earlier reminder stays; the changed message is a new one";
     EXPECT_EQ(lastBody("POST", QStringLiteral("/reminders")).value(QStringLiteral("message")), QJsonValue(QString()));
     EXPECT_TRUE(w.layer->hasOpenRoute());
@@ -278,10 +287,12 @@ TEST_F(SendReminderTest, AChangedMessageMakesANewReminderAndAnEmptiedOneIsSentEm
 
 TEST_F(PartyActionsTest, LatestBillSharesTheNewestDocumentFromItsOwnPath)
 {
-    serveList("/estimates", "estimates", {QJsonArray{
-        obj(R"({"_id": "e2", "customer": "c1", "estimateNumber": "EST-2026-009", "estimateDate": "2026-05-01T00:00:00",
+    serveList(
+        "/estimates", "estimates",
+        {QJsonArray{
+            obj(R"({"_id": "e2", "customer": "c1", "estimateNumber": "EST-2026-009", "estimateDate": "2026-05-01T00:00:00",
                 "status": "draft", "lineItems": [{"name": "Oil", "quantity": 2, "rate": 45}]})"),
-    }});
+        }});
     runSync(store->refresh());
     serve("GET", QStringLiteral("/estimates/e2/pdf"), FakeResponse::raw(200, "%PDF-1.4\n", "application/pdf"));
     start(showWhatsAppOptions(&w.widget, store, party("c1")));
@@ -313,7 +324,8 @@ TEST_F(PartyActionsTest, WhatsAppOptionsCloseFirstAndTellWhenThereIsNoBill)
     auto* bill = topRoute()->findChild<OptionRow*>(QStringLiteral("optionBill"));
     ASSERT_NE(bill, nullptr);
     QTest::mouseClick(bill, Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return toastsOf(ToastTone::info).contains(QStringLiteral("No bills found for this customer yet.")); }));
+    ASSERT_TRUE(spinUntil(
+        [&] { return toastsOf(ToastTone::info).contains(QStringLiteral("No bills found for this customer yet.")); }));
     EXPECT_FALSE(w.layer->hasOpenRoute());
 
     start(showWhatsAppOptions(&w.widget, store, party("c1")));
@@ -339,10 +351,10 @@ TEST_F(PartyActionsTest, DialableNumbersDropSeparatorsAndKeepALeadingPlus)
         {"98.76.54.32.10", QStringLiteral("9876543210")},
         {" +91 98765-43210 ", QStringLiteral("+919876543210")},
         {"1234567", QStringLiteral("1234567")},
-        {"123456", std::nullopt},               // too short
-        {"1234567890123456", std::nullopt},     // too long
-        {"98765 4321O", std::nullopt},          // a letter
-        {"91+9876543210", std::nullopt},        // a plus inside
+        {"123456", std::nullopt},  // too short
+        {"1234567890123456", std::nullopt},  // too long
+        {"98765 4321O", std::nullopt},  // a letter
+        {"91+9876543210", std::nullopt},  // a plus inside
         {"", std::nullopt},
     };
     for (const Case& c : cases)

@@ -66,7 +66,8 @@ protected:
         ASSERT_GE(row, 0) << label.toStdString();
         QTest::mouseClick(field->frame(), Qt::LeftButton);
         ChoiceList* list = nullptr;
-        ASSERT_TRUE(waitFor([&] { return (list = topRoute() ? topRoute()->findChild<ChoiceList*>() : nullptr) != nullptr; }));
+        ASSERT_TRUE(
+            waitFor([&] { return (list = topRoute() ? topRoute()->findChild<ChoiceList*>() : nullptr) != nullptr; }));
         const QModelIndex index = list->model()->index(row, 0);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
         ASSERT_TRUE(waitFor([&] { return !field->isOpen(); }));

@@ -52,7 +52,7 @@ TEST_F(QuickEntry, AmountInputAndCheck)
         bool valid;
     };
     const QList<Case> cases{
-        {"0", "0", false},        {"0.00", "0.00", false}, {".", ".", false},       {"", "", false},
+        {"0", "0", false},         {"0.00", "0.00", false},    {".", ".", false},       {"", "", false},
         {"1.2.3", "1.2.3", false}, {"007.50", "007.50", true}, {"1,000", "1000", true}, {"-5", "5", true},
     };
     for (const Case& c : cases) {
@@ -70,7 +70,8 @@ TEST_F(QuickEntry, SavesOneSimpleEntryWithTheExactBody)
     EntryBody* body = openSheet("c1");
     ASSERT_NE(body, nullptr);
     EXPECT_TRUE(body->increases());
-    EXPECT_EQ(body->explanation()->english(), QStringLiteral("Money or goods given to the customer. Their balance goes up."));
+    EXPECT_EQ(body->explanation()->english(),
+              QStringLiteral("Money or goods given to the customer. Their balance goes up."));
     EXPECT_EQ(body->dateField()->firstOffered(), QDate(2020, 1, 1));
     EXPECT_EQ(body->dateField()->lastOffered(), doubles.clock->today().addDays(365));
     type(body->amountField(), QStringLiteral("007.50"));
@@ -78,15 +79,16 @@ TEST_F(QuickEntry, SavesOneSimpleEntryWithTheExactBody)
     pressSave();
     ASSERT_TRUE(spinUntil([&] { return count("POST", "/transactions") == 1; }));
     const QJsonObject sent = lastBody("POST", "/transactions");
-    EXPECT_EQ(sent, (QJsonObject{{"party", store->partyPayload("c1")},
-                                 {"type", "debit"},
-                                 {"category", "simple"},
-                                 {"amount", 7.5},
-                                 {"totalAmount", 7.5},
-                                 {"subtotal", 7.5},
-                                 {"transactionDate", json::writeDate(doubles.clock->now())},
-                                 {"remark", "Sugar"},
-                                 {"lineItems", QJsonArray()}}));
+    EXPECT_EQ(sent,
+              (QJsonObject{{"party", store->partyPayload("c1")},
+                           {"type", "debit"},
+                           {"category", "simple"},
+                           {"amount", 7.5},
+                           {"totalAmount", 7.5},
+                           {"subtotal", 7.5},
+                           {"transactionDate", json::writeDate(doubles.clock->now())},
+                           {"remark", "Sugar"},
+                           {"lineItems", QJsonArray()}}));
     ASSERT_TRUE(spinUntil([&] { return topRoute() == nullptr; }));
     EXPECT_EQ(testing_support::toastMessages(ToastTone::success), QStringList{"Transaction saved"});
 }
@@ -163,23 +165,25 @@ protected:
     void SetUp() override
     {
         ScreenTest::SetUp();
-        serveList("/transactions", "transactions", {QJsonArray{
-            obj(R"({"_id": "e1", "party": {"partyId": "c1"}, "type": "debit", "totalAmount": 300,
+        serveList("/transactions", "transactions",
+                  {QJsonArray{
+                      obj(R"({"_id": "e1", "party": {"partyId": "c1"}, "type": "debit", "totalAmount": 300,
                     "remark": "Rice\nand dal", "transactionDate": "2026-03-01T09:00:00"})"),
-            obj(R"({"_id": "e2", "party": {"partyId": "c1"}, "type": "credit", "totalAmount": 100,
+                      obj(R"({"_id": "e2", "party": {"partyId": "c1"}, "type": "credit", "totalAmount": 100,
                     "remark": "", "transactionDate": "2026-03-01T09:00:00"})"),
-            obj(R"({"_id": "e3", "party": {"partyId": "c1"}, "type": "debit", "totalAmount": 90,
+                      obj(R"({"_id": "e3", "party": {"partyId": "c1"}, "type": "debit", "totalAmount": 90,
                     "category": "itemized", "transactionDate": "2026-03-02T23:30:00",
                     "lineItems": [{"name": "A", "quantity": 1, "rate": 30}, {"name": "B", "quantity": 1, "rate": 30},
                                   {"name": "C", "quantity": 1, "rate": 30}]})"),
-            obj(R"({"_id": "e4", "party": {"partyId": "c1"}, "type": "debit", "totalAmount": 20,
+                      obj(R"({"_id": "e4", "party": {"partyId": "c1"}, "type": "debit", "totalAmount": 20,
                     "category": "itemized", "transactionDate": "2026-03-03T10:00:00",
                     "lineItems": [{"name": "A", "quantity": 2, "rate": 10}]})"),
-        }});
-        serveList("/payments", "payments", {QJsonArray{
-            obj(R"({"_id": "p9", "party": {"partyId": "c1"}, "amount": 60, "type": "received",
+                  }});
+        serveList("/payments", "payments",
+                  {QJsonArray{
+                      obj(R"({"_id": "p9", "party": {"partyId": "c1"}, "amount": 60, "type": "received",
                     "status": "completed", "paidAt": "2026-03-04T10:00:00", "notes": "By UPI"})"),
-        }});
+                  }});
         runSync(store->refresh());
     }
 
@@ -284,7 +288,8 @@ TEST_F(TransactionsTab, ANewPartyOffersTheFirstEntry)
     PartyTransactionsSection* tab = open("c6");
     EXPECT_TRUE(tab->table()->rows().isEmpty());
     EXPECT_EQ(tab->table()->emptyState()->titleLabel()->text(), QStringLiteral("No transactions yet"));
-    EXPECT_EQ(tab->table()->emptyState()->messageLabel()->text(), QStringLiteral("Record the first entry for New Party."));
+    EXPECT_EQ(tab->table()->emptyState()->messageLabel()->text(),
+              QStringLiteral("Record the first entry for New Party."));
     auto* action = tab->table()->findChild<AppButton*>(QStringLiteral("entryEmptyAction"));
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(action->label(), QStringLiteral("Add transaction"));
@@ -331,10 +336,11 @@ TEST_F(TransactionsTab, RowsOpenThroughTheirPaymentOrTheirEntry)
 // The entry the service made for a payment goes only with its payment: its row offers no Delete.
 TEST_F(TransactionsTab, AnEntryAPaymentMadeOffersNoDelete)
 {
-    serveList("/payments", "payments", {QJsonArray{
-        obj(R"({"_id": "p8", "party": {"partyId": "c1"}, "amount": 100, "type": "received",
+    serveList("/payments", "payments",
+              {QJsonArray{
+                  obj(R"({"_id": "p8", "party": {"partyId": "c1"}, "amount": 100, "type": "received",
                 "status": "completed", "paidAt": "2026-03-01T09:00:00", "transaction": "e2"})"),
-    }});
+              }});
     runSync(store->refresh());
     PartyTransactionsSection* tab = open("c1");
     auto* table = tab->table();

@@ -37,10 +37,11 @@ protected:
     {
         done = false;
         result = nullptr;
-        QCoro::connect(showPartyFormSheet(&w.widget, store, kind, std::move(existing)), &w.widget, [this](PartyPtr party) {
-            result = std::move(party);
-            done = true;
-        });
+        QCoro::connect(showPartyFormSheet(&w.widget, store, kind, std::move(existing)), &w.widget,
+                       [this](PartyPtr party) {
+                           result = std::move(party);
+                           done = true;
+                       });
         OverlayRoute* route = topRoute();
         return route ? route->findChild<PartyFormBody*>() : nullptr;
     }
@@ -149,7 +150,8 @@ TEST_F(PartyFormSheet, EditingASupplierShowsNoReminderPartsAndKeepsUnknownTerms)
 
 TEST_F(PartyFormSheet, TheSaveButtonReadsSavingWhileASaveWaits)
 {
-    serve("POST", "/customers", FakeResponse::ok(QJsonObject{{"customer", QJsonObject{{"_id", remoteId(6)}, {"name", "Slow"}}}}));
+    serve("POST", "/customers",
+          FakeResponse::ok(QJsonObject{{"customer", QJsonObject{{"_id", remoteId(6)}, {"name", "Slow"}}}}));
     const auto hold = holdAnswers("POST", "/customers");
     PartyFormBody* body = open(PartyKind::customer);
     ASSERT_NE(body, nullptr);
@@ -170,7 +172,8 @@ TEST_F(PartyFormSheet, TheSaveButtonReadsSavingWhileASaveWaits)
 
 TEST_F(PartyFormSheet, ClosingWhileASaveRunsShowsNothingAndReturnsNothing)
 {
-    serve("POST", "/customers", FakeResponse::ok(QJsonObject{{"customer", QJsonObject{{"_id", remoteId(6)}, {"name", "Late"}}}}));
+    serve("POST", "/customers",
+          FakeResponse::ok(QJsonObject{{"customer", QJsonObject{{"_id", remoteId(6)}, {"name", "Late"}}}}));
     const auto hold = holdAnswers("POST", "/customers");
     serve("POST", "/reminders", FakeResponse::ok(obj(R"({"reminder": {"_id": "000000000000000000000099"}})")));
     PartyFormBody* body = open(PartyKind::customer);

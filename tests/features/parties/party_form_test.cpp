@@ -84,10 +84,10 @@ TEST_F(PartyForm, EachFieldsCheckByKind)
         fill(controller, "Valid Name", "1234567890");
         controller->update([&](PartyFields& f) { f.*(c.field) = QString::fromUtf8(c.text); });
         std::optional<UiText> message;
-        for (auto check : {&PartyFormController::nameError, &PartyFormController::phoneError,
-                           &PartyFormController::aadhaarError, &PartyFormController::emailError,
-                           &PartyFormController::altPhoneError, &PartyFormController::gstinError,
-                           &PartyFormController::openingError}) {
+        for (auto check :
+             {&PartyFormController::nameError, &PartyFormController::phoneError, &PartyFormController::aadhaarError,
+              &PartyFormController::emailError, &PartyFormController::altPhoneError, &PartyFormController::gstinError,
+              &PartyFormController::openingError}) {
             if (!message)
                 message = ((*controller).*check)();
         }
@@ -218,7 +218,8 @@ TEST_F(PartyForm, APhotoIsCheckedBeforeItIsRead)
 {
     auto controller = form(PartyKind::customer);
     doubles.files->answer({ScriptedFile{QStringLiteral("big.png"), QByteArray("png"), kMaxPhotoBytes + 1}});
-    EXPECT_EQ(stateMessage([&] { runSync(controller->choosePhoto()); }), QStringLiteral("Choose an image smaller than 5 MB"));
+    EXPECT_EQ(stateMessage([&] { runSync(controller->choosePhoto()); }),
+              QStringLiteral("Choose an image smaller than 5 MB"));
     EXPECT_EQ(doubles.files->reads, 0) << "one byte over the limit is never read";
     EXPECT_FALSE(controller->photo().has_value());
 

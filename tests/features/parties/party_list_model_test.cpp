@@ -39,11 +39,15 @@ TEST_F(PartyListModel, TheIndexAgreesWithTheStoreRulesForEveryParty)
     }
     // The cases the shop was made for.
     const auto rowOf = [&](const char* id) {
-        return *std::find_if(rows.begin(), rows.end(), [id](const PartyRow& r) { return r.party->id == QLatin1String(id); });
+        return *std::find_if(rows.begin(), rows.end(),
+                             [id](const PartyRow& r) { return r.party->id == QLatin1String(id); });
     };
-    EXPECT_EQ(lastActivityText(rowOf("c2")).shown(), QStringLiteral("10/03/2026")) << "a completed payment without an entry counts";
-    EXPECT_EQ(lastActivityText(rowOf("c5")).shown(), QStringLiteral("10/02/2026")) << "a payment with its own entry counts once";
-    EXPECT_EQ(lastActivityText(rowOf("c1")).shown(), QStringLiteral("No activity")) << "a failed payment is no activity";
+    EXPECT_EQ(lastActivityText(rowOf("c2")).shown(), QStringLiteral("10/03/2026"))
+        << "a completed payment without an entry counts";
+    EXPECT_EQ(lastActivityText(rowOf("c5")).shown(), QStringLiteral("10/02/2026"))
+        << "a payment with its own entry counts once";
+    EXPECT_EQ(lastActivityText(rowOf("c1")).shown(), QStringLiteral("No activity"))
+        << "a failed payment is no activity";
     EXPECT_EQ(rowOf("c3").status, PartyStatus::settled) << "back to 0 after entries";
     EXPECT_EQ(rowOf("c6").status, PartyStatus::fresh);
 
@@ -102,7 +106,9 @@ TEST_F(PartyListModel, RowsFollowAReloadThatMovedThePartiesAround)
     for (const PartyRow& row : before) {
         if (row.party->kind != PartyKind::customer || row.party->id == QLatin1String("c3"))
             continue;
-        QJsonObject party{{"_id", row.party->id}, {"name", row.party->name}, {"phone", row.party->phone},
+        QJsonObject party{{"_id", row.party->id},
+                          {"name", row.party->name},
+                          {"phone", row.party->phone},
                           {"email", row.party->email}};
         if (row.party->id == QLatin1String("c1"))
             party.insert("name", "Bharat Traders");

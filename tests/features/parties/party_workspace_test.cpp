@@ -73,7 +73,8 @@ protected:
     static void clickRow(AppTableBase* table, int row)
     {
         TableView* view = table->view();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, 0)).center());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(view->model()->index(row, 0)).center());
     }
 
     static void chooseSort(PartyListView* list, OverlayLayer* layer, int index)
@@ -167,9 +168,11 @@ TEST_F(PartyScreens, ALargeShopsRowsComeFromAWorkerWithTheSearchTypedMeanwhile)
 TEST_F(PartyScreens, TheNameShowsThePictureTheEmailAndADefaultersShield)
 {
     serveShop();
-    serveList("/customers", "customers", {QJsonArray{
-        obj(R"({"_id": "c1", "name": "Asha Stores", "email": "asha@shop.in", "avatar": "https://img.example/asha.png"})"),
-        obj(R"({"_id": "c5", "name": "Meena", "phone": "98120 00000"})")}});
+    serveList(
+        "/customers", "customers",
+        {QJsonArray{
+            obj(R"({"_id": "c1", "name": "Asha Stores", "email": "asha@shop.in", "avatar": "https://img.example/asha.png"})"),
+            obj(R"({"_id": "c5", "name": "Meena", "phone": "98120 00000"})")}});
     runSync(store->refresh());
     PartyListView* list = customers()->listView();
     AppTable<PartyRow>* table = list->table();
@@ -299,9 +302,10 @@ TEST_F(PartyScreens, RowActionsFollowTheOpenersAndTheKind)
 
     PartyOpeners openers;
     QStringList opened;
-    openers.entrySheet = [&opened](QWidget*, std::shared_ptr<DemoStore>, PartyPtr party, std::optional<bool> increases)
-        -> QCoro::Task<> {
-        opened.append(QStringLiteral("entry ") + party->id + (increases ? QStringLiteral(" set") : QStringLiteral(" open")));
+    openers.entrySheet = [&opened](QWidget*, std::shared_ptr<DemoStore>, PartyPtr party,
+                                   std::optional<bool> increases) -> QCoro::Task<> {
+        opened.append(QStringLiteral("entry ") + party->id +
+                      (increases ? QStringLiteral(" set") : QStringLiteral(" open")));
         co_return;
     };
     openers.sendReminder = [&opened](QWidget*, std::shared_ptr<DemoStore>, PartyPtr party) -> QCoro::Task<> {
@@ -316,7 +320,8 @@ TEST_F(PartyScreens, RowActionsFollowTheOpenersAndTheKind)
     auto* customerList = place(new PartyWorkspace(store, PartyKind::customer, std::nullopt, openers));
     AppTable<PartyRow>* supplierTable = suppliers->listView()->table();
     EXPECT_EQ(tooltips(supplierTable), QStringList({"Add transaction", "Schedule payment", "Edit", "Delete"}));
-    EXPECT_EQ(tooltips(customerList->listView()->table()), QStringList({"Add transaction", "Send reminder", "Edit", "Delete"}));
+    EXPECT_EQ(tooltips(customerList->listView()->table()),
+              QStringList({"Add transaction", "Send reminder", "Edit", "Delete"}));
 
     TableView* view = supplierTable->view();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, supplierTable->actionRect(0, 0).center());
@@ -330,7 +335,8 @@ TEST_F(PartyScreens, DeletingAsksFirstThenRemovesTheRowWithAToast)
 {
     PartyListView* list = customers()->listView();
     serve("DELETE", "/customers/c6", [this](const FakeRequest&) {
-        serveList("/customers", "customers", {QJsonArray{obj(R"({"_id": "c1", "name": "Asha Stores", "phone": "1"})")}});
+        serveList("/customers", "customers",
+                  {QJsonArray{obj(R"({"_id": "c1", "name": "Asha Stores", "phone": "1"})")}});
         return FakeResponse::ok();
     });
     AppTable<PartyRow>* table = list->table();
@@ -361,7 +367,8 @@ TEST_F(PartyScreens, AKindWithoutPartiesOffersTheFirstOne)
     ASSERT_NE(empty->action(), nullptr);
     EXPECT_EQ(empty->action()->label(), QStringLiteral("Add supplier"));
     QTest::mouseClick(empty->action(), Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return overlayButton(QStringLiteral("Add Supplier")) != nullptr; })) << "the form opens";
+    ASSERT_TRUE(spinUntil([&] { return overlayButton(QStringLiteral("Add Supplier")) != nullptr; }))
+        << "the form opens";
 }
 
 }  // namespace

@@ -58,7 +58,10 @@ protected:
         confirm(QStringLiteral("Confirm"));
     }
 
-    static QString caption(QWidget* body) { return body->findChild<Tr*>(QStringLiteral("partyCardCaption"))->english(); }
+    static QString caption(QWidget* body)
+    {
+        return body->findChild<Tr*>(QStringLiteral("partyCardCaption"))->english();
+    }
 
     bool closed = false;
 };
@@ -130,9 +133,10 @@ TEST_F(Collect, TheButtonFollowsWhetherTheShopCanBePaidOnTheOpenTab)
     EXPECT_FALSE(body->payerUpiField()->isVisibleTo(body));
 
     body->copyDetailsButton()->activate();
-    EXPECT_EQ(doubles.clipboard->text(),
-              "Bank transfer details:\nAccount Holder: Asha Devi\nAccount Number: 123456789012\nIFSC Code: HDFC0001234\n"
-              "Bank Name: HDFC Bank\nAmount: ₹100");
+    EXPECT_EQ(
+        doubles.clipboard->text(),
+        "Bank transfer details:\nAccount Holder: Asha Devi\nAccount Number: 123456789012\nIFSC Code: HDFC0001234\n"
+        "Bank Name: HDFC Bank\nAmount: ₹100");
     EXPECT_TRUE(toasts(ToastTone::success).contains("Copied to clipboard."));
 
     PaymentProfile::instance().load(QJsonObject());
@@ -323,7 +327,8 @@ TEST_F(Collect, TheBankDialogChecksDigitsAndIfscAndSavesTheIfscUpperCased)
     }
     EXPECT_EQ(testing_support::shown(form->numberField()->validate()), QStringLiteral("Enter 6 to 18 digits"));
     form->ifscField()->setText(QStringLiteral("HDFC1001234"));
-    EXPECT_EQ(testing_support::shown(form->ifscField()->validate()), QStringLiteral("Enter a valid IFSC, like HDFC0001234"));
+    EXPECT_EQ(testing_support::shown(form->ifscField()->validate()),
+              QStringLiteral("Enter a valid IFSC, like HDFC0001234"));
 
     QTest::keyClicks(form->holderField()->editor(), QStringLiteral("Asha Devi"));
     QTest::keyClicks(form->bankField()->editor(), QStringLiteral("HDFC Bank"));

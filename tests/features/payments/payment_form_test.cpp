@@ -46,7 +46,10 @@ protected:
     }
 
     // The first line of the party card.
-    static QString caption(QWidget* form) { return form->findChild<Tr*>(QStringLiteral("partyCardCaption"))->english(); }
+    static QString caption(QWidget* form)
+    {
+        return form->findChild<Tr*>(QStringLiteral("partyCardCaption"))->english();
+    }
 
     bool closed = false;
 };
@@ -71,8 +74,9 @@ TEST_F(PaymentForm, AmountsAndUpiIdsAreCheckedOnlyWhereShown)
     EXPECT_EQ(caption(form), "Select a customer or supplier");
 
     const std::pair<const char*, std::optional<QString>> amounts[] = {
-        {"0", "Enter an amount above zero"},   {".", "Enter an amount above zero"}, {"", "Enter an amount above zero"},
-        {"1000000000", std::nullopt},          {"1000000000.01", "Amount is too large"},
+        {"0", "Enter an amount above zero"},      {".", "Enter an amount above zero"},
+        {"", "Enter an amount above zero"},       {"1000000000", std::nullopt},
+        {"1000000000.01", "Amount is too large"},
     };
     for (const auto& [text, error] : amounts) {
         form->amountField()->setText(QString::fromUtf8(text));
@@ -86,7 +90,7 @@ TEST_F(PaymentForm, AmountsAndUpiIdsAreCheckedOnlyWhereShown)
     choose(form->modeField(), QStringLiteral("UPI"));
     EXPECT_TRUE(form->upiField()->isVisibleTo(form));
     EXPECT_FALSE(form->bankField()->isVisibleTo(form));
-    const std::pair<const char*, bool> ids[] = {{"", true},       {"ab@cd", true},     {"a@cd", false},
+    const std::pair<const char*, bool> ids[] = {{"", true},        {"ab@cd", true},     {"a@cd", false},
                                                 {"ab@c-d", false}, {"ab@cd@ef", false}, {" asha.1@okaxis ", true}};
     for (const auto& [text, valid] : ids) {
         form->upiField()->setText(QString::fromUtf8(text));
@@ -208,13 +212,13 @@ TEST_F(PaymentForm, EditingKeepsTheIdAndLedgerEntryAndPendingSendsNoDate)
 
 TEST_F(PaymentForm, AModeTheListLacksStaysChoosableAndAGonePartyMustBeChosenAgain)
 {
-    payments = QJsonArray{payment(remoteId(9), "gone", 80, "received", "completed", "wallet", "2026-03-05T04:00:00.000Z")};
+    payments =
+        QJsonArray{payment(remoteId(9), "gone", 80, "received", "completed", "wallet", "2026-03-05T04:00:00.000Z")};
     reload();
     const PaymentPtr existing = store->payments().first();
     ASSERT_EQ(existing->mode, "Wallet");
     PaymentFormBody* form = open(existing);
-    EXPECT_EQ(form->modeChoices(),
-              (QStringList{"Cash", "UPI", "Bank transfer", "Cheque", "Card", "Other", "Wallet"}));
+    EXPECT_EQ(form->modeChoices(), (QStringList{"Cash", "UPI", "Bank transfer", "Cheque", "Card", "Other", "Wallet"}));
     EXPECT_EQ(form->modeField()->shownText(), "Wallet");
     EXPECT_EQ(form->party(), nullptr);
     const int running = detachedTasksRunning();

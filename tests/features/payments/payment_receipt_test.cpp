@@ -106,8 +106,9 @@ TEST_F(Receipt, AScheduledBankTransferToASupplier)
     EXPECT_EQ(body->headerIcon()->color(), AppColors::warning);
     EXPECT_EQ(body->badge()->tone(), BadgeTone::warning);
     EXPECT_EQ(body->partyLine()->text(), "Paid to Metro Supplies");
-    EXPECT_EQ(body->shownRows(), (QStringList{"UTR / Ref no.", "Date & Time", "Payment Method", "Supplier",
-                                              "Direction", "Status", "Notes"}));
+    EXPECT_EQ(
+        body->shownRows(),
+        (QStringList{"UTR / Ref no.", "Date & Time", "Payment Method", "Supplier", "Direction", "Status", "Notes"}));
     EXPECT_EQ(value(body, "UTR / Ref no."), "UTR77");
     EXPECT_EQ(value(body, "Payment Method"), "Bank Transfer");
     EXPECT_EQ(value(body, "Date & Time"), fmtDay(stored(2)->date)) << "no paid time: the day alone";

@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 using namespace payments;
@@ -30,7 +29,8 @@ PartyPtr partyOf(const QString& id, const QString& name, PartyKind kind)
 }
 
 PaymentPtr paymentOf(const QString& id, const QString& partyId, double amount, const QString& direction,
-                     const QString& status, const QString& mode, QDateTime date = QDateTime(QDate(2026, 3, 5), QTime(9, 30)))
+                     const QString& status, const QString& mode,
+                     QDateTime date = QDateTime(QDate(2026, 3, 5), QTime(9, 30)))
 {
     auto p = std::make_shared<DemoPayment>();
     p->id = id;
@@ -83,15 +83,15 @@ TEST(PaymentRules, UpiIdsNeedTwoCharactersEachSideOfOneAtSign)
 
 TEST(PaymentRules, BankAccountNumbersAndIfscCodes)
 {
-    for (const auto& [number, valid] : {std::pair{"123456", true}, std::pair{"123456789012345678", true},
-                                        std::pair{"12345", false}, std::pair{"1234567890123456789", false},
-                                        std::pair{"", false}}) {
+    for (const auto& [number, valid] :
+         {std::pair{"123456", true}, std::pair{"123456789012345678", true}, std::pair{"12345", false},
+          std::pair{"1234567890123456789", false}, std::pair{"", false}}) {
         EXPECT_EQ(!accountNumberError(QString::fromUtf8(number)).has_value(), valid) << number;
     }
     EXPECT_EQ(accountNumberError(QStringLiteral("12345"))->source(), QStringLiteral("Enter 6 to 18 digits"));
-    for (const auto& [ifsc, valid] : {std::pair{"HDFC0001234", true}, std::pair{"hdfc0001234", true},
-                                      std::pair{"SBIN0ABC123", true}, std::pair{"HDFC1001234", false},
-                                      std::pair{"HDF00001234", false}, std::pair{"HDFC000123", false}}) {
+    for (const auto& [ifsc, valid] :
+         {std::pair{"HDFC0001234", true}, std::pair{"hdfc0001234", true}, std::pair{"SBIN0ABC123", true},
+          std::pair{"HDFC1001234", false}, std::pair{"HDF00001234", false}, std::pair{"HDFC000123", false}}) {
         EXPECT_EQ(!ifscError(QString::fromUtf8(ifsc)).has_value(), valid) << ifsc;
     }
 }
@@ -123,8 +123,8 @@ TEST(PaymentsModel, FiguresCoverEveryPaymentAndNetFlowMayBeNegative)
 
 TEST(PaymentsModel, FiltersAndTheSearchHaystack)
 {
-    const PartyIndex parties = indexParties({partyOf("c", "City Mart", PartyKind::customer),
-                                             partyOf("s", "Metro Supplies", PartyKind::supplier)});
+    const PartyIndex parties = indexParties(
+        {partyOf("c", "City Mart", PartyKind::customer), partyOf("s", "Metro Supplies", PartyKind::supplier)});
     QList<PaymentPtr> all{
         paymentOf("a", "c", 500, "Received", "Completed", "UPI", QDateTime(QDate(2026, 3, 1), QTime(9, 0))),
         paymentOf("b", "c", 1500, "Received", "Scheduled", "Cash", QDateTime(QDate(2026, 3, 3), QTime(9, 0))),
@@ -169,8 +169,10 @@ protected:
     void SetUp() override
     {
         StoreTest::SetUp();
-        serveList("/customers", "customers", {QJsonArray{testing_support::obj(R"({"_id": "c1", "name": "City Mart"})")}});
-        serveList("/suppliers", "suppliers", {QJsonArray{testing_support::obj(R"({"_id": "s1", "name": "Metro Supplies"})")}});
+        serveList("/customers", "customers",
+                  {QJsonArray{testing_support::obj(R"({"_id": "c1", "name": "City Mart"})")}});
+        serveList("/suppliers", "suppliers",
+                  {QJsonArray{testing_support::obj(R"({"_id": "s1", "name": "Metro Supplies"})")}});
         testing_support::runSync(store->refresh());
     }
 };
@@ -244,7 +246,7 @@ TEST(ScheduleRules, ReminderDaysTimesAndMessages)
 {
     const QDate march20(2026, 3, 20);
     const std::pair<const char*, QDate> leads[] = {
-        {"On the day", march20},         {"1 day", QDate(2026, 3, 19)}, {"2 days", QDate(2026, 3, 18)},
+        {"On the day", march20},        {"1 day", QDate(2026, 3, 19)},  {"2 days", QDate(2026, 3, 18)},
         {"3 days", QDate(2026, 3, 17)}, {"1 week", QDate(2026, 3, 13)}, {"anything", march20},
     };
     for (const auto& [lead, day] : leads)
@@ -257,7 +259,8 @@ TEST(ScheduleRules, ReminderDaysTimesAndMessages)
               QStringLiteral("Payment of ₹500 due on Jun 5 via Bank Transfer. Invoice 12"));
     EXPECT_EQ(scheduleMessage(QStringLiteral("1250.5"), QDate(2026, 12, 25), QStringLiteral("UPI"), QString()),
               QStringLiteral("Payment of ₹1250.5 due on Dec 25 via UPI."));
-    EXPECT_EQ(scheduleMessage(QString(), march20, QStringLiteral("UPI"), QStringLiteral("Rent")), QStringLiteral("Rent"));
+    EXPECT_EQ(scheduleMessage(QString(), march20, QStringLiteral("UPI"), QStringLiteral("Rent")),
+              QStringLiteral("Rent"));
     EXPECT_EQ(scheduleMessage(QString(), march20, QStringLiteral("UPI"), QString()), QString());
 
     EXPECT_EQ(scheduledToastText(true, QStringLiteral("Asha"), QDate(2026, 3, 17), march20).shown(),

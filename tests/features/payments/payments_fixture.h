@@ -41,9 +41,9 @@ inline QJsonObject supplier(const QString& id, const QString& name, double balan
 inline QJsonObject payment(const QString& id, const QString& partyId, double amount, const QString& type,
                            const QString& status, const QString& mode, const QString& when)
 {
-    QJsonObject p{{"_id", id},          {"party", QJsonObject{{"partyId", partyId}}},
-                  {"amount", amount},   {"type", type},
-                  {"status", status},   {"paymentMode", mode},
+    QJsonObject p{{"_id", id},        {"party", QJsonObject{{"partyId", partyId}}},
+                  {"amount", amount}, {"type", type},
+                  {"status", status}, {"paymentMode", mode},
                   {"createdAt", when}};
     if (status == QLatin1String("completed"))
         p.insert("paidAt", when);
@@ -80,7 +80,8 @@ protected:
             return FakeResponse::ok(QJsonObject{{"business", business}});
         });
         serve("GET", "/profile", [this](const FakeRequest&) {
-            return FakeResponse::ok(QJsonObject{{"business", business}, {"user", QJsonObject{{"phone", "9000000000"}}}});
+            return FakeResponse::ok(
+                QJsonObject{{"business", business}, {"user", QJsonObject{{"phone", "9000000000"}}}});
         });
     }
 
@@ -111,10 +112,11 @@ protected:
     {
         business = QJsonObject{{"upiId", upi}};
         if (bank)
-            business.insert("bankDetails", QJsonObject{{"accountHolderName", "Asha Devi"},
-                                                       {"accountNumber", "123456789012"},
-                                                       {"ifsc", "HDFC0001234"},
-                                                       {"bankName", "HDFC Bank"}});
+            business.insert("bankDetails",
+                            QJsonObject{{"accountHolderName", "Asha Devi"},
+                                        {"accountNumber", "123456789012"},
+                                        {"ifsc", "HDFC0001234"},
+                                        {"bankName", "HDFC Bank"}});
         PaymentProfile::instance().load(business);
     }
 
@@ -122,7 +124,10 @@ protected:
 
     // The body of the topmost sheet or dialog, once it is open.
     template <typename Body>
-    Body* openBody() const { return openOverlayBody<Body>(w.layer); }
+    Body* openBody() const
+    {
+        return openOverlayBody<Body>(w.layer);
+    }
 
     // The button of the topmost overlay with this (English) label.
     AppButton* buttonLabelled(const QString& label) const

@@ -82,11 +82,13 @@ protected:
     T* waitForChild(const QString& name = {}) const
     {
         T* found = nullptr;
-        spinUntil([&] {
-            OverlayRoute* route = topRoute();
-            found = route ? route->findChild<T*>(name) : nullptr;
-            return found != nullptr;
-        }, 20s);
+        spinUntil(
+            [&] {
+                OverlayRoute* route = topRoute();
+                found = route ? route->findChild<T*>(name) : nullptr;
+                return found != nullptr;
+            },
+            20s);
         return found;
     }
 

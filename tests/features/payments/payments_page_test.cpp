@@ -28,15 +28,18 @@ protected:
         PaymentsFixture::SetUp();
         customers = QJsonArray{customer("c1", "City Mart")};
         suppliers = QJsonArray{supplier("s1", "Metro Supplies")};
-        QJsonObject scheduled = payment(remoteId(2), "c1", 1500, "received", "pending", "cash", "2026-03-03T05:00:00.000Z");
+        QJsonObject scheduled =
+            payment(remoteId(2), "c1", 1500, "received", "pending", "cash", "2026-03-03T05:00:00.000Z");
         scheduled.insert("scheduledAt", "2026-03-20T00:00:00.000Z");
-        QJsonObject bank = payment(remoteId(3), "s1", 3000, "paid", "completed", "bank_transfer", "2026-03-02T05:00:00.000Z");
+        QJsonObject bank =
+            payment(remoteId(3), "s1", 3000, "paid", "completed", "bank_transfer", "2026-03-02T05:00:00.000Z");
         bank.insert("referenceNo", "UTR88213");
-        payments = QJsonArray{payment(remoteId(1), "c1", 500, "received", "completed", "upi", "2026-03-01T05:00:00.000Z"),
-                              scheduled, bank,
-                              payment(remoteId(4), "s1", 250, "paid", "cancelled", "cash", "2026-02-01T05:00:00.000Z")};
+        payments = QJsonArray{
+            payment(remoteId(1), "c1", 500, "received", "completed", "upi", "2026-03-01T05:00:00.000Z"), scheduled,
+            bank, payment(remoteId(4), "s1", 250, "paid", "cancelled", "cash", "2026-02-01T05:00:00.000Z")};
         reload();
-        page = new PaymentsPage(store, [this](const QString& slug) { opened.append(slug); }, &w.widget);
+        page = new PaymentsPage(
+            store, [this](const QString& slug) { opened.append(slug); }, &w.widget);
         page->setGeometry(0, 0, 1200, 800);
         page->show();
     }
@@ -225,7 +228,8 @@ TEST_F(PaymentsPageTest, OnlyScheduledRowsOfferCompleteAndCancel)
     for (int row = 0; row < page->table()->rows().size(); ++row) {
         const PaymentPtr& p = page->table()->rows()[row];
         const bool scheduled = p->status == "Scheduled";
-        EXPECT_EQ(static_cast<bool>(page->table()->cellFor(row, kButtonsColumn).paint), scheduled) << qPrintable(p->status);
+        EXPECT_EQ(static_cast<bool>(page->table()->cellFor(row, kButtonsColumn).paint), scheduled)
+            << qPrintable(p->status);
         EXPECT_EQ(!page->table()->completeRect(p->id).isEmpty(), scheduled) << qPrintable(p->status);
     }
 }
@@ -245,7 +249,8 @@ TEST_F(PaymentsPageTest, CompleteAndCancelReachTheServiceWithTheirToastsOnly)
     EXPECT_TRUE(w.layer->openRoutes().isEmpty()) << "the button's click does not open the row's receipt";
 
     clickButton(id, false);
-    ASSERT_TRUE(spinUntil([&] { return confirmationSays("The payment is marked as cancelled and will not affect balances."); }));
+    ASSERT_TRUE(spinUntil(
+        [&] { return confirmationSays("The payment is marked as cancelled and will not affect balances."); }));
     confirm(QStringLiteral("Cancel payment"));
     ASSERT_TRUE(spinUntil([&] { return toasts(ToastTone::success).contains("Payment cancelled."); }));
     EXPECT_EQ(count("PATCH", "/payments/" + id + "/cancel"), 1);
@@ -255,7 +260,8 @@ TEST_F(PaymentsPageTest, DeleteWarnsAboutTheLedgerEntryOnlyForCompletedPaymentsA
 {
     clickDelete(remoteId(1));
     ASSERT_TRUE(spinUntil([&] {
-        return confirmationSays("This removes the record and its linked ledger entry, so the party balance changes back.");
+        return confirmationSays(
+            "This removes the record and its linked ledger entry, so the party balance changes back.");
     }));
     confirm(QStringLiteral("Cancel"));
     ASSERT_TRUE(spinUntil([&] { return w.layer->openRoutes().isEmpty(); }, milliseconds(2000)));
@@ -282,7 +288,8 @@ TEST_F(PaymentsPageTest, ARowTapOpensItsReceiptAndTheHeaderOpensTheSheets)
     spinUntil([&] { return w.layer->openRoutes().isEmpty(); }, milliseconds(1500));
 
     QTest::mouseClick(page->scheduleButton(), Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return topRoute() && topRoute()->findChild<QWidget*>(QStringLiteral("schedulePayment")); }));
+    ASSERT_TRUE(
+        spinUntil([&] { return topRoute() && topRoute()->findChild<QWidget*>(QStringLiteral("schedulePayment")); }));
     auto* reminders = topRoute()->findChild<AppButton*>(QStringLiteral("scheduleViewReminders"));
     QTest::mouseClick(reminders, Qt::LeftButton);
     EXPECT_EQ(opened, QStringList{"reminders"}) << "the section opener reaches the schedule sheet";

@@ -102,7 +102,8 @@ TEST_F(Schedule, OpensAWeekAheadWithAReminderTheDayBefore)
 
 TEST_F(Schedule, TheReminderGoesOutAtTenOnTheLeadsDay)
 {
-    for (const auto& [lead, day] : {std::pair{"3 days before", QDate(2026, 3, 17)}, std::pair{"On the day", QDate(2026, 3, 20)}}) {
+    for (const auto& [lead, day] :
+         {std::pair{"3 days before", QDate(2026, 3, 17)}, std::pair{"On the day", QDate(2026, 3, 20)}}) {
         ScheduleBody* body = open();
         body->setParty(store->partyFor(QStringLiteral("c1")));
         choose(body->leadField(), QString::fromUtf8(lead));
@@ -170,7 +171,8 @@ TEST_F(Schedule, LocalProblemsShowInTheBannerAndSendNothing)
     // A third decimal is the money field's refusal, as everywhere.
     type(body->amountField(), QStringLiteral("12.345"));
     submit();
-    ASSERT_TRUE(spinUntil([&] { return body->amountField()->errorText() == QStringLiteral("Enter at most two decimals"); }));
+    ASSERT_TRUE(
+        spinUntil([&] { return body->amountField()->errorText() == QStringLiteral("Enter at most two decimals"); }));
     EXPECT_EQ(count("POST", "/reminders") + count("POST", "/payments"), 0);
 
     // Reminder off, an amount and the record: only the record, paid to the supplier.

@@ -34,10 +34,10 @@ class CatalogModel : public ProductsFixture {};
 
 TEST_F(CatalogModel, StatsLeaveUntrackedProductsOutOfLowAndOutButCountTheirValue)
 {
-    products = {productJson(remoteId(1), "Rice", 50, 5),              // low: at the threshold
-                productJson(remoteId(2), "Dal", 100, 6),              // ok: one above
-                productJson(remoteId(3), "Salt", 20, 0),              // out
-                productJson(remoteId(4), "Soap", 30, -2),             // out below 0
+    products = {productJson(remoteId(1), "Rice", 50, 5),  // low: at the threshold
+                productJson(remoteId(2), "Dal", 100, 6),  // ok: one above
+                productJson(remoteId(3), "Salt", 20, 0),  // out
+                productJson(remoteId(4), "Soap", 30, -2),  // out below 0
                 productJson(remoteId(5), "Bag", 10, 0, {{"trackStock", false}}),
                 productJson(remoteId(6), "Pen", 5, 3, {{"trackStock", false}})};
     reload();
@@ -100,8 +100,15 @@ TEST_F(CatalogModel, FormStartsFromTheProductOrTheShopsMostUsedCategory)
                 productJson(remoteId(3), "C", 1, 1, {{"category", "Snacks"}}),
                 productJson(remoteId(4), "D", 1, 1, {{"category", "Dairy"}}),
                 productJson(remoteId(5), "E", 1, 1,
-                            {{"category", ""}, {"unit", "bag"}, {"price", 99.5}, {"purchasePrice", 0}, {"gstRate", 12.5},
-                             {"sku", "S-1"}, {"trackStock", false}, {"lowStockAlert", 7}, {"barcode", "X1"}})};
+                            {{"category", ""},
+                             {"unit", "bag"},
+                             {"price", 99.5},
+                             {"purchasePrice", 0},
+                             {"gstRate", 12.5},
+                             {"sku", "S-1"},
+                             {"trackStock", false},
+                             {"lowStockAlert", 7},
+                             {"barcode", "X1"}})};
     reload();
     const ProductFields fresh = initialFields(*store, nullptr);
     EXPECT_EQ(fresh.category, "Dairy");  // a tie: the one met first
@@ -177,12 +184,13 @@ TEST(StockQuantity, ValidationInOrder)
         {"0", true, 10, QStringLiteral("Enter a valid quantity")},
         {"1000000", true, 10, std::nullopt},
         {"1000001", true, 10, QStringLiteral("Enter at most 1,000,000")},
-        {"10", false, 10, std::nullopt},                                   // exactly the stock
+        {"10", false, 10, std::nullopt},  // exactly the stock
         {"11", false, 10, QStringLiteral("Cannot exceed current stock")},  // one more
-        {"1", false, 0, QStringLiteral("Cannot exceed current stock")},    // a vanished product
+        {"1", false, 0, QStringLiteral("Cannot exceed current stock")},  // a vanished product
     };
     for (const auto& c : cases)
-        EXPECT_EQ(testing_support::shown(checkStockQuantity(c.text, c.add, c.stock)), c.message) << c.text.toStdString();
+        EXPECT_EQ(testing_support::shown(checkStockQuantity(c.text, c.add, c.stock)), c.message)
+            << c.text.toStdString();
     EXPECT_EQ(stockReasons(true), QStringList({"Purchase", "Return", "Adjustment", "Other"}));
     EXPECT_EQ(stockReasons(false), QStringList({"Sale", "Damage/Loss", "Adjustment", "Other"}));
 }

@@ -123,7 +123,8 @@ TEST_F(CodeLookup, AScannedCodeIsLookedUpOnceAsOneEncodedSegment)
     QTest::keyClicks(scanner->field()->editor(), QStringLiteral("   "));
     QTest::keyClick(scanner->field()->editor(), Qt::Key_Return);
     EXPECT_TRUE(scanner->errorLabel()->isVisibleTo(scanner));
-    EXPECT_EQ(scanner->errorLabel()->text(), QStringLiteral("Enter a valid product barcode or SKU (up to 64 characters)."));
+    EXPECT_EQ(scanner->errorLabel()->text(),
+              QStringLiteral("Enter a valid product barcode or SKU (up to 64 characters)."));
     QTest::keyClicks(scanner->field()->editor(), QStringLiteral("a/b#c "));
     EXPECT_FALSE(scanner->errorLabel()->isVisibleTo(scanner));
 

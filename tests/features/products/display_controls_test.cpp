@@ -48,12 +48,9 @@ TEST(StockBadge, AProductsStockShowsTheWordsAndColoursOfItsState)
         const char* text;
         BadgeTone tone;
     } cases[] = {
-        {20, 5, true, "In stock", BadgeTone::success},
-        {5, 5, true, "Low stock", BadgeTone::warning},
-        {1, 5, true, "Low stock", BadgeTone::warning},
-        {0, 5, true, "Out of stock", BadgeTone::danger},
-        {-2, 5, true, "Out of stock", BadgeTone::danger},
-        {0, 5, false, "Not tracked", BadgeTone::neutral},
+        {20, 5, true, "In stock", BadgeTone::success},    {5, 5, true, "Low stock", BadgeTone::warning},
+        {1, 5, true, "Low stock", BadgeTone::warning},    {0, 5, true, "Out of stock", BadgeTone::danger},
+        {-2, 5, true, "Out of stock", BadgeTone::danger}, {0, 5, false, "Not tracked", BadgeTone::neutral},
     };
     for (const auto& c : cases) {
         Product product;

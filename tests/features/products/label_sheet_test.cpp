@@ -14,8 +14,14 @@ TEST(LabelCount, WholeNumbersFromOneToAHundredAfterTrimming)
     const struct {
         QString text;
         std::optional<int> count;
-    } cases[] = {{"0", std::nullopt}, {"101", std::nullopt}, {"abc", std::nullopt}, {"", std::nullopt},
-                 {" 12 ", 12},        {"100", 100},          {"1", 1},            {"+5", std::nullopt},
+    } cases[] = {{"0", std::nullopt},
+                 {"101", std::nullopt},
+                 {"abc", std::nullopt},
+                 {"", std::nullopt},
+                 {" 12 ", 12},
+                 {"100", 100},
+                 {"1", 1},
+                 {"+5", std::nullopt},
                  {"1.5", std::nullopt}};
     for (const auto& c : cases)
         EXPECT_EQ(labelCount(c.text), c.count) << "'" << c.text.toStdString() << "'";
@@ -37,8 +43,8 @@ TEST(LabelSheet, TheDocumentIsExactlyTheSheetOfLabels)
             "body{margin:0}.label{border-color:transparent}}@page{size:A4;margin:10mm}</style>"
             "<div class=\"tools\"><button onclick=\"window.print()\">Print labels</button><p>Print at 100% scale. Keep "
             "the white border around every QR. You can also save as PDF in the print dialog.</p></div>"
-            "<main class=\"labels\">")
-        + label + label + QStringLiteral("</main></html>");
+            "<main class=\"labels\">") +
+        label + label + QStringLiteral("</main></html>");
     EXPECT_EQ(labelSheetHtml(content, QStringLiteral("<svg/>"), 2), expected);
 }
 

@@ -93,11 +93,9 @@ TEST_F(ProductDetail, TheStockValueIsStockTimesPriceRoundedOnce)
         qint64 stock;
         const char* shown;
     } cases[] = {
-        {1.005, 3, "₹3.02"},      // 3.015
-        {99.995, 7, "₹699.97"},   // 699.965
-        {0.125, 2, "₹0.25"},
-        {2.675, 1, "₹2.68"},
-        {45, 0, "₹0"},
+        {1.005, 3, "₹3.02"},  // 3.015
+        {99.995, 7, "₹699.97"},  // 699.965
+        {0.125, 2, "₹0.25"},    {2.675, 1, "₹2.68"}, {45, 0, "₹0"},
     };
     products = QJsonArray();
     for (int i = 0; i < int(std::size(cases)); ++i)
@@ -168,10 +166,7 @@ protected:
         return openBody<ProductLabelsBody>();
     }
 
-    QStringList savedFiles() const
-    {
-        return QDir(doubles.downloads->path()).entryList(QDir::Files, QDir::Name);
-    }
+    QStringList savedFiles() const { return QDir(doubles.downloads->path()).entryList(QDir::Files, QDir::Name); }
 };
 
 TEST_F(ProductLabels, AFailedCodeIsAToastAndNoDialog)
@@ -197,7 +192,8 @@ TEST_F(ProductLabels, TheCountDecidesTheSheetAndNothingIsWrittenForABadOne)
             QTest::keyClick(edit, Qt::Key_Backspace);
         QTest::mouseClick(body->sheetButton(), Qt::LeftButton);
         ASSERT_TRUE(testing_support::detachedTasksBackTo(running));  // the press has ended
-        EXPECT_EQ(body->countField()->errorText(), QStringLiteral("Choose between 1 and 100 labels.")) << bad.toStdString();
+        EXPECT_EQ(body->countField()->errorText(), QStringLiteral("Choose between 1 and 100 labels."))
+            << bad.toStdString();
     }
     EXPECT_TRUE(savedFiles().isEmpty());
 
@@ -210,8 +206,9 @@ TEST_F(ProductLabels, TheCountDecidesTheSheetAndNothingIsWrittenForABadOne)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString html = QString::fromUtf8(file.readAll());
     EXPECT_EQ(html.count(QStringLiteral("<section class=\"label\"><strong>Tea &amp; Toast</strong>")), 12);
-    EXPECT_EQ(toasts(ToastTone::success).first(),
-              QStringLiteral("Print sheet saved: %1. Open it in a browser and choose Print labels.").arg(file.fileName()));
+    EXPECT_EQ(
+        toasts(ToastTone::success).first(),
+        QStringLiteral("Print sheet saved: %1. Open it in a browser and choose Print labels.").arg(file.fileName()));
 }
 
 TEST_F(ProductLabels, ThePngIsTheCardTwoHundredSixtyWideAndReadsBackAsTheCode)
@@ -232,7 +229,6 @@ TEST_F(ProductLabels, ThePngIsTheCardTwoHundredSixtyWideAndReadsBackAsTheCode)
     ASSERT_TRUE(spinUntil([&] { return toasts(ToastTone::success).size() == 2; }));
     EXPECT_EQ(doubles.clipboard->texts, QStringList{"MNT-0042"});
 }
-
 
 // From the count field the keyboard alone reaches the three buttons in the order they stand, and
 // Space or Enter on "Download print sheet" writes the sheet.
@@ -259,14 +255,14 @@ TEST_F(ProductLabels, TabFromTheCountReachesEachButtonAndSpaceOrEnterPressesIt)
         for (int i = 0; i < 3; ++i)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         ASSERT_EQ(QApplication::focusWidget(), body->sheetButton());
-        EXPECT_EQ(body->sheetButton()->visibleRegion().boundingRect(), body->sheetButton()->rect()) << "scrolled into view";
+        EXPECT_EQ(body->sheetButton()->visibleRegion().boundingRect(), body->sheetButton()->rect())
+            << "scrolled into view";
         QTest::keyClick(body->sheetButton(), key);
         ++expected;
         ASSERT_TRUE(spinUntil([&] { return toasts(ToastTone::success).size() == expected; }));
         EXPECT_EQ(savedFiles().size(), expected) << "a print sheet written for each press";
     }
 }
-
 
 }  // namespace
 }  // namespace products_test

@@ -45,7 +45,10 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
     }
 
-    bool sheetOpen() const { return w.widget.findChild<ProductFormBody*>() != nullptr && !w.layer->openRoutes().isEmpty(); }
+    bool sheetOpen() const
+    {
+        return w.widget.findChild<ProductFormBody*>() != nullptr && !w.layer->openRoutes().isEmpty();
+    }
 };
 
 // From the GST rate, Tab goes through the Quick GST chips (made again as the rate is typed), then
@@ -119,12 +122,14 @@ TEST_F(ProductForm, ANewProductWithANameAndAPriceSendsTheDefaults)
     press("productFormSave");
     ASSERT_TRUE(spinUntil([&] { return !toasts(ToastTone::success).isEmpty(); }));
     EXPECT_EQ(toasts(ToastTone::success), QStringList{QStringLiteral("\"Rice\" added to products")});
-    const QJsonObject expected{
-        {"description", ""}, {"sku", ""},           {"hsnCode", ""},     {"barcode", QJsonValue::Null},
-        {"unit", "unit"},    {"gstRate", 0},        {"purchasePrice", 0}, {"trackStock", true},
-        {"batchNumber", ""}, {"expiryDate", QJsonValue::Null},            {"name", "Rice"},
-        {"category", "Other"}, {"price", 60},       {"rate", 60},        {"stock", 0},
-        {"lowStockAlert", 5}};
+    const QJsonObject expected{{"description", ""},  {"sku", ""},
+                               {"hsnCode", ""},      {"barcode", QJsonValue::Null},
+                               {"unit", "unit"},     {"gstRate", 0},
+                               {"purchasePrice", 0}, {"trackStock", true},
+                               {"batchNumber", ""},  {"expiryDate", QJsonValue::Null},
+                               {"name", "Rice"},     {"category", "Other"},
+                               {"price", 60},        {"rate", 60},
+                               {"stock", 0},         {"lowStockAlert", 5}};
     EXPECT_EQ(lastBody("POST", "/products"), expected);
     EXPECT_TRUE(spinUntil([&] { return w.layer->openRoutes().isEmpty(); }));
 }

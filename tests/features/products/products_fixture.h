@@ -35,9 +35,8 @@ using testing_support::spinUntil;
 inline QJsonObject productJson(const QString& id, const QString& name, double price, qint64 stock,
                                const QJsonObject& extra = {})
 {
-    QJsonObject p{{"_id", id},     {"name", name},         {"category", "Grocery"}, {"price", price},
-                  {"stock", stock}, {"lowStockAlert", 5},   {"unit", "kg"},          {"gstRate", 0},
-                  {"trackStock", true}};
+    QJsonObject p{{"_id", id},          {"name", name}, {"category", "Grocery"}, {"price", price},    {"stock", stock},
+                  {"lowStockAlert", 5}, {"unit", "kg"}, {"gstRate", 0},          {"trackStock", true}};
     for (auto it = extra.begin(); it != extra.end(); ++it)
         p.insert(it.key(), it.value());
     return p;
@@ -142,11 +141,15 @@ protected:
     void confirm(const QString& label)
     {
         AppButton* button = nullptr;
-        ASSERT_TRUE(spinUntil([&] { return (button = topOverlayButton(w.layer, label)) != nullptr; })) << qPrintable(label);
+        ASSERT_TRUE(spinUntil([&] { return (button = topOverlayButton(w.layer, label)) != nullptr; }))
+            << qPrintable(label);
         QTest::mouseClick(button, Qt::LeftButton);
     }
 
-    void choose(DropdownField* field, const QString& label) { ASSERT_TRUE(chooseFromMenu(w.layer, field, label)) << qPrintable(label); }
+    void choose(DropdownField* field, const QString& label)
+    {
+        ASSERT_TRUE(chooseFromMenu(w.layer, field, label)) << qPrintable(label);
+    }
 
     static QStringList toasts(ToastTone tone) { return testing_support::toastMessages(tone); }
 

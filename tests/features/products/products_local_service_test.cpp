@@ -119,7 +119,8 @@ protected:
 
     std::shared_ptr<testing_support::TempDownloadsFolder> downloads =
         std::make_shared<testing_support::TempDownloadsFolder>();
-    std::shared_ptr<testing_support::ScriptedFilePicker> files = std::make_shared<testing_support::ScriptedFilePicker>();
+    std::shared_ptr<testing_support::ScriptedFilePicker> files =
+        std::make_shared<testing_support::ScriptedFilePicker>();
     MainWindow w;
 };
 
@@ -162,10 +163,12 @@ TEST_F(ProductsOnLocalService, AddWithAPhotoChangeTheStockSeeTheHistoryAndPrintL
     ASSERT_NE(detail, nullptr);
     auto* thumb = detail->content()->findChild<products::ProductThumb*>("productDetailThumb");
     ASSERT_NE(thumb, nullptr);
-    EXPECT_TRUE(spinUntil([&] {
-        thumb = detail->content()->findChild<products::ProductThumb*>("productDetailThumb");
-        return thumb && thumb->showsPicture();
-    }, 10s));
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            thumb = detail->content()->findChild<products::ProductThumb*>("productDetailThumb");
+            return thumb && thumb->showsPicture();
+        },
+        10s));
     ASSERT_NO_FATAL_FAILURE(changeStock(detail, "productDetailStockIn", QStringLiteral("10")));
     ASSERT_NO_FATAL_FAILURE(changeStock(detail, "productDetailStockOut", QStringLiteral("4")));
     screenshot(w.widget, QStringLiteral("03-detail"));

@@ -29,8 +29,8 @@ namespace {
 using products::CatalogFilters;
 using products::CatalogLayout;
 using products::ProductsWorkspaceView;
-using products::StockFilter;
 using products::StockAdjustBody;
+using products::StockFilter;
 
 class ProductsWorkspace : public ProductsFixture {
 protected:
@@ -55,10 +55,7 @@ protected:
         return out;
     }
 
-    void typeSearch(const QString& text)
-    {
-        QTest::keyClicks(view->searchField()->findChild<QLineEdit*>(), text);
-    }
+    void typeSearch(const QString& text) { QTest::keyClicks(view->searchField()->findChild<QLineEdit*>(), text); }
 
     ProductsWorkspaceView* view = nullptr;
 };
@@ -137,7 +134,8 @@ TEST_F(ProductsWorkspace, CategoryAndStockFiltersAndAVanishedCategory)
 
 TEST_F(ProductsWorkspace, TheGridHasNoStockForUntrackedProducts)
 {
-    products = {productJson(remoteId(1), "Rice", 60, 5), productJson(remoteId(2), "Bag", 10, 0, {{"trackStock", false}})};
+    products = {productJson(remoteId(1), "Rice", 60, 5),
+                productJson(remoteId(2), "Bag", 10, 0, {{"trackStock", false}})};
     reload();
     show();
     view->setLayoutMode(CatalogLayout::grid);
@@ -208,7 +206,6 @@ TEST_F(ProductsWorkspace, AScannedCodeOpensItsProduct)
     EXPECT_EQ(detail->findChild<QLabel*>("productDetailName")->text(), "Rice");
 }
 
-
 // The stock dialog opened from a row's actions, by the keys or by a click on the row's button,
 // hands the focus back to that row when it closes, saved or dismissed, so Down and Enter go on
 // from there; the focus bar shows when it was closed with a key.
@@ -256,7 +253,8 @@ TEST_F(ProductsWorkspace, TheStockDialogGivesTheFocusBackToTheRowThatOpenedIt)
         SCOPED_TRACE(c.how);
         c.open();
         StockAdjustBody* body = nullptr;
-        ASSERT_TRUE(spinUntil([&] { return (body = openBody<StockAdjustBody>()) && body->quantityField()->editor()->hasFocus(); }));
+        ASSERT_TRUE(spinUntil(
+            [&] { return (body = openBody<StockAdjustBody>()) && body->quantityField()->editor()->hasFocus(); }));
         EXPECT_EQ(body->reason(), "Purchase") << "the row's first action, Add stock";
         c.close(body);
         ASSERT_TRUE(spinUntil([&] { return w.layer->openRoutes().isEmpty(); }));

@@ -80,13 +80,16 @@ TEST_F(StockDialog, EveryReasonLabelHasItsWireReason)
         bool add;
         const char* label;
         const char* wire;
-    } cases[] = {{true, "Purchase", "purchase"}, {true, "Return", "return"},         {true, "Adjustment", "adjustment"},
-                 {true, "Other", "other"},       {false, "Sale", "sale"},            {false, "Damage/Loss", "damage"}};
+    } cases[] = {{true, "Purchase", "purchase"}, {true, "Return", "return"}, {true, "Adjustment", "adjustment"},
+                 {true, "Other", "other"},       {false, "Sale", "sale"},    {false, "Damage/Loss", "damage"}};
     for (const auto& c : cases) {
-        StockAdjustment adjustment{.add = c.add, .productId = remoteId(1), .quantity = 1,
-                                      .reason = products::reasonForStore(QString::fromLatin1(c.label))};
+        StockAdjustment adjustment{.add = c.add,
+                                   .productId = remoteId(1),
+                                   .quantity = 1,
+                                   .reason = products::reasonForStore(QString::fromLatin1(c.label))};
         ASSERT_TRUE(runSync(store->adjustProductStock(adjustment, std::make_shared<ChangeIntent>()))) << c.label;
-        EXPECT_EQ(lastBody("PATCH", "/products/" + remoteId(1) + "/stock").value("reason"), QJsonValue(c.wire)) << c.label;
+        EXPECT_EQ(lastBody("PATCH", "/products/" + remoteId(1) + "/stock").value("reason"), QJsonValue(c.wire))
+            << c.label;
     }
 }
 

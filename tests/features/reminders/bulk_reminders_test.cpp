@@ -23,8 +23,8 @@ using reminders::BulkReminderBody;
 QJsonObject report(const QString& id, const QString& partyId, const QString& status, const QString& severity,
                    double due)
 {
-    return QJsonObject{{"_id", id},         {"customer", partyId}, {"status", status},
-                       {"severity", severity}, {"dueAmount", due},   {"daysOverdue", 12}};
+    return QJsonObject{{"_id", id},        {"customer", partyId}, {"status", status}, {"severity", severity},
+                       {"dueAmount", due}, {"daysOverdue", 12}};
 }
 
 class BulkRemindersTest : public RemindersFixture {
@@ -32,14 +32,12 @@ protected:
     void SetUp() override
     {
         RemindersFixture::SetUp();
-        customers = QJsonArray{customer("c1", "Asha Stores"), customer("c2", "Ravi Traders"),
-                               customer("c3", "No Phone", "")};
-        defaulters = QJsonArray{report(remoteId(11), "c1", "active", "critical", 4000),
-                                report(remoteId(12), "c2", "active", "high", 2500),
-                                report(remoteId(13), "c3", "active", "medium", 900),
-                                report(remoteId(14), "gone", "active", "low", 300),
-                                report(remoteId(15), "c1", "legal", "critical", 100),
-                                report(remoteId(16), "c2", "settled", "high", 100)};
+        customers =
+            QJsonArray{customer("c1", "Asha Stores"), customer("c2", "Ravi Traders"), customer("c3", "No Phone", "")};
+        defaulters = QJsonArray{
+            report(remoteId(11), "c1", "active", "critical", 4000), report(remoteId(12), "c2", "active", "high", 2500),
+            report(remoteId(13), "c3", "active", "medium", 900),    report(remoteId(14), "gone", "active", "low", 300),
+            report(remoteId(15), "c1", "legal", "critical", 100),   report(remoteId(16), "c2", "settled", "high", 100)};
         reload();
         opener = new QWidget(&w.widget);
         opener->show();
@@ -48,9 +46,9 @@ protected:
 
     BulkReminderBody* open()
     {
-        QCoro::connect(reminders::showBulkReminderSheet(opener, store,
-                                                        [this](const QString& slug) { sections.append(slug); }),
-                       opener, [this] { ++closed; });
+        QCoro::connect(
+            reminders::showBulkReminderSheet(opener, store, [this](const QString& slug) { sections.append(slug); }),
+            opener, [this] { ++closed; });
         return openBody<BulkReminderBody>();
     }
 
@@ -120,14 +118,16 @@ TEST_F(BulkRemindersTest, SendsOneAfterAnotherThenSummarises)
     server.clearRequests();
     QTest::mouseClick(body->sendButton(), Qt::LeftButton);
     EXPECT_TRUE(body->sendButton()->isLoading());
-    ASSERT_TRUE(spinUntil([&] { return topRoute() && topRoute()->findChild<QWidget*>("bulkSummary"); },
-                          milliseconds(10000)));
+    ASSERT_TRUE(
+        spinUntil([&] { return topRoute() && topRoute()->findChild<QWidget*>("bulkSummary"); }, milliseconds(10000)));
 
     // Each create is followed by its reload, then its send and a second reload; the removed
     // party sends nothing.
     QStringList expected;
     for (int id : {101, 102, 103})
-        expected << "POST /reminders" << "GET /reminders" << "POST /reminders/" + remoteId(id) + "/send"
+        expected << "POST /reminders"
+                 << "GET /reminders"
+                 << "POST /reminders/" + remoteId(id) + "/send"
                  << "GET /reminders";
     EXPECT_EQ(trace(), expected);
     const QJsonObject first = server.requestsTo(kApi + "/reminders").first().json();
@@ -153,8 +153,8 @@ TEST_F(BulkRemindersTest, TheSummaryTitleAndTextFollowALanguageChange)
     BulkReminderBody* body = open();
     ASSERT_NE(body, nullptr);
     QTest::mouseClick(body->sendButton(), Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return topRoute() && topRoute()->findChild<QWidget*>("bulkSummary"); },
-                          milliseconds(10000)));
+    ASSERT_TRUE(
+        spinUntil([&] { return topRoute() && topRoute()->findChild<QWidget*>("bulkSummary"); }, milliseconds(10000)));
     const auto title = [&]() -> Tr* {
         for (Tr* label : topRoute()->findChildren<Tr*>())
             if (label->english() == QStringLiteral("Reminders Sent"))
@@ -192,8 +192,8 @@ TEST_F(BulkRemindersTest, ClosingWhileSendingFinishesWithoutASummary)
     const int running = detachedTasksRunning();
     QTest::mouseClick(body->sendButton(), Qt::LeftButton);
     closeAllOverlays(w);
-    ASSERT_TRUE(spinUntil([&] { return count("POST", "/reminders/" + remoteId(103) + "/send") == 1; },
-                          milliseconds(10000)));
+    ASSERT_TRUE(
+        spinUntil([&] { return count("POST", "/reminders/" + remoteId(103) + "/send") == 1; }, milliseconds(10000)));
     EXPECT_TRUE(testing_support::detachedTasksBackTo(running));  // the sending has ended
     EXPECT_EQ(count("POST", "/reminders"), 3);
     EXPECT_TRUE(w.layer->openRoutes().isEmpty());

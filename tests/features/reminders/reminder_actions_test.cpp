@@ -168,8 +168,9 @@ TEST_F(ReminderActionsTest, CallingCopiesThePhoneOrSaysThereIsNone)
     clearToasts();
     runSync(reminders::callPartyFlow(screen, store->partyFor("c2")));
     runSync(reminders::callPartyFlow(screen, nullptr));
-    EXPECT_EQ(toasts(), QStringList({"Unavailable: No phone number on file for Blank Phone.",
-                                     "Unavailable: No phone number on file for this party."}));
+    EXPECT_EQ(toasts(),
+              QStringList({"Unavailable: No phone number on file for Blank Phone.",
+                           "Unavailable: No phone number on file for this party."}));
     EXPECT_EQ(doubles.clipboard->texts.size(), 1);
 }
 

@@ -36,10 +36,12 @@ protected:
         completedSent.insert("sentAt", "2026-01-10T05:00:00.000Z");
         QJsonObject orphan = reminder(remoteId(6), "gone", "pending", "2026-02-10T04:30:00.000Z");
         orphan.insert("note", "   ");
-        reminders = QJsonArray{pending, completedSent,
+        reminders = QJsonArray{pending,
+                               completedSent,
                                reminder(remoteId(3), "c1", "cancelled", "2026-01-09T04:30:00.000Z"),
                                reminder(remoteId(4), "c1", "failed", "2026-01-08T04:30:00.000Z"),
-                               reminder(remoteId(5), "c1", "sent", "2026-01-07T04:30:00.000Z"), orphan};
+                               reminder(remoteId(5), "c1", "sent", "2026-01-07T04:30:00.000Z"),
+                               orphan};
         reload();
         clearToasts();
     }
@@ -122,11 +124,14 @@ TEST_F(ReminderDetailTest, FinishedRemindersOfferWhatTheirStatusAllows)
         QStringList timeline;
     };
     const QList<Case> cases{
-        {remoteId(2), {"Delete", "Edit", "Reopen"},
+        {remoteId(2),
+         {"Delete", "Edit", "Reopen"},
          {"Reminder Created", "Reminder Scheduled", "Reminder Sent", "Marked as Completed"}},
         {remoteId(3), {"Delete", "Edit", "Reopen"}, {"Reminder Created", "Reminder Scheduled", "Marked as Completed"}},
         {remoteId(4), {"Delete", "Edit", "Send"}, {"Reminder Created", "Reminder Scheduled", "Send Failed"}},
-        {remoteId(5), {"Delete", "Edit", "MarkDone", "Send"}, {"Reminder Created", "Reminder Scheduled", "Reminder Sent"}},
+        {remoteId(5),
+         {"Delete", "Edit", "MarkDone", "Send"},
+         {"Reminder Created", "Reminder Scheduled", "Reminder Sent"}},
     };
     for (const Case& c : cases) {
         ReminderDetailBody* body = open(c.id);
@@ -215,7 +220,7 @@ TEST_F(ReminderDetailTest, AfterASendOrMarkDoneEnterDoesNotSendAgain)
     struct Case {
         const char* action;
         const char* confirm;  // the confirming button's object name
-        const char* status;   // after the change
+        const char* status;  // after the change
     };
     for (const Case& test : {Case{"reminderDetailSend", "sendReminderSend", "sent"},
                              Case{"reminderDetailMarkDone", nullptr, "cancelled"}}) {

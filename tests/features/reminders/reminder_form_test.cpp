@@ -44,10 +44,7 @@ protected:
     }
 
     // Saves through the sheet's submit button and waits for the request or the refusal.
-    void submit()
-    {
-        ASSERT_TRUE(press("Create reminder") || press("Save changes"));
-    }
+    void submit() { ASSERT_TRUE(press("Create reminder") || press("Save changes")); }
 
     QJsonObject lastCreated() const { return lastBody("POST", "/reminders"); }
 
@@ -212,7 +209,8 @@ TEST_F(ReminderFormTest, WithoutPartiesItOnlyWarns)
     reload();
     runSync(reminders::showReminderForm(&w.widget, store));
     EXPECT_TRUE(w.layer->openRoutes().isEmpty());
-    EXPECT_EQ(toastMessages(ToastTone::warning), QStringList({"Add a customer or supplier before setting a reminder."}));
+    EXPECT_EQ(toastMessages(ToastTone::warning),
+              QStringList({"Add a customer or supplier before setting a reminder."}));
 }
 
 }  // namespace

@@ -142,7 +142,10 @@ protected:
     OverlayRoute* topRoute() const { return topOverlayRoute(w.layer); }
 
     template <typename Body>
-    Body* openBody() const { return openOverlayBody<Body>(w.layer); }
+    Body* openBody() const
+    {
+        return openOverlayBody<Body>(w.layer);
+    }
 
     AppButton* overlayButton(const QString& label) const { return topOverlayButton(w.layer, label); }
 

@@ -67,7 +67,6 @@ protected:
         }
         return ReminderStatus::pending;
     }
-
 };
 
 TEST_F(RemindersOnLocalService, CreateSendCompleteAndReopenKeepTheNote)

@@ -36,9 +36,9 @@ protected:
                             const QString& type, double amount, const QDateTime& now, QJsonObject extra = {})
     {
         auto r = std::make_shared<DemoReminder>(now.addSecs(ahead), id, QString(), partyId, amount);
-        QJsonObject raw{{"_id", id},         {"title", "Payment reminder for " + partyId},
+        QJsonObject raw{{"_id", id},           {"title", "Payment reminder for " + partyId},
                         {"message", "Pay up"}, {"type", type},
-                        {"status", status},  {"scheduledAt", now.addSecs(ahead).toUTC().toString(Qt::ISODateWithMs)}};
+                        {"status", status},    {"scheduledAt", now.addSecs(ahead).toUTC().toString(Qt::ISODateWithMs)}};
         for (auto it = extra.begin(); it != extra.end(); ++it)
             raw.insert(it.key(), it.value());
         r->raw = raw;
@@ -172,8 +172,11 @@ TEST_F(ReminderRulesTest, DueTextsAndFrequency)
         int days;
         const char* due;
         const char* badge;
-    } cases[] = {{0, "Today", "Due"}, {1, "Tomorrow", "Due"}, {3, "In 3 days", "Due 3 days"},
-                 {-1, "1 day overdue", "1 day overdue"}, {-4, "4 days overdue", "4 days overdue"}};
+    } cases[] = {{0, "Today", "Due"},
+                 {1, "Tomorrow", "Due"},
+                 {3, "In 3 days", "Due 3 days"},
+                 {-1, "1 day overdue", "1 day overdue"},
+                 {-4, "4 days overdue", "4 days overdue"}};
     for (const auto& c : cases) {
         const QDateTime at(today.addDays(c.days), QTime(9, 0));
         EXPECT_EQ(dueText(at).shown(), QString::fromLatin1(c.due)) << c.days;
@@ -224,7 +227,8 @@ TEST_F(ReminderRulesTest, FormAmountsAndTitles)
     // The money field's refusals, as every amount field words them.
     for (const char* three : {"12.345", "12.3450", ".001"})
         EXPECT_EQ(testing_support::shown(amountError(three)), QStringLiteral("Enter at most two decimals")) << three;
-    EXPECT_EQ(testing_support::shown(amountError("1000000000000.01")), QStringLiteral("Cannot exceed ₹10,00,00,00,00,000"));
+    EXPECT_EQ(testing_support::shown(amountError("1000000000000.01")),
+              QStringLiteral("Cannot exceed ₹10,00,00,00,00,000"));
     for (const char* ok : {"12.340", "1000000000000"})
         EXPECT_EQ(testing_support::shown(amountError(ok)), std::nullopt) << ok;
     EXPECT_EQ(typedAmount("1.2.3"), 0);
@@ -243,8 +247,8 @@ TEST_F(ReminderRulesTest, BulkGroupsCountOnlyActiveReports)
         return d;
     };
     const QList<DefaulterPtr> reports{report("1", "Active", "Critical"), report("2", "Legal", "Critical"),
-                                      report("3", "Settled", "High"), report("4", "Active", "Medium"),
-                                      report("5", "Active", "High"), report("6", "active", "High")};
+                                      report("3", "Settled", "High"),    report("4", "Active", "Medium"),
+                                      report("5", "Active", "High"),     report("6", "active", "High")};
     auto ids = [](const QList<DefaulterPtr>& list) {
         QStringList out;
         for (const DefaulterPtr& d : list)

@@ -36,7 +36,8 @@ protected:
         auto at = [&](qint64 seconds) { return now.addSecs(seconds).toUTC().toString(Qt::ISODateWithMs); };
         QJsonObject followUp = reminder(remoteId(2), "c1", "pending", at(49 * 3600 + 60), 11500);
         followUp.insert("type", "follow_up");
-        reminders = QJsonArray{reminder(remoteId(1), "c1", "pending", at(48 * 3600 + 59 * 60), 1500), followUp,
+        reminders = QJsonArray{reminder(remoteId(1), "c1", "pending", at(48 * 3600 + 59 * 60), 1500),
+                               followUp,
                                reminder(remoteId(3), "gone", "pending", at(-2 * 3600)),
                                reminder(remoteId(4), "c1", "sent", at(-30 * 3600)),
                                reminder(remoteId(5), "c1", "failed", at(-40 * 3600)),
@@ -129,7 +130,8 @@ TEST_F(RemindersPageTest, InlineButtonsByStatusAndWhatTheyRun)
     page->setTab(Tab::done);
     for (int row = 0; row < page->table()->rows().size(); ++row) {
         const auto& r = page->table()->rowAt(row);
-        EXPECT_EQ(static_cast<bool>(page->table()->cellFor(row, kButtonsColumn).paint), r.meta.status != ReminderStatus::sent)
+        EXPECT_EQ(static_cast<bool>(page->table()->cellFor(row, kButtonsColumn).paint),
+                  r.meta.status != ReminderStatus::sent)
             << qPrintable(r.reminder->id);
     }
     EXPECT_EQ(reminders::inlineActions(ReminderStatus::pending),

@@ -134,8 +134,8 @@ TEST_F(ReportsShopTest, AMonthsReportWithTotalsPerParty)
     EXPECT_EQ(ids(gave.entries), (QStringList{"payment:p2", "t4", "t1"}));
     EXPECT_DOUBLE_EQ(gave.gotTotal.rupees(), 0);
 
-    const ReportResult july = buildReport(*store, std::nullopt, ReportRange::of(ReportPeriod::monthly, at(2026, 7, 2)),
-                                          ReportType::all);
+    const ReportResult july =
+        buildReport(*store, std::nullopt, ReportRange::of(ReportPeriod::monthly, at(2026, 7, 2)), ReportType::all);
     EXPECT_EQ(ids(july.entries), (QStringList{"t7"}));
 }
 
@@ -148,7 +148,8 @@ TEST_F(ReportsShopTest, CsvGuardsFormulasAndQuotesTexts)
         return reportCsv(*store, result);
     };
     const auto line = [](const char* party, bool increases, double amount, QString note) {
-        return LedgerEntry(at(2026, 3, 7, 10), QStringLiteral("x"), increases, note, QString::fromLatin1(party), amount);
+        return LedgerEntry(at(2026, 3, 7, 10), QStringLiteral("x"), increases, note, QString::fromLatin1(party),
+                           amount);
     };
     EXPECT_EQ(csvOf({}), "Date,Party,Type,Note,You got,You gave\n");
 

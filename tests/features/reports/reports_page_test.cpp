@@ -279,9 +279,9 @@ TEST_F(ReportsPageTest, APartyWithAllEntriesDownloadsItsStatementAndWithGotTheLo
     ASSERT_TRUE(spinUntil([] { return !toastMessages(ToastTone::success).isEmpty(); }));
     const QList<FakeRequest> sent = requestsTo("/customers/c1/statement");
     ASSERT_EQ(sent.size(), 1);
-    EXPECT_EQ(sent[0].query, (QList<QPair<QString, QString>>{{"format", "csv"},
-                                                             {"from", "2026-06-01T00:00:00.000"},
-                                                             {"to", "2026-06-30T23:59:59.000"}}));
+    EXPECT_EQ(sent[0].query,
+              (QList<QPair<QString, QString>>{
+                  {"format", "csv"}, {"from", "2026-06-01T00:00:00.000"}, {"to", "2026-06-30T23:59:59.000"}}));
     const QString saved = QDir(doubles.downloads->folder).filePath("Mintora_Report_2026-06-01.csv");
     EXPECT_EQ(toastMessages(ToastTone::success), (QStringList{"Downloaded " + saved}));
     EXPECT_EQ(readDownload("Mintora_Report_2026-06-01.csv"), "Date,Party\n");
@@ -296,8 +296,9 @@ TEST_F(ReportsPageTest, APartyWithAllEntriesDownloadsItsStatementAndWithGotTheLo
     for (const QString& name : files)
         if (name != "Mintora_Report_2026-06-01.csv")
             local = readDownload(name);
-    EXPECT_EQ(local, "Date,Party,Type,Note,You got,You gave\n"
-                     "2026-06-12,\"Ravi \"\"Bhai\"\" Stores\",You got,\"paid in cash\",99.50,\n");
+    EXPECT_EQ(local,
+              "Date,Party,Type,Note,You got,You gave\n"
+              "2026-06-12,\"Ravi \"\"Bhai\"\" Stores\",You got,\"paid in cash\",99.50,\n");
 
     // A refused statement: the error toast and nothing else.
     page->typeTabs()->segmentWidget(int(ReportType::all))->activate();
@@ -366,15 +367,18 @@ TEST_F(ReportsAsideTest, TheReportReadOnAWorkerShowsTheSameFiguresAndRows)
     QStringList entries;
     for (const reports::EntryRow& row : page->entriesTable()->rows())
         entries.append(row.entry->id + (row.got ? " got " : " gave ") + (row.name.isEmpty() ? "-" : row.name));
-    EXPECT_EQ(entries, (QStringList{"t6 got asha", "payment:p2 gave asha", "payment:p1 got Mill Traders",
-                                    "t4 gave Mill Traders", "t2 got Ravi \"Bhai\" Stores", "t3 got Mill Traders",
-                                    "t1 gave Ravi \"Bhai\" Stores", "t5 got -"}));
+    EXPECT_EQ(entries,
+              (QStringList{"t6 got asha", "payment:p2 gave asha", "payment:p1 got Mill Traders", "t4 gave Mill Traders",
+                           "t2 got Ravi \"Bhai\" Stores", "t3 got Mill Traders", "t1 gave Ravi \"Bhai\" Stores",
+                           "t5 got -"}));
     const struct {
         const char* name;
         int count;
         qint64 gotPaise;
         qint64 gavePaise;
-    } parties[] = {{"asha", 2, 5000, 30000}, {"", 1, 40000, 0}, {"Mill Traders", 3, 200000, 30000},
+    } parties[] = {{"asha", 2, 5000, 30000},
+                   {"", 1, 40000, 0},
+                   {"Mill Traders", 3, 200000, 30000},
                    {"Ravi \"Bhai\" Stores", 2, 9950, 250000}};
     const QList<reports::ActivityRow> rows = page->partyTable()->rows();
     ASSERT_EQ(rows.size(), 4);
@@ -387,9 +391,9 @@ TEST_F(ReportsAsideTest, TheReportReadOnAWorkerShowsTheSameFiguresAndRows)
 
     const QList<BarGroup> days = page->activity()->chart()->data().groups;
     ASSERT_EQ(days.size(), 30);
-    EXPECT_EQ(days[9].values, (QList<double>{0, 2500}));   // 10 June: credit given to Ravi
+    EXPECT_EQ(days[9].values, (QList<double>{0, 2500}));  // 10 June: credit given to Ravi
     EXPECT_EQ(days[11].values, (QList<double>{99.5, 0}));  // 12 June: Ravi paid
-    EXPECT_EQ(days[29].values, (QList<double>{50, 0}));    // the last second of June
+    EXPECT_EQ(days[29].values, (QList<double>{50, 0}));  // the last second of June
     EXPECT_EQ(page->partyField()->itemLabels(),
               (QStringList{"All parties", "Ravi \"Bhai\" Stores", "asha", "Mill Traders"}));
 }

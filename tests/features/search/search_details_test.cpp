@@ -34,26 +34,30 @@ protected:
         serveList("/customers", "customers",
                   {QJsonArray{obj(R"({"_id": "c1", "name": "Ravi", "phone": "9000000001"})"),
                               obj(R"({"_id": "c2", "name": "Asha", "phone": ""})")}});
-        serveList("/reminders", "reminders", {QJsonArray{
-            obj(R"({"_id": "r1", "party": {"partyId": "c1"}, "title": "Pay soon", "message": " Please pay ",
+        serveList(
+            "/reminders", "reminders",
+            {QJsonArray{
+                obj(R"({"_id": "r1", "party": {"partyId": "c1"}, "title": "Pay soon", "message": " Please pay ",
                     "note": " Call after 6 ", "type": "follow_up", "channel": "whatsapp", "status": "pending",
                     "amount": 1500.5, "scheduledAt": "2026-03-05T09:30:00"})"),
-            obj(R"({"_id": "r2", "party": {"partyId": "gone"}, "title": "Old", "message": "  ", "note": "",
+                obj(R"({"_id": "r2", "party": {"partyId": "gone"}, "title": "Old", "message": "  ", "note": "",
                     "status": "cancelled", "amount": 200, "scheduledAt": "2025-12-01T18:05:00"})"),
-            obj(R"({"_id": "r3", "party": {"partyId": "c1"}, "title": "Rent", "status": "sent", "channel": "sms",
+                obj(R"({"_id": "r3", "party": {"partyId": "c1"}, "title": "Rent", "status": "sent", "channel": "sms",
                     "amount": 0, "scheduledAt": "2026-02-01T08:00:00"})"),
-            obj(R"({"_id": "r4", "party": {"partyId": "c2"}, "title": "Tea", "status": "failed", "channel": "email",
+                obj(R"({"_id": "r4", "party": {"partyId": "c2"}, "title": "Tea", "status": "failed", "channel": "email",
                     "amount": 50, "scheduledAt": "2026-02-01T08:00:00"})"),
-        }});
-        serveList("/defaulters", "defaulters", {QJsonArray{
-            obj(R"({"_id": "d1", "customer": "c1", "dueAmount": 12500, "daysOverdue": 45, "severity": "critical",
+            }});
+        serveList(
+            "/defaulters", "defaulters",
+            {QJsonArray{
+                obj(R"({"_id": "d1", "customer": "c1", "dueAmount": 12500, "daysOverdue": 45, "severity": "critical",
                     "status": "legal", "notes": " Left town ", "declaredAt": "2026-01-02T11:00:00"})"),
-            obj(R"({"_id": "d2", "customer": "gone", "dueAmount": 300, "daysOverdue": 3, "severity": "high",
+                obj(R"({"_id": "d2", "customer": "gone", "dueAmount": 300, "daysOverdue": 3, "severity": "high",
                     "status": "active", "declaredAt": "2026-01-10T11:00:00"})"),
-            obj(R"({"_id": "d3", "customer": "c2", "severity": "medium", "status": "settled",
+                obj(R"({"_id": "d3", "customer": "c2", "severity": "medium", "status": "settled",
                     "declaredAt": "2026-01-10T11:00:00"})"),
-            obj(R"({"_id": "d4", "customer": "c2", "severity": "low", "declaredAt": "2026-01-10T11:00:00"})"),
-        }});
+                obj(R"({"_id": "d4", "customer": "c2", "severity": "low", "declaredAt": "2026-01-10T11:00:00"})"),
+            }});
         runSync(store->refresh());
         ASSERT_EQ(store->reminders().size(), 4);
         ASSERT_EQ(store->defaulters().size(), 4);
@@ -82,18 +86,19 @@ TEST_F(SearchDetailsTest, AReminderShowsItsFactsAndItsStoredNote)
     EXPECT_EQ(r1.partyName, "Ravi");
     EXPECT_EQ(r1.badge, "Pending");
     EXPECT_EQ(r1.tone, BadgeTone::warning);
-    EXPECT_EQ(r1.lines, (QList<DetailLine>{
-                            {"Phone", "9000000001", false},
-                            {"Type", "Follow Up", true},
-                            {"Channel", "WhatsApp", true},
-                            {"Title", "Pay soon", false},
-                            {"Amount", QString::fromUtf8("₹1,500.50"), false},
-                            {"Scheduled for", "5 Mar, 9:30 AM", false},
-                            {"Status", "Pending", true},
-                            {"Message", "Please pay", false},
-                            // The note the user typed, not the message a second time.
-                            {"Note", "Call after 6", false},
-                        }));
+    EXPECT_EQ(r1.lines,
+              (QList<DetailLine>{
+                  {"Phone", "9000000001", false},
+                  {"Type", "Follow Up", true},
+                  {"Channel", "WhatsApp", true},
+                  {"Title", "Pay soon", false},
+                  {"Amount", QString::fromUtf8("₹1,500.50"), false},
+                  {"Scheduled for", "5 Mar, 9:30 AM", false},
+                  {"Status", "Pending", true},
+                  {"Message", "Please pay", false},
+                  // The note the user typed, not the message a second time.
+                  {"Note", "Call after 6", false},
+              }));
 }
 
 TEST_F(SearchDetailsTest, MissingPartiesPhonesAndBlankTextsLeaveTheirRowsOut)
@@ -129,15 +134,16 @@ TEST_F(SearchDetailsTest, ADefaulterReportShowsItsSeverityInItsTone)
     const ResultDetails d1 = details("defaulters", "d1");
     EXPECT_EQ(d1.title, "Defaulter details");
     EXPECT_EQ(d1.partyName, "Ravi");
-    EXPECT_EQ(d1.lines, (QList<DetailLine>{
-                            {"Phone", "9000000001", false},
-                            {"Amount", QString::fromUtf8("₹12,500"), false},
-                            {"Status", "Legal", true},
-                            {"Severity", "Critical", true},
-                            {"Days overdue", "45", false},
-                            {"Recorded on", "02/01/2026", false},
-                            {"Note", "Left town", false},
-                        }));
+    EXPECT_EQ(d1.lines,
+              (QList<DetailLine>{
+                  {"Phone", "9000000001", false},
+                  {"Amount", QString::fromUtf8("₹12,500"), false},
+                  {"Status", "Legal", true},
+                  {"Severity", "Critical", true},
+                  {"Days overdue", "45", false},
+                  {"Recorded on", "02/01/2026", false},
+                  {"Note", "Left town", false},
+              }));
 
     struct Case {
         const char* id;

@@ -70,16 +70,18 @@ TEST(SearchAnswerTest, GroupsMapToKindsInScreenOrder)
     }})");
     QStringList shown;
     for (const Item& hit : hits)
-        shown << QStringLiteral("%1 %2 %3 %4 %5").arg(search::kindName(hit.kind), hit.id, hit.group, hit.title, hit.subtitle);
+        shown << QStringLiteral("%1 %2 %3 %4 %5")
+                     .arg(search::kindName(hit.kind), hit.id, hit.group, hit.title, hit.subtitle);
     // Grouped as the screen shows them, so the keyboard's first position is the first row.
-    EXPECT_EQ(shown, (QStringList{
-                         "parties c1 CUSTOMERS Tea Stall 90000",
-                         "parties c2 CUSTOMERS Tea House ",
-                         "parties s1 SUPPLIERS Mill Traders 98765",
-                         "bills b1 BILLS INV-1 Asha",
-                         "bills e1 ESTIMATES EST-7 ",
-                         "payments p1 PAYMENTS Ravi Ravi",
-                     }));
+    EXPECT_EQ(shown,
+              (QStringList{
+                  "parties c1 CUSTOMERS Tea Stall 90000",
+                  "parties c2 CUSTOMERS Tea House ",
+                  "parties s1 SUPPLIERS Mill Traders 98765",
+                  "bills b1 BILLS INV-1 Asha",
+                  "bills e1 ESTIMATES EST-7 ",
+                  "payments p1 PAYMENTS Ravi Ravi",
+              }));
     ASSERT_EQ(hits.size(), 6);
     EXPECT_EQ(hits[3].value, QString::fromUtf8("₹90"));
     EXPECT_EQ(hits[4].value, QString::fromUtf8("₹1,200.50"));
@@ -98,8 +100,9 @@ TEST(SearchAnswerTest, TitlesSubtitlesValuesAndIdsFallBackInOrder)
         QString id;
     };
     const Case cases[] = {
-        {"reminders", R"({"_id": "r1", "title": "Pay soon", "party": {"name": "Ravi", "phone": "9000"}, "amount": 500})",
-         "Pay soon", false, "Ravi", QString::fromUtf8("₹500"), "r1"},
+        {"reminders",
+         R"({"_id": "r1", "title": "Pay soon", "party": {"name": "Ravi", "phone": "9000"}, "amount": 500})", "Pay soon",
+         false, "Ravi", QString::fromUtf8("₹500"), "r1"},
         {"defaulters", R"({"_id": "d1", "customer": {"name": "Asha"}, "dueAmount": 1500, "status": "active"})", "Asha",
          false, "Asha", QString::fromUtf8("₹1,500"), "d1"},
         {"transactions", R"({"_id": "t1", "party": null, "customer": {"name": "Gopal"}, "remark": "Rice"})", "Gopal",
@@ -110,11 +113,13 @@ TEST(SearchAnswerTest, TitlesSubtitlesValuesAndIdsFallBackInOrder)
          QString::fromUtf8("₹40"), "pr1"},
         // Nothing to call it by: the kind's label.
         {"payments", R"({"_id": "p1", "amount": 10})", "Payments", true, "", QString::fromUtf8("₹10"), "p1"},
-        {"bills", R"({"_id": "b1", "billNumber": null, "party": {}})", "Bills & estimates", true, "", std::nullopt, "b1"},
+        {"bills", R"({"_id": "b1", "billNumber": null, "party": {}})", "Bills & estimates", true, "", std::nullopt,
+         "b1"},
         // An amount given as text shows the status instead; without a status, nothing.
         {"payments", R"({"_id": "p2", "partyName": "Ravi", "amount": "250", "status": "completed"})", "Ravi", false,
          "Ravi", "completed", "p2"},
-        {"payments", R"({"_id": "p3", "partyName": "Ravi", "amount": "250"})", "Ravi", false, "Ravi", std::nullopt, "p3"},
+        {"payments", R"({"_id": "p3", "partyName": "Ravi", "amount": "250"})", "Ravi", false, "Ravi", std::nullopt,
+         "p3"},
         // The first amount present decides, even when a later one is a number.
         {"bills", R"({"_id": "b2", "billNumber": "INV-2", "totalAmount": "x", "amount": 5, "status": "paid"})", "INV-2",
          false, "", "paid", "b2"},
@@ -152,7 +157,8 @@ TEST(SearchAnswerTest, AnyWrongShapeFailsTheWholeAnswer)
         obj(R"({"results": {"customers": [{"_id": "c1"}], "products": [null]}})"),
     };
     for (const QJsonValue& data : wrong) {
-        EXPECT_THROW(search::parseSearchAnswer(data), StateError) << QJsonDocument(QJsonObject{{"d", data}}).toJson().data();
+        EXPECT_THROW(search::parseSearchAnswer(data), StateError)
+            << QJsonDocument(QJsonObject{{"d", data}}).toJson().data();
     }
 }
 

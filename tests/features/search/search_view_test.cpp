@@ -54,7 +54,8 @@ TEST(SearchHighlightTest, CutsAroundTheFirstMatchIgnoringCase)
         {QString::fromUtf8("İİ Tea"), "tea", {QString::fromUtf8("İİ "), "Tea", ""}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(search::highlightRuns(c.title, c.query), c.runs) << c.title.toStdString() << " / " << c.query.toStdString();
+        EXPECT_EQ(search::highlightRuns(c.title, c.query), c.runs)
+            << c.title.toStdString() << " / " << c.query.toStdString();
 }
 
 class SearchViewTest : public testing_support::FakeServiceTest {

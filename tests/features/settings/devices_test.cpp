@@ -45,8 +45,8 @@ protected:
     SessionsPanel* openPanel()
     {
         sheetClosed = false;
-        QCoro::connect(showSideSheet<int>(&w.widget, [](QWidget* sheet) { return new SessionsPanel(sheet); },
-                                          u"Active sessions", 560),
+        QCoro::connect(showSideSheet<int>(
+                           &w.widget, [](QWidget* sheet) { return new SessionsPanel(sheet); }, u"Active sessions", 560),
                        &w.widget, [this](std::optional<int>) { sheetClosed = true; });
         auto* panel = topRoute() ? topRoute()->findChild<SessionsPanel*>() : nullptr;
         if (panel)
@@ -79,11 +79,12 @@ protected:
 TEST_F(DevicesTest, RowsMarkThisDeviceOnlyWhenCurrentIsExactlyTrue)
 {
     QJsonObject noNames{{"id", "s5"}, {"current", "true"}};
-    serveSessions({deviceSession("s1", true, "Mintora panel"), deviceSession("s2", 1, "Asha's phone"), deviceSession("s3", "yes"),
-                   deviceSession("s4", QJsonValue::Undefined, ""), noNames});
+    serveSessions({deviceSession("s1", true, "Mintora panel"), deviceSession("s2", 1, "Asha's phone"),
+                   deviceSession("s3", "yes"), deviceSession("s4", QJsonValue::Undefined, ""), noNames});
     SessionsPanel* panel = openPanel();
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(titles(panel), (QStringList{"Mintora panel (This device)", "Asha's phone", "desktop", "desktop", "Device"}));
+    EXPECT_EQ(titles(panel),
+              (QStringList{"Mintora panel (This device)", "Asha's phone", "desktop", "desktop", "Device"}));
     const QList<QLabel*> labels = panel->findChildren<QLabel*>();
     EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](QLabel* label) {
         return label->text() == QStringLiteral("Last active: 2026-01-15T10:00:00Z");
@@ -118,7 +119,8 @@ TEST_F(DevicesTest, AFailedFirstLoadShowsTheErrorAndTheEmptyText)
 
 TEST_F(DevicesTest, LoggingOutAllDevicesRevokesTheCurrentOneLastThenSignsOut)
 {
-    serveSessions({deviceSession("cur", true, "Mintora panel"), deviceSession("a", false, "Phone"), deviceSession("b", false, "Tablet")});
+    serveSessions({deviceSession("cur", true, "Mintora panel"), deviceSession("a", false, "Phone"),
+                   deviceSession("b", false, "Tablet")});
     for (const char* id : {"cur", "a", "b"})
         server.on("DELETE", api(QStringLiteral("/auth/sessions/") + id), FakeResponse::ok());
     SessionsPanel* panel = openPanel();
@@ -273,8 +275,7 @@ TEST_F(DeleteAccountTest, EmptyAndMismatchingNumbersSayWhyAndSendNothing)
 
 TEST_F(DeleteAccountTest, ARefusedDeletionShowsTheServicesMessageInline)
 {
-    server.on("DELETE", api("/profile"),
-              FakeResponse::refuse(400, "The phone number does not match this account."));
+    server.on("DELETE", api("/profile"), FakeResponse::refuse(400, "The phone number does not match this account."));
     DeleteAccountBody* body = openDialog();
     ASSERT_NE(body, nullptr);
     type(body, QStringLiteral(" 9876543210"));

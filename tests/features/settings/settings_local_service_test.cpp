@@ -71,7 +71,8 @@ protected:
     std::unique_ptr<ApiClient> secondDevice()
     {
         auto other = newClient(std::make_shared<testing_support::MemorySecureStorage>());
-        runSync(other->post(QStringLiteral("/auth/send-otp"), QJsonObject{{"phone", kPhone}, {"purpose", "login"}}, ChangeTags::none()));
+        runSync(other->post(QStringLiteral("/auth/send-otp"), QJsonObject{{"phone", kPhone}, {"purpose", "login"}},
+                            ChangeTags::none()));
         const QJsonValue tokens = runSync(other->post(QStringLiteral("/auth/verify-otp"),
                                                       QJsonObject{{"phone", kPhone},
                                                                   {"otp", testCode},
@@ -113,8 +114,12 @@ TEST_F(SettingsOnLocalService, TheEditedNameAddressAndRateComeBackAfterAReload)
     EXPECT_TRUE(reloaded->profile().gstEnabled);
     EXPECT_EQ(reloaded->profile().defaultGstRate, 12);
     // The service found the state and the PIN code in the one line the editor sends.
-    const QJsonObject address =
-        runSync(client->get(QStringLiteral("/profile"))).toObject().value("business").toObject().value("address").toObject();
+    const QJsonObject address = runSync(client->get(QStringLiteral("/profile")))
+                                    .toObject()
+                                    .value("business")
+                                    .toObject()
+                                    .value("address")
+                                    .toObject();
     EXPECT_EQ(address.value("state").toString(), QStringLiteral("Maharashtra"));
     EXPECT_EQ(address.value("pincode").toString(), QStringLiteral("411001"));
     EXPECT_EQ(address.value("line1").toString(), QStringLiteral("12 Market Road, Pune"));
@@ -125,9 +130,10 @@ TEST_F(SettingsOnLocalService, RevokingAnotherDeviceEndsThatSession)
     std::unique_ptr<ApiClient> phone = secondDevice();
     runSync(phone->get(QStringLiteral("/profile")));
 
-    QCoro::connect(showSideSheet<int>(&w.widget, [](QWidget* sheet) { return new settings::SessionsPanel(sheet); },
-                                      u"Active sessions", 560),
-                   &w.widget, [](std::optional<int>) {});
+    QCoro::connect(
+        showSideSheet<int>(
+            &w.widget, [](QWidget* sheet) { return new settings::SessionsPanel(sheet); }, u"Active sessions", 560),
+        &w.widget, [](std::optional<int>) {});
     auto* panel = topRoute()->findChild<settings::SessionsPanel*>();
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(waitFor([&] { return !panel->loading() && panel->sessions().size() == 2; }));

@@ -39,8 +39,9 @@ protected:
 
     AccountSettingsView* build(bool compact = false)
     {
-        page = new AccountSettingsView(shop, compact, [this](bool on) { compactSet.append(on); },
-                                       [this](const QString& slug) { opened.append(slug); }, &w.widget);
+        page = new AccountSettingsView(
+            shop, compact, [this](bool on) { compactSet.append(on); },
+            [this](const QString& slug) { opened.append(slug); }, &w.widget);
         page->resize(1200, 900);
         page->show();
         return page;
@@ -96,14 +97,16 @@ TEST_F(SettingsPageTest, TheShopTabShowsNotSetAgainstNotAddedAndMasksTheAccountN
 
 TEST_F(SettingsPageTest, TheDefaultGstRowFollowsTheStore)
 {
-    loadProfile({}, QJsonObject{{"gst", QJsonObject{{"enabled", true}, {"gstin", "27AAPFS1234K1Z5"}, {"defaultRate", 18}}}});
+    loadProfile(
+        {}, QJsonObject{{"gst", QJsonObject{{"enabled", true}, {"gstin", "27AAPFS1234K1Z5"}, {"defaultRate", 18}}}});
     build();
     EXPECT_EQ(detail("gstBilling"), trText(QStringLiteral("Enabled")));
     EXPECT_EQ(detail("gstin"), QStringLiteral("27AAPFS1234K1Z5"));
     EXPECT_EQ(detail("defaultGst"), QStringLiteral("18%  (9% CGST + 9% SGST)"));
 
     // A reload of the profile re-renders the tab in place.
-    for (const auto& [rate, shown] : {std::pair{5, "5%  (2.50% CGST + 2.50% SGST)"}, {12, "12%  (6% CGST + 6% SGST)"}}) {
+    for (const auto& [rate, shown] :
+         {std::pair{5, "5%  (2.50% CGST + 2.50% SGST)"}, {12, "12%  (6% CGST + 6% SGST)"}}) {
         loadProfile({}, QJsonObject{{"gst", QJsonObject{{"enabled", true}, {"defaultRate", rate}}}});
         EXPECT_EQ(detail("defaultGst"), QString::fromUtf8(shown)) << rate;
     }
@@ -167,8 +170,8 @@ TEST_F(SettingsPageTest, ReferToFriendsPutsTheInviteMessageOnTheClipboard)
     ASSERT_EQ(doubles.clipboard->texts.size(), 1);
     EXPECT_EQ(doubles.clipboard->texts.first(),
               QStringLiteral("Track your shop’s udhaar khata digitally with Mintora — customers, payment reminders, "
-                             "and GST bills. Download it free:\n")
-                  + settings::storeLink());
+                             "and GST bills. Download it free:\n") +
+                  settings::storeLink());
     EXPECT_TRUE(settings::storeLink().startsWith(QStringLiteral("https://")));
     ASSERT_EQ(AppToast::items().size(), 1);
     EXPECT_EQ(AppToast::items().first().title.shown(), QStringLiteral("Copied"));
@@ -225,7 +228,8 @@ TEST_F(SettingsPageTest, TabsStartOnTheShopAndTheEditButtonOpensTheEditor)
     EXPECT_EQ(page->tabs()->value(), Tab::shop);
     page->findChild<AppButton*>(QStringLiteral("settingsEditShop"))->activate();
     ASSERT_TRUE(waitFor([&] { return topRoute() && topRoute()->findChild<settings::ShopEditForm*>(); }));
-    EXPECT_EQ(topRoute()->findChild<settings::ShopEditForm*>()->field("shopName")->text(), QStringLiteral("Asha Stores"));
+    EXPECT_EQ(topRoute()->findChild<settings::ShopEditForm*>()->field("shopName")->text(),
+              QStringLiteral("Asha Stores"));
 }
 
 TEST_F(SettingsPageTest, ThePageHandsItsStoreToTheAccountForLaterProfileLoads)

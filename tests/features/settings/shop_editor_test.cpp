@@ -86,12 +86,12 @@ TEST_F(ShopEditorTest, TheRequestsFollowWhatChanged)
         const char* text;
         QStringList requests;
     } cases[] = {
-        {"only the UPI id", "upiId", "asha.new@upi",
-         {"PUT /profile", "PUT /profile/business", "GET /profile"}},
-        {"the rate", "gstRate", "12",
+        {"only the UPI id", "upiId", "asha.new@upi", {"PUT /profile", "PUT /profile/business", "GET /profile"}},
+        {"the rate",
+         "gstRate",
+         "12",
          {"PUT /profile", "PUT /profile/business", "PUT /profile/business/gst", "GET /profile"}},
-        {"the address", "address", "12 Market Road, Pune",
-         {"PUT /profile", "PUT /profile/business", "GET /profile"}},
+        {"the address", "address", "12 Market Road, Pune", {"PUT /profile", "PUT /profile/business", "GET /profile"}},
     };
     for (const Case& c : cases) {
         settings::ShopEditForm* form = open();
@@ -104,7 +104,8 @@ TEST_F(ShopEditorTest, TheRequestsFollowWhatChanged)
         const QJsonObject business = bodyOf("PUT", "/profile/business");
         EXPECT_EQ(bodyOf("PUT", "/profile"), (QJsonObject{{"name", "Asha"}})) << c.name;
         EXPECT_EQ(business.value("upiId").toString(),
-                  QString::fromLatin1(QByteArray(c.field) == "upiId" ? c.text : "asha@upi")) << c.name;
+                  QString::fromLatin1(QByteArray(c.field) == "upiId" ? c.text : "asha@upi"))
+            << c.name;
         if (QByteArray(c.field) == "address") {
             EXPECT_EQ(business.value("address").toObject(), (QJsonObject{{"line1", "12 Market Road, Pune"}}));
         } else {
@@ -195,8 +196,8 @@ TEST_F(ShopEditorTest, ALogoUpToFiveMegabytesIsPickedAndUploadedLast)
 
     save();
     ASSERT_TRUE(waitFor([&] { return closed; }));
-    EXPECT_EQ(sent(), (QStringList{"PUT /profile", "PUT /profile/business", "GET /profile",
-                                   "POST /profile/business/logo"}));
+    EXPECT_EQ(sent(),
+              (QStringList{"PUT /profile", "PUT /profile/business", "GET /profile", "POST /profile/business/logo"}));
     const auto parts = server.requests().last().parts;
     ASSERT_EQ(parts.size(), 1);
     EXPECT_EQ(parts[0].name, QStringLiteral("logo"));

@@ -10,8 +10,14 @@ using namespace settings;
 
 namespace {
 
-std::optional<QString> none() { return std::nullopt; }
-std::optional<QString> says(const char* message) { return QString::fromUtf8(message); }
+std::optional<QString> none()
+{
+    return std::nullopt;
+}
+std::optional<QString> says(const char* message)
+{
+    return QString::fromUtf8(message);
+}
 
 }  // namespace
 
@@ -61,13 +67,13 @@ TEST(ShopEditorChecks, GstFieldsCountOnlyWhileGstBillingIsOn)
     draft.gstRate = QStringLiteral("nan");
     draft.gstEnabled = false;
     using Problems = QList<QPair<QString, QString>>;
-    EXPECT_EQ(draftProblems(draft),
-              (Problems{{"shopName", "Required"}, {"email", "Enter a valid email address"}}));
+    EXPECT_EQ(draftProblems(draft), (Problems{{"shopName", "Required"}, {"email", "Enter a valid email address"}}));
     draft.gstEnabled = true;
-    EXPECT_EQ(draftProblems(draft), (Problems{{"shopName", "Required"},
-                                              {"email", "Enter a valid email address"},
-                                              {"gstin", "GSTIN must be 15 characters"},
-                                              {"gstRate", "Enter a rate between 0 and 100"}}));
+    EXPECT_EQ(draftProblems(draft),
+              (Problems{{"shopName", "Required"},
+                        {"email", "Enter a valid email address"},
+                        {"gstin", "GSTIN must be 15 characters"},
+                        {"gstRate", "Enter a rate between 0 and 100"}}));
 }
 
 TEST(ShopEditorSave, TheRateSavedIs18WhenTheTextIsNoFiniteNumber)
@@ -76,8 +82,8 @@ TEST(ShopEditorSave, TheRateSavedIs18WhenTheTextIsNoFiniteNumber)
         const char* text;
         double saved;
     } cases[] = {
-        {"", 18}, {"   ", 18}, {"abc", 18}, {"nan", 18}, {"NaN", 18}, {"inf", 18},
-        {"-inf", 18}, {"1e400", 18}, {"1,8", 18}, {"12", 12}, {" 12.5 ", 12.5}, {"0", 0},
+        {"", 18},     {"   ", 18},   {"abc", 18}, {"nan", 18}, {"NaN", 18},      {"inf", 18},
+        {"-inf", 18}, {"1e400", 18}, {"1,8", 18}, {"12", 12},  {" 12.5 ", 12.5}, {"0", 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(rateToSave(QString::fromUtf8(c.text)), c.saved) << c.text;

@@ -86,10 +86,10 @@ TEST_F(PaymentReceiptSheet, CompletedAndPlannedPaymentsReadDifferently)
         BadgeTone tone;
         QString total;
     } cases[] = {
-        {"Completed", "Received", "Payment receipt", "Payment successful", AppIcon("check"), AppColors::success, "COMPLETED",
-         BadgeTone::success, "Total received"},
-        {"Completed", "Paid", "Payment receipt", "Payment successful", AppIcon("check"), AppColors::success, "COMPLETED",
-         BadgeTone::success, "Total paid"},
+        {"Completed", "Received", "Payment receipt", "Payment successful", AppIcon("check"), AppColors::success,
+         "COMPLETED", BadgeTone::success, "Total received"},
+        {"Completed", "Paid", "Payment receipt", "Payment successful", AppIcon("check"), AppColors::success,
+         "COMPLETED", BadgeTone::success, "Total paid"},
         {"Scheduled", "Received", "Scheduled payment details", "Payment Scheduled", AppIcon("hourglass_empty"),
          AppColors::muted, "SCHEDULED", BadgeTone::warning, "Planned amount"},
         {"Failed", "Paid", "Scheduled payment details", "Payment Failed", AppIcon("hourglass_empty"), AppColors::muted,
@@ -128,8 +128,9 @@ TEST_F(PaymentReceiptSheet, RowsLeaveOutAnEmptyReferenceAndNotes)
     payment.notes = "March rent";
     body = open(payment);
     ASSERT_NE(body, nullptr);
-    EXPECT_EQ(body->rowLabels(), (QStringList{"Reference no.", "Date & time", "Payment method", "Supplier", "Direction",
-                                              "Status", "Notes", "Local record ID"}));
+    EXPECT_EQ(body->rowLabels(),
+              (QStringList{"Reference no.", "Date & time", "Payment method", "Supplier", "Direction", "Status", "Notes",
+                           "Local record ID"}));
     EXPECT_EQ(body->rowValue("Reference no."), "UTR88213");
 }
 

@@ -25,17 +25,18 @@ protected:
     {
         closed = false;
         QCoro::connect(showShareReceiptDialog(&w.widget, "Transaction_" + remoteId(1),
-                                              "/transactions/" + remoteId(1) + "/pdf", UiText::asIs("Asha Stores — ₹1,200"), kMessage),
+                                              "/transactions/" + remoteId(1) + "/pdf",
+                                              UiText::asIs("Asha Stores — ₹1,200"), kMessage),
                        &w.widget, [this] { closed = true; });
         return openBody<ReceiptShareBody>();
     }
 
-    void servePdf() { serve("GET", "/transactions/" + remoteId(1) + "/pdf", FakeResponse::raw(200, kPdf, "application/pdf")); }
-
-    QStringList savedFiles() const
+    void servePdf()
     {
-        return QDir(doubles.downloads->folder).entryList(QDir::Files, QDir::Name);
+        serve("GET", "/transactions/" + remoteId(1) + "/pdf", FakeResponse::raw(200, kPdf, "application/pdf"));
     }
+
+    QStringList savedFiles() const { return QDir(doubles.downloads->folder).entryList(QDir::Files, QDir::Name); }
 
     bool closed = false;
 };
@@ -86,7 +87,8 @@ TEST_F(ReceiptShare, TwoDownloadsSaveTwoFiles)
     ASSERT_NE(body, nullptr);
     QTest::mouseClick(body->downloadButton(), Qt::LeftButton);
     QTest::mouseClick(body->downloadButton(), Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return savedFiles().size() == 2; }, milliseconds(3000))) << savedFiles().join(", ").toStdString();
+    ASSERT_TRUE(spinUntil([&] { return savedFiles().size() == 2; }, milliseconds(3000)))
+        << savedFiles().join(", ").toStdString();
     const QStringList files = savedFiles();
     EXPECT_TRUE(files.contains("Transaction_" + remoteId(1) + ".pdf")) << files.join(", ").toStdString();
     for (const QString& name : files) {

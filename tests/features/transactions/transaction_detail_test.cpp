@@ -34,9 +34,10 @@ protected:
                       {{"category", "itemized"},
                        {"subtotal", 300},
                        {"discountAmount", 10},
-                       {"lineItems", QJsonArray{obj(R"({"name": "Rice", "quantity": 2, "rate": 100, "unit": "kg", "gstRate": 12})"),
-                                                obj(R"({"name": "Dal", "quantity": 1.5, "rate": 40})"),
-                                                obj(R"({"name": "Salt", "quantity": 1, "rate": 40})")}}}),
+                       {"lineItems",
+                        QJsonArray{obj(R"({"name": "Rice", "quantity": 2, "rate": 100, "unit": "kg", "gstRate": 12})"),
+                                   obj(R"({"name": "Dal", "quantity": 1.5, "rate": 40})"),
+                                   obj(R"({"name": "Salt", "quantity": 1, "rate": 40})")}}}),
             entryJson(remoteId(4), "c9", "credit", 500, "2026-03-06T10:00:00"),
         };
         reload();
@@ -52,7 +53,10 @@ protected:
         return openBody<TransactionDetailBody>();
     }
 
-    static void runDetached(QCoro::Task<> task) { QCoro::connect(std::move(task), qApp, [] {}); }
+    static void runDetached(QCoro::Task<> task)
+    {
+        QCoro::connect(std::move(task), qApp, [] {});
+    }
 
     QString subtitle() const
     {
@@ -245,7 +249,8 @@ TEST_F(Detail, EditOpensTheFormOverTheSheet)
     TransactionFormOpeners forms;
     forms.editEntry = [&edited](QWidget* context, std::shared_ptr<DemoStore>, EntryPtr existing) -> QCoro::Task<> {
         edited = existing;
-        co_await showSideSheet<bool>(context, [](QWidget*) { return new QLabel("the form"); }, u"Edit transaction", 560);
+        co_await showSideSheet<bool>(
+            context, [](QWidget*) { return new QLabel("the form"); }, u"Edit transaction", 560);
     };
     TransactionDetailBody* body = open(remoteId(1), {}, forms);
     ASSERT_NE(body, nullptr);

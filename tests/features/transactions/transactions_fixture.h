@@ -24,9 +24,11 @@ protected:
         platform::setFilePicker(files);
         serveList("/customers", "customers",
                   {QJsonArray{obj(R"({"_id": "c1", "name": "Asha Stores", "phone": "98765 43210"})")}});
-        serveList("/suppliers", "suppliers", {QJsonArray{obj(R"({"_id": "s1", "name": "Mill Traders", "phone": "9000000001"})")}});
+        serveList("/suppliers", "suppliers",
+                  {QJsonArray{obj(R"({"_id": "s1", "name": "Mill Traders", "phone": "9000000001"})")}});
         serveList("/products", "products",
-                  {QJsonArray{obj(R"({"_id": "p1", "name": "Basmati Rice", "price": 45.5, "stock": 3, "lowStockAlert": 5})")}});
+                  {QJsonArray{
+                      obj(R"({"_id": "p1", "name": "Basmati Rice", "price": 45.5, "stock": 3, "lowStockAlert": 5})")}});
         serveList("/transactions", "transactions", {QJsonArray{obj(R"({
             "_id": "0000000000000000000000f1", "party": {"partyId": "c1"}, "type": "debit", "category": "gst", "amount": 1000,
             "subtotal": 1000, "totalAmount": 1180, "gstRate": 18, "gstAmount": 180, "paymentMode": "upi",

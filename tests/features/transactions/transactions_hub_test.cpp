@@ -224,7 +224,8 @@ TEST_F(Hub, AddOptionsOpenTheFormOfTheirKind)
 {
     QList<std::optional<TxCategory>> opened;
     TransactionFormOpeners forms;
-    forms.newEntry = [&opened](QWidget*, std::shared_ptr<DemoStore>, std::optional<TxCategory> category) -> QCoro::Task<> {
+    forms.newEntry = [&opened](QWidget*, std::shared_ptr<DemoStore>,
+                               std::optional<TxCategory> category) -> QCoro::Task<> {
         opened.append(category);
         co_return;
     };
@@ -237,7 +238,8 @@ TEST_F(Hub, AddOptionsOpenTheFormOfTheirKind)
         QTest::keyClick(option, Qt::Key_Return);
     }
     QTest::mouseClick(hub->addButton(), Qt::LeftButton);
-    EXPECT_EQ(opened, (QList<std::optional<TxCategory>>{std::nullopt, TxCategory::gst, TxCategory::itemized, std::nullopt}));
+    EXPECT_EQ(opened,
+              (QList<std::optional<TxCategory>>{std::nullopt, TxCategory::gst, TxCategory::itemized, std::nullopt}));
 }
 
 TEST_F(Hub, ADirectionLeavesFiguresAndCountsAlone)

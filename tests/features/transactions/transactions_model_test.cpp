@@ -51,8 +51,9 @@ TEST_F(HubModel, DatePresetsCountCalendarDaysBackFromToday)
 
     EXPECT_EQ(shownIds(preset(DatePreset::today)), (QStringList{"today-late", "today-early"}));
     EXPECT_EQ(shownIds(preset(DatePreset::last7Days)), (QStringList{"today-late", "today-early", "six-days"}));
-    EXPECT_EQ(shownIds(preset(DatePreset::last30Days)),
-              (QStringList{"today-late", "today-early", "six-days", "seven-days", "month-start", "feb-end", "29-days"}));
+    EXPECT_EQ(
+        shownIds(preset(DatePreset::last30Days)),
+        (QStringList{"today-late", "today-early", "six-days", "seven-days", "month-start", "feb-end", "29-days"}));
     EXPECT_EQ(shownIds(preset(DatePreset::thisMonth)),
               (QStringList{"today-late", "today-early", "six-days", "seven-days", "month-start"}));
     // On the 1st, "This month" is that one day.
@@ -109,7 +110,8 @@ TEST_F(HubModel, SearchLooksThroughPartyNoteReferenceModeAndItems)
 {
     entries = QJsonArray{
         entryJson("upi", "c1", "credit", 100, "2026-03-09T10:00:00", {{"paymentMode", "upi"}}),
-        entryJson("ref", "c2", "credit", 100, "2026-03-08T10:00:00", {{"referenceNo", "UTR-778"}, {"remark", "Diwali"}}),
+        entryJson("ref", "c2", "credit", 100, "2026-03-08T10:00:00",
+                  {{"referenceNo", "UTR-778"}, {"remark", "Diwali"}}),
         entryJson("items", "c2", "debit", 240, "2026-03-07T10:00:00",
                   {{"category", "itemized"},
                    {"lineItems", QJsonArray{obj(R"({"name": "Basmati Rice", "quantity": 2, "rate": 120})")}}}),
@@ -121,14 +123,10 @@ TEST_F(HubModel, SearchLooksThroughPartyNoteReferenceModeAndItems)
         const char* query;
         QStringList ids;
     } cases[] = {
-        {"upi", {"upi"}},
-        {"  ASHA ", {"upi"}},
-        {"98765", {"upi"}},
-        {"utr-778", {"ref"}},
-        {"diwali", {"ref"}},
-        {"basmati", {"items"}},
-        {"old stock", {"gone"}},
-        {"   ", {"upi", "ref", "items", "gone"}},
+        {"upi", {"upi"}},        {"  ASHA ", {"upi"}},
+        {"98765", {"upi"}},      {"utr-778", {"ref"}},
+        {"diwali", {"ref"}},     {"basmati", {"items"}},
+        {"old stock", {"gone"}}, {"   ", {"upi", "ref", "items", "gone"}},
         {"nothing like it", {}},
     };
     for (const auto& c : cases) {
@@ -219,9 +217,11 @@ TEST_F(HubModel, PartyCellCaptions)
                                 obj(R"({"name": "Oil", "quantity": 1, "rate": 10})")};
     entries = QJsonArray{
         entryJson("one", "c1", "debit", 10, "2026-03-09T10:00:00",
-                  {{"category", "itemized"}, {"remark", "Diwali"},
+                  {{"category", "itemized"},
+                   {"remark", "Diwali"},
                    {"lineItems", QJsonArray{obj(R"({"name": "Rice", "quantity": 1, "rate": 10})")}}}),
-        entryJson("three", "c1", "debit", 30, "2026-03-08T10:00:00", {{"category", "itemized"}, {"lineItems", threeLines}}),
+        entryJson("three", "c1", "debit", 30, "2026-03-08T10:00:00",
+                  {{"category", "itemized"}, {"lineItems", threeLines}}),
         entryJson("noted", "c1", "credit", 5, "2026-03-07T10:00:00", {{"remark", "Paid in cash"}}),
         entryJson("bare", "c1", "credit", 5, "2026-03-06T10:00:00"),
     };
@@ -260,18 +260,21 @@ TEST_F(HubModel, RowsReadTheRecordsAsTheyAreNow)
                            obj(R"({"_id": "c2", "name": "Ravi Kumar", "phone": "9000000002"})")};
     entries = QJsonArray{
         entryJson("e3", "c1", "debit", 30.10, "2026-03-09T10:00:00", {{"remark", "Rice"}}),
-        entryJson("e2", "c2", "credit", 20.05, "2026-03-08T10:00:00", {{"paymentMode", "upi"}, {"referenceNo", "UTR-1"}}),
+        entryJson("e2", "c2", "credit", 20.05, "2026-03-08T10:00:00",
+                  {{"paymentMode", "upi"}, {"referenceNo", "UTR-1"}}),
         entryJson("e1", "s1", "debit", 10.25, "2026-03-07T10:00:00",
-                  {{"category", "itemized"}, {"lineItems", QJsonArray{obj(R"({"name": "Basmati", "quantity": 2, "rate": 5})")}}}),
+                  {{"category", "itemized"},
+                   {"lineItems", QJsonArray{obj(R"({"name": "Basmati", "quantity": 2, "rate": 5})")}}}),
     };
     reload();
     const std::shared_ptr<const HubSource> first = HubSource::of(*store);
     const QStringList before = rowsRead(*first);
-    EXPECT_EQ(before, (QStringList{
-                          "e3|Asha Stores|simple|Cash|Rice|0|You Gave|gave|asha stores 9876543210 rice  cash|2026-03-09",
-                          "e2|Ravi Kumar|simple|UPI||0|You Got|got|ravi kumar 9000000002  utr-1 upi|2026-03-08",
-                          "e1|Mill Traders|itemized|Cash||1|Purchase|gave|mill traders 9123456780   cash basmati|2026-03-07",
-                      }));
+    EXPECT_EQ(before,
+              (QStringList{
+                  "e3|Asha Stores|simple|Cash|Rice|0|You Gave|gave|asha stores 9876543210 rice  cash|2026-03-09",
+                  "e2|Ravi Kumar|simple|UPI||0|You Got|got|ravi kumar 9000000002  utr-1 upi|2026-03-08",
+                  "e1|Mill Traders|itemized|Cash||1|Purchase|gave|mill traders 9123456780   cash basmati|2026-03-07",
+              }));
 
     QJsonObject asha = customers[0].toObject();
     asha.insert("name", "Asha General Stores");
@@ -280,11 +283,13 @@ TEST_F(HubModel, RowsReadTheRecordsAsTheyAreNow)
     reload();
     const QStringList after = rowsRead(*HubSource::of(*store));
     ASSERT_EQ(after.size(), 4);
-    EXPECT_EQ(after[0], "e3|Asha General Stores|simple|Cash|Rice|0|You Gave|gave|asha general stores 9876543210 rice  cash|2026-03-09");
+    EXPECT_EQ(
+        after[0],
+        "e3|Asha General Stores|simple|Cash|Rice|0|You Gave|gave|asha general stores 9876543210 rice  cash|2026-03-09");
     EXPECT_EQ(after[1], "e9|Ravi Kumar|simple|Cash|Oil|0|You Gave|gave|ravi kumar 9000000002 oil  cash|2026-03-08");
     EXPECT_EQ(after.mid(2), before.mid(1));
-    const auto second = std::make_shared<const HubSource>(store->entryOrder(), store->parties(), store->payments(),
-                                                          first.get());
+    const auto second =
+        std::make_shared<const HubSource>(store->entryOrder(), store->parties(), store->payments(), first.get());
     EXPECT_EQ(rowsRead(*second), after);
 
     // The parties unchanged, the next source reads them as the one before it did.
@@ -293,7 +298,8 @@ TEST_F(HubModel, RowsReadTheRecordsAsTheyAreNow)
     const HubSource kept(store->entryOrder(), store->parties(), store->payments(), second.get());
     const QStringList again = rowsRead(kept);
     EXPECT_EQ(again, rowsRead(*HubSource::of(*store)));
-    EXPECT_EQ(again.constLast(), "e10|Asha General Stores|simple|Cash||0|You Got|got|asha general stores 9876543210   cash|2026-03-01");
+    EXPECT_EQ(again.constLast(),
+              "e10|Asha General Stores|simple|Cash||0|You Got|got|asha general stores 9876543210   cash|2026-03-01");
 }
 
 TEST(HubCustomRange, PickingAndDismissing)

@@ -86,10 +86,25 @@ TEST_F(TxFormModelTest, MetaWorksOutTheMoneyOfEachKind)
         {"GST halves rounded each", TxCategory::gst, "10.20", 5, {}, "", 10.2, 0.52, 10.72},
         // The discount comes off after GST: 500 + 12.50 + 12.50 - 20.
         {"itemized discount after GST", TxCategory::itemized, "", 0, {line("Rice", 2, 250, 5)}, "20", 500, 25, 505},
-        {"itemized with discount", TxCategory::itemized, "", 0,
-         {line("Soap", 2, 49.99, 5), line("Oil", 1, 100, 0)}, "10", 199.98, 5.00, 194.98},
+        {"itemized with discount",
+         TxCategory::itemized,
+         "",
+         0,
+         {line("Soap", 2, 49.99, 5), line("Oil", 1, 100, 0)},
+         "10",
+         199.98,
+         5.00,
+         194.98},
         {"discount equal to the subtotal", TxCategory::itemized, "", 0, {line("Soap", 2, 50, 18)}, "100", 100, 18, 18},
-        {"simple keeps the amount", TxCategory::simple, "1200.5", 18, {line("Ignored", 1, 5, 0)}, "7", 1200.5, 0, 1200.5},
+        {"simple keeps the amount",
+         TxCategory::simple,
+         "1200.5",
+         18,
+         {line("Ignored", 1, 5, 0)},
+         "7",
+         1200.5,
+         0,
+         1200.5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,9 +131,12 @@ TEST_F(TxFormModelTest, FieldChecks)
         std::optional<QString> error;
     };
     const QList<AmountCase> amounts{
-        {"", "Enter an amount above zero"},          {".", "Enter an amount above zero"},
-        {"0", "Enter an amount above zero"},         {"1.2.3", "Enter an amount above zero"},
-        {"9999999999.99", std::nullopt},             {"10000000000", "Amount is too large"},
+        {"", "Enter an amount above zero"},
+        {".", "Enter an amount above zero"},
+        {"0", "Enter an amount above zero"},
+        {"1.2.3", "Enter an amount above zero"},
+        {"9999999999.99", std::nullopt},
+        {"10000000000", "Amount is too large"},
         {" 5 ", std::nullopt},
     };
     for (const AmountCase& c : amounts)
@@ -126,12 +144,14 @@ TEST_F(TxFormModelTest, FieldChecks)
 
     const QDateTime now(QDate(2026, 1, 15), QTime(10, 0));
     EXPECT_EQ(testing_support::shown(transactions::dateError(std::nullopt, now)), QStringLiteral("Pick a date"));
-    EXPECT_EQ(testing_support::shown(transactions::dateError(now.addSecs(60), now)), QStringLiteral("Date cannot be in the future"));
+    EXPECT_EQ(testing_support::shown(transactions::dateError(now.addSecs(60), now)),
+              QStringLiteral("Date cannot be in the future"));
     EXPECT_EQ(testing_support::shown(transactions::dateError(now, now)), std::nullopt);
 
     auto itemized = form(store, TxCategory::itemized);
     itemized->addLine(line("Soap", 1, 50, 0));
-    EXPECT_EQ(testing_support::shown(itemized->discountError("50.01")), QStringLiteral("Discount cannot exceed the items subtotal"));
+    EXPECT_EQ(testing_support::shown(itemized->discountError("50.01")),
+              QStringLiteral("Discount cannot exceed the items subtotal"));
     EXPECT_EQ(testing_support::shown(itemized->discountError("")), std::nullopt);
 
     EXPECT_EQ(transactions::moneyInput("12.345"), QStringLiteral("12.34"));
@@ -235,7 +255,8 @@ TEST_F(TxFormModelTest, AnEditKeepsTheKeysTheFormDoesNotSet)
 // cannot change them; the note, the reference and the files are the entry's own.
 TEST_F(TxFormModelTest, APaymentsOwnEntryKeepsItsAmountPartyTypeAndDate)
 {
-    serveList("/payments", "payments", {QJsonArray{obj(R"({"_id": "0000000000000000000000a1", "party": {"partyId": "c1"},
+    serveList("/payments", "payments",
+              {QJsonArray{obj(R"({"_id": "0000000000000000000000a1", "party": {"partyId": "c1"},
         "amount": 1180, "type": "received", "status": "completed", "paymentMode": "upi",
         "transaction": "0000000000000000000000f1"})")}});
     runSync(store->refresh());
@@ -250,11 +271,13 @@ TEST_F(TxFormModelTest, APaymentsOwnEntryKeepsItsAmountPartyTypeAndDate)
 
     // The form's fields: shown, not editable and looking so, with the line saying where they change.
     transactions::TxFormFields fields(model);
-    for (QWidget* locked : std::initializer_list<QWidget*>{fields.partyField(), fields.direction(), fields.amountField(),
-                                                           fields.gstChips(), fields.dateField(), fields.modeField()})
+    for (QWidget* locked :
+         std::initializer_list<QWidget*>{fields.partyField(), fields.direction(), fields.amountField(),
+                                         fields.gstChips(), fields.dateField(), fields.modeField()})
         EXPECT_FALSE(locked->isEnabled()) << locked->metaObject()->className();
     EXPECT_EQ(lockedFills(fields), QList<QColor>(6, AppColors::surfaceMuted));
-    for (QWidget* open : std::initializer_list<QWidget*>{fields.noteField(), fields.referenceField(), fields.attachButton()})
+    for (QWidget* open :
+         std::initializer_list<QWidget*>{fields.noteField(), fields.referenceField(), fields.attachButton()})
         EXPECT_TRUE(open->isEnabled()) << open->objectName().toStdString();
     ASSERT_NE(fields.paymentNote(), nullptr);
     EXPECT_EQ(fields.paymentNote()->english(), QStringLiteral("Change the payment to change these."));
@@ -348,8 +371,9 @@ TEST_F(TxFormModelTest, AFailedSecondUploadIsFinishedByTheRetry)
         QJsonArray stored{QStringLiteral("/uploads/first.png")};
         if (name == QLatin1String("second.pdf"))
             stored.append(QStringLiteral("/uploads/second.pdf"));
-        return FakeResponse::ok(QJsonObject{
-            {QStringLiteral("transaction"), QJsonObject{{"_id", id}, {"attachments", stored}, {"party", obj(R"({"partyId": "c1"})")}}}});
+        return FakeResponse::ok(
+            QJsonObject{{QStringLiteral("transaction"),
+                         QJsonObject{{"_id", id}, {"attachments", stored}, {"party", obj(R"({"partyId": "c1"})")}}}});
     });
     auto model = entryWithTwoFiles(store);
     EXPECT_FALSE(runSync(model->submit()));
@@ -381,11 +405,13 @@ TEST_F(TxFormModelTest, AFilePastTheServicesBoundIsToldInTheProgramsLanguage)
     const QString id = remoteId(1);
     serve("PUT", "/transactions/" + id, [id](const FakeRequest& request) {
         if (request.parts.first().fileName == QLatin1String("second.pdf"))
-            return FakeResponse::json(400, QJsonObject{{"success", false},
-                                                       {"message", "\"attachments\" can hold at most 25 items."},
-                                                       {"code", "LIST_TOO_LONG"}});
+            return FakeResponse::json(400,
+                                      QJsonObject{{"success", false},
+                                                  {"message", "\"attachments\" can hold at most 25 items."},
+                                                  {"code", "LIST_TOO_LONG"}});
         return FakeResponse::ok(QJsonObject{{QStringLiteral("transaction"),
-                                             QJsonObject{{"_id", id}, {"attachments", QJsonArray{"/uploads/first.png"}},
+                                             QJsonObject{{"_id", id},
+                                                         {"attachments", QJsonArray{"/uploads/first.png"}},
                                                          {"party", obj(R"({"partyId": "c1"})")}}}});
     });
     auto model = entryWithTwoFiles(store);
@@ -404,13 +430,16 @@ TEST_F(TxFormModelTest, AFilePastTheServicesBoundIsToldInTheProgramsLanguage)
     EXPECT_EQ(model->pendingUploads().first().fileName, QStringLiteral("second.pdf"));
 
     // Another refusal of a list keeps the service's words.
-    serve("PUT", "/transactions/" + id, FakeResponse::json(400, QJsonObject{{"success", false},
-                                                                           {"message", "\"lineItems\" can hold at most 9 items."},
-                                                                           {"code", "LIST_TOO_LONG"}}));
+    serve("PUT", "/transactions/" + id,
+          FakeResponse::json(400,
+                             QJsonObject{{"success", false},
+                                         {"message", "\"lineItems\" can hold at most 9 items."},
+                                         {"code", "LIST_TOO_LONG"}}));
     EXPECT_FALSE(runSync(model->submit()));
-    EXPECT_EQ(testing_support::shown(model->saveError()),
-              QStringLiteral("Transaction could not be fully saved: \"lineItems\" can hold at most 9 items.. Retry to finish "
-                             "saving."));
+    EXPECT_EQ(
+        testing_support::shown(model->saveError()),
+        QStringLiteral("Transaction could not be fully saved: \"lineItems\" can hold at most 9 items.. Retry to finish "
+                       "saving."));
 }
 
 TEST_F(TxFormModelTest, AttachmentSizeIsCheckedBeforeReading)
@@ -427,7 +456,8 @@ TEST_F(TxFormModelTest, AttachmentSizeIsCheckedBeforeReading)
               QStringLiteral("Choose a file smaller than 5 MB"));
     EXPECT_EQ(reads, 0);
     EXPECT_EQ(stateMessage([&] { model->addPickedFile(picked(10, {})); }), QStringLiteral("Unable to read the file"));
-    model->addPickedFile(picked(transactions::kMaxAttachmentBytes, QByteArray(int(transactions::kMaxAttachmentBytes), 'a')));
+    model->addPickedFile(
+        picked(transactions::kMaxAttachmentBytes, QByteArray(int(transactions::kMaxAttachmentBytes), 'a')));
     EXPECT_EQ(model->pendingUploads().size(), 1);
 }
 

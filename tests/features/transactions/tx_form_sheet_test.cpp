@@ -95,19 +95,35 @@ TEST_F(TxScreenTest, TotalsRowsByKind)
     gst0.gstRate = 0;
     TxMeta itemized;
     itemized.category = TxCategory::itemized;
-    itemized.lines = {TxLine{std::nullopt, "Soap", 2, 49.99, "unit", 5}, TxLine{std::nullopt, "Oil", 1, 100, "unit", 0}};
+    itemized.lines = {TxLine{std::nullopt, "Soap", 2, 49.99, "unit", 5},
+                      TxLine{std::nullopt, "Oil", 1, 100, "unit", 0}};
     itemized.subtotal = 199.98;
     itemized.discount = 10;
     const QList<Case> cases{
         {"simple", simple, "Amount", {{"Amount", "₹1,000"}}},
-        {"GST 18%", gst18, "Total amount",
+        {"GST 18%",
+         gst18,
+         "Total amount",
          {{"Subtotal", "₹1,000"}, {"CGST (9%)", "₹90.00"}, {"SGST (9%)", "₹90.00"}, {"Total amount", "₹1,180.00"}}},
-        {"GST 5%", gst5, "Total amount",
-         {{"Subtotal", "₹1,000"}, {"CGST (2.50%)", "₹25.00"}, {"SGST (2.50%)", "₹25.00"}, {"Total amount", "₹1,050.00"}}},
-        {"GST 0%", gst0, "Total amount",
+        {"GST 5%",
+         gst5,
+         "Total amount",
+         {{"Subtotal", "₹1,000"},
+          {"CGST (2.50%)", "₹25.00"},
+          {"SGST (2.50%)", "₹25.00"},
+          {"Total amount", "₹1,050.00"}}},
+        {"GST 0%",
+         gst0,
+         "Total amount",
          {{"Subtotal", "₹1,000"}, {"CGST (0%)", "₹0"}, {"SGST (0%)", "₹0"}, {"Total amount", "₹1,000"}}},
-        {"itemized", itemized, "Total amount",
-         {{"Subtotal", "₹199.98"}, {"Discount", "-₹10"}, {"CGST", "₹2.50"}, {"SGST", "₹2.50"}, {"Total amount", "₹194.98"}}},
+        {"itemized",
+         itemized,
+         "Total amount",
+         {{"Subtotal", "₹199.98"},
+          {"Discount", "-₹10"},
+          {"CGST", "₹2.50"},
+          {"SGST", "₹2.50"},
+          {"Total amount", "₹194.98"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,8 +152,8 @@ TEST_F(TxScreenTest, PickingAPartyWithNoneInTheShopExplains)
 {
     auto empty = DemoStore::create();
     std::optional<QString> chosen;
-    auto* field = place(new PartyPickerField(empty, std::nullopt, [&chosen](const QString& id) { chosen = id; },
-                                             "Customer or supplier"));
+    auto* field = place(new PartyPickerField(
+        empty, std::nullopt, [&chosen](const QString& id) { chosen = id; }, "Customer or supplier"));
     EXPECT_EQ(field->shownName(), QStringLiteral("Choose a customer or supplier"));
     QTest::mouseClick(field->box(), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return overlayButton("Got it") != nullptr; }));
@@ -166,11 +182,12 @@ TEST_F(TxScreenTest, ThePartyChoiceIsOneListGroupedByKind)
     serveList("/customers", "customers",
               {QJsonArray{obj(R"({"_id": "c1", "name": "Asha Stores", "phone": "98765 43210"})"),
                           obj(R"({"_id": "c2", "name": "Ravi Kumar", "phone": "70000 11111"})")}});
-    serveList("/suppliers", "suppliers", {QJsonArray{obj(R"({"_id": "s1", "name": "Mill Traders", "phone": "91234 00001"})")}});
+    serveList("/suppliers", "suppliers",
+              {QJsonArray{obj(R"({"_id": "s1", "name": "Mill Traders", "phone": "91234 00001"})")}});
     runSync(store->refresh());
     std::optional<QString> chosen;
-    auto* field = place(new PartyPickerField(store, QStringLiteral("s1"), [&chosen](const QString& id) { chosen = id; },
-                                             "Customer or supplier"));
+    auto* field = place(new PartyPickerField(
+        store, QStringLiteral("s1"), [&chosen](const QString& id) { chosen = id; }, "Customer or supplier"));
     QTest::mouseClick(field->box(), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return topRoute() && topRoute()->findChild<PartyChoiceList*>(); }));
     auto* list = topRoute()->findChild<PartyChoiceList*>();
@@ -231,7 +248,8 @@ TEST_F(TxScreenTest, ItemDialogFillsFromAProductAndWarnsAboutStock)
     editor->pick("p1");
     type(editor->quantityField(), "4");
     EXPECT_TRUE(editor->stockWarning()->isVisibleTo(editor));
-    EXPECT_EQ(editor->stockWarning()->text(), QStringLiteral("Quantity is more than the 3 in stock. You can still add it."));
+    EXPECT_EQ(editor->stockWarning()->text(),
+              QStringLiteral("Quantity is more than the 3 in stock. You can still add it."));
     editor->gstChips()->chip(3)->activate();
     EXPECT_EQ(editor->gstField()->text(), QStringLiteral("18"));
     QTest::mouseClick(overlayButton("Add item"), Qt::LeftButton);

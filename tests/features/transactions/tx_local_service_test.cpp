@@ -33,7 +33,8 @@ TEST_F(TxFormOnLocalService, AGstEntryWithABillIsReadBack)
     model->setNoteText(QStringLiteral("Road test"));
     const QByteArray png = testing_support::encodedImage(8, 8, QColor(0, 96, 128), "PNG");
     model->addPickedFile({QStringLiteral("bill.png"), png.size(), [png] { return png; }});
-    ASSERT_TRUE(testing_support::runSync(model->submit())) << testing_support::shown(model->saveError()).value_or(QString()).toStdString();
+    ASSERT_TRUE(testing_support::runSync(model->submit()))
+        << testing_support::shown(model->saveError()).value_or(QString()).toStdString();
     const QString id = model->savedEntry()->id;
     ASSERT_EQ(id.size(), 24);
 

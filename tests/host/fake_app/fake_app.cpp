@@ -1,8 +1,8 @@
 // A stand-in application library for the host's tests. Its view gets its content (a child widget)
 // at once, or, with FAKE_APP_CONTENT_HELD set, when the test sets the view's (object name
 // "fakeAppView") property "fakeAppRelease", after moving its window to its final place and size
-// (300, 200, 1000 x 700), as the application's start-up does. With FAKE_APP_CLOSE_WHEN_SHOWN set it closes the window as soon as the host shows it;
-// with FAKE_APP_NO_ENGINE it fails to start.
+// (300, 200, 1000 x 700), as the application's start-up does. With FAKE_APP_CLOSE_WHEN_SHOWN set it closes the window
+// as soon as the host shows it; with FAKE_APP_NO_ENGINE it fails to start.
 #include "platform/embedding/engine.h"
 
 #include <QEvent>
@@ -57,8 +57,8 @@ protected:
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) embedding::Engine*
-mintora_engine_create(int width, int height, const QStringList*)
+extern "C" __attribute__((visibility("default"))) embedding::Engine* mintora_engine_create(int width, int height,
+                                                                                           const QStringList*)
 {
     if (qEnvironmentVariableIsSet("FAKE_APP_NO_ENGINE"))
         return nullptr;

@@ -4,8 +4,8 @@
 #include "state/payment_service.h"
 #include "state/reminder_service.h"
 
-QCoro::Task<> forgotTheIntent(std::shared_ptr<DemoStore> store, EntryPtr entry, DefaulterPtr report,
-                              PaymentPtr payment, ReminderPtr reminder, std::shared_ptr<AccountStore> account)
+QCoro::Task<> forgotTheIntent(std::shared_ptr<DemoStore> store, EntryPtr entry, DefaulterPtr report, PaymentPtr payment,
+                              ReminderPtr reminder, std::shared_ptr<AccountStore> account)
 {
     co_await store->saveEntry(entry);
     co_await store->saveDefaulter(report);

@@ -34,17 +34,17 @@ TEST(PaidStatusRule, MovesStatusByPaidAmount)
         const char* after;
     };
     const Case cases[] = {
-        {1000, 999.996, "Sent", "Paid"},        // within half a paisa
-        {1000, 999.99, "Sent", "Partial"},      // a paisa short
-        {1000, 1200, "Draft", "Paid"},          // overpaid
+        {1000, 999.996, "Sent", "Paid"},  // within half a paisa
+        {1000, 999.99, "Sent", "Partial"},  // a paisa short
+        {1000, 1200, "Draft", "Paid"},  // overpaid
         {1000, 1, "Draft", "Partial"},
-        {1000, 0, "Paid", "Sent"},              // nothing paid any more
+        {1000, 0, "Paid", "Sent"},  // nothing paid any more
         {1000, 0, "Partial", "Sent"},
         {1000, 0, "Draft", "Draft"},
-        {0, 0, "Draft", "Draft"},               // a zero total is never Paid by the rule
+        {0, 0, "Draft", "Draft"},  // a zero total is never Paid by the rule
         {0, 0, "Paid", "Sent"},
         {0, 5, "Sent", "Partial"},
-        {1000, 1000, "Cancelled", "Cancelled"}, // cancelled stays whatever is paid
+        {1000, 1000, "Cancelled", "Cancelled"},  // cancelled stays whatever is paid
         {1000, 0, "Cancelled", "Cancelled"},
     };
     for (const Case& c : cases) {

@@ -28,10 +28,14 @@ protected:
     BillPtr loadBill(double total, double paid, const char* status)
     {
         setList("/customers", arr(R"([{"_id": "c1", "name": "Asha", "phone": "9876543210"}])"));
-        setList("/bills", QJsonArray{QJsonObject{
-                              {"_id", rid(50)}, {"customer", "c1"}, {"billNumber", "INV-2026-001"},
-                              {"status", QString::fromLatin1(status)}, {"paidAmount", paid},
-                              {"lineItems", QJsonArray{QJsonObject{{"name", "Rice"}, {"quantity", 1}, {"rate", total}}}}}});
+        setList("/bills",
+                QJsonArray{QJsonObject{
+                    {"_id", rid(50)},
+                    {"customer", "c1"},
+                    {"billNumber", "INV-2026-001"},
+                    {"status", QString::fromLatin1(status)},
+                    {"paidAmount", paid},
+                    {"lineItems", QJsonArray{QJsonObject{{"name", "Rice"}, {"quantity", 1}, {"rate", total}}}}}});
         serve("PUT", "/bills/" + rid(50), [](const FakeRequest& request) {
             QJsonObject saved = request.json();
             saved.insert("_id", rid(50));
@@ -163,7 +167,8 @@ TEST_F(BillingStoreTest, RecordingAPaymentMovesTheStatusAndSaves)
 {
     const BillPtr bill = loadBill(1000, 200, "partial");
     const QDateTime when(QDate(2026, 1, 14), QTime(16, 0));
-    runSync(BillingStore::recordBillPayment(store, bill, when, QStringLiteral("Bank transfer"), QStringLiteral("NEFT"), Money::fromPaise(80000), std::make_shared<ChangeIntent>()));
+    runSync(BillingStore::recordBillPayment(store, bill, when, QStringLiteral("Bank transfer"), QStringLiteral("NEFT"),
+                                            Money::fromPaise(80000), std::make_shared<ChangeIntent>()));
     EXPECT_DOUBLE_EQ(bill->paidAmount, 1000);
     EXPECT_EQ(bill->status, QStringLiteral("Paid"));
     EXPECT_EQ(bill->paymentMode, QStringLiteral("Bank transfer"));
@@ -179,7 +184,8 @@ TEST_F(BillingStoreTest, PaymentOnAPaidBillStartsFromItsTotal)
 {
     const BillPtr bill = loadBill(1000, 0, "paid");
     EXPECT_EQ(BillingBill(*bill).balanceDue(), Money());
-    runSync(BillingStore::recordBillPayment(store, bill, doubles.clock->now(), "Cash", "", Money::fromPaise(5000), std::make_shared<ChangeIntent>()));
+    runSync(BillingStore::recordBillPayment(store, bill, doubles.clock->now(), "Cash", "", Money::fromPaise(5000),
+                                            std::make_shared<ChangeIntent>()));
     EXPECT_DOUBLE_EQ(bill->paidAmount, 1050);
     EXPECT_EQ(bill->status, QStringLiteral("Paid"));
 }
@@ -199,10 +205,13 @@ TEST_F(BillingStoreTest, FailedSaveRestoresTheFourValuesOnTheSameRecord)
         }
         return QStringLiteral("<no failure>");
     };
-    EXPECT_EQ(failing(BillingStore::recordBillPayment(store, bill, doubles.clock->now(), "Cash", "x", Money::fromPaise(80000), std::make_shared<ChangeIntent>())),
+    EXPECT_EQ(failing(BillingStore::recordBillPayment(store, bill, doubles.clock->now(), "Cash", "x",
+                                                      Money::fromPaise(80000), std::make_shared<ChangeIntent>())),
               QStringLiteral("Bill store is down"));
-    EXPECT_EQ(failing(BillingStore::markBillPaid(store, bill, std::make_shared<ChangeIntent>())), QStringLiteral("Bill store is down"));
-    EXPECT_EQ(failing(BillingStore::markBillUnpaid(store, bill, std::make_shared<ChangeIntent>())), QStringLiteral("Bill store is down"));
+    EXPECT_EQ(failing(BillingStore::markBillPaid(store, bill, std::make_shared<ChangeIntent>())),
+              QStringLiteral("Bill store is down"));
+    EXPECT_EQ(failing(BillingStore::markBillUnpaid(store, bill, std::make_shared<ChangeIntent>())),
+              QStringLiteral("Bill store is down"));
     EXPECT_EQ(changesTo("/bills/" + rid(50)).size(), 3);
 
     EXPECT_EQ(bill->paidAmount, 200);
@@ -236,11 +245,16 @@ TEST_F(BillingStoreTest, MarkPaidSettlesTheBalanceAndMarkUnpaidClearsIt)
 TEST_F(BillingStoreTest, AStoredTotalTravelsUnchangedThroughPaymentsAndStatusChanges)
 {
     // Saved under the earlier rule: 10.20 at 5 % stored as 10.71, where its rows now give 10.72.
-    setList("/bills", QJsonArray{QJsonObject{
-                          {"_id", rid(50)}, {"billNumber", "INV-2026-001"}, {"status", "sent"}, {"paidAmount", 0},
-                          {"gstAmount", 0.51}, {"totalAmount", 10.71},
-                          {"lineItems", QJsonArray{QJsonObject{{"name", "Soap"}, {"quantity", 1}, {"rate", 10.20},
-                                                               {"gstRate", 5}}}}}});
+    setList("/bills",
+            QJsonArray{QJsonObject{
+                {"_id", rid(50)},
+                {"billNumber", "INV-2026-001"},
+                {"status", "sent"},
+                {"paidAmount", 0},
+                {"gstAmount", 0.51},
+                {"totalAmount", 10.71},
+                {"lineItems",
+                 QJsonArray{QJsonObject{{"name", "Soap"}, {"quantity", 1}, {"rate", 10.20}, {"gstRate", 5}}}}}});
     serve("PUT", "/bills/" + rid(50), [](const FakeRequest& request) {
         QJsonObject saved = request.json();
         saved.insert("_id", rid(50));
@@ -250,7 +264,8 @@ TEST_F(BillingStoreTest, AStoredTotalTravelsUnchangedThroughPaymentsAndStatusCha
     const BillPtr bill = store->bills().first();
     ASSERT_EQ(bill->sums().total().paise(), 1072);
 
-    runSync(BillingStore::recordBillPayment(store, bill, doubles.clock->now(), "Cash", "", Money::fromPaise(500), std::make_shared<ChangeIntent>()));
+    runSync(BillingStore::recordBillPayment(store, bill, doubles.clock->now(), "Cash", "", Money::fromPaise(500),
+                                            std::make_shared<ChangeIntent>()));
     EXPECT_EQ(lastSavedBody().value("totalAmount").toDouble(), 10.71);
     EXPECT_EQ(lastSavedBody().value("dueAmount").toDouble(), 5.71);
     EXPECT_EQ(lastSavedBody().value("status"), QStringLiteral("partial"));

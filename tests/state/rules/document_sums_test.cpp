@@ -69,15 +69,49 @@ TEST(DocumentSums, TheShownRowsAddUpToTheTotalToThePaisa)
         // IGST of 1.005 is an exact half: 1.01.
         {"IGST ending in half a paisa", {{1, 20.10, 0, 5}}, true, true, 0, 0.0, 2010, 0, 0, 0, 101, 0, 2111},
         {"discount equal to the subtotal", {{2, 100, 200, 18}}, true, false, 0, 0.0, 20000, 20000, 0, 0, 0, 0, 0},
-        {"discount above the line is held to it", {{2, 100, 250, 18}}, true, false, 0, 0.0, 20000, 20000, 0, 0, 0, 0, 0},
+        {"discount above the line is held to it",
+         {{2, 100, 250, 18}},
+         true,
+         false,
+         0,
+         0.0,
+         20000,
+         20000,
+         0,
+         0,
+         0,
+         0,
+         0},
         // 99.999 is one line amount of 100.00; 9 % of it 9.00 each.
         {"3 x 33.333 at 18 %", {{3, 33.333, 0, 18}}, true, false, 0, 0.0, 10000, 0, 900, 900, 0, 0, 11800},
         // 480 taxable, IGST 57.60, less 10, plus a manual 0.30.
-        {"discounts, IGST and a manual round-off", {{2, 250, 20, 12}}, true, true, 10, 0.30, 50000, 2000, 0, 0, 5760,
-         30, 52790},
+        {"discounts, IGST and a manual round-off",
+         {{2, 250, 20, 12}},
+         true,
+         true,
+         10,
+         0.30,
+         50000,
+         2000,
+         0,
+         0,
+         5760,
+         30,
+         52790},
         // Three lines of 0.335 are 0.34 each: 1.02 shown, rounded to 1.00.
-        {"round-off from the rounded lines", {{1, 0.335}, {1, 0.335}, {1, 0.335}}, false, false, 0, std::nullopt, 102,
-         0, 0, 0, 0, -2, 100},
+        {"round-off from the rounded lines",
+         {{1, 0.335}, {1, 0.335}, {1, 0.335}},
+         false,
+         false,
+         0,
+         std::nullopt,
+         102,
+         0,
+         0,
+         0,
+         0,
+         -2,
+         100},
         {"round-off upwards", {{1, 1180.60}}, false, false, 0, std::nullopt, 118060, 0, 0, 0, 0, 40, 118100},
         {"GST switched off keeps no tax", {{1, 10.20, 0, 5}}, false, false, 0, 0.0, 1020, 0, 0, 0, 0, 0, 1020},
         // Each line 3.09 with 0.08 + 0.08 (2.5 % of 3.09 is 0.07725): 500 lines.
@@ -94,7 +128,8 @@ TEST(DocumentSums, TheShownRowsAddUpToTheTotalToThePaisa)
         EXPECT_EQ(sums.roundOff.paise(), c.roundOff_) << c.what;
         EXPECT_EQ(bill.total().paise(), c.total) << c.what;
         // The rows as shown, added up independently of the sums' own total.
-        EXPECT_EQ(c.subtotal - c.discounts + c.cgst + c.sgst + c.igst - std::int64_t(c.billDiscount * 100) + c.roundOff_,
+        EXPECT_EQ(c.subtotal - c.discounts + c.cgst + c.sgst + c.igst - std::int64_t(c.billDiscount * 100) +
+                      c.roundOff_,
                   c.total)
             << c.what;
 
@@ -130,14 +165,14 @@ TEST(DocumentSums, AutomaticRoundOffGoesToTheNearestRupeeHalvesAwayFromZero)
 TEST(DocumentSums, ADocumentStoredUnderAnEarlierRuleKeepsItsStoredTotal)
 {
     // Saved before whole paise: CGST 0.26 + SGST 0.26 on 10.20 with a stored total of 10.71.
-    const QJsonObject stored{{"_id", "65a1b2c3d4e5f60718293a40"},
-                             {"billNumber", "INV-2026-001"},
-                             {"status", "sent"},
-                             {"gstAmount", 0.51},
-                             {"totalAmount", 10.71},
-                             {"paidAmount", 5},
-                             {"lineItems", QJsonArray{QJsonObject{{"name", "Soap"}, {"quantity", 1}, {"rate", 10.20},
-                                                                  {"gstRate", 5}}}}};
+    const QJsonObject stored{
+        {"_id", "65a1b2c3d4e5f60718293a40"},
+        {"billNumber", "INV-2026-001"},
+        {"status", "sent"},
+        {"gstAmount", 0.51},
+        {"totalAmount", 10.71},
+        {"paidAmount", 5},
+        {"lineItems", QJsonArray{QJsonObject{{"name", "Soap"}, {"quantity", 1}, {"rate", 10.20}, {"gstRate", 5}}}}};
     const DemoBill bill = readBill(stored, false);
     EXPECT_EQ(bill.sums().total().paise(), 1072);  // the rows under the rule of today
     EXPECT_EQ(bill.total().paise(), 1071);

@@ -68,8 +68,9 @@ TEST_F(Ledger, MergedLedgerAddsCompletedPaymentsWithoutTheirOwnEntry)
 {
     const QList<EntryPtr> merged = PartyStore::ledgerEntries(*store);
     // p2's entry is stored; p3 names an entry that is gone; p4, p8, p9 are not completed.
-    EXPECT_EQ(ids(merged), (QStringList{"e1", "e2", "e3", "e4", "e5", "payment:p1", "payment:p3", "payment:p5", "payment:p6",
-                                        "payment:p7"}));
+    EXPECT_EQ(ids(merged),
+              (QStringList{"e1", "e2", "e3", "e4", "e5", "payment:p1", "payment:p3", "payment:p5", "payment:p6",
+                           "payment:p7"}));
     const LedgerEntry& p1 = *merged[5];
     EXPECT_EQ(p1.partyId, QStringLiteral("c1"));
     EXPECT_EQ(p1.amount, 100);
@@ -88,7 +89,7 @@ TEST_F(Ledger, MergedLedgerAddsCompletedPaymentsWithoutTheirOwnEntry)
     };
     EXPECT_FALSE(increases("payment:p1"));  // received from a customer
     EXPECT_FALSE(increases("payment:p5"));  // paid to a supplier
-    EXPECT_TRUE(increases("payment:p6"));   // paid to a customer
+    EXPECT_TRUE(increases("payment:p6"));  // paid to a customer
     EXPECT_FALSE(increases("payment:p7"));  // party not in the store
     // Nothing of the merged ledger is stored.
     EXPECT_EQ(store->entries().size(), 5);
@@ -128,8 +129,8 @@ TEST_F(Ledger, TheBalanceCountsEachCompletedPaymentOnce)
 
 TEST_F(Ledger, StatusFollowsTheBalance)
 {
-    EXPECT_EQ(PartyStore::statusOf(*store, party("c1")), PartyStatus::owed);     // 340, as the top row says
-    EXPECT_EQ(PartyStore::statusOf(*store, party("c2")), PartyStatus::fresh);    // nothing at all
+    EXPECT_EQ(PartyStore::statusOf(*store, party("c1")), PartyStatus::owed);  // 340, as the top row says
+    EXPECT_EQ(PartyStore::statusOf(*store, party("c2")), PartyStatus::fresh);  // nothing at all
     EXPECT_EQ(PartyStore::statusOf(*store, party("c4")), PartyStatus::advance);  // opening the other way
     // The service's balance of 0; its payments are failed or refunded, so nothing was ever recorded.
     EXPECT_EQ(PartyStore::statusOf(*store, party("c3")), PartyStatus::fresh);
@@ -165,14 +166,16 @@ TEST_F(Ledger, StatementTextListsEntriesNewestFirst)
                              "\n"
                              "Balance: \u20B9500\n"));
     // A supplier's entries read Purchase / Payment.
-    EXPECT_TRUE(buildStatementText(*store, party("s1")).contains(QStringLiteral("09/01/2026  Payment  \u20B970  ->  -\u20B970\n")));
+    EXPECT_TRUE(buildStatementText(*store, party("s1"))
+                    .contains(QStringLiteral("09/01/2026  Payment  \u20B970  ->  -\u20B970\n")));
 }
 
 TEST_F(Ledger, ReminderMessageUsesTheBalanceInWholeRupees)
 {
-    EXPECT_EQ(reminderMessageFor(*store, party("c4")),
-              QStringLiteral("Dear Dev ji, this is a payment reminder from Sharma Stores. Your outstanding amount of "
-                             "\u20B9500 is overdue. Kindly arrange the payment at your earliest convenience. Thank you."));
+    EXPECT_EQ(
+        reminderMessageFor(*store, party("c4")),
+        QStringLiteral("Dear Dev ji, this is a payment reminder from Sharma Stores. Your outstanding amount of "
+                       "\u20B9500 is overdue. Kindly arrange the payment at your earliest convenience. Thank you."));
     EXPECT_TRUE(reminderMessageFor(*store, party("c1")).contains(QStringLiteral("amount of \u20B9340 is overdue")));
 }
 

@@ -41,7 +41,7 @@ TEST(PartyValidators, AcceptTrimmedInputAndNameTheFault)
         {validateGstin, "", nullptr},
         {validateGstin, "27ABCDE1234F1Z5", nullptr},
         {validateGstin, " 27abcde1234f1z5 ", nullptr},  // upper-cased first
-        {validateGstin, "27ABCDE1234F1Y5", gstin},      // position 14 must be Z
+        {validateGstin, "27ABCDE1234F1Y5", gstin},  // position 14 must be Z
         {validateGstin, "27ABCDE1234F1Z", gstin},
         {validateGstin, "27ABCDE1234F1Z55", gstin},
         {validateGstin, "2XABCDE1234F1Z5", gstin},
@@ -52,7 +52,8 @@ TEST(PartyValidators, AcceptTrimmedInputAndNameTheFault)
         {validateTenDigitPhone, "+919876543210", phone},
         {validateTenDigitPhone, "98765 43210", phone},
         {validateTenDigitPhone, "987654321", phone},
-        {validateTenDigitPhone, "\u0969\u096E\u096D\u096C\u096B\u096A\u0969\u0968\u0967\u0966", phone},  // Devanagari digits
+        {validateTenDigitPhone, "\u0969\u096E\u096D\u096C\u096B\u096A\u0969\u0968\u0967\u0966",
+         phone},  // Devanagari digits
 
         {validateEmail, "", nullptr},
         {validateEmail, " shop@example.in ", nullptr},

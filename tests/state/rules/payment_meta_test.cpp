@@ -31,7 +31,7 @@ TEST(PaymentProfile, LoadsBusinessDetailsAndReportsCompleteness)
     profile.load(obj(R"({"upiId":"  ","bankDetails":{"accountHolderName":"Asha","accountNumber":"123",
                         "ifsc":"SBIN0001","bankName":" "}})"));
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_FALSE(profile.hasUpi());   // blanks only
+    EXPECT_FALSE(profile.hasUpi());  // blanks only
     EXPECT_FALSE(profile.hasBank());  // three of four
     EXPECT_EQ(profile.ifsc(), QStringLiteral("SBIN0001"));
 

@@ -65,8 +65,8 @@ TEST_F(PaymentProfileSave, SendsTrimmedDetailsLoadsTheAnswerAndReloadsTheAccount
     PaymentProfile& profile = PaymentProfile::instance();
     QSignalSpy changed(&profile, &PaymentProfile::changed);
 
-    runSync(profile.save({.upi = " shop@upi ", .holder = " Asha ", .number = " 0012 ", .ifscCode = " sbin0001 ",
-                          .bank = " SBI "}));
+    runSync(profile.save(
+        {.upi = " shop@upi ", .holder = " Asha ", .number = " 0012 ", .ifscCode = " sbin0001 ", .bank = " SBI "}));
     EXPECT_EQ(server.requestsTo("/api/app/profile/business").last().json(), obj(R"({"upiId": "shop@upi",
         "bankDetails": {"accountHolderName": "Asha", "accountNumber": "0012", "ifsc": "SBIN0001", "bankName": "SBI"}})"));
     EXPECT_EQ(profile.upiId(), QStringLiteral("shop@upi"));

@@ -53,7 +53,8 @@ protected:
 TEST_F(PaymentServiceTest, BodyCarriesTheTimesOfItsStatus)
 {
     answerSaves(rid(1));
-    runSync(PaymentService::save(store, payment("Scheduled", "UPI"), std::make_shared<ChangeIntent>(), {.upiId = "shop@upi", .bankName = {}, .isNew = true}));
+    runSync(PaymentService::save(store, payment("Scheduled", "UPI"), std::make_shared<ChangeIntent>(),
+                                 {.upiId = "shop@upi", .bankName = {}, .isNew = true}));
     const QJsonObject scheduled = lastBody("/payments");
     EXPECT_EQ(scheduled, obj(R"({
         "party": {"partyId": "c1", "partyType": "customer", "name": "Asha", "phone": "9876543210"},
@@ -63,7 +64,8 @@ TEST_F(PaymentServiceTest, BodyCarriesTheTimesOfItsStatus)
     PaymentPtr card = payment("Completed", "Card", "s1");
     card->direction = QStringLiteral("Paid");
     card->raw = obj(R"({"bankDetails": {"accountNumber": "001"}})");
-    runSync(PaymentService::save(store, card, std::make_shared<ChangeIntent>(), {.upiId = "shop@upi", .bankName = "SBI"}));
+    runSync(
+        PaymentService::save(store, card, std::make_shared<ChangeIntent>(), {.upiId = "shop@upi", .bankName = "SBI"}));
     const QJsonObject completed = lastBody("/payments");
     EXPECT_EQ(completed.value("upiId"), QJsonValue(QJsonValue::Null));  // not a UPI payment
     EXPECT_EQ(completed.value("paidAt"), QStringLiteral("2026-01-20T04:30:00.000Z"));
@@ -87,7 +89,8 @@ TEST_F(PaymentServiceTest, SavedPaymentIsTheStoresCopyWithItsDetails)
     setList("/payments", arr(R"([{"_id": "000000000000000000000001", "party": {"partyId": "c1"}, "amount": 1500,
                                   "type": "received", "paymentMode": "upi", "status": "completed"}])"));
     const PaymentPtr given = payment("Completed", "UPI");
-    const PaymentPtr saved = runSync(PaymentService::save(store, given, std::make_shared<ChangeIntent>(), {.upiId = "shop@upi", .bankName = "SBI"}));
+    const PaymentPtr saved = runSync(
+        PaymentService::save(store, given, std::make_shared<ChangeIntent>(), {.upiId = "shop@upi", .bankName = "SBI"}));
     EXPECT_EQ(saved, store->payments().first());
     EXPECT_EQ(store->payments().size(), 1);
     EXPECT_EQ(given->id, rid(1));
@@ -108,7 +111,8 @@ TEST_F(PaymentServiceTest, ReloadFailureKeepsTheSavedPaymentOnce)
     EXPECT_GT(notifications, before);
 
     // Saving it again (an update) does not add it a second time.
-    runSync(PaymentService::save(store, given, std::make_shared<ChangeIntent>(), {.upiId = {}, .bankName = {}, .isNew = false}));
+    runSync(PaymentService::save(store, given, std::make_shared<ChangeIntent>(),
+                                 {.upiId = {}, .bankName = {}, .isNew = false}));
     EXPECT_EQ(changesTo("/payments/" + rid(2)).size(), 1);
     EXPECT_EQ(store->payments().size(), 1);
 }
@@ -126,7 +130,8 @@ TEST_F(PaymentServiceTest, UpdateWithFailedReloadReplacesTheStaleRecord)
     serve("GET", "/payments", FakeResponse::refuse(500, "Payments unavailable"));
     const int before = notifications;
 
-    const PaymentPtr result = runSync(PaymentService::save(store, edited, std::make_shared<ChangeIntent>(), {.upiId = {}, .bankName = {}, .isNew = false}));
+    const PaymentPtr result = runSync(PaymentService::save(store, edited, std::make_shared<ChangeIntent>(),
+                                                           {.upiId = {}, .bankName = {}, .isNew = false}));
     EXPECT_EQ(store->payments().size(), 1);
     EXPECT_EQ(result, store->payments().first());
     EXPECT_EQ(result->amount, 250);
@@ -141,7 +146,10 @@ TEST_F(PaymentServiceTest, UpdateWithFailedReloadReplacesTheStaleRecord)
 TEST_F(PaymentServiceTest, RefusalsChangeNothing)
 {
     // Unknown party: nothing is sent.
-    EXPECT_EQ(stateMessage([&] { runSync(PaymentService::save(store, payment("Completed", "Cash", "gone"), std::make_shared<ChangeIntent>())); }),
+    EXPECT_EQ(stateMessage([&] {
+                  runSync(PaymentService::save(store, payment("Completed", "Cash", "gone"),
+                                               std::make_shared<ChangeIntent>()));
+              }),
               QStringLiteral("The selected account is no longer available."));
     EXPECT_TRUE(changesTo("/payments").isEmpty());
 
@@ -185,8 +193,7 @@ TEST_F(PaymentServiceTest, CompleteAndCancelThenReload)
 
     runSync(PaymentService::complete(store, scheduled, std::make_shared<ChangeIntent>()));
     // The fixed clock's 10:00 local is 04:30 UTC.
-    EXPECT_EQ(lastBody("/payments/" + rid(5)),
-              obj(R"({"status": "completed", "paidAt": "2026-01-15T04:30:00.000Z"})"));
+    EXPECT_EQ(lastBody("/payments/" + rid(5)), obj(R"({"status": "completed", "paidAt": "2026-01-15T04:30:00.000Z"})"));
 
     serve("GET", "/payments", FakeResponse::refuse(500, "down"));  // a failed reload is ignored
     runSync(PaymentService::cancel(store, scheduled));

@@ -104,10 +104,13 @@ TEST(ReminderTexts, LabelsWiresAndDefaultMessage)
     EXPECT_EQ(recurringLabel(QStringLiteral("yearly")), QStringLiteral("Recurring"));
     EXPECT_EQ(recurringLabel(std::nullopt), QStringLiteral("Recurring"));
 
-    const QString tail = QStringLiteral("is overdue. Kindly arrange the payment at your earliest convenience. Thank you.");
-    const QString head = QStringLiteral("Dear Asha ji, this is a payment reminder from our shop. Your outstanding amount ");
+    const QString tail =
+        QStringLiteral("is overdue. Kindly arrange the payment at your earliest convenience. Thank you.");
+    const QString head =
+        QStringLiteral("Dear Asha ji, this is a payment reminder from our shop. Your outstanding amount ");
     EXPECT_EQ(defaultReminderMessage(QStringLiteral("Asha"), 1500), head + QStringLiteral("of \u20B91500 ") + tail);
-    EXPECT_EQ(defaultReminderMessage(QStringLiteral("Asha"), 1500.5), head + QStringLiteral("of \u20B91500.50 ") + tail);
+    EXPECT_EQ(defaultReminderMessage(QStringLiteral("Asha"), 1500.5),
+              head + QStringLiteral("of \u20B91500.50 ") + tail);
     EXPECT_EQ(defaultReminderMessage(QStringLiteral("Asha"), 123456), head + QStringLiteral("of \u20B9123456 ") + tail);
     EXPECT_EQ(defaultReminderMessage(QStringLiteral("Asha"), 0), head + tail);
     EXPECT_EQ(defaultReminderMessage(QStringLiteral("Asha"), -20), head + tail);

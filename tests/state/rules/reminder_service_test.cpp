@@ -44,9 +44,11 @@ protected:
 
 TEST_F(ReminderServiceTest, CreateSendsTheBodyAndKeepsTheSavedRecord)
 {
-    serve("POST", "/reminders", FakeResponse::ok(QJsonObject{{"reminder", QJsonObject{{"_id", rid(1)}, {"type", "follow_up"}}}}));
+    serve("POST", "/reminders",
+          FakeResponse::ok(QJsonObject{{"reminder", QJsonObject{{"_id", rid(1)}, {"type", "follow_up"}}}}));
     const int before = notifications;
-    const ReminderPtr created = runSync(ReminderService::create(store, fields(), QStringLiteral("my note"), std::make_shared<ChangeIntent>()));
+    const ReminderPtr created =
+        runSync(ReminderService::create(store, fields(), QStringLiteral("my note"), std::make_shared<ChangeIntent>()));
 
     EXPECT_EQ(lastBody("/reminders"), obj(R"({
         "title": "Follow up", "message": "Please pay", "type": "follow_up", "channel": "sms",
@@ -65,12 +67,14 @@ TEST_F(ReminderServiceTest, CreateSendsTheBodyAndKeepsTheSavedRecord)
     EXPECT_EQ(ReminderService::metaFor(*created).type, ReminderType::followUp);
 
     // When the reload brings it, that record is the result and nothing is added.
-    setList("/reminders", QJsonArray{QJsonObject{{"_id", rid(2)}, {"party", QJsonObject{{"partyId", "c1"}}},
-                                                 {"message", "from the service"}}});
+    setList("/reminders",
+            QJsonArray{QJsonObject{
+                {"_id", rid(2)}, {"party", QJsonObject{{"partyId", "c1"}}}, {"message", "from the service"}}});
     serve("POST", "/reminders", FakeResponse::ok(QJsonObject{{"reminder", QJsonObject{{"_id", rid(2)}}}}));
     ReminderFields recurring = fields();
     recurring.isRecurring = true;
-    const ReminderPtr listed = runSync(ReminderService::create(store, recurring, QString(), std::make_shared<ChangeIntent>()));
+    const ReminderPtr listed =
+        runSync(ReminderService::create(store, recurring, QString(), std::make_shared<ChangeIntent>()));
     EXPECT_EQ(lastBody("/reminders").value("recurringInterval"), QStringLiteral("weekly"));
     EXPECT_EQ(listed, store->reminders().first());
     EXPECT_EQ(listed->message, QStringLiteral("from the service"));
@@ -81,15 +85,21 @@ TEST_F(ReminderServiceTest, CreateRefusals)
 {
     ReminderFields unknown = fields();
     unknown.partyId = QStringLiteral("gone");
-    EXPECT_EQ(stateMessage([&] { runSync(ReminderService::create(store, unknown, QString(), std::make_shared<ChangeIntent>())); }),
+    EXPECT_EQ(stateMessage([&] {
+                  runSync(ReminderService::create(store, unknown, QString(), std::make_shared<ChangeIntent>()));
+              }),
               QStringLiteral("The selected account is no longer available."));
-    EXPECT_EQ(stateMessage([&] { runSync(ReminderService::update(store, saved(rid(4)), unknown, std::make_shared<ChangeIntent>())); }),
+    EXPECT_EQ(stateMessage([&] {
+                  runSync(ReminderService::update(store, saved(rid(4)), unknown, std::make_shared<ChangeIntent>()));
+              }),
               QStringLiteral("The selected account is no longer available."));
     EXPECT_TRUE(changesTo("/reminders").isEmpty());
     EXPECT_TRUE(changesTo("/reminders/" + rid(4)).isEmpty());
 
     serve("POST", "/reminders", FakeResponse::ok(obj(R"({"reminder": {"title": "Follow up"}})")));
-    EXPECT_EQ(stateMessage([&] { runSync(ReminderService::create(store, fields(), QString(), std::make_shared<ChangeIntent>())); }),
+    EXPECT_EQ(stateMessage([&] {
+                  runSync(ReminderService::create(store, fields(), QString(), std::make_shared<ChangeIntent>()));
+              }),
               QStringLiteral("The server returned an incomplete saved record. Refresh before retrying."));
     EXPECT_TRUE(store->reminders().isEmpty());
 
@@ -97,7 +107,9 @@ TEST_F(ReminderServiceTest, CreateRefusals)
         runDetached(client->clearSession(), QStringLiteral("test sign-out"));
         return FakeResponse::ok(QJsonObject{{"reminder", QJsonObject{{"_id", rid(3)}}}});
     });
-    EXPECT_EQ(stateMessage([&] { runSync(ReminderService::create(store, fields(), QString(), std::make_shared<ChangeIntent>())); }),
+    EXPECT_EQ(stateMessage([&] {
+                  runSync(ReminderService::create(store, fields(), QString(), std::make_shared<ChangeIntent>()));
+              }),
               QStringLiteral("The signed-in account changed."));
     EXPECT_TRUE(store->reminders().isEmpty());
 }
@@ -135,9 +147,10 @@ TEST_F(ReminderServiceTest, TheNoteIsSentOnlyWhenSetAndReadBack)
 {
     ReminderFields withNote = fields();
     withNote.note = QStringLiteral("Call before noon");
-    serve("POST", "/reminders", FakeResponse::ok(QJsonObject{
-                                    {"reminder", QJsonObject{{"_id", rid(7)}, {"note", "Call before noon"}}}}));
-    const ReminderPtr created = runSync(ReminderService::create(store, withNote, QString(), std::make_shared<ChangeIntent>()));
+    serve("POST", "/reminders",
+          FakeResponse::ok(QJsonObject{{"reminder", QJsonObject{{"_id", rid(7)}, {"note", "Call before noon"}}}}));
+    const ReminderPtr created =
+        runSync(ReminderService::create(store, withNote, QString(), std::make_shared<ChangeIntent>()));
     EXPECT_EQ(lastBody("/reminders").value("note"), QStringLiteral("Call before noon"));
     EXPECT_EQ(ReminderService::metaFor(*created).note, QStringLiteral("Call before noon"));
 

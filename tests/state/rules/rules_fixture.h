@@ -13,10 +13,10 @@
 
 namespace rules_test {
 
+using testing_support::arr;
 using testing_support::FakeHttpServer;
 using testing_support::FakeRequest;
 using testing_support::FakeResponse;
-using testing_support::arr;
 using testing_support::obj;
 using testing_support::runSync;
 using testing_support::stateMessage;

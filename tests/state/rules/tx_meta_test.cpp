@@ -15,8 +15,8 @@ using testing_support::obj;
 
 LedgerEntry serviceEntry(const char* json, double amount = 500)
 {
-    LedgerEntry entry(QDateTime(QDate(2026, 1, 5), QTime(9, 0)), QStringLiteral("e1"), false, {},
-                      QStringLiteral("p1"), amount);
+    LedgerEntry entry(QDateTime(QDate(2026, 1, 5), QTime(9, 0)), QStringLiteral("e1"), false, {}, QStringLiteral("p1"),
+                      amount);
     entry.raw = obj(json);
     return entry;
 }
@@ -73,8 +73,9 @@ TEST(TxMetaReading, NumbersLinesAndAttachments)
     EXPECT_EQ(meta.subtotal, 300);
     EXPECT_EQ(meta.attachments, (QStringList{QStringLiteral("https://x/a.png"), QStringLiteral("7")}));
     ASSERT_EQ(meta.lines.size(), 3);
-    EXPECT_EQ(meta.lines[0], (TxLine{QStringLiteral("64b0c0ffee0000000000000a"), QStringLiteral("Soap"), 3, 33.333,
-                                     QStringLiteral("unit"), 5}));
+    EXPECT_EQ(meta.lines[0],
+              (TxLine{QStringLiteral("64b0c0ffee0000000000000a"), QStringLiteral("Soap"), 3, 33.333,
+                      QStringLiteral("unit"), 5}));
     EXPECT_EQ(meta.lines[1].productId, QStringLiteral("64b0c0ffee0000000000000b"));
     EXPECT_EQ(meta.lines[1].unit, QStringLiteral("litre"));
     EXPECT_EQ(meta.lines[2].productId, std::nullopt);
@@ -165,11 +166,10 @@ TEST(TxMetaTotals, RoundAtTheStatedPoints)
 TEST(TxLegacyNote, ItemLinesAndNoteAreReadBack)
 {
     LedgerEntry entry;
-    entry.note = QStringLiteral(
-        "Itemized transaction\n"
-        "Rice \u00B7 2 \u00D7 \u20B945.5 = \u20B991\n"
-        "Dal \u00B7 1.5 \u00D7 \u20B9120 = \u20B9180\n"
-        "Note: pay by Friday\nsecond line");
+    entry.note = QStringLiteral("Itemized transaction\n"
+                                "Rice \u00B7 2 \u00D7 \u20B945.5 = \u20B991\n"
+                                "Dal \u00B7 1.5 \u00D7 \u20B9120 = \u20B9180\n"
+                                "Note: pay by Friday\nsecond line");
     const QList<ItemizedLine> lines = savedItemLines(entry);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0].name, QStringLiteral("Rice"));
@@ -182,13 +182,12 @@ TEST(TxLegacyNote, ItemLinesAndNoteAreReadBack)
     EXPECT_EQ(noteOf(entry), QStringLiteral("pay by Friday\nsecond line"));
 
     // Malformed item lines are skipped; a line after "Note: " is never an item.
-    entry.note = QStringLiteral(
-        "Itemized transaction\n"
-        "Bad \u00B7 1.2.3 \u00D7 \u20B910 = \u20B910\n"
-        "Short \u00B7 2 \u00D7 \u20B910\n"
-        "Good \u00B7 2 \u00D7 \u20B910 = \u20B920\n"
-        "Note: x\n"
-        "Late \u00B7 1 \u00D7 \u20B91 = \u20B91");
+    entry.note = QStringLiteral("Itemized transaction\n"
+                                "Bad \u00B7 1.2.3 \u00D7 \u20B910 = \u20B910\n"
+                                "Short \u00B7 2 \u00D7 \u20B910\n"
+                                "Good \u00B7 2 \u00D7 \u20B910 = \u20B920\n"
+                                "Note: x\n"
+                                "Late \u00B7 1 \u00D7 \u20B91 = \u20B91");
     const QList<ItemizedLine> kept = savedItemLines(entry);
     ASSERT_EQ(kept.size(), 1);
     EXPECT_EQ(kept[0].name, QStringLiteral("Good"));

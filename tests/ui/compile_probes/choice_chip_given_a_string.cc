@@ -4,6 +4,6 @@
 // cannot reach the tables.
 ChoiceChips<QString>* probe(const QList<QString>& partyNames)
 {
-    return new ChoiceChips<QString>(u"Party", partyNames, QString(), [](const QString& name) { return name; },
-                                    [](QString) {});
+    return new ChoiceChips<QString>(
+        u"Party", partyNames, QString(), [](const QString& name) { return name; }, [](QString) {});
 }

@@ -1,4 +1,7 @@
 #include "ui/app_icon_button.h"
 
 // Must not compile: a tooltip is a text by type, never a bare QString the button looks up.
-void probe(AppIconButton& button, const QString& tooltip) { button.setTooltip(tooltip); }
+void probe(AppIconButton& button, const QString& tooltip)
+{
+    button.setTooltip(tooltip);
+}

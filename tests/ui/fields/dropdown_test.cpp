@@ -195,12 +195,11 @@ TEST(AppDropdown, ChoosingTheAbsentItemReportsNoValue)
     window.resize(600, 500);
     auto* layout = new QVBoxLayout(&window);
     auto* kind = new AppDropdown<PartyKind>;
-    kind->setItems({std::nullopt, PartyKind::customer, PartyKind::supplier},
-                   [](const std::optional<PartyKind>& k) {
-                       if (!k)
-                           return UiText(u"Any type");
-                       return *k == PartyKind::customer ? UiText(u"Customer") : UiText(u"Supplier");
-                   });
+    kind->setItems({std::nullopt, PartyKind::customer, PartyKind::supplier}, [](const std::optional<PartyKind>& k) {
+        if (!k)
+            return UiText(u"Any type");
+        return *k == PartyKind::customer ? UiText(u"Customer") : UiText(u"Supplier");
+    });
     QList<std::optional<PartyKind>> reports;
     kind->setOnChanged([&](const std::optional<PartyKind>& k) { reports.append(k); });
     kind->setValue(PartyKind::supplier);
@@ -236,7 +235,8 @@ TEST(AppDropdown, ItemsReplacedWhileOpenDoNotChangeWhatTheChoiceMeans)
     Page page;
     page.click();
     auto* list = page.route()->findChild<ChoiceList*>();
-    page.dropdown->setItems({QStringLiteral("Salt")}, [](const std::optional<QString>& v) { return UiText::asIs(v.value_or(QString())); });
+    page.dropdown->setItems({QStringLiteral("Salt")},
+                            [](const std::optional<QString>& v) { return UiText::asIs(v.value_or(QString())); });
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(2, 0)).center());
     page.waitClosed();
     ASSERT_EQ(page.reports.size(), 1);

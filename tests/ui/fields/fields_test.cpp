@@ -99,7 +99,7 @@ TEST(FormScope, ARefusedValidationFocusesTheFirstFieldShowingItsMessage)
     const struct {
         const char* name;
         QStringList texts;  // of the fields top to bottom
-        int focused;        // the field focused after validate, -1: the button keeps the focus
+        int focused;  // the field focused after validate, -1: the button keeps the focus
     } cases[] = {
         {"the second of two empty fields comes after a filled first", {"Ravi", "", ""}, 1},
         {"only the last is empty", {"Ravi", "12", ""}, 2},
@@ -512,7 +512,8 @@ TEST(FieldLabel, RequiredMarkAndHelperAndALabelShownAsGiven)
     page.show();
     auto labels = label->findChildren<QLabel*>();
     auto shown = [&](const QString& text) {
-        return std::any_of(labels.begin(), labels.end(), [&](QLabel* l) { return l->isVisible() && l->text() == text; });
+        return std::any_of(labels.begin(), labels.end(),
+                           [&](QLabel* l) { return l->isVisible() && l->text() == text; });
     };
     EXPECT_TRUE(shown("<b>Name</b>"));
     for (QLabel* l : labels)

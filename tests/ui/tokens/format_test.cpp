@@ -30,36 +30,24 @@ TEST_P(FormatMoney, RendersRupeesWithIndianGrouping)
         << "value " << c.value << (c.fixedPaise ? " fixedPaise" : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FormatMoney, testing::Values(
-    MoneyCase{0, false, "₹0"},
-    MoneyCase{0, true, "₹0.00"},
-    MoneyCase{0.5, false, "₹0.50"},
-    MoneyCase{0.125, false, "₹0.13"},       // an exact half rounds away from zero
-    MoneyCase{-0.125, false, "-₹0.13"},
-    MoneyCase{2.5e-3, false, "₹0"},
-    MoneyCase{2.999, false, "₹3"},
-    MoneyCase{2.999, true, "₹3.00"},
-    MoneyCase{1.005, false, "₹1.01"},       // the decimal 1.005, not the double just below it
-    MoneyCase{2.675, true, "₹2.68"},
-    MoneyCase{0.005, false, "₹0.01"},
-    MoneyCase{-0.005, false, "-₹0.01"},
-    // Kept as decided: the sign comes from the value before rounding, so a debt of less than
-    // half a paisa still reads as one. Records hold whole paise, so only a raw double shows it.
-    MoneyCase{-0.004, false, "-₹0"},
-    MoneyCase{-0.0, false, "₹0"},
-    MoneyCase{-2500, false, "-₹2,500"},
-    MoneyCase{999, false, "₹999"},
-    MoneyCase{1000, false, "₹1,000"},
-    MoneyCase{10000, false, "₹10,000"},
-    MoneyCase{1e5, false, "₹1,00,000"},
-    MoneyCase{1e6, false, "₹10,00,000"},
-    MoneyCase{1e7, false, "₹1,00,00,000"},
-    MoneyCase{12345678.9, false, "₹1,23,45,678.90"},
-    MoneyCase{1234567.5, true, "₹12,34,567.50"},
-    MoneyCase{123.456, false, "₹123.46"},
-    MoneyCase{1500, true, "₹1,500.00"},
-    MoneyCase{999999999.99, false, "₹99,99,99,999.99"},
-    MoneyCase{1e12, true, "₹10,00,00,00,00,000.00"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FormatMoney,
+    testing::Values(MoneyCase{0, false, "₹0"}, MoneyCase{0, true, "₹0.00"}, MoneyCase{0.5, false, "₹0.50"},
+                    MoneyCase{0.125, false, "₹0.13"},  // an exact half rounds away from zero
+                    MoneyCase{-0.125, false, "-₹0.13"}, MoneyCase{2.5e-3, false, "₹0"}, MoneyCase{2.999, false, "₹3"},
+                    MoneyCase{2.999, true, "₹3.00"},
+                    MoneyCase{1.005, false, "₹1.01"},  // the decimal 1.005, not the double just below it
+                    MoneyCase{2.675, true, "₹2.68"}, MoneyCase{0.005, false, "₹0.01"},
+                    MoneyCase{-0.005, false, "-₹0.01"},
+                    // Kept as decided: the sign comes from the value before rounding, so a debt of less than
+                    // half a paisa still reads as one. Records hold whole paise, so only a raw double shows it.
+                    MoneyCase{-0.004, false, "-₹0"}, MoneyCase{-0.0, false, "₹0"}, MoneyCase{-2500, false, "-₹2,500"},
+                    MoneyCase{999, false, "₹999"}, MoneyCase{1000, false, "₹1,000"}, MoneyCase{10000, false, "₹10,000"},
+                    MoneyCase{1e5, false, "₹1,00,000"}, MoneyCase{1e6, false, "₹10,00,000"},
+                    MoneyCase{1e7, false, "₹1,00,00,000"}, MoneyCase{12345678.9, false, "₹1,23,45,678.90"},
+                    MoneyCase{1234567.5, true, "₹12,34,567.50"}, MoneyCase{123.456, false, "₹123.46"},
+                    MoneyCase{1500, true, "₹1,500.00"}, MoneyCase{999999999.99, false, "₹99,99,99,999.99"},
+                    MoneyCase{1e12, true, "₹10,00,00,00,00,000.00"}));
 
 TEST(FormatMoneyOfMoney, ShowsTheSignOfWholePaise)
 {
