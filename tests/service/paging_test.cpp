@@ -1,26 +1,12 @@
 // Lists are paged by key: the same records in the same order as one long page, at any depth, and
 // records saved or deleted during a reload are neither repeated nor skipped.
 #include "harness.h"
+#include "list_routes.h"
 #include "seed.h"
 
 using namespace svctest;
 
 namespace {
-
-const std::vector<std::pair<std::string, std::string>> kLists = {
-    {"/customers", "customers"},
-    {"/suppliers", "suppliers"},
-    {"/transactions", "transactions"},
-    {"/bills", "bills"},
-    {"/estimates", "estimates"},
-    {"/products", "products"},
-    {"/products/stock-report", "movements"},
-    {"/reminders", "reminders"},
-    {"/payments", "payments"},
-    {"/defaulters", "defaulters"},
-    {"/notifications", "notifications"},
-    {"/support", "tickets"},
-};
 
 svc::Options quickCodes()
 {
@@ -74,7 +60,7 @@ protected:
 
 TEST_F(Paging, EveryListInPagesIsTheOneLongPageInItsOrderWhicheverWayThePagesAreRead)
 {
-    for (const auto& [path, key] : kLists) {
+    for (const auto& [path, key] : kListRoutes) {
         auto whole = reader.get(page(path, 1, 1000));
         ASSERT_EQ(whole.status, 200) << path;
         const json& all = whole.data()[key];

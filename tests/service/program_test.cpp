@@ -1,4 +1,5 @@
 #include "harness.h"
+#include "list_routes.h"
 #include "process.h"
 #include "raw_connection.h"
 #include "seed.h"
@@ -88,19 +89,7 @@ TEST(ServiceSeed, DemoShopsHoldEveryKindOfRecord)
                             {"deviceName", "Mintora panel"}});
     ASSERT_EQ(verify.status, 200);
     api.setToken(verify.data()["accessToken"]);
-    for (const auto& [path, key] :
-         std::vector<std::pair<std::string, std::string>>{{"/customers", "customers"},
-                                                          {"/suppliers", "suppliers"},
-                                                          {"/transactions", "transactions"},
-                                                          {"/bills", "bills"},
-                                                          {"/estimates", "estimates"},
-                                                          {"/products", "products"},
-                                                          {"/products/stock-report", "movements"},
-                                                          {"/reminders", "reminders"},
-                                                          {"/payments", "payments"},
-                                                          {"/defaulters", "defaulters"},
-                                                          {"/notifications", "notifications"},
-                                                          {"/support", "tickets"}}) {
+    for (const auto& [path, key] : kListRoutes) {
         auto r = api.get(path);
         ASSERT_EQ(r.status, 200) << path;
         EXPECT_GE(r.data()[key].size(), 2u) << path;

@@ -1,4 +1,5 @@
 #include "harness.h"
+#include "list_routes.h"
 
 #include <set>
 
@@ -61,21 +62,7 @@ TEST_F(Records, EveryListAnswersThePageCountInDataAndOnTheEnvelope)
     EXPECT_EQ(api.get("/customers?page=0").status, 400);
     EXPECT_EQ(api.get("/customers?page=abc").status, 400);
 
-    const std::vector<std::pair<std::string, std::string>> lists = {
-        {"/customers", "customers"},
-        {"/suppliers", "suppliers"},
-        {"/transactions", "transactions"},
-        {"/bills", "bills"},
-        {"/estimates", "estimates"},
-        {"/products", "products"},
-        {"/products/stock-report", "movements"},
-        {"/reminders", "reminders"},
-        {"/payments", "payments"},
-        {"/defaulters", "defaulters"},
-        {"/notifications", "notifications"},
-        {"/support", "tickets"},
-    };
-    for (const auto& [path, key] : lists) {
+    for (const auto& [path, key] : kListRoutes) {
         auto r = api.get(path + "?page=1&limit=100");
         ASSERT_EQ(r.status, 200) << path;
         EXPECT_EQ(r.body.at("success"), true) << path;
