@@ -42,23 +42,7 @@ public:
             {"_id", remoteId(4)}, {"name", "Rice"}, {"price", 50}, {"stock", 10}, {"barcode", "8901234567890"}};
         lists["/products"] = QJsonArray{rice};
         serve("POST", "/products/" + remoteId(4) + "/barcode", FakeResponse::ok(QJsonObject{{"product", rice}}));
-        lists["/payments"] = QJsonArray{QJsonObject{{"_id", remoteId(5)},
-                                                    {"party", QJsonObject{{"partyId", remoteId(1)}}},
-                                                    {"amount", 200},
-                                                    {"status", "completed"},
-                                                    {"type", "received"},
-                                                    {"paidAt", "2026-08-01T10:00:00Z"}}};
-        lists["/reminders"] = QJsonArray{QJsonObject{{"_id", remoteId(6)},
-                                                     {"party", QJsonObject{{"partyId", remoteId(1)}}},
-                                                     {"amount", 100},
-                                                     {"message", "Pay"},
-                                                     {"scheduledAt", "2026-08-20T10:00:00Z"}}};
-        lists["/defaulters"] = QJsonArray{QJsonObject{{"_id", remoteId(7)},
-                                                      {"customer", remoteId(1)},
-                                                      {"dueAmount", 900},
-                                                      {"daysOverdue", 40},
-                                                      {"status", "active"},
-                                                      {"severity", "high"}}};
+        listTheFirstCustomersSideRecords();
         lists["/transactions"] = QJsonArray{
             QJsonObject{{"_id", remoteId(8)},
                         {"party", QJsonObject{{"partyId", remoteId(1)}}},

@@ -133,6 +133,28 @@ protected:
         return ws;
     }
 
+    // The first customer's payment, reminder and defaulter report (ids 5, 6 and 7).
+    void listTheFirstCustomersSideRecords()
+    {
+        lists["/payments"] = QJsonArray{QJsonObject{{"_id", remoteId(5)},
+                                                    {"party", QJsonObject{{"partyId", remoteId(1)}}},
+                                                    {"amount", 200},
+                                                    {"status", "completed"},
+                                                    {"type", "received"},
+                                                    {"paidAt", "2026-08-01T10:00:00Z"}}};
+        lists["/reminders"] = QJsonArray{QJsonObject{{"_id", remoteId(6)},
+                                                     {"party", QJsonObject{{"partyId", remoteId(1)}}},
+                                                     {"amount", 100},
+                                                     {"message", "Pay"},
+                                                     {"scheduledAt", "2026-08-20T10:00:00Z"}}};
+        lists["/defaulters"] = QJsonArray{QJsonObject{{"_id", remoteId(7)},
+                                                      {"customer", remoteId(1)},
+                                                      {"dueAmount", 900},
+                                                      {"daysOverdue", 40},
+                                                      {"status", "active"},
+                                                      {"severity", "high"}}};
+    }
+
     void waitLoaded()
     {
         spinUntil([this] { return workspace->store()->refreshGeneration() > 0 && !workspace->store()->loading(); });

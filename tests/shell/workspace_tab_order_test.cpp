@@ -33,23 +33,7 @@ protected:
                                                  {"billDate", "2026-08-01T10:00:00Z"}}};
         lists["/products"] =
             QJsonArray{QJsonObject{{"_id", remoteId(4)}, {"name", "Rice"}, {"price", 50}, {"stock", 10}}};
-        lists["/payments"] = QJsonArray{QJsonObject{{"_id", remoteId(5)},
-                                                    {"party", QJsonObject{{"partyId", remoteId(1)}}},
-                                                    {"amount", 200},
-                                                    {"status", "completed"},
-                                                    {"type", "received"},
-                                                    {"paidAt", "2026-08-01T10:00:00Z"}}};
-        lists["/reminders"] = QJsonArray{QJsonObject{{"_id", remoteId(6)},
-                                                     {"party", QJsonObject{{"partyId", remoteId(1)}}},
-                                                     {"amount", 100},
-                                                     {"message", "Pay"},
-                                                     {"scheduledAt", "2026-08-20T10:00:00Z"}}};
-        lists["/defaulters"] = QJsonArray{QJsonObject{{"_id", remoteId(7)},
-                                                      {"customer", remoteId(1)},
-                                                      {"dueAmount", 900},
-                                                      {"daysOverdue", 40},
-                                                      {"status", "active"},
-                                                      {"severity", "high"}}};
+        listTheFirstCustomersSideRecords();
     }
 
     // A table is two stops in one widget: its sortable headings, then its rows.
