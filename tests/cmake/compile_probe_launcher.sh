@@ -4,9 +4,6 @@
 # reads. A compile that succeeds leaves a line saying so, which no expected error matches.
 log=$1
 shift
-# Compiled every time: a cache keeps no failed compile, so all it could give back is a success
-# remembered from a build whose include roots differed.
-export CCACHE_DISABLE=1
 "$@" >"$log.part" 2>&1
 status=$?
 cat "$log.part" >&2
