@@ -1,12 +1,14 @@
 // How long a full reload of a large shop takes, end to end: the local service with 10,000
 // customers and 100,000 ledger entries (plus bills, products and payments), the application's own
-// client and DemoStore::refresh, five times. Prints the median reload time, records per second
-// and the client's peak memory. Not a test: a person runs it and reads the figures.
+// client and DemoStore::refresh, five times. Prints the median reload time, records per second,
+// the client's peak memory, and how long a save's entry takes to be put in place among the
+// reloaded ones. Not a test: a person runs it and reads the figures.
 //   cmake --build build --target mintora_bench_store_reload && build/bench/mintora_bench_store_reload
 // Options: --customers N (default 10000), --runs N (default 5), --data FILE (the service's data
 // file; a file seeded by an earlier run is used as it is, which saves the seeding).
 #include "api/api_client.h"
 #include "state/demo_store.h"
+#include "state/saved_in_place.h"
 #include "support/service_binary.h"
 
 #include <QCoreApplication>
@@ -203,6 +205,22 @@ int main(int argc, char** argv)
                 static_cast<long long>(store->bills().size()), static_cast<long long>(store->payments().size()));
             std::printf("Client peak memory (VmHWM): %s\n", qPrintable(memory("VmHWM")));
             std::printf("Longest event-loop wait during the reloads: %lld ms\n", static_cast<long long>(longestWaitMs));
+            // A save's entry put in place among the reloaded ones, as they lie in memory after a reload.
+            if (const QList<EntryPtr> entries = store->entries(); !entries.isEmpty()) {
+                auto saved = std::make_shared<LedgerEntry>(*entries.front());
+                saved->id = QStringLiteral("saved-in-place");
+                std::vector<double> placing;
+                for (int run = 0; run < 15; ++run) {
+                    QElapsedTimer timer;
+                    timer.start();
+                    const QList<EntryPtr> placed =
+                        entriesWithSaved(entries, QStringLiteral("local-1"), saved->id, saved);
+                    placing.push_back(double(timer.nsecsElapsed()) / 1e6);
+                }
+                std::sort(placing.begin(), placing.end());
+                std::printf("A saved entry placed among %lld: median %.1f ms, fastest %.1f ms\n",
+                            static_cast<long long>(entries.size()), placing[placing.size() / 2], placing.front());
+            }
         } catch (...) {
             status = fail(QStringLiteral("a reload failed: ") + storeErrorText(std::current_exception()));
         }

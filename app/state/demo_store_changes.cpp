@@ -151,6 +151,7 @@ QCoro::Task<QJsonObject> DemoStore::save(QString path, QString id, QJsonObject b
         failure = std::current_exception();
     }
     intent->finish(failure);
+    stall_watch::noteEvent("save answered");
     if (failure && update && !send.tags.ifMatch.isEmpty() && versionConflict(failure)) {
         auto reload = reloadStoreQuietly(self);
         co_await std::move(reload);
@@ -196,6 +197,7 @@ QCoro::Task<QJsonObject> DemoStore::save(QString path, QString id, QJsonObject b
     } else if (generation == mutationGeneration_) {
         swapSaved(path, id, newId, record);  // a reload came meanwhile: in the list as it is now
     }
+    stall_watch::noteEvent("saved entry placed");
     letGoAside(std::move(placed));
     letGoAside(std::move(from));
     co_return data;

@@ -328,6 +328,16 @@ int main(int argc, char** argv)
                                        : QStringLiteral("no new row in the list")));
         } else {
             figure(which + QStringLiteral(", to the entry in the list"), ms(inList - from));
+            // Where the wait went: each step from the one before, with its moment from the click.
+            double stepFrom = from;
+            for (const auto* step : {"save answered", "saved entry placed", "hub rows taken"}) {
+                const double at = lastLoggedEventMs(QString::fromLatin1(step), stepFrom, inList);
+                if (at <= 0)
+                    continue;  // a small shop places its entry on the window's thread
+                figure(which + QStringLiteral(", ") + QString::fromLatin1(step),
+                       ms(at - stepFrom) + QStringLiteral(" (at %1 ms)").arg(at - from, 0, 'f', 0));
+                stepFrom = at;
+            }
             figure(which + QStringLiteral(", to the saved panel"), ms(panel - from));
         }
         figure(which + QStringLiteral(", longest stall"), longestStall(from, nowMs()));

@@ -269,6 +269,7 @@ void TransactionsHub::takeSource(std::shared_ptr<const HubSource> source)
     std::shared_ptr<const HubSource> before = std::exchange(source_, std::move(source));
     sourcePending_ = false;
     refresh();
+    stall_watch::noteEvent("hub rows taken");
     letGoAside(std::move(before));
 }
 
