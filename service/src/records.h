@@ -78,6 +78,8 @@ void checkRecord(const Kind& kind, const json& rec, const json* old);
 void merge(json& rec, json body, const std::set<std::string>& owned);
 // The shop's record of `kind` with `id`, or 404.
 json load(Ctx& ctx, const Kind& kind, const std::string& id);
+// The same as its stored text, to be parsed after the storage lock is let go.
+std::string loadText(Ctx& ctx, const Kind& kind, const std::string& id);
 // Checks, prepares and stores a new record of `kind` from `body`, as its POST does; answers it.
 json createRecord(Ctx& ctx, const Kind& kind, json body);
 // A changed record's "updatedAt": now, and always later than the one it had, so that each update

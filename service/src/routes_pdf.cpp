@@ -1,9 +1,13 @@
 // Documents as PDF: the record, the shop and the party are read under the storage lock; the PDF is
-// rendered after it is released.
+// rendered after it is released. A bill's record, which may be long, is only read there: it is
+// parsed, and its party looked up, once the lock is let go.
 #include "checks.h"
 #include "pdf_documents.h"
 #include "queries.h"
 #include "records.h"
+
+#include <mutex>
+#include <utility>
 
 namespace svc::queries {
 
@@ -52,12 +56,18 @@ void registerPdfRoutes(Service& service)
     for (bool estimate : {false, true}) {
         const records::Kind& kind = estimate ? records::estimatesKind() : records::billsKind();
         service.route("GET", "/" + kind.path + "/([^/]+)/pdf", Access::Token, [&kind, estimate](Ctx& ctx) -> json {
-            json doc = records::load(ctx, kind, ctx.match(1));
-            auto party = partyOf(ctx, partyRef(doc, {"customer", "supplier"}));
-            // Moved, not copied: a long bill's tree would be copied under the storage lock.
-            pdf::ShopProfile shop = pdf::issuedBy(doc, shopOf(ctx));
-            answerPdf(ctx, [doc = std::move(doc), estimate, shop = std::move(shop), party] {
-                return pdf::billPdf(doc, estimate, shop, party);
+            // A parse of a few thousand lines under the lock would hold up every other shop.
+            std::string text = records::loadText(ctx, kind, ctx.match(1));
+            // Made once: the render runs twice, measured and then drawn.
+            std::optional<std::pair<json, std::optional<pdf::PartyInfo>>> read;
+            answerPdf(ctx, [&ctx, text = std::move(text), read, estimate, current = shopOf(ctx)]() mutable {
+                if (!read) {
+                    json doc = json::parse(text);
+                    const std::lock_guard lock(ctx.store.db().mutex());
+                    auto party = partyOf(ctx, partyRef(doc, {"customer", "supplier"}));
+                    read.emplace(std::move(doc), std::move(party));
+                }
+                return pdf::billPdf(read->first, estimate, pdf::issuedBy(read->first, current), read->second);
             });
             return nullptr;
         });

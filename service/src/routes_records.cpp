@@ -49,11 +49,16 @@ void checkVersion(Ctx& ctx, const json& rec)
 
 json load(Ctx& ctx, const Kind& kind, const std::string& id)
 {
-    auto rec = ctx.store.record(ctx.shop, kind.path, id);
-    if (!rec) {
+    return json::parse(loadText(ctx, kind, id));
+}
+
+std::string loadText(Ctx& ctx, const Kind& kind, const std::string& id)
+{
+    std::optional<std::string> text = ctx.store.recordText(ctx.shop, kind.path, id);
+    if (!text) {
         throw ApiError(404, kind.label + " not found.", "NOT_FOUND");
     }
-    return *rec;
+    return std::move(*text);
 }
 
 json createRecord(Ctx& ctx, const Kind& kind, json body)

@@ -349,11 +349,20 @@ bool Storage::sessionLive(const std::string& sessionId)
 
 std::optional<json> Storage::record(const std::string& shop, const std::string& kind, const std::string& id)
 {
+    std::optional<std::string> text = recordText(shop, kind, id);
+    if (!text) {
+        return std::nullopt;
+    }
+    return json::parse(*text);
+}
+
+std::optional<std::string> Storage::recordText(const std::string& shop, const std::string& kind, const std::string& id)
+{
     auto rows = db_.query("SELECT body FROM records WHERE id = ? AND shop = ? AND kind = ?", {id, shop, kind});
     if (rows.empty()) {
         return std::nullopt;
     }
-    return json::parse(Db::text(rows[0][0]));
+    return std::move(std::get<std::string>(rows[0][0]));
 }
 
 void Storage::insertRecord(const std::string& shop, const std::string& kind, const json& body)

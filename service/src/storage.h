@@ -111,6 +111,8 @@ public:
 
     // Business records: one JSON object per record, owned by one shop.
     std::optional<json> record(const std::string& shop, const std::string& kind, const std::string& id);
+    // The same as its stored text, for a reader that parses it once the storage lock is let go.
+    std::optional<std::string> recordText(const std::string& shop, const std::string& kind, const std::string& id);
     void insertRecord(const std::string& shop, const std::string& kind, const json& body);
     void updateRecord(const std::string& shop, const std::string& kind, const json& body);
     bool deleteRecord(const std::string& shop, const std::string& kind, const std::string& id);

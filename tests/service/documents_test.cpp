@@ -72,9 +72,10 @@ TEST_F(Documents, AGstBillToADevanagariNameShowsEveryBlockAndEmbedsADevanagariFo
     json saved = create("/bills", "bill", bill(customer, "MN-2026-101", true, false, 500));
     std::string bytes;
     std::string text = pdfOf("/bills/" + saved["_id"].get<std::string>() + "/pdf", &bytes);
-    for (const char* part : {"राजेशकुमारकिरानास्टोर", "MN-2026-101", "TAXINVOICE", "CGST", "SGST", "₹90.00", "₹1,000.00",
-                             "₹1,180.00", "Received", "-₹500.00", "Balancedue", "₹680.00",
-                             "OneThousandOneHundredEightyRupeesOnly", "05/03/2026", "20/03/2026", "BasmatiRice"}) {
+    for (const char* part :
+         {"राजेशकुमारकिरानास्टोर", "MN-2026-101", "TAXINVOICE", "CGST", "SGST", "₹90.00", "₹1,000.00", "₹1,180.00",
+          "Received", "-₹500.00", "Balancedue", "₹680.00", "OneThousandOneHundredEightyRupeesOnly", "05/03/2026",
+          "20/03/2026", "BasmatiRice", "9000000001"}) {  // the party's phone, from its own record
         EXPECT_TRUE(has(text, part)) << part << "\n" << text;
     }
     EXPECT_FALSE(has(text, "IGST"));
