@@ -213,12 +213,12 @@ int main(int argc, char** argv)
                 for (int run = 0; run < 15; ++run) {
                     QElapsedTimer timer;
                     timer.start();
-                    const QList<EntryPtr> placed =
-                        entriesWithSaved(entries, QStringLiteral("local-1"), saved->id, saved);
+                    const EntriesWithSaved placed =
+                        entriesWithSaved(entries, QStringLiteral("local-1"), saved->id, saved, store->entryOrder());
                     placing.push_back(double(timer.nsecsElapsed()) / 1e6);
                 }
                 std::sort(placing.begin(), placing.end());
-                std::printf("A saved entry placed among %lld: median %.1f ms, fastest %.1f ms\n",
+                std::printf("A saved entry placed among %lld, with their order: median %.1f ms, fastest %.1f ms\n",
                             static_cast<long long>(entries.size()), placing[placing.size() / 2], placing.front());
             }
         } catch (...) {

@@ -182,18 +182,21 @@ QCoro::Task<QJsonObject> DemoStore::save(QString path, QString id, QJsonObject b
         swapSaved(path, id, newId, record);
         co_return data;
     }
-    // A large shop's list with the saved entry in its place is made on a worker: the pass reads
-    // every entry, tens of milliseconds that would hold the window's thread.
+    // A large shop's list with the saved entry in its place is made on a worker, with its order
+    // when the store keeps one: the pass reads every entry, tens of milliseconds that would hold the
+    // window's thread.
     EntryPtr saved = std::make_shared<LedgerEntry>(readEntry(record));  // one that cannot be read changes nothing
     QList<EntryPtr> from = entries_;
-    QFuture<QList<EntryPtr>> placing =
-        QtConcurrent::run([from, id, newId, saved] { return entriesWithSaved(from, id, newId, saved); });
-    QList<EntryPtr> placed = co_await placing;
+    QFuture<EntriesWithSaved> placing = QtConcurrent::run([from, id, newId, saved, order = entryOrderIfMade()] {
+        return entriesWithSaved(from, id, newId, saved, order);
+    });
+    EntriesWithSaved placed = co_await placing;
     if (generation == mutationGeneration_ && entries_.constData() == from.constData() &&
         entries_.size() == from.size()) {
         letGoAside(std::exchange(partyFacts_, nullptr));
         letGoAside(std::exchange(partyIndex_, nullptr));
-        letGoAside(std::exchange(entries_, std::move(placed)));
+        letGoAside(std::exchange(entries_, std::move(placed.entries)));
+        keepEntryOrder(std::move(placed.order));
     } else if (generation == mutationGeneration_) {
         swapSaved(path, id, newId, record);  // a reload came meanwhile: in the list as it is now
     }

@@ -136,11 +136,17 @@ std::shared_ptr<const EntryOrder> EntryOrder::updated(const EntryOrder& earlier,
     std::vector<const LedgerEntry*> came;
     if (!differences(earlier.entries_, entries, gone, came))
         return nullptr;
-    auto made = std::make_shared<EntryOrder>();
-    made->entries_ = std::move(entries);
-    made->totals_ = earlier.totals_;
+    std::optional<Rows> rows = rowsWith(earlier, gone, std::move(came));
+    return rows ? of(std::move(entries), std::move(*rows)) : nullptr;
+}
+
+std::optional<EntryOrder::Rows> EntryOrder::rowsWith(const EntryOrder& earlier,
+                                                     const std::vector<const LedgerEntry*>& gone,
+                                                     std::vector<const LedgerEntry*> came)
+{
+    Rows made{.newestFirst = {}, .totals = earlier.totals_};
     if (gone.empty() && came.empty()) {
-        made->newestFirst_ = earlier.newestFirst_;
+        made.newestFirst = earlier.newestFirst_;
         return made;
     }
     const QList<const LedgerEntry*>& rows = earlier.newestFirst_;
@@ -154,25 +160,25 @@ std::shared_ptr<const EntryOrder> EntryOrder::updated(const EntryOrder& earlier,
         while (at != rows.cend() && *at != entry && !listedBefore(*entry, **at))
             ++at;
         if (at == rows.cend() || *at != entry)
-            return nullptr;  // not where its place says: the order is not the one of its list
+            return std::nullopt;  // not where its place says: the order is not the one of its list
         goneRows.push_back(at - rows.cbegin());
-        made->totals_.count(*entry, -1);
+        made.totals.count(*entry, -1);
     }
     std::sort(goneRows.begin(), goneRows.end());
-    // The entries that came (differences finds them in the list's order), ordered among themselves
-    // as of() orders them.
+    // The entries that came, ordered among themselves as of() orders them (given in the list's
+    // order, which breaks their ties).
     std::vector<const LedgerEntry*> cameInOrder = std::move(came);
     std::stable_sort(cameInOrder.begin(), cameInOrder.end(),
                      [](const LedgerEntry* a, const LedgerEntry* b) { return listedBefore(*a, *b); });
     std::vector<std::pair<qsizetype, const LedgerEntry*>> inserts;  // before the row at .first
     for (const LedgerEntry* entry : cameInOrder) {
-        made->totals_.count(*entry);
+        made.totals.count(*entry);
         const auto at = std::partition_point(rows.cbegin(), rows.cend(),
                                              [entry](const LedgerEntry* row) { return !listedBefore(*entry, *row); });
         inserts.emplace_back(at - rows.cbegin(), entry);
     }
     // The rows between the changed places are taken over in runs.
-    QList<const LedgerEntry*>& next = made->newestFirst_;
+    QList<const LedgerEntry*>& next = made.newestFirst;
     next.resize(rows.size() - qsizetype(goneRows.size()) + qsizetype(inserts.size()));
     const LedgerEntry** out = next.data();
     qsizetype from = 0;
@@ -196,6 +202,15 @@ std::shared_ptr<const EntryOrder> EntryOrder::updated(const EntryOrder& earlier,
         }
     }
     takeUpTo(rows.size());
+    return made;
+}
+
+std::shared_ptr<const EntryOrder> EntryOrder::of(QList<EntryPtr> entries, Rows rows)
+{
+    auto made = std::make_shared<EntryOrder>();
+    made->entries_ = std::move(entries);
+    made->newestFirst_ = std::move(rows.newestFirst);
+    made->totals_ = rows.totals;
     return made;
 }
 

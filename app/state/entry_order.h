@@ -6,6 +6,7 @@
 #include <QList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 // How many of a list's entries are money got and given, and their sums.
@@ -44,6 +45,17 @@ public:
     // reload after it, which keeps the records the service sent unchanged): the order and totals
     // of(entries) gives without ordering every entry again. None when more changed.
     static std::shared_ptr<const EntryOrder> updated(const EntryOrder& earlier, QList<EntryPtr> entries);
+    // The rows and totals of `earlier` with `gone` (entries of its list) taken out and `came` put in
+    // (in the new list's order): what updated() makes, from changes told rather than found, so that
+    // a save makes them beside the list they will order; of(entries, rows) then joins the two.
+    // None when a gone entry is not in `earlier`.
+    struct Rows {
+        QList<const LedgerEntry*> newestFirst;
+        EntryTotals totals;
+    };
+    static std::optional<Rows> rowsWith(const EntryOrder& earlier, const std::vector<const LedgerEntry*>& gone,
+                                        std::vector<const LedgerEntry*> came);
+    static std::shared_ptr<const EntryOrder> of(QList<EntryPtr> entries, Rows rows);
     // updated() from `earlier` where it can be, else of().
     static std::shared_ptr<const EntryOrder> following(const std::shared_ptr<const EntryOrder>& earlier,
                                                        QList<EntryPtr> entries);
