@@ -83,6 +83,14 @@ QString memoryAfter(double before)
         .arg(heapFigures());
 }
 
+// The heap's figures are read on the window's thread (a walk of every heap, tens of milliseconds on
+// a large shop): the turn that held is let pass before the next thing is timed, so that it is never
+// counted as the program's stall.
+void letHeapFiguresPass()
+{
+    waitInLoop([] { return false; }, 200ms);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -192,6 +200,7 @@ int main(int argc, char** argv)
             figure(QStringLiteral("first show, ") + slug, QStringLiteral("its tile is off the window"));
             continue;
         }
+        letHeapFiguresPass();
         SectionContentWatch content(slug);
         const double before = residentMb();
         const double from = realClick(pointer, tile);
@@ -208,6 +217,7 @@ int main(int argc, char** argv)
     // 3. The transactions again (what the first visit left to the next), then a filter: a
     // party's name typed into the search.
     {
+        letHeapFiguresPass();
         SectionContentWatch content(QStringLiteral("transactions"));
         const double before = residentMb();
         const double from = realClick(pointer, visibleNamed(QStringLiteral("navTile.transactions")));
@@ -230,6 +240,7 @@ int main(int argc, char** argv)
         // one turn would add every key's filtering into one stall); measured from the last key to
         // the table painted after it.
         const QString typed = QStringLiteral("Customer 4217");
+        letHeapFiguresPass();
         search->setFocus();
         const double from = nowMs();
         for (qsizetype i = 0; i + 1 < typed.size(); ++i) {
