@@ -114,10 +114,21 @@ void caption(Document& doc, const std::string& title, const std::string& body)
     doc.y += doc.text(doc.left(), doc.y, doc.width(), body, {10});
 }
 
+std::optional<PartyInfo> keptBuyer(const json& document)
+{
+    auto it = document.find("buyer");
+    if (it == document.end() || !it->is_object()) {
+        return std::nullopt;
+    }
+    return partyInfo("customer", *it);
+}
+
 }  // namespace
 
-std::string billPdf(const json& document, bool estimate, const ShopProfile& shop, const std::optional<PartyInfo>& party)
+std::string billPdf(const json& document, bool estimate, const ShopProfile& shop, const std::optional<PartyInfo>& live)
 {
+    // The party as it is while it exists; once deleted, the buyer the document kept at its last save.
+    const std::optional<PartyInfo> party = live ? live : keptBuyer(document);
     const Figures f = figuresOf(document, estimate);
     // A named line draws four texts of a line or more: a bill past the bound on lines is refused
     // before any text is laid out.

@@ -87,6 +87,28 @@ json sellerOf(const json& business)
             {"gstin", gstOn ? textOf(gst, "gstin") : std::string()}};
 }
 
+// The party a document names, as it is at this save: the document shows it once the party is
+// deleted. A named party that is gone already leaves the buyer of the last save; a document that
+// names none has its own party name.
+void keepBuyer(Ctx& ctx, json& rec)
+{
+    for (const char* key : {"customer", "supplier"}) {
+        const std::string id = refId(rec.value(key, json()));
+        if (id.empty()) {
+            continue;
+        }
+        if (auto party = findParty(ctx, id)) {
+            const json& p = party->record;
+            rec["buyer"] = {{"name", textOf(p, "name")},
+                            {"phone", textOf(p, "phone")},
+                            {"address", p.value("address", json())},
+                            {"gstin", textOf(p, "gstin")}};
+        }
+        return;
+    }
+    rec.erase("buyer");
+}
+
 void prepareDocument(Ctx& ctx, json& rec, const json* old, bool bill)
 {
     const char* numberKey = bill ? "billNumber" : "estimateNumber";
@@ -121,6 +143,7 @@ void prepareDocument(Ctx& ctx, json& rec, const json* old, bool bill)
     if (bill && (!rec.contains("billType") || rec["billType"].is_null())) {
         rec["billType"] = "invoice";
     }
+    keepBuyer(ctx, rec);
     // Issued: the seller it names stays as it was then, whatever the shop's profile becomes.
     if (rec["status"] != "draft" && !rec.contains("seller")) {
         rec["seller"] = sellerOf(ctx.store.shop(ctx.shop).value_or(json::object()));
@@ -164,7 +187,7 @@ static void afterBill(Ctx& ctx, const json& rec, const json* old)
 const Kind& billsKind()
 {
     static const Kind kind{"bills",       "bill",
-                           "Bill",        {"billNumber", "seller"},
+                           "Bill",        {"billNumber", "seller", "buyer"},
                            checkDocument, [](Ctx& c, json& r, const json* o) { prepareDocument(c, r, o, true); },
                            afterBill,     nullptr};
     return kind;
@@ -173,7 +196,7 @@ const Kind& billsKind()
 const Kind& estimatesKind()
 {
     static const Kind kind{"estimates",   "estimate",
-                           "Estimate",    {"estimateNumber", "convertedBill", "seller"},
+                           "Estimate",    {"estimateNumber", "convertedBill", "seller", "buyer"},
                            checkDocument, [](Ctx& c, json& r, const json* o) { prepareDocument(c, r, o, false); },
                            nullptr,       nullptr};
     return kind;
@@ -191,7 +214,7 @@ void registerEstimateRoutes(Service& service)
         json bill = {{"_id", newId()}, {"createdAt", now}, {"updatedAt", now}};
         for (const char* key : {"customer", "supplier", "partyName", "customerGstin", "lineItems", "subtotal",
                                 "discountAmount", "gstAmount", "roundOff", "totalAmount", "notes", "termsAndConditions",
-                                "placeOfSupply", "interState", "paymentMode"}) {
+                                "placeOfSupply", "interState", "paymentMode", "buyer"}) {
             if (estimate.contains(key)) {
                 bill[key] = estimate[key];
             }

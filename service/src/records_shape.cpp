@@ -26,13 +26,13 @@ const Keys& kindKeys(const std::string& kind)
         "name",         "phone",  "email",   "openingBalance", "openingBalanceType", "notes",
         "address",      "gstin",  "aadhaar", "contactPerson",  "altPhone",           "businessCategory",
         "paymentTerms", "avatar", "balance", "partyType"};
-    static const Keys document = {"customer",    "supplier",       "billType",    "partyName",          "customerGstin",
-                                  "status",      "number",         "billNumber",  "estimateNumber",     "lineItems",
-                                  "subtotal",    "discountAmount", "gstAmount",   "roundOff",           "totalAmount",
-                                  "paidAmount",  "dueAmount",      "paymentMode", "billDate",           "estimateDate",
-                                  "dueDate",     "validUntil",     "notes",       "termsAndConditions", "placeOfSupply",
-                                  "interState",  "payments",       "seller",      "convertedBill",      "convertedFrom",
-                                  "customerName"};
+    static const Keys document = {
+        "customer",      "supplier",     "billType",       "partyName",  "customerGstin", "status",
+        "number",        "billNumber",   "estimateNumber", "lineItems",  "subtotal",      "discountAmount",
+        "gstAmount",     "roundOff",     "totalAmount",    "paidAmount", "dueAmount",     "paymentMode",
+        "billDate",      "estimateDate", "dueDate",        "validUntil", "notes",         "termsAndConditions",
+        "placeOfSupply", "interState",   "payments",       "seller",     "convertedBill", "convertedFrom",
+        "customerName",  "buyer"};
     static const std::map<std::string, Keys> kinds = {
         {"customers", party},
         {"suppliers", party},
@@ -72,6 +72,7 @@ const Keys& nestedKeys(const std::string& key)
         {"transaction", reference},
         {"address", {"line1", "line2", "city", "state", "pincode", "country", "landmark"}},
         {"seller", {"name", "phone", "address", "gstin"}},
+        {"buyer", {"name", "phone", "address", "gstin"}},
         {"bankDetails", {"bankName", "accountNumber", "ifsc", "accountHolderName", "upiId", "branch"}},
         {"lineItems",
          {"_id", "name", "quantity", "rate", "discount", "product", "unit", "description", "gstRate", "gstAmount",

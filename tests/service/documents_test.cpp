@@ -120,6 +120,73 @@ TEST_F(Documents, AnIssuedDocumentKeepsTheSellerItWasIssuedBy)
     EXPECT_TRUE(has(pdfOf("/bills/" + draft["_id"].get<std::string>() + "/pdf"), "AshaSupermart"));
 }
 
+// A bill and an estimate keep their buyer from each save, drafts included: once the customer is
+// deleted the PDF still names them, with their phone and address. While the customer exists its
+// record as it is now is what prints; a walk-in document keeps none and prints its own name.
+TEST_F(Documents, ADeletedCustomersDocumentsPrintTheBuyerTheyKept)
+{
+    json customer = create("/customers", "customer",
+                           {{"name", "Meena Stores"},
+                            {"phone", "9000000009"},
+                            {"address", {{"line1", "5 Mill Lane"}, {"city", "Nashik"}}},
+                            {"gstin", "27MMMMM0000M1Z5"}});
+    // As the app sends a ledger customer's document: the id, no name of its own.
+    json sentBody = bill(customer, "MN-2026-301", false, false, 0);
+    sentBody["partyName"] = "";
+    json draftBody = bill(customer, "MN-2026-302", false, false, 0);
+    draftBody["partyName"] = "";
+    draftBody["status"] = "draft";
+    json estimateBody = bill(customer, "EST-2026-303", false, false, 0);
+    estimateBody.erase("payments");
+    estimateBody["partyName"] = "";
+    estimateBody["status"] = "draft";
+    json walkInBody = bill(customer, "MN-2026-304", false, false, 0);
+    walkInBody.erase("customer");
+    walkInBody["partyName"] = "Counter sale";
+    walkInBody["buyer"] = {{"name", "Someone Else"}};  // the service's to keep, never the body's
+    const std::string sent = create("/bills", "bill", sentBody)["_id"];
+    json draft = create("/bills", "bill", draftBody);
+    EXPECT_EQ(draft["buyer"]["name"], "Meena Stores");
+    EXPECT_EQ(draft["buyer"]["phone"], "9000000009");
+    const std::string estimate = create("/estimates", "estimate", estimateBody)["_id"];
+    json walkIn = create("/bills", "bill", walkInBody);
+    EXPECT_FALSE(walkIn.contains("buyer"));
+
+    // Renamed: the live record prints, and the next save keeps the new name.
+    const std::string customerPath = "/customers/" + customer["_id"].get<std::string>();
+    ASSERT_EQ(api.put(customerPath, {{"name", "Meena General Stores"}, {"phone", "9000000019"}}).status, 200);
+    EXPECT_TRUE(has(pdfOf("/bills/" + sent + "/pdf"), "MeenaGeneralStores"));
+    draftBody["notes"] = "Saved again";
+    ASSERT_EQ(api.put("/bills/" + draft["_id"].get<std::string>(), draftBody).status, 200);
+
+    ASSERT_EQ(api.del(customerPath).status, 200);
+    const struct {
+        std::string path;
+        const char* name;
+        const char* phone;
+    } cases[] = {
+        {"/bills/" + sent + "/pdf", "MeenaStores", "9000000009"},
+        {"/bills/" + draft["_id"].get<std::string>() + "/pdf", "MeenaGeneralStores", "9000000019"},
+        {"/estimates/" + estimate + "/pdf", "MeenaStores", "9000000009"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = pdfOf(c.path);
+        for (const char* part : {c.name, c.phone, "5MillLane,Nashik", "27MMMMM0000M1Z5"}) {
+            EXPECT_TRUE(has(text, part)) << c.path << " " << part << "\n" << text;
+        }
+        EXPECT_FALSE(has(text, "BILLTOCustomer")) << c.path;
+    }
+    // Saved again after the customer went: the buyer it had stays.
+    sentBody["notes"] = "After the customer left";
+    json again = api.put("/bills/" + sent, sentBody).data()["bill"];
+    EXPECT_EQ(again["buyer"]["name"], "Meena Stores");
+    EXPECT_TRUE(has(pdfOf("/bills/" + sent + "/pdf"), "MeenaStores"));
+
+    const std::string walkInText = pdfOf("/bills/" + walkIn["_id"].get<std::string>() + "/pdf");
+    EXPECT_TRUE(has(walkInText, "Countersale"));
+    EXPECT_FALSE(has(walkInText, "SomeoneElse"));
+}
+
 TEST_F(Documents, BillVariantsShowTheirOwnTitleTaxAndTotals)
 {
     json customer = create("/customers", "customer", {{"name", "Ravi Kumar"}, {"phone", "9000000001"}});
