@@ -90,15 +90,29 @@ QString BillingStore::billPartyName(const DemoStore& store, const DemoBill& bill
 {
     if (const PartyPtr party = store.partyFor(bill.partyId))
         return party->name;
-    const QString own = bill.partyName.trimmed();
-    return own.isEmpty() ? QStringLiteral("Customer") : own;
+    if (const QString own = bill.partyName.trimmed(); !own.isEmpty())
+        return own;
+    const std::optional<DocumentBuyer> kept = buyerOf(store, bill);
+    const QString keptName = kept ? kept->name.trimmed() : QString();
+    return keptName.isEmpty() ? QStringLiteral("Customer") : keptName;
 }
 
 std::optional<QString> BillingStore::billPartyPhone(const DemoStore& store, const DemoBill& bill)
 {
-    if (const PartyPtr party = store.partyFor(bill.partyId))
-        return party->phone;
+    if (const std::optional<DocumentBuyer> buyer = buyerOf(store, bill))
+        return buyer->phone;
     return std::nullopt;
+}
+
+std::optional<DocumentBuyer> BillingStore::buyerOf(const DemoStore& store, const DemoBill& bill)
+{
+    if (const PartyPtr party = store.partyFor(bill.partyId))
+        return DocumentBuyer{party->name, party->phone, party->address, party->gstin};
+    // A document of a walk-in customer is its own buyer; the one kept stands in only for a ledger
+    // party that is gone.
+    if (bill.partyId.isEmpty() || !bill.buyer)
+        return std::nullopt;
+    return bill.buyer;
 }
 
 QString BillingStore::nextDocNumber(const DemoStore& store, const QString& prefix)

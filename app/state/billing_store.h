@@ -27,9 +27,13 @@ public:
     // whose answer was lost is in a reloaded bill that holds one more than the bill it was made on.
     static qsizetype paymentsLike(const QList<BillPayment>& payments, Money amount, const QDateTime& date,
                                   const QString& method);
-    // The store's party name, else the document's own (trimmed), else "Customer".
+    // The store's party name, else the document's own (trimmed), else the name of the buyer it
+    // kept, else "Customer".
     static QString billPartyName(const DemoStore& store, const DemoBill& bill);
     static std::optional<QString> billPartyPhone(const DemoStore& store, const DemoBill& bill);
+    // The party a document names as the store holds it; once that party is deleted, the buyer the
+    // document kept; none for a document without a ledger party or kept buyer.
+    static std::optional<DocumentBuyer> buyerOf(const DemoStore& store, const DemoBill& bill);
     // The seller a document names: the one kept with it once issued; for a draft, or a document
     // without one, the shop as the store holds it now.
     static DocumentSeller sellerOf(const DemoStore& store, const DemoBill& bill);

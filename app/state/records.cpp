@@ -245,6 +245,11 @@ DemoBill readBill(const RecordView& o, bool isEstimate)
         b.seller = DocumentSeller{seller.text("name"), seller.text("phone"), json::address(address),
                                   json::str(json::map(address).value(QLatin1String("state"))), seller.text("gstin")};
     }
+    if (o.isObject("buyer")) {
+        const RecordView buyer = o.object(QLatin1StringView("buyer"));
+        b.buyer = DocumentBuyer{buyer.text("name"), buyer.text("phone"),
+                                json::address(buyer.value(QLatin1StringView("address"))), buyer.text("gstin")};
+    }
     return b;
 }
 

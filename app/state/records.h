@@ -109,6 +109,15 @@ struct DocumentSeller {
     QString gstin;
 };
 
+// The document's party as the service kept it at the document's last save: what the document
+// shows once that party is deleted.
+struct DocumentBuyer {
+    QString name;
+    QString phone;
+    QString address;
+    QString gstin;
+};
+
 struct DemoBill {
     RecordJson raw;
     QString id;
@@ -135,6 +144,8 @@ struct DemoBill {
     std::optional<QString> convertedToId;
     // Only for a document read from a service that keeps it.
     std::optional<DocumentSeller> seller;
+    // Only for a document read from a service that keeps it.
+    std::optional<DocumentBuyer> buyer;
     // The "totalAmount" the service holds for a document read from it. A document saved under an
     // earlier rule keeps it through payments and status changes; the editor drops it when lines,
     // discount or round-off change.

@@ -215,7 +215,10 @@ ConfirmDialogRequest convertConfirmation(const DemoBill& estimate, bool editHint
 
 bool hasNoPartyName(const DemoStore& store, const DemoBill& document)
 {
-    return !store.partyFor(document.partyId) && document.partyName.trimmed().isEmpty();
+    if (!document.partyName.trimmed().isEmpty())
+        return false;
+    const std::optional<DocumentBuyer> buyer = BillingStore::buyerOf(store, document);
+    return !buyer || buyer->name.trimmed().isEmpty();
 }
 
 }  // namespace billing

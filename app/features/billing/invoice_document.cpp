@@ -250,7 +250,8 @@ void InvoiceDocument::rebuild()
     col->addWidget(divider());
 
     // Party and numbers.
-    const PartyPtr party = store.partyFor(doc.partyId);
+    // The party as the store holds it; once deleted, the buyer the document kept.
+    const std::optional<DocumentBuyer> party = BillingStore::buyerOf(store, doc);
     const QString customerGstin = !doc.customerGstin.trimmed().isEmpty() ? doc.customerGstin.trimmed()
                                                                          : (party ? party->gstin.trimmed() : QString());
     auto* partyRow = new QHBoxLayout;

@@ -65,6 +65,8 @@ DemoBill InvoiceEditorPageState::unrounded() const
         doc.payments = stored().payments;
     // The preview of an issued document names the seller it keeps.
     doc.seller = existing_ ? existing_->seller : std::nullopt;
+    // And the buyer it kept, should its customer be deleted since.
+    doc.buyer = existing_ ? existing_->buyer : std::nullopt;
     return doc;
 }
 
