@@ -2,11 +2,14 @@
 
 #include "ui/app_button.h"
 #include "ui/interactive.h"
+#include "platform/services.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QWidget>
@@ -18,13 +21,21 @@ namespace {
 
 bool lastInputWasKey = false;
 QPointer<QWidget> opener;
+int userPresses = 0;
+
+// The control whose Enter and Space are held, and since when.
+struct Held {
+    QPointer<QWidget> control;
+    QDateTime since;
+};
+Held held;
 
 class InputWatch final : public QObject {
 public:
     using QObject::QObject;
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
         switch (event->type()) {
         case QEvent::KeyPress:
@@ -36,6 +47,15 @@ protected:
             lastInputWasKey = false;
             opener = nullptr;
             break;
+        case QEvent::FocusIn: {
+            // The focus went on elsewhere, or the user tabbed or clicked to it: chosen, not left there.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            const bool chosen =
+                reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason;
+            if (held.control && (watched != held.control.data() || chosen))
+                held = {};
+            break;
+        }
         default: break;
         }
         return false;
@@ -154,6 +174,7 @@ void give(QWidget* target)
     // where Tab came in (a table takes it at its headings).
     const bool ring = lastInputWasKey && !isField(target);
     target->setFocus(ring ? Qt::ShortcutFocusReason : Qt::OtherFocusReason);
+    holdActivation(target);
 }
 
 void markOpener(QWidget* widget)
@@ -178,6 +199,52 @@ void trackInput()
 bool keyboardLast()
 {
     return lastInputWasKey;
+}
+
+void holdActivation(QWidget* target)
+{
+    QWidget* control = target;
+    while (control && control->focusProxy())
+        control = control->focusProxy();
+    // Only what activates asks (a text entry never does: typing is never held).
+    held = {control, platform::clock().now()};
+}
+
+void releaseHold()
+{
+    held = {};
+}
+
+bool heldKey(const QWidget* control, const QKeyEvent* event)
+{
+    if (!control || control != held.control.data() || !control->hasFocus())
+        return false;
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    if (mods != Qt::NoModifier || (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space))
+        return false;
+    const qint64 since = held.since.msecsTo(platform::clock().now());
+    // A clock set back holds nothing.
+    if (since < 0 || since >= kActivationGrace.count()) {
+        held = {};
+        return false;
+    }
+    return true;
+}
+
+UserPress::UserPress()
+{
+    ++userPresses;
+}
+
+UserPress::~UserPress()
+{
+    --userPresses;
+}
+
+bool inUserPress()
+{
+    return userPresses > 0;
 }
 
 }  // namespace focus_rule

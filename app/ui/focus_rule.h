@@ -2,6 +2,9 @@
 
 #include <QList>
 
+#include <chrono>
+
+class QKeyEvent;
 class QWidget;
 
 // The one rule for the keyboard focus as sheets, dialogs and pages come and go: an opened one
@@ -30,7 +33,8 @@ void keepInPlace(QWidget* container);
 // stop).
 void enter(QWidget* root);
 
-// Focuses `target`; a control shows its keyboard focus look when the last input was a key.
+// Focuses `target`; a control shows its keyboard focus look when the last input was a key. Enter
+// and Space are held off it for the grace below.
 void give(QWidget* target);
 
 // The control that a sheet or dialog opened from now until the next key or click came from: it
@@ -44,5 +48,31 @@ QWidget* takeOpener();
 // Follows whether the user last pressed a key or a pointer button (installed once per process).
 void trackInput();
 bool keyboardLast();
+
+// A key meant for a sheet that is closing never acts behind it: for this long (on the program's
+// clock) after the program moved the focus by itself, Enter and Space do nothing on the control it
+// went to. About the time a double press takes; typing into a field is never held.
+inline constexpr std::chrono::milliseconds kActivationGrace{500};
+
+// Holds Enter and Space off `target` for the grace, from now.
+void holdActivation(QWidget* target);
+// Lets the held control act again at once.
+void releaseHold();
+// Whether `event` is Enter or Space on `control` while its activation is held (the control took
+// the focus from the program less than the grace ago and has kept it since): such a key is
+// swallowed.
+bool heldKey(const QWidget* control, const QKeyEvent* event);
+
+// While one lives, the user's own press (a tap, Enter or Space on a control, a table's row) is
+// running: a sheet or dialog it opens gives the focus without the grace, so a confirmation it asks
+// for confirms on Enter at once.
+class UserPress {
+public:
+    UserPress();
+    ~UserPress();
+    UserPress(const UserPress&) = delete;
+    UserPress& operator=(const UserPress&) = delete;
+};
+bool inUserPress();
 
 }  // namespace focus_rule

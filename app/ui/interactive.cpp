@@ -1,5 +1,7 @@
 #include "ui/interactive.h"
 
+#include "ui/focus_rule.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QKeyEvent>
@@ -74,7 +76,10 @@ void Interactive::activate()
     QPointer<Interactive> self(this);
     // Copy: the action may replace or clear it, or delete this widget.
     auto action = onTap_;
-    action();
+    {
+        const focus_rule::UserPress press;
+        action();
+    }
     if (self)
         emit self->tapped();
 }
@@ -152,7 +157,9 @@ void Interactive::keyPressEvent(QKeyEvent* event)
 {
     if (isInteractive() && isActivationKey(event)) {
         event->accept();
-        activate();
+        // A key meant for a sheet that just closed or opened does not act here.
+        if (!focus_rule::heldKey(this, event))
+            activate();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -62,6 +62,9 @@ void OverlayRoute::open()
         focus_rule::give(target);
     else
         focus_rule::enter(this);
+    // Asked for by the press running now (a confirmation): Enter answers it at once.
+    if (focus_rule::inUserPress())
+        focus_rule::releaseHold();
     animation_->setDirection(QAbstractAnimation::Forward);
     animation_->start();
 }

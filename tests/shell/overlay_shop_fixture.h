@@ -101,6 +101,9 @@ public:
         auto* control = here()->findChild<QWidget*>(QString::fromLatin1(name));
         if (!control || !control->isVisible())
             return false;
+        // Reached with Tab also when the program had put the focus there already.
+        if (control->hasFocus())
+            control->clearFocus();
         control->setFocus(Qt::TabFocusReason);
         QTest::keyClick(control, Qt::Key_Space);
         return true;

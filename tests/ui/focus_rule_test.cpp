@@ -1,6 +1,7 @@
 // Where the keyboard focus goes as sheets, dialogs and pages open and close, and that nothing
 // behind a modal overlay takes it.
 #include "support/focus_look.h"
+#include "support/platform_doubles.h"
 #include "support/run_sync.h"
 #include "support/shown_window.h"
 
@@ -18,6 +19,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+using testing_support::runSync;
 using testing_support::spin;
 using testing_support::spinUntil;
 using namespace std::chrono_literals;
@@ -270,6 +272,108 @@ TEST(FocusRule, AFocusedControlThatIsHiddenHandsTheFocusOnByTheRuleNotToTheClose
     another->setFocus(Qt::TabFocusReason);
     another->hide();
     EXPECT_EQ(focusName(), "field");
+}
+
+// A key meant for what the program just closed or opened does not act on the control it moved
+// the focus to: Enter and Space wait for the grace, on the program's clock; typing does not.
+class ActivationGrace : public ::testing::Test {
+protected:
+    void SetUp() override { doubles = testing_support::installPlatformDoubles(); }
+    void step(std::chrono::milliseconds by) { doubles.clock->set(doubles.clock->now().addMSecs(by.count())); }
+    testing_support::PlatformDoubles doubles;
+};
+
+TEST_F(ActivationGrace, EnterAndSpaceWaitOnTheControlTheProgramFocusedUntilTheGraceHasPassed)
+{
+    Page w;
+    int presses = 0;
+    AppButton* target = button(QStringLiteral("target"), AppButtonVariant::primary, [&] { ++presses; });
+    target->setParent(&w.widget);
+    target->setGeometry(20, 80, 120, 34);
+    target->show();
+
+    focus_rule::give(target);
+    ASSERT_TRUE(target->hasFocus());
+    QTest::keyClick(target, Qt::Key_Return);
+    QTest::keyClick(target, Qt::Key_Space);
+    QTest::keyClick(target, Qt::Key_Enter, Qt::KeypadModifier);
+    step(focus_rule::kActivationGrace - 1ms);
+    QTest::keyClick(target, Qt::Key_Return);
+    EXPECT_EQ(presses, 0) << "held for the grace";
+    QTest::mouseClick(target, Qt::LeftButton);
+    EXPECT_EQ(presses, 1) << "a click is never held";
+    step(1ms);
+    QTest::keyClick(target, Qt::Key_Return);
+    EXPECT_EQ(presses, 2) << "the grace has passed";
+
+    // A clock set back holds nothing.
+    focus_rule::give(target);
+    step(-1s);
+    QTest::keyClick(target, Qt::Key_Space);
+    EXPECT_EQ(presses, 3);
+
+    // The user moving the focus away and back has chosen it.
+    focus_rule::give(target);
+    QTest::keyClick(target, Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_FALSE(target->hasFocus());
+    target->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(target, Qt::Key_Return);
+    EXPECT_EQ(presses, 4);
+}
+
+TEST_F(ActivationGrace, AFieldTheProgramFocusedTakesTypingAndEnterAtOnce)
+{
+    Page w;
+    auto* field = new QLineEdit(&w.widget);
+    field->setGeometry(20, 80, 200, 30);
+    field->show();
+    int submitted = 0;
+    QObject::connect(field, &QLineEdit::returnPressed, [&] { ++submitted; });
+    focus_rule::give(field);
+    QTest::keyClicks(field, QStringLiteral("12 kg"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(field->text(), QStringLiteral("12 kg"));
+    EXPECT_EQ(submitted, 1);
+}
+
+// The opener that takes the focus back from a closing sheet waits; a confirmation the user's own
+// press asks for confirms on Enter at once, and one that opens by itself waits like anything else.
+TEST_F(ActivationGrace, TheOpenerWaitsAfterItsSheetClosesAndAConfirmationAskedByAPressAnswersAtOnce)
+{
+    Page w;
+    std::optional<QCoro::Task<bool>> asking;
+    int asked = 0;
+    w.opener->setOnPressed([&] {
+        ++asked;
+        asking.emplace(showConfirmDialog(w.opener, {u"Delete?", u"Gone for good.", u"Delete", true}));
+    });
+    openSideSheet(
+        w.opener, [](QWidget*) { return new QLabel("Saved"); }, u"Sheet", 480,
+        footer({{"done", AppButtonVariant::primary}}));
+    topRoute(w)->close();
+    ASSERT_TRUE(w.opener->hasFocus());
+    QTest::keyClick(w.opener, Qt::Key_Return);
+    EXPECT_EQ(asked, 0) << "the key was meant for the sheet";
+    step(focus_rule::kActivationGrace);
+    QTest::keyClick(w.opener, Qt::Key_Return);
+    ASSERT_EQ(asked, 1);
+    QWidget* confirm = QApplication::focusWidget();
+    ASSERT_TRUE(topRoute(w) && topRoute(w)->isAncestorOf(confirm));
+    QTest::keyClick(confirm, Qt::Key_Return);
+    EXPECT_TRUE(runSync(std::move(*asking))) << "confirmed at once";
+    EXPECT_TRUE(w.opener->hasFocus());
+    QTest::keyClick(w.opener, Qt::Key_Return);
+    EXPECT_EQ(asked, 1) << "the confirmation's key does not ask again";
+
+    ASSERT_TRUE(spinUntil([&] { return routesGone(w); }));
+    auto byItself = showConfirmDialog(w.opener, {u"Delete?", u"Gone for good.", u"Delete", true});
+    confirm = QApplication::focusWidget();
+    ASSERT_TRUE(topRoute(w) && topRoute(w)->isAncestorOf(confirm));
+    QTest::keyClick(confirm, Qt::Key_Return);
+    EXPECT_NE(topRoute(w), nullptr) << "opened by the program, it waits";
+    step(focus_rule::kActivationGrace);
+    QTest::keyClick(confirm, Qt::Key_Return);
+    EXPECT_TRUE(runSync(std::move(byItself)));
 }
 
 TEST(AppButton, APrimaryButtonsFocusOutlineShowsAgainstItsFill)

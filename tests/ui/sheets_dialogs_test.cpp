@@ -3,6 +3,7 @@
 
 #include "ui/app_button.h"
 #include "ui/dialog.h"
+#include "ui/focus_rule.h"
 #include "ui/overlay_route.h"
 #include "ui/side_sheet.h"
 #include "ui/tokens/app_colors.h"
@@ -223,11 +224,17 @@ TEST(ConfirmDialog, EnterConfirmsAndEveryOtherCloseIsFalse)
                                           {Way::barrier, false}};
     for (auto [way, expected] : cases) {
         MainWindow w;
-        auto task = showConfirmDialog(&w.widget,
-                                      {.title = u"Delete party?",
-                                       .message = u"Entries stay in the ledger.",
-                                       .confirmLabel = u"Delete",
-                                       .danger = true});
+        // Asked for by a press, as every confirmation is: Enter answers it at once.
+        std::optional<QCoro::Task<bool>> asking;
+        {
+            const focus_rule::UserPress press;
+            asking.emplace(showConfirmDialog(&w.widget,
+                                             {.title = u"Delete party?",
+                                              .message = u"Entries stay in the ledger.",
+                                              .confirmLabel = u"Delete",
+                                              .danger = true}));
+        }
+        auto task = std::move(*asking);
         const auto buttons = topRoute(w)->findChildren<AppButton*>();
         ASSERT_EQ(buttons.size(), 2);
         AppButton* cancel = buttons[0];

@@ -187,11 +187,10 @@ void RecordPaymentForm::send()
         sent_ =
             Sent{amount, date_, modeValue_, BillingStore::paymentsLike(current->payments, amount, date_, modeValue_)};
     const QPointer<RecordPaymentForm> self(this);
-    // Not exclusive: a second press reaches the store, whose single pending change refuses it.
+    // A second press while this one saves is a second tap of the same key: it does nothing.
     runUiAction(this,
                 [self, store = store_, current, date = date_, mode = modeValue_, note = note_->text().trimmed(), amount,
-                 change = change_] { return saveWork(self, store, current, date, mode, note, amount, change); },
-                {.exclusive = false});
+                 change = change_] { return saveWork(self, store, current, date, mode, note, amount, change); });
 }
 
 QCoro::Task<> RecordPaymentForm::resendWork(QPointer<RecordPaymentForm> form, std::shared_ptr<DemoStore> store)

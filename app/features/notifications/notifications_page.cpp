@@ -231,7 +231,11 @@ void NotificationsPage::refresh()
     if (unread == 0 && markAll_->hasFocus())
         focus_rule::give(listControl());
     markAll_->setOnPressed(unread == 0 ? std::function<void()>() : [this] {
-        run([center = center_]() -> QCoro::Task<> { co_await center->markAllRead(); });
+        if (!center_)
+            return;
+        // Pressed again while it runs, it does nothing: one request.
+        runUiAction(this, [center = center_]() -> QCoro::Task<> { co_await center->markAllRead(); },
+                    {.key = QStringLiteral("markAllRead")});
     });
     if (total > 0) {
         empty_->setTitle(u"No notifications match");

@@ -200,8 +200,7 @@ void StockAdjustBody::submit()
     sentQuantity_ = quantity_->text().trimmed();
     QPointer<StockAdjustBody> self(this);
     UiActionOptions options;
-    // Not exclusive: a second press reaches the store, which refuses it while the first runs.
-    options.exclusive = false;
+    // A second press while this one saves does nothing (a change from elsewhere is refused).
     options.button = submit_;
     options.onSuccess = [self, answer, name, unit, quantity, add = add_] {
         if (!self)

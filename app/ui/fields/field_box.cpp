@@ -1,6 +1,7 @@
 #include "ui/fields/field_box.h"
 
 #include "ui/fields/field_style.h"
+#include "ui/focus_rule.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_radius.h"
 
@@ -100,7 +101,9 @@ void FieldBox::keyPressEvent(QKeyEvent* event)
     const int key = event->key();
     if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) &&
         (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        emit tapped();
+        // A key meant for a sheet that just closed or opened does not open the picker.
+        if (!focus_rule::heldKey(this, event))
+            emit tapped();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -253,12 +253,14 @@ void TableView::markRow(int row)
 
 void TableView::runRow(int row)
 {
+    const focus_rule::UserPress press;
     markRow(row);
     table_->rowPressed(table_->displayOrder()[row]);
 }
 
 void TableView::runAction(int action, int row)
 {
+    const focus_rule::UserPress press;
     markRow(row);
     table_->pressAction(action, row);
 }
@@ -360,6 +362,11 @@ bool TableView::focusNextPrevChild(bool next)
 
 void TableView::keyPressEvent(QKeyEvent* event)
 {
+    // A key meant for a sheet that just closed does not open a row.
+    if (focus_rule::heldKey(this, event)) {
+        event->accept();
+        return;
+    }
     if (focusedHeading_ >= 0) {
         headingKey(event);
         return;
