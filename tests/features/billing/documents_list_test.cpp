@@ -155,6 +155,8 @@ TEST_F(DocumentsList, TheRowsTakeTheFocusAfterTheFiltersAndEnterOrSpaceOpensTheB
     QTest::keyClick(rows, Qt::Key_Return);
     EXPECT_TRUE(spinUntil([&] { return sheetShows(view->table()->rowAt(0).document->number); }));
     closeAllOverlays(*window);
+    // Back on the rows with Shift+Tab (the sheet handed them the focus; a key at once would wait).
+    rows->clearFocus();
     rows->setFocus(Qt::BacktabFocusReason);
     QTest::keyClick(rows, Qt::Key_Down);
     QTest::keyClick(rows, Qt::Key_Space);

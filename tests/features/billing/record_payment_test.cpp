@@ -162,7 +162,8 @@ TEST_F(RecordPayment, AFailedSaveRestoresTheBillAndKeepsTheDialog)
     EXPECT_EQ(f->amountField()->text(), QStringLiteral("50"));
 }
 
-TEST_F(RecordPayment, ASecondPressWhileSavingIsRefusedByTheStore)
+// A second press while the first saves is a second tap: nothing more is sent and nothing refused.
+TEST_F(RecordPayment, ASecondPressWhileSavingDoesNothing)
 {
     const auto hold = holdAnswers("PUT", "/bills/" + billId(1));
     const qsizetype before = doc("MN-2026-001")->payments.size();
@@ -173,7 +174,7 @@ TEST_F(RecordPayment, ASecondPressWhileSavingIsRefusedByTheStore)
     saveButton()->activate();
     hold->release();
     ASSERT_TRUE(spinUntil([&] { return form() == nullptr; }, 3000ms));
-    EXPECT_EQ(toastMessages(ToastTone::error), QStringList{"Another change is still being saved."});
+    EXPECT_EQ(toastMessages(ToastTone::error), QStringList());
     EXPECT_EQ(count("PUT", "/bills/" + billId(1)), 1);
     // The one save carries the one new payment, and so does the bill the store holds after it.
     EXPECT_EQ(sentBill().value("payments").toArray().size(), before + 1);
