@@ -17,6 +17,7 @@
 #include "ui/empty_state.h"
 #include "ui/fields/app_search_field.h"
 #include "ui/filter_bar.h"
+#include "ui/focus_rule.h"
 #include "ui/icon_bubble.h"
 #include "ui/inline_banner.h"
 #include "ui/inline_notice.h"
@@ -284,6 +285,11 @@ TEST_F(NotificationsPageTest, AfterMarkAllReadEnterDoesNotClear)
     EXPECT_TRUE(page->clearAllButton()->isActionable());
     ASSERT_EQ(QApplication::focusWidget(), rowOf("n1"));
 
+    // Pressed again at once, the key was meant for the button: it opens nothing. Past the grace
+    // the row opens its notice.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(opened.isEmpty());
+    doubles.clock->set(doubles.clock->now().addMSecs(focus_rule::kActivationGrace.count()));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     ASSERT_TRUE(spinUntil([&] { return opened == QStringList{"defaulters:d1"}; }));
     EXPECT_TRUE(window->layer->openRoutes().isEmpty()) << "no confirmation to clear";

@@ -9,6 +9,7 @@
 #include "support/detached_tasks.h"
 #include "ui/app_button.h"
 #include "ui/detail_row.h"
+#include "ui/focus_rule.h"
 #include "ui/status_badge.h"
 #include "ui/tr.h"
 
@@ -230,7 +231,9 @@ TEST_F(ReminderDetailTest, AfterASendOrMarkDoneEnterDoesNotSendAgain)
         const int running = detachedTasksRunning();
         auto* action = topRoute()->findChild<AppButton*>(QString::fromLatin1(test.action));
         ASSERT_NE(action, nullptr);
-        action->setFocus();
+        // Reached with Tab, also where the sheet put the focus when it opened.
+        action->clearFocus();
+        action->setFocus(Qt::TabFocusReason);
         QTest::keyClick(action, Qt::Key_Return);
         ASSERT_TRUE(spinUntil([&] { return w.layer->openRoutes().size() == 2; }));
         QWidget* confirming = QApplication::focusWidget();
@@ -247,7 +250,11 @@ TEST_F(ReminderDetailTest, AfterASendOrMarkDoneEnterDoesNotSendAgain)
         ASSERT_NE(focused, nullptr);
         EXPECT_EQ(focused->objectName(), QStringLiteral("reminderDetailShare"));
         EXPECT_TRUE(body->isAncestorOf(focused));
-        // What Enter there opens is the share dialog, not a send.
+        // Pressed again at once, Enter there opens nothing; past the grace it opens the share
+        // dialog, not a send.
+        QTest::keyClick(focused, Qt::Key_Return);
+        EXPECT_EQ(w.layer->openRoutes().size(), 1);
+        doubles.clock->set(doubles.clock->now().addMSecs(focus_rule::kActivationGrace.count()));
         QTest::keyClick(focused, Qt::Key_Return);
         ASSERT_TRUE(spinUntil([&] { return w.layer->openRoutes().size() == 2; }));
         EXPECT_EQ(topRoute()->findChild<reminders::SendReminderBody*>(), nullptr);
