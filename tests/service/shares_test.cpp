@@ -208,21 +208,23 @@ TEST(Shares, AtTheConnectionCapTheLongestIdleConnectionMakesRoom)
     ServiceProcess service;
     ASSERT_TRUE(service.start({"--max-connections", "4", "--idle-seconds", "600"}));
     const std::string legal = "GET /api/app/legal/privacy_policy HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    // The whole answer (its envelope ends with "success"), so the next one starts at its status line.
+    const std::string end = "\"success\":true}";
     std::vector<RawConnection> idle;
     for (int i = 0; i < 4; ++i) {
         idle.emplace_back(service.port());
         ASSERT_TRUE(idle.back().send(legal));
-        ASSERT_EQ(statusOf(idle.back().read("\r\n\r\n", 30s)), 200) << i;
+        ASSERT_EQ(statusOf(idle.back().read(end, 30s)), 200) << i;
     }
     // The four are kept alive, idle; the first has been idle longest.
     RawConnection fresh(service.port());
     ASSERT_TRUE(fresh.send(legal));
-    EXPECT_EQ(statusOf(fresh.read("\r\n\r\n", 30s)), 200);
+    EXPECT_EQ(statusOf(fresh.read(end, 30s)), 200);
     EXPECT_TRUE(idle.front().closedWithin(30s));
     // The others are still served on their connections.
     for (std::size_t i = 1; i < idle.size(); ++i) {
         ASSERT_TRUE(idle[i].send(legal));
-        EXPECT_EQ(statusOf(idle[i].read("\r\n\r\n", 30s)), 200) << i;
+        EXPECT_EQ(statusOf(idle[i].read(end, 30s)), 200) << i;
     }
 }
 
