@@ -767,13 +767,18 @@ void HttpServer::receiveLoop()
         // A request that did not arrive in time, an idle connection or an answer not read is closed.
         auto now = Clock::now();
         for (std::size_t i = 0; i < held.size();) {
-            if (now >= held[i]->deadline) {
-                Connection* c = held[i];
-                release(c);
-                close(c);
-            } else {
+            Connection* c = held[i];
+            if (now < c->deadline) {
                 ++i;
+                continue;
             }
+            // A request that arrived while this thread was held up is not taken for silence.
+            if (!c->started && !c->writing && receive(*c) && c->started) {
+                dispatch(c, progress(*c));
+                continue;
+            }
+            release(c);
+            close(c);
         }
     }
     std::lock_guard lock(mutex_);

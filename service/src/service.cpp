@@ -19,6 +19,8 @@ namespace svc {
 namespace {
 
 const std::string kApi = "/api/app";
+// Whose share the readers of uploaded files take (no shop's id looks like it).
+const std::string kFilesOwner = "\x01files";
 
 std::string dump(const json& value)
 {
@@ -306,10 +308,13 @@ Service::Service(Options options)
     server_.Get(R"(/files/([0-9a-f]{32,64}\.(jpg|png|webp|pdf)))",
                 [this](const httplib::Request& req, httplib::Response& res) {
                     std::optional<FileRow> file;
+                    // Readers of files take their own place at the storage lock, as one shop's requests do.
+                    ShopGate::Pass pass(shopGate_, kFilesOwner);
                     {
                         std::lock_guard lock(store_.db().mutex());
                         file = store_.file(req.matches[1].str());
                     }
+                    pass.leave();
                     if (!file) {
                         sendEnvelope(res, 404, false, "File not found.", nullptr, nullptr, "NOT_FOUND");
                         return;
@@ -383,7 +388,7 @@ RequestClass Service::classify(std::string_view method, std::string_view target,
     // Uploaded files are read without a token (by the system's viewer, which can send none): their
     // readers share a bound of their own.
     if (path.rfind("/files/", 0) == 0) {
-        request.owner = "\x01files";
+        request.owner = kFilesOwner;
         request.inFlight = kFilesInFlight;
         request.busyCode = "FILES_BUSY";
         request.busyMessage = "Too many files are being read. Please try again in a moment.";
@@ -546,6 +551,11 @@ void Service::dispatch(const httplib::Request& req, httplib::Response& res, Acce
     ShopGate::Pass pass(shopGate_, shop);
     storageLockHook(false, shop);
     std::unique_lock lock(store_.db().mutex());
+    while (!shopGate_.roomFor(shop)) {
+        lock.unlock();
+        shopGate_.waitForRoom(shop);
+        lock.lock();
+    }
     storageLockHook(true, shop);
     // A read takes a read transaction (with the disk full, reads still answer). A GET checks its
     // session in it too, so a list page costs one transaction where it cost three; an answer that

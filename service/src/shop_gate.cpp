@@ -8,8 +8,25 @@ bool ShopGate::fits(const std::string& shop) const
     if (inside != inside_.end() && inside->second >= kPerShop) {
         return false;
     }
+    return memoryFits(shop);
+}
+
+bool ShopGate::memoryFits(const std::string& shop) const
+{
     auto held = held_.find(shop);
     return held == held_.end() || (held->second < kShopAnswerBytes && heldAll_ < kAllAnswerBytes);
+}
+
+bool ShopGate::roomFor(const std::string& shop)
+{
+    std::lock_guard lock(mutex_);
+    return shop.empty() || memoryFits(shop);
+}
+
+void ShopGate::waitForRoom(const std::string& shop)
+{
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return shop.empty() || memoryFits(shop); });
 }
 
 ShopGate::Pass::Pass(ShopGate& gate, std::string shop) : gate_(gate), shop_(std::move(shop))

@@ -41,11 +41,17 @@ public:
 
     // An owner's answer bytes not yet written grew (> 0) or were written (< 0).
     void unsent(const std::string& owner, std::int64_t bytes);
+    // Whether the shop's answers leave room for another; waits until they do. Asked again once the
+    // storage lock is taken (and, when there is no room, waited for with the lock let go): the
+    // other request past the gate may have read a large answer meanwhile.
+    bool roomFor(const std::string& shop);
+    void waitForRoom(const std::string& shop);
     // Tests only: runs with the shop whose request is about to wait here, under the gate's lock.
     void setBeforeWaitForTests(std::function<void(const std::string& shop)> hook);
 
 private:
     bool fits(const std::string& shop) const;
+    bool memoryFits(const std::string& shop) const;
 
     std::mutex mutex_;
     std::condition_variable changed_;
