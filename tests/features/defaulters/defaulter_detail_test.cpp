@@ -76,7 +76,7 @@ protected:
                                                            ledgers.append(partyId);
                                                        }),
                        &w.widget, [] {});
-        return openedBody<DefaulterDetailBody>();
+        return openBody<DefaulterDetailBody>();
     }
 
     static QStringList shownFacts(DefaulterDetailBody* body)
@@ -319,7 +319,7 @@ TEST_F(DefaulterDetailTest, AReminderRetriedAfterAFailedDeliverySendsTheSameRemi
     DefaulterDetailBody* body = open();
     ASSERT_NE(body, nullptr);
     QTest::mouseClick(body->button(QStringLiteral("WhatsApp reminder")), Qt::LeftButton);
-    auto* remind = openedBody<defaulters::RemindBody>();
+    auto* remind = openBody<defaulters::RemindBody>();
     ASSERT_NE(remind, nullptr);
     EXPECT_EQ(remind->messageField()->text(), reminderMessage("Asha Stores", 12000));
 
