@@ -322,7 +322,7 @@ TEST_F(DefaulterDetailTest, ADeliveryPressedAgainAfterItsAnswerWasLostGoesUnderI
     DefaulterDetailBody* body = open();
     ASSERT_NE(body, nullptr);
     QTest::mouseClick(body->button(QStringLiteral("WhatsApp reminder")), Qt::LeftButton);
-    ASSERT_NE(openedBody<defaulters::RemindBody>(), nullptr);
+    ASSERT_NE(openBody<defaulters::RemindBody>(), nullptr);
     press(QStringLiteral("Send reminder"));
     ASSERT_TRUE(spinUntil([] {
         return toasts(ToastTone::error)
