@@ -106,5 +106,4 @@ private:
     QString lastText_;
     bool settingText_ = false;
     bool programText_ = false;
-    bool selectOnRelease_ = false;
 };
