@@ -1,7 +1,7 @@
 #include "features/notifications/notice_row.h"
 
 #include "features/notifications/notices_model.h"
-#include "ui/bordered_box.h"
+#include "ui/state_look.h"
 #include "ui/app_icon_button.h"
 #include "ui/fields/glyph.h"
 #include "ui/icon_bubble.h"
@@ -133,17 +133,10 @@ void NoticeRow::setNotice(const AppNotice& notice, Actions actions)
 
 void NoticeRow::paintEvent(QPaintEvent*)
 {
-    QColor fill = AppColors::transparent;
-    if (hovered()) {
-        fill = AppColors::hover;
-    } else if (unread_) {
-        fill = AppColors::brandSoft;
-        fill.setAlphaF(kUnreadOpacity);
-    }
+    QColor unread = AppColors::brandSoft;
+    unread.setAlphaF(kUnreadOpacity);
     QPainter p(this);
-    p.fillRect(rect(), fill);
-    if (focused())
-        paintFocusOutline(p, rect(), 0);
+    paintStateLook(p, *this, rect(), StateLook{.rest = unread_ ? unread : AppColors::transparent});
 }
 
 }  // namespace notices

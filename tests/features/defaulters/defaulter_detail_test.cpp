@@ -76,7 +76,7 @@ protected:
                                                            ledgers.append(partyId);
                                                        }),
                        &w.widget, [] {});
-        return openedBody<DefaulterDetailBody>();
+        return openBody<DefaulterDetailBody>();
     }
 
     static QStringList shownFacts(DefaulterDetailBody* body)
@@ -322,7 +322,7 @@ TEST_F(DefaulterDetailTest, ADeliveryPressedAgainAfterItsAnswerWasLostGoesUnderI
     DefaulterDetailBody* body = open();
     ASSERT_NE(body, nullptr);
     QTest::mouseClick(body->button(QStringLiteral("WhatsApp reminder")), Qt::LeftButton);
-    ASSERT_NE(openedBody<defaulters::RemindBody>(), nullptr);
+    ASSERT_NE(openBody<defaulters::RemindBody>(), nullptr);
     press(QStringLiteral("Send reminder"));
     ASSERT_TRUE(spinUntil([] {
         return toasts(ToastTone::error)
@@ -354,7 +354,7 @@ TEST_F(DefaulterDetailTest, AReminderRetriedAfterAFailedDeliverySendsTheSameRemi
     DefaulterDetailBody* body = open();
     ASSERT_NE(body, nullptr);
     QTest::mouseClick(body->button(QStringLiteral("WhatsApp reminder")), Qt::LeftButton);
-    auto* remind = openedBody<defaulters::RemindBody>();
+    auto* remind = openBody<defaulters::RemindBody>();
     ASSERT_NE(remind, nullptr);
     EXPECT_EQ(remind->messageField()->text(), reminderMessage("Asha Stores", 12000));
 

@@ -45,7 +45,11 @@ protected:
     }
 
     // Saves through the sheet's submit button and waits for the request or the refusal.
-    void submit() { ASSERT_TRUE(press("Create reminder") || press("Save changes")); }
+    void submit()
+    {
+        ASSERT_TRUE(spinUntil([&] { return overlayButton("Create reminder") || overlayButton("Save changes"); }));
+        press(overlayButton("Create reminder") ? "Create reminder" : "Save changes");
+    }
 
     QJsonObject lastCreated() const { return lastBody("POST", "/reminders"); }
 
