@@ -89,7 +89,7 @@ TEST_F(PaymentReceiptSheet, CompletedAndPlannedPaymentsReadDifferently)
         {"Completed", "Received", "Payment receipt", "Payment successful", AppIcon("check"), AppColors::success,
          "COMPLETED", BadgeTone::success, "Total received"},
         {"Completed", "Paid", "Payment receipt", "Payment successful", AppIcon("check"), AppColors::success,
-         "COMPLETED", BadgeTone::success, "Total paid"},
+         "COMPLETED", BadgeTone::success, "Total paid [money out]"},
         {"Scheduled", "Received", "Scheduled payment details", "Payment Scheduled", AppIcon("hourglass_empty"),
          AppColors::muted, "SCHEDULED", BadgeTone::warning, "Planned amount"},
         {"Failed", "Paid", "Scheduled payment details", "Payment Failed", AppIcon("hourglass_empty"), AppColors::muted,
