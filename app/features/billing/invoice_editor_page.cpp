@@ -14,6 +14,7 @@
 #include "state/billing_store.h"
 #include "state/demo_store.h"
 #include "state/record_version.h"
+#include "state/resend_lookup.h"
 #include "ui/app_button.h"
 #include "ui/app_icon_button.h"
 #include "ui/dialog.h"
@@ -277,6 +278,24 @@ QCoro::Task<> InvoiceEditorPage::runSave(bool asDraft)
     if (state_.saving || store_->saving())
         co_return;
     const UiGuard<InvoiceEditorPage> self(this);
+    if (!state_.isEdit()) {
+        // After a lost answer the number's check and the look-up read the lists as they are now.
+        state_.saving = true;
+        std::optional<QString> failure;
+        try {
+            auto reading = resend::readAfresh(store_, state_.change());
+            co_await std::move(reading);
+        } catch (const std::exception& error) {
+            failure = failureText(error);
+        }
+        if (!self || !self->stillOpen())
+            co_return;
+        state_.saving = false;
+        if (failure) {
+            AppToast::error(this, UiText(*failure));
+            co_return;
+        }
+    }
     // Every field shows its check's message; the state decides what follows.
     form_->validate();
     const SaveStart start = state_.beginSave(asDraft);

@@ -176,7 +176,8 @@ QCoro::Task<bool> EntryBody::submit()
                             {QStringLiteral("amount"), amount_->text().trimmed()},
                             {QStringLiteral("date"), json::writeDate(entry->date)},
                             {QStringLiteral("remark"), entry->note}};
-    if (resend::press(*store, *change_, input, store->entries(), resend::entryLike(*entry)))
+    auto pressing = resend::press(store, change_, input, &DemoStore::entries, resend::entryLike(*entry));
+    if (co_await std::move(pressing))
         co_return true;
     co_await store->saveEntry(entry, change_);
     co_return true;
