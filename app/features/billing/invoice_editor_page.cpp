@@ -167,10 +167,11 @@ QWidget* InvoiceEditorPage::buildTopBar()
                     AppText::sectionTitle());
     title_->setObjectName(QStringLiteral("editorTitle"));
     title_->setElideMode(Qt::ElideRight);
-    subtitle_ = new QLabel;
+    // Cut with an ellipsis where the buttons leave it little room (Marathi at a large scale),
+    // never in the middle of the number without one.
+    subtitle_ = new Tr(UiText(), AppText::caption());
     subtitle_->setObjectName(QStringLiteral("editorSubtitle"));
-    subtitle_->setTextFormat(Qt::PlainText);
-    applyTextStyle(subtitle_, AppText::caption());
+    subtitle_->setElideMode(Qt::ElideRight);
     subtitle_->setMinimumWidth(0);
     subtitle_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* titles = new QVBoxLayout;
@@ -245,8 +246,7 @@ void InvoiceEditorPage::touch()
 void InvoiceEditorPage::refreshTopBar()
 {
     const DemoBill doc = state_.snapshot();
-    subtitle_->setText(
-        trText(QStringLiteral("%1  ·  Total %2")).arg(state_.numberText, formatMoney(doc.total(), true)));
+    subtitle_->setText(UiText(u"%1  ·  Total %2").arg(state_.numberText).arg(formatMoney(doc.total(), true)));
     draft_->setLoading(state_.saving);
     primary_->setLoading(state_.saving);
 }

@@ -224,8 +224,13 @@ void CollectBody::refresh()
 
     balanceBox_->setVisible(static_cast<bool>(party_));
     if (party_) {
-        balanceLabel_->setText(isSupplier() ? UiText(u"You owe") : UiText(u"Outstanding balance"));
-        balanceValue_->setValue(std::abs(store_->balanceFor(party_->id)));
+        // Below 0 the debt runs the other way: the box names that side, as the party's page does.
+        const double balance = store_->balanceFor(party_->id);
+        if (balance < 0)
+            balanceLabel_->setText(isSupplier() ? UiText(u"Total to receive") : UiText(u"You owe this customer"));
+        else
+            balanceLabel_->setText(isSupplier() ? UiText(u"You owe") : UiText(u"Outstanding balance"));
+        balanceValue_->setValue(std::abs(balance));
     }
 }
 

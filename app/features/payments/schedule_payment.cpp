@@ -8,6 +8,7 @@
 #include "features/payments/payment_rules.h"
 #include "features/payments/schedule_rules.h"
 #include "features/payments/sheet_state.h"
+#include "i18n/relative_dates.h"
 #include "i18n/i18n.h"
 #include "platform/services.h"
 #include "state/demo_store.h"
@@ -237,7 +238,7 @@ void ScheduleBody::setDate(const QDate& date)
 void ScheduleBody::refresh()
 {
     // The day is told in calendar days from today ("In 7 days").
-    dateField_->setHelper(UiText(dueLabel(QDateTime(date_, QTime(0, 0)))));
+    dateField_->setHelper(dueText(QDateTime(date_, QTime(0, 0))));
     methods_->setValue(mode_);
     remindToggle_->setValue(remindEnabled_);
     leadBox_->setVisible(remindEnabled_);

@@ -2,6 +2,9 @@
 // that reuse what an earlier attempt saved.
 #include "payments_fixture.h"
 
+#include "support/overlay_teardown.h"
+#include "support/scoped_language.h"
+
 #include "support/detached_tasks.h"
 
 #include "features/payments/collect_payment.h"
@@ -68,6 +71,18 @@ protected:
     bool closed = false;
     QStringList opened;
 };
+
+// The date's helper says the days ahead in the user's language, as every relative date does.
+TEST_F(Schedule, TheDaysAheadAreSaidInMarathi)
+{
+    testing_support::ScopedLanguage marathi(QStringLiteral("mr"));
+    ScheduleBody* body = open();
+    ASSERT_NE(body, nullptr);
+    const QString helper = body->dateField()->fieldLabel()->helper();
+    EXPECT_EQ(helper, trText(QStringLiteral("In %1 days")).arg(7));
+    EXPECT_NE(helper, "In 7 days");
+    closeAllOverlays(w);
+}
 
 TEST_F(Schedule, OpensAWeekAheadWithAReminderTheDayBefore)
 {
