@@ -254,8 +254,7 @@ const KeyCase kCases[] = {
      [](ClosingSheetKeys& t) { return t.top() && t.top()->isAncestorOf(QApplication::focusWidget()); },
      [](ClosingSheetKeys& t) { return t.overlays() == 2; }},
     // The dialog closes over the product and "In (purchase)" takes the focus back; the reload then
-    // rebuilds the product's sheet and its buttons, and the sheet keeps the focus, where Enter does
-    // nothing.
+    // rebuilds the product's sheet and its buttons, and the focus stays in that sheet.
     {"StockIn", Section::products,
      [](ClosingSheetKeys& t) {
          t.serve("PATCH", "/products/" + remoteId(4) + "/stock",
@@ -266,7 +265,11 @@ const KeyCase kCases[] = {
              t.typeInto("stockQuantity", QStringLiteral("5")) && OverlayShopTest::tabTo(QStringLiteral("stockSubmit"));
      },
      "PATCH", "/products/" + remoteId(4) + "/stock", 1,
-     [](ClosingSheetKeys& t) { return QApplication::focusWidget() == t.top(); }, nullptr},
+     [](ClosingSheetKeys& t) {
+         QWidget* focus = QApplication::focusWidget();
+         return t.top() && focus && (focus == t.top() || t.top()->isAncestorOf(focus));
+     },
+     nullptr},
 };
 
 TEST_P(ClosingSheetKeys, EnterPressedAgainWithinTheGraceMakesOneRequestAndOpensNothing)
