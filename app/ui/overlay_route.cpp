@@ -1,6 +1,6 @@
 #include "ui/overlay_route.h"
 
-#include "i18n/i18n.h"
+#include "ui/accessibility.h"
 #include "ui/focus_rule.h"
 #include "ui/overlay_layer.h"
 
@@ -18,7 +18,7 @@ Q_LOGGING_CATEGORY(lcOverlay, "mintora.ui.overlay")
 OverlayRoute::OverlayRoute(OverlayLayer* layer, Look look)
     : QWidget(layer->window()), layer_(layer), look_(std::move(look)), animation_(new QVariantAnimation(this))
 {
-    retranslate(this, [this] { setAccessibleName(trText(look_.barrierLabel)); });
+    accessibility::addBarrier(this, look_.barrierLabel);
     setFocusPolicy(Qt::NoFocus);
     hide();
     animation_->setStartValue(0.0);
@@ -57,6 +57,7 @@ void OverlayRoute::open()
     previousFocus_ = openerOnTop ? opener : QApplication::focusWidget();
     layer_->addRoute(this);
     show();
+    accessibility::overlaysChanged(parentWidget());
     layoutContent(0);
     if (QWidget* target = initialFocus())
         focus_rule::give(target);
@@ -74,6 +75,7 @@ void OverlayRoute::close(std::any value)
     outcome_->complete(std::move(value));
     // The page underneath takes input again while the route slides or fades away.
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    accessibility::overlaysChanged(parentWidget());
     returnFocus();
     if (progress_ <= 0 && animation_->state() != QAbstractAnimation::Running) {
         finishExit();
