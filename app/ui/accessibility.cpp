@@ -251,9 +251,17 @@ public:
         case QAccessible::Value: {
             if (const QString own = widget()->accessibleName(); !own.isEmpty())
                 return own;
+            QString shown;
             if (const auto* dropdown = qobject_cast<const DropdownField*>(widget()))
-                return dropdown->shownText();
-            return shownTexts(widget()).join(QLatin1Char(' '));
+                shown = dropdown->shownText();
+            else
+                shown = shownTexts(widget()).join(QLatin1Char(' '));
+            // Nothing chosen and no hint: the caption is all there is to read.
+            if (shown.trimmed().isEmpty() && t == QAccessible::Name) {
+                if (const QLabel* caption = captionOf(widget()))
+                    shown = plainText(caption->text());
+            }
+            return shown;
         }
         case QAccessible::Description: {
             const Extra* extra = findExtra(widget());

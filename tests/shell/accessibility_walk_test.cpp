@@ -3,6 +3,8 @@
 #include "overlay_flows.h"
 
 #include "i18n/i18n.h"
+#include "shell/nav_items.h"
+#include "ui/fields/app_text_field.h"
 #include "ui/dropdown.h"
 #include "ui/interactive.h"
 #include "ui/table/app_table_base.h"
@@ -27,6 +29,7 @@ struct Figures {
     int cellsNamed = 0;
     int headings = 0;
     int headingsNamed = 0;
+    int blank = 0;  // cells and headings that show nothing
     int untranslated = 0;
     int markup = 0;
     QStringList faults;
@@ -40,6 +43,7 @@ struct Figures {
         cellsNamed += o.cellsNamed;
         headings += o.headings;
         headingsNamed += o.headingsNamed;
+        blank += o.blank;
         untranslated += o.untranslated;
         markup += o.markup;
         faults += o.faults;
@@ -148,6 +152,8 @@ public:
             else if (QAccessibleTableCellInterface* c = iface->tableCellInterface(); c && showsSomething(*c))
                 figures.faults << QStringLiteral("unnamed cell %1,%2 at ").arg(c->rowIndex()).arg(c->columnIndex()) +
                         where(iface);
+            else
+                ++figures.blank;
         }
         // A heading read as its column's number says nothing.
         if (role == QAccessible::ColumnHeader) {
@@ -158,6 +164,8 @@ public:
                 ++figures.headingsNamed;
             else if (QAccessibleTableCellInterface* c = iface->tableCellInterface(); c && showsSomething(*c))
                 figures.faults << "heading '" + name + "' at " + where(iface);
+            else
+                ++figures.blank;
         }
         const bool acts = actionable(iface);
         if (!cell && (state.focusable || acts) && name.trimmed().isEmpty())
@@ -244,13 +252,64 @@ TEST_F(AccessibilityWalk, EveryScreenNamesItsControlsByTheirShownTextWithTheirRo
     // The figures a change to the tree is measured by.
     std::cout << "accessibility walk: " << total.objects << " objects, " << total.unnamed << " unnamed, "
               << total.wrongRole << " of a wrong role, " << total.cellsNamed << " of " << total.cells
-              << " cells named, " << total.headingsNamed << " of " << total.headings << " headings named, "
-              << total.untranslated << " English names in Hindi, " << total.markup << " descriptions with markup\n";
+              << " cells named, " << total.headingsNamed << " of " << total.headings << " headings named ("
+              << total.blank << " show nothing), " << total.untranslated << " English names in Hindi, " << total.markup
+              << " descriptions with markup\n";
     EXPECT_EQ(notOpened.join(", ").toStdString(), "");
     EXPECT_GT(total.cells, 0);
-    EXPECT_EQ(total.cellsNamed, total.cells);
-    EXPECT_EQ(total.headingsNamed, total.headings);
+    EXPECT_EQ(total.cellsNamed + total.headingsNamed + total.blank, total.cells + total.headings);
     EXPECT_EQ(total.faults.join("\n").toStdString(), "");
 }
 
 }  // namespace
+
+TEST_F(AccessibilityWalk, RecordPaymentsAmountTypeAndMethodReadTheirCaptionsAndTheirChoices)
+{
+    openShown(Section::dashboard);
+    ws().go(Section::payments);
+    ASSERT_TRUE(press("paymentsRecord") && opened(0));
+    auto* amount = top()->findChild<AppTextField*>(QStringLiteral("paymentAmount"));
+    ASSERT_NE(amount, nullptr);
+    QAccessibleInterface* amountIface = QAccessible::queryAccessibleInterface(amount->editor());
+    EXPECT_EQ(amountIface->role(), QAccessible::EditableText);
+    EXPECT_EQ(amountIface->text(QAccessible::Name), QStringLiteral("Amount"));
+
+    for (const char* name : {"paymentType", "paymentMode"}) {
+        SCOPED_TRACE(name);
+        auto* choice = top()->findChild<DropdownField*>(QString::fromLatin1(name));
+        ASSERT_NE(choice, nullptr);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(choice);
+        EXPECT_EQ(iface->role(), QAccessible::ComboBox);
+        // The chosen text as its name and value, as Qt's combo box reads.
+        ASSERT_FALSE(choice->shownText().isEmpty());
+        EXPECT_EQ(iface->text(QAccessible::Name), choice->shownText());
+        EXPECT_EQ(iface->text(QAccessible::Value), choice->shownText());
+        const auto labels = iface->relations(QAccessible::Label);
+        ASSERT_EQ(labels.size(), 1);
+        EXPECT_EQ(labels.first().first->text(QAccessible::Name),
+                  QString::fromLatin1(name) == QLatin1String("paymentType") ? QStringLiteral("Type")
+                                                                            : QStringLiteral("Method"));
+    }
+
+    // In Hindi the captions and choices read as shown.
+    I18n::instance().setCode(QStringLiteral("hi"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(amountIface->text(QAccessible::Name), trText(QStringLiteral("Amount")));
+    auto* type = top()->findChild<DropdownField*>(QStringLiteral("paymentType"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(type)->text(QAccessible::Name), type->shownText());
+    I18n::instance().setCode(QStringLiteral("en"));
+}
+
+TEST_F(AccessibilityWalk, AfterASectionShortcutTheFocusIsOnThePageNamedByItsSection)
+{
+    openShown(Section::dashboard);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &ws(), Qt::Key_3, Qt::ControlModifier);
+    ASSERT_TRUE(spinUntil([&] { return ws().property("section").toString() == QLatin1String("transactions"); }));
+    // The focus stays with the workspace (it is not moved into the page): what holds it reads as
+    // the section shown.
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QAccessibleInterface* page = QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+    EXPECT_TRUE(page->state().focusable);
+    EXPECT_TRUE(page->state().focused);
+    EXPECT_EQ(page->text(QAccessible::Name), trText(navItemFor(Section::transactions).labelText()));
+}

@@ -8,6 +8,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 FieldLabel::FieldLabel(QWidget* parent)
@@ -119,8 +121,9 @@ void FieldLabel::nameItsField()
     else if (child_ && child_->focusPolicy() != Qt::NoFocus)
         field = child_;
     else if (child_) {
+        // The editor, never a button beside it in the frame.
         for (QWidget* w : child_->findChildren<QWidget*>()) {
-            if (w->focusPolicy() & Qt::TabFocus) {
+            if (qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w)) {
                 field = w;
                 break;
             }
