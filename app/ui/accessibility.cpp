@@ -8,6 +8,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QEvent>
 #include <QHash>
 #include <QLabel>
@@ -55,8 +56,11 @@ QHash<QString, Maker>& makers()
     return all;
 }
 
+// Without a bridge listening nothing is told (and no interface is made just to tell it).
 void send(QObject* object, QAccessible::Event type)
 {
+    if (!QAccessible::isActive())
+        return;
     QAccessibleEvent event(object, type);
     QAccessible::updateAccessibility(&event);
 }
@@ -308,7 +312,6 @@ public:
         setFocusPolicy(Qt::NoFocus);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setGeometry(route->rect());
-        lower();
         route->installEventFilter(this);
     }
     QString label() const { return trText(label_); }
@@ -316,16 +319,24 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == parent() && event->type() == QEvent::Resize) {
+        if (watched == parent() && event->type() == QEvent::Resize)
             setGeometry(parentWidget()->rect());
-            lower();
-        }
         return false;
     }
 
 private:
     QString label_;
 };
+
+// The barrier of a route; none for a menu (Barrier has no meta-object of its own, so no findChild).
+Barrier* barrierOf(const QWidget* route)
+{
+    for (QObject* child : route->children()) {
+        if (auto* barrier = dynamic_cast<Barrier*>(child))
+            return barrier;
+    }
+    return nullptr;
+}
 
 class BarrierAccessible final : public QAccessibleWidget {
 public:
@@ -368,7 +379,7 @@ public:
 
     QAccessible::Role role() const override
     {
-        if (!widget()->findChild<Barrier*>())
+        if (!barrierOf(widget()))
             return QAccessible::Grouping;
         return namedLabel(widget(), kMessageName) ? QAccessible::AlertMessage : QAccessible::Dialog;
     }
@@ -377,6 +388,17 @@ public:
         QAccessible::State s = QAccessibleWidget::state();
         s.modal = true;
         return s;
+    }
+    // The content before the barrier that lies under all of it.
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        const QPoint at = widget()->mapFromGlobal(QPoint(x, y));
+        for (QWidget* child : widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child->isVisible() && !dynamic_cast<Barrier*>(child) && child->geometry().contains(at))
+                return QAccessible::queryAccessibleInterface(child);
+        }
+        Barrier* barrier = barrierOf(widget());
+        return barrier && widget()->rect().contains(at) ? QAccessible::queryAccessibleInterface(barrier) : nullptr;
     }
     QString text(QAccessible::Text t) const override
     {
@@ -397,6 +419,14 @@ public:
 class WindowAccessible final : public QAccessibleWidget {
 public:
     explicit WindowAccessible(QWidget* window) : QAccessibleWidget(window, QAccessible::Window) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        QString text = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && text.isEmpty())
+            text = ownName(widget());
+        return text;
+    }
 
     int childCount() const override { return int(children().size()); }
     QAccessibleInterface* child(int index) const override
@@ -421,7 +451,7 @@ private:
             if (!w || w->isWindow())
                 continue;
             if (auto* route = qobject_cast<OverlayRoute*>(w);
-                route && route->isVisible() && !route->isClosing() && route->findChild<Barrier*>())
+                route && route->isVisible() && !route->isClosing() && barrierOf(route))
                 top = all.size();
             all.append(w);
         }
@@ -439,6 +469,11 @@ QAccessibleInterface* factory(const QString& className, QObject* object)
         return maker(widget);
     if (auto* barrier = dynamic_cast<Barrier*>(widget))
         return new BarrierAccessible(barrier);
+    // A shown window of the program's own (its frame, a page shown on its own) rather than one
+    // of Qt's; a widget not yet placed in its parent is no window.
+    if (widget->isWindow() && widget->isVisible() && widget->windowType() == Qt::Window &&
+        (className == QLatin1String("QWidget") || !className.startsWith(QLatin1Char('Q'))))
+        return new WindowAccessible(widget);
     if (const Extra* extra = findExtra(widget); extra && extra->role) {
         if (*extra->role == Role::notification || *extra->role == Role::alert)
             return new MessageAccessible(widget, *extra->role);
@@ -450,9 +485,6 @@ QAccessibleInterface* factory(const QString& className, QObject* object)
         return new ChoiceAccessible(widget);
     if (qobject_cast<OverlayRoute*>(widget))
         return new RouteAccessible(widget);
-    // Reached only when no class of a window below QWidget has its own interface.
-    if (className == QLatin1String("QWidget") && widget->isWindow() && widget->windowType() == Qt::Window)
-        return new WindowAccessible(widget);
     return nullptr;
 }
 
@@ -462,6 +494,15 @@ void install()
 {
     static const bool installed = [] {
         QAccessible::installFactory(factory);
+        // A window made before the kit (the program's frame) may have been read already: it is
+        // read again through the factory.
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            QAccessibleInterface* iface = window->windowType() == Qt::Window && window->isVisible()
+                ? QAccessible::queryAccessibleInterface(window)
+                : nullptr;
+            if (iface && !dynamic_cast<WindowAccessible*>(iface))
+                QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+        }
         return true;
     }();
     Q_UNUSED(installed);
@@ -485,6 +526,8 @@ void setChecked(QWidget* widget, bool checked)
     if (extra.checked == checked)
         return;
     extra.checked = checked;
+    if (!QAccessible::isActive())
+        return;
     QAccessible::State changed;
     changed.checked = true;
     QAccessibleStateChangeEvent event(widget, changed);
@@ -493,6 +536,8 @@ void setChecked(QWidget* widget, bool checked)
 
 void actionChanged(QWidget* widget)
 {
+    if (!QAccessible::isActive())
+        return;
     QAccessible::State changed;
     changed.disabled = true;
     changed.focusable = true;
@@ -522,6 +567,8 @@ void nameField(QWidget* field, const QString& caption, const QString& error)
 
 void choiceChanged(QWidget* field)
 {
+    if (!QAccessible::isActive())
+        return;
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(field);
     if (!iface)
         return;
@@ -541,7 +588,7 @@ void nameValue(QLabel* value, const QLabel* caption)
 void addBarrier(QWidget* route, const QString& englishLabel)
 {
     install();
-    if (!englishLabel.isEmpty())
+    if (!englishLabel.isEmpty() && !barrierOf(route))
         new Barrier(route, englishLabel);
 }
 

@@ -18,7 +18,6 @@ Q_LOGGING_CATEGORY(lcOverlay, "mintora.ui.overlay")
 OverlayRoute::OverlayRoute(OverlayLayer* layer, Look look)
     : QWidget(layer->window()), layer_(layer), look_(std::move(look)), animation_(new QVariantAnimation(this))
 {
-    accessibility::addBarrier(this, look_.barrierLabel);
     setFocusPolicy(Qt::NoFocus);
     hide();
     animation_->setStartValue(0.0);
@@ -56,6 +55,8 @@ void OverlayRoute::open()
     const bool openerOnTop = opener && opener->isVisible() && (open.isEmpty() || open.last()->isAncestorOf(opener));
     previousFocus_ = openerOnTop ? opener : QApplication::focusWidget();
     layer_->addRoute(this);
+    // After the content, so the content stays the route's first child.
+    accessibility::addBarrier(this, look_.barrierLabel);
     show();
     accessibility::overlaysChanged(parentWidget());
     layoutContent(0);

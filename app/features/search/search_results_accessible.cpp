@@ -144,6 +144,8 @@ void install()
 
 void hitsChanged(search::ResultList* list)
 {
+    if (!QAccessible::isActive())
+        return;
     if (ResultListAccessible* iface = existing(list))
         iface->forgetItems();
     QAccessibleEvent reorder(list, QAccessible::ObjectReorder);
@@ -153,6 +155,8 @@ void hitsChanged(search::ResultList* list)
 
 void currentChanged(search::ResultList* list)
 {
+    if (!QAccessible::isActive())
+        return;
     const int current = list->selectedIndex();
     if (current < 0 || current >= list->hitCount())
         return;
