@@ -47,6 +47,9 @@ void usage()
                  "  --party-limit N      customers (and suppliers) a shop may hold (default 100000)\n"
                  "  --key-budget BYTES   what one shop's kept idempotency answers may hold (default 16 MB)\n"
                  "  --shop-in-flight N   requests one shop may have in flight at once (default 32)\n"
+                 "  --max-connections N  connections held open at once (default 768; past it the\n"
+                 "                       longest-idle one is closed)\n"
+                 "  --idle-seconds S     a kept-alive connection waits S seconds for its next request (default 5)\n"
                  "  --hold-render TEXT   a PDF render that draws exactly TEXT waits there until its client\n"
                  "                       goes or the service stops\n"
                  "  --test-clock         POST /api/app/test/clock?forwardSeconds=S moves the service's clock\n"
@@ -144,6 +147,10 @@ int main(int argc, char** argv)
             options.partyLimit = number(i);
         } else if (arg == "--shop-in-flight") {
             options.shopInFlight = static_cast<std::size_t>(std::max(1, number(i)));
+        } else if (arg == "--max-connections") {
+            options.maxConnections = static_cast<std::size_t>(std::max(1, number(i)));
+        } else if (arg == "--idle-seconds") {
+            options.idleSeconds = std::max(1, number(i));
         } else if (arg == "--key-budget") {
             options.keyBudgetBytes = static_cast<std::size_t>(number(i));
         } else if (arg == "--hold-render") {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/free_memory.h"
+#include "core/worker_pool.h"
 
 #include <QThreadPool>
 
@@ -12,7 +13,7 @@
 template <typename Held>
 void letGoAside(Held held)
 {
-    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable {
+    workerPool()->start([held = std::move(held)]() mutable {
         {
             Held gone = std::move(held);
         }

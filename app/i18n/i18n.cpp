@@ -116,8 +116,40 @@ QString replaceTrimmed(const QString& text, const QString& translation)
     return text.left(start) + translation + text.mid(end);
 }
 
+// Where a text's note starts: " [money out]" at its end, lower-case words in brackets, or -1.
+// The note tells two senses of the same English apart ("Paid" of a bill, "Paid [money out]");
+// the tables translate each, English shows neither note.
+qsizetype noteStart(const QString& text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1].isSpace())
+        --end;
+    if (end < 4 || text[end - 1] != u']')
+        return -1;
+    qsizetype open = end - 2;
+    while (open >= 0 && (text[open].isLower() || text[open] == u' '))
+        --open;
+    if (open < 1 || text[open] != u'[' || open == end - 2 || !text[open - 1].isSpace())
+        return -1;
+    return open - 1;
+}
+
+// The text without its note: "Paid [money out]" is "Paid"; a text without one stays as it is.
+QString withoutNote(const QString& text)
+{
+    const qsizetype start = noteStart(text);
+    if (start < 0)
+        return text;
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1].isSpace())
+        --end;
+    return text.left(start) + text.mid(end);
+}
+
 }  // namespace
 
+// A text may end in a note that tells one sense of its words from another ("Paid [money out]"):
+// the tables translate the text with its note; where no row does (English), it shows without.
 QString I18n::tr(const QString& english) const
 {
     const QString key = english.trimmed();
@@ -133,7 +165,7 @@ QString I18n::tr(const QString& english) const
     else if (m_code == QLatin1String("mr"))
         table = &m_tables->mr;
     if (!table || key.isEmpty())
-        return english;
+        return withoutNote(english);
 
     // The key without one trailing ":" or "*" (a required-field or label marker).
     QString bare;
@@ -148,7 +180,7 @@ QString I18n::tr(const QString& english) const
     if (!found && !bare.isEmpty())
         found = table->findCaseInsensitive(bare.toLower());
     // When the bare form matched, the dropped marker is replaced along with it.
-    return found ? replaceTrimmed(english, *found) : english;
+    return found ? replaceTrimmed(english, *found) : withoutNote(english);
 }
 
 QString trText(const QString& english)

@@ -7,16 +7,12 @@ namespace {
 
 // The form of `n` things in the current language, %1 filled with n. A count whose English reads
 // the same for one and many names its other form with the note " [many]": the tables translate
-// it, English shows it without the note.
+// it, English shows it without the note (as tr shows every note).
 QString countedForm(qint64 n, const QString& one, const QString& other)
 {
     const I18n& i18n = I18n::instance();
     const QString& form = isSingularCount(i18n.code(), n) ? one : other;
-    QString shown = i18n.tr(form);
-    const QLatin1String note(" [many]");
-    if (shown == form && shown.endsWith(note))  // no row: the English, which has one form
-        shown.chop(note.size());
-    return shown.arg(n);
+    return i18n.tr(form).arg(n);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "state/notification_center.h"
 #include "ui/app_icon_button.h"
 #include "ui/breadcrumbs.h"
+#include "ui/focus_rule.h"
 #include "ui/status_badge.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_spacing.h"
@@ -149,6 +150,8 @@ void AppTopBar::rebuildCrumbs()
     });
     crumbs->setObjectName(QStringLiteral("topBarCrumbs"));
     crumbSlot_->layout()->addWidget(crumbs);
+    // Tab reads the bar as the eye does: the links first, not after the bar's other controls.
+    focus_rule::keepInPlace(crumbSlot_);
     crumbs_ = crumbs;
 }
 

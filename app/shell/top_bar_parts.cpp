@@ -6,6 +6,7 @@
 #include "shell/sidebar_parts.h"
 #include "ui/avatar_initials.h"
 #include "ui/bordered_box.h"
+#include "ui/state_look.h"
 #include "ui/fields/glyph.h"
 #include "ui/icons/app_icon.h"
 #include "ui/kit_tr.h"
@@ -108,10 +109,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        if (hovered() || pressed())
-            painter.fillRect(rect(), pressed() ? AppColors::brandSoft : AppColors::hover);
-        if (focused())
-            paintFocusOutline(painter, rect(), 0);
+        paintStateLook(painter, *this, rect(), StateLook{.press = AppColors::brandSoft});
     }
 };
 

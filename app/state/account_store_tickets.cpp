@@ -93,6 +93,8 @@ QCoro::Task<std::shared_ptr<SupportTicket>> AccountStore::createTicket(QList<Api
     input.insert(QStringLiteral("category"), categoryLabel);
     input.insert(QStringLiteral("subject"), subject);
     input.insert(QStringLiteral("message"), message);
+    auto reading = resend::readAfresh(intent, [self] { return self->loadTickets(); });
+    co_await std::move(reading);
     if (auto found = resend::press(*intent, input, m_tickets, resend::ticketLike(subject, message)))
         co_return found;
     const ChangeIntent::Send send = intent->send(QJsonObject());

@@ -8,6 +8,7 @@
 #include "core/let_go_aside.h"
 #include "core/stall_watch.h"
 #include "core/state_error.h"
+#include "core/worker_pool.h"
 #include "i18n/i18n.h"
 #include "state/change_intent.h"
 #include "state/defaulter_meta.h"
@@ -187,9 +188,10 @@ QCoro::Task<QJsonObject> DemoStore::save(QString path, QString id, QJsonObject b
     // window's thread.
     EntryPtr saved = std::make_shared<LedgerEntry>(readEntry(record));  // one that cannot be read changes nothing
     QList<EntryPtr> from = entries_;
-    QFuture<EntriesWithSaved> placing = QtConcurrent::run([from, id, newId, saved, order = entryOrderIfMade()] {
-        return entriesWithSaved(from, id, newId, saved, order);
-    });
+    QFuture<EntriesWithSaved> placing =
+        QtConcurrent::run(workerPool(), [from, id, newId, saved, order = entryOrderIfMade()] {
+            return entriesWithSaved(from, id, newId, saved, order);
+        });
     EntriesWithSaved placed = co_await placing;
     if (generation == mutationGeneration_ && entries_.constData() == from.constData() &&
         entries_.size() == from.size()) {

@@ -8,12 +8,13 @@
 #include "core/stall_watch.h"
 #include "core/state_error.h"
 #include "core/when_all.h"
+#include "core/worker_pool.h"
 #include "i18n/i18n.h"
 #include "state/defaulter_meta.h"
 #include "state/earlier_records.h"
 #include "state/entry_order.h"
-#include "state/ledger_source.h"
 #include "state/json_values.h"
+#include "state/ledger_source.h"
 #include "state/list_page.h"
 #include "state/party_facts.h"
 #include "state/product_meta.h"
@@ -543,9 +544,10 @@ DemoStore::Snapshot DemoStore::readSnapshot(Fetched fetched)
         });
     // The entries newest first, for the lists that show every entry: beside the rest, on a pool
     // thread (a first load orders every entry; a save's reload brings the last order up to date).
-    QFuture<std::shared_ptr<const EntryOrder>> ordered =
-        QtConcurrent::run([earlierOrder = fetched.earlierOrder, entries = s.entries, keys = std::move(entryKeys),
-                           totals = fetched.lists[transactions].entryTotals]() mutable {
+    QFuture<std::shared_ptr<const EntryOrder>> ordered = QtConcurrent::run(
+        workerPool(),
+        [earlierOrder = fetched.earlierOrder, entries = s.entries, keys = std::move(entryKeys),
+         totals = fetched.lists[transactions].entryTotals]() mutable {
             if (earlierOrder) {
                 if (std::shared_ptr<const EntryOrder> updated = EntryOrder::updated(*earlierOrder, entries))
                     return updated;

@@ -3,6 +3,7 @@
 #include "core/detached_task.h"
 #include "core/let_go_aside.h"
 #include "core/stall_watch.h"
+#include "core/worker_pool.h"
 
 #include <QCoroFuture>
 #include <QCoroTask>
@@ -70,7 +71,7 @@ std::optional<std::invoke_result_t<Read&>> ReadAside::read(const char* label, Re
 template <typename Result, typename Read, typename Take>
 QCoro::Task<> ReadAside::readOnWorker(QPointer<ReadAside> self, quint64 ask, quint64 content, Read read, Take take)
 {
-    QFuture<Result> reading = QtConcurrent::run(std::move(read));
+    QFuture<Result> reading = QtConcurrent::run(workerPool(), std::move(read));
     co_await QFuture<void>(reading);
     // Taken out of the future, which would otherwise hold it on past the let-go below.
     Result result = reading.takeResult();

@@ -20,16 +20,21 @@ public:
     ReminderSender();
 
     // `body` is the new reminder as the service takes it; its "message" tells a retry apart.
+    // `delivery` is the dialog's change of the delivery, kept while it is open: the delivery goes
+    // the one way every reminder's does (ReminderService::send), so a press after its answer was
+    // lost asks again under the key it had, and a press after an answer asks anew.
     // A reminder the service did not deliver fails with the service's reason, or with
     // "Reminder delivery failed" when it gave none.
-    QCoro::Task<> send(std::shared_ptr<DemoStore> store, QJsonObject body) const;
+    QCoro::Task<> send(std::shared_ptr<DemoStore> store, QJsonObject body,
+                       std::shared_ptr<ChangeIntent> delivery) const;
 
 private:
     struct Created {
         std::optional<QString> id;
         QString message;
-        // The create of the last press: pressed again after its answer was lost, the same
-        // reminder goes under the key it had.
+        // The create of the last press: pressed again after its answer was lost, the reminder is
+        // first looked for in the reminders read then, and goes again under the key it had when
+        // it is not there.
         std::shared_ptr<ChangeIntent> intent;
     };
     std::shared_ptr<Created> created_;

@@ -124,10 +124,18 @@ QCoro::Task<> ReminderService::update(std::shared_ptr<DemoStore> store, Reminder
 QCoro::Task<bool> ReminderService::send(std::shared_ptr<DemoStore> store, ReminderPtr reminder,
                                         std::shared_ptr<ChangeIntent> intent)
 {
-    intent->press(QJsonObject{{QStringLiteral("send"), reminder->id}});
+    auto sending =
+        send(std::move(store), reminder->id, std::move(intent), QStringLiteral("The reminder could not be delivered."));
+    co_return co_await std::move(sending);
+}
+
+QCoro::Task<bool> ReminderService::send(std::shared_ptr<DemoStore> store, QString reminderId,
+                                        std::shared_ptr<ChangeIntent> intent, QString undelivered)
+{
+    intent->press(QJsonObject{{QStringLiteral("send"), reminderId}});
     const ChangeIntent::Send send = intent->send(QJsonObject());
-    auto request = ApiClient::instance().post(recordPath(collection, reminder->id, QStringLiteral("send")),
-                                              std::nullopt, send.tags);
+    auto request =
+        ApiClient::instance().post(recordPath(collection, reminderId, QStringLiteral("send")), std::nullopt, send.tags);
     const QJsonValue answer = co_await awaitIntentChange(store, intent, std::move(request));
     // Reloaded first either way, so the screen shows the reminder's new status.
     auto reload = reloadStoreQuietly(std::move(store));
@@ -138,7 +146,7 @@ QCoro::Task<bool> ReminderService::send(std::shared_ptr<DemoStore> store, Remind
     if (sent.isBool() && sent.toBool())
         co_return true;
     const QString reason = json::str(data.value(QStringLiteral("reason")));
-    throw StateError(reason.isEmpty() ? QStringLiteral("The reminder could not be delivered.") : reason);
+    throw StateError(reason.isEmpty() ? undelivered : reason);
 }
 
 QCoro::Task<> ReminderService::markDone(std::shared_ptr<DemoStore> store, ReminderPtr reminder,

@@ -54,6 +54,11 @@ public:
     // True when delivered; otherwise fails with the service's reason.
     static QCoro::Task<bool> send(std::shared_ptr<DemoStore> store, ReminderPtr reminder,
                                   std::shared_ptr<ChangeIntent> intent);
+    // The one delivery of a reminder by its id, under the screen's intent: the same delivery
+    // pressed again after its answer was lost goes under the key it had. It reloads the store
+    // whatever the answer; undelivered, it fails with the service's reason, else with `undelivered`.
+    static QCoro::Task<bool> send(std::shared_ptr<DemoStore> store, QString reminderId,
+                                  std::shared_ptr<ChangeIntent> intent, QString undelivered);
     static QCoro::Task<> markDone(std::shared_ptr<DemoStore> store, ReminderPtr reminder,
                                   std::shared_ptr<ChangeIntent> intent);
     static QCoro::Task<> reopen(std::shared_ptr<DemoStore> store, ReminderPtr reminder,

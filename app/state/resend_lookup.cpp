@@ -1,10 +1,11 @@
 #include "state/resend_lookup.h"
 
 #include "core/money.h"
+#include "platform/services.h"
 #include "state/demo_store.h"
-#include "state/payment_service.h"
 #include "state/json_values.h"
 #include "state/party_rules.h"
+#include "state/payment_service.h"
 
 namespace resend {
 namespace {
@@ -54,8 +55,15 @@ std::function<bool(const DemoReminder&)> reminderLike(const QString& partyId, do
 
 std::function<bool(const DemoPayment&)> paymentLike(const DemoPayment& sent)
 {
-    return [partyId = sent.partyId, amount = sent.amount, day = localDay(sent.date)](const DemoPayment& payment) {
-        return payment.partyId == partyId && sameMoney(payment.amount, amount) && localDay(payment.date) == day;
+    // Only a completed or scheduled payment is sent with its date; the service dates any other by
+    // when it stores it.
+    const bool dated = sent.status == QLatin1String("Completed") || sent.status == QLatin1String("Scheduled");
+    const QDate day = dated ? localDay(sent.date) : localDay(platform::clock().now());
+    return [partyId = sent.partyId, amount = sent.amount, direction = sent.direction.toLower(),
+            mode = json::mode(sent.mode), day](const DemoPayment& payment) {
+        return payment.partyId == partyId && sameMoney(payment.amount, amount) &&
+            payment.direction.toLower() == direction && json::mode(payment.mode) == mode &&
+            localDay(payment.date) == day;
     };
 }
 
@@ -91,11 +99,26 @@ std::function<bool(const DemoBill&)> billLike(const DemoBill& sent)
     };
 }
 
+QCoro::Task<> readAfresh(std::shared_ptr<ChangeIntent> intent, std::function<QCoro::Task<>()> read)
+{
+    if (!intent->lost())
+        co_return;
+    auto reading = read();
+    co_await std::move(reading);
+}
+
+QCoro::Task<> readAfresh(std::shared_ptr<DemoStore> store, std::shared_ptr<ChangeIntent> intent)
+{
+    auto reading = readAfresh(std::move(intent), [store] { return store->refresh(); });
+    co_await std::move(reading);
+}
+
 QCoro::Task<ReminderPtr> saveNewReminder(std::shared_ptr<DemoStore> store, ReminderPtr reminder, QJsonObject input,
                                          std::shared_ptr<ChangeIntent> intent)
 {
-    if (ReminderPtr found = press(*store, *intent, input, store->reminders(),
-                                  reminderLike(reminder->partyId, reminder->amount, reminder->scheduledAt)))
+    auto pressing = press(store, intent, input, &DemoStore::reminders,
+                          reminderLike(reminder->partyId, reminder->amount, reminder->scheduledAt));
+    if (ReminderPtr found = co_await std::move(pressing))
         co_return found;
     auto saving = store->saveReminder(reminder, intent);
     co_await std::move(saving);
@@ -103,11 +126,12 @@ QCoro::Task<ReminderPtr> saveNewReminder(std::shared_ptr<DemoStore> store, Remin
 }
 
 QCoro::Task<PaymentPtr> saveNewPayment(std::shared_ptr<DemoStore> store, PaymentPtr payment, QJsonObject input,
-                                       std::shared_ptr<ChangeIntent> intent)
+                                       std::shared_ptr<ChangeIntent> intent, PaymentSaveOptions options)
 {
-    if (PaymentPtr found = press(*store, *intent, input, store->payments(), paymentLike(*payment)))
+    auto pressing = press(store, intent, input, &DemoStore::payments, paymentLike(*payment));
+    if (PaymentPtr found = co_await std::move(pressing))
         co_return found;
-    auto saving = PaymentService::save(store, payment, intent);
+    auto saving = PaymentService::save(store, payment, intent, std::move(options));
     co_return co_await std::move(saving);
 }
 

@@ -2,6 +2,7 @@
 
 #include "state/change_intent.h"
 #include "state/demo_store.h"
+#include "state/payment_service.h"
 #include "state/records.h"
 #include "state/support_ticket.h"
 
@@ -16,8 +17,9 @@
 #include <memory>
 
 // A new record pressed again after its answer was lost: a service that keeps no keys would store
-// it twice, so the screen first looks for it in the reloaded list. One rule for every kind: the
-// record the change made matches what was sent and was not in the list before the first press.
+// it twice, so the screen first looks for it in the list, read again at that press (readAfresh).
+// One rule for every kind: the record the change made matches what was sent and was not in the
+// list before the first press.
 // What was in the list is told by the ids of the records that already matched when the change
 // was first pressed, read from the list as it was then (kept shared, never copied: a large shop
 // holds hundreds of thousands of entries) only once an answer is lost, and a record that matched
@@ -75,16 +77,35 @@ Ptr press(ChangeIntent& intent, const QJsonObject& input, const QList<Ptr>& list
     return nullptr;
 }
 
-// The same for a list of the store: found, the store's error that says the service may not
-// have received the change goes with it.
+// A press after a lost answer reads the lists afresh before it looks: a service that stored the
+// change only after the client gave up (a time-out, not a refusal) holds it only now, and the
+// reload made right after the loss did not see it. Nothing is read on any other press. A failed
+// read fails the press, and nothing is sent: the lists could not tell whether the change was made.
+QCoro::Task<> readAfresh(std::shared_ptr<DemoStore> store, std::shared_ptr<ChangeIntent> intent);
+// The same for a kind kept outside the store: `read` reads its list again.
+QCoro::Task<> readAfresh(std::shared_ptr<ChangeIntent> intent, std::function<QCoro::Task<>()> read);
+
+// press() for a list of the store, on the lists as readAfresh left them at this press (for a
+// screen whose checks read the lists before it presses): found, the store's error that says the
+// service may not have received the change goes with it.
 template <typename Ptr, typename Match>
-Ptr press(DemoStore& store, ChangeIntent& intent, const QJsonObject& input, const QList<Ptr>& list,
-          const Match& matches)
+Ptr pressRead(DemoStore& store, ChangeIntent& intent, const QJsonObject& input, const QList<Ptr>& list,
+              const Match& matches)
 {
     Ptr found = press(intent, input, list, matches);
     if (found)
         store.changeFound();
     return found;
+}
+
+// The press of a create on a list of the store: readAfresh, then press() on `list` as read.
+template <typename Ptr, typename Match>
+QCoro::Task<Ptr> press(std::shared_ptr<DemoStore> store, std::shared_ptr<ChangeIntent> intent, QJsonObject input,
+                       const QList<Ptr>& (DemoStore::*list)() const, Match matches)
+{
+    auto reading = readAfresh(store, intent);
+    co_await std::move(reading);
+    co_return pressRead(*store, *intent, input, ((*store).*list)(), matches);
 }
 
 // What each kind's new record is found by, from the record as it was sent.
@@ -94,7 +115,8 @@ std::function<bool(const LedgerEntry&)> entryLike(const LedgerEntry& sent);
 std::function<bool(const Product&)> productLike(const Product& sent);
 // A reminder: its party, amount and due day.
 std::function<bool(const DemoReminder&)> reminderLike(const QString& partyId, double amount, const QDateTime& due);
-// A scheduled payment: its party, amount and due day.
+// A payment: its party, amount, direction, mode, and the day the service dates it by (the day
+// sent, or for a status sent without one the day of the press).
 std::function<bool(const DemoPayment&)> paymentLike(const DemoPayment& sent);
 // A defaulter report: its customer and due amount.
 std::function<bool(const DemoDefaulter&)> reportLike(const DemoDefaulter& sent);
@@ -111,6 +133,6 @@ QCoro::Task<ReminderPtr> saveNewReminder(std::shared_ptr<DemoStore> store, Remin
                                          std::shared_ptr<ChangeIntent> intent);
 // The same for a new payment, saved through the payment service.
 QCoro::Task<PaymentPtr> saveNewPayment(std::shared_ptr<DemoStore> store, PaymentPtr payment, QJsonObject input,
-                                       std::shared_ptr<ChangeIntent> intent);
+                                       std::shared_ptr<ChangeIntent> intent, PaymentSaveOptions options = {});
 
 }  // namespace resend

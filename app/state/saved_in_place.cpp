@@ -1,5 +1,7 @@
 #include "state/saved_in_place.h"
 
+#include "core/worker_pool.h"
+
 #include <QFuture>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
@@ -37,7 +39,7 @@ EntriesWithSaved entriesWithSaved(const QList<EntryPtr>& list, const QString& ol
     };
     std::vector<QFuture<Part>> aside;
     for (qsizetype at = 1; at < parts; ++at)
-        aside.push_back(QtConcurrent::run(part, list.size() * at / parts, list.size() * (at + 1) / parts,
+        aside.push_back(QtConcurrent::run(workerPool(), part, list.size() * at / parts, list.size() * (at + 1) / parts,
                                           list.size() * (at + 1) / parts - list.size() * at / parts));
     // The first part is made in the list returned, with room for every part: nothing is copied twice.
     Part first = part(0, list.size() / parts, list.size() + 1);
@@ -50,8 +52,9 @@ EntriesWithSaved entriesWithSaved(const QList<EntryPtr>& list, const QString& ol
         std::vector<const LedgerEntry*> gone = std::move(first.gone);
         for (const Part& made : rest)
             gone.insert(gone.end(), made.gone.begin(), made.gone.end());
-        ordering = QtConcurrent::run(
-            [order, gone = std::move(gone), came = saved.get()] { return EntryOrder::rowsWith(*order, gone, {came}); });
+        ordering = QtConcurrent::run(workerPool(), [order, gone = std::move(gone), came = saved.get()] {
+            return EntryOrder::rowsWith(*order, gone, {came});
+        });
     }
     EntriesWithSaved made{.entries = std::move(first.kept), .order = nullptr};
     for (Part& joined : rest)

@@ -8,6 +8,7 @@
 #include "state/json_values.h"
 #include "state/product_meta.h"
 #include "state/record_version.h"
+#include "state/resend_lookup.h"
 
 namespace {
 
@@ -338,6 +339,9 @@ QCoro::Task<bool> DemoStore::adjustProductStock(StockAdjustment adjustment, std:
     const QString id = adjustment.productId;
     QJsonObject input = body;
     input.insert(QStringLiteral("product"), id);
+    // After a lost answer the stock is read as it is now, not as the reload right after the loss read it.
+    auto reading = resend::readAfresh(self, intent);
+    co_await std::move(reading);
     const bool resumed = intent->press(input);
     const ProductPtr product = productFor(id);
     if (!resumed && product)

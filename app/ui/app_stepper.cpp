@@ -1,7 +1,7 @@
 #include "ui/app_stepper.h"
 
 #include "ui/accessibility.h"
-#include "ui/bordered_box.h"
+#include "ui/state_look.h"
 #include "ui/focus_rule.h"
 #include "ui/icons/app_icon.h"
 #include "ui/interactive.h"
@@ -49,10 +49,8 @@ protected:
     {
         using S = AppStepper::StepState;
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
         // A step has no focus look of its own: the kit's outline around it.
-        if (focused())
-            paintFocusOutline(p, rect(), AppRadius::brSm);
+        paintStateLook(p, *this, rect(), focusOnlyLook(AppRadius::brSm));
         p.translate(kOutline, kOutline);
         const QRectF circle(0.5, 0.5, kCircle - 1, kCircle - 1);
         QColor fill = AppColors::surface, ring = AppColors::borderStrong;

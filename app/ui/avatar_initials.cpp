@@ -81,14 +81,16 @@ void AvatarInitials::setImageUrl(const QString& url)
 
 void AvatarInitials::load()
 {
-    const quint64 generation = ++generation_;
-    if (url_.trimmed().isEmpty())
+    if (url_.trimmed().isEmpty()) {
+        loads_.drop();
         return;
+    }
+    const quint64 generation = loads_.start();
     auto loader = platform::imageLoaderHandle();
     QPointer<AvatarInitials> self(this);
     QCoro::connect(loader->load(QUrl(url_.trimmed())), this, [self, generation, loader](QImage image) {
-        if (!self || generation != self->generation_)
-            return;  // another picture was asked for meanwhile
+        if (!LatestLoad::wins(self, &AvatarInitials::loads_, generation))
+            return;  // gone, or another picture was asked for meanwhile
         self->picture_ = image;  // a failed load leaves the initials
         self->update();
     });

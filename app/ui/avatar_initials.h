@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/latest_load.h"
+
 #include <QColor>
 #include <QImage>
 #include <QWidget>
@@ -51,5 +53,5 @@ private:
     int size_;
     std::optional<QColor> color_;
     QImage picture_;
-    quint64 generation_ = 0;
+    LatestLoad loads_;
 };

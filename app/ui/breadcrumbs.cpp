@@ -4,6 +4,8 @@
 #include "ui/icons/app_icon.h"
 #include "ui/interactive.h"
 #include "ui/kit_tr.h"
+#include "ui/state_look.h"
+#include "ui/tokens/app_radius.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_text.h"
 #include "ui/tr.h"
@@ -14,16 +16,26 @@
 
 namespace {
 
+constexpr int kChevron = 14;
+constexpr int kChevronGap = 6;
+// Room around a link's text for the kit's focus outline (2 px) and a pixel of air; the chevrons
+// beside a link give up as much, so the texts stand as far apart as without it.
+constexpr int kLinkPadX = 3;
+constexpr int kLinkPadY = 2;
+
 class Chevron final : public QWidget {
 public:
-    Chevron() { setFixedSize(14 + 12, 14); }
+    Chevron(int leftGap, int rightGap) : leftGap_(leftGap) { setFixedSize(leftGap + kChevron + rightGap, kChevron); }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        icons::paint(p, QRectF(6, 0, 14, 14), AppIcon("chevron_right"), 14, AppColors::faint);
+        icons::paint(p, QRectF(leftGap_, 0, kChevron, kChevron), AppIcon("chevron_right"), kChevron, AppColors::faint);
     }
+
+private:
+    int leftGap_;
 };
 
 class CrumbLink final : public Interactive {
@@ -40,16 +52,20 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetricsF fm(AppText::caption().font());
-        return QSize(int(std::ceil(fm.horizontalAdvance(text_.shown()))) + 1, int(std::ceil(11.5 * 1.35)));
+        return QSize(int(std::ceil(fm.horizontalAdvance(text_.shown()))) + 1 + 2 * kLinkPadX,
+                     int(std::ceil(11.5 * 1.35)) + 2 * kLinkPadY);
     }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
+        // A link's own look is its colour under the pointer; the keyboard focus is the outline.
+        paintStateLook(p, *this, rect(), focusOnlyLook(AppRadius::brSm));
         p.setFont(AppText::caption().font());
-        p.setPen(hovered() || focused() ? AppColors::brand : AppColors::muted);
-        p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text_.shown());
+        p.setPen(hovered() ? AppColors::brand : AppColors::muted);
+        p.drawText(rect().adjusted(kLinkPadX, kLinkPadY, -kLinkPadX, -kLinkPadY),
+                   Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text_.shown());
     }
 
 private:
@@ -66,7 +82,9 @@ Breadcrumbs::Breadcrumbs(QList<UiText> items, std::function<void(int)> onTap, QW
     row->setSpacing(0);
     for (int i = 0; i < items_.size(); ++i) {
         if (i > 0) {
-            row->addWidget(new Chevron, 0, Qt::AlignVCenter);
+            // Every item before the last is a link, with its padding.
+            const int right = i + 1 == items_.size() ? kChevronGap : kChevronGap - kLinkPadX;
+            row->addWidget(new Chevron(kChevronGap - kLinkPadX, right), 0, Qt::AlignVCenter);
             ++chevrons_;
         }
         if (i + 1 == items_.size()) {

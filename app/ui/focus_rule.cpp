@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
@@ -133,6 +134,34 @@ void keepInPlace(QWidget* container)
     }
     for (auto it = borrowed.crbegin(); it != borrowed.crend(); ++it)
         it->first->setFocusPolicy(it->second);
+}
+
+HeldFocus holdFocus(const QWidget* content)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!content || !focus || !content->isAncestorOf(focus) || focus->objectName().isEmpty())
+        return {};
+    const auto* pressable = qobject_cast<const Interactive*>(focus);
+    return {focus->objectName(), pressable ? pressable->focused() : lastInputWasKey};
+}
+
+void placeRebuilt(QWidget* container, QWidget* fresh, const HeldFocus& held)
+{
+    keepInPlace(container);
+    if (!fresh)
+        return;
+    // A layout shows a widget added to a shown parent only later: now, so that the focus can go
+    // there, here or from an overlay closing in this same turn.
+    if (container->isVisible() && !fresh->testAttribute(Qt::WA_WState_ExplicitShowHide))
+        fresh->show();
+    if (held.name.isEmpty())
+        return;
+    for (QWidget* w : fresh->findChildren<QWidget*>(held.name)) {
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(held.keyboard && !isField(w) ? Qt::ShortcutFocusReason : Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 void enter(QWidget* root)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 
 class QWidget;
 
@@ -25,6 +26,19 @@ void chainInOrder(const QList<QWidget*>& groups);
 // its place in the layout shows them. Qt appends a widget made later (rebuilt segments or chips, a
 // slot's new content) to the end of the window's chain, where Tab reaches it last or never.
 void keepInPlace(QWidget* container);
+
+// A view that builds its content afresh on every change (a sheet's body after a reload) keeps the
+// keys where they were: before it drops the old content it holds the focus that was on a control
+// there (its name, and whether the keys brought it), and once the new content is in place the new
+// content's stops take the old ones' place in the chain, right after `container`, and the held
+// focus goes to the namesake there with the same look. Without this the new stops would come last
+// in the window's chain, and the focus would fall to whatever the old one's going left it on.
+struct HeldFocus {
+    QString name;
+    bool keyboard = false;
+};
+HeldFocus holdFocus(const QWidget* content);
+void placeRebuilt(QWidget* container, QWidget* fresh, const HeldFocus& held);
 
 // Focuses entryTarget(root), or `root` itself when there is none (Tab then starts at its first
 // stop).

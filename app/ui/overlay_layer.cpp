@@ -1,5 +1,6 @@
 #include "ui/overlay_layer.h"
 
+#include "core/stall_watch.h"
 #include "ui/focus_rule.h"
 #include "ui/overlay_outcome.h"
 #include "ui/overlay_route.h"
@@ -176,6 +177,20 @@ bool OverlayLayer::eventFilter(QObject* watched, QEvent* event)
             // A widget the page adds later must not end up above the overlays.
             scheduleRestack();
             break;
+        case QEvent::UpdateRequest: {
+            // The window's repaint, marked for the stall watch: an overlay's entrance repaints
+            // what lies under it as well.
+            static bool repainting = false;
+            if (repainting)
+                break;
+            repainting = true;
+            {
+                const stall_watch::Scope watched("window repaint");
+                static_cast<QObject*>(window_)->event(event);
+            }
+            repainting = false;
+            return true;
+        }
         default: break;
         }
     }

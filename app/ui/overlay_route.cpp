@@ -1,10 +1,13 @@
 #include "ui/overlay_route.h"
 
+#include "core/stall_watch.h"
+#include "i18n/i18n.h"
 #include "ui/accessibility.h"
 #include "ui/focus_rule.h"
 #include "ui/overlay_layer.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMouseEvent>
@@ -14,6 +17,24 @@
 #include <QVariantAnimation>
 
 Q_LOGGING_CATEGORY(lcOverlay, "mintora.ui.overlay")
+
+namespace {
+
+// An opener's name and what held it (the route underneath, else the window): a save that reloads
+// may rebuild the opener while its sheet or dialog is open, and its namesake there then takes the
+// focus back instead.
+struct OpenerTrace {
+    QString name;
+    QPointer<QWidget> place;
+};
+
+QHash<const OverlayRoute*, OpenerTrace>& openerTraces()
+{
+    static QHash<const OverlayRoute*, OpenerTrace> traces;
+    return traces;
+}
+
+}  // namespace
 
 OverlayRoute::OverlayRoute(OverlayLayer* layer, Look look)
     : QWidget(layer->window()), layer_(layer), look_(std::move(look)), animation_(new QVariantAnimation(this))
@@ -37,6 +58,7 @@ OverlayRoute::OverlayRoute(OverlayLayer* layer, Look look)
 
 OverlayRoute::~OverlayRoute()
 {
+    openerTraces().remove(this);
     if (layer_)
         layer_->removeRoute(this);
     // Destroyed without a close (its window went away): the awaiting task still finishes.
@@ -48,12 +70,21 @@ void OverlayRoute::open()
 {
     if (!layer_)
         return;
+    const stall_watch::Scope watched("overlay open");
     // Where the user opened it from: a table's row they clicked, else the focused control. An
     // opener under another open overlay is not where this one came from.
     QWidget* opener = focus_rule::takeOpener();
     const QList<OverlayRoute*> open = layer_->openRoutes();
     const bool openerOnTop = opener && opener->isVisible() && (open.isEmpty() || open.last()->isAncestorOf(opener));
     previousFocus_ = openerOnTop ? opener : QApplication::focusWidget();
+    if (previousFocus_) {
+        OpenerTrace trace{previousFocus_->objectName(), previousFocus_->window()};
+        for (OverlayRoute* route : open) {
+            if (route->isAncestorOf(previousFocus_))
+                trace.place = route;
+        }
+        openerTraces().insert(this, trace);
+    }
     layer_->addRoute(this);
     // After the content, so the content stays the route's first child.
     accessibility::addBarrier(this, look_.barrierLabel);
@@ -94,8 +125,22 @@ void OverlayRoute::returnFocus()
     const bool focusHere = !focus || focus == this || isAncestorOf(focus);
     if (!focusHere || !layer_)
         return;  // the focus has moved on already (a route opened from this one)
+    const auto takesFocusBack = [this](const QWidget* w) {
+        return w && w->isVisible() && w->isEnabled() && !isAncestorOf(w) && !inClosingOverlay(w);
+    };
     QWidget* back = previousFocus_;
-    if (back && back->isVisible() && back->isEnabled() && !isAncestorOf(back) && !inClosingOverlay(back)) {
+    const OpenerTrace trace = openerTraces().value(this);
+    if (!takesFocusBack(back) && !trace.name.isEmpty() && trace.place) {
+        // The opener was rebuilt while this was open (the save reloaded its page): its namesake.
+        back = nullptr;
+        for (QWidget* w : trace.place->findChildren<QWidget*>(trace.name)) {
+            if (takesFocusBack(w) && (w->focusPolicy() & Qt::TabFocus)) {
+                back = w;
+                break;
+            }
+        }
+    }
+    if (takesFocusBack(back)) {
         focus_rule::give(back);
         return;
     }

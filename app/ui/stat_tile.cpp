@@ -1,7 +1,7 @@
 #include "ui/stat_tile.h"
 
 #include "ui/accessibility.h"
-#include "ui/bordered_box.h"
+#include "ui/state_look.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_radius.h"
 #include "ui/tokens/app_text.h"
@@ -35,8 +35,6 @@ void StatTile::onStateChanged()
 void StatTile::paintEvent(QPaintEvent*)
 {
     // A tile has no focus look of its own: the kit's outline.
-    if (!focused())
-        return;
     QPainter painter(this);
-    paintFocusOutline(painter, rect(), AppRadius::brSm);
+    paintStateLook(painter, *this, rect(), focusOnlyLook(AppRadius::brSm));
 }

@@ -262,6 +262,9 @@ ToastView::ToastView(const ToastData& data, QWidget* parent)
                 onAction();
             AppToast::dismiss(id);
         });
+        // A toast comes and goes by itself: never a Tab stop, so it never shifts a walk through
+        // the page or takes the focus with it when it goes.
+        action->setFocusPolicy(Qt::NoFocus);
         texts->addWidget(action, 0, Qt::AlignLeft);
     }
     row->addLayout(texts, 1);
@@ -269,6 +272,7 @@ ToastView::ToastView(const ToastData& data, QWidget* parent)
     auto* close = new AppIconButton(AppIcon("close"), 24);
     const int id = data.id;
     close->setOnPressed([id] { AppToast::dismiss(id); });
+    close->setFocusPolicy(Qt::NoFocus);
     retranslate(close, [close] { close->setAccessibleName(trText(QStringLiteral("Close"))); });
     row->addWidget(close, 0, Qt::AlignTop);
 }

@@ -91,6 +91,15 @@ inline json post(int port, const Shop& shop, const std::string& path, const json
     return json::parse(r->body)["data"];
 }
 
+// The first line of /proc/loadavg, with its line end: the machine's load while the bench ran.
+inline std::string loadAverage()
+{
+    std::ifstream in("/proc/loadavg");
+    std::string line;
+    std::getline(in, line);
+    return line + "\n";
+}
+
 inline double millisSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

@@ -8,8 +8,12 @@
 //    many connections) and loops renders of a 2,000-line bill on many more: the other shop's
 //    /profile and one-line PDF, alone and meanwhile, and what the first shop's requests got;
 //  - a new entry, a change of it and its deletion on a party of N entries against a new party of the
-//    same shop: medians and slowest.
-//   mintora_bench_service_shares [--part render|rebuild|shares|entry|all] [--lines N] [--at-once N]
+//    same shop: medians and slowest;
+//  - crowds: shop B's worst /profile, one-line PDF and new entry alone and while (a) 140 readers
+//    without a token hold one 4.9 MB upload, (b) 780 idle connections are held, (c) four shops hold
+//    unread 6.4 MB pages and event streams, (d) a shop searches four 25,000-line bills, (e) one shop
+//    holds 40 unread 64.5 MB pages; the service's peak memory under (c) and (e); the load average.
+//   mintora_bench_service_shares [--part render|rebuild|shares|entry|crowds|all] [--lines N] [--at-once N]
 //                                [--entries N,N,...] [--give-up S] [--unread N] [--renders N]
 //                                [--party-entries N] [--samples N] [--binary PATH]
 //   PATH: another build of the service, to compare.
@@ -24,6 +28,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <cstdio>
@@ -387,6 +392,306 @@ int sharesUnderLoad(int unread, int renders, int lines, int samples)
     return 0;
 }
 
+// ---- Crowds: what many clients of a few shops cost another shop ----
+
+// Shop B's three asks, each on a new connection as a new client makes them: /profile, its one-line
+// PDF and a new entry. Figures over `samples` rounds; a failed ask (no answer within 15 s, or an
+// error status) is counted apart.
+struct BFigures {
+    std::vector<double> profile, pdf, entry;
+    int failed = 0;
+};
+
+BFigures measureB(int port, const Shop& b, const std::string& pdfPath, const bench::json& party, int samples)
+{
+    BFigures f;
+    const auto until = Clock::now() + std::chrono::seconds(120);
+    for (int i = 0; i < samples && Clock::now() < until; ++i) {
+        auto timed = [&](const std::function<httplib::Result(httplib::Client&)>& ask, std::vector<double>& into) {
+            httplib::Client c("127.0.0.1", port);
+            c.set_connection_timeout(15, 0);
+            c.set_read_timeout(15, 0);
+            c.set_tcp_nodelay(true);
+            auto start = Clock::now();
+            auto r = ask(c);
+            const double took = millisSince(start);
+            into.push_back(took);
+            if (!r || r->status >= 300) {
+                ++f.failed;
+            }
+        };
+        timed([&](httplib::Client& c) { return c.Get("/api/app/profile", b.headers()); }, f.profile);
+        timed([&](httplib::Client& c) { return c.Get(("/api/app" + pdfPath).c_str(), b.headers()); }, f.pdf);
+        timed(
+            [&](httplib::Client& c) {
+                return c.Post("/api/app/transactions", b.headers(), entryBody(party, 100 + i).dump(),
+                              "application/json");
+            },
+            f.entry);
+    }
+    return f;
+}
+
+void printB(const char* what, const BFigures& f)
+{
+    const auto p = bench::spreadOf(f.profile), d = bench::spreadOf(f.pdf), e = bench::spreadOf(f.entry);
+    std::printf("  %-44s shop B worst: /profile %.1f ms, one-line PDF %.1f ms, new entry %.1f ms (medians %.1f, "
+                "%.1f, %.1f; %zu rounds, %d failed)\n",
+                what, p.max, d.max, e.max, p.median, d.median, e.median, f.profile.size(), f.failed);
+    std::fflush(stdout);
+}
+
+struct Crowd {
+    svctest::ServiceProcess service;
+    std::vector<Shop> shops;  // shop B first, then the busy shops
+    std::string bPdf;
+    bench::json bParty;
+    int port = 0;
+};
+
+// A fresh service with shop B (a customer, an entry and its PDF) and `busy` more shops.
+bool startCrowd(Crowd& crowd, int busy)
+{
+    if (!binary.empty()) {
+        crowd.service.setBinary(binary);
+    }
+    if (!crowd.service.start({"--test-otp", kCode})) {
+        std::fprintf(stderr, "the service did not start\n");
+        return false;
+    }
+    crowd.port = crowd.service.port();
+    for (int i = 0; i <= busy; ++i) {
+        const std::string phone = std::to_string(9811111111LL + 11111111LL * i);
+        crowd.shops.push_back({bench::signIn(crowd.port, phone, kCode, "Shop " + std::to_string(i))});
+        if (crowd.shops.back().token.empty()) {
+            std::fprintf(stderr, "cannot sign in shop %d\n", i);
+            return false;
+        }
+    }
+    crowd.bParty =
+        post(crowd.port, crowd.shops[0], "/customers", {{"name", "Asha"}, {"phone", "9000000002"}})["customer"];
+    bench::json entry = post(crowd.port, crowd.shops[0], "/transactions", entryBody(crowd.bParty, 250))["transaction"];
+    crowd.bPdf = "/transactions/" + entry["_id"].get<std::string>() + "/pdf";
+    return true;
+}
+
+// `count` customers of about `kb` KB each, posted side by side.
+void wideCustomers(int port, const Shop& shop, int count, int kb)
+{
+    bench::json wide = {{"name", "Wide"}};
+    for (int k = 0; k < kb / 2; ++k) {
+        wide["note" + std::to_string(k)] = std::string(2000, 'x');
+    }
+    std::atomic<int> next{0};
+    std::vector<std::thread> posting;
+    for (int t = 0; t < 4; ++t) {
+        posting.emplace_back([&] {
+            while (next++ < count) {
+                post(port, shop, "/customers", wide);
+            }
+        });
+    }
+    for (auto& t : posting) {
+        t.join();
+    }
+}
+
+std::string rawGet(const std::string& target, const std::string& token)
+{
+    return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+        (token.empty() ? std::string() : "Authorization: Bearer " + token + "\r\n") + "\r\n";
+}
+
+void closeAll(std::vector<int>& fds)
+{
+    for (int fd : fds) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    fds.clear();
+}
+
+double peakMb(const svctest::ServiceProcess& service)
+{
+    return static_cast<double>(bench::statusKb(service.pid(), "VmHWM:")) / 1024.0;
+}
+
+int crowds(int samples)
+{
+    std::printf("Crowds (each on a fresh service; shop B asks on new connections):\n");
+    {
+        Crowd crowd;
+        if (!startCrowd(crowd, 0)) {
+            return 1;
+        }
+        printB("alone", measureB(crowd.port, crowd.shops[0], crowd.bPdf, crowd.bParty, samples));
+    }
+    {
+        // (a) 140 readers without a token hold one 4.9 MB upload unread, reopened every 10 s.
+        Crowd crowd;
+        if (!startCrowd(crowd, 1)) {
+            return 1;
+        }
+        const Shop& a = crowd.shops[1];
+        bench::json party = post(crowd.port, a, "/customers", {{"name", "Ravi"}, {"phone", "9000000001"}})["customer"];
+        bench::json entry = post(crowd.port, a, "/transactions", entryBody(party, 250))["transaction"];
+        std::string png = std::string("\x89PNG\r\n\x1A\n", 8) + std::string(4900 * 1024, 'p');
+        httplib::Client c("127.0.0.1", crowd.port);
+        c.set_read_timeout(60, 0);
+        httplib::MultipartFormDataItems parts = {{"attachment", png, "bill.png", "image/png"}};
+        auto up = c.Put(("/api/app/transactions/" + entry["_id"].get<std::string>()).c_str(), a.headers(), parts);
+        if (!up || up->status != 200) {
+            std::fprintf(stderr, "upload failed: %s\n", up ? up->body.substr(0, 200).c_str() : "no answer");
+            return 1;
+        }
+        const std::string url = bench::json::parse(up->body)["data"]["transaction"]["attachments"][0];
+        const std::string target = url.substr(url.find("/files/"));
+        std::atomic<bool> stop{false};
+        std::thread readers([&] {
+            std::vector<int> fds;
+            while (!stop) {
+                closeAll(fds);
+                for (int i = 0; i < 140; ++i) {
+                    fds.push_back(unreadRequest(crowd.port, rawGet(target, {})));
+                }
+                for (int i = 0; i < 100 && !stop; ++i) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                }
+            }
+            closeAll(fds);
+        });
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        printB("(a) 140 token-less readers of one 4.9 MB file",
+               measureB(crowd.port, crowd.shops[0], crowd.bPdf, crowd.bParty, samples));
+        stop = true;
+        readers.join();
+    }
+    {
+        // (b) 780 connections that send nothing, each reopened as soon as the service closes it.
+        Crowd crowd;
+        if (!startCrowd(crowd, 0)) {
+            return 1;
+        }
+        std::atomic<bool> stop{false};
+        std::thread idlers([&] {
+            std::vector<int> fds;
+            for (int i = 0; i < 780; ++i) {
+                fds.push_back(unreadRequest(crowd.port, {}));
+            }
+            while (!stop) {
+                for (int& fd : fds) {
+                    char byte;
+                    if (fd < 0 || ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0) {
+                        if (fd >= 0) {
+                            ::close(fd);
+                        }
+                        fd = unreadRequest(crowd.port, {});
+                    }
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            closeAll(fds);
+        });
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        printB("(b) 780 idle connections held",
+               measureB(crowd.port, crowd.shops[0], crowd.bPdf, crowd.bParty, samples));
+        stop = true;
+        idlers.join();
+    }
+    {
+        // (c) four shops each hold 32 unread 6.4 MB pages and 8 event streams never read.
+        Crowd crowd;
+        if (!startCrowd(crowd, 4)) {
+            return 1;
+        }
+        for (int s = 1; s <= 4; ++s) {
+            wideCustomers(crowd.port, crowd.shops[static_cast<std::size_t>(s)], 100, 64);
+        }
+        const double before = peakMb(crowd.service);
+        std::vector<int> held;
+        for (int s = 1; s <= 4; ++s) {
+            const std::string& token = crowd.shops[static_cast<std::size_t>(s)].token;
+            for (int i = 0; i < 8; ++i) {
+                held.push_back(unreadRequest(crowd.port, rawGet("/api/app/notifications/stream", token)));
+            }
+            for (int i = 0; i < 32; ++i) {
+                held.push_back(unreadRequest(crowd.port, rawGet("/api/app/customers?page=1&limit=100", token)));
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        printB("(c) four shops hold unread pages and streams",
+               measureB(crowd.port, crowd.shops[0], crowd.bPdf, crowd.bParty, samples));
+        std::printf("  %-44s service peak memory %.0f MB (%.0f MB before the unread pages)\n", "(c)",
+                    peakMb(crowd.service), before);
+        closeAll(held);
+    }
+    {
+        // (d) a shop searches its four bills of 25,000 lines (about 30 MB each) over and over.
+        Crowd crowd;
+        if (!startCrowd(crowd, 1)) {
+            return 1;
+        }
+        const Shop& a = crowd.shops[1];
+        bench::json party = post(crowd.port, a, "/customers", {{"name", "Ravi"}, {"phone", "9000000001"}})["customer"];
+        bench::json items = bench::json::array();
+        for (int i = 0; i < 25000; ++i) {
+            items.push_back({{"name", "Basmati rice " + std::string(87, 'b')},
+                             {"description", std::string(1000, 'd')},
+                             {"quantity", 1},
+                             {"rate", 10},
+                             {"gstRate", 0},
+                             {"amount", 10}});
+        }
+        for (int b = 0; b < 4; ++b) {
+            post(crowd.port, a, "/bills",
+                 {{"customer", party["_id"]},
+                  {"billNumber", "Basmati " + std::to_string(b)},
+                  {"status", "sent"},
+                  {"lineItems", items},
+                  {"subtotal", 250000},
+                  {"totalAmount", 250000}});
+        }
+        std::atomic<bool> stop{false};
+        std::atomic<int> searches{0};
+        std::thread searching([&] {
+            httplib::Client c("127.0.0.1", crowd.port);
+            c.set_read_timeout(300, 0);
+            while (!stop) {
+                auto r = c.Get("/api/app/search?q=basmati&limit=50", a.headers());
+                searches += r && r->status == 200 ? 1 : 0;
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        printB("(d) a shop searches four 25,000-line bills",
+               measureB(crowd.port, crowd.shops[0], crowd.bPdf, crowd.bParty, samples));
+        stop = true;
+        searching.join();
+        std::printf("  %-44s %d searches answered meanwhile\n", "(d)", searches.load());
+    }
+    {
+        // 40 unread pages of 1,000 customers of 64.5 KB (64.5 MB each) from one shop.
+        Crowd crowd;
+        if (!startCrowd(crowd, 1)) {
+            return 1;
+        }
+        wideCustomers(crowd.port, crowd.shops[1], 1000, 64);
+        const double before = peakMb(crowd.service);
+        std::vector<int> held;
+        for (int i = 0; i < 40; ++i) {
+            held.push_back(
+                unreadRequest(crowd.port, rawGet("/api/app/customers?page=1&limit=1000", crowd.shops[1].token)));
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(8));
+        BFigures f = measureB(crowd.port, crowd.shops[0], crowd.bPdf, crowd.bParty, std::max(1, samples / 5));
+        printB("(e) 40 unread 64.5 MB pages of one shop", f);
+        std::printf("  %-44s service peak memory %.0f MB (%.0f MB before the unread pages)\n", "(e)",
+                    peakMb(crowd.service), before);
+        closeAll(held);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -440,6 +745,11 @@ int main(int argc, char** argv)
     }
     if (part == "entry" || part == "all") {
         status |= entryCost(partyEntries, samples, std::max(giveUp, 300));
+    }
+    if (part == "crowds" || part == "all") {
+        std::printf("Load average before: %s", bench::loadAverage().c_str());
+        status |= crowds(samples);
+        std::printf("Load average after: %s", bench::loadAverage().c_str());
     }
     return status;
 }

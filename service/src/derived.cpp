@@ -5,12 +5,26 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iostream>
 #include <map>
 #include <set>
 
 namespace svc {
 
 namespace {
+
+// A stored record as JSON; one that cannot be read (an older data file, a damaged row) is null:
+// it is left out of the derived tables, said on the console, and the service goes on.
+json readable(const SqlValue& body, const std::string& id)
+{
+    json parsed = json::parse(Db::text(body), nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object()) {
+        std::clog << "warning: record " << printable(id)
+                  << " cannot be read; it is left out of balances, ledgers and search" << std::endl;
+        return nullptr;
+    }
+    return parsed;
+}
 
 // Raise when the derived tables change shape: a data file of an older version rebuilds them at start.
 constexpr std::int64_t kVersion = 3;
@@ -509,7 +523,10 @@ void Derived::refreshReferences(const std::string& shop, const std::string& part
     }
     for (const auto& [kind, rows] : found) {
         for (const auto& r : rows) {
-            indexSearch(shop, kind, Db::integer(r[0]), json::parse(Db::text(r[1])));
+            json body = json::parse(Db::text(r[1]), nullptr, false);
+            if (body.is_object()) {
+                indexSearch(shop, kind, Db::integer(r[0]), body);
+            }
         }
     }
 }
@@ -538,7 +555,10 @@ void Derived::removing(const std::string& shop, const std::string& kind, const s
         for (const auto& r : db_.query("SELECT seq, body FROM records WHERE shop = ? AND kind = 'payments' AND "
                                        "json_extract(body, '$.transaction') = ?",
                                        {shop, id})) {
-            savedPayment(shop, Db::integer(r[0]), json::parse(Db::text(r[1])), id);
+            json body = json::parse(Db::text(r[1]), nullptr, false);
+            if (body.is_object()) {
+                savedPayment(shop, Db::integer(r[0]), body, id);
+            }
         }
     }
 }
@@ -569,7 +589,10 @@ void Derived::rebuild(const std::string& shop)
             (shop.empty() ? "" : " AND shop = ?") + " ORDER BY seq";
         auto rows = shop.empty() ? db_.query(sql) : db_.query(sql, {shop});
         for (const auto& r : rows) {
-            saved(Db::text(r[0]), Db::text(r[1]), Db::text(r[2]), json::parse(Db::text(r[3])));
+            json body = readable(r[3], Db::text(r[2]));
+            if (!body.is_null()) {
+                saved(Db::text(r[0]), Db::text(r[1]), Db::text(r[2]), body);
+            }
         }
     }
     balancesFromLedger(shop);

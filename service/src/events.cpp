@@ -67,27 +67,29 @@ bool EventHub::stopped()
     return stopped_;
 }
 
-bool StreamSlots::take(const std::string& session)
+bool StreamSlots::take(const std::string& session, const std::string& shop)
 {
     std::lock_guard lock(mutex_);
-    int& mine = open_[session];
-    if (mine >= perSession_ || all_ >= total_) {
-        if (mine == 0) {
-            open_.erase(session);
-        }
+    auto mine = open_.find(session);
+    auto ours = shops_.find(shop);
+    if ((mine != open_.end() && mine->second >= perSession_) || (ours != shops_.end() && ours->second >= perShop_) ||
+        all_ >= total_) {
         return false;
     }
-    ++mine;
+    ++open_[session];
+    ++shops_[shop];
     ++all_;
     return true;
 }
 
-void StreamSlots::give(const std::string& session)
+void StreamSlots::give(const std::string& session, const std::string& shop)
 {
     std::lock_guard lock(mutex_);
-    auto it = open_.find(session);
-    if (it != open_.end() && --it->second <= 0) {
-        open_.erase(it);
+    for (auto* counts : {&open_, &shops_}) {
+        auto it = counts->find(counts == &open_ ? session : shop);
+        if (it != counts->end() && --it->second <= 0) {
+            counts->erase(it);
+        }
     }
     --all_;
 }

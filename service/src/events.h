@@ -44,19 +44,21 @@ private:
     bool stopped_ = false;
 };
 
-// Counts open event streams per session and in total.
+// Counts open event streams per session, per shop and in total.
 class StreamSlots {
 public:
-    StreamSlots(int perSession, int total) : perSession_(perSession), total_(total) {}
-    // Takes a slot for a new stream of `session`; false when a cap is reached.
-    bool take(const std::string& session);
-    void give(const std::string& session);
+    StreamSlots(int perSession, int perShop, int total) : perSession_(perSession), perShop_(perShop), total_(total) {}
+    // Takes a slot for a new stream of `session` of `shop`; false when a cap is reached.
+    bool take(const std::string& session, const std::string& shop);
+    void give(const std::string& session, const std::string& shop);
 
 private:
     std::mutex mutex_;
     std::map<std::string, int> open_;
+    std::map<std::string, int> shops_;
     int all_ = 0;
     int perSession_;
+    int perShop_;
     int total_;
 };
 

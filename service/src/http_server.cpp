@@ -25,6 +25,8 @@ using Clock = std::chrono::steady_clock;
 thread_local bool closeAfterThisAnswer = false;
 // A connection's receive buffer past this size is let go once the library has read all of it.
 constexpr std::size_t kKeptBufferBytes = 256 * 1024;
+// New connections let in past the cap at once, each closing an idle one.
+constexpr std::size_t kEvictionsAtOnce = 64;
 thread_local int currentClient = -1;
 
 bool sameName(std::string_view a, std::string_view b)
@@ -105,7 +107,21 @@ struct HttpServer::Connection {
     bool counted = false;
     bool busy = false;
     bool waits = false;
+    std::size_t inFlightLimit = 0;
+    std::string busyCode, busyMessage;
     std::shared_ptr<Turn> turn;
+    // Whether the request holds one of its owner's worker places.
+    bool onWorker = false;
+    // An answer's bytes not yet written (from `outAt`), written from the receiving thread once its
+    // worker has let it go (`writing`), and whether the connection closes after it.
+    std::string out;
+    std::size_t outAt = 0;
+    bool writing = false;
+    bool closeAfterWrite = false;
+    // Since when the connection has waited for its next request (the longest-idle goes first at the cap).
+    Clock::time_point idleSince = Clock::now();
+
+    std::size_t unsent() const { return out.size() - outAt; }
 };
 
 // Whether the connection's buffer holds a whole request. Once the headers are in, the request's
@@ -188,6 +204,9 @@ HttpServer::Progress HttpServer::progress(Connection& c)
             RequestClass cls = limits.classify(method, target, bearer, body);
             c.owner = std::move(cls.owner);
             c.waits = cls.waits;
+            c.inFlightLimit = cls.inFlight;
+            c.busyCode = std::move(cls.busyCode);
+            c.busyMessage = std::move(cls.busyMessage);
             c.busy = !count(c);
             if (body > cls.bodyLimit || c.busy) {
                 bodyLater = true;
@@ -243,7 +262,7 @@ public:
 
     bool is_writable() const override
     {
-        if (!waitFor(c_.fd, POLLOUT, limits_.writeTime)) {
+        if (!makeRoom()) {
             return false;
         }
         // A client that went away reads as end of stream.
@@ -283,19 +302,42 @@ public:
         }
     }
 
+    // What the socket does not take at once is kept for the receiving thread to write: the worker
+    // goes on. Only an answer made part by part waits, once a fair part of it is unsent.
     ssize_t write(const char* ptr, size_t size) override
     {
+        if (!makeRoom()) {
+            return -1;
+        }
+        std::size_t sent = 0;
+        if (c_.unsent() == 0) {
+            ssize_t n = sendNow(c_.fd, ptr, size);
+            if (n < 0) {
+                return -1;
+            }
+            sent = static_cast<std::size_t>(n);
+        }
+        if (sent < size) {
+            c_.out.append(ptr + sent, size - sent);
+            if (limits_.unsent && !c_.owner.empty()) {
+                limits_.unsent(c_.owner, static_cast<std::int64_t>(size - sent));
+            }
+        }
+        return static_cast<ssize_t>(size);
+    }
+
+    // Sends what the socket takes without waiting; -1 when the connection failed.
+    static ssize_t sendNow(int fd, const char* ptr, std::size_t size)
+    {
         for (;;) {
-            ssize_t n = ::send(c_.fd, ptr, size, MSG_NOSIGNAL);
+            ssize_t n = ::send(fd, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
             if (n >= 0) {
                 return n;
             }
             if (errno == EINTR) {
                 continue;
             }
-            if ((errno != EAGAIN && errno != EWOULDBLOCK) || !waitFor(c_.fd, POLLOUT, limits_.writeTime)) {
-                return -1;
-            }
+            return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
         }
     }
 
@@ -314,6 +356,17 @@ public:
     socket_t socket() const override { return c_.fd; }
 
 private:
+    // Waits while more than the parts' bound is unsent, writing it as the reader takes it.
+    bool makeRoom() const
+    {
+        while (c_.unsent() > limits_.unsentPartsBytes) {
+            if (!waitFor(c_.fd, POLLOUT, limits_.writeTime) || !HttpServer::writeSome(limits_, c_)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     void lookUpAddresses() const
     {
         if (!c_.addressed) {
@@ -407,10 +460,15 @@ bool HttpServer::process_and_close_socket(socket_t sock)
 {
     {
         std::lock_guard lock(mutex_);
-        // The library answers 500 to a socket past FD_SETSIZE; refuse before that.
-        if (stopping_ || open_ >= limits_.maxConnections || sock >= FD_SETSIZE - 16) {
+        // The library answers 500 to a socket past FD_SETSIZE; refuse before that. At the cap the
+        // longest-idle connection makes room (closed by the receiving thread), so that idle
+        // connections never shut new clients out; a few more wait for that at once.
+        if (stopping_ || sock >= FD_SETSIZE - 16 || open_ >= limits_.maxConnections + kEvictionsAtOnce) {
             ::close(sock);
             return true;
+        }
+        if (open_ >= limits_.maxConnections) {
+            ++evictions_;
         }
         ++open_;
     }
@@ -418,7 +476,7 @@ bool HttpServer::process_and_close_socket(socket_t sock)
     int yes = 1;
     ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
     auto* c = new Connection(sock);
-    c->deadline = Clock::now() + limits_.idleTime;
+    c->deadline = Clock::now() + limits_.firstRequestTime;
     park(c);
     return true;
 }
@@ -436,6 +494,9 @@ void HttpServer::park(Connection* c)
 void HttpServer::close(Connection* c)
 {
     endRequest(*c);
+    if (c->unsent() > 0 && limits_.unsent && !c->owner.empty()) {
+        limits_.unsent(c->owner, -static_cast<std::int64_t>(c->unsent()));
+    }
     ::close(c->fd);
     delete c;
     std::lock_guard lock(mutex_);
@@ -449,7 +510,7 @@ bool HttpServer::count(Connection& c)
     }
     std::lock_guard lock(mutex_);
     std::size_t& n = inFlight_[c.owner];
-    if (n >= limits_.perOwner) {
+    if (n >= (c.inFlightLimit > 0 ? c.inFlightLimit : limits_.perOwner)) {
         return false;
     }
     ++n;
@@ -480,7 +541,7 @@ HttpServer::Admission HttpServer::admit(Connection* c)
         return Admission::Refused;
     }
     if (!c->waits || !limits_.turnFor) {
-        return Admission::Run;
+        return takeWorkerPlace(c) ? Admission::Run : Admission::Later;
     }
     // Waits without a worker; its turn hands it to one.
     c->turn = limits_.turnFor(c->owner);
@@ -500,11 +561,53 @@ HttpServer::Admission HttpServer::admit(Connection* c)
     return Admission::Later;
 }
 
+bool HttpServer::takeWorkerPlace(Connection* c)
+{
+    if (c->owner.empty() || c->onWorker) {
+        return true;
+    }
+    std::lock_guard lock(mutex_);
+    std::size_t& n = onWorkers_[c->owner];
+    if (n >= limits_.perOwnerWorkers) {
+        queued_[c->owner].push_back(c);
+        return false;
+    }
+    ++n;
+    c->onWorker = true;
+    return true;
+}
+
+void HttpServer::leaveWorkerPlace(Connection* c)
+{
+    if (!c->onWorker) {
+        return;
+    }
+    c->onWorker = false;
+    Connection* next = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        auto waiting = queued_.find(c->owner);
+        if (waiting != queued_.end() && !waiting->second.empty()) {
+            // The place passes straight on, in arrival order.
+            next = waiting->second.front();
+            waiting->second.erase(waiting->second.begin());
+            if (waiting->second.empty()) {
+                queued_.erase(waiting);
+            }
+            next->onWorker = true;
+        } else if (auto it = onWorkers_.find(c->owner); it != onWorkers_.end() && --it->second == 0) {
+            onWorkers_.erase(it);
+        }
+    }
+    if (next) {
+        workers_->enqueue([this, next] { serve(next); });
+    }
+}
+
 void HttpServer::refuseBusy(Connection* c)
 {
-    const std::string body =
-        R"({"success":false,"message":"Too many requests of this shop are in progress. Please try again in a moment.",)"
-        R"("data":null,"code":"SHOP_BUSY","pagination":null})";
+    const std::string body = R"({"success":false,"message":")" + c->busyMessage + R"(","data":null,"code":")" +
+        c->busyCode + R"(","pagination":null})";
     const std::string answer = "HTTP/1.1 429 Too Many Requests\r\nContent-Type: application/json; charset=utf-8\r\n"
                                "Content-Length: " +
         std::to_string(body.size()) + "\r\nRetry-After: 1\r\nConnection: close\r\n\r\n" + body;
@@ -543,6 +646,47 @@ bool HttpServer::receive(Connection& c)
     }
 }
 
+bool HttpServer::writeSome(const ConnectionLimits& limits, Connection& c)
+{
+    const std::size_t before = c.unsent();
+    bool failed = false;
+    while (c.unsent() > 0) {
+        ssize_t n = ConnectionStream::sendNow(c.fd, c.out.data() + c.outAt, c.unsent());
+        if (n <= 0) {
+            failed = n < 0;
+            break;
+        }
+        c.outAt += static_cast<std::size_t>(n);
+    }
+    const std::size_t written = before - c.unsent();
+    if (written > 0 && limits.unsent && !c.owner.empty()) {
+        limits.unsent(c.owner, -static_cast<std::int64_t>(written));
+    }
+    if (c.unsent() == 0) {
+        std::string().swap(c.out);
+        c.outAt = 0;
+    }
+    if (written > 0) {
+        c.deadline = Clock::now() + limits.writeTime;
+    }
+    return !failed;
+}
+
+void HttpServer::evictLongestIdle(std::vector<Connection*>& held)
+{
+    Connection* oldest = nullptr;
+    for (Connection* c : held) {
+        if (!c->writing && (!oldest || c->idleSince < oldest->idleSince)) {
+            oldest = c;
+        }
+    }
+    if (oldest) {
+        ::epoll_ctl(epoll_, EPOLL_CTL_DEL, oldest->fd, nullptr);
+        held.erase(std::find(held.begin(), held.end(), oldest));
+        close(oldest);
+    }
+}
+
 void HttpServer::receiveLoop()
 {
     std::vector<Connection*> held;
@@ -551,19 +695,42 @@ void HttpServer::receiveLoop()
         ::epoll_ctl(epoll_, EPOLL_CTL_DEL, c->fd, nullptr);
         held.erase(std::find(held.begin(), held.end(), c));
     };
+    auto watch = [&](Connection* c, int op) {
+        epoll_event event{};
+        event.events = c->writing ? EPOLLOUT : EPOLLIN | EPOLLRDHUP;
+        event.data.ptr = c;
+        ::epoll_ctl(epoll_, op, c->fd, &event);
+    };
+    // A whole request goes to a worker (or waits for its turn or place).
+    auto dispatch = [&](Connection* c, Progress p) {
+        if (p == Progress::Complete) {
+            release(c);
+            if (admit(c) == Admission::Run) {
+                workers_->enqueue([this, c] { serve(c); });
+            }
+        } else if (p == Progress::Refused && c->refusal != 0) {
+            release(c);
+            workers_->enqueue([this, c] { refuseOversized(c); });
+        } else if (p == Progress::Refused || c->peerClosed) {
+            release(c);
+            close(c);
+        }
+    };
     while (!stopping_) {
         int ready = ::epoll_wait(epoll_, events, 64, 50);
         std::vector<Connection*> arrived;
+        std::size_t evictions = 0;
         {
             std::lock_guard lock(mutex_);
             arrived.swap(incoming_);
+            std::swap(evictions, evictions_);
         }
         for (Connection* c : arrived) {
-            epoll_event event{};
-            event.events = EPOLLIN | EPOLLRDHUP;
-            event.data.ptr = c;
-            ::epoll_ctl(epoll_, EPOLL_CTL_ADD, c->fd, &event);
+            watch(c, EPOLL_CTL_ADD);
             held.push_back(c);
+            if (c->writing) {
+                c->deadline = Clock::now() + limits_.writeTime;
+            }
         }
         for (int i = 0; i < ready; ++i) {
             auto* c = static_cast<Connection*>(events[i].data.ptr);
@@ -572,31 +739,46 @@ void HttpServer::receiveLoop()
                 [[maybe_unused]] auto drained = ::read(wake_, &count, sizeof count);
                 continue;
             }
-            bool keep = receive(*c);
-            Progress p = keep ? progress(*c) : Progress::Refused;
-            if (p == Progress::Complete) {
-                release(c);
-                if (admit(c) == Admission::Run) {
-                    workers_->enqueue([this, c] { serve(c); });
+            if (c->writing) {
+                if (!writeSome(limits_, *c)) {
+                    release(c);
+                    close(c);
+                } else if (c->unsent() == 0) {
+                    c->writing = false;
+                    const Next next = afterAnswer(*c, c->closeAfterWrite);
+                    if (next == Next::Close) {
+                        release(c);
+                        close(c);
+                    } else if (next == Next::Run) {
+                        dispatch(c, c->refusal != 0 ? Progress::Refused : Progress::Complete);
+                    } else {
+                        watch(c, EPOLL_CTL_MOD);
+                    }
                 }
-            } else if (p == Progress::Refused && c->refusal != 0) {
-                release(c);
-                workers_->enqueue([this, c] { refuseOversized(c); });
-            } else if (p == Progress::Refused || c->peerClosed) {
-                release(c);
-                close(c);
+                continue;
             }
+            bool keep = receive(*c);
+            dispatch(c, keep ? progress(*c) : Progress::Refused);
         }
-        // A request that did not arrive in time, or an idle connection, is closed.
+        // Past the cap, the longest-idle connections make room (after the events, which may name them).
+        for (; evictions > 0; --evictions) {
+            evictLongestIdle(held);
+        }
+        // A request that did not arrive in time, an idle connection or an answer not read is closed.
         auto now = Clock::now();
         for (std::size_t i = 0; i < held.size();) {
-            if (now >= held[i]->deadline) {
-                Connection* c = held[i];
-                release(c);
-                close(c);
-            } else {
+            Connection* c = held[i];
+            if (now < c->deadline) {
                 ++i;
+                continue;
             }
+            // A request that arrived while this thread was held up is not taken for silence.
+            if (!c->started && !c->writing && receive(*c) && c->started) {
+                dispatch(c, progress(*c));
+                continue;
+            }
+            release(c);
+            close(c);
         }
     }
     std::lock_guard lock(mutex_);
@@ -611,6 +793,26 @@ void HttpServer::receiveLoop()
     }
 }
 
+HttpServer::Next HttpServer::afterAnswer(Connection& c, bool close)
+{
+    endRequest(c);
+    if (close || stopping_) {
+        return Next::Close;
+    }
+    c.buffer.erase(0, c.offset);
+    c.offset = 0;
+    c.need = 0;
+    c.started = !c.buffer.empty();
+    c.idleSince = Clock::now();
+    c.deadline = c.idleSince + (c.started ? limits_.requestTime : limits_.idleTime);
+    Progress p = progress(c);
+    if (p == Progress::Refused) {
+        // A next request too long to read: answered by the receiving thread's usual path.
+        return c.refusal != 0 ? Next::Run : Next::Close;
+    }
+    return p == Progress::Complete ? Next::Run : Next::Wait;
+}
+
 void HttpServer::serve(Connection* c)
 {
     struct Busy {
@@ -619,6 +821,10 @@ void HttpServer::serve(Connection* c)
         ~Busy() { --count; }
     } busy(busyWorkers_);
     for (;;) {
+        if (c->refusal != 0) {
+            refuseOversized(c);
+            return;
+        }
         closeAfterThisAnswer = false;
         c->consumed = 0;
         keepEncodedSlashes(c->buffer, c->offset);
@@ -634,40 +840,37 @@ void HttpServer::serve(Connection* c)
             c->turn->leave();
         }
         currentClient = -1;
-        endRequest(*c);
+        leaveWorkerPlace(c);
         // A body the routes left unread must not be read as the next request.
         bool bodyLeft = c->consumed < c->need;
-        if (!answered || last || clientCloses || closeAfterThisAnswer || bodyLeft || stopping_) {
+        const bool closing = !answered || last || clientCloses || closeAfterThisAnswer || bodyLeft || stopping_;
+        if (c->unsent() > 0 && answered && !stopping_) {
+            // The rest of the answer is written as its reader takes it, by the receiving thread.
+            c->turn.reset();
+            c->writing = true;
+            c->closeAfterWrite = closing;
+            park(c);
+            return;
+        }
+        Next next = afterAnswer(*c, closing);
+        if (next == Next::Wait && !c->started && lingerForNext(*c)) {
+            bool keep = receive(*c);
+            Progress p = keep ? progress(*c) : Progress::Refused;
+            next = p == Progress::Complete                  ? Next::Run
+                : p == Progress::Refused && c->refusal != 0 ? Next::Run
+                : p == Progress::Refused || (c->peerClosed) ? Next::Close
+                                                            : Next::Wait;
+        }
+        if (next == Next::Close) {
             close(c);
             return;
         }
-        c->buffer.erase(0, c->offset);
-        c->offset = 0;
-        c->need = 0;
-        c->started = !c->buffer.empty();
-        c->deadline = Clock::now() + (c->started ? limits_.requestTime : limits_.idleTime);
-        Progress p = progress(*c);
-        if (p == Progress::Partial && !c->started && lingerForNext(*c)) {
-            bool keep = receive(*c);
-            p = keep ? progress(*c) : Progress::Refused;
-            if (p == Progress::Partial && c->peerClosed) {
-                p = Progress::Refused;
-            }
-        }
-        if (p == Progress::Refused) {
-            if (c->refusal != 0) {
-                refuseOversized(c);
-            } else {
-                close(c);
-            }
-            return;
-        }
-        if (p == Progress::Partial) {
+        if (next == Next::Wait) {
             // Not yet whole (or not yet there): the receiving thread waits for it, within its time.
             park(c);
             return;
         }
-        if (admit(c) != Admission::Run) {
+        if (c->refusal == 0 && admit(c) != Admission::Run) {
             return;
         }
     }
@@ -735,11 +938,15 @@ void HttpServer::shutdownConnections()
     if (receiver_.joinable()) {
         receiver_.join();
     }
-    // Requests waiting for their turn end unanswered.
+    // Requests waiting for their turn or their owner's worker place end unanswered.
     std::unordered_set<Connection*> waiting;
     {
         std::lock_guard lock(mutex_);
         waiting.swap(waiting_);
+        for (auto& [owner, connections] : queued_) {
+            waiting.insert(connections.begin(), connections.end());
+        }
+        queued_.clear();
     }
     for (Connection* c : waiting) {
         close(c);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -36,6 +37,11 @@ struct RequestClass {
     std::string owner;
     // Whether it waits for a Turn before a worker takes it.
     bool waits = false;
+    // Its owner's bound of requests in flight, when not the common one (0).
+    std::size_t inFlight = 0;
+    // The answer to the owner at its bound (429).
+    std::string busyCode = "SHOP_BUSY";
+    std::string busyMessage = "Too many requests of this shop are in progress. Please try again in a moment.";
 };
 
 struct ConnectionLimits {
@@ -43,6 +49,8 @@ struct ConnectionLimits {
     std::chrono::milliseconds requestTime{5000};
     // A kept-alive connection without a request is closed after this time.
     std::chrono::milliseconds idleTime{5000};
+    // A new connection that has not sent its first request in this time gives its place up.
+    std::chrono::milliseconds firstRequestTime{1000};
     // After an answer, the worker waits this long for the connection's next request before it
     // hands the connection back to the receiving thread: a client reading a list page by page
     // asks for the next page within a millisecond or so, and the hand-over there and back costs
@@ -51,13 +59,21 @@ struct ConnectionLimits {
     // A write that makes no progress for this long ends the connection: an answer its caller does
     // not read is given up.
     std::chrono::milliseconds writeTime{10000};
+    // An answer is handed whole to the receiving thread, which writes it as its reader takes it: no
+    // worker waits for a slow reader. An answer made part by part (a statement, an event stream) is
+    // written by its worker, which waits once this much of it is still unsent.
+    std::size_t unsentPartsBytes = 1024 * 1024;
     // Workers that run requests (an open event stream holds one for as long as it lasts).
     int workers = 128;
     // Requests of one owner in flight at once: received whole or arriving, waiting for their turn,
     // being served and their answers being written. Past it a request is answered 429 from its
     // headers, its body unread.
     std::size_t perOwner = 32;
-    // Connections held open at once; more are closed at once.
+    // Requests of one owner on workers at once; the rest of its requests wait as connections.
+    std::size_t perOwnerWorkers = 8;
+    // Told of an owner's answer bytes not yet written as they change (more: > 0, written: < 0).
+    std::function<void(const std::string& owner, std::int64_t bytes)> unsent;
+    // Connections held open at once; past it the longest-idle one is closed to let the new one in.
     std::size_t maxConnections = 768;
     std::size_t maxHeaderBytes = 64 * 1024;
     // The request line, and one header line (the library's own limits): longer ones are answered 414
@@ -122,6 +138,18 @@ private:
     Admission admit(Connection* c);
     // Answers 429 (its owner is at its bound) and closes.
     void refuseBusy(Connection* c);
+    // Takes a worker's place of the request's owner, or queues it for one; false: queued.
+    bool takeWorkerPlace(Connection* c);
+    // Gives the place back; the owner's next queued request takes it.
+    void leaveWorkerPlace(Connection* c);
+    // The answer is written: the connection's next request, if whole, is admitted; false: close it.
+    enum class Next { Run, Wait, Close };
+    Next afterAnswer(Connection& c, bool close);
+    // Writes what the socket takes of the connection's unsent answer without waiting; false: the
+    // connection failed.
+    static bool writeSome(const ConnectionLimits& limits, Connection& c);
+    // Closes the longest-idle held connection (past the connection cap).
+    void evictLongestIdle(std::vector<Connection*>& held);
 
     void receiveLoop();
     // Reads what the socket has; answers false when the connection is to be closed.
@@ -143,6 +171,10 @@ private:
     std::mutex mutex_;
     std::vector<Connection*> incoming_;
     std::size_t open_ = 0;
+    // New connections past the cap, each to be made room for by closing an idle one.
+    std::size_t evictions_ = 0;
+    std::unordered_map<std::string, std::size_t> onWorkers_;
+    std::unordered_map<std::string, std::vector<Connection*>> queued_;
     std::unordered_map<std::string, std::size_t> inFlight_;
     // Connections whose request waits for its turn, holding no worker.
     std::unordered_set<Connection*> waiting_;

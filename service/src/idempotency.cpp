@@ -186,7 +186,9 @@ IdempotencyKeys::Found IdempotencyKeys::find(const std::string& scope, const std
         return {};
     }
     if (Db::integer(r[4]) != 0) {
-        if (!kept["refs"].is_object()) {
+        const bool refsAreIds = kept["refs"].is_object() &&
+            std::all_of(kept["refs"].begin(), kept["refs"].end(), [](const json& id) { return id.is_string(); });
+        if (!refsAreIds) {
             dropDamaged(scope, hash);
             return {};
         }
@@ -197,10 +199,8 @@ IdempotencyKeys::Found IdempotencyKeys::find(const std::string& scope, const std
         // The records as they are now: a repeat learns what the change made of them.
         json data = kept["data"].is_object() ? kept["data"] : json::object();
         for (const auto& [name, id] : kept["refs"].items()) {
-            auto found = id.is_string()
-                ? db_.query("SELECT body FROM records WHERE id = ? AND shop = ?", {id.get<std::string>(), shop})
-                : std::vector<SqlRow>{};
-            data[name] = found.empty() ? json(nullptr) : json::parse(Db::text(found[0][0]));
+            auto found = db_.query("SELECT body FROM records WHERE id = ? AND shop = ?", {id.get<std::string>(), shop});
+            data[name] = found.empty() ? json(nullptr) : json::parse(Db::text(found[0][0]), nullptr, false);
         }
         const json& message = kept["message"];
         answer.body = envelope(answer.status, message.is_string() ? message.get<std::string>() : std::string(),

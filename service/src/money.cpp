@@ -235,16 +235,18 @@ constexpr double kLimitRupees = static_cast<double>(Money::kLimitPaise / 100);
 // Amounts under these keys, wherever they stand; a line's "discount" only inside "lineItems".
 const std::set<std::string, std::less<>>& moneyKeys()
 {
-    static const std::set<std::string, std::less<>> keys = {"totalAmount", "amount",         "subtotal",
-                                                            "gstAmount",   "discountAmount", "roundOff",
-                                                            "paidAmount",  "dueAmount",      "openingBalance"};
+    static const std::set<std::string, std::less<>> keys = {
+        "totalAmount", "amount",         "subtotal",     "gstAmount", "discountAmount", "roundOff", "paidAmount",
+        "dueAmount",   "openingBalance", "sellingPrice", "mrp",       "costPrice"};
     return keys;
 }
 
-// Rates, prices and stock keep their decimals; so does a line's quantity. Stock may be below zero.
+// Rates, prices and stock (and a product's stock alert levels) keep their decimals; so does a line's
+// quantity. Stock may be below zero.
 const std::set<std::string, std::less<>>& rateKeys()
 {
-    static const std::set<std::string, std::less<>> keys = {"rate", "price", "purchasePrice", "stock"};
+    static const std::set<std::string, std::less<>> keys = {"rate",  "price",         "purchasePrice",
+                                                            "stock", "lowStockAlert", "minStock"};
     return keys;
 }
 

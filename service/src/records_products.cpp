@@ -26,7 +26,8 @@ void prepareProduct(Ctx& ctx, json& rec, const json*)
     if (!rec.contains("stock") || rec["stock"].is_null()) {
         rec["stock"] = 0;
     }
-    checkNotNegative(rec, {"price", "rate", "stock", "lowStockAlert", "gstRate", "purchasePrice"});
+    // Stock may be below zero (sold before it was counted in), within the bound every stock has.
+    checkNotNegative(rec, {"price", "rate", "lowStockAlert", "gstRate", "purchasePrice"});
     std::string expiry = textOf(rec, "expiryDate");
     if (!expiry.empty() && (expiry.size() != 10 || !parseIsoMillis(expiry))) {
         throw ApiError(400, "The expiry date must be written as YYYY-MM-DD.", "VALIDATION");
@@ -110,8 +111,8 @@ void registerProductRoutes(Service& service)
             throw ApiError(400, "Not enough stock: only " + std::to_string(previous) + " left.", "INSUFFICIENT_STOCK");
         }
         std::int64_t next = add ? previous + quantity : previous - quantity;
-        if (static_cast<double>(next) > kMaxStock) {
-            throw ApiError(400, "The stock can be at most 1000000000000.", "VALIDATION");
+        if (auto problem = amountProblem("stock", json(static_cast<double>(next)), AmountRule::Rate)) {
+            throw ApiError(400, *problem, "VALIDATION");
         }
         product["stock"] = next;
         product["updatedAt"] = laterUpdatedAt(product);

@@ -40,11 +40,13 @@ void checkReceived(Ctx& ctx, const json& rec, const json* old, bool bill)
     // Compared by amount: a payment's date or note written differently is no change of the money.
     const bool paymentsChanged = old && paymentAmounts(*old) != paymentAmounts(rec);
     const bool paidChanged = old && moneyAt(*old, "paidAmount") != moneyAt(rec, "paidAmount");
+    // What is still due says what was received as plainly as the paid amount does.
+    const bool dueChanged = old && moneyAt(*old, "dueAmount") != moneyAt(rec, "dueAmount");
     // Marked paid or partly paid, a bill says it received money, as a payment does.
     const std::string status =
         rec.contains("status") && rec["status"].is_string() ? rec["status"].get<std::string>() : "";
     const bool markedReceived = old && (status == "paid" || status == "partial") && textOf(*old, "status") != status;
-    if ((paymentsChanged || paidChanged || markedReceived) && !ctx.req.has_header("If-Match")) {
+    if ((paymentsChanged || paidChanged || dueChanged || markedReceived) && !ctx.req.has_header("If-Match")) {
         throw ApiError(428,
                        std::string("Reload this ") + (bill ? "bill" : "estimate") +
                            " and try again: a change of what it received must name the version it was made from.",

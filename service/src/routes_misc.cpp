@@ -212,7 +212,7 @@ void Service::registerMiscRoutes()
             return;
         }
         // Refused before it starts: past the caps a stream would take a worker from everyone else.
-        if (!streams_.take(session->id)) {
+        if (!streams_.take(session->id, session->shop)) {
             sendEnvelope(res, 429, false, "Too many notification streams are open.", nullptr, nullptr,
                          "TOO_MANY_STREAMS");
             return;
@@ -261,7 +261,7 @@ void Service::registerMiscRoutes()
                 }
                 return true;
             },
-            [this, sessionId = session->id](bool) { streams_.give(sessionId); });
+            [this, sessionId = session->id, shop](bool) { streams_.give(sessionId, shop); });
     });
 
     // ---- Support tickets ----

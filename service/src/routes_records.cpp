@@ -125,6 +125,13 @@ void registerKind(Service& service, const Kind& kind)
             if (!ctx.req.has_file(kind.uploadPart) || ctx.req.get_file_value(kind.uploadPart).filename.empty()) {
                 throw ApiError(400, "Choose a file to upload.", "NO_FILE");
             }
+            // One file a request: a second one would otherwise be dropped unseen.
+            const auto files = std::count_if(ctx.req.files.begin(), ctx.req.files.end(), [&](const auto& part) {
+                return part.first == kind.uploadPart || !part.second.filename.empty();
+            });
+            if (files > 1) {
+                throw ApiError(400, "Upload one file at a time.", "TOO_MANY_FILES");
+            }
             // Text parts of a multipart update (the party's name and phone) apply like JSON keys.
             json texts = json::object();
             for (const auto& [name, part] : ctx.req.files) {

@@ -11,66 +11,71 @@ namespace {
 
 using Parties = std::map<std::string, std::optional<Derived::PartyRow>>;
 
-std::string idOf(const json& ref)
+const std::string* partyIdIn(const json& hit, const char* key)
 {
-    if (ref.is_string()) {
-        return ref.get<std::string>();
+    auto it = hit.find(key);
+    if (it == hit.end() || it->is_null()) {
+        return nullptr;
     }
-    for (const char* key : {"_id", "id"}) {
-        if (ref.is_object() && ref.contains(key) && ref[key].is_string()) {
-            return ref[key].get<std::string>();
+    const json& ref = it->is_object() && it->contains("partyId") ? (*it)["partyId"] : *it;
+    if (ref.is_string()) {
+        return ref.get_ptr<const std::string*>();
+    }
+    for (const char* id : {"_id", "id"}) {
+        if (ref.is_object() && ref.contains(id) && ref[id].is_string()) {
+            return ref[id].get_ptr<const std::string*>();
         }
     }
-    return {};
+    static const std::string none;
+    return &none;
+}
+
+// The party references a group's hits carry, and whether the reference holds the party's kind.
+std::vector<std::pair<const char*, bool>> partyKeys(SearchGroup group)
+{
+    switch (group) {
+    case SearchGroup::transactions:
+    case SearchGroup::payments:
+    case SearchGroup::reminders: return {{"party", true}};
+    case SearchGroup::bills:
+    case SearchGroup::estimates: return {{"customer", false}, {"supplier", false}};
+    case SearchGroup::defaulters: return {{"customer", false}};
+    default: return {};
+    }
 }
 
 // The stored record with its party reference replaced by the party's current name and phone;
 // the reference is dropped when the party is gone.
-std::string hitText(Ctx& ctx, SearchGroup group, const std::string& body, Parties& parties)
+std::string hitText(SearchGroup group, json hit, const Parties& parties)
 {
-    if (group == SearchGroup::customers || group == SearchGroup::suppliers || group == SearchGroup::products) {
-        return body;
-    }
-    json hit = json::parse(body);
-    auto replace = [&](const char* key, bool withKind) {
-        auto it = hit.find(key);
-        if (it == hit.end() || it->is_null()) {
-            return;
+    for (const auto& [key, withKind] : partyKeys(group)) {
+        const std::string* id = partyIdIn(hit, key);
+        if (!id) {
+            continue;
         }
-        const json& ref = it->is_object() && it->contains("partyId") ? (*it)["partyId"] : *it;
-        std::string id = idOf(ref);
-        auto known = parties.find(id);
-        if (known == parties.end()) {
-            known = parties.emplace(id, ctx.store.derived().party(ctx.shop, id)).first;
-        }
-        const auto& party = known->second;
-        if (!party) {
+        auto known = parties.find(*id);
+        if (known == parties.end() || !known->second) {
             hit.erase(key);
-            return;
+            continue;
         }
-        json current = {{"_id", party->id}};
+        const auto& party = *known->second;
+        json current = {{"_id", party.id}};
         if (withKind) {
-            current["partyId"] = party->id;
-            current["partyType"] = party->kind;
+            current["partyId"] = party.id;
+            current["partyType"] = party.kind;
         }
-        current["name"] = party->name;
-        current["phone"] = party->phone;
-        *it = current;
-    };
-    switch (group) {
-    case SearchGroup::transactions:
-    case SearchGroup::payments:
-    case SearchGroup::reminders: replace("party", true); break;
-    case SearchGroup::bills:
-    case SearchGroup::estimates:
-        replace("customer", false);
-        replace("supplier", false);
-        break;
-    case SearchGroup::defaulters: replace("customer", false); break;
-    default: break;
+        current["name"] = party.name;
+        current["phone"] = party.phone;
+        hit[key] = std::move(current);
     }
     return hit.dump(-1, ' ', false, json::error_handler_t::replace);
 }
+
+struct Hits {
+    SearchGroup group;
+    std::string name;
+    std::vector<std::string> bodies;
+};
 
 }  // namespace
 
@@ -84,27 +89,53 @@ void registerSearchRoute(Service& service)
         }
         auto limit = static_cast<std::size_t>(intParam(ctx, "limit", 1, 50, 25));
         // The query is only ever a bound of an index range: no pattern or query syntax reaches SQL.
+        // Under the storage lock only the hits' stored texts are read; they are read and written,
+        // with their parties looked up in a second short read, after the lock is let go.
         std::string folded = foldText(q);
-        std::string results;
-        Parties parties;
+        auto hits = std::make_shared<std::vector<Hits>>();
         for (const auto& [group, name] : searchGroups()) {
-            results += results.empty() ? "{" : ",";
-            results += json(name).dump() + ":[";
-            bool first = true;
-            for (const auto& body : ctx.store.derived().search(ctx.shop, group, folded, limit)) {
-                results += first ? "" : ",";
-                results += hitText(ctx, group, body, parties);
-                first = false;
-            }
-            results += "]";
+            hits->push_back({group, name, ctx.store.derived().search(ctx.shop, group, folded, limit)});
         }
-        results += "}";
-        // "results" keeps the groups' order, which a sorted JSON object would lose.
-        auto text = std::make_shared<std::string>(std::move(results));
-        ctx.render = [text] {
-            return Download{"application/json; charset=utf-8",
-                            R"({"code":null,"data":{"results":)" + *text +
-                                R"(},"message":"OK","pagination":null,"success":true})"};
+        ctx.render = [hits, &store = ctx.store, shop = ctx.shop] {
+            std::vector<std::vector<json>> parsed(hits->size());
+            Parties parties;
+            for (std::size_t g = 0; g < hits->size(); ++g) {
+                const Hits& group = (*hits)[g];
+                if (partyKeys(group.group).empty()) {
+                    continue;
+                }
+                for (const std::string& body : group.bodies) {
+                    json hit = json::parse(body, nullptr, false);
+                    for (const auto& [key, withKind] : partyKeys(group.group)) {
+                        if (const std::string* id = partyIdIn(hit, key)) {
+                            parties.emplace(*id, std::nullopt);
+                        }
+                    }
+                    parsed[g].push_back(std::move(hit));
+                }
+            }
+            if (!parties.empty()) {
+                std::lock_guard lock(store.db().mutex());
+                for (auto& [id, party] : parties) {
+                    party = store.derived().party(shop, id);
+                }
+            }
+            // "results" keeps the groups' order, which a sorted JSON object would lose.
+            std::string results = R"({"code":null,"data":{"results":{)";
+            for (std::size_t g = 0; g < hits->size(); ++g) {
+                Hits& group = (*hits)[g];
+                results += g == 0 ? "" : ",";
+                results += json(group.name).dump() + ":[";
+                for (std::size_t i = 0; i < group.bodies.size(); ++i) {
+                    results += i == 0 ? "" : ",";
+                    const bool asStored = parsed[g].empty() || !parsed[g][i].is_object();
+                    results += asStored ? group.bodies[i] : hitText(group.group, std::move(parsed[g][i]), parties);
+                    std::string().swap(group.bodies[i]);
+                }
+                results += "]";
+            }
+            results += R"(}},"message":"OK","pagination":null,"success":true})";
+            return Download{"application/json; charset=utf-8", std::move(results), {}};
         };
         return nullptr;
     });

@@ -1,5 +1,6 @@
 #include "service.h"
 
+#include "answers.h"
 #include "checks.h"
 #include "money.h"
 #include "pdf.h"
@@ -18,6 +19,8 @@ namespace svc {
 namespace {
 
 const std::string kApi = "/api/app";
+// Whose share the readers of uploaded files take (no shop's id looks like it).
+const std::string kFilesOwner = "\x01files";
 
 std::string dump(const json& value)
 {
@@ -57,79 +60,6 @@ std::string extensionFor(const std::string& type)
     return ".pdf";
 }
 
-std::string envelopeText(bool success, const std::string& message, json data, const json& pagination,
-                         const std::string& code)
-{
-    json envelope = {{"success", success},
-                     {"message", message},
-                     {"data", std::move(data)},
-                     {"code", code.empty() ? json(nullptr) : json(code)},
-                     {"pagination", pagination}};
-    return dump(envelope);
-}
-
-// With the charset named, the HTTP library leaves the answer uncompressed: on loopback its
-// brotli compression (which Qt clients accept) costs far more time than it saves.
-const std::string kJsonType = "application/json; charset=utf-8";
-
-void sendText(httplib::Response& res, int status, std::string text)
-{
-    res.status = status;
-    res.set_content(std::move(text), kJsonType);
-}
-
-}  // namespace
-
-void sendEnvelope(httplib::Response& res, int status, bool success, const std::string& message, const json& data,
-                  const json& pagination, const std::string& code)
-{
-    sendText(res, status, envelopeText(success, message, data, pagination, code));
-}
-
-namespace {
-
-// A list answer: the envelope with a placeholder under the list's key, then the stored record
-// texts in its place. Only fixed texts of this service share the envelope, so the placeholder
-// cannot occur anywhere else in it.
-std::string listText(const Ctx& ctx, json data)
-{
-    static const std::string placeholder = "\x01list\x01";
-    data[ctx.rawListKey] = placeholder;
-    const std::string text = envelopeText(true, ctx.message, std::move(data), ctx.pagination, {});
-    const std::string slot = dump(json(placeholder));
-    const std::size_t at = text.find(slot);
-    // Written once into a buffer of its final size: a page is tens of kilobytes.
-    std::size_t size = text.size() - slot.size() + 2 + (ctx.rawList.empty() ? 0 : ctx.rawList.size() - 1);
-    for (const std::string& item : ctx.rawList) {
-        size += item.size();
-    }
-    std::string answer;
-    answer.reserve(size);
-    answer.append(text, 0, at);
-    answer += '[';
-    for (std::size_t i = 0; i < ctx.rawList.size(); ++i) {
-        if (i > 0) {
-            answer += ',';
-        }
-        answer += ctx.rawList[i];
-    }
-    answer += ']';
-    answer.append(text, at + slot.size());
-    return answer;
-}
-
-// The JSON text of a handler's answer.
-std::string answerText(const Ctx& ctx, json data)
-{
-    if (!ctx.pagination.is_null() && data.is_object()) {
-        data["pagination"] = ctx.pagination;
-    }
-    if (!ctx.rawListKey.empty()) {
-        return listText(ctx, std::move(data));
-    }
-    return envelopeText(true, ctx.message, std::move(data), ctx.pagination, {});
-}
-
 // What an idempotency key was sent with: a repeat must be the same change. JSON bodies compare by
 // value (their keys sorted), multipart ones by their parts, whatever boundary separates them.
 std::string requestFingerprint(const httplib::Request& req, const json& body)
@@ -166,51 +96,6 @@ struct ReadTransaction {
         }
     }
 };
-
-// A download's answer is raw bytes; only a failure to render it is an envelope. A render is given
-// up when its client has gone or the service is stopping: nobody would receive it.
-void sendDownload(httplib::Response& res, const Ctx& ctx)
-{
-    struct AbandonCheck {
-        explicit AbandonCheck(EventHub& hub)
-        {
-            pdf::setAbandonCheck([&hub] { return hub.stopped() || HttpServer::clientGone(); });
-        }
-        ~AbandonCheck() { pdf::setAbandonCheck(nullptr); }
-    } check(ctx.service.hub());
-    try {
-        Download download = ctx.render();
-        res.status = 200;
-        if (download.next) {
-            // Written as it is made: the answer is never whole in memory.
-            res.set_chunked_content_provider(download.contentType,
-                                             [next = std::move(download.next)](std::size_t, httplib::DataSink& sink) {
-                                                 std::string part;
-                                                 const bool more = next(part);
-                                                 if (!part.empty() && !sink.write(part.data(), part.size())) {
-                                                     return false;
-                                                 }
-                                                 if (!more) {
-                                                     sink.done();
-                                                 }
-                                                 return true;
-                                             });
-        } else {
-            res.set_content(std::move(download.body), download.contentType);
-        }
-    } catch (const pdf::TooLong&) {
-        sendEnvelope(res, 422, false,
-                     "This document is too long to print (more than " + std::to_string(pdf::kMaxPages) + " pages or " +
-                         std::to_string(pdf::kMaxLines) + " lines).",
-                     nullptr, nullptr, "DOCUMENT_TOO_LONG");
-    } catch (const pdf::Abandoned&) {
-        HttpServer::closeAfterAnswer();
-        sendEnvelope(res, 503, false, "The service is stopping.", nullptr, nullptr, "STOPPING");
-    } catch (const std::exception& e) {
-        std::clog << "error: rendering " << ctx.req.method << ' ' << ctx.req.path << ": " << e.what() << std::endl;
-        sendEnvelope(res, 500, false, "Something went wrong on the service.", nullptr, nullptr, "INTERNAL");
-    }
-}
 
 }  // namespace
 
@@ -326,8 +211,13 @@ ConnectionLimits connectionLimits(const Options& options, const Service& service
 {
     ConnectionLimits limits;
     limits.requestTime = std::chrono::seconds(options.requestSeconds);
+    limits.idleTime = std::chrono::seconds(options.idleSeconds);
+    limits.maxConnections = options.maxConnections;
     limits.maxBodyBytes = kMaxBodyBytes;
     limits.perOwner = options.shopInFlight;
+    limits.unsent = [&service](const std::string& owner, std::int64_t bytes) {
+        const_cast<Service&>(service).shopGate().unsent(owner, bytes);
+    };
     limits.classify = [&service](std::string_view method, std::string_view target, std::string_view bearer,
                                  std::size_t bodyBytes) { return service.classify(method, target, bearer, bodyBytes); };
     limits.turnFor = [](const std::string& shop) { return std::make_shared<RenderTurn>(shop); };
@@ -342,7 +232,7 @@ Service::Service(Options options)
       keys_(store_.db(), options_.keyBudgetBytes),
       // Streams never take every worker.
       unknownNumbers_(kOtpWindowSeconds),
-      streams_(kStreamsPerSession, std::min(options_.streamCap, ConnectionLimits{}.workers - 16)),
+      streams_(kStreamsPerSession, kStreamsPerShop, std::min(options_.streamCap, ConnectionLimits{}.workers - 16)),
       server_(connectionLimits(options_, *this))
 {
     console = [](const std::string& line) { std::cout << line << std::endl; };
@@ -418,10 +308,13 @@ Service::Service(Options options)
     server_.Get(R"(/files/([0-9a-f]{32,64}\.(jpg|png|webp|pdf)))",
                 [this](const httplib::Request& req, httplib::Response& res) {
                     std::optional<FileRow> file;
+                    // Readers of files take their own place at the storage lock, as one shop's requests do.
+                    ShopGate::Pass pass(shopGate_, kFilesOwner);
                     {
                         std::lock_guard lock(store_.db().mutex());
                         file = store_.file(req.matches[1].str());
                     }
+                    pass.leave();
                     if (!file) {
                         sendEnvelope(res, 404, false, "File not found.", nullptr, nullptr, "NOT_FOUND");
                         return;
@@ -492,7 +385,16 @@ RequestClass Service::classify(std::string_view method, std::string_view target,
         request.bodyLimit =
             bodyBytes <= kMaxPublicBodyBytes || !publicRoute(method, target) ? kMaxBodyBytes : kMaxPublicBodyBytes;
     }
-    // Event streams are bounded apart (per session and in all) and are not counted here.
+    // Uploaded files are read without a token (by the system's viewer, which can send none): their
+    // readers share a bound of their own.
+    if (path.rfind("/files/", 0) == 0) {
+        request.owner = kFilesOwner;
+        request.inFlight = kFilesInFlight;
+        request.busyCode = "FILES_BUSY";
+        request.busyMessage = "Too many files are being read. Please try again in a moment.";
+        return request;
+    }
+    // Event streams are bounded apart (per session, per shop and in all) and are not counted here.
     if (shop && path.rfind(kApi + "/", 0) == 0 && path != kApi + "/notifications/stream") {
         request.owner = std::move(*shop);
         request.waits = method == "GET" && path.size() > 4 && path.substr(path.size() - 4) == "/pdf";
@@ -532,6 +434,7 @@ bool Service::slow(const httplib::Request& req, const std::string& path)
 namespace {
 std::mutex bodyParseHookMutex;
 std::shared_ptr<const std::function<void(const std::string&)>> bodyParseHook;
+std::shared_ptr<const std::function<void(const std::string&)>> lockHooks[2];
 
 void beforeBodyParse(const std::string& path)
 {
@@ -544,7 +447,29 @@ void beforeBodyParse(const std::string& path)
         (*hook)(path);
     }
 }
+
+void storageLockHook(bool under, const std::string& shop)
+{
+    std::shared_ptr<const std::function<void(const std::string&)>> hook;
+    {
+        std::lock_guard lock(bodyParseHookMutex);
+        hook = lockHooks[under ? 1 : 0];
+    }
+    if (hook && !shop.empty()) {
+        (*hook)(shop);
+    }
+}
 }  // namespace
+
+void setStorageLockHooksForTests(std::function<void(const std::string& shop)> beforeLock,
+                                 std::function<void(const std::string& shop)> underLock)
+{
+    std::lock_guard lock(bodyParseHookMutex);
+    lockHooks[0] =
+        beforeLock ? std::make_shared<const std::function<void(const std::string&)>>(std::move(beforeLock)) : nullptr;
+    lockHooks[1] =
+        underLock ? std::make_shared<const std::function<void(const std::string&)>>(std::move(underLock)) : nullptr;
+}
 
 void setBeforeBodyParseForTests(std::function<void(const std::string& path)> hook)
 {
@@ -621,10 +546,17 @@ void Service::dispatch(const httplib::Request& req, httplib::Response& res, Acce
         return;
     }
     // One shop's many requests queue apart, not in front of another shop's.
-    ShopGate::Pass pass(shopGate_,
-                        access == Access::Token ? store_.sessionIndex().shopOf(bearerToken(req)).value_or("")
-                                                : std::string());
+    const std::string shop =
+        access == Access::Token ? store_.sessionIndex().shopOf(bearerToken(req)).value_or("") : std::string();
+    ShopGate::Pass pass(shopGate_, shop);
+    storageLockHook(false, shop);
     std::unique_lock lock(store_.db().mutex());
+    while (!shopGate_.roomFor(shop)) {
+        lock.unlock();
+        shopGate_.waitForRoom(shop);
+        lock.lock();
+    }
+    storageLockHook(true, shop);
     // A read takes a read transaction (with the disk full, reads still answer). A GET checks its
     // session in it too, so a list page costs one transaction where it cost three; an answer that
     // ends before the route runs ends it unchanged.
@@ -654,6 +586,13 @@ void Service::dispatch(const httplib::Request& req, httplib::Response& res, Acce
             std::clog << "error: cannot record the session's last use: " << printable(e.what()) << std::endl;
         }
     }
+    // What was read for the answer counts against the shop's share of answer memory until it is
+    // handed to the connection, which counts what it has not yet written.
+    std::size_t bytes = text ? text->size() : 0;
+    for (const std::string& item : ctx.rawList) {
+        bytes += item.size();
+    }
+    pass.hold(static_cast<std::int64_t>(bytes));
     lock.unlock();
     pass.leave();
     answer(ctx, std::move(data), std::move(text));

@@ -60,6 +60,10 @@ struct Options {
     std::string holdRenderText;
     // Requests one shop may have in flight at once (429 past it).
     std::size_t shopInFlight = 32;
+    // Connections held open at once (past it the longest-idle one makes room), and the seconds a
+    // kept-alive connection may wait for its next request.
+    std::size_t maxConnections = ConnectionLimits{}.maxConnections;
+    int idleSeconds = 5;
     // What one shop's kept idempotency answers may hold in all.
     std::size_t keyBudgetBytes = IdempotencyKeys::kShopBudget;
     // POST /api/app/test/clock?forwardSeconds=N moves the service's clock forward, so that a test
@@ -70,6 +74,11 @@ struct Options {
 // Event streams one session may hold open (windows on one keyring share a session, and a
 // reconnect can arrive before a half-open stream is noticed).
 constexpr int kStreamsPerSession = 4;
+// And one shop (two programs' sessions): a few shops never take every place.
+constexpr int kStreamsPerShop = 8;
+// Requests for uploaded files in flight at once, all readers together: they never hold the workers
+// or the memory the shops' requests need.
+constexpr std::size_t kFilesInFlight = 16;
 
 constexpr std::size_t kMaxUploadBytes = 5242880;
 // A request body (uploads of several files included).
@@ -180,6 +189,8 @@ public:
 
     // Requests made with this bearer token print no console line (the seeding's own requests).
     void quietFor(const std::string& token);
+    // Where a shop's requests wait for the storage lock and its unread answers are counted.
+    ShopGate& shopGate() { return shopGate_; }
 
 private:
     void registerAuthRoutes();
@@ -215,16 +226,21 @@ private:
     StreamSlots streams_;
     // The paths that need no sign-in, by method: their bodies are small.
     std::vector<std::pair<std::string, std::regex>> publicRoutes_;
+    // Before the server: its connections tell the gate of their unsent answers until they end.
+    ShopGate shopGate_;
     HttpServer server_;
     int port_ = 0;
     std::mutex quietMutex_;
     std::set<std::string> quietTokens_;
-    ShopGate shopGate_;
 };
 
 // Tests only: runs `hook` with the path of each request whose JSON body is about to be checked and
 // parsed, on that request's thread, where the parse would run; none after a call without one.
 void setBeforeBodyParseForTests(std::function<void(const std::string& path)> hook = {});
+// Tests only: runs `beforeLock` as a shop's request, past its shop's gate, is about to wait for the
+// storage lock, and `underLock` once it holds it; none after a call without them.
+void setStorageLockHooksForTests(std::function<void(const std::string& shop)> beforeLock = {},
+                                 std::function<void(const std::string& shop)> underLock = {});
 
 // Whether a --slow pattern names this request.
 bool slowPathMatches(const std::string& pattern, const std::string& method, const std::string& path);

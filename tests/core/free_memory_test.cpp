@@ -85,7 +85,7 @@ TEST(FreeMemory, WhatIsLetGoOfAsideGivesItsPagesBack)
     void* last = records->last;
     const size_t held = residentBytes();
     letGoAside(std::move(records));
-    QThreadPool::globalInstance()->waitForDone();
+    workerPool()->waitForDone();
     waitForGivingBack();
     EXPECT_LE(residentBytes() + 40 * kMb, held);
     std::free(last);

@@ -25,6 +25,8 @@ std::shared_ptr<const TranslationTables> sampleTables()
                                    "Paid\tचुकाया\tभरले\n"
                                    "PAID\tभुगतान हो गया\tपैसे मिळाले\n"
                                    "Grocery\tकिराना सामान\tकिराणा माल\n"
+                                   "Total paid\tकुल मिली रकम\tएकूण मिळालेली रक्कम\n"
+                                   "Total paid [money out]\tकुल दिए\tएकूण दिले\n"
                                    "Snacks\tनाश्ता\t\n"));
     return tables;
 }
@@ -67,8 +69,12 @@ INSTANTIATE_TEST_SUITE_P(
                     TrCase{"mr", "paid", "पैसे मिळाले"},  // the later of two keys in one form wins
                     TrCase{"hi", "Paid", "चुकाया"},  // exact key before the view
                     TrCase{"mr", "Snacks", "Snacks"},  // empty cell: not translated
-                    TrCase{"hi", "Unknown words", "Unknown words"}, TrCase{"hi", "   ", "   "},
-                    TrCase{"hi", "*", "*"}));
+                    TrCase{"hi", "Unknown words", "Unknown words"}, TrCase{"hi", "   ", "   "}, TrCase{"hi", "*", "*"},
+                    // A note tells two senses of the same English apart; English shows neither.
+                    TrCase{"en", "Total paid [money out]", "Total paid"},
+                    TrCase{"mr", "Total paid [money out]", "एकूण दिले"}, TrCase{"mr", "Total paid", "एकूण मिळालेली रक्कम"},
+                    TrCase{"hi", " Unknown [money out] ", " Unknown "},  // no row: the English without it
+                    TrCase{"en", "Line [2]", "Line [2]"}));  // brackets that are no note
 
 TEST(I18nDynamicNames, CategoryNamesWinOverTheTableAndFallBackWhenEmpty)
 {

@@ -47,12 +47,13 @@ TEST(I18nMissingTool, ListsTextsWithoutHindiOrMarathi)
               "void build() {\n"
               "    new Tr(QStringLiteral(\"Save\"));\n"
               "    new Tr(u\"Name *\"_s, AppText::body());\n"
-              "    button->setText(trText(QStringLiteral(\"  SAVE  \")));\n"
+              "    button->setText(trText(QStringLiteral(\"  Save  \")));\n"
               "    // Tr(\"Commented out\")\n"
               "    new AppButton(QStringLiteral(\"Half done\"), QStringLiteral(\"add_icon\"));\n"
               "    new Tr(QStringLiteral(\"Two \"\n"
               "                          \"lines\"));\n"
               "    log(QStringLiteral(\"Not through a listed call\"));\n"
+              "    new Tr(QStringLiteral(\"SAVE\"));\n"
               "}\n");
 
     int exitCode = -1;
@@ -64,6 +65,8 @@ TEST(I18nMissingTool, ListsTextsWithoutHindiOrMarathi)
               (QStringList{
                   QStringLiteral("app/features/form.cpp:7: missing mr: Half done"),
                   QStringLiteral("app/features/form.cpp:8: missing hi,mr: Two lines"),
+                  // Answered only through the case-insensitive view: it needs a row of its own.
+                  QStringLiteral("app/features/form.cpp:11: only a row of another case hi,mr: SAVE"),
               }));
 }
 
@@ -207,16 +210,17 @@ struct PlantedRow {
 };
 
 // Each planted row against the real glossary: a direction said with the other direction's word,
-// a second word for each idea, a bare Marathi ending after a name. What passes shows the check
-// is about the idea, not the letters: both words where the English names both directions, the
-// word for giving where no debt is named, an amount or a quoted product before an ending.
+// a second word for each idea, a bare Marathi ending after a name, a direction's word where the
+// English names no debt (giving credit, said with देने, reads as "to pay"). What passes shows the
+// check is about the idea, not the letters: both words where the English names both directions,
+// an amount or a quoted product before an ending, the respectful ending with साठी.
 const PlantedRow kPlanted[] = {
     {"Owes you", "आपको देना है", "तुम्हाला देणे आहे", "hi,mr"},
     {"You owe", "आपको लेना है", "तुम्हाला येणे", "hi,mr"},
     {"To receive", "लेना है", "घ्यायचे", "mr"},
     {"Total payable", "कुल देय", "एकूण द्यायचे", "hi,mr"},
     {"To receive %1, to pay %2", "लेना %1, देना %2", "येणे %1, देणे %2", ""},
-    {"Check before you give credit", "उधार देने से पहले जाँचें", "उधार देण्यापूर्वी तपासा", ""},
+    {"Check before you give credit", "उधार देने से पहले जाँचें", "उधार देण्यापूर्वी तपासा", "hi"},
     {"Total amount", "कुल राशि", "एकूण रक्कम", "hi"},
     {"Save item", "आइटम सेव करें", "वस्तू सेव्ह करा", "hi,mr"},
     {"Share statement", "स्टेटमेंट साझा करें", "स्टेटमेंट सामायिक करा", "hi,mr"},
@@ -234,6 +238,12 @@ const PlantedRow kPlanted[] = {
     {"Reminder for %1", "%1 का रिमाइंडर", "%1 यांचा रिमाइंडर", ""},
     {"A ₹%1 payment", "₹%1 का भुगतान", "₹%1 चे पेमेंट", ""},
     {"\"%1\" stock", "\"%1\" का स्टॉक", "\"%1\" चा स्टॉक", ""},
+    {"Payment reminder for %1", "%1 के लिए भुगतान रिमाइंडर", "%1 साठी पेमेंट रिमाइंडर", "mr"},
+    {"For %1", "%1 के लिए", "%1 यांच्यासाठी", ""},
+    {"Itemized", "सामान के साथ", "वस्तूनिहाय", "hi,mr"},
+    {"Optional note", "वैकल्पिक नोट", "पर्यायी नोंद", "mr"},
+    {"Use the search icon", "सर्च आइकन दबाएँ", "शोध चिन्ह दाबा", "hi"},
+    {"Advance", "अग्रिम", "आगाऊ", "hi"},
 };
 
 QString readSource(const QString& relative)
@@ -276,6 +286,47 @@ TEST(I18nMissingTool, TheGlossaryFailsTheOtherDirectionASecondWordAndABareEnding
         QStringLiteral("app/i18n/tables/a.tsv:1: glossary mr: Owes you: \"देणे\" where the glossary says \"येणे\"")))
         << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("app/i18n/tables/a.tsv:19: glossary mr: Reminder sent to %1: \"%1 ला\" "
-                                              "where the glossary says \"यांना / यांचा / यांची / यांचे\"")))
+                                              "where the glossary says \"यांना / यांचा / यांची / यांचे / यांच्यासाठी\"")))
         << lines.join(u'\n').toStdString();
+}
+
+// A row that says a debt's direction though its English names none passes only when
+// glossary-allowed.tsv lists it, with its reason, for the direction it says (or for both).
+TEST(I18nMissingTool, ADirectionWhereTheEnglishNamesNoneNeedsItsListing)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    writeFile(root.filePath("app/i18n/text-calls.txt"), "Tr:0\n");
+    writeFile(root.filePath("app/i18n/glossary.tsv"),
+              "money to receive (owed to the shop)\tलेना/लेने\tदेना\tयेणे\tदेणे\towes you\n"
+              "money to pay (the shop owes)\tदेना/देने\tलेना\tदेणे\tयेणे\tyou owe\n");
+    writeFile(root.filePath("app/i18n/glossary-allowed.tsv"),
+              "Customers' balances\treceive\thi,mr\twhat customers owe the shop\n"
+              "Suppliers' balances\treceive\thi,mr\tlisted for the wrong side\n"
+              "Unexplained balances\treceive\thi,mr\t\n"
+              "Opening balance\treceive\thi,mr\teither side, chosen beside it\n"
+              "Opening balance\tpay\thi,mr\teither side, chosen beside it\n");
+    writeFile(root.filePath("app/i18n/tables/a.tsv"),
+              "Customers' balances\tग्राहकों से लेना है\tग्राहकांकडून येणे\n"
+              "Suppliers' balances\tसप्लायरों को देना है\tपुरवठादारांचे देणे\n"
+              "Unexplained balances\tलेना है\tयेणे\n"
+              "Opening balance\tलेना या देना\tयेणे किंवा देणे\n"
+              "You owe\tदेना है\tदेणे\n"
+              "Balances\tबैलेंस\tशिल्लक\n");
+
+    int exitCode = -1;
+    const QStringList lines = runTool(root.path(), &exitCode).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(exitCode, 1);
+    const QString none = QStringLiteral(" where the English names no direction (glossary-allowed.tsv: receive or pay, "
+                                        "with the reason)");
+    EXPECT_EQ(
+        lines,
+        (QStringList{
+            QStringLiteral("app/i18n/tables/a.tsv:2: glossary hi: Suppliers' balances: \"देना\" says pay where "
+                           "glossary-allowed.tsv lists receive"),
+            QStringLiteral("app/i18n/tables/a.tsv:2: glossary mr: Suppliers' balances: \"देणे\" says pay where "
+                           "glossary-allowed.tsv lists receive"),
+            QStringLiteral("app/i18n/tables/a.tsv:3: glossary hi: Unexplained balances: \"लेना\" says receive") + none,
+            QStringLiteral("app/i18n/tables/a.tsv:3: glossary mr: Unexplained balances: \"येणे\" says receive") + none,
+        }));
 }

@@ -301,3 +301,35 @@ TEST(KeptAnswers, ARepeatWhoseRecordWasDeletedSinceIsAnsweredNotFound)
     }
     EXPECT_EQ(countOf(api, "bills"), 0u);
 }
+
+// An answer kept by its records' ids whose id is not a text (a damaged row) is dropped when it is
+// found and its key taken as new: never a success whose record is null.
+TEST(KeptAnswers, AnAnswerKeptByIdsWhoseIdIsNotATextIsDroppedAndItsKeyTakenAsNew)
+{
+    ServiceProcess program;
+    ASSERT_TRUE(program.start({"--test-otp", kTestCode, "--key-budget", "16384"}));
+    Api api = signedIn(program.port(), "9811111111");
+    const json body = largeCustomer("Stock Holder", 20);
+    Reply first = api.withHeader("Idempotency-Key", keyOf("ids")).post("/customers", body);
+    ASSERT_EQ(first.status, 201) << first.raw;
+    program.stop(SIGTERM);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(program.dataPath().c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db,
+                               "UPDATE kept_answers SET body = CAST(json_set(CAST(body AS TEXT), '$.refs.customer', 5) "
+                               "AS BLOB) WHERE by_records = 1",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        EXPECT_EQ(sqlite3_changes(db), 1);
+        sqlite3_close(db);
+    }
+    ASSERT_TRUE(program.start({"--test-otp", kTestCode, "--key-budget", "16384"}));
+    Reply repeat = again(program, api, keyOf("ids")).post("/customers", body);
+    ASSERT_EQ(repeat.status, 201) << repeat.raw.substr(0, 300);
+    ASSERT_TRUE(repeat.data()["customer"].is_object()) << repeat.raw.substr(0, 300);
+    EXPECT_NE(repeat.data()["customer"]["_id"], first.data()["customer"]["_id"]);
+    EXPECT_TRUE(program.waitForText("could not be read"));
+    Api after(program.port(), api.accessToken());
+    EXPECT_EQ(countOf(after, "customers"), 2u);
+}

@@ -263,6 +263,21 @@ TEST_F(MoneyService, EveryMoneyFieldFollowsOneRuleWhereverItStands)
         {"a product's stock of 1e308", "/products", {{"name", "Soap"}}, P("/stock"), 1e308, "stock"},
         {"a product's stock past 10^12", "/products", {{"name", "Soap"}}, P("/stock"), 1000000000001.0, "stock"},
         {"a product's stock of 10^12", "/products", {{"name", "Soap"}}, P("/stock"), 1000000000000.0, ""},
+        // Stock may be below zero (sold before it was counted in), within the same bound.
+        {"a product's stock of -25.5", "/products", {{"name", "Soap"}}, P("/stock"), -25.5, ""},
+        {"a product's stock of -10^12", "/products", {{"name", "Soap"}}, P("/stock"), -1000000000000.0, ""},
+        {"a product's stock past -10^12", "/products", {{"name", "Soap"}}, P("/stock"), -1000000000001.0, "stock"},
+        {"a selling price of 1e308", "/products", {{"name", "Soap"}}, P("/sellingPrice"), 1e308, "sellingPrice"},
+        {"a selling price as text", "/products", {{"name", "Soap"}}, P("/sellingPrice"), "100", "sellingPrice"},
+        {"an MRP as true", "/products", {{"name", "Soap"}}, P("/mrp"), true, "mrp"},
+        {"a negative MRP", "/products", {{"name", "Soap"}}, P("/mrp"), -1, "mrp"},
+        {"a cost price with three decimals", "/products", {{"name", "Soap"}}, P("/costPrice"), 1.005, "costPrice"},
+        {"a cost price of 12.50", "/products", {{"name", "Soap"}}, P("/costPrice"), 12.5, ""},
+        {"a stock alert of 1e308", "/products", {{"name", "Soap"}}, P("/lowStockAlert"), 1e308, "lowStockAlert"},
+        {"a stock alert as text", "/products", {{"name", "Soap"}}, P("/lowStockAlert"), "100", "lowStockAlert"},
+        {"a minimum stock of 1e308", "/products", {{"name", "Soap"}}, P("/minStock"), 1e308, "minStock"},
+        {"a minimum stock as true", "/products", {{"name", "Soap"}}, P("/minStock"), true, "minStock"},
+        {"a minimum stock of 5", "/products", {{"name", "Soap"}}, P("/minStock"), 5, ""},
     };
     for (const auto& c : cases) {
         json body = c.body;

@@ -1,6 +1,7 @@
 #include "raw_connection.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -82,6 +83,21 @@ bool RawConnection::closedWithin(std::chrono::milliseconds timeout)
         }
     }
     return true;
+}
+
+bool RawConnection::closedByService()
+{
+    char buf[4096];
+    while (fd_ >= 0) {
+        ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+        if (n == 0) {
+            return true;
+        }
+        if (n < 0) {
+            return errno == ECONNRESET;
+        }
+    }
+    return false;
 }
 
 }  // namespace svctest

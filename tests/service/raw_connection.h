@@ -20,6 +20,9 @@ public:
     std::string read(const std::string& until, std::chrono::milliseconds timeout);
     // Whether the service closed the connection within `timeout` (reading what it sends meanwhile).
     bool closedWithin(std::chrono::milliseconds timeout);
+    // Reads (and drops) what the service sends until it closes the connection; false when the
+    // connection failed otherwise.
+    bool closedByService();
     void close();
 
 private:

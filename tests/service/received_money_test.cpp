@@ -217,6 +217,12 @@ TEST_F(ReceivedMoney, WhatABillReceivedChangesOnlyFromTheVersionItWasMadeFrom)
     const json bill =
         created(api, "/bills", "bill", {{"customer", customer["_id"]}, {"totalAmount", 500}, {"status", "sent"}});
     const json estimate = created(api, "/estimates", "estimate", {{"customer", customer["_id"]}, {"totalAmount", 500}});
+    const json partlyPaid = created(api, "/bills", "bill",
+                                    {{"customer", customer["_id"]},
+                                     {"totalAmount", 1000},
+                                     {"paidAmount", 100},
+                                     {"dueAmount", 900},
+                                     {"status", "partial"}});
     const json payment = {{"amount", 200}, {"method", "Cash"}};
     struct Case {
         std::string name;
@@ -232,20 +238,35 @@ TEST_F(ReceivedMoney, WhatABillReceivedChangesOnlyFromTheVersionItWasMadeFrom)
              // What a bill received of 1,000 is its paid amount: marked paid, it says it received all.
              {"marked paid alone", path("/bills", bill), {{"status", "paid"}}},
              {"marked partly paid alone", path("/bills", bill), {{"status", "partial"}}},
+             // Nothing left due says all was received, as plainly as the paid amount would.
+             {"the due amount alone", path("/bills", partlyPaid), {{"dueAmount", 0}}},
          }) {
         SCOPED_TRACE(c.name);
         Reply refused = api.put(c.path, c.change);
         EXPECT_EQ(refused.status, 428) << refused.raw;
         EXPECT_EQ(refused.body["code"], "VERSION_REQUIRED");
     }
-    EXPECT_EQ(api.get("/bills?page=1&limit=10").data()["bills"][0]["payments"].size(), 0u);
+    auto stored = [&](const json& rec) {
+        const Reply bills = api.get("/bills?page=1&limit=10");
+        for (const auto& b : bills.data()["bills"]) {
+            if (b["_id"] == rec["_id"]) {
+                return b;
+            }
+        }
+        return json();
+    };
+    EXPECT_EQ(stored(bill)["payments"].size(), 0u);
+    EXPECT_EQ(stored(partlyPaid)["dueAmount"], 900);
+    Reply due = from(partlyPaid).put(path("/bills", partlyPaid), {{"dueAmount", 0}, {"paidAmount", 1000}});
+    ASSERT_EQ(due.status, 200) << due.raw;
+    EXPECT_EQ(due.data()["bill"]["dueAmount"], 0);
 
     // Other changes, and the same payments sent back as they are, need no version.
     EXPECT_EQ(
         api.put(path("/bills", bill), {{"notes", "Thanks"}, {"payments", json::array()}, {"paidAmount", 0}}).status,
         200);
     // With it, the payment is taken.
-    json current = api.get("/bills?page=1&limit=10").data()["bills"][0];
+    json current = stored(bill);
     Reply paid = from(current).put(path("/bills", bill),
                                    {{"payments", json::array({payment})}, {"paidAmount", 200}, {"status", "partial"}});
     ASSERT_EQ(paid.status, 200) << paid.raw;

@@ -339,6 +339,16 @@ TEST_F(RecordBounds, ListsAreTakenAtTheirBoundAndRefusedOnePastNamingTheField)
     // one, nothing of it is kept, and the entry keeps the files stored before.
     json attached = created(api, "/transactions", "transaction", entry(json::object()));
     const std::string path = "/transactions/" + attached.value("_id", "");
+    // Several files in one request are refused whole (the program sends them one by one), none
+    // of them kept in place of the rest.
+    for (int files : {2, 26}) {
+        std::vector<Part> parts(static_cast<std::size_t>(files),
+                                Part{"attachment", pngBytes(), "bill.png", "image/png"});
+        auto r = api.multipart("PUT", path, parts);
+        EXPECT_EQ(r.status, 400) << files << " " << r.raw;
+        EXPECT_EQ(r.body.value("code", ""), "TOO_MANY_FILES") << r.raw;
+    }
+    EXPECT_EQ(api.get("/transactions").data()["transactions"][0]["attachments"].size(), 0u);
     std::vector<std::string> urls;
     for (int i = 0; i < 25; ++i) {
         auto r = api.multipart("PUT", path, {{"attachment", pngBytes(), "bill.png", "image/png"}});

@@ -1,4 +1,5 @@
-// The service program and its data file: a full disk.
+// The service program and its data file: a full disk, a record that cannot be read.
+#include "db.h"
 #include "harness.h"
 #include "process.h"
 
@@ -53,4 +54,42 @@ TEST(ServiceStorage, WithTheDiskFullReadsAnswerAndWritesSaySoWithoutWritingAnyth
     }
     EXPECT_TRUE(fileBytes(service.dataPath()) == data);
     EXPECT_TRUE(fileBytes(service.dataPath() + "-wal") == wal);
+}
+
+// An older data file or a damaged row: the record is left out when the derived tables are built
+// again at start, said once with its id, and the service starts and serves the shop's other data.
+TEST(ServiceStorage, ARecordThatCannotBeReadIsSkippedWhenTheDerivedTablesAreRebuilt)
+{
+    ServiceProcess service;
+    ASSERT_TRUE(service.start({"--test-otp", kTestCode}));
+    Api api = signedIn(service.port(), "9811111111");
+    const json ravi = makeCustomer(api, "Ravi", "9000000001");
+    const json meena = makeCustomer(api, "Meena", "9000000002");
+    const json damaged = created(api, "/transactions", "transaction",
+                                 {{"party", partyRef(ravi)}, {"type", "debit"}, {"totalAmount", 300}});
+    created(api, "/transactions", "transaction", {{"party", partyRef(meena)}, {"type", "debit"}, {"totalAmount", 70}});
+    const auto owed = [](Api& client) { return client.get("/dashboard").data()["summary"]["youWillGet"]["amount"]; };
+    ASSERT_EQ(owed(api), 370);
+    ASSERT_EQ(service.stop(), 0);
+    {
+        svc::Db db(service.dataPath());
+        db.run("UPDATE records SET body = ? WHERE id = ?",
+               {std::string(R"({"party": tr)"), damaged["_id"].get<std::string>()});
+        db.run("UPDATE records SET body = ? WHERE id = ?", {std::string("[1, 2]"), ravi["_id"].get<std::string>()});
+        db.exec("DELETE FROM meta WHERE key = 'derived_version'");
+    }
+
+    ASSERT_TRUE(service.start({"--test-otp", kTestCode}));
+    for (const json& record : {damaged, ravi}) {
+        std::size_t said = 0;
+        for (const std::string& line : service.err()) {
+            said += line.find("record " + record["_id"].get<std::string>() + " cannot be read") != std::string::npos;
+        }
+        EXPECT_EQ(said, 1u) << record["_id"];
+    }
+    Api again(service.port(), api.accessToken());
+    // Meena's entry still counts; the damaged entry, and the party that cannot be read, do not.
+    EXPECT_EQ(owed(again), 70);
+    EXPECT_EQ(again.get("/customers?page=1&limit=100").status, 200);
+    EXPECT_EQ(again.get("/search?q=Meena").status, 200);
 }

@@ -71,6 +71,7 @@ TEST_F(IntentKeys, EachChangePressedAgainAfterALostAnswerCarriesItsKeyAndOtherIn
     const auto formChange = std::make_shared<ChangeIntent>();
     const auto bulkChanges = std::make_shared<ChangeIntents>();
     const ReminderSender sender;
+    const auto delivery = std::make_shared<ChangeIntent>();
     const auto importChanges = std::make_shared<ChangeIntents>();
     const auto draft = std::make_shared<defaulters::DeclareDraft>(store, customerId);
     draft->setAmountText(QStringLiteral("500"));
@@ -106,9 +107,9 @@ TEST_F(IntentKeys, EachChangePressedAgainAfterALostAnswerCarriesItsKeyAndOtherIn
              doubles.clock->set(doubles.clock->now().addSecs(90));
              QJsonObject body = newReminderBody(*store, fields("Dues of 500"));
              body.insert("scheduledAt", doubles.clock->now().toString(Qt::ISODate));
-             runSync(sender.send(store, body));
+             runSync(sender.send(store, body, delivery));
          },
-         [&] { runSync(sender.send(store, newReminderBody(*store, fields("Dues of 650")))); }},
+         [&] { runSync(sender.send(store, newReminderBody(*store, fields("Dues of 650")), delivery)); }},
         {"a declaration's evidence", "POST", "/defaulters/" + remoteId(8) + "/evidence",
          [&] { runSync(draft->submit()); },
          [&] {

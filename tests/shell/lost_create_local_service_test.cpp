@@ -59,13 +59,13 @@ protected:
         DemoShopWindowTest::TearDown();
     }
 
-    PartyPtr customerWithoutReport() const
+    PartyPtr customerWithoutReport(const QString& besides = {}) const
     {
         for (const PartyPtr& party : store->parties()) {
             bool reported = false;
             for (const DefaulterPtr& report : store->defaulters())
                 reported = reported || report->partyId == party->id;
-            if (party->kind == PartyKind::customer && !reported)
+            if (party->kind == PartyKind::customer && !reported && party->id != besides)
                 return party;
         }
         return nullptr;
@@ -123,19 +123,34 @@ TEST_F(LostCreate, DefaulterReportReminderAndTicketPressedAgainAreOneRecordEach)
     const PartyPtr party = customerWithoutReport();
     ASSERT_NE(party, nullptr);
     const QString id = party->id;
+    const PartyPtr other = customerWithoutReport(id);
+    ASSERT_NE(other, nullptr);
+    const QString otherId = other->id;
     struct Case {
         const char* name;
         std::function<void()> press;  // throws its failure
         std::function<int()> count;
+        std::function<void()> between = {};  // what the user changes before pressing again
     };
     auto declare = std::make_shared<defaulters::DeclareDraft>(store, id);
     declare->setAmountText(QStringLiteral("654"));
+    auto edited = std::make_shared<defaulters::DeclareDraft>(store, otherId);
+    edited->setAmountText(QStringLiteral("700"));
     auto reminderSheet = std::make_unique<parties::ScheduleReminderBody>(store, party);
     reminderSheet->amountField()->setText(QStringLiteral("987"));
     const auto ticketChange = std::make_shared<ChangeIntent>();  // what the new-ticket form holds
     const std::vector<Case> cases{
         {"Declare defaulter's report", [declare] { runSync(declare->submit()); },
          [&] { return countIn(store->defaulters(), [&](const DefaulterPtr& d) { return d->partyId == id; }); }},
+        // The one report takes the amount as it is at the second press.
+        {"Declare defaulter's report, its amount edited before the second press",
+         [edited] { runSync(edited->submit()); },
+         [&] {
+             return countIn(store->defaulters(), [&](const DefaulterPtr& d) {
+                 return d->partyId == otherId && d->status == QLatin1String("Active");
+             });
+         },
+         [edited] { edited->setAmountText(QStringLiteral("900")); }},
         {"the party page's Schedule reminder", [&] { runSync(reminderSheet->submit()); },
          [&] {
              return countIn(store->reminders(),
@@ -164,9 +179,15 @@ TEST_F(LostCreate, DefaulterReportReminderAndTicketPressedAgainAreOneRecordEach)
             first = QString::fromUtf8(failure.what());
         }
         EXPECT_TRUE(first.contains(kLost)) << first.toStdString();
+        if (test.between)
+            test.between();
         ApiClient::setInstance(client.get());
         EXPECT_NO_THROW(test.press());
         EXPECT_EQ(test.count(), 1);
+    }
+    for (const DefaulterPtr& report : store->defaulters()) {
+        if (report->partyId == otherId)
+            EXPECT_EQ(report->dueAmount, 900);
     }
 }
 

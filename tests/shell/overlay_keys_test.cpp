@@ -163,14 +163,16 @@ const WrittenAmount kWrittenAmounts[] = {
          return t.openFirstRow("documentsTable") && t.opened(0) && t.press("detailRecordPayment") && t.opened(1);
      },
      "paymentAmount", "100.00"},
-    // Clicked.
+    // Left with Shift+Tab and reached again with Tab (a click keeps it and types at the caret).
     {"DeclareDefaulter", Section::defaulters,
      [](OverlayShopTest& t) {
          if (!t.declareAt(1))
              return false;
          QWidget* line = t.top()->findChild<AppTextField*>(QStringLiteral("declareAmount"))->editor();
-         QTest::mouseClick(line, Qt::LeftButton, {}, line->rect().center());
-         return true;
+         line->setFocus(Qt::OtherFocusReason);
+         QTest::keyClick(line, Qt::Key_Backtab, Qt::ShiftModifier);
+         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+         return line->hasFocus();
      },
      "declareAmount", "1235"},
     // The collect sheet opens on its amount.

@@ -18,6 +18,7 @@
 namespace state_test {
 namespace {
 
+using billing::CustomerChoice;
 using billing::InvoiceEditorPageState;
 using billing::SaveStart;
 using testing_support::apiFailureOf;
@@ -31,6 +32,8 @@ protected:
                                QJsonObject{{"_id", remoteId(2)}, {"name", "Ravi"}, {"phone", "9123400000"}}};
         products = QJsonArray{QJsonObject{{"_id", remoteId(3)}, {"name", "Soap"}, {"stock", 10}, {"price", 35}}};
         serveMember("/customers", "customers", &customers);
+        serveMember("/suppliers", "suppliers", &suppliers);
+        serveMember("/estimates", "estimates", &estimates);
         serveMember("/bills", "bills", &bills);
         serveMember("/products", "products", &products);
         serveMember("/transactions", "transactions", &entries);
@@ -73,7 +76,9 @@ protected:
     }
 
     QJsonArray customers;
+    QJsonArray suppliers;
     QJsonArray bills;
+    QJsonArray estimates;
     QJsonArray products;
     QJsonArray entries;
     QJsonArray reminders;
@@ -93,9 +98,44 @@ bool pressed(Press press)
     }
 }
 
+// A copy of `record` under another id with `edit` made: a near miss of it, or a twin.
+QJsonObject another(QJsonObject record, const QString& id, const std::function<void(QJsonObject&)>& edit = {})
+{
+    record.insert("_id", id);
+    if (record.contains("ticketNumber"))  // what a ticket is told apart by
+        record.insert("ticketNumber", "T-" + id.right(2));
+    if (edit)
+        edit(record);
+    return record;
+}
+
+// The date-time text at `key` moved on by `days` and `seconds`, written as it was (a zone or none).
+void shift(QJsonObject& record, const QString& key, int days, int seconds = 0)
+{
+    const QString text = record.value(key).toString();
+    QDateTime moved = QDateTime::fromString(text, Qt::ISODateWithMs).addDays(days).addSecs(seconds);
+    record.insert(key,
+                  text.endsWith(QLatin1Char('Z')) ? moved.toString(Qt::ISODateWithMs)
+                                                  : moved.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+}
+
+void setParty(QJsonObject& record, const QString& partyId)
+{
+    QJsonObject party = record.value("party").toObject();
+    party.insert("partyId", partyId);
+    record.insert("party", party);
+}
+
+// A record like the one a press stored, with `edit` made, in `list` (none: the kind's own).
+struct NearMiss {
+    std::function<void(QJsonObject&)> edit;
+    QJsonArray* list = nullptr;
+};
+
 TEST_F(ResendLookup, EveryKindOfNewRecordIsLookedForBeforeItIsSentAgain)
 {
     const QString soap = remoteId(3);
+    const QString ravi = remoteId(2);
     // One screen of each kind that makes a record, as the screen's own code presses it.
     struct Kind {
         const char* name;
@@ -104,19 +144,31 @@ TEST_F(ResendLookup, EveryKindOfNewRecordIsLookedForBeforeItIsSentAgain)
         QString answerKey;  // the saved record's key in the answer; empty: none
         QJsonArray* list;  // the list the reload reads
         // What the service stores of the request (the stock movement changes the product instead).
-        std::function<void(const FakeRequest&)> carry;
+        std::function<QJsonObject(const FakeRequest&)> record;
+        // Records another device made while the lost request was on its way, each the stored
+        // record with one of the fields its look-up goes by changed.
+        std::vector<NearMiss> nearMisses;
         std::function<std::function<bool()>()> open;  // opens the screen; gives its press
+        // Whether the shop may hold two of them alike: then one made by another device before the
+        // first press is in the list all along, and is never taken for the press's own.
+        bool twins = true;
     };
-    const auto append = [](QJsonArray* list, const QString& id) {
-        return [list, id](const FakeRequest& request) {
-            QJsonObject record = request.json();
-            record.insert("_id", id);
-            list->append(record);
-        };
+    const auto stored = [](const QString& id) {
+        return [id](const FakeRequest& request) { return another(request.json(), id); };
     };
     const auto account = AccountStore::create();
-    const std::vector<Kind> kinds{
-        {"entry", "POST", "/transactions", "transaction", &entries, append(&entries, remoteId(20)),
+    std::vector<Kind> kinds{
+        {"entry",
+         "POST",
+         "/transactions",
+         "transaction",
+         &entries,
+         stored(remoteId(20)),
+         {{[&](QJsonObject& r) { setParty(r, ravi); }},
+          {[](QJsonObject& r) { r.insert("totalAmount", 432.2); }},
+          {[](QJsonObject& r) { r.insert("type", r.value("type") == "debit" ? "credit" : "debit"); }},
+          {[](QJsonObject& r) { r.insert("remark", "wheat"); }},
+          {[](QJsonObject& r) { shift(r, "transactionDate", 0, 60); }}},
          [this] {
              auto form =
                  std::make_shared<transactions::TxFormController>(store, TxCategory::simple, nullptr, remoteId(1));
@@ -124,7 +176,16 @@ TEST_F(ResendLookup, EveryKindOfNewRecordIsLookedForBeforeItIsSentAgain)
              form->setNoteText(QStringLiteral("rice"));
              return std::function<bool()>([form] { return runSync(form->submit()); });
          }},
-        {"product", "POST", "/products", "product", &products, append(&products, remoteId(21)),
+        {"product",
+         "POST",
+         "/products",
+         "product",
+         &products,
+         stored(remoteId(21)),
+         {{[](QJsonObject& r) { r.insert("name", "Dal Gold"); }}, {[](QJsonObject& r) {
+              r.insert("price", 96);
+              r.insert("rate", 96);
+          }}},
          [this] {
              auto draft = std::make_shared<products::ProductDraft>(store, nullptr);
              draft->update([](products::ProductFields& f) {
@@ -136,7 +197,15 @@ TEST_F(ResendLookup, EveryKindOfNewRecordIsLookedForBeforeItIsSentAgain)
                  return draft->saved() != nullptr;
              });
          }},
-        {"reminder", "POST", "/reminders", "reminder", &reminders, append(&reminders, remoteId(22)),
+        {"reminder",
+         "POST",
+         "/reminders",
+         "reminder",
+         &reminders,
+         stored(remoteId(22)),
+         {{[&](QJsonObject& r) { setParty(r, ravi); }},
+          {[](QJsonObject& r) { r.insert("amount", 251); }},
+          {[](QJsonObject& r) { shift(r, "scheduledAt", 1); }}},
          [this] {
              const auto change = std::make_shared<ChangeIntent>();  // what the sheet holds
              const QDateTime due(QDate(2026, 5, 4), QTime(0, 0));
@@ -147,7 +216,17 @@ TEST_F(ResendLookup, EveryKindOfNewRecordIsLookedForBeforeItIsSentAgain)
                  return runSync(resend::saveNewReminder(store, reminder, input, change)) != nullptr;
              });
          }},
-        {"scheduled payment", "POST", "/payments", "payment", &payments, append(&payments, remoteId(23)),
+        {"scheduled payment",
+         "POST",
+         "/payments",
+         "payment",
+         &payments,
+         stored(remoteId(23)),
+         {{[&](QJsonObject& r) { setParty(r, ravi); }},
+          {[](QJsonObject& r) { r.insert("amount", 322); }},
+          {[](QJsonObject& r) { r.insert("type", "paid"); }},
+          {[](QJsonObject& r) { r.insert("paymentMode", "cash"); }},
+          {[](QJsonObject& r) { shift(r, "scheduledAt", 1); }}},
          [this] {
              const auto change = std::make_shared<ChangeIntent>();  // what the schedule sheet holds
              const QJsonObject input{{"party", remoteId(1)}, {"day", "2026-05-04"}, {"amount", "321"}};
@@ -163,22 +242,34 @@ TEST_F(ResendLookup, EveryKindOfNewRecordIsLookedForBeforeItIsSentAgain)
                  return runSync(resend::saveNewPayment(store, payment, input, change)) != nullptr;
              });
          }},
-        {"defaulter report", "POST", "/defaulters", "defaulter", &defaulters, append(&defaulters, remoteId(24)),
+        {"defaulter report",
+         "POST",
+         "/defaulters",
+         "defaulter",
+         &defaulters,
+         stored(remoteId(24)),
+         {{[&](QJsonObject& r) { r.insert("customer", ravi); }}, {[](QJsonObject& r) { r.insert("dueAmount", 701); }}},
          [this] {
              auto draft = std::make_shared<defaulters::DeclareDraft>(store, remoteId(1));
              draft->setAmountText(QStringLiteral("700"));
              draft->setDaysText(QStringLiteral("40"));
              return std::function<bool()>([draft] { return runSync(draft->submit()) != nullptr; });
          }},
-        {"ticket", "POST", "/support", "ticket", &tickets,
-         [this](const FakeRequest& request) {
+        {"ticket",
+         "POST",
+         "/support",
+         "ticket",
+         &tickets,
+         [](const FakeRequest& request) {
              QJsonObject ticket{{"_id", remoteId(25)}, {"ticketNumber", "T-25"}, {"status", "open"}};
              for (const auto& part : request.parts) {
                  if (part.name == QLatin1String("subject") || part.name == QLatin1String("description"))
                      ticket.insert(part.name, QString::fromUtf8(part.bytes));
              }
-             tickets.append(ticket);
+             return ticket;
          },
+         {{[](QJsonObject& r) { r.insert("subject", "Crash at start"); }},
+          {[](QJsonObject& r) { r.insert("description", "It freezes"); }}},
          [account] {
              const auto change = std::make_shared<ChangeIntent>();  // what the ticket form holds
              return std::function<bool()>([account, change] {
@@ -186,24 +277,42 @@ TEST_F(ResendLookup, EveryKindOfNewRecordIsLookedForBeforeItIsSentAgain)
                                                       QStringLiteral("Crash"), change)) != nullptr;
              });
          }},
-        {"party", "POST", "/customers", "customer", &customers, append(&customers, remoteId(26)),
+        {"party",
+         "POST",
+         "/customers",
+         "customer",
+         &customers,
+         stored(remoteId(26)),
+         {{[](QJsonObject& r) { r.insert("phone", "9000011112"); }},
+          // A supplier of the same name and number: another kind of party.
+          {[](QJsonObject&) {}, &suppliers}},
          [this] {
              auto form = newCustomerForm(QStringLiteral("Meena"), QStringLiteral("9000011111"));
              return std::function<bool()>([form] { return runSync(form->submit()) != nullptr; });
-         }},
-        {"bill", "POST", "/bills", "bill", &bills,
-         [this](const FakeRequest& request) {
-             QJsonObject saved = request.json();
-             saved.insert("_id", remoteId(27));
-             saved.insert("billNumber", saved.value("number"));
-             bills.append(saved);
          },
+         false},
+        {"bill",
+         "POST",
+         "/bills",
+         "bill",
+         &bills,
+         [](const FakeRequest& request) {
+             QJsonObject saved = another(request.json(), remoteId(27));
+             saved.insert("billNumber", saved.value("number"));
+             return saved;
+         },
+         {{[](QJsonObject& r) {
+             r.insert("number", "INV-OTHER");
+             r.insert("billNumber", "INV-OTHER");
+         }}},
          [this] {
              auto state = std::make_shared<InvoiceEditorPageState>(store, std::nullopt, std::nullopt, false);
              state->chooseCustomer({remoteId(1), QStringLiteral("Asha")});
              state->lines.first().name = QStringLiteral("Rice");
              state->lines.first().rateText = QStringLiteral("120");
              return std::function<bool()>([this, state] {
+                 // What the editor does at a press: the lists read afresh after a lost answer first.
+                 runSync(resend::readAfresh(store, state->change()));
                  const SaveStart start = state->beginSave(false);
                  if (start.outcome != SaveStart::Outcome::ready)
                      return start.outcome == SaveStart::Outcome::saved;
@@ -215,52 +324,159 @@ TEST_F(ResendLookup, EveryKindOfNewRecordIsLookedForBeforeItIsSentAgain)
                  }
                  return true;
              });
-         }},
-        {"stock", "PATCH", "/products/" + soap + "/stock", QString(), &products,
-         [this](const FakeRequest& request) {
-             QJsonObject product = products.at(0).toObject();
-             product.insert("stock", product.value("stock").toInt() + request.json().value("quantity").toInt());
-             products.replace(0, product);
          },
+         false},
+        {"stock",
+         "PATCH",
+         "/products/" + soap + "/stock",
+         QString(),
+         &products,
+         nullptr,
+         {},
          [this, soap] {
              const auto change = std::make_shared<ChangeIntent>();  // what the stock dialog holds
              return std::function<bool()>([this, change, soap] {
                  return runSync(store->adjustProductStock(
                      {.add = true, .productId = soap, .quantity = 4, .reason = QStringLiteral("Purchase")}, change));
              });
-         }},
+         },
+         false},
     };
+    // The stock movement's service adds to the product's stock.
+    const auto carry = [this](const Kind& kind, const FakeRequest& request) {
+        if (kind.record) {
+            kind.list->append(kind.record(request));
+            return;
+        }
+        QJsonObject product = products.at(0).toObject();
+        product.insert("stock", product.value("stock").toInt() + request.json().value("quantity").toInt());
+        products.replace(0, product);
+    };
+    enum class Stored { byTheLostRequest, afterTheClientGaveUp, never };
     const QJsonArray startProducts = products;
     const QJsonArray startCustomers = customers;
     for (const Kind& kind : kinds) {
-        for (const bool stored : {true, false}) {
-            SCOPED_TRACE(std::string(kind.name) + (stored ? ", stored by the lost request" : ", not stored"));
+        for (const Stored when : {Stored::byTheLostRequest, Stored::afterTheClientGaveUp, Stored::never}) {
+            SCOPED_TRACE(std::string(kind.name) +
+                         (when == Stored::byTheLostRequest           ? ", stored by the lost request"
+                              : when == Stored::afterTheClientGaveUp ? ", stored after the client gave up"
+                                                                     : ", not stored"));
             products = startProducts;
             customers = startCustomers;
-            for (QJsonArray* list : {&bills, &entries, &reminders, &payments, &defaulters, &tickets})
+            for (QJsonArray* list : {&bills, &entries, &reminders, &payments, &defaulters, &tickets, &suppliers})
                 *list = QJsonArray();
             runSync(store->refresh());
+            runSync(account->loadAccount());
+            if (kind.twins) {
+                // Made by another device before the press, as the press will make it.
+                serve(kind.method, kind.path, [&](const FakeRequest& request) {
+                    const QJsonObject twin = another(kind.record(request), remoteId(40));
+                    kind.list->append(twin);
+                    return FakeResponse::ok(QJsonObject{{kind.answerKey, twin}});
+                });
+                const qsizetype before = kind.list->size();
+                ASSERT_TRUE(pressed(kind.open()));
+                ASSERT_EQ(kind.list->size(), before + 1);
+            }
             server.clearRequests();
             auto calls = std::make_shared<int>(0);
-            serve(kind.method, kind.path, [&kind, stored, calls](const FakeRequest& request) {
-                const bool first = ++*calls == 1;
-                if (first && !stored)
+            auto first = std::make_shared<FakeRequest>();
+            serve(kind.method, kind.path, [&, when, calls, first](const FakeRequest& request) {
+                if (++*calls == 1) {
+                    *first = request;
+                    // Another device's records while the request is on its way: none is this one.
+                    int id = 50;
+                    for (const NearMiss& miss : kind.nearMisses)
+                        (miss.list ? miss.list : kind.list)
+                            ->append(another(kind.record(request), remoteId(id++), miss.edit));
+                    if (when == Stored::byTheLostRequest)
+                        carry(kind, request);
                     return FakeResponse::drop();
-                kind.carry(request);
-                if (first)
-                    return FakeResponse::drop();
+                }
+                carry(kind, request);
                 if (kind.answerKey.isEmpty())
                     return FakeResponse::ok();
                 return FakeResponse::ok(QJsonObject{{kind.answerKey, kind.list->last()}});
             });
             const std::function<bool()> press = kind.open();
             EXPECT_FALSE(pressed(press)) << "the first press's answer is lost";
+            // The service finishes the change only after the client's reload that followed the loss.
+            if (when == Stored::afterTheClientGaveUp)
+                carry(kind, *first);
             EXPECT_TRUE(pressed(press)) << "the second press ends saved";
             const QList<QByteArray> keys = keysOf(kind.method, kind.path);
-            ASSERT_EQ(keys.size(), stored ? 1 : 2);
-            if (!stored)
+            ASSERT_EQ(keys.size(), when == Stored::never ? 2 : 1);
+            if (when == Stored::never)
                 EXPECT_EQ(keys[1], keys[0]) << "sent again under its key";
             EXPECT_FALSE(store->error()) << "no warning stays once the change is saved";
+        }
+    }
+}
+
+// A declaration pressed again after its answer was lost, its amount edited meanwhile: the report
+// that was sent is looked for as it was sent; found (or, not there, sent again under its key) it is
+// the one report, and the press updates it to the amount as it is now. Unedited, nothing more goes.
+TEST_F(ResendLookup, ADeclarationPressedAgainWithAnEditedAmountLeavesOneActiveReportWithThatAmount)
+{
+    const QString id = remoteId(24);
+    serve("PUT", "/defaulters/" + id, [this, id](const FakeRequest& request) {
+        QJsonObject saved = request.json();
+        saved.insert("_id", id);
+        for (qsizetype i = 0; i < defaulters.size(); ++i) {
+            if (defaulters[i].toObject().value("_id") == id)
+                defaulters.replace(i, saved);
+        }
+        return FakeResponse::ok(QJsonObject{{"defaulter", saved}});
+    });
+    enum class Stored { byTheLostRequest, afterTheClientGaveUp, never };
+    for (const bool edited : {true, false}) {
+        for (const Stored when : {Stored::byTheLostRequest, Stored::afterTheClientGaveUp, Stored::never}) {
+            SCOPED_TRACE(std::string(edited ? "edited" : "unchanged") +
+                         (when == Stored::byTheLostRequest           ? ", stored by the lost request"
+                              : when == Stored::afterTheClientGaveUp ? ", stored after the client gave up"
+                                                                     : ", not stored"));
+            defaulters = QJsonArray();
+            runSync(store->refresh());
+            server.clearRequests();
+            auto calls = std::make_shared<int>(0);
+            auto first = std::make_shared<QJsonObject>();
+            serve("POST", "/defaulters", [this, id, when, calls, first](const FakeRequest& request) {
+                QJsonObject saved = another(request.json(), id);
+                if (++*calls == 1) {
+                    *first = saved;
+                    if (when == Stored::byTheLostRequest)
+                        defaulters.append(saved);
+                    return FakeResponse::drop();
+                }
+                defaulters.append(saved);
+                return FakeResponse::ok(QJsonObject{{"defaulter", saved}});
+            });
+            auto draft = std::make_shared<defaulters::DeclareDraft>(store, remoteId(1));
+            draft->setAmountText(QStringLiteral("700"));
+            EXPECT_TRUE(apiFailureOf(draft->submit()).outcomeUnknown());
+            if (when == Stored::afterTheClientGaveUp)
+                defaulters.append(*first);
+            if (edited)
+                draft->setAmountText(QStringLiteral("900"));
+            const DefaulterPtr saved = runSync(draft->submit());
+            ASSERT_NE(saved, nullptr);
+            EXPECT_EQ(saved->id, id);
+
+            const QList<QByteArray> posts = keysOf("POST", "/defaulters");
+            ASSERT_EQ(posts.size(), when == Stored::never ? 2 : 1);
+            if (when == Stored::never)
+                EXPECT_EQ(posts[1], posts[0]) << "the report as it was sent, under its key";
+            EXPECT_EQ(count("PUT", "/defaulters/" + id), edited ? 1 : 0);
+            runSync(store->refresh());
+            int active = 0;
+            for (const DefaulterPtr& report : store->defaulters()) {
+                if (report->partyId == remoteId(1) && report->status == QLatin1String("Active")) {
+                    ++active;
+                    EXPECT_EQ(report->dueAmount, edited ? 900 : 700);
+                }
+            }
+            EXPECT_EQ(active, 1);
+            EXPECT_FALSE(store->error());
         }
     }
 }
@@ -338,27 +554,49 @@ TEST_F(ResendLookup, APhoneTheReloadedListHoldsUnderAnotherNameIsStillRefused)
 
 TEST_F(ResendLookup, ANewBillIsFoundByItsNumberAndPartyAndAnotherPartysNumberRefused)
 {
+    const CustomerChoice asha{remoteId(1), QStringLiteral("Asha")};
+    const CustomerChoice walkIn{std::nullopt, QStringLiteral("Kiran")};
     struct Case {
         const char* name;
-        QString storedParty;  // the party of the bill the reloaded list holds under that number
+        CustomerChoice chosen;  // whom the form's bill is for
+        // What the reloaded list holds under that number: its party (none: a walk-in's, by name).
+        std::optional<QString> storedParty;
+        QString storedName;
+        bool storedEstimate;
         SaveStart::Outcome outcome;
     };
     const std::vector<Case> cases{
-        {"saved by the lost request", remoteId(1), SaveStart::Outcome::saved},
-        {"the number taken by another party's bill", remoteId(2), SaveStart::Outcome::refused},
+        {"saved by the lost request", asha, remoteId(1), QString(), false, SaveStart::Outcome::saved},
+        {"the number taken by another party's bill", asha, remoteId(2), QString(), false, SaveStart::Outcome::refused},
+        {"the number taken by the party's estimate", asha, remoteId(1), QString(), true, SaveStart::Outcome::refused},
+        {"a walk-in's, saved by the lost request", walkIn, std::nullopt, QStringLiteral("Kiran"), false,
+         SaveStart::Outcome::saved},
+        {"the number taken by another walk-in's bill", walkIn, std::nullopt, QStringLiteral("Farida"), false,
+         SaveStart::Outcome::refused},
+        {"the number taken by a ledger customer's bill", walkIn, remoteId(1), QStringLiteral("Kiran"), false,
+         SaveStart::Outcome::refused},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         bills = QJsonArray();
+        estimates = QJsonArray();
         server.clearRequests();
         carryOutAndDrop("POST", "/bills", [this, test](QJsonObject saved) {
             saved.insert("_id", remoteId(8));
-            saved.insert("billNumber", saved.value("number"));
-            saved.insert("customer", test.storedParty);
-            bills.append(saved);
+            if (test.storedEstimate) {
+                saved.insert("estimateNumber", saved.value("number"));
+                saved.remove("billNumber");
+            } else {
+                saved.insert("billNumber", saved.value("number"));
+            }
+            saved.remove("customer");
+            if (test.storedParty)
+                saved.insert("customer", *test.storedParty);
+            saved.insert("partyName", test.storedName);
+            (test.storedEstimate ? estimates : bills).append(saved);
         });
         InvoiceEditorPageState state(store, std::nullopt, std::nullopt, false);
-        state.chooseCustomer({remoteId(1), QStringLiteral("Asha")});
+        state.chooseCustomer(test.chosen);
         state.lines.first().name = QStringLiteral("Rice");
         state.lines.first().rateText = QStringLiteral("120");
 

@@ -4,14 +4,21 @@
 #include "workspace_fixture.h"
 
 #include "shell/app_sidebar.h"
+#include "shell/app_top_bar.h"
 #include "support/focus_look.h"
+#include "support/overlay_walk.h"
+#include "ui/breadcrumbs.h"
 #include "ui/overlay_layer.h"
 #include "ui/overlay_route.h"
 #include "ui/segmented_tabs.h"
+#include "ui/toast.h"
 
 #include <QApplication>
 #include <QJsonArray>
+#include <QScrollArea>
 #include <QTest>
+
+#include <functional>
 
 using namespace workspace_test;
 
@@ -138,6 +145,98 @@ TEST_F(PageTabOrder, EveryStopOfEachPageShowsItsFocus)
         QWidget* outside = ws.sidebar()->findChild<QWidget*>(QStringLiteral("navTile.dashboard"));
         EXPECT_EQ(testing_support::stopsWithoutFocusLook(stops, outside).join(", ").toStdString(), "");
     }
+}
+
+// A party's page, on past its balance card's buttons (Statement last), and Help & support on past
+// its questions: every stop shows its focus; a container or a scroll area that would stop Tab and
+// show nothing is no stop at all.
+TEST_F(PageTabOrder, EveryStopOfAPartysPageAndOfHelpShowsItsFocus)
+{
+    serve("GET", "/faq",
+          FakeResponse::ok(
+              QJsonObject{{"faqs",
+                           QJsonArray{QJsonObject{{"question", "How do I add a customer?"}, {"answer", "Tap Add."}},
+                                      QJsonObject{{"question", "Is my data safe?"}, {"answer", "Yes."}}}}}));
+    Workspace& ws = openShown(Section::dashboard);
+    QWidget* outside = ws.sidebar()->findChild<QWidget*>(QStringLiteral("navTile.dashboard"));
+    const struct {
+        const char* name;
+        std::function<void()> open;
+        const char* after;  // the stop past which the page once had stops with no look
+    } pages[] = {
+        {"party page",
+         [&] {
+             ws.go(Section::customers);
+             ws.state().selectParty(remoteId(1));
+         },
+         "balanceStatement"},
+        {"help", [&] { ws.go(Section::help); }, "faqHeader"},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.name);
+        page.open();
+        QWidget* after = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            after = ws.sectionView()->findChild<QWidget*>(QString::fromLatin1(page.after));
+            return after && after->isVisible();
+        }));
+        ws.focusPage();
+        QList<QWidget*> stops;
+        const QStringList names = pageStops(ws, &stops);
+        const qsizetype at = stops.indexOf(after);
+        ASSERT_GE(at, 0) << names.join(QStringLiteral(" | ")).toStdString();
+        // Past the page's last stop Tab goes straight on to the sidebar: nothing in between that
+        // shows nothing.
+        stops.last()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(stops.last(), Qt::Key_Tab);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(testing_support::describeStop(QApplication::focusWidget()).toStdString(), "sidebarCollapse")
+            << names.join(QStringLiteral(" | ")).toStdString();
+        for (QWidget* stop : stops)
+            EXPECT_FALSE(qobject_cast<QScrollArea*>(stop)) << testing_support::describeStop(stop).toStdString();
+        EXPECT_EQ(testing_support::stopsWithoutFocusLook(stops, outside).join(", ").toStdString(), "");
+    }
+}
+
+// The top bar's stops, the breadcrumb links first, are reached with Tab from the sidebar and each
+// shows its focus; a toast on screen is no stop and shifts none.
+TEST_F(PageTabOrder, TheTopBarsStopsShowTheirFocusAndAToastChangesNoWalk)
+{
+    Workspace& ws = openShown(Section::bills);
+    QWidget* first = ws.sidebar()->findChild<QWidget*>(QStringLiteral("navTile.dashboard"));
+    ASSERT_NE(first, nullptr);
+    const QList<QWidget*> walk = testing_support::tabWalk(first, 120);
+    QList<QWidget*> topStops;
+    for (QWidget* stop : walk) {
+        if (ws.topBar()->isAncestorOf(stop))
+            topStops.append(stop);
+    }
+    auto* crumbs = ws.topBar()->findChild<Breadcrumbs*>(QStringLiteral("topBarCrumbs"));
+    ASSERT_NE(crumbs, nullptr);
+    ASSERT_EQ(crumbs->itemCount(), 3);
+    ASSERT_GE(topStops.size(), 2) << testing_support::describeStops(walk).toStdString();
+    EXPECT_EQ(topStops.at(0), crumbs->pressableItem(0)) << testing_support::describeStops(topStops).toStdString();
+    EXPECT_EQ(topStops.at(1), crumbs->pressableItem(1)) << "the section's group";
+    EXPECT_EQ(testing_support::stopsWithoutFocusLook(topStops, first).join(", ").toStdString(), "");
+
+    // The same walk with toasts coming up on the way: none of theirs is reached, none is skipped.
+    QList<QWidget*> withToasts;
+    first->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < walk.size(); ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        withToasts.append(focus);
+        if (i % 5 == 0) {
+            AppToast::success(&ws, UiText::asIs(QStringLiteral("Saved %1").arg(i)));
+            if (AppToast::items().size() > 2)
+                AppToast::dismiss(AppToast::items().first().id);
+        }
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    EXPECT_EQ(testing_support::describeStops(withToasts).toStdString(),
+              testing_support::describeStops(walk).toStdString());
+    for (const ToastData& toast : AppToast::items())
+        AppToast::dismiss(toast.id);
 }
 
 // Reached with Tab alone, a segment acts on Space and Enter and a table's row opens on Enter.

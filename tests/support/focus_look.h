@@ -53,7 +53,10 @@ inline bool focusLookSettled(QWidget* focused)
 }
 
 // The Tab stops among `stops` that look the same with the keyboard focus as without it: the
-// window around each stop is compared with the stop focused by Tab and with the focus elsewhere.
+// window around each stop is compared with the stop focused by Tab and with the focus elsewhere
+// (`elsewhere` must take it without scrolling anything). The stop is focused first, so a page
+// that scrolls to bring it into sight has done so before either picture; a stop that moves
+// between the two pictures counts as showing nothing, since only its move would tell them apart.
 inline QStringList stopsWithoutFocusLook(const QList<QWidget*>& stops, QWidget* elsewhere)
 {
     QStringList blank;
@@ -64,15 +67,15 @@ inline QStringList stopsWithoutFocusLook(const QList<QWidget*>& stops, QWidget* 
                 scroll->ensureWidgetVisible(stop, 0, 0);
         }
         QWidget* window = stop->window();
-        elsewhere->setFocus(Qt::OtherFocusReason);
-        focusLookSettled(elsewhere);
-        // Where the stop is once the page has settled (a page still loading moves its parts).
-        const QRect area = QRect(stop->mapTo(window, QPoint()), stop->size()).adjusted(-6, -6, 6, 6);
-        const QImage without = window->grab(area).toImage();
         stop->setFocus(Qt::TabFocusReason);
         focusLookSettled(stop);
+        const QPoint at = stop->mapTo(window, QPoint());
+        const QRect area = QRect(at, stop->size()).adjusted(-6, -6, 6, 6);
         const QImage with = window->grab(area).toImage();
-        if (with == without)
+        elsewhere->setFocus(Qt::OtherFocusReason);
+        focusLookSettled(elsewhere);
+        const QImage without = window->grab(area).toImage();
+        if (with == without || stop->mapTo(window, QPoint()) != at)
             blank << describeStop(stop);
     }
     return blank;

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QTest>
 
+#include <functional>
+
 namespace testing_support {
 
 // The controls of an open overlay that a user can act on: shown, enabled, and either a Tab stop
@@ -76,11 +78,14 @@ inline QList<QWidget*> controlsInReadingOrder(const QWidget* route)
 
 // The stops Tab reaches from the focused widget until it comes back to the first stop reached,
 // at most `limit` presses; a table's two stops (headings, rows) count as one. Stops at a widget
-// outside `route` (appended, so a failure shows it).
-inline QList<QWidget*> tabCycle(const QWidget* route, int limit = 80)
+// outside `route` (appended, so a failure shows it). `beforeEach`, when given, runs before each
+// press with its number (something that happens on the way, a toast say).
+inline QList<QWidget*> tabCycle(const QWidget* route, int limit = 80, const std::function<void(int)>& beforeEach = {})
 {
     QList<QWidget*> cycle;
     for (int i = 0; i < limit; ++i) {
+        if (beforeEach)
+            beforeEach(i);
         QWidget* focus = QApplication::focusWidget();
         if (!focus)
             break;

@@ -5,7 +5,7 @@
 #include "i18n/i18n.h"
 #include "state/account_store.h"
 #include "ui/accessibility.h"
-#include "ui/bordered_box.h"
+#include "ui/state_look.h"
 #include "ui/dialog.h"
 #include "ui/icons/app_icon.h"
 #include "ui/interactive.h"
@@ -39,21 +39,12 @@ LanguageRow::LanguageRow(AppLanguageOption option, bool current, std::function<v
 void LanguageRow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = AppColors::transparent;
-    QColor border = AppColors::border;
-    if (current_) {
-        fill = AppColors::brandSoft;
-        border = AppColors::brand;
-    } else if (hovered()) {
-        fill = AppColors::hover;
-    }
-    painter.setPen(QPen(border, 1.0));
-    painter.setBrush(fill);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::br, AppRadius::br);
     // The current choice already has a brand border: the focus is the kit's thicker outline.
-    if (focused())
-        paintFocusOutline(painter, rect(), AppRadius::br);
+    paintStateLook(painter, *this, rect(),
+                   StateLook{.rest = current_ ? AppColors::brandSoft : AppColors::transparent,
+                             .hover = current_ ? AppColors::brandSoft : AppColors::hover,
+                             .border = current_ ? AppColors::brand : AppColors::border,
+                             .radius = AppRadius::br});
 
     QRect area = rect().adjusted(14, 0, -14, 0);
     if (current_) {

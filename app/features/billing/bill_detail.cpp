@@ -19,6 +19,7 @@
 #include "ui/dialog.h"
 #include "ui/empty_state.h"
 #include "ui/flow_layout.h"
+#include "ui/focus_rule.h"
 #include "ui/overlay_route.h"
 #include "ui/side_sheet.h"
 #include "ui/toast.h"
@@ -83,6 +84,7 @@ private:
 
     void rebuild()
     {
+        const focus_rule::HeldFocus held = focus_rule::holdFocus(content_);
         if (content_) {
             stack_->removeWidget(content_);
             // Out of the sheet at once; deleted later, as a press of one of its buttons may
@@ -100,6 +102,9 @@ private:
         content_ = build(document);
         stack_->addWidget(content_);
         stack_->setCurrentWidget(content_);
+        // A reload while the sheet is open (a payment recorded, a notice's reload) keeps Tab's
+        // order and the focused button.
+        focus_rule::placeRebuilt(this, content_, held);
     }
 
     QWidget* build(const BillPtr& document)

@@ -1,5 +1,6 @@
 #include "features/billing/pickers.h"
 
+#include "core/stall_watch.h"
 #include "features/common/party_balances.h"
 #include "i18n/i18n.h"
 #include "state/demo_store.h"
@@ -55,6 +56,7 @@ void fitPickerList(QScrollArea* scroll, QWidget* table, int limit)
 CustomerPicker::CustomerPicker(std::shared_ptr<DemoStore> store, QWidget* parent)
     : QWidget(parent), store_(std::move(store)), balances_(partyBalances(*store_))
 {
+    const stall_watch::Scope watched("customer picker build");
     setObjectName(QStringLiteral("customerPicker"));
     search_ = new AppSearchField(this);
     search_->setObjectName(QStringLiteral("pickerSearch"));

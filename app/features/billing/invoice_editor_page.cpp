@@ -14,6 +14,7 @@
 #include "state/billing_store.h"
 #include "state/demo_store.h"
 #include "state/record_version.h"
+#include "state/resend_lookup.h"
 #include "ui/app_button.h"
 #include "ui/app_icon_button.h"
 #include "ui/dialog.h"
@@ -166,10 +167,11 @@ QWidget* InvoiceEditorPage::buildTopBar()
                     AppText::sectionTitle());
     title_->setObjectName(QStringLiteral("editorTitle"));
     title_->setElideMode(Qt::ElideRight);
-    subtitle_ = new QLabel;
+    // Cut with an ellipsis where the buttons leave it little room (Marathi at a large scale),
+    // never in the middle of the number without one.
+    subtitle_ = new Tr(UiText(), AppText::caption());
     subtitle_->setObjectName(QStringLiteral("editorSubtitle"));
-    subtitle_->setTextFormat(Qt::PlainText);
-    applyTextStyle(subtitle_, AppText::caption());
+    subtitle_->setElideMode(Qt::ElideRight);
     subtitle_->setMinimumWidth(0);
     subtitle_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* titles = new QVBoxLayout;
@@ -244,8 +246,7 @@ void InvoiceEditorPage::touch()
 void InvoiceEditorPage::refreshTopBar()
 {
     const DemoBill doc = state_.snapshot();
-    subtitle_->setText(
-        trText(QStringLiteral("%1  ·  Total %2")).arg(state_.numberText, formatMoney(doc.total(), true)));
+    subtitle_->setText(UiText(u"%1  ·  Total %2").arg(state_.numberText).arg(formatMoney(doc.total(), true)));
     draft_->setLoading(state_.saving);
     primary_->setLoading(state_.saving);
 }
@@ -277,6 +278,24 @@ QCoro::Task<> InvoiceEditorPage::runSave(bool asDraft)
     if (state_.saving || store_->saving())
         co_return;
     const UiGuard<InvoiceEditorPage> self(this);
+    if (!state_.isEdit()) {
+        // After a lost answer the number's check and the look-up read the lists as they are now.
+        state_.saving = true;
+        std::optional<QString> failure;
+        try {
+            auto reading = resend::readAfresh(store_, state_.change());
+            co_await std::move(reading);
+        } catch (const std::exception& error) {
+            failure = failureText(error);
+        }
+        if (!self || !self->stillOpen())
+            co_return;
+        state_.saving = false;
+        if (failure) {
+            AppToast::error(this, UiText(*failure));
+            co_return;
+        }
+    }
     // Every field shows its check's message; the state decides what follows.
     form_->validate();
     const SaveStart start = state_.beginSave(asDraft);

@@ -107,7 +107,7 @@ private:
 
     QWidget* topBar_ = nullptr;
     Tr* title_ = nullptr;
-    QLabel* subtitle_ = nullptr;
+    Tr* subtitle_ = nullptr;
     AppButton* duplicate_ = nullptr;
     AppButton* draft_ = nullptr;
     AppButton* primary_ = nullptr;

@@ -177,8 +177,9 @@ SaveStart InvoiceEditorPageState::beginSave(bool asDraft)
     input.remove(QStringLiteral("payments"));
     // Pressed again as it was first sent, after its answer was lost: found in the reloaded list,
     // it is saved, and nothing is sent.
-    if (const BillPtr sent =
-            existing_ ? nullptr : resend::press(*store_, *change_, input, store_->bills(), resend::billLike(*doc))) {
+    if (const BillPtr sent = existing_
+            ? nullptr
+            : resend::pressRead(*store_, *change_, input, store_->bills(), resend::billLike(*doc))) {
         saving = false;
         return {SaveStart::Outcome::saved, std::nullopt, sent};
     }

@@ -1,6 +1,7 @@
 #include "features/billing/pickers.h"
 
 #include "ui/bordered_box.h"
+#include "ui/state_look.h"
 #include "ui/dropdown.h"
 #include "ui/fields/glyph.h"
 #include "ui/tokens/app_colors.h"
@@ -69,12 +70,8 @@ QString PickRow::title() const
 
 void PickRow::paintEvent(QPaintEvent*)
 {
-    if (!hovered() && !pressed() && !focused())
-        return;
     QPainter painter(this);
-    paintBorderedBox(painter, rect(), AppColors::hover, AppColors::hover, AppRadius::br);
-    if (focused())
-        paintFocusOutline(painter, rect(), AppRadius::br);
+    paintStateLook(painter, *this, rect(), StateLook{.radius = AppRadius::br});
 }
 
 }  // namespace billing

@@ -160,8 +160,9 @@ QCoro::Task<> ProductPicker::quickAdd()
                     const QJsonObject input{{QStringLiteral("name"), product->name},
                                             {QStringLiteral("price"), product->price},
                                             {QStringLiteral("stock"), product->stock}};
-                    if (const ProductPtr found =
-                            resend::press(*store, *change, input, store->products(), resend::productLike(*product)))
+                    auto pressing =
+                        resend::press(store, change, input, &DemoStore::products, resend::productLike(*product));
+                    if (const ProductPtr found = co_await std::move(pressing))
                         *product = *found;
                     else
                         co_await store->saveProduct(product, change);

@@ -1,5 +1,6 @@
 #include "features/common/party_picker.h"
 
+#include "core/stall_watch.h"
 #include "features/common/party_balances.h"
 #include "i18n/i18n.h"
 #include "state/demo_store.h"
@@ -68,6 +69,7 @@ QString balanceCaption(PartyKind kind, double balance)
 PartyPickerBody::PartyPickerBody(std::shared_ptr<DemoStore> store, QWidget* parent)
     : QWidget(parent), store_(std::move(store))
 {
+    const stall_watch::Scope watched("party picker build");
     setFixedHeight(kBodyHeight);
     search_ = new AppSearchField(this);
     search_->setObjectName(QStringLiteral("pickerSearch"));

@@ -8,6 +8,7 @@
 #include "platform/url_launcher.h"
 #include "ui/accessibility.h"
 #include "ui/bordered_box.h"
+#include "ui/state_look.h"
 #include "ui/dialog.h"
 #include "ui/fields/field_style.h"
 #include "ui/fields/glyph.h"
@@ -57,11 +58,11 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        const QColor border = hovered() ? AppColors::borderStrong : AppColors::border;
-        paintBorderedBox(painter, rect(), hovered() ? AppColors::hover : AppColors::surface, border, AppRadius::br);
-        // A tile has no focus look of its own: the kit's outline.
-        if (focused())
-            paintFocusOutline(painter, rect(), AppRadius::br);
+        paintStateLook(painter, *this, rect(),
+                       StateLook{.rest = AppColors::surface,
+                                 .border = AppColors::border,
+                                 .hoverBorder = AppColors::borderStrong,
+                                 .radius = AppRadius::br});
     }
 };
 

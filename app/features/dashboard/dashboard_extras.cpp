@@ -4,6 +4,7 @@
 #include "features/dashboard/dashboard_rows.h"
 #include "features/dashboard/entry_figures_aside.h"
 #include "features/dashboard/extras_model.h"
+#include "i18n/relative_dates.h"
 #include "i18n/i18n.h"
 #include "platform/services.h"
 #include "state/demo_store.h"
@@ -231,11 +232,10 @@ void DashboardExtras::refresh()
         const PaymentPtr& payment = figures.scheduled[i];
         const PartyPtr party = store_->partyFor(payment->partyId);
         const QDateTime date = payment->date.toLocalTime();
-        const QString line = payment->direction == QLatin1String("Received")
-            ? trText(QStringLiteral("Expected %1 - %2"))
-            : trText(QStringLiteral("To pay %1 - %2"));
-        row->setPayment(party ? party->name : QString(), party != nullptr, line.arg(fmtDay(date), dueLabel(date)),
-                        payment->amount);
+        const UiText line =
+            payment->direction == QLatin1String("Received") ? UiText(u"Expected %1 - %2") : UiText(u"To pay %1 - %2");
+        row->setPayment(party ? party->name : QString(), party != nullptr,
+                        line.arg(fmtDay(date)).arg(dueText(date)).shown(), payment->amount);
         row->show();
     }
     noPayments_->setVisible(figures.scheduled.isEmpty());

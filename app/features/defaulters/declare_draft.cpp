@@ -194,43 +194,90 @@ void DeclareDraft::notify()
         emit changed();
 }
 
+void DeclareDraft::applyInput(DemoDefaulter& report) const
+{
+    // Also on a retry: the customer confirmed in the review is the one the one report is about.
+    report.partyId = partyId_.value_or(QString());
+    report.dueAmount = amountValue();
+    report.daysOverdue = daysValue();
+    report.notes = notes();
+    report.severity = severity_;
+}
+
 QCoro::Task<DefaulterPtr> DeclareDraft::submit()
 {
     const std::shared_ptr<DemoStore> store = store_;
-    DefaulterPtr report = saved_ ? saved_ : pending_;
-    if (!report) {
+    DefaulterPtr report;
+    if (!saved_ && pending_) {
+        // A report was sent and its answer lost: before anything new is sent it is looked for in
+        // the lists read now, by what was sent, whatever was changed since. Found or sent again
+        // under its key, it is the one report, and this press goes on as a later attempt.
+        const DefaulterPtr sent = pending_;
+        const DemoDefaulter asSent = *sent;
+        const QJsonObject sentBody = defaulterBody(asSent);
+        auto reading = resend::readAfresh(store, reportChange_);
+        co_await std::move(reading);
+        if (const DefaulterPtr found = resend::sentIn(*reportChange_, store->defaulters(), resend::reportLike(*sent))) {
+            reportChange_->finish(nullptr);
+            store->changeFound();
+            report = std::make_shared<DemoDefaulter>(*found);
+        } else {
+            reportChange_->press(sentBody);
+            std::exception_ptr failure;
+            try {
+                auto saving = store->saveDefaulter(sent, reportChange_);
+                co_await std::move(saving);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (failure) {
+                // Refused, it is done with; lost again, it is looked for again at the next press.
+                if (!reportChange_->lost())
+                    pending_.reset();
+                std::rethrow_exception(failure);
+            }
+            report = sent;
+        }
+        pending_.reset();
+        saved_ = report;
+        DemoDefaulter now = asSent;
+        applyInput(now);
+        // Changed since it was sent: the report takes the input as it is now.
+        if (defaulterBody(now) != sentBody) {
+            applyInput(*report);
+            auto saving = store->saveDefaulter(report, reportChange_);
+            co_await std::move(saving);
+        }
+    } else if (saved_) {
+        report = saved_;
+        applyInput(*report);
+        auto saving = store->saveDefaulter(report, reportChange_);
+        co_await std::move(saving);
+    } else {
         report = std::make_shared<DemoDefaulter>();
         report->id = store->nextId();
         report->declaredAt = platform::clock().now();
         report->status = QStringLiteral("Active");
-    }
-    // Also on a retry: the customer confirmed in the review is the one the one report is about.
-    report->partyId = partyId_.value_or(QString());
-    report->dueAmount = amountValue();
-    report->daysOverdue = daysValue();
-    report->notes = notes();
-    report->severity = severity_;
-    if (saved_) {
-        auto saving = store->saveDefaulter(report, reportChange_);
-        co_await std::move(saving);
-    } else if (const DefaulterPtr found = resend::press(*store, *reportChange_, defaulterBody(*report),
-                                                        store->defaulters(), resend::reportLike(*report))) {
-        report = std::make_shared<DemoDefaulter>(*found);
-        pending_.reset();
-    } else {
-        pending_ = report;
-        std::exception_ptr failure;
-        try {
-            auto saving = store->saveDefaulter(report, reportChange_);
-            co_await std::move(saving);
-        } catch (...) {
-            failure = std::current_exception();
+        applyInput(*report);
+        auto pressing = resend::press(store, reportChange_, defaulterBody(*report), &DemoStore::defaulters,
+                                      resend::reportLike(*report));
+        if (const DefaulterPtr found = co_await std::move(pressing)) {
+            report = std::make_shared<DemoDefaulter>(*found);
+        } else {
+            pending_ = report;
+            std::exception_ptr failure;
+            try {
+                auto saving = store->saveDefaulter(report, reportChange_);
+                co_await std::move(saving);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            // Refused, the report is done with: the next press makes a new one.
+            if (!failure || !reportChange_->lost())
+                pending_.reset();
+            if (failure)
+                std::rethrow_exception(failure);
         }
-        // Refused, the report is done with: the next press makes a new one.
-        if (!failure || !reportChange_->lost())
-            pending_.reset();
-        if (failure)
-            std::rethrow_exception(failure);
     }
     saved_ = report;
 

@@ -98,6 +98,8 @@ signals:
 private:
     void choose(const QString& partyId);
     void notify();
+    // The report takes the customer, amount, days, notes and severity as they are now.
+    void applyInput(DemoDefaulter& report) const;
 
     std::shared_ptr<DemoStore> store_;
     std::optional<QString> partyId_;
@@ -111,8 +113,8 @@ private:
     QString reason_;
     QList<ApiUpload> evidence_;
     DefaulterPtr saved_;
-    // The report a press sent whose answer was lost: the next press sends it again as it was (its
-    // time and all), under the key it had.
+    // The report a press sent whose answer was lost, as it was sent (its time and all): the next
+    // press looks for it, and sends it again under the key it had when it is not there.
     DefaulterPtr pending_;
     std::shared_ptr<ChangeIntent> reportChange_;
     // The evidence upload of the last press, kept while its answer is unknown.

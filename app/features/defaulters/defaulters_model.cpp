@@ -1,6 +1,7 @@
 #include "features/defaulters/defaulters_model.h"
 
 #include "i18n/i18n.h"
+#include "state/demo_store.h"
 
 namespace defaulters {
 namespace {
@@ -84,14 +85,14 @@ int severityRank(const QString& severity)
     return int(reportSeverities().indexOf(severity));
 }
 
-ReportParties indexReportParties(const QList<PartyPtr>& parties)
+ReportParties indexReportParties(const DemoStore& store, const QList<DefaulterPtr>& reports)
 {
     ReportParties index;
-    index.reserve(parties.size());
-    // The first party of an id wins, as DemoStore::partyFor finds it.
-    for (const PartyPtr& party : parties) {
-        if (!index.contains(party->id))
-            index.insert(party->id, party);
+    for (const DefaulterPtr& report : reports) {
+        if (report->partyId.isEmpty() || index.contains(report->partyId))
+            continue;
+        if (PartyPtr party = store.partyFor(report->partyId))
+            index.insert(report->partyId, std::move(party));
     }
     return index;
 }

@@ -12,6 +12,8 @@
 
 // What the defaulters page shows, computed from the shop's own reports: the key figures, the
 // severity strip and the rows that pass the filters. No widgets.
+class DemoStore;
+
 namespace defaulters {
 
 inline const QString kAllStatuses = trKey(QStringLiteral("All"));
@@ -56,9 +58,11 @@ BadgeTone pageSeverityTone(const QString& severity);
 // The position in "Low", "Medium", "High", "Critical"; -1 for any other text.
 int severityRank(const QString& severity);
 
-// Party id -> party, built once per refresh so rows look parties up without a scan each.
+// Party id -> party for the parties the reports name, built once per refresh so rows look parties
+// up without a scan each. Looked up in the store's own index: a large shop's reports name a few of
+// its tens of thousands of parties, and indexing them all held the window's thread.
 using ReportParties = QHash<QString, PartyPtr>;
-ReportParties indexReportParties(const QList<PartyPtr>& parties);
+ReportParties indexReportParties(const DemoStore& store, const QList<DefaulterPtr>& reports);
 
 // The customer's name as it is, or the text "Removed customer" when the party is gone.
 UiText reportCustomerName(const ReportParties& parties, const DemoDefaulter& report);

@@ -282,7 +282,7 @@ void DefaultersWorkspaceView::refresh()
     }
     refreshTabs();
 
-    const ReportParties parties = indexReportParties(store_->parties());
+    const ReportParties parties = indexReportParties(*store_, all);
     table_->setParties(parties);
     table_->setRows(filterReports(all, parties, filters_));
     refreshEmptyState(all.isEmpty());
@@ -336,7 +336,7 @@ void DefaultersWorkspaceView::open(const QString& reportId)
 
 void DefaultersWorkspaceView::remove(const DefaulterPtr& report)
 {
-    const UiText name = reportCustomerName(indexReportParties(store_->parties()), *report);
+    const UiText name = reportCustomerName(indexReportParties(*store_, {report}), *report);
     runDetached(confirmDelete(this, report, name), QStringLiteral("delete defaulter report"));
 }
 

@@ -1,7 +1,7 @@
 #include "features/defaulters/mark_row.h"
 
 #include "ui/accessibility.h"
-#include "ui/bordered_box.h"
+#include "ui/state_look.h"
 #include "ui/fields/glyph.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_radius.h"
@@ -69,17 +69,16 @@ void MarkRow::refreshMark()
 void MarkRow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    QColor fill = AppColors::transparent;
-    if (marked_)
-        fill = danger_ ? AppColors::dangerSoft : AppColors::brandSoft;
-    else if (hovered() || pressed())
-        fill = AppColors::hover;
+    // A marked row keeps its tint under the pointer.
+    const QColor marked = danger_ ? AppColors::dangerSoft : AppColors::brandSoft;
     QColor border = AppColors::transparent;
     if (bordered_)
         border = marked_ && danger_ ? AppColors::danger : AppColors::border;
-    paintBorderedBox(painter, rect(), fill, border, AppRadius::br);
-    if (focused())
-        paintFocusOutline(painter, rect(), AppRadius::br);
+    paintStateLook(painter, *this, rect(),
+                   StateLook{.rest = marked_ ? marked : AppColors::transparent,
+                             .hover = marked_ ? marked : AppColors::hover,
+                             .border = border,
+                             .radius = AppRadius::br});
 }
 
 }  // namespace defaulters

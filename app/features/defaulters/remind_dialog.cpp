@@ -42,7 +42,7 @@ void RemindBody::send()
 {
     const UiGuard<RemindBody> self(this);
     std::function<QCoro::Task<>()> work = [self, store = store_, report = report_, sender = sender_,
-                                           text = message_->text().trimmed()]() -> QCoro::Task<> {
+                                           delivery = delivery_, text = message_->text().trimmed()]() -> QCoro::Task<> {
         const QJsonObject body = newReminderBody(*store,
                                                  ReminderFields{
                                                      .channel = ReminderChannel::whatsapp,
@@ -53,7 +53,7 @@ void RemindBody::send()
                                                      .amount = report->dueAmount,
                                                      .type = ReminderType::whatsapp,
                                                  });
-        auto sending = sender.send(store, body);
+        auto sending = sender.send(store, body, delivery);
         co_await std::move(sending);
         if (!self || !inOpenOverlay(self.get()))
             co_return;

@@ -2,7 +2,7 @@
 
 #include "features/help/plain_label.h"
 #include "i18n/i18n.h"
-#include "ui/bordered_box.h"
+#include "ui/state_look.h"
 #include "ui/empty_state.h"
 #include "ui/fields/glyph.h"
 #include "ui/overlay_chrome.h"
@@ -41,18 +41,8 @@ void FaqHeader::setOpen(bool open)
 
 void FaqHeader::paintEvent(QPaintEvent*)
 {
-    if (!hovered() && !focused())
-        return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (hovered()) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(AppColors::hover);
-        painter.drawRoundedRect(rect(), AppRadius::brSm, AppRadius::brSm);
-    }
-    // The question has no focus look of its own: the kit's outline.
-    if (focused())
-        paintFocusOutline(painter, rect(), AppRadius::brSm);
+    paintStateLook(painter, *this, rect(), StateLook{.radius = AppRadius::brSm});
 }
 
 FaqTile::FaqTile(const Faq& faq, bool last, std::function<void()> onToggle, QWidget* parent) : QWidget(parent)

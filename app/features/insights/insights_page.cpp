@@ -238,7 +238,8 @@ void InsightsPage::refresh()
         UiText::asIs(formatMoney(numberAt(loaded.outstanding(), "totalPayable").value_or(figures.payable.rupees()))));
     kpis_[1]->setCaption(u"Positive supplier balances");
     kpis_[2]->setValue(UiText::asIs(QString::number(figures.customers)));
-    kpis_[2]->setCaption(UiText(u"%1 with a balance due").arg(qint64(figures.customersDue.size())));
+    kpis_[2]->setCaption(UiText::counted(qint64(figures.customersDue.size()), QStringLiteral("%1 with a balance due"),
+                                         QStringLiteral("%1 with a balance due [many]")));
     kpis_[3]->setValue(UiText::asIs(formatMoney(figures.inventoryValue)));
     kpis_[3]->setCaption(UiText::counted(figures.products, QStringLiteral("%1 product at listed price"),
                                          QStringLiteral("%1 products at listed price")));

@@ -4,7 +4,7 @@
 #include "i18n/ui_text.h"
 #include "state/demo_store.h"
 #include "ui/accessibility.h"
-#include "ui/bordered_box.h"
+#include "ui/state_look.h"
 #include "ui/avatar_initials.h"
 #include "ui/dropdown.h"
 #include "ui/empty_state.h"
@@ -85,15 +85,8 @@ HoverRow::HoverRow(QWidget* parent) : Interactive(parent) {}
 
 void HoverRow::paintEvent(QPaintEvent*)
 {
-    if (!hovered() && !focused())
-        return;
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(AppColors::hover);
-    p.drawRoundedRect(QRectF(rect()), AppRadius::br, AppRadius::br);
-    if (focused())
-        paintFocusOutline(p, rect(), AppRadius::br);
+    paintStateLook(p, *this, rect(), StateLook{.radius = AppRadius::br});
 }
 
 struct TopDefaulters::Row {

@@ -1,7 +1,8 @@
 #include "features/notifications/notice_row.h"
 
 #include "features/notifications/notices_model.h"
-#include "ui/bordered_box.h"
+#include "i18n/relative_dates.h"
+#include "ui/state_look.h"
 #include "ui/app_icon_button.h"
 #include "ui/fields/glyph.h"
 #include "ui/icon_bubble.h"
@@ -9,7 +10,6 @@
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_spacing.h"
 #include "ui/tokens/app_text.h"
-#include "ui/tokens/format.h"
 #include "ui/tr.h"
 
 #include <QHBoxLayout>
@@ -121,7 +121,7 @@ void NoticeRow::setNotice(const AppNotice& notice, Actions actions)
     dot_->setVisible(unread_);
     body_->setText(UiText::asIs(notice.body));  // names and amounts: shown as sent
     body_->setVisible(!notice.body.isEmpty());
-    age_->setText(UiText(timeAgo(notice.created)));
+    age_->setText(timeAgoText(notice.created));
     markRead_->setOnPressed(unread_ ? actions.onMarkRead : std::function<void()>());
     delete_->setOnPressed(actions.onDelete);
     chevron_->setVisible(linkOf(notice).has_value());
@@ -133,17 +133,10 @@ void NoticeRow::setNotice(const AppNotice& notice, Actions actions)
 
 void NoticeRow::paintEvent(QPaintEvent*)
 {
-    QColor fill = AppColors::transparent;
-    if (hovered()) {
-        fill = AppColors::hover;
-    } else if (unread_) {
-        fill = AppColors::brandSoft;
-        fill.setAlphaF(kUnreadOpacity);
-    }
+    QColor unread = AppColors::brandSoft;
+    unread.setAlphaF(kUnreadOpacity);
     QPainter p(this);
-    p.fillRect(rect(), fill);
-    if (focused())
-        paintFocusOutline(p, rect(), 0);
+    paintStateLook(p, *this, rect(), StateLook{.rest = unread_ ? unread : AppColors::transparent});
 }
 
 }  // namespace notices

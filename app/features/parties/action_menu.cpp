@@ -2,6 +2,7 @@
 
 #include "i18n/i18n.h"
 #include "ui/bordered_box.h"
+#include "ui/state_look.h"
 #include "ui/fields/glyph.h"
 #include "ui/interactive.h"
 #include "ui/overlay_chrome.h"
@@ -54,10 +55,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        if (hovered() || pressed())
-            painter.fillRect(rect(), pressed() ? AppColors::brandSoft : AppColors::hover);
-        if (focused())
-            paintFocusOutline(painter, rect(), 0);
+        paintStateLook(painter, *this, rect(), StateLook{.press = AppColors::brandSoft});
     }
 };
 

@@ -94,7 +94,7 @@ BalanceCard::BalanceCard(QWidget* parent) : QWidget(parent)
 void BalanceCard::showParty(const DemoStore& store, const Party& party)
 {
     const BalanceSummary summary = balanceSummary(store, party);
-    badge_->setLabel(UiText(statusLabel(party.kind, summary.status)));
+    badge_->setLabel(statusLabel(party.kind, summary.status));
     badge_->setTone(statusTone(summary.status));
     headline_->setText(UiText(summary.headline));
     MoneyTextOptions options = amount_->options();

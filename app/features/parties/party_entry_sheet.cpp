@@ -39,11 +39,11 @@ namespace {
 
 const QDate kFirstDay(2020, 1, 1);
 
-QString typeLabel(PartyKind kind, bool increases)
+UiText typeLabel(PartyKind kind, bool increases)
 {
     if (kind == PartyKind::customer)
-        return increases ? trKey(QStringLiteral("You gave")) : trKey(QStringLiteral("You got"));
-    return increases ? trKey(QStringLiteral("Purchase")) : trKey(QStringLiteral("Payment"));
+        return increases ? UiText(u"You gave") : UiText(u"You got");
+    return increases ? UiText(u"Purchase") : UiText(u"Payment");
 }
 
 UiText explanationOf(PartyKind kind, bool increases)
@@ -91,8 +91,8 @@ EntryBody::EntryBody(std::shared_ptr<DemoStore> store, PartyPtr party, bool incr
     column->setSpacing(AppSpacing::s8);
     column->addWidget(new Tr(u"Type", AppText::label()));
     type_ = new SegmentedTabs<bool>(
-        {{true, UiText(typeLabel(kind, true)), AppIcon("north_east"), std::nullopt},
-         {false, UiText(typeLabel(kind, false)), AppIcon("south_west"), std::nullopt}},
+        {{true, typeLabel(kind, true), AppIcon("north_east"), std::nullopt},
+         {false, typeLabel(kind, false), AppIcon("south_west"), std::nullopt}},
         increases_, UiGuard<EntryBody>(this).bind([](EntryBody& body, bool value) { body.setIncreases(value); }));
     type_->setObjectName(QStringLiteral("entryType"));
     column->addWidget(type_, 0, Qt::AlignLeft);
@@ -176,7 +176,8 @@ QCoro::Task<bool> EntryBody::submit()
                             {QStringLiteral("amount"), amount_->text().trimmed()},
                             {QStringLiteral("date"), json::writeDate(entry->date)},
                             {QStringLiteral("remark"), entry->note}};
-    if (resend::press(*store, *change_, input, store->entries(), resend::entryLike(*entry)))
+    auto pressing = resend::press(store, change_, input, &DemoStore::entries, resend::entryLike(*entry));
+    if (co_await std::move(pressing))
         co_return true;
     co_await store->saveEntry(entry, change_);
     co_return true;

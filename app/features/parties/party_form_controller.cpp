@@ -317,6 +317,20 @@ QCoro::Task<PartyPtr> PartyFormController::runSubmit(std::shared_ptr<PartyFormCo
 {
     if (self->saving_)
         co_return PartyPtr();
+    // After a lost answer the checks and the look-up below read the lists as they are now.
+    if (!self->existing_) {
+        self->saving_ = true;
+        std::exception_ptr failure;
+        try {
+            auto reading = resend::readAfresh(self->store_, self->partyChange_);
+            co_await std::move(reading);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        self->saving_ = false;
+        if (failure)
+            std::rethrow_exception(failure);
+    }
     // The same fields as a new party whose answer was lost: the reload may hold it already. Found
     // there, it is the saved party and nothing is sent; otherwise the checks against the list
     // hold as for any press, and it is sent again under its key.
@@ -339,7 +353,8 @@ QCoro::Task<PartyPtr> PartyFormController::runSubmit(std::shared_ptr<PartyFormCo
     std::shared_ptr<DemoStore> store = self->store_;
     try {
         if (!found && !self->existing_ && !json::isRemoteId(party->id))
-            resend::press(*store, *self->partyChange_, partyBody(*party), store->parties(), resend::partyLike(*party));
+            resend::pressRead(*store, *self->partyChange_, partyBody(*party), store->parties(),
+                              resend::partyLike(*party));
         if (!found)
             co_await store->saveParty(party, self->partyChange_);
         if (self->photo_) {

@@ -1,7 +1,6 @@
 #include "features/parties/party_list_model.h"
 
 #include "features/parties/ledger_walk.h"
-#include "i18n/i18n.h"
 #include "state/demo_store.h"
 #include "state/party_facts.h"
 #include "ui/tokens/format.h"
@@ -38,13 +37,13 @@ bool balanceBefore(double a, double b, bool largestFirst)
 
 }  // namespace
 
-QString partySortLabel(PartySort sort)
+UiText partySortLabel(PartySort sort)
 {
     switch (sort) {
-    case PartySort::newest: return trKey(QStringLiteral("Newest first"));
-    case PartySort::name: return trKey(QStringLiteral("Name A to Z"));
-    case PartySort::highest: return trKey(QStringLiteral("Highest balance"));
-    case PartySort::lowest: return trKey(QStringLiteral("Lowest balance"));
+    case PartySort::newest: return u"Newest first";
+    case PartySort::name: return u"Name A to Z";
+    case PartySort::highest: return u"Highest balance";
+    case PartySort::lowest: return u"Lowest balance";
     }
     return {};
 }
@@ -56,27 +55,27 @@ QList<int> filtersFor(PartyKind kind)
     return {kFilterAll, kFilterPositive, kFilterNegative, kFilterSettled};
 }
 
-QString filterLabel(PartyKind kind, int filter)
+UiText filterLabel(PartyKind kind, int filter)
 {
     const bool customer = kind == PartyKind::customer;
     switch (filter) {
-    case kFilterAll: return trKey(QStringLiteral("All"));
-    case kFilterPositive: return customer ? trKey(QStringLiteral("To receive")) : trKey(QStringLiteral("Payable"));
-    case kFilterNegative: return customer ? trKey(QStringLiteral("To pay")) : trKey(QStringLiteral("To receive"));
-    case kFilterSettled: return trKey(QStringLiteral("Settled"));
-    case kFilterDefaulters: return trKey(QStringLiteral("Defaulters"));
+    case kFilterAll: return u"All";
+    case kFilterPositive: return customer ? UiText(u"To receive") : UiText(u"Payable");
+    case kFilterNegative: return customer ? UiText(u"To pay") : UiText(u"To receive");
+    case kFilterSettled: return u"Settled";
+    case kFilterDefaulters: return u"Defaulters";
     default: return {};
     }
 }
 
-QString statusLabel(PartyKind kind, PartyStatus status)
+UiText statusLabel(PartyKind kind, PartyStatus status)
 {
     const bool customer = kind == PartyKind::customer;
     switch (status) {
-    case PartyStatus::owed: return customer ? trKey(QStringLiteral("To receive")) : trKey(QStringLiteral("Payable"));
-    case PartyStatus::advance: return customer ? trKey(QStringLiteral("To pay")) : trKey(QStringLiteral("To receive"));
-    case PartyStatus::settled: return trKey(QStringLiteral("Settled"));
-    case PartyStatus::fresh: return trKey(QStringLiteral("New"));
+    case PartyStatus::owed: return customer ? UiText(u"To receive") : UiText(u"Payable");
+    case PartyStatus::advance: return customer ? UiText(u"To pay") : UiText(u"To receive");
+    case PartyStatus::settled: return u"Settled";
+    case PartyStatus::fresh: return u"New";
     }
     return {};
 }

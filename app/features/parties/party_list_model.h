@@ -23,7 +23,7 @@ namespace parties {
 enum class PartySort { newest, name, highest, lowest };
 inline constexpr std::array<PartySort, 4> kPartySorts{PartySort::newest, PartySort::name, PartySort::highest,
                                                       PartySort::lowest};
-QString partySortLabel(PartySort sort);
+UiText partySortLabel(PartySort sort);
 
 // The balance filters by position: 0 all, 1 balance above 0, 2 below 0, 3 exactly 0, 4 customers
 // with an active defaulter report (offered for customers only).
@@ -33,10 +33,10 @@ inline constexpr int kFilterNegative = 2;
 inline constexpr int kFilterSettled = 3;
 inline constexpr int kFilterDefaulters = 4;
 QList<int> filtersFor(PartyKind kind);
-QString filterLabel(PartyKind kind, int filter);
+UiText filterLabel(PartyKind kind, int filter);
 
 // The status badge of a party, by its kind.
-QString statusLabel(PartyKind kind, PartyStatus status);
+UiText statusLabel(PartyKind kind, PartyStatus status);
 BadgeTone statusTone(PartyStatus status);
 
 // The amount a balance shows: its magnitude, 0 for exactly 0.

@@ -50,7 +50,7 @@ std::vector<std::optional<PartySort>> sortItems()
 
 UiText sortItemLabel(const std::optional<PartySort>& sort)
 {
-    return sort ? UiText(partySortLabel(*sort)) : UiText();
+    return sort ? partySortLabel(*sort) : UiText();
 }
 
 QList<AppColumn<PartyRow>> partyColumns()
@@ -92,7 +92,7 @@ QList<AppColumn<PartyRow>> partyColumns()
          oneLine},
         {u"Status",
          [](const PartyRow& row) {
-             return TableCell::badge(UiText(statusLabel(row.party->kind, row.status)), statusTone(row.status), true);
+             return TableCell::badge(statusLabel(row.party->kind, row.status), statusTone(row.status), true);
          },
          1,
          kStatusWidth,
@@ -355,7 +355,7 @@ void PartyListView::refreshKindParts()
 
     QList<SegmentOption<int>> options;
     for (int filter : filtersFor(state_.kind))
-        options.append({filter, UiText(filterLabel(state_.kind, filter))});
+        options.append({filter, filterLabel(state_.kind, filter)});
     filterTabs_->setOptions(options, state_.filter);
 
     QList<AppRowAction<PartyRow>> actions;

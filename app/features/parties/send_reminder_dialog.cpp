@@ -60,7 +60,8 @@ void SendReminderBody::send()
 {
     const UiGuard<SendReminderBody> self(this);
     std::function<QCoro::Task<>()> work = [self, store = store_, partyId = party_->id, sender = sender_,
-                                           opener = opener_, text = message_->text().trimmed()]() -> QCoro::Task<> {
+                                           delivery = delivery_, opener = opener_,
+                                           text = message_->text().trimmed()]() -> QCoro::Task<> {
         const QJsonObject body{
             {QStringLiteral("party"), store->partyPayload(partyId)},
             {QStringLiteral("amount"), std::abs(store->balanceFor(partyId))},
@@ -70,7 +71,7 @@ void SendReminderBody::send()
             {QStringLiteral("message"), text},
             {QStringLiteral("scheduledAt"), json::writeDate(platform::clock().now())},
         };
-        auto sending = sender.send(store, body);
+        auto sending = sender.send(store, body, delivery);
         co_await std::move(sending);
         if (!self || !inOpenOverlay(self.get()))
             co_return;

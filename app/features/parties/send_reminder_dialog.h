@@ -1,5 +1,6 @@
 #pragma once
 
+#include "state/change_intent.h"
 #include "state/records.h"
 #include "state/reminder_sending.h"
 
@@ -34,6 +35,8 @@ private:
     PartyPtr party_;
     QPointer<QWidget> opener_;
     ReminderSender sender_;
+    // The delivery this dialog asks for: pressed again after its answer was lost, it is the same.
+    std::shared_ptr<ChangeIntent> delivery_ = std::make_shared<ChangeIntent>();
     AppTextField* message_;
 };
 

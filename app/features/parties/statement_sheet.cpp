@@ -29,18 +29,18 @@
 
 namespace parties {
 
-QString entryTypeLabel(PartyKind kind, bool increases)
+UiText entryTypeLabel(PartyKind kind, bool increases)
 {
     if (kind == PartyKind::customer)
-        return increases ? QStringLiteral("You gave") : QStringLiteral("You got");
-    return increases ? QStringLiteral("Purchase") : QStringLiteral("Payment");
+        return increases ? UiText(u"You gave") : UiText(u"You got");
+    return increases ? UiText(u"Purchase") : UiText(u"Payment");
 }
 
 QString statementParticulars(const LedgerEntry& entry, PartyKind kind)
 {
     const QString note = entry.note.trimmed();
     if (note.isEmpty())
-        return trText(entryTypeLabel(kind, entry.increases));
+        return entryTypeLabel(kind, entry.increases).shown();
     return note.section(QLatin1Char('\n'), 0, 0).trimmed();
 }
 
@@ -105,7 +105,7 @@ QWidget* statementBody(const StatementSnapshot& snapshot, PartyKind kind)
         {u"Particulars", [kind](const EntryPtr& e) { return TableCell::plain(statementParticulars(*e, kind)); }, 3},
         {u"Type",
          [kind](const EntryPtr& e) {
-             TableCell cell = TableCell::styled(UiText(entryTypeLabel(kind, e->increases)), AppText::caption());
+             TableCell cell = TableCell::styled(entryTypeLabel(kind, e->increases), AppText::caption());
              return cell;
          },
          1, 90},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "state/records.h"
 
 #include <QHash>
@@ -27,7 +28,7 @@ struct StatementSnapshot {
 StatementSnapshot takeStatement(const DemoStore& store, const Party& party);
 
 // "You gave" / "You got" for a customer's entry, "Purchase" / "Payment" for a supplier's (English).
-QString entryTypeLabel(PartyKind kind, bool increases);
+UiText entryTypeLabel(PartyKind kind, bool increases);
 
 // What the Particulars column shows: the first line of the trimmed note, else the type label.
 QString statementParticulars(const LedgerEntry& entry, PartyKind kind);

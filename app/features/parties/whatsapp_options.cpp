@@ -8,6 +8,7 @@
 #include "state/demo_store.h"
 #include "state/party_store.h"
 #include "ui/bordered_box.h"
+#include "ui/state_look.h"
 #include "ui/dialog.h"
 #include "ui/fields/glyph.h"
 #include "ui/overlay_route.h"
@@ -81,10 +82,7 @@ OptionRow::OptionRow(AppIcon icon, const QString& title, const QString& subtitle
 void OptionRow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const QColor fill = pressed() ? AppColors::brandSoft : hovered() ? AppColors::hover : AppColors::transparent;
-    paintBorderedBox(painter, rect(), fill, AppColors::transparent, AppRadius::br);
-    if (focused())
-        paintFocusOutline(painter, rect(), AppRadius::br);
+    paintStateLook(painter, *this, rect(), StateLook{.press = AppColors::brandSoft, .radius = AppRadius::br});
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include "state/payment_profile.h"
 #include "state/change_intent.h"
 #include "state/payment_service.h"
+#include "state/resend_lookup.h"
 #include "ui/app_button.h"
 #include "ui/app_icon_button.h"
 #include "ui/detail_row.h"
@@ -226,8 +227,13 @@ void CollectBody::refresh()
 
     balanceBox_->setVisible(static_cast<bool>(party_));
     if (party_) {
-        balanceLabel_->setText(isSupplier() ? UiText(u"You owe") : UiText(u"Outstanding balance"));
-        balanceValue_->setValue(std::abs(store_->balanceFor(party_->id)));
+        // Below 0 the debt runs the other way: the box names that side, as the party's page does.
+        const double balance = store_->balanceFor(party_->id);
+        if (balance < 0)
+            balanceLabel_->setText(isSupplier() ? UiText(u"Total to receive") : UiText(u"You owe this customer"));
+        else
+            balanceLabel_->setText(isSupplier() ? UiText(u"You owe") : UiText(u"Outstanding balance"));
+        balanceValue_->setValue(std::abs(balance));
     }
 }
 
@@ -336,30 +342,37 @@ QCoro::Task<> CollectBody::markWork(UiGuard<CollectBody> body, std::shared_ptr<D
 
     // Confirmed: from here the payment is recorded even when the sheet closes meanwhile.
     body->setBusy(true);
+    const QJsonObject input{{QStringLiteral("party"), party->id},
+                            {QStringLiteral("amount"), QString::number(body->value(), 'f', 2)},
+                            {QStringLiteral("direction"), directionFor(party)},
+                            {QStringLiteral("mode"), mode},
+                            {QStringLiteral("reference"), reference},
+                            {QStringLiteral("upi"), upiId},
+                            {QStringLiteral("bank"), bank}};
+    const std::shared_ptr<ChangeIntent> intent = body->change_;
+    // The time is the first confirmation's: confirming the same payment again is the same payment,
+    // looked for by its day.
     auto payment = std::make_shared<DemoPayment>();
-    payment->id = store->nextId();
-    payment->partyId = party->id;
-    payment->amount = body->value();
-    payment->date = platform::clock().now();
-    payment->direction = directionFor(party);
-    payment->mode = mode;
-    payment->notes = QStringLiteral("Manually recorded from Mintora desktop");
-    payment->status = QStringLiteral("Completed");
-    payment->reference = reference;
+    if (intent->resends(input) && body->sent_) {
+        *payment = *body->sent_;
+    } else {
+        payment->id = store->nextId();
+        payment->partyId = party->id;
+        payment->amount = body->value();
+        payment->date = platform::clock().now();
+        payment->direction = directionFor(party);
+        payment->mode = mode;
+        payment->notes = QStringLiteral("Manually recorded from Mintora desktop");
+        payment->status = QStringLiteral("Completed");
+        payment->reference = reference;
+        body->sent_ = std::make_shared<DemoPayment>(*payment);
+    }
     PaymentSaveOptions options;
     options.upiId = upiId;
     options.bankName = bank;
-    // The time is the first confirmation's: confirming the same payment again sends it as it was.
-    const std::shared_ptr<ChangeIntent> intent = body->change_;
-    intent->press(QJsonObject{{QStringLiteral("party"), party->id},
-                              {QStringLiteral("amount"), QString::number(payment->amount, 'f', 2)},
-                              {QStringLiteral("mode"), mode},
-                              {QStringLiteral("reference"), reference},
-                              {QStringLiteral("upi"), upiId},
-                              {QStringLiteral("bank"), bank}});
     PaymentPtr saved;
     try {
-        auto saving = PaymentService::save(store, payment, intent, std::move(options));
+        auto saving = resend::saveNewPayment(store, payment, input, intent, std::move(options));
         saved = co_await std::move(saving);
     } catch (...) {
         if (body)

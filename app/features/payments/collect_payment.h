@@ -109,8 +109,11 @@ private:
     QPointer<QWidget> opener_;
     PartyPtr party_;
     CollectTab tab_ = CollectTab::upi;
-    // The confirmed payment of this sheet: confirming again after a lost answer sends it again.
+    // The confirmed payment of this sheet: confirming again after a lost answer sends it again,
+    // once it is not found in the payments read then.
     std::shared_ptr<ChangeIntent> change_;
+    // The payment as that confirmation made it (its time and all).
+    PaymentPtr sent_;
     bool busy_ = false;
 
     PartyCard* partyCard_;

@@ -11,6 +11,7 @@
 #include "state/demo_store.h"
 #include "state/payment_meta.h"
 #include "state/payment_service.h"
+#include "state/resend_lookup.h"
 #include "state/record_version.h"
 #include "ui/fields/app_date_picker_field.h"
 #include "ui/fields/app_text_field.h"
@@ -262,7 +263,19 @@ QCoro::Task<> PaymentFormBody::saveWork(UiGuard<PaymentFormBody> form, std::shar
     options.upiId = form->mode_ == QLatin1String("UPI") ? form->upi_->text().trimmed() : QString();
     options.bankName = form->mode_ == QLatin1String("Bank transfer") ? form->bank_->text().trimmed() : QString();
     options.isNew = !existing;
-    auto saving = PaymentService::save(store, payment, form->change_, std::move(options));
+    // A new payment pressed again after a lost answer is first looked for in the payments read then.
+    const QJsonObject input{{QStringLiteral("party"), payment->partyId},
+                            {QStringLiteral("amount"), form->amount_->text().trimmed()},
+                            {QStringLiteral("direction"), payment->direction},
+                            {QStringLiteral("mode"), payment->mode},
+                            {QStringLiteral("status"), payment->status},
+                            {QStringLiteral("date"), payment->date.toString(Qt::ISODateWithMs)},
+                            {QStringLiteral("upi"), options.upiId},
+                            {QStringLiteral("bank"), options.bankName},
+                            {QStringLiteral("reference"), payment->reference},
+                            {QStringLiteral("note"), payment->notes}};
+    auto saving = existing ? PaymentService::save(store, payment, form->change_, std::move(options))
+                           : resend::saveNewPayment(store, payment, input, form->change_, std::move(options));
     try {
         co_await std::move(saving);
     } catch (const RecordChanged&) {

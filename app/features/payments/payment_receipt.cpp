@@ -201,7 +201,9 @@ void PaymentReceiptBody::refresh()
             party && party->kind == PartyKind::supplier ? trKey(QStringLiteral("Supplier"))
                                                         : trKey(QStringLiteral("Customer")),
             UiText::asIs(partyName), true);
-    showRow(QStringLiteral("direction"), trKey(QStringLiteral("Direction")), UiText(p.direction), true);
+    // "Paid" here is the shop's money out, said apart from a bill's status "Paid".
+    showRow(QStringLiteral("direction"), trKey(QStringLiteral("Direction")),
+            UiText(p.direction == QLatin1String("Paid") ? QStringLiteral("Paid [money out]") : p.direction), true);
     showRow(QStringLiteral("status"), trKey(QStringLiteral("Status")), UiText(p.status), true);
     showRow(QStringLiteral("notes"), trKey(QStringLiteral("Notes")), UiText::asIs(p.notes), !p.notes.isEmpty());
 

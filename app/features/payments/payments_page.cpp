@@ -77,7 +77,7 @@ PaymentsPage::PaymentsPage(std::shared_ptr<DemoStore> store, OpenSectionSlug ope
     kpiRow_->setSpacing(AppSpacing::s14);
     received_ = new KpiCard(u"Received", UiText(), AppIcon("south_west"), AppColors::success);
     received_->setObjectName(QStringLiteral("paymentsReceived"));
-    paid_ = new KpiCard(u"Paid", UiText(), AppIcon("north_east"), AppColors::warning);
+    paid_ = new KpiCard(u"Paid [money out]", UiText(), AppIcon("north_east"), AppColors::warning);
     paid_->setObjectName(QStringLiteral("paymentsPaid"));
     scheduled_ = new KpiCard(u"Scheduled", UiText(), AppIcon("event"), AppColors::info);
     scheduled_->setObjectName(QStringLiteral("paymentsScheduled"));
@@ -111,7 +111,7 @@ PaymentsPage::PaymentsPage(std::shared_ptr<DemoStore> store, OpenSectionSlug ope
     direction_ = new SegmentedTabs<DirectionFilter>(
         {SegmentOption<DirectionFilter>{DirectionFilter::all, u"All"},
          SegmentOption<DirectionFilter>{DirectionFilter::received, u"Received"},
-         SegmentOption<DirectionFilter>{DirectionFilter::paid, u"Paid"}},
+         SegmentOption<DirectionFilter>{DirectionFilter::paid, u"Paid [money out]"}},
         DirectionFilter::all, self.bind([](PaymentsPage& page, DirectionFilter direction) {
             page.filters_.direction = direction;
             page.refresh();

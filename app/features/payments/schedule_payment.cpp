@@ -1,17 +1,20 @@
 #include "features/payments/schedule_payment.h"
 
 #include "core/detached_task.h"
+#include "core/state_error.h"
 #include "features/common/form_sheet.h"
 #include "features/common/party_card.h"
 #include "features/common/party_picker.h"
 #include "features/payments/payment_rules.h"
 #include "features/payments/schedule_rules.h"
 #include "features/payments/sheet_state.h"
+#include "i18n/relative_dates.h"
 #include "i18n/i18n.h"
 #include "platform/services.h"
 #include "state/demo_store.h"
 #include "state/payment_meta.h"
 #include "state/payment_service.h"
+#include "state/quiet_reload.h"
 #include "state/reminder_meta.h"
 #include "state/reminder_service.h"
 #include "state/resend_lookup.h"
@@ -235,7 +238,7 @@ void ScheduleBody::setDate(const QDate& date)
 void ScheduleBody::refresh()
 {
     // The day is told in calendar days from today ("In 7 days").
-    dateField_->setHelper(UiText(dueLabel(QDateTime(date_, QTime(0, 0)))));
+    dateField_->setHelper(dueText(QDateTime(date_, QTime(0, 0))));
     methods_->setValue(mode_);
     remindToggle_->setValue(remindEnabled_);
     leadBox_->setVisible(remindEnabled_);
@@ -274,9 +277,25 @@ QCoro::Task<> ScheduleBody::submit()
 {
     const UiGuard<ScheduleBody> self(this);
     // Started as its own statement: no temporaries of the call live across the co_await.
-    auto action =
-        runUiAction(this, [self, store = store_, opener = opener_] { return submitWork(self, store, opener); });
+    auto action = runUiAction(
+        this, [self, store = store_, opener = opener_] { return sayingLost(self, submitWork(self, store, opener)); });
     co_await std::move(action);
+}
+
+QCoro::Task<> ScheduleBody::sayingLost(UiGuard<ScheduleBody> body, QCoro::Task<> work)
+{
+    std::exception_ptr failure;
+    try {
+        co_await std::move(work);
+    } catch (const std::exception& error) {
+        failure = std::current_exception();
+        if (body && answerLost(failure)) {
+            body->errorText_ = failureText(error);
+            body->refresh();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 QCoro::Task<> ScheduleBody::submitWork(UiGuard<ScheduleBody> body, std::shared_ptr<DemoStore> store,
@@ -326,15 +345,16 @@ QCoro::Task<> ScheduleBody::submitWork(UiGuard<ScheduleBody> body, std::shared_p
         if (const ReminderPtr saved = body->savedReminder_) {
             auto updating = ReminderService::update(store, saved, std::move(fields), reminderIntent);
             co_await std::move(updating);
-        } else if (const ReminderPtr found =
-                       resend::press(*store, *reminderIntent, newReminderBody(*store, fields), store->reminders(),
-                                     resend::reminderLike(party->id, value, remindAt))) {
-            body->savedReminder_ = found;
         } else {
-            auto creating = ReminderService::create(store, std::move(fields), note, reminderIntent);
-            const ReminderPtr created = co_await std::move(creating);
+            auto pressing = resend::press(store, reminderIntent, newReminderBody(*store, fields), &DemoStore::reminders,
+                                          resend::reminderLike(party->id, value, remindAt));
+            ReminderPtr made = co_await std::move(pressing);
+            if (!made) {
+                auto creating = ReminderService::create(store, std::move(fields), note, reminderIntent);
+                made = co_await std::move(creating);
+            }
             if (body)
-                body->savedReminder_ = created;
+                body->savedReminder_ = made;
         }
     } else if (const ReminderPtr saved = body->savedReminder_) {
         auto deleting = ReminderService::delete_(store, saved->id);

@@ -71,6 +71,9 @@ private:
     void setDate(const QDate& date);
     void payNow();
     void viewReminders();
+    // `work`, and when its answer was lost the failure's text in the sheet's banner too: the toast
+    // goes in a few seconds, and the user is to check the list before pressing again.
+    static QCoro::Task<> sayingLost(UiGuard<ScheduleBody> body, QCoro::Task<> work);
     static QCoro::Task<> submitWork(UiGuard<ScheduleBody> body, std::shared_ptr<DemoStore> store,
                                     QPointer<QWidget> opener);
 

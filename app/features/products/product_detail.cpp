@@ -15,6 +15,7 @@
 #include "ui/empty_state.h"
 #include "ui/fields/field_style.h"
 #include "ui/flow_layout.h"
+#include "ui/focus_rule.h"
 #include "ui/overlay_route.h"
 #include "ui/segmented_tabs.h"
 #include "ui/side_sheet.h"
@@ -94,6 +95,7 @@ void ProductDetailBody::setReason(const QString& reason)
 
 void ProductDetailBody::rebuild()
 {
+    const focus_rule::HeldFocus held = focus_rule::holdFocus(content_);
     if (content_) {
         content_->hide();
         content_->deleteLater();
@@ -138,6 +140,8 @@ void ProductDetailBody::rebuild()
     column->addSpacing(AppSpacing::s20);
     column->addWidget(tab_ == DetailTab::overview ? overview(product) : history(product));
     column_->addWidget(content_);
+    // A reload while the sheet is open (stock added from it) keeps Tab's order and the focus.
+    focus_rule::placeRebuilt(this, content_, held);
 }
 
 QWidget* ProductDetailBody::header(const ProductPtr& product)

@@ -87,10 +87,13 @@ QCoro::Task<> ProductDraft::save(std::shared_ptr<ProductDraft> draft)
     // lost answer its version may be one the upload made.
     const bool unchanged = draft->saved_ && sent == draft->savedBody_;
     // A new product pressed again after a lost answer: found in the reloaded list, it is saved.
-    const ProductPtr found = adding
-        ? resend::press(*store, *draft->productChange_, sent, store->products(), resend::productLike(*product))
-        : nullptr;
+    ProductPtr found;
     try {
+        if (adding) {
+            auto pressing =
+                resend::press(store, draft->productChange_, sent, &DemoStore::products, resend::productLike(*product));
+            found = co_await std::move(pressing);
+        }
         if (found) {
             product = std::make_shared<Product>(*found);
         } else if (!unchanged) {

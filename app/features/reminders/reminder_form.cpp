@@ -5,10 +5,12 @@
 #include "features/common/party_picker.h"
 #include "features/reminders/reminder_rules.h"
 #include "features/reminders/reminders.h"
+#include "core/state_error.h"
 #include "i18n/i18n.h"
 #include "platform/services.h"
 #include "state/change_intent.h"
 #include "state/demo_store.h"
+#include "state/quiet_reload.h"
 #include "state/resend_lookup.h"
 #include "ui/app_button.h"
 #include "ui/app_card.h"
@@ -23,6 +25,7 @@
 #include "ui/fields/money_field.h"
 #include "ui/fields/time_picker_dialog.h"
 #include "ui/form_grid.h"
+#include "ui/inline_banner.h"
 #include "ui/overlay_route.h"
 #include "ui/toast.h"
 #include "ui/toggle_row.h"
@@ -254,6 +257,13 @@ ReminderFormBody::ReminderFormBody(std::shared_ptr<DemoStore> store, FormSheetHa
     frequencyColumn->addWidget(frequency_);
     repeatColumn->addWidget(frequencyBox_);
     column->addWidget(new AppCard(repeatBox));
+    // A press whose answer was lost says so on the sheet, beyond the toast's few seconds: the user
+    // checks the list before pressing again.
+    lostBanner_ = new InlineBanner(UiText(), BadgeTone::danger);
+    lostBanner_->setObjectName(QStringLiteral("reminderFormLost"));
+    lostBanner_->hide();
+    column->addSpacing(AppSpacing::s16);
+    column->addWidget(lostBanner_);
     column->addStretch(1);
 
     retranslate(this, [this, timeField] {
@@ -293,6 +303,8 @@ void ReminderFormBody::refresh()
 {
     partyCard_->setParty(party_);
     partyError_->setVisible(partyMissing_);
+    lostBanner_->setVisible(lostText_.has_value());
+    lostBanner_->setMessage(UiText(lostText_.value_or(QString())));
     typeField_->setValue(type_);
     typeField_->setPrefixIcon(AppIcon::named(reminderTypeIcon(type_)));
     channelField_->setValue(channel_);
@@ -362,6 +374,7 @@ QCoro::Task<> ReminderFormBody::save()
 {
     const bool valid = form_->validate();
     partyMissing_ = !party_;
+    lostText_.reset();
     refresh();
     if (!valid || !party_)
         co_return;
@@ -377,15 +390,29 @@ QCoro::Task<> ReminderFormBody::saveWork(UiGuard<ReminderFormBody> body, std::sh
                                          ReminderPtr existing, ReminderFields fields,
                                          std::shared_ptr<ChangeIntent> intent)
 {
-    if (existing) {
-        auto updating = ReminderService::update(store, existing, std::move(fields), std::move(intent));
-        co_await std::move(updating);
-    } else if (!resend::press(*store, *intent, newReminderBody(*store, fields), store->reminders(),
-                              resend::reminderLike(fields.partyId, fields.amount, fields.scheduledAt))) {
-        const QString note = fields.note.value_or(QString());
-        auto creating = ReminderService::create(store, std::move(fields), note, std::move(intent));
-        co_await std::move(creating);
+    std::exception_ptr failure;
+    try {
+        if (existing) {
+            auto updating = ReminderService::update(store, existing, std::move(fields), std::move(intent));
+            co_await std::move(updating);
+        } else {
+            auto pressing = resend::press(store, intent, newReminderBody(*store, fields), &DemoStore::reminders,
+                                          resend::reminderLike(fields.partyId, fields.amount, fields.scheduledAt));
+            if (!co_await std::move(pressing)) {
+                const QString note = fields.note.value_or(QString());
+                auto creating = ReminderService::create(store, std::move(fields), note, std::move(intent));
+                co_await std::move(creating);
+            }
+        }
+    } catch (const std::exception& error) {
+        failure = std::current_exception();
+        if (body && answerLost(failure)) {
+            body->lostText_ = failureText(error);
+            body->refresh();
+        }
     }
+    if (failure)
+        std::rethrow_exception(failure);
     if (!body || !inOpenOverlay(body.get()))
         co_return;
     closeOverlay(body.get());

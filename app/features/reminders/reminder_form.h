@@ -24,6 +24,7 @@ class DemoStore;
 class FieldBox;
 class FormScope;
 class FormSheetHandle;
+class InlineBanner;
 class PartyCard;
 class QLabel;
 class ToggleRow;
@@ -72,6 +73,8 @@ public:
     // Parts, for tests.
     PartyCard* partyCard() const { return partyCard_; }
     Tr* partyError() const { return partyError_; }
+    // Shown after a save whose answer was lost, with that failure's text, until the next press.
+    InlineBanner* lostBanner() const { return lostBanner_; }
     AppDropdown<ReminderType>* typeField() const { return typeField_; }
     AppDropdown<ReminderChannel>* channelField() const { return channelField_; }
     AppTextField* titleField() const { return title_; }
@@ -105,6 +108,7 @@ private:
     QString interval_ = QStringLiteral("monthly");
     bool partyMissing_ = false;
     bool titleEdited_ = false;
+    std::optional<QString> lostText_;
 
     FormScope* form_;
     PartyCard* partyCard_;
@@ -122,6 +126,7 @@ private:
     ToggleRow* repeat_;
     QWidget* frequencyBox_;
     ChoiceChips<QString>* frequency_;
+    InlineBanner* lostBanner_;
 };
 
 }  // namespace reminders

@@ -4,8 +4,7 @@
 #include "i18n/ui_text.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/format.h"
-
-#include <QRegularExpression>
+#include "ui/tokens/relative_days.h"
 
 namespace reminders {
 
@@ -68,62 +67,16 @@ QString previewMessage(const ReminderMeta& meta, const QString& recipient)
     return QStringLiteral("Payment reminder for ") + recipient + QLatin1Char('.');
 }
 
-namespace {
-
-// The parts of dueLabel's English forms, so each reads as a whole translated sentence.
-struct DueParts {
-    enum Kind { today, tomorrow, ahead, late, other } kind = other;
-    qint64 days = 0;
-};
-
-DueParts dueParts(const QString& english)
-{
-    if (english == QLatin1String("Today"))
-        return {DueParts::today, 0};
-    if (english == QLatin1String("Tomorrow"))
-        return {DueParts::tomorrow, 1};
-    static const QRegularExpression ahead(QStringLiteral("^In (\\d+) days$"));
-    static const QRegularExpression late(QStringLiteral("^(\\d+) days? overdue$"));
-    if (const auto m = ahead.match(english); m.hasMatch())
-        return {DueParts::ahead, m.captured(1).toLongLong()};
-    if (const auto m = late.match(english); m.hasMatch())
-        return {DueParts::late, m.captured(1).toLongLong()};
-    return {};
-}
-
-UiText lateText(qint64 days)
-{
-    return UiText::counted(days, QStringLiteral("%1 day overdue"), QStringLiteral("%1 days overdue"));
-}
-
-}  // namespace
-
-UiText dueText(const QDateTime& due)
-{
-    const QString english = dueLabel(due);
-    const DueParts parts = dueParts(english);
-    switch (parts.kind) {
-    case DueParts::today: return u"Today";
-    case DueParts::tomorrow: return u"Tomorrow";
-    case DueParts::ahead: return UiText(u"In %1 days").arg(parts.days);
-    case DueParts::late: return lateText(parts.days);
-    case DueParts::other: break;
-    }
-    return UiText::asIs(english);
-}
-
 UiText dueBadgeText(const QDateTime& due)
 {
-    const QString english = dueLabel(due);
-    const DueParts parts = dueParts(english);
-    switch (parts.kind) {
-    case DueParts::today:
-    case DueParts::tomorrow: return u"Due";
-    case DueParts::ahead: return UiText(u"Due %1 days").arg(parts.days);
-    case DueParts::late: return lateText(parts.days);
-    case DueParts::other: break;
-    }
-    return UiText::asIs(english);
+    const std::optional<qint64> days = calendarDaysUntil(due);
+    if (!days)
+        return UiText::asIs(QStringLiteral("-"));
+    if (*days == 0 || *days == 1)
+        return u"Due";
+    if (*days > 1)
+        return UiText(u"Due %1 days").arg(*days);
+    return UiText::counted(-*days, QStringLiteral("%1 day overdue"), QStringLiteral("%1 days overdue"));
 }
 
 UiText frequencyText(const ReminderMeta& meta)

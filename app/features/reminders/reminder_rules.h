@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/reminders/reminders.h"
+#include "i18n/relative_dates.h"
 #include "i18n/ui_text.h"
 #include "state/records.h"
 #include "state/reminder_meta.h"
@@ -33,8 +34,6 @@ UiText sendButtonLabel(ReminderStatus status);
 // empty one.
 QString previewMessage(const ReminderMeta& meta, const QString& recipient);
 
-// dueLabel of a moment as a text ("Tomorrow", "In 3 days", "2 days overdue").
-UiText dueText(const QDateTime& due);
 // The detail's badge under the message: a leading "Today", "Tomorrow" or "In" of the due text
 // reads "Due" ("Due", "Due 3 days"); the overdue form stays. A text, so it follows the language.
 UiText dueBadgeText(const QDateTime& due);

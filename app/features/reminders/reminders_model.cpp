@@ -48,21 +48,14 @@ QString reminderHaystack(const ReminderRow& row)
     return parts.join(QLatin1Char(' ')).toLower();
 }
 
-ReminderLists reminderLists(const QList<ReminderPtr>& reminders, const QList<PartyPtr>& parties,
+ReminderLists reminderLists(const QList<ReminderPtr>& reminders, const std::function<PartyPtr(const QString&)>& partyOf,
                             const ReminderFilters& filters)
 {
-    // One pass over the parties, so a row finds its party without a scan; the first wins, as
-    // the store's partyFor has it.
-    QHash<QString, PartyPtr> byId;
-    byId.reserve(parties.size());
-    for (auto it = parties.crbegin(); it != parties.crend(); ++it)
-        byId.insert((*it)->id, *it);
-
     ReminderLists lists;
     lists.storeEmpty = reminders.isEmpty();
     const QString needle = filters.needle();
     for (const ReminderPtr& reminder : reminders) {
-        ReminderRow row{reminder, ReminderService::metaFor(*reminder), byId.value(reminder->partyId)};
+        ReminderRow row{reminder, ReminderService::metaFor(*reminder), partyOf(reminder->partyId)};
         switch (row.meta.status) {
         case ReminderStatus::pending:
             if (row.meta.isDueSoon())

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // What the reminders page shows, computed from the store's reminders and parties: the rows of
 // each tab, the key figures and the empty texts. No widgets.
 namespace reminders {
@@ -61,7 +63,9 @@ bool typeMatches(TypeFilter filter, ReminderType type);
 // the amount as searchAmount writes it, joined by single blanks.
 QString reminderHaystack(const ReminderRow& row);
 
-ReminderLists reminderLists(const QList<ReminderPtr>& reminders, const QList<PartyPtr>& parties,
+// `partyOf` finds a reminder's party by id (the store's own index): a large shop has tens of
+// thousands of parties, too many to index again for every filter.
+ReminderLists reminderLists(const QList<ReminderPtr>& reminders, const std::function<PartyPtr(const QString&)>& partyOf,
                             const ReminderFilters& filters);
 
 // The empty table's title and message.

@@ -174,7 +174,8 @@ void RemindersPage::setTab(Tab tab)
 
 void RemindersPage::refresh()
 {
-    lists_ = reminderLists(store_->reminders(), store_->parties(), filters_);
+    lists_ = reminderLists(
+        store_->reminders(), [store = store_.get()](const QString& id) { return store->partyFor(id); }, filters_);
     dueSoon_->setValue(UiText::asIs(QString::number(lists_.kpis.dueSoon)));
     scheduled_->setValue(UiText::asIs(QString::number(lists_.kpis.scheduled)));
     sent_->setValue(UiText::asIs(QString::number(lists_.kpis.sent)));

@@ -46,23 +46,23 @@ QString csvText(const QString& text)
 
 }  // namespace
 
-QString reportPeriodLabel(ReportPeriod period)
+UiText reportPeriodLabel(ReportPeriod period)
 {
     switch (period) {
-    case ReportPeriod::weekly: return trKey(QStringLiteral("Weekly"));
-    case ReportPeriod::monthly: return trKey(QStringLiteral("Monthly"));
-    case ReportPeriod::yearly: return trKey(QStringLiteral("Yearly"));
-    case ReportPeriod::custom: return trKey(QStringLiteral("Custom"));
+    case ReportPeriod::weekly: return u"Weekly";
+    case ReportPeriod::monthly: return u"Monthly";
+    case ReportPeriod::yearly: return u"Yearly";
+    case ReportPeriod::custom: return u"Custom";
     }
     return {};
 }
 
-QString reportTypeLabel(ReportType type)
+UiText reportTypeLabel(ReportType type)
 {
     switch (type) {
-    case ReportType::all: return trKey(QStringLiteral("All entries"));
-    case ReportType::got: return trKey(QStringLiteral("You got"));
-    case ReportType::gave: return trKey(QStringLiteral("You gave"));
+    case ReportType::all: return u"All entries";
+    case ReportType::got: return u"You got";
+    case ReportType::gave: return u"You gave";
     }
     return {};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "state/ledger_source.h"
 #include "state/records.h"
 
@@ -22,12 +23,12 @@ enum class ReportPeriod { weekly, monthly, yearly, custom };
 inline constexpr std::array<ReportPeriod, 4> kReportPeriods{ReportPeriod::weekly, ReportPeriod::monthly,
                                                             ReportPeriod::yearly, ReportPeriod::custom};
 // "Weekly", "Monthly", "Yearly", "Custom" (English; shown translated).
-QString reportPeriodLabel(ReportPeriod period);
+UiText reportPeriodLabel(ReportPeriod period);
 
 enum class ReportType { all, got, gave };
 inline constexpr std::array<ReportType, 3> kReportTypes{ReportType::all, ReportType::got, ReportType::gave};
 // "All entries", "You got", "You gave".
-QString reportTypeLabel(ReportType type);
+UiText reportTypeLabel(ReportType type);
 
 // Two local date-times, both ends inside. Ranges made here run from 00:00:00 to 23:59:59.
 struct ReportRange {

@@ -1,6 +1,7 @@
 #include "features/reports/report_reader.h"
 
 #include "core/large_shop.h"
+#include "core/worker_pool.h"
 #include "state/demo_store.h"
 
 #include <QCoroFuture>
@@ -31,7 +32,7 @@ QCoro::Task<ReportCsv> ReportReader::csv(std::shared_ptr<DemoStore> store, PageS
     };
     if (!large_shop::readsAside(store->entries().size()))
         co_return write();
-    co_return co_await QtConcurrent::run(write);
+    co_return co_await QtConcurrent::run(workerPool(), write);
 }
 
 }  // namespace reports

@@ -120,7 +120,7 @@ QWidget* ReportsPage::buildFilterCard()
 
     QList<SegmentOption<ReportPeriod>> periods;
     for (ReportPeriod p : kReportPeriods)
-        periods.append({p, UiText(reportPeriodLabel(p))});
+        periods.append({p, reportPeriodLabel(p)});
     period_ = new SegmentedTabs<ReportPeriod>(periods, state_.period, [this](ReportPeriod p) { choosePeriod(p); });
     period_->setObjectName(QStringLiteral("reportsPeriod"));
 
@@ -168,7 +168,7 @@ QWidget* ReportsPage::buildFilterCard()
     });
     QList<SegmentOption<ReportType>> types;
     for (ReportType t : kReportTypes)
-        types.append({t, UiText(reportTypeLabel(t))});
+        types.append({t, reportTypeLabel(t)});
     type_ = new SegmentedTabs<ReportType>(types, state_.type, [this](ReportType t) {
         state_.type = t;
         refresh();

@@ -65,7 +65,7 @@ Item itemOf(Kind kind, const QString& group, const QJsonValue& value)
     item.id = json_text::textOr(object.value(QStringLiteral("_id")));
     const std::optional<QString> title = firstText(
         object, party, {"name", "billNumber", "estimateNumber", "title", "party.name", "partyName", "referenceNo"});
-    item.title = title.value_or(kindLabel(kind));
+    item.title = title.value_or(kindLabel(kind).source());
     item.titleIsKindLabel = !title;
     item.subtitle = firstText(object, party, {"phone", "partyName", "party.name", "remark", "sku"}).value_or(QString());
     item.group = group.toUpper();

@@ -3,7 +3,7 @@
 #include "features/search/search_recents.h"
 #include "i18n/i18n.h"
 #include "ui/accessibility.h"
-#include "ui/bordered_box.h"
+#include "ui/state_look.h"
 #include "ui/app_button.h"
 #include "ui/app_chip.h"
 #include "ui/app_panel.h"
@@ -67,15 +67,8 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        if (!hovered() && !focused())
-            return;
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(AppColors::hover);
-        painter.drawRoundedRect(QRectF(rect()), AppRadius::br, AppRadius::br);
-        if (focused())
-            paintFocusOutline(painter, rect(), AppRadius::br);
+        paintStateLook(painter, *this, rect(), StateLook{.radius = AppRadius::br});
     }
 };
 

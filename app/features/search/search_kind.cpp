@@ -18,16 +18,16 @@ QString kindName(Kind kind)
     return {};
 }
 
-QString kindLabel(Kind kind)
+UiText kindLabel(Kind kind)
 {
     switch (kind) {
-    case Kind::parties: return QStringLiteral("Customers & suppliers");
-    case Kind::transactions: return QStringLiteral("Transactions");
-    case Kind::bills: return QStringLiteral("Bills & estimates");
-    case Kind::products: return QStringLiteral("Products");
-    case Kind::reminders: return QStringLiteral("Reminders");
-    case Kind::defaulters: return QStringLiteral("Defaulters");
-    case Kind::payments: return QStringLiteral("Payments");
+    case Kind::parties: return u"Customers & suppliers";
+    case Kind::transactions: return u"Transactions";
+    case Kind::bills: return u"Bills & estimates";
+    case Kind::products: return u"Products";
+    case Kind::reminders: return u"Reminders";
+    case Kind::defaulters: return u"Defaulters";
+    case Kind::payments: return u"Payments";
     }
     return {};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/ui_text.h"
 #include "ui/icons/app_icon.h"
 
 #include <QColor>
@@ -19,8 +20,8 @@ inline constexpr std::array<Kind, 7> kKinds{
 
 // The value's own name ("parties", "bills").
 QString kindName(Kind kind);
-// The English label ("Customers & suppliers"); shown through the translations.
-QString kindLabel(Kind kind);
+// The label ("Customers & suppliers").
+UiText kindLabel(Kind kind);
 AppIcon kindIcon(Kind kind);
 // The workspace section that opens a hit of this kind ("ledger", "bills", ...).
 QString kindSlug(Kind kind);

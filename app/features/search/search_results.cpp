@@ -4,7 +4,7 @@
 #include "features/search/search_results_accessible.h"
 #include "i18n/i18n.h"
 #include "i18n/ui_text.h"
-#include "ui/bordered_box.h"
+#include "ui/state_look.h"
 #include "ui/app_card.h"
 #include "ui/empty_state.h"
 #include "ui/fields/field_style.h"
@@ -81,7 +81,7 @@ QString noResultsMessage(std::optional<Kind> filter, const QString& query)
         return trText(QStringLiteral("Try a different name or invoice number"));
     // One pass of arg(): a "%1" typed into the box stays as typed.
     return trText(QStringLiteral("Nothing in %1 matches \"%2\". Try All results."))
-        .arg(trText(kindLabel(*filter)).toLower(), query);
+        .arg(kindLabel(*filter).shown().toLower(), query);
 }
 
 QString resultCountText(int count)
@@ -204,7 +204,7 @@ void ResultList::paintHeader(QPainter& painter, const Line& line) const
     const Fonts& fonts = *fonts_;
     const QString count = QString::number(line.count);
     const qreal countWidth = fonts.count.metrics.horizontalAdvance(count) + 1;
-    x += drawRun(painter, fonts.header, trText(kindLabel(line.kind)).toUpper(), x, top, height,
+    x += drawRun(painter, fonts.header, kindLabel(line.kind).shown().toUpper(), x, top, height,
                  width() - x - AppSpacing::s8 - countWidth, AppColors::muted);
     x += AppSpacing::s8;
     drawRun(painter, fonts.count, count, x, top, height, countWidth, AppColors::faint);
@@ -320,7 +320,7 @@ public:
     {
         setObjectName(QStringLiteral("searchFacet.") + (kind ? kindName(*kind) : QStringLiteral("all")));
         setFixedHeight(kFacetHeight);
-        setSemanticLabel(label());
+        setSemanticLabel(label().source());
         kit::onLanguageChanged(this, [this] { update(); });
     }
 
@@ -338,14 +338,10 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (chosen_ || hovered() || focused()) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(chosen_ ? AppColors::brandSoft : AppColors::hover);
-            painter.drawRoundedRect(QRectF(rect()), AppRadius::br, AppRadius::br);
-        }
-        if (focused())
-            paintFocusOutline(painter, rect(), AppRadius::br);
+        paintStateLook(painter, *this, rect(),
+                       StateLook{.rest = chosen_ ? AppColors::brandSoft : AppColors::transparent,
+                                 .hover = chosen_ ? AppColors::brandSoft : AppColors::hover,
+                                 .radius = AppRadius::br});
         const bool dim = count_ == 0 && !chosen_;
         const QColor ink = chosen_ ? AppColors::brand : dim ? AppColors::faint : AppColors::ink;
         qreal x = AppSpacing::s10;
@@ -358,14 +354,14 @@ protected:
         const QString count = QString::number(count_);
         const qreal countWidth = countFont_.metrics.horizontalAdvance(count);
         const qreal countLeft = width() - AppSpacing::s10 - countWidth;
-        drawRun(painter, chosen_ ? chosenFont_ : font_, trText(label()), x, 0, height(), countLeft - AppSpacing::s8 - x,
+        drawRun(painter, chosen_ ? chosenFont_ : font_, label().shown(), x, 0, height(), countLeft - AppSpacing::s8 - x,
                 ink);
         drawRun(painter, countFont_, count, countLeft, 0, height(), countWidth + 1,
                 dim ? AppColors::faint : AppColors::muted);
     }
 
 private:
-    QString label() const { return kind_ ? kindLabel(*kind_) : QStringLiteral("All results"); }
+    UiText label() const { return kind_ ? kindLabel(*kind_) : UiText(u"All results"); }
 
     std::optional<Kind> kind_;
     int count_ = 0;

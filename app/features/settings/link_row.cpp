@@ -1,7 +1,7 @@
 #include "features/settings/link_row.h"
 
 #include "ui/accessibility.h"
-#include "ui/bordered_box.h"
+#include "ui/state_look.h"
 #include "ui/fields/field_style.h"
 #include "ui/fields/glyph.h"
 #include "ui/tokens/app_colors.h"
@@ -42,15 +42,8 @@ LinkRow::LinkRow(AppIcon icon, const QString& label, std::function<void()> actio
 
 void LinkRow::paintEvent(QPaintEvent*)
 {
-    if (!hovered() && !focused())
-        return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(AppColors::hover);
-    painter.drawRoundedRect(QRectF(rect()), AppRadius::br, AppRadius::br);
-    if (focused())
-        paintFocusOutline(painter, rect(), AppRadius::br);
+    paintStateLook(painter, *this, rect(), StateLook{.radius = AppRadius::br});
 }
 
 }  // namespace settings

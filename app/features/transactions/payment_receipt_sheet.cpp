@@ -117,7 +117,9 @@ PaymentReceiptSheetBody::PaymentReceiptSheetBody(std::shared_ptr<DemoStore> stor
            party && party->kind == PartyKind::supplier ? trKey(QStringLiteral("Supplier"))
                                                        : trKey(QStringLiteral("Customer")),
            UiText::asIs(party ? party->name : QStringLiteral("—")));
-    addRow(rows, trKey(QStringLiteral("Direction")), UiText(p.direction));
+    // "Paid" here is the shop's money out, said apart from a bill's status "Paid".
+    addRow(rows, trKey(QStringLiteral("Direction")),
+           UiText(p.direction == QLatin1String("Paid") ? QStringLiteral("Paid [money out]") : p.direction));
     {
         auto* row = new QHBoxLayout;
         auto* label = new Tr(u"Status", AppText::body().withColor(AppColors::muted));
@@ -136,7 +138,7 @@ PaymentReceiptSheetBody::PaymentReceiptSheetBody(std::shared_ptr<DemoStore> stor
     addRow(rows, trKey(QStringLiteral("Local record ID")), UiText::asIs(p.id));
     receipt_->totalLabel()->setText(!done             ? UiText(u"Planned amount")
                                         : received(p) ? UiText(u"Total received")
-                                                      : UiText(u"Total paid"));
+                                                      : UiText(u"Total paid [money out]"));
     receipt_->total()->setValue(p.amount);
 
     // 3. Sharing.

@@ -1,5 +1,6 @@
 #include "features/transactions/transactions_model.h"
 
+#include "core/worker_pool.h"
 #include "i18n/i18n.h"
 #include "i18n/ui_text.h"
 #include "state/demo_store.h"
@@ -364,6 +365,7 @@ HubView hubView(const HubSource& source, const HubFilters& filters, QDate today)
     std::vector<QFuture<HubView>> aside;
     for (qsizetype part = 1; part < parts; ++part) {
         aside.push_back(QtConcurrent::run(
+            workerPool(),
             [&source, &filters, &range, &needle, from = rows.size() * part / parts,
              to = rows.size() * (part + 1) / parts] { return source.passOver(from, to, filters, range, needle); }));
     }

@@ -40,7 +40,7 @@ QStringList textsOf(const QJsonValue& value)
 }
 
 // Why a save stopped: the service's bound on an entry's files in the program's language, with the
-// number the service named; any other failure in its own words.
+// number the service named; any other failure in its own words (the program's own translated).
 UiText saveFailureText(const std::exception& failure)
 {
     const auto* refused = dynamic_cast<const ApiException*>(&failure);
@@ -51,7 +51,18 @@ UiText saveFailureText(const std::exception& failure)
         if (match.hasMatch())
             return UiText(u"A transaction can hold at most %1 attached files").arg(match.captured(1).toLongLong());
     }
-    return UiText::asIs(failureText(failure));
+    return UiText(failureText(failure));
+}
+
+// The form's line for a save that stopped: the reason ends its own sentence when it already ends
+// in a full stop or a question mark, in any of the languages; otherwise the line ends it.
+UiText stoppedSaveText(const UiText& reason)
+{
+    const QString shown = reason.shown().trimmed();
+    const bool ended = shown.endsWith(u'.') || shown.endsWith(u'?') || shown.endsWith(QChar(0x0964));
+    return (ended ? UiText(u"Transaction could not be fully saved: %1 Retry to finish saving.")
+                  : UiText(u"Transaction could not be fully saved: %1. Retry to finish saving."))
+        .arg(reason);
 }
 
 }  // namespace
@@ -383,9 +394,12 @@ QCoro::Task<bool> TxFormController::runSubmit(std::shared_ptr<TxFormController> 
         const bool filesToUpload = !self->pendingUploads_.isEmpty();
         bool reloaded = false;
         // A new entry pressed again after a lost answer: found in the reloaded list, it is saved.
-        const EntryPtr found = unchanged || json::isRemoteId(entry->id)
-            ? nullptr
-            : resend::press(*store, *self->entryChange_, input, store->entries(), resend::entryLike(*entry));
+        EntryPtr found;
+        if (!unchanged && !json::isRemoteId(entry->id)) {
+            auto pressing =
+                resend::press(store, self->entryChange_, input, &DemoStore::entries, resend::entryLike(*entry));
+            found = co_await std::move(pressing);
+        }
         if (found) {
             entry->id = found->id;
             entry->raw = found->raw;
@@ -425,8 +439,7 @@ QCoro::Task<bool> TxFormController::runSubmit(std::shared_ptr<TxFormController> 
         if (filesToUpload || !reloaded)
             co_await store->refresh();
     } catch (const std::exception& failure) {
-        self->saveError_ =
-            UiText(u"Transaction could not be fully saved: %1. Retry to finish saving.").arg(saveFailureText(failure));
+        self->saveError_ = stoppedSaveText(saveFailureText(failure));
         self->saving_ = false;
         self->notify();
         co_return false;

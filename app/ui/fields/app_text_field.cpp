@@ -305,20 +305,11 @@ bool AppTextField::eventFilter(QObject* watched, QEvent* event)
         return FormField::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::FocusIn:
-        if (selectsOnFocus()) {
-            // A click puts the caret where it lands: the text is selected once the click is done,
-            // unless the click chose a part of it. Tab selects it by itself.
-            if (static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason)
-                selectOnRelease_ = true;
-            else
-                line_->selectAll();
-        }
-        break;
-    case QEvent::MouseButtonRelease:
-        if (std::exchange(selectOnRelease_, false) && selectsOnFocus() && !line_->hasSelectedText())
+        // By Tab, by the program, or with the window or a menu handing it back. A click leaves the
+        // caret where it lands, as in every other field.
+        if (selectsOnFocus() && static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason)
             line_->selectAll();
         break;
-    case QEvent::FocusOut: selectOnRelease_ = false; break;
     default: break;
     }
     return FormField::eventFilter(watched, event);

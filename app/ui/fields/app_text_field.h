@@ -21,8 +21,8 @@ enum class KeyboardType { text, number, decimal, signedDecimal, phone, email, na
 // A labelled text entry, one line or several, that takes part in its form's validation.
 // The field holds its text; `changed` reports every edit by the user, `submitted` the Enter
 // key of a one-line entry. Setting the text from code reports nothing. An amount (a decimal
-// keyboard) that the program wrote and the user has not edited since is selected whenever it takes
-// the focus, so typing replaces it.
+// keyboard) that the program wrote and the user has not edited since is selected when Tab or the
+// program brings the focus, so typing replaces it; a click puts the caret where it lands.
 class AppTextField : public FormField {
     Q_OBJECT
 public:
@@ -106,5 +106,4 @@ private:
     QString lastText_;
     bool settingText_ = false;
     bool programText_ = false;
-    bool selectOnRelease_ = false;
 };

@@ -1,5 +1,7 @@
 #include "ui/tokens/format.h"
 
+#include "ui/tokens/relative_days.h"
+
 #include "platform/services.h"
 
 #include <QLocale>
@@ -119,39 +121,62 @@ QString fmtDay(const QDateTime& time)
     return QStringLiteral("%1 %2 %3").arg(date.day()).arg(monthAbbreviation(date.month())).arg(date.year());
 }
 
-QString dueLabel(const QDateTime& due)
+std::optional<qint64> calendarDaysUntil(const QDateTime& due)
 {
     if (!due.isValid())
-        return QStringLiteral("-");
+        return std::nullopt;
     // Calendar days: a time due at 00:01 tomorrow is "Tomorrow" even when it is minutes away.
-    const qint64 days = now().toLocalTime().date().daysTo(due.date());
-    if (days == 0)
+    return now().toLocalTime().date().daysTo(due.date());
+}
+
+QString dueLabel(const QDateTime& due)
+{
+    const std::optional<qint64> days = calendarDaysUntil(due);
+    if (!days)
+        return QStringLiteral("-");
+    if (*days == 0)
         return QStringLiteral("Today");
-    if (days == 1)
+    if (*days == 1)
         return QStringLiteral("Tomorrow");
-    if (days > 1)
-        return QStringLiteral("In %1 days").arg(days);
-    const qint64 late = -days;
+    if (*days > 1)
+        return QStringLiteral("In %1 days").arg(*days);
+    const qint64 late = -*days;
     return QStringLiteral("%1 %2 overdue").arg(late).arg(late == 1 ? QStringLiteral("day") : QStringLiteral("days"));
 }
 
-QString timeAgo(const QDateTime& time)
+TimeAgoParts timeAgoParts(const QDateTime& time)
 {
+    using Unit = TimeAgoParts::Unit;
     if (!time.isValid())
-        return QStringLiteral("-");
+        return {};
     // Whole spans, truncated; a time ahead of now counts as none.
     const qint64 elapsedMs = time.msecsTo(now());
     const qint64 minutes = elapsedMs / 60'000;
     if (minutes < 1)
-        return QStringLiteral("Just now");
+        return {Unit::justNow, 0};
     if (minutes < 60)
-        return QStringLiteral("%1m ago").arg(minutes);
+        return {Unit::minutes, minutes};
     const qint64 hours = elapsedMs / 3'600'000;
     if (hours < 24)
-        return QStringLiteral("%1h ago").arg(hours);
+        return {Unit::hours, hours};
     const qint64 days = elapsedMs / 86'400'000;
     if (days < 30)
-        return QStringLiteral("%1d ago").arg(days);
+        return {Unit::days, days};
+    return {Unit::date, days};
+}
+
+QString timeAgo(const QDateTime& time)
+{
+    using Unit = TimeAgoParts::Unit;
+    const TimeAgoParts parts = timeAgoParts(time);
+    switch (parts.unit) {
+    case Unit::none: return QStringLiteral("-");
+    case Unit::justNow: return QStringLiteral("Just now");
+    case Unit::minutes: return QStringLiteral("%1m ago").arg(parts.count);
+    case Unit::hours: return QStringLiteral("%1h ago").arg(parts.count);
+    case Unit::days: return QStringLiteral("%1d ago").arg(parts.count);
+    case Unit::date: break;
+    }
     const QDate date = time.date();
     return QStringLiteral("%1/%2/%3").arg(date.day()).arg(date.month()).arg(date.year());
 }

@@ -6,6 +6,7 @@
 #include "features/billing/documents_table.h"
 #include "support/overlay_controls.h"
 #include "support/overlay_teardown.h"
+#include "support/scoped_language.h"
 #include "support/shown_window.h"
 #include "support/toast_texts.h"
 #include "ui/app_button.h"
@@ -61,6 +62,24 @@ protected:
     std::unique_ptr<MainWindow> window;
     int switches = 0;
 };
+
+// The bills' "Total paid" is what customers paid the shop: Marathi says money received, not the
+// words of the shop's money out that a payment receipt's "Total paid" uses.
+TEST_F(DocumentsList, TotalPaidSaysMoneyReceivedInMarathi)
+{
+    testing_support::ScopedLanguage marathi(QStringLiteral("mr"));
+    DocumentsListView* view = show(false);
+    Tr* label = nullptr;
+    for (Tr* text : view->kpi(1)->findChildren<Tr*>()) {
+        if (text->english() == QLatin1String("Total paid"))
+            label = text;
+    }
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->text().contains(QStringLiteral("मिळाल"))) << label->text().toStdString();
+    EXPECT_FALSE(label->text().contains(trText(QStringLiteral("Total paid [money out]"))))
+        << label->text().toStdString();
+    EXPECT_FALSE(label->text().contains(QStringLiteral("दिले"))) << label->text().toStdString();
+}
 
 TEST_F(DocumentsList, FiguresAndCountsStayWhileTheSearchNarrowsTheRows)
 {

@@ -8,6 +8,7 @@
 #include "features/billing/line_row.h"
 #include "support/focus_look.h"
 #include "support/overlay_teardown.h"
+#include "support/scoped_language.h"
 #include "support/shown_window.h"
 #include "ui/app_button.h"
 #include "ui/app_icon_button.h"
@@ -164,6 +165,32 @@ TEST_F(EditorPage, CtrlSInAFieldSavesWithTheChosenStatusAndTheStoresBody)
 
 // The place of supply's help names the shop's state as the list of states names it, so in Hindi
 // both say "महाराष्ट्र".
+// At scale 2 on a 1920x1080 screen the window is 960 by 540; in Marathi the buttons leave the
+// title little room. The number-and-total line is cut with an ellipsis, or shown whole.
+TEST_F(EditorPage, TheNumberAndTotalLineIsCutWithAnEllipsisInMarathiAtScaleTwo)
+{
+    testing_support::ScopedLanguage marathi(QStringLiteral("mr"));
+    window->widget.resize(960, 540);
+    InvoiceEditorPage* editor = open({.existing = store->bills().first()});
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return editor->isVisible() && editor->width() > 0; }));
+    QApplication::processEvents();
+    auto* line = editor->findChild<Tr*>(QStringLiteral("editorSubtitle"));
+    ASSERT_NE(line, nullptr);
+    const QString whole = line->text();
+    ASSERT_TRUE(whole.startsWith(QStringLiteral("MN-2026-001  ·  "))) << whole.toStdString();
+    EXPECT_NE(line->uiText().shown(), QStringLiteral("MN-2026-001  ·  Total ₹100.00")) << "said in Marathi";
+    const QStringList shown = line->visibleLines();
+    ASSERT_EQ(shown.size(), 1);
+    const QString drawn = shown.first();
+    EXPECT_FALSE(drawn.isEmpty()) << "at " << line->width() << " px the line shows nothing";
+    if (drawn != whole) {
+        EXPECT_TRUE(drawn.endsWith(QChar(0x2026))) << drawn.toStdString();
+        EXPECT_TRUE(whole.startsWith(drawn.chopped(1))) << drawn.toStdString();
+    }
+    EXPECT_LE(line->fontMetrics().horizontalAdvance(drawn), line->width()) << drawn.toStdString();
+}
+
 TEST_F(EditorPage, ThePlaceOfSupplysHelpNamesTheShopsStateAsTheListDoes)
 {
     i18n->setCode(QStringLiteral("hi"));

@@ -32,6 +32,7 @@
 #include "ui/tr.h"
 #include "ui/wide_row.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 namespace state_test {
@@ -304,6 +305,12 @@ TEST_F(DashboardViewTest, APartyNamedCashShowsItsNameInHindi)
     EXPECT_EQ(view->followUps()->row(1)->title()->text(), "Cash") << "r1, due today";
     EXPECT_EQ(view->extras()->paymentRow(1)->name()->text(), "Cash") << "y1, expected on the 22nd";
     EXPECT_EQ(view->extras()->paymentRow(0)->name()->text(), "हटाई गई पार्टी");
+    // The due part of a pending payment is said in Hindi too, as the reminders page says it.
+    const QString pending = view->extras()->paymentRow(1)->line()->text();
+    const QString ahead = QRegularExpression::escape(trText(QStringLiteral("In %1 days")))
+                              .replace(QStringLiteral("\\%1"), QStringLiteral("\\d+"));
+    EXPECT_TRUE(pending.contains(QRegularExpression(ahead + u'$'))) << pending.toStdString();
+    EXPECT_FALSE(pending.contains(QStringLiteral("days"))) << pending.toStdString();
 
     delete view;
     view = nullptr;

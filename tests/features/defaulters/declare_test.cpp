@@ -130,7 +130,7 @@ TEST_F(DeclareTest, AShopWithoutCustomersIsWarnedAndGetsNoSheet)
 TEST_F(DeclareTest, TheCustomerStepSearchesAndNoticesAnActiveReport)
 {
     start(showDeclareDefaulterSheet(&w.widget, store));
-    DeclareSheetBody* body = openedBody<DeclareSheetBody>();
+    DeclareSheetBody* body = openBody<DeclareSheetBody>();
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(body->customerRows().size(), 3) << "customers only";
 
@@ -153,7 +153,7 @@ TEST_F(DeclareTest, InMarathiACustomerWhoOwesReadsAsMoneyToReceive)
 {
     testing_support::ScopedLanguage marathi(QStringLiteral("mr"));
     start(showDeclareDefaulterSheet(&w.widget, store));
-    DeclareSheetBody* body = openedBody<DeclareSheetBody>();
+    DeclareSheetBody* body = openBody<DeclareSheetBody>();
     ASSERT_NE(body, nullptr);
     const auto caption = [body](const QString& id) {
         auto* row = body->findChild<QWidget*>(QStringLiteral("declareCustomer.") + id);
@@ -181,7 +181,7 @@ TEST_F(DeclareTest, TabFromTheSearchReachesTheCustomersThenTheButtons)
     } shown;
     qApp->installEventFilter(&shown);
     start(showDeclareDefaulterSheet(&w.widget, store));
-    DeclareSheetBody* body = openedBody<DeclareSheetBody>();
+    DeclareSheetBody* body = openBody<DeclareSheetBody>();
     qApp->removeEventFilter(&shown);
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(shown.names, QStringList());
@@ -230,7 +230,7 @@ protected:
     DeclareSheetBody* openAtConfirm(const QString& partyId)
     {
         start(showDeclareDefaulterSheet(&w.widget, store, partyId, [this](DefaulterPtr report) { declared = report; }));
-        DeclareSheetBody* body = openedBody<DeclareSheetBody>();
+        DeclareSheetBody* body = openBody<DeclareSheetBody>();
         if (!body)
             return nullptr;
         press(QStringLiteral("Next"));
@@ -258,7 +258,7 @@ TEST_F(DeclarationTest, DeclareIsEnabledOnlyWhileTheBoxIsTicked)
     DeclareSheetBody* body = openAtConfirm(QStringLiteral("k1"));
     ASSERT_NE(body, nullptr);
     ASSERT_EQ(body->draft()->step(), DeclareDraft::confirmStep);
-    AppButton* declare = button(QStringLiteral("Declare defaulter"));
+    AppButton* declare = overlayButton(QStringLiteral("Declare defaulter"));
     ASSERT_NE(declare, nullptr);
     EXPECT_FALSE(declare->isActionable());
     QTest::mouseClick(body->confirmBox(), Qt::LeftButton);

@@ -76,7 +76,7 @@ protected:
                                                            ledgers.append(partyId);
                                                        }),
                        &w.widget, [] {});
-        return openedBody<DefaulterDetailBody>();
+        return openBody<DefaulterDetailBody>();
     }
 
     static QStringList shownFacts(DefaulterDetailBody* body)
@@ -306,6 +306,41 @@ TEST_F(DefaulterDetailTest, DeletingClosesTheSheetAndToastsOnTheWindow)
     EXPECT_TRUE(reports.isEmpty());
 }
 
+// The delivery pressed again after its answer was lost is the same delivery, under its key; once
+// answered, the next press asks anew.
+TEST_F(DefaulterDetailTest, ADeliveryPressedAgainAfterItsAnswerWasLostGoesUnderItsKey)
+{
+    int created = 0;
+    serve("POST", "/reminders", [&created](const FakeRequest&) {
+        ++created;
+        return FakeResponse::ok(QJsonObject{{"reminder", QJsonObject{{"_id", remoteId(40 + created)}}}});
+    });
+    const QString sendPath = "/reminders/" + remoteId(41) + "/send";
+    server.onSequence("POST", kApi + sendPath,
+                      {FakeResponse::drop(), FakeResponse::refuse(503, "Delivery is paused"),
+                       FakeResponse::ok(QJsonObject{{"sent", true}})});
+    DefaulterDetailBody* body = open();
+    ASSERT_NE(body, nullptr);
+    QTest::mouseClick(body->button(QStringLiteral("WhatsApp reminder")), Qt::LeftButton);
+    ASSERT_NE(openBody<defaulters::RemindBody>(), nullptr);
+    press(QStringLiteral("Send reminder"));
+    ASSERT_TRUE(spinUntil([] {
+        return toasts(ToastTone::error)
+            .contains("The service may not have received this change. Check the list before trying again.");
+    }));
+    press(QStringLiteral("Send reminder"));
+    ASSERT_TRUE(spinUntil([] { return toasts(ToastTone::error).contains("Delivery is paused"); }));
+    press(QStringLiteral("Send reminder"));
+    ASSERT_TRUE(spinUntil([] { return toasts(ToastTone::success).contains("Payment reminder sent to Asha Stores."); }));
+    EXPECT_EQ(created, 1) << "one reminder on the service";
+    QList<QByteArray> keys;
+    for (const FakeRequest& request : requestsTo(sendPath))
+        keys.append(request.header("Idempotency-Key"));
+    ASSERT_EQ(keys.size(), 3);
+    EXPECT_EQ(keys[1], keys[0]) << "asked again after the lost answer";
+    EXPECT_NE(keys[2], keys[1]) << "asked anew after the refusal";
+}
+
 TEST_F(DefaulterDetailTest, AReminderRetriedAfterAFailedDeliverySendsTheSameReminder)
 {
     int created = 0;
@@ -319,7 +354,7 @@ TEST_F(DefaulterDetailTest, AReminderRetriedAfterAFailedDeliverySendsTheSameRemi
     DefaulterDetailBody* body = open();
     ASSERT_NE(body, nullptr);
     QTest::mouseClick(body->button(QStringLiteral("WhatsApp reminder")), Qt::LeftButton);
-    auto* remind = openedBody<defaulters::RemindBody>();
+    auto* remind = openBody<defaulters::RemindBody>();
     ASSERT_NE(remind, nullptr);
     EXPECT_EQ(remind->messageField()->text(), reminderMessage("Asha Stores", 12000));
 

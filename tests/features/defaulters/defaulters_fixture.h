@@ -2,11 +2,7 @@
 
 // A small shop on the scripted service for the registry's sheets: customers owing, settled and
 // in advance, a supplier, and one active report; with a shown main window and overlay helpers.
-#include "support/gtest_printers.h"
-#include "support/overlay_controls.h"
-#include "support/overlay_teardown.h"
-#include "support/shown_window.h"
-#include "support/store_fixture.h"
+#include "support/shown_shop_fixture.h"
 
 #include "ui/toast.h"
 
@@ -21,11 +17,11 @@ using testing_support::spinUntil;
 // The active report of k2, with an id as the service gives them.
 inline const QString kReportId = QStringLiteral("0000000000000000000000d1");
 
-class RegistryTest : public StoreTest {
+class RegistryTest : public ShownShopTest {
 protected:
     void SetUp() override
     {
-        StoreTest::SetUp();
+        ShownShopTest::SetUp();
         serveList("/customers", "customers",
                   {QJsonArray{
                       obj(R"({"_id": "k1", "name": "Kiran Traders", "phone": "98111 22233", "balance": 1234.6})"),
@@ -47,33 +43,9 @@ protected:
             AppToast::dismiss(toast.id);
     }
 
-    void TearDown() override
-    {
-        closeAllOverlays(w);
-        StoreTest::TearDown();
-    }
-
     void start(QCoro::Task<> task)
     {
         QCoro::connect(std::move(task), &w.widget, [] {});
-    }
-
-    OverlayRoute* topRoute() const { return topOverlayRoute(w.layer); }
-
-    template <typename Body>
-    Body* openedBody()
-    {
-        return openOverlayBody<Body>(w.layer);
-    }
-
-    AppButton* button(const QString& label) const { return topOverlayButton(w.layer, label); }
-
-    void press(const QString& label)
-    {
-        AppButton* found = nullptr;
-        ASSERT_TRUE(spinUntil([&] { return (found = button(label)) != nullptr && found->isVisible(); }))
-            << label.toStdString();
-        QTest::mouseClick(found, Qt::LeftButton);
     }
 
     static QStringList toastsOf(ToastTone tone)
@@ -96,8 +68,6 @@ protected:
         }
         return nullptr;
     }
-
-    MainWindow w{QSize(1400, 900)};
 };
 
 }  // namespace defaulters_test

@@ -25,7 +25,7 @@ protected:
     EditDefaulterBody* open(DefaulterPtr record)
     {
         start(showEditDefaulterSheet(&w.widget, store, std::move(record)));
-        return openedBody<EditDefaulterBody>();
+        return openBody<EditDefaulterBody>();
     }
 
     static void retype(AppTextField* field, const QString& text)
@@ -76,7 +76,7 @@ TEST_F(EditTest, DaysMustBeGivenButHaveNoUpperLimit)
     EditDefaulterBody* body = open(report(kReportId));
     ASSERT_NE(body, nullptr);
     retype(body->daysField(), QString());
-    QTest::mouseClick(button(QStringLiteral("Save changes")), Qt::LeftButton);
+    QTest::mouseClick(overlayButton(QStringLiteral("Save changes")), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return body->daysField()->errorText().has_value(); }));
     EXPECT_EQ(count("PUT", QStringLiteral("/defaulters/") + kReportId), 0);
 }
@@ -94,7 +94,7 @@ TEST_F(EditTest, ANewStatusStampsTheSettledTimeAndANotesChangeSavesOnce)
     ASSERT_NE(body, nullptr);
     retype(body->daysField(), QStringLiteral("40000"));
     body->chooseStatus(QStringLiteral("Settled"));
-    QTest::mouseClick(button(QStringLiteral("Save changes")), Qt::LeftButton);
+    QTest::mouseClick(overlayButton(QStringLiteral("Save changes")), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return !w.layer->hasOpenRoute(); }));
     const QJsonObject sent = lastBody("PUT", QStringLiteral("/defaulters/") + kReportId);
     EXPECT_EQ(sent.value(QStringLiteral("status")).toString(), QStringLiteral("settled"));
@@ -118,7 +118,7 @@ TEST_F(EditTest, ARefusedSaveRestoresTheFiveValuesAndKeepsTheInput)
     auto* notes = qobject_cast<QPlainTextEdit*>(body->notesField()->editor());
     notes->selectAll();
     QTest::keyClicks(notes, QStringLiteral("Moved away"));
-    QTest::mouseClick(button(QStringLiteral("Save changes")), Qt::LeftButton);
+    QTest::mouseClick(overlayButton(QStringLiteral("Save changes")), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return toastsOf(ToastTone::error).contains(QStringLiteral("Report is locked")); }));
 
     EXPECT_EQ(record->dueAmount, 12500);

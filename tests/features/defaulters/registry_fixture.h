@@ -3,11 +3,7 @@
 // A small shop on the scripted service for the registry's page, search and detail: its lists are
 // members the test fills and every reload reads again; report deletes, status saves and evidence
 // changes go to the members. The screens open in a shown main window with its overlay layer.
-#include "support/gtest_printers.h"
-#include "support/overlay_controls.h"
-#include "support/overlay_teardown.h"
-#include "support/shown_window.h"
-#include "support/store_fixture.h"
+#include "support/shown_shop_fixture.h"
 
 #include "state/defaulter_meta.h"
 #include "ui/overlay_layer.h"
@@ -38,32 +34,13 @@ inline QJsonObject report(int n, const QString& customerId, double due, const QS
         {"status", status},   {"severity", severity},   {"notes", notes},   {"declaredAt", "2026-03-01T10:00:00.000Z"}};
 }
 
-class RegistryFixture : public StoreTest {
+class RegistryFixture : public ShownShopTest {
 protected:
-    void SetUp() override
-    {
-        StoreTest::SetUp();
-        AppToast::setLifetime(std::chrono::seconds(60));
-    }
-
-    void TearDown() override
-    {
-        closeAllOverlays(w);
-        StoreTest::TearDown();
-    }
-
     void serveStoreStart() override
     {
         StoreTest::serveStoreStart();
         serveMember("/customers", "customers", &customers);
         serveMember("/defaulters", "defaulters", &reports);
-    }
-
-    void serveMember(const QString& path, const QString& key, QJsonArray* list)
-    {
-        serve("GET", path, [key, list](const FakeRequest& request) {
-            return FakeResponse::ok(QJsonObject{{key, pageOf(request) <= 1 ? *list : QJsonArray()}});
-        });
     }
 
     // DELETE of that report removes it from the member list.
@@ -92,40 +69,8 @@ protected:
         });
     }
 
-    void reload() { runSync(store->refresh()); }
-
-    OverlayRoute* topRoute() const { return topOverlayRoute(w.layer); }
-
-    template <typename Body>
-    Body* openedBody() const
-    {
-        return openOverlayBody<Body>(w.layer);
-    }
-
-    AppButton* overlayButton(const QString& label) const { return topOverlayButton(w.layer, label); }
-
-    // Presses the button of the overlay on top with that English label, once it is shown.
-    void press(const QString& label)
-    {
-        AppButton* found = nullptr;
-        ASSERT_TRUE(spinUntil([&] { return (found = overlayButton(label)) != nullptr && found->isVisible(); }))
-            << label.toStdString();
-        QTest::mouseClick(found, Qt::LeftButton);
-    }
-
-    static QStringList toasts(ToastTone tone)
-    {
-        QStringList texts;
-        for (const ToastData& toast : AppToast::items()) {
-            if (toast.tone == tone)
-                texts.append(toast.message.shown());
-        }
-        return texts;
-    }
-
     QJsonArray customers;
     QJsonArray reports;
-    MainWindow w{QSize(1400, 900)};
 };
 
 }  // namespace registry_test

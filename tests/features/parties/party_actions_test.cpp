@@ -262,6 +262,34 @@ TEST_F(SendReminderTest, ARefusedDeliveryKeepsTheDialogAndARetrySendsTheSameRemi
     EXPECT_TRUE(toastsOf(ToastTone::success).contains(QStringLiteral("Reminder sent")));
 }
 
+// The delivery pressed again after its answer was lost is the same delivery, under its key; once
+// answered, the next press asks anew.
+TEST_F(SendReminderTest, ADeliveryPressedAgainAfterItsAnswerWasLostGoesUnderItsKey)
+{
+    const QString path = QStringLiteral("/reminders/") + remoteId(1) + QStringLiteral("/send");
+    server.onSequence("POST", kApi + path,
+                      {FakeResponse::drop(), FakeResponse::refuse(503, QStringLiteral("Delivery is paused")),
+                       FakeResponse::ok(obj(R"({"sent": true})"))});
+    ASSERT_NE(open("c1"), nullptr);
+    press(QStringLiteral("Send reminder"));
+    ASSERT_TRUE(spinUntil([&] {
+        return toastsOf(ToastTone::error)
+            .contains(
+                QStringLiteral("The service may not have received this change. Check the list before trying again."));
+    }));
+    press(QStringLiteral("Send reminder"));
+    ASSERT_TRUE(spinUntil([&] { return toastsOf(ToastTone::error).contains(QStringLiteral("Delivery is paused")); }));
+    press(QStringLiteral("Send reminder"));
+    ASSERT_TRUE(spinUntil([&] { return !w.layer->hasOpenRoute(); }));
+    EXPECT_EQ(created, 1) << "one reminder on the service";
+    QList<QByteArray> keys;
+    for (const FakeRequest& request : requestsTo(path))
+        keys.append(request.header("Idempotency-Key"));
+    ASSERT_EQ(keys.size(), 3);
+    EXPECT_EQ(keys[1], keys[0]) << "asked again after the lost answer";
+    EXPECT_NE(keys[2], keys[1]) << "asked anew after the refusal";
+}
+
 TEST_F(SendReminderTest, AChangedMessageMakesANewReminderAndAnEmptiedOneIsSentEmpty)
 {
     serve("POST", QStringLiteral("/reminders/") + remoteId(1) + QStringLiteral("/send"),

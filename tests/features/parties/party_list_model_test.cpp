@@ -158,9 +158,9 @@ TEST_F(PartyListModel, BalanceFiltersAndDefaultersByKind)
     }
     EXPECT_EQ(filtersFor(PartyKind::customer).size(), 5);
     EXPECT_EQ(filtersFor(PartyKind::supplier).size(), 4) << "no Defaulters for suppliers";
-    EXPECT_EQ(filterLabel(PartyKind::customer, kFilterPositive), QStringLiteral("To receive"));
-    EXPECT_EQ(filterLabel(PartyKind::supplier, kFilterPositive), QStringLiteral("Payable"));
-    EXPECT_EQ(filterLabel(PartyKind::supplier, kFilterNegative), QStringLiteral("To receive"));
+    EXPECT_EQ(filterLabel(PartyKind::customer, kFilterPositive).source(), QStringLiteral("To receive"));
+    EXPECT_EQ(filterLabel(PartyKind::supplier, kFilterPositive).source(), QStringLiteral("Payable"));
+    EXPECT_EQ(filterLabel(PartyKind::supplier, kFilterNegative).source(), QStringLiteral("To receive"));
 
     // A supplier never passes Defaulters, even with an active report under its id.
     serveShop();

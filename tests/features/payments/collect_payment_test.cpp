@@ -7,6 +7,8 @@
 #include "features/payments/payments.h"
 #include "features/payments/profile_dialogs.h"
 #include "support/qr_reader.h"
+#include "support/overlay_teardown.h"
+#include "support/scoped_language.h"
 #include "support/shown_text.h"
 #include "ui/app_icon_button.h"
 #include "ui/detail_row.h"
@@ -33,7 +35,7 @@ protected:
     {
         PaymentsFixture::SetUp();
         customers = QJsonArray{customer("c1", "City Mart", 1250.5), customer("c2", "Ravi", -300)};
-        suppliers = QJsonArray{supplier("s1", "Metro Supplies", 800)};
+        suppliers = QJsonArray{supplier("s1", "Metro Supplies", 800), supplier("s2", "Kiran Traders", -8110)};
         reload();
         store->setBusinessName(QStringLiteral("Corner Stores"));
     }
@@ -110,6 +112,47 @@ TEST_F(Collect, WithoutAnAmountTheLinkHasNoneAndTheBalanceFillsOnlyWhatIsOwed)
     body->setParty(store->partyFor(QStringLiteral("c1")));
     body->useBalanceButton()->activate();
     EXPECT_EQ(body->amountField()->text(), "1250.50");
+}
+
+// The box under the confirmation says who owes whom: while the balance is at or above 0 the
+// party's side ("You owe" a supplier, a customer's "Outstanding balance"); below 0 the other
+// side, in the words of the party's page. The figure stays the magnitude.
+TEST_F(Collect, TheBalanceBoxNamesTheSideThatOwes)
+{
+    setProfile(QStringLiteral("cornerstores@okbank"), false);
+    const struct {
+        const char* party;
+        const char* english;
+        const char* marathiDirection;  // येणे: the shop is to receive; देणे: the shop is to pay
+        double value;
+    } cases[] = {
+        {"c1", "Outstanding balance", "येणे", 1250.5},  // a customer who owes the shop
+        {"c2", "You owe this customer", "देणे", 300},  // a customer with an advance
+        {"s1", "You owe", "देणे", 800},  // a supplier the shop owes
+        {"s2", "Total to receive", "येणे", 8110},  // a supplier who owes the shop
+    };
+    for (const QString& code : {QStringLiteral("en"), QStringLiteral("mr")}) {
+        testing_support::ScopedLanguage language(code);
+        for (const auto& c : cases) {
+            CollectBody* body = open(QString::fromLatin1(c.party));
+            ASSERT_NE(body, nullptr) << c.party;
+            EXPECT_EQ(body->balanceLabel()->english(), c.english) << c.party;
+            EXPECT_EQ(body->balanceValue()->value(), c.value) << c.party;
+            const QString shown = body->balanceLabel()->text();
+            if (code == QLatin1String("en")) {
+                EXPECT_EQ(shown, c.english) << c.party;
+            } else {
+                EXPECT_NE(shown, c.english) << c.party << " shown in Marathi";
+                const QString other = QString::fromUtf8(c.marathiDirection) == QStringLiteral("येणे")
+                    ? QStringLiteral("देणे")
+                    : QStringLiteral("येणे");
+                EXPECT_TRUE(shown.contains(QString::fromUtf8(c.marathiDirection)))
+                    << c.party << ": " << shown.toStdString();
+                EXPECT_FALSE(shown.contains(other)) << c.party << ": " << shown.toStdString();
+            }
+            closeAllOverlays(w);
+        }
+    }
 }
 
 TEST_F(Collect, TheButtonFollowsWhetherTheShopCanBePaidOnTheOpenTab)

@@ -2,6 +2,9 @@
 // that reuse what an earlier attempt saved.
 #include "payments_fixture.h"
 
+#include "support/overlay_teardown.h"
+#include "support/scoped_language.h"
+
 #include "support/detached_tasks.h"
 
 #include "features/payments/collect_payment.h"
@@ -68,6 +71,18 @@ protected:
     bool closed = false;
     QStringList opened;
 };
+
+// The date's helper says the days ahead in the user's language, as every relative date does.
+TEST_F(Schedule, TheDaysAheadAreSaidInMarathi)
+{
+    testing_support::ScopedLanguage marathi(QStringLiteral("mr"));
+    ScheduleBody* body = open();
+    ASSERT_NE(body, nullptr);
+    const QString helper = body->dateField()->fieldLabel()->helper();
+    EXPECT_EQ(helper, trText(QStringLiteral("In %1 days")).arg(7));
+    EXPECT_NE(helper, "In 7 days");
+    closeAllOverlays(w);
+}
 
 TEST_F(Schedule, OpensAWeekAheadWithAReminderTheDayBefore)
 {
@@ -218,6 +233,56 @@ TEST_F(Schedule, ARetryAfterAFailedRecordUpdatesTheSameReminder)
     EXPECT_EQ(count("PUT", "/reminders/" + reminderId), 1);
     EXPECT_EQ(lastBody("PUT", "/reminders/" + reminderId)["scheduledAt"], utc(QDate(2026, 3, 13), 10));
     EXPECT_EQ(count("POST", "/payments"), 2);
+}
+
+// A press whose answer was lost says so in the sheet's banner, which stays after the toast has gone.
+TEST_F(Schedule, APressWhoseAnswerWasLostSaysSoInTheSheetsBanner)
+{
+    const QString lost =
+        QStringLiteral("The service may not have received this change. Check the list before trying again.");
+    for (const char* path : {"/reminders", "/payments"}) {
+        SCOPED_TRACE(path);
+        const QString collection = QString::fromLatin1(path);
+        auto calls = std::make_shared<int>(0);
+        serve("POST", collection, [this, calls, collection](const FakeRequest& request) {
+            if (++*calls == 1)
+                return FakeResponse::drop();
+            QJsonObject record = request.json();
+            record.insert("_id", remoteId(++lastId));
+            (collection == QLatin1String("/payments") ? payments : reminders).append(record);
+            return FakeResponse::ok(
+                QJsonObject{{collection == QLatin1String("/payments") ? "payment" : "reminder", record}});
+        });
+        ScheduleBody* body = open();
+        body->setParty(store->partyFor(QStringLiteral("c1")));
+        type(body->amountField(), QStringLiteral("500"));
+        submit();
+        ASSERT_TRUE(spinUntil([&] { return body->errorBanner()->isVisibleTo(body); }));
+        EXPECT_EQ(body->errorBanner()->messageLabel()->text(), lost);
+        EXPECT_FALSE(closed);
+        for (const ToastData& toast : AppToast::items())
+            AppToast::dismiss(toast.id);
+        EXPECT_TRUE(body->errorBanner()->isVisibleTo(body)) << "the toast gone, the banner stays";
+        // The reminder saved before the payment's answer was lost is updated by the next press.
+        if (const ReminderPtr saved = body->savedReminder()) {
+            serve("PUT", "/reminders/" + saved->id, [id = saved->id](const FakeRequest& request) {
+                QJsonObject record = request.json();
+                record.insert("_id", id);
+                return FakeResponse::ok(QJsonObject{{"reminder", record}});
+            });
+        }
+
+        submit();
+        ASSERT_TRUE(spinUntil([&] { return closed; }));
+        // Restores the fixture's saves for the next path.
+        serve("POST", collection, [this, collection](const FakeRequest& request) {
+            QJsonObject record = request.json();
+            record.insert("_id", remoteId(++lastId));
+            (collection == QLatin1String("/payments") ? payments : reminders).append(record);
+            return FakeResponse::ok(
+                QJsonObject{{collection == QLatin1String("/payments") ? "payment" : "reminder", record}});
+        });
+    }
 }
 
 TEST_F(Schedule, ARetryWithTheReminderSwitchedOffDeletesIt)

@@ -10,6 +10,7 @@
 #include "ui/app_switch.h"
 #include "ui/fields/app_text_field.h"
 #include "ui/fields/field_label.h"
+#include "ui/inline_banner.h"
 #include "ui/toggle_row.h"
 #include "ui/tr.h"
 
@@ -44,7 +45,11 @@ protected:
     }
 
     // Saves through the sheet's submit button and waits for the request or the refusal.
-    void submit() { ASSERT_TRUE(press("Create reminder") || press("Save changes")); }
+    void submit()
+    {
+        ASSERT_TRUE(spinUntil([&] { return overlayButton("Create reminder") || overlayButton("Save changes"); }));
+        press(overlayButton("Create reminder") ? "Create reminder" : "Save changes");
+    }
 
     QJsonObject lastCreated() const { return lastBody("POST", "/reminders"); }
 
@@ -166,6 +171,35 @@ TEST_F(ReminderFormTest, ANewReminderSendsItsBodyWithTheDefaultMessageAndTheNote
     ASSERT_TRUE(spinUntil([&] { return closed == 2; }));
     EXPECT_EQ(lastCreated().value("message"), defaultReminderMessage("Asha Stores", 0));
     EXPECT_EQ(lastCreated().value("recurringInterval"), "monthly");
+}
+
+// A new reminder whose answer was lost says so on the sheet, beyond the toast's few seconds; the
+// next press finds it among the reminders read then and sends nothing more.
+TEST_F(ReminderFormTest, APressWhoseAnswerWasLostSaysSoOnTheSheetAndTheNextFindsTheReminder)
+{
+    serve("POST", "/reminders", [this](const FakeRequest& request) {
+        QJsonObject record = request.json();
+        record.insert("_id", remoteId(++lastId));
+        record.insert("status", "pending");
+        reminders.append(record);  // stored, but the answer never arrives
+        return FakeResponse::drop();
+    });
+    ReminderFormBody* form = open();
+    form->setParty(store->partyFor("c1"));
+    QTest::keyClicks(form->amountField()->editor(), "2500");
+    EXPECT_FALSE(form->lostBanner()->isVisibleTo(form));
+    submit();
+    ASSERT_TRUE(spinUntil([&] { return form->lostBanner()->isVisibleTo(form); }));
+    EXPECT_EQ(form->lostBanner()->messageLabel()->text(),
+              "The service may not have received this change. Check the list before trying again.");
+    clearToasts();
+    EXPECT_TRUE(form->lostBanner()->isVisibleTo(form)) << "the toast gone, the banner stays";
+    EXPECT_EQ(closed, 0);
+
+    submit();
+    ASSERT_TRUE(spinUntil([&] { return closed == 1; }));
+    EXPECT_EQ(count("POST", "/reminders"), 1);
+    EXPECT_EQ(toasts(), QStringList({"Reminder created."}));
 }
 
 TEST_F(ReminderFormTest, EditingStartsFromTheReminderAndSavesItAsWhatsApp)

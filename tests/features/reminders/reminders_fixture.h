@@ -3,12 +3,7 @@
 // A small shop on the scripted service for the reminder screens: its lists are members the test
 // fills; reminders posted, put, sent and deleted change those members, so the next reload shows
 // them; the screens open in a shown main window with its overlay layer.
-#include "support/gtest_printers.h"
-#include "support/overlay_controls.h"
-#include "support/overlay_teardown.h"
-#include "support/shown_window.h"
-#include "support/store_fixture.h"
-#include "support/toast_texts.h"
+#include "support/shown_shop_fixture.h"
 
 #include "state/demo_store.h"
 #include "state/reminder_service.h"
@@ -48,12 +43,11 @@ inline QJsonObject reminder(const QString& id, const QString& partyId, const QSt
                        {"amount", amount}};
 }
 
-class RemindersFixture : public StoreTest {
+class RemindersFixture : public ShownShopTest {
 protected:
     void SetUp() override
     {
-        StoreTest::SetUp();
-        AppToast::setLifetime(std::chrono::seconds(60));
+        ShownShopTest::SetUp();
         serve("POST", "/reminders", [this](const FakeRequest& request) {
             QJsonObject record = request.json();
             record.insert("_id", remoteId(++lastId));
@@ -62,12 +56,6 @@ protected:
             serveRecord(record.value("_id").toString());
             return FakeResponse::ok(QJsonObject{{"reminder", record}});
         });
-    }
-
-    void TearDown() override
-    {
-        closeAllOverlays(w);
-        StoreTest::TearDown();
     }
 
     void serveStoreStart() override
@@ -139,25 +127,6 @@ protected:
         return nullptr;
     }
 
-    OverlayRoute* topRoute() const { return topOverlayRoute(w.layer); }
-
-    template <typename Body>
-    Body* openBody() const
-    {
-        return openOverlayBody<Body>(w.layer);
-    }
-
-    AppButton* overlayButton(const QString& label) const { return topOverlayButton(w.layer, label); }
-
-    // Presses `label` on the overlay on top once it shows; false when it never did.
-    bool press(const QString& label)
-    {
-        if (!spinUntil([&] { return overlayButton(label) != nullptr; }, milliseconds(2000)))
-            return false;
-        QTest::mouseClick(overlayButton(label), Qt::LeftButton);
-        return true;
-    }
-
     static void clearToasts() { testing_support::dismissToasts(); }
     // "title: message" of each visible toast, oldest first.
     static QStringList toasts() { return testing_support::toastLines(); }
@@ -168,7 +137,6 @@ protected:
     QJsonArray reminders;
     QJsonArray defaulters;
     QJsonObject sendAnswer{{"sent", true}};
-    MainWindow w{QSize(1400, 900)};
 };
 
 }  // namespace reminders_test

@@ -116,8 +116,16 @@ TEST_F(ReminderRulesTest, ListsSplitByStatusAndKeepFiguresWhileFiltersNarrow)
         return out;
     };
 
+    // The first party of an id, as the store's partyFor finds it.
+    const auto partyOf = [&parties](const QString& id) {
+        for (const PartyPtr& p : parties) {
+            if (p->id == id)
+                return p;
+        }
+        return PartyPtr();
+    };
     ReminderFilters filters;
-    ReminderLists lists = reminderLists(all, parties, filters);
+    ReminderLists lists = reminderLists(all, partyOf, filters);
     EXPECT_EQ(lists.kpis.dueSoon, 2);  // 48:59 ahead and the late one
     EXPECT_EQ(lists.kpis.scheduled, 1);  // 49:01 ahead
     EXPECT_EQ(lists.kpis.sent, 1);
@@ -129,7 +137,7 @@ TEST_F(ReminderRulesTest, ListsSplitByStatusAndKeepFiguresWhileFiltersNarrow)
 
     // "1500" matches 1500 and 11500; the figures stay, the lists follow.
     filters.query = "  1500 ";
-    lists = reminderLists(all, parties, filters);
+    lists = reminderLists(all, partyOf, filters);
     EXPECT_TRUE(filters.isFiltered());
     EXPECT_EQ(ids(lists.upcoming), QStringList({"a", "b"}));
     EXPECT_TRUE(lists.finished.isEmpty());
@@ -139,14 +147,14 @@ TEST_F(ReminderRulesTest, ListsSplitByStatusAndKeepFiguresWhileFiltersNarrow)
     // "Custom" is the follow-ups; the internal note is searched, a removed party still listed.
     filters.query = "LUNCH";
     filters.type = TypeFilter::custom;
-    lists = reminderLists(all, parties, filters);
+    lists = reminderLists(all, partyOf, filters);
     EXPECT_EQ(ids(lists.finished), QStringList({"e"}));
     EXPECT_EQ(lists.finished.first().displayName(), "Payment reminder for gone");
     filters.query = "ravi";
-    lists = reminderLists(all, parties, filters);
+    lists = reminderLists(all, partyOf, filters);
     EXPECT_EQ(ids(lists.upcoming), QStringList({"b"}));
     filters.type = TypeFilter::payment;
-    lists = reminderLists(all, parties, filters);
+    lists = reminderLists(all, partyOf, filters);
     EXPECT_EQ(ids(lists.finished), QStringList({"d"}));
     EXPECT_TRUE(lists.upcoming.isEmpty());
 

@@ -5,6 +5,7 @@
 #include "features/transactions/payment_receipt_sheet.h"
 #include "features/transactions/receipt_share.h"
 #include "features/transactions/transactions.h"
+#include "support/scoped_language.h"
 #include "ui/app_card.h"
 #include "ui/fields/glyph.h"
 #include "ui/status_badge.h"
@@ -89,7 +90,7 @@ TEST_F(PaymentReceiptSheet, CompletedAndPlannedPaymentsReadDifferently)
         {"Completed", "Received", "Payment receipt", "Payment successful", AppIcon("check"), AppColors::success,
          "COMPLETED", BadgeTone::success, "Total received"},
         {"Completed", "Paid", "Payment receipt", "Payment successful", AppIcon("check"), AppColors::success,
-         "COMPLETED", BadgeTone::success, "Total paid"},
+         "COMPLETED", BadgeTone::success, "Total paid [money out]"},
         {"Scheduled", "Received", "Scheduled payment details", "Payment Scheduled", AppIcon("hourglass_empty"),
          AppColors::muted, "SCHEDULED", BadgeTone::warning, "Planned amount"},
         {"Failed", "Paid", "Scheduled payment details", "Payment Failed", AppIcon("hourglass_empty"), AppColors::muted,
@@ -109,6 +110,22 @@ TEST_F(PaymentReceiptSheet, CompletedAndPlannedPaymentsReadDifferently)
                   c.direction == "Received" ? QString("Received from Asha Stores") : QString("Paid to Asha Stores"));
         closeAllOverlays(w);
     }
+}
+
+// A supplier payment's "Total paid" and its direction are the shop's money out: Marathi says
+// given, not received and not the "paid" of a bill's status.
+TEST_F(PaymentReceiptSheet, ASupplierPaymentSaysMoneyPaidOutInMarathi)
+{
+    testing_support::ScopedLanguage marathi(QStringLiteral("mr"));
+    PaymentReceiptSheetBody* body = open(paymentOf(remoteId(5), "s1", "Completed", "Paid"));
+    ASSERT_NE(body, nullptr);
+    const QString total = body->totalLabel()->text();
+    EXPECT_TRUE(total.contains(QStringLiteral("दिले"))) << total.toStdString();
+    EXPECT_FALSE(total.contains(QStringLiteral("मिळाल"))) << total.toStdString();
+    const QString direction = body->rowValue(QStringLiteral("Direction")).value_or(QString());
+    EXPECT_EQ(direction, QStringLiteral("दिले"));
+    EXPECT_NE(direction, trText(QStringLiteral("Paid"))) << "a bill's status reads otherwise";
+    closeAllOverlays(w);
 }
 
 TEST_F(PaymentReceiptSheet, RowsLeaveOutAnEmptyReferenceAndNotes)

@@ -421,7 +421,7 @@ TEST_F(TxFormModelTest, AFilePastTheServicesBoundIsToldInTheProgramsLanguage)
                              "Retry to finish saving."));
     i18n->setCode(QStringLiteral("hi"));
     EXPECT_EQ(testing_support::shown(model->saveError()),
-              QStringLiteral("लेन-देन पूरा सहेजा नहीं जा सका: एक लेन-देन में ज़्यादा से ज़्यादा 25 फ़ाइलें जोड़ी जा सकती हैं. "
+              QStringLiteral("लेन-देन पूरा सहेजा नहीं जा सका: एक लेन-देन में ज़्यादा से ज़्यादा 25 फ़ाइलें जोड़ी जा सकती हैं। "
                              "सहेजना पूरा करने के लिए फिर से कोशिश करें।"));
     i18n->setCode(QStringLiteral("en"));
     EXPECT_EQ(count("POST", "/transactions"), 1);
@@ -429,7 +429,8 @@ TEST_F(TxFormModelTest, AFilePastTheServicesBoundIsToldInTheProgramsLanguage)
     ASSERT_EQ(model->pendingUploads().size(), 1);
     EXPECT_EQ(model->pendingUploads().first().fileName, QStringLiteral("second.pdf"));
 
-    // Another refusal of a list keeps the service's words.
+    // Another refusal of a list keeps the service's words, which end their own sentence; in Hindi a
+    // sentence of the program's own ends in its mark.
     serve("PUT", "/transactions/" + id,
           FakeResponse::json(400,
                              QJsonObject{{"success", false},
@@ -438,8 +439,26 @@ TEST_F(TxFormModelTest, AFilePastTheServicesBoundIsToldInTheProgramsLanguage)
     EXPECT_FALSE(runSync(model->submit()));
     EXPECT_EQ(
         testing_support::shown(model->saveError()),
-        QStringLiteral("Transaction could not be fully saved: \"lineItems\" can hold at most 9 items.. Retry to finish "
+        QStringLiteral("Transaction could not be fully saved: \"lineItems\" can hold at most 9 items. Retry to finish "
                        "saving."));
+    const std::vector<std::pair<QString, QString>> reasons{
+        {QStringLiteral("Is the service down?"),
+         QStringLiteral("लेन-देन पूरा सहेजा नहीं जा सका: Is the service down? सहेजना पूरा करने के लिए फिर से कोशिश करें।")},
+        {QStringLiteral("The service may not have received this change. Check the list before trying again."),
+         QStringLiteral("लेन-देन पूरा सहेजा नहीं जा सका: हो सकता है कि सर्वर को यह बदलाव न मिला हो। दोबारा कोशिश करने से पहले "
+                        "सूची देख लें। सहेजना पूरा करने के लिए फिर से कोशिश करें।")},
+        {QStringLiteral("Upload failed"),
+         QStringLiteral("लेन-देन पूरा सहेजा नहीं जा सका: Upload failed। सहेजना पूरा करने के लिए फिर से कोशिश करें।")},
+    };
+    i18n->setCode(QStringLiteral("hi"));
+    for (const auto& [reason, shown] : reasons) {
+        SCOPED_TRACE(reason.toStdString());
+        serve("PUT", "/transactions/" + id,
+              FakeResponse::json(400, QJsonObject{{"success", false}, {"message", reason}}));
+        EXPECT_FALSE(runSync(model->submit()));
+        EXPECT_EQ(testing_support::shown(model->saveError()), shown);
+    }
+    i18n->setCode(QStringLiteral("en"));
 }
 
 TEST_F(TxFormModelTest, AttachmentSizeIsCheckedBeforeReading)

@@ -340,12 +340,12 @@ TEST(AppTextField, AutofocusTakesTheFocusWhenFirstShown)
     EXPECT_TRUE(QTest::qWaitFor([&] { return field->editor()->hasFocus(); }, 1000));
 }
 
-// An amount the program wrote (a due, a balance) is selected whenever it takes the focus, from the
-// program, Tab or a click, so typing replaces it; an amount the user typed and any other text keep
-// the caret where it goes.
-TEST(AppTextField, AnAmountTheProgramWroteIsReplacedByTyping)
+// An amount the program wrote (a due, a balance) is selected when the program or Tab brings the
+// focus, so typing replaces it; a click keeps it and types where it lands, as in any field; an
+// amount the user typed and any other text keep the caret where it goes.
+TEST(AppTextField, AnAmountTheProgramWroteIsReplacedByTypingAfterTabButNotAfterAClick)
 {
-    enum class Way { program, tab, click };
+    enum class Way { program, tab, backtab, clickAtEnd, clickAtStart };
     const struct {
         const char* name;
         KeyboardType keyboard;
@@ -355,10 +355,12 @@ TEST(AppTextField, AnAmountTheProgramWroteIsReplacedByTyping)
     } cases[] = {
         {"focused by the program", KeyboardType::decimal, false, Way::program, "45"},
         {"reached by Tab", KeyboardType::decimal, false, Way::tab, "45"},
-        {"clicked", KeyboardType::decimal, false, Way::click, "45"},
+        {"reached by Shift+Tab", KeyboardType::decimal, false, Way::backtab, "45"},
+        {"clicked after its last digit", KeyboardType::decimal, false, Way::clickAtEnd, "129.0045"},
+        {"clicked before its first digit", KeyboardType::decimal, false, Way::clickAtStart, "45129.00"},
         {"a signed amount focused by the program", KeyboardType::signedDecimal, false, Way::program, "45"},
         {"typed by the user, focused by the program", KeyboardType::decimal, true, Way::program, "12945"},
-        {"typed by the user, clicked", KeyboardType::decimal, true, Way::click, "12945"},
+        {"typed by the user, clicked", KeyboardType::decimal, true, Way::clickAtEnd, "12945"},
         {"not an amount, focused by the program", KeyboardType::text, false, Way::program, "129.0045"},
     };
     for (const auto& c : cases) {
@@ -366,6 +368,7 @@ TEST(AppTextField, AnAmountTheProgramWroteIsReplacedByTyping)
         Page page;
         auto* before = page.add(new QLineEdit);
         auto* field = page.add(new AppTextField);
+        auto* after = page.add(new QLineEdit);
         field->setKeyboardType(c.keyboard);
         field->setText(QStringLiteral("129.00"));
         page.show();
@@ -379,7 +382,14 @@ TEST(AppTextField, AnAmountTheProgramWroteIsReplacedByTyping)
         switch (c.way) {
         case Way::program: line->setFocus(Qt::OtherFocusReason); break;
         case Way::tab: QTest::keyClick(before, Qt::Key_Tab); break;
-        case Way::click: QTest::mouseClick(line, Qt::LeftButton, {}, line->rect().bottomRight() - QPoint(2, 2)); break;
+        case Way::backtab:
+            after->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(after, Qt::Key_Backtab, Qt::ShiftModifier);
+            break;
+        case Way::clickAtEnd:
+            QTest::mouseClick(line, Qt::LeftButton, {}, line->rect().bottomRight() - QPoint(2, 2));
+            break;
+        case Way::clickAtStart: QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(1, line->height() / 2)); break;
         }
         ASSERT_TRUE(line->hasFocus());
         QTest::keyClicks(line, QStringLiteral("45"));
