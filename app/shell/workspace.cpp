@@ -2,6 +2,7 @@
 
 #include "core/detached_task.h"
 #include "core/stall_watch.h"
+#include "i18n/i18n.h"
 #include "shell/app_sidebar.h"
 #include "shell/app_top_bar.h"
 #include "shell/nav_items.h"
@@ -15,6 +16,7 @@
 #include "state/payment_service.h"
 #include "state/quiet_reload.h"
 #include "state/tx_meta.h"
+#include "ui/accessibility.h"
 #include "ui/app_button.h"
 #include "ui/overlay_layer.h"
 #include "ui/tokens/app_colors.h"
@@ -35,6 +37,16 @@
 #include <algorithm>
 
 namespace {
+
+// A section's page, as assistive technology reads it when the workspace gives it the focus:
+// named by the section's label in the current language.
+void nameForAssistiveTechnology(QWidget* page, Section section)
+{
+    if (!page)
+        return;
+    accessibility::setRole(page, accessibility::Role::page);
+    accessibility::setNameSource(page, [section] { return trText(navItemFor(section).labelText()); });
+}
 
 // The newest workspace. The process-wide clean-up at removal (notifications, payment cache and
 // profile) belongs to it alone: an older workspace deleted late must not stop the notifications
@@ -106,6 +118,9 @@ Workspace::Workspace(Section section, Options options, QWidget* parent)
     sessionReaction();
     setObjectName(QStringLiteral("workspace"));
     setFocusPolicy(Qt::ClickFocus);
+    // Holds the focus before the first page has it: read as the page it shows.
+    accessibility::setRole(this, accessibility::Role::page);
+    accessibility::setNameSource(this, [this] { return trText(navItemFor(viewSection_).labelText()); });
     setAutoFillBackground(true);
     QPalette canvas = palette();
     canvas.setColor(QPalette::Window, AppColors::canvas);
@@ -468,6 +483,7 @@ void Workspace::placeSectionView()
     view_ = built.widget;
     updateView_ = std::move(built.update);
     viewSection_ = section;
+    nameForAssistiveTechnology(view_, section);
     if (view_) {
         // Stretched when the view grows, at the top when it keeps to its own height.
         static_cast<QVBoxLayout*>(column->layout())->insertWidget(0, view_, 1);

@@ -1,5 +1,6 @@
 #include "ui/app_card.h"
 
+#include "ui/accessibility.h"
 #include "ui/bordered_box.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_durations.h"
@@ -18,6 +19,8 @@ AppCard::AppCard(QWidget* child, QMargins padding, QWidget* parent)
 {
     layout_->setContentsMargins(padding);
     layout_->setSpacing(0);
+    // A card with an action reads as a button named by what it shows; without one, a grouping.
+    accessibility::setRole(this, accessibility::Role::automatic);
     if (child)
         setChild(child);
     onStateChanged();

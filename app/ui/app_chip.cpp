@@ -1,5 +1,7 @@
 #include "ui/app_chip.h"
 
+#include "i18n/i18n.h"
+#include "ui/accessibility.h"
 #include "ui/kit_tr.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_durations.h"
@@ -22,7 +24,11 @@ constexpr int kCrossGap = 4;
 // The small cross of a removable chip: a control of its own, so its tap never reaches the chip.
 class RemoveCross final : public Interactive {
 public:
-    explicit RemoveCross(QWidget* parent) : Interactive(parent) { setFixedSize(kCross, kCross); }
+    explicit RemoveCross(QWidget* parent) : Interactive(parent)
+    {
+        setFixedSize(kCross, kCross);
+        accessibility::setNameSource(this, [] { return trText(QStringLiteral("Remove")); });
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -48,6 +54,8 @@ AppChip::AppChip(const UiText& label, QWidget* parent)
       border_(this, AppDurations::control)
 {
     cross_->hide();
+    // Selected or not, as Qt's checkable buttons read.
+    accessibility::setRole(this, accessibility::Role::checkBox);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     // The colours start settled: a chip never selected nor hovered would otherwise paint the
     // empty colour (black) until its first state change.
@@ -66,6 +74,7 @@ void AppChip::setLabel(const UiText& label)
 void AppChip::setSelected(bool selected)
 {
     selected_ = selected;
+    accessibility::setChecked(this, selected);
     onStateChanged();
 }
 

@@ -1,5 +1,6 @@
 #include "ui/app_panel.h"
 
+#include "ui/accessibility.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_text.h"
 #include "ui/tr.h"
@@ -31,6 +32,9 @@ AppPanel::AppPanel(const UiText& title, QWidget* body, QWidget* parent)
       trailingHost_(new QWidget),
       bodyHost_(new QWidget)
 {
+    // A panel is never pressed: a grouping named by its title.
+    accessibility::setRole(this, accessibility::Role::group);
+    accessibility::setNameSource(this, [this] { return title_->text(); });
     setClip(true);
     auto* column = new QWidget;
     auto* v = new QVBoxLayout(column);

@@ -1,5 +1,6 @@
 #include "ui/app_stepper.h"
 
+#include "ui/accessibility.h"
 #include "ui/state_look.h"
 #include "ui/focus_rule.h"
 #include "ui/icons/app_icon.h"
@@ -27,6 +28,9 @@ public:
         : Interactive(parent), index_(index), label_(std::move(label)), state_(state)
     {
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        // A step that cannot be pressed is plain content; its painted label is its name.
+        accessibility::setRole(this, accessibility::Role::automatic);
+        accessibility::setNameSource(this, [this] { return label_.shown(); });
         kit::onLanguageChanged(this, [this] {
             updateGeometry();
             update();

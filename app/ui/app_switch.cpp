@@ -1,5 +1,6 @@
 #include "ui/app_switch.h"
 
+#include "ui/accessibility.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_durations.h"
 
@@ -17,8 +18,10 @@ AppSwitch::AppSwitch(bool value, std::function<void(bool)> onChanged, QWidget* p
     : Interactive(parent), value_(value), track_(this, AppDurations::control)
 {
     setFixedSize(sizeHint());
+    // On or off, as Qt's check boxes read.
+    accessibility::setRole(this, accessibility::Role::checkBox);
+    accessibility::setChecked(this, value_);
     setOnChanged(std::move(onChanged));
-    setAccessibleDescription(value_ ? QStringLiteral("on") : QStringLiteral("off"));
     track_.snapTo(trackColor());
 }
 
@@ -27,7 +30,7 @@ void AppSwitch::setValue(bool value)
     if (value == value_)
         return;
     value_ = value;
-    setAccessibleDescription(value_ ? QStringLiteral("on") : QStringLiteral("off"));
+    accessibility::setChecked(this, value_);
     onStateChanged();
 }
 

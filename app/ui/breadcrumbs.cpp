@@ -1,5 +1,6 @@
 #include "ui/breadcrumbs.h"
 
+#include "ui/accessibility.h"
 #include "ui/icons/app_icon.h"
 #include "ui/interactive.h"
 #include "ui/kit_tr.h"
@@ -41,6 +42,8 @@ class CrumbLink final : public Interactive {
 public:
     explicit CrumbLink(UiText text) : text_(std::move(text))
     {
+        accessibility::setRole(this, accessibility::Role::automatic);
+        accessibility::setNameSource(this, [this] { return text_.shown(); });
         kit::onLanguageChanged(this, [this] {
             updateGeometry();
             update();

@@ -1,6 +1,8 @@
 #include "ui/detail_row.h"
 
+#include "ui/accessibility.h"
 #include "ui/fields/field_style.h"
+#include "ui/kit_tr.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_spacing.h"
 #include "ui/tokens/app_text.h"
@@ -25,6 +27,7 @@ DetailRow::DetailRow(const UiText& label, const UiText& value, qreal labelWidth,
     value_->setTextFormat(Qt::PlainText);
     value_->setWordWrap(true);
     setValue(value);
+    kit::onLanguageChanged(this, [this] { accessibility::nameValue(value_, label_); });
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, AppSpacing::s6, 0, AppSpacing::s6);
@@ -38,6 +41,7 @@ void DetailRow::setValue(const UiText& value)
     value_->setText(value);
     value_->setTextInteractionFlags(value.translates() ? textFlags_
                                                        : Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    accessibility::nameValue(value_, label_);
 }
 
 QLabel* DetailRow::valueWidget() const

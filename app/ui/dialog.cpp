@@ -1,5 +1,6 @@
 #include "ui/dialog.h"
 
+#include "ui/accessibility.h"
 #include "ui/app_button.h"
 #include "ui/app_icon_button.h"
 #include "ui/bordered_box.h"
@@ -131,8 +132,10 @@ public:
         auto* texts = new QVBoxLayout;
         texts->setSpacing(6);
         auto* title = new Tr(request.title, AppText::panelTitle());
+        title->setObjectName(QString::fromLatin1(accessibility::kTitleName));
         title->setWordWrap(true);
         auto* message = new Tr(request.message, AppText::body());
+        message->setObjectName(QString::fromLatin1(accessibility::kMessageName));
         message->setWordWrap(true);
         texts->addWidget(title);
         texts->addWidget(message);

@@ -1,5 +1,6 @@
 #include "ui/dropdown.h"
 
+#include "ui/accessibility.h"
 #include "ui/dropdown_menu.h"
 #include "ui/fields/field_label.h"
 #include "ui/fields/field_style.h"
@@ -91,10 +92,14 @@ void DropdownField::setSearchable(bool searchable)
 
 void DropdownField::setChoices(int count, std::optional<int> current, QString currentLabel)
 {
+    const QString was = shownText();
     count_ = count;
     current_ = current;
     currentLabel_ = std::move(currentLabel);
     refresh();
+    // Every choice is told, as Qt's combo box tells its value.
+    if (shownText() != was)
+        accessibility::choiceChanged(this);
 }
 
 QString DropdownField::shownText() const

@@ -1,5 +1,6 @@
 #include "ui/inline_banner.h"
 
+#include "ui/accessibility.h"
 #include "ui/fields/glyph.h"
 #include "ui/tokens/app_radius.h"
 #include "ui/tokens/app_spacing.h"
@@ -36,6 +37,8 @@ AppIcon InlineBanner::iconFor(BadgeTone tone)
 InlineBanner::InlineBanner(const UiText& message, BadgeTone tone, std::optional<AppIcon> icon, QWidget* parent)
     : QWidget(parent), tone_(tone)
 {
+    // Spoken as it appears, by its text.
+    accessibility::setRole(this, accessibility::Role::notification);
     const BadgeToneColors colors = colorsFor(tone);
     glyph_ = new Glyph(icon.value_or(iconFor(tone)), kIcon, colors.foreground, this);
     // As tall as the first line, so the icon sits beside it.

@@ -1,5 +1,6 @@
 #include "ui/inline_notice.h"
 
+#include "ui/accessibility.h"
 #include "ui/bordered_box.h"
 #include "ui/fields/field_style.h"
 #include "ui/fields/glyph.h"
@@ -15,6 +16,8 @@
 InlineNotice::InlineNotice(const UiText& message, BadgeTone tone, QWidget* parent)
     : QWidget(parent), message_(message), tone_(tone), text_(new QLabel(this))
 {
+    // Spoken as it appears, by its text.
+    accessibility::setRole(this, accessibility::Role::notification);
     const BadgeToneColors colors = badgeToneColors(tone);
     const AppIcon icon = tone == BadgeTone::danger ? AppIcon("error_outline") : AppIcon("info_outline");
     auto* glyph = new Glyph(icon, 16, colors.foreground, this);

@@ -1,23 +1,13 @@
 #include "ui/interactive.h"
 
+#include "ui/accessibility.h"
 #include "ui/focus_rule.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 
 namespace {
-
-// Assistive technology sees an enabled Interactive as a button.
-QAccessibleInterface* accessibleFactory(const QString& className, QObject* object)
-{
-    if (auto* w = qobject_cast<Interactive*>(object); w && className == QLatin1String("Interactive")) {
-        return new QAccessibleWidget(w, w->isInteractive() ? QAccessible::Button : QAccessible::Client);
-    }
-    return nullptr;
-}
 
 bool isActivationKey(const QKeyEvent* event)
 {
@@ -32,11 +22,7 @@ bool isActivationKey(const QKeyEvent* event)
 
 Interactive::Interactive(QWidget* parent) : QWidget(parent)
 {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(accessibleFactory);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
+    accessibility::install();
     setAttribute(Qt::WA_Hover);
     setMouseTracking(false);
     applyEnabled();
@@ -50,6 +36,7 @@ void Interactive::setOnTap(std::function<void()> onTap)
         applyEnabled();
         onStateChanged();
         emit stateChanged();
+        accessibility::actionChanged(this);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ui/overlay_chrome.h"
 
+#include "ui/accessibility.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tr.h"
 
@@ -32,7 +33,7 @@ QWidget* header(const UiText& title, const UiText& subtitle, int subtitleGap, QW
     auto* texts = new QVBoxLayout;
     texts->setSpacing(subtitleGap);
     auto* titleLabel = new Tr(title, AppText::panelTitle());
-    titleLabel->setObjectName(QStringLiteral("overlayTitle"));
+    titleLabel->setObjectName(QString::fromLatin1(accessibility::kTitleName));
     titleLabel->setWordWrap(true);
     texts->addWidget(titleLabel);
     if (!subtitle.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "core/stall_watch.h"
 #include "i18n/i18n.h"
+#include "ui/accessibility.h"
 #include "ui/focus_rule.h"
 #include "ui/overlay_layer.h"
 
@@ -38,7 +39,6 @@ QHash<const OverlayRoute*, OpenerTrace>& openerTraces()
 OverlayRoute::OverlayRoute(OverlayLayer* layer, Look look)
     : QWidget(layer->window()), layer_(layer), look_(std::move(look)), animation_(new QVariantAnimation(this))
 {
-    retranslate(this, [this] { setAccessibleName(trText(look_.barrierLabel)); });
     setFocusPolicy(Qt::NoFocus);
     hide();
     animation_->setStartValue(0.0);
@@ -86,7 +86,10 @@ void OverlayRoute::open()
         openerTraces().insert(this, trace);
     }
     layer_->addRoute(this);
+    // After the content, so the content stays the route's first child.
+    accessibility::addBarrier(this, look_.barrierLabel);
     show();
+    accessibility::overlaysChanged(parentWidget());
     layoutContent(0);
     if (QWidget* target = initialFocus())
         focus_rule::give(target);
@@ -107,6 +110,7 @@ void OverlayRoute::close(std::any value)
     outcome_->complete(std::move(value));
     // The page underneath takes input again while the route slides or fades away.
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    accessibility::overlaysChanged(parentWidget());
     returnFocus();
     if (progress_ <= 0 && animation_->state() != QAbstractAnimation::Running) {
         finishExit();

@@ -1,5 +1,6 @@
 #include "ui/segmented_tabs.h"
 
+#include "ui/accessibility.h"
 #include "ui/animated_color.h"
 #include "ui/bordered_box.h"
 #include "ui/focus_rule.h"
@@ -31,6 +32,8 @@ public:
           border_(this, AppDurations::control)
     {
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        // One of many, as Qt's radio buttons read.
+        accessibility::setRole(this, accessibility::Role::radio);
         kit::onLanguageChanged(this, [this] { refresh(); });
         refresh();
     }
@@ -38,6 +41,7 @@ public:
     void setChosen(bool chosen)
     {
         chosen_ = chosen;
+        accessibility::setChecked(this, chosen);
         onStateChanged();
     }
 

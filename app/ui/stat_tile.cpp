@@ -1,5 +1,6 @@
 #include "ui/stat_tile.h"
 
+#include "ui/accessibility.h"
 #include "ui/state_look.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_radius.h"
@@ -17,6 +18,7 @@ StatTile::StatTile(const UiText& label, const UiText& value, QWidget* parent)
     v->addWidget(value_, 0, Qt::AlignLeft);
     v->addWidget(label_, 0, Qt::AlignLeft);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    accessibility::setRole(this, accessibility::Role::automatic);
 }
 
 void StatTile::setValue(const UiText& value)

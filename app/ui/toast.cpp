@@ -1,6 +1,7 @@
 #include "ui/toast.h"
 
 #include "i18n/i18n.h"
+#include "ui/accessibility.h"
 #include "ui/app_button.h"
 #include "ui/app_icon_button.h"
 #include "ui/bordered_box.h"
@@ -231,6 +232,9 @@ void ToastHost::place()
 ToastView::ToastView(const ToastData& data, QWidget* parent)
     : QWidget(parent), id_(data.id), tone_(data.tone), message_(data.message)
 {
+    // Spoken as it appears (an error as an alert), named by its title and message.
+    accessibility::setRole(
+        this, data.tone == ToastTone::error ? accessibility::Role::alert : accessibility::Role::notification);
     setFixedWidth(kToastWidth);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 12, 8, 12);

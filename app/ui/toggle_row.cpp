@@ -1,5 +1,6 @@
 #include "ui/toggle_row.h"
 
+#include "ui/accessibility.h"
 #include "ui/app_switch.h"
 #include "ui/tokens/app_spacing.h"
 #include "ui/tokens/app_text.h"
@@ -20,7 +21,8 @@ ToggleRow::ToggleRow(const UiText& title, const UiText& subtitle, bool value, st
     // Only hidden here: shown before it is placed, a label would flash up as a window of its own.
     if (subtitle.isEmpty())
         subtitle_->hide();
-    switch_->setSemanticLabel(title.source());
+    // Named by its row's title as shown (in the current language).
+    accessibility::setNameSource(switch_, [title = title_] { return title->text(); });
 
     auto* texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);

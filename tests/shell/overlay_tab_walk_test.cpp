@@ -1,91 +1,16 @@
 // Every sheet and dialog of the everyday flows, opened in the real workspace: Tab from the control
 // that has the focus reaches every control it shows, in the order a reader sees them, and each
 // looks different while it has the focus.
-#include "overlay_shop_fixture.h"
+#include "overlay_flows.h"
 
 #include "support/focus_look.h"
 #include "support/overlay_walk.h"
-
-#include <functional>
 
 using namespace workspace_test;
 
 namespace {
 
-class OverlayTabWalk;
-
-struct Flow {
-    const char* name;
-    Section section;
-    // Opens the overlay to walk, from the page of `section`; false when a step could not be made.
-    std::function<bool(OverlayTabWalk&)> open;
-};
-
-void PrintTo(const Flow& flow, std::ostream* os)
-{
-    *os << flow.name;
-}
-
 class OverlayTabWalk : public OverlayShopTest, public testing::WithParamInterface<Flow> {};
-
-const Flow kFlows[] = {
-    {"PartyForm", Section::ledger, [](OverlayTabWalk& t) { return t.press("partyAdd") && t.opened(0); }},
-    {"EntrySheet", Section::customers,
-     [](OverlayTabWalk& t) {
-         t.ws().state().selectParty(remoteId(1));
-         return spinUntil([&] { return t.press("ledgerGave"); }) && t.opened(0);
-     }},
-    {"TransactionDetail", Section::transactions, [](OverlayTabWalk& t) { return t.openResult("transactions", 8); }},
-    {"TransactionForm", Section::transactions, [](OverlayTabWalk& t) { return t.openResult("transactions", 9); }},
-    {"PaymentReceiptSheet", Section::transactions, [](OverlayTabWalk& t) { return t.openPaymentReceipt(); }},
-    {"ShareReceiptDialog", Section::transactions,
-     [](OverlayTabWalk& t) {
-         return t.openPaymentReceipt() && t.press("paymentReceiptShareOrDownload") && t.opened(1);
-     }},
-    {"BillDetail", Section::bills, [](OverlayTabWalk& t) { return t.openFirstRow("documentsTable") && t.opened(0); }},
-    {"RecordBillPayment", Section::bills,
-     [](OverlayTabWalk& t) {
-         return t.openFirstRow("documentsTable") && t.opened(0) && t.press("detailRecordPayment") && t.opened(1);
-     }},
-    {"PrintPreview", Section::bills,
-     [](OverlayTabWalk& t) {
-         return t.openFirstRow("documentsTable") && t.opened(0) && t.press("detailPrintPreview") && t.opened(1);
-     }},
-    {"BillSendDialog", Section::bills,
-     [](OverlayTabWalk& t) {
-         return t.openFirstRow("documentsTable") && t.opened(0) && t.press("detailShare") && t.opened(1);
-     }},
-    {"ProductForm", Section::products, [](OverlayTabWalk& t) { return t.press("productsAdd") && t.opened(0); }},
-    {"ProductFromSearch", Section::search, [](OverlayTabWalk& t) { return t.openResult("products", 4); }},
-    {"StockDialog", Section::search,
-     [](OverlayTabWalk& t) { return t.openResult("products", 4) && t.press("productDetailStockIn") && t.opened(1); }},
-    {"ProductLabels", Section::search,
-     [](OverlayTabWalk& t) { return t.openResult("products", 4) && t.press("productDetailLabels") && t.opened(1); }},
-    {"CollectPayment", Section::payments, [](OverlayTabWalk& t) { return t.press("paymentsCollect") && t.opened(0); }},
-    {"SchedulePayment", Section::payments,
-     [](OverlayTabWalk& t) { return t.press("paymentsSchedule") && t.opened(0); }},
-    {"PartyPicker", Section::payments,
-     [](OverlayTabWalk& t) {
-         return t.press("paymentsSchedule") && t.opened(0) && t.press("partyCard") && t.opened(1);
-     }},
-    {"RecordPayment", Section::payments, [](OverlayTabWalk& t) { return t.press("paymentsRecord") && t.opened(0); }},
-    {"PaymentReceipt", Section::payments,
-     [](OverlayTabWalk& t) { return t.openFirstRow("paymentsTable") && t.opened(0); }},
-    {"ReminderForm", Section::reminders, [](OverlayTabWalk& t) { return t.press("remindersNew") && t.opened(0); }},
-    {"ReminderDetail", Section::reminders,
-     [](OverlayTabWalk& t) { return t.openFirstRow("remindersTable") && t.opened(0); }},
-    {"BulkReminders", Section::reminders, [](OverlayTabWalk& t) { return t.press("remindersBulk") && t.opened(0); }},
-    {"DeclareDefaulter", Section::defaulters,
-     [](OverlayTabWalk& t) { return t.press("defaultersDeclare") && t.opened(0); }},
-    {"DeclareDefaulterDetails", Section::defaulters, [](OverlayTabWalk& t) { return t.declareAt(1); }},
-    {"DeclareDefaulterConfirm", Section::defaulters, [](OverlayTabWalk& t) { return t.declareAt(2); }},
-    {"DefaulterDetail", Section::defaulters,
-     [](OverlayTabWalk& t) { return t.openFirstRow("defaultersTable") && t.opened(0); }},
-    {"RaiseTicket", Section::help, [](OverlayTabWalk& t) { return t.press("helpRaiseTicket") && t.opened(0); }},
-    {"ContactDialog", Section::help, [](OverlayTabWalk& t) { return t.press("contactCard") && t.opened(0); }},
-    {"EditShop", Section::settings, [](OverlayTabWalk& t) { return t.press("settingsEditShop") && t.opened(0); }},
-};
-
 }  // namespace
 
 TEST_P(OverlayTabWalk, TabReachesEveryControlInReadingOrderWithItsFocusLook)

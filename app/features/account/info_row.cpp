@@ -2,6 +2,8 @@
 
 #include "features/account/account.h"
 
+#include "i18n/i18n.h"
+#include "ui/accessibility.h"
 #include "ui/fields/field_style.h"
 #include "ui/fields/glyph.h"
 #include "ui/tokens/app_colors.h"
@@ -30,6 +32,8 @@ InfoRow::InfoRow(AppIcon icon, const QString& label, const QString& value, QWidg
     value_->setWordWrap(true);
     value_->setText(value);
     value_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Named with its caption, in the current language.
+    retranslate(value_, [this] { accessibility::nameValue(value_, label_); });
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, AppSpacing::s9, 0, AppSpacing::s9);

@@ -4,6 +4,7 @@
 #include "features/account/account.h"
 #include "i18n/i18n.h"
 #include "state/account_store.h"
+#include "ui/accessibility.h"
 #include "ui/state_look.h"
 #include "ui/dialog.h"
 #include "ui/icons/app_icon.h"
@@ -29,6 +30,9 @@ LanguageRow::LanguageRow(AppLanguageOption option, bool current, std::function<v
     setObjectName(QStringLiteral("language-") + option_.code);
     setOnTap(std::move(onTap));
     setSemanticLabel(option_.englishName);
+    // One of the three languages; the current one is chosen.
+    accessibility::setRole(this, accessibility::Role::radio);
+    accessibility::setChecked(this, current_);
     setFixedHeight(52);
 }
 

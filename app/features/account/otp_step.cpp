@@ -193,6 +193,10 @@ QWidget* OtpStep::buildBody()
     for (int i = 0; i < boxCount; ++i) {
         auto* box = new OtpBox(body);
         box->setObjectName(QStringLiteral("otpBox%1").arg(i + 1));
+        // Each box is named by its place, as the row of boxes shows it.
+        retranslate(box, [box, i] {
+            box->setAccessibleName(UiText(u"Digit %1 of %2").arg(qint64(i + 1)).arg(qint64(boxCount)).shown());
+        });
         box->installEventFilter(this);
         connect(box, &QLineEdit::textEdited, this, [this, i](const QString& text) { onDigit(i, text); });
         boxes_.append(box);

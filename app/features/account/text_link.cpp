@@ -1,6 +1,7 @@
 #include "features/account/text_link.h"
 
 #include "i18n/i18n.h"
+#include "ui/accessibility.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_text.h"
 
@@ -11,7 +12,7 @@ TextLink::TextLink(const QString& label, std::function<void()> action, bool smal
     : Interactive(parent), label_(label), action_(std::move(action)), small_(small)
 {
     setOnTap(action_);
-    setSemanticLabel(label);
+    accessibility::setNameSource(this, [this] { return trText(label_); });
     retranslate(this, [this] {
         shown_ = trText(label_);
         updateGeometry();

@@ -6,6 +6,7 @@
 #include "i18n/i18n.h"
 #include "platform/services.h"
 #include "platform/url_launcher.h"
+#include "ui/accessibility.h"
 #include "ui/bordered_box.h"
 #include "ui/state_look.h"
 #include "ui/dialog.h"
@@ -40,7 +41,7 @@ public:
         : Interactive(parent)
     {
         setFixedWidth(kTileWidth);
-        setSemanticLabel(title);
+        accessibility::setNameSource(this, [title] { return trText(title); });
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(AppSpacing::s12, AppSpacing::s12, AppSpacing::s12, AppSpacing::s12);
         column->setSpacing(AppSpacing::s4);

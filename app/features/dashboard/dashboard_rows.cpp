@@ -1,5 +1,6 @@
 #include "features/dashboard/dashboard_rows.h"
 
+#include "ui/accessibility.h"
 #include "ui/dropdown.h"
 #include "ui/fields/glyph.h"
 #include "ui/status_badge.h"
@@ -11,6 +12,7 @@
 #include "ui/tr.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -92,6 +94,15 @@ ListRow::ListRow(QWidget* parent)
       value_(new Tr(UiText(), AppText::bodyStrong().withTabularFigures()))
 {
     title_->setStyleAndText(AppText::bodyStrong(), QString());
+    // The title is painted: the row is named by it and the texts beside it.
+    accessibility::setNameSource(this, [this] {
+        QStringList texts{title_->text()};
+        for (const QLabel* label : {static_cast<const QLabel*>(subtitle_), static_cast<const QLabel*>(value_)}) {
+            if (label->isVisibleTo(this) && !label->text().isEmpty())
+                texts << label->text();
+        }
+        return texts.join(QLatin1Char(' '));
+    });
     subtitle_->setElideMode(Qt::ElideRight);
     badge_->setDot(true);
     auto* row = new QHBoxLayout(this);
@@ -124,7 +135,8 @@ ActionRow::ActionRow(AppIcon icon, const UiText& title, bool tiled, std::functio
       subtitle_(new Tr(UiText(), AppText::caption()))
 {
     setOnTap(std::move(onTap));
-    setSemanticLabel(title.source());
+    // Named by its title as shown, in the current language.
+    accessibility::setNameSource(this, [title = title_] { return title->text(); });
     subtitle_->hide();
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(AppSpacing::s10, AppSpacing::s10, AppSpacing::s10, AppSpacing::s10);

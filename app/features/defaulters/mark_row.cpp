@@ -1,5 +1,6 @@
 #include "features/defaulters/mark_row.h"
 
+#include "ui/accessibility.h"
 #include "ui/state_look.h"
 #include "ui/fields/glyph.h"
 #include "ui/tokens/app_colors.h"
@@ -28,6 +29,8 @@ MarkRow::MarkRow(Mark mark, QWidget* content, std::function<void()> onTap, QWidg
     content->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(content, 1);
     setOnTap(std::move(onTap));
+    // One of the parties to choose, named by what the row shows.
+    accessibility::setRole(this, accessibility::Role::radio);
     refreshMark();
 }
 
@@ -36,6 +39,7 @@ void MarkRow::setMarked(bool marked)
     if (marked_ == marked)
         return;
     marked_ = marked;
+    accessibility::setChecked(this, marked);
     refreshMark();
 }
 

@@ -3,6 +3,7 @@
 #include "i18n/i18n.h"
 #include "i18n/ui_text.h"
 #include "state/demo_store.h"
+#include "ui/accessibility.h"
 #include "ui/state_look.h"
 #include "ui/avatar_initials.h"
 #include "ui/dropdown.h"
@@ -190,6 +191,8 @@ Rankings::Rankings(const QColor& color, OpenResult onOpen, QWidget* parent)
         auto* row = new HoverRow;
         row->setObjectName(QStringLiteral("insightsRanking"));
         auto* bar = new HBar(UiText(), 0, 0, QString(), color_);
+        // The bar paints the party and the figure: the row is named by them.
+        accessibility::setNameSource(row, [bar] { return bar->label() + QLatin1Char(' ') + bar->valueText(); });
         auto* line = new QVBoxLayout(row);
         line->setContentsMargins(AppSpacing::s8, AppSpacing::s6, AppSpacing::s8, AppSpacing::s6);
         line->addWidget(bar);

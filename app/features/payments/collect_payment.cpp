@@ -69,6 +69,9 @@ CollectBody::CollectBody(std::shared_ptr<DemoStore> store, QPointer<QWidget> ope
     top->addWidget(partyCard_, 1);
     amount_ = new AppTextField;
     amount_->setObjectName(QStringLiteral("collectAmount"));
+    // No caption shows beside it: named by what it takes.
+    retranslate(amount_->editor(),
+                [editor = amount_->editor()] { editor->setAccessibleName(trText(QStringLiteral("Amount"))); });
     amount_->setFixedWidth(kAmountWidth);
     amount_->setHint(UiText::asIs(QStringLiteral("0")));
     amount_->setPrefixText(QStringLiteral("₹ "));

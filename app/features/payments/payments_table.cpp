@@ -160,10 +160,13 @@ QList<AppColumn<PaymentPtr>> PaymentsTable::columns()
                     .cell =
                         [this](const PaymentPtr& p) {
                             TableCell cell;
-                            if (scheduled(p))
+                            if (scheduled(p)) {
                                 cell.paint = [this, p](QPainter& painter, const QRect& box) {
                                     paintButtons(painter, box, p);
                                 };
+                                cell.spoken = UiText::asIs(trText(QStringLiteral("Complete")) + QStringLiteral(", ") +
+                                                           trText(QStringLiteral("Cancel")));
+                            }
                             return cell;
                         },
                     .width = kButtonsWidth,

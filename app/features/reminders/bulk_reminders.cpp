@@ -81,6 +81,8 @@ QWidget* recipientRow(const DefaulterPtr& report, const PartyPtr& party, bool ti
     auto* box = new QCheckBox;
     box->setObjectName(QStringLiteral("bulkTick-") + report->id);
     box->setChecked(ticked);
+    // Named by the party it ticks, as the row beside it shows.
+    box->setAccessibleName(party ? party->name : QStringLiteral("?"));
     QObject::connect(box, &QCheckBox::toggled, row, std::move(onToggle));
     boxes.append(box);
     line->addWidget(box);

@@ -156,10 +156,17 @@ QList<AppColumn<ReminderRow>> RemindersTable::columns()
                     .cell =
                         [this](const ReminderRow& row) {
                             TableCell cell;
-                            if (!inlineActions(row.meta.status).isEmpty())
+                            const QList<InlineAction> actions = inlineActions(row.meta.status);
+                            if (!actions.isEmpty()) {
                                 cell.paint = [this, row](QPainter& painter, const QRect& box) {
                                     paintButtons(painter, box, row);
                                 };
+                                // The painted buttons, by their tooltips.
+                                QStringList spoken;
+                                for (InlineAction action : actions)
+                                    spoken << inlineTooltip(action).shown();
+                                cell.spoken = UiText::asIs(spoken.join(QStringLiteral(", ")));
+                            }
                             return cell;
                         },
                     .width = kButtonsWidth,

@@ -2,6 +2,7 @@
 
 #include "features/search/search_recents.h"
 #include "i18n/i18n.h"
+#include "ui/accessibility.h"
 #include "ui/state_look.h"
 #include "ui/app_button.h"
 #include "ui/app_chip.h"
@@ -50,7 +51,7 @@ public:
     BrowseRow(const Shortcut& shortcut, QWidget* parent) : Interactive(parent)
     {
         setObjectName(QStringLiteral("searchBrowse.") + QLatin1String(shortcut.name));
-        setSemanticLabel(QString::fromUtf8(shortcut.label));
+        accessibility::setNameSource(this, [label = QString::fromUtf8(shortcut.label)] { return trText(label); });
         setFixedHeight(kBrowseRowHeight);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(AppSpacing::s10, 0, AppSpacing::s10, 0);

@@ -1,6 +1,7 @@
 #include "features/search/search_results.h"
 
 #include "features/search/search_highlight.h"
+#include "features/search/search_results_accessible.h"
 #include "i18n/i18n.h"
 #include "i18n/ui_text.h"
 #include "ui/state_look.h"
@@ -94,6 +95,7 @@ ResultList::~ResultList() = default;
 
 ResultList::ResultList(QWidget* parent) : QWidget(parent), fonts_(std::make_unique<Fonts>())
 {
+    search_accessibility::install();
     setObjectName(QStringLiteral("searchResultList"));
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -109,6 +111,7 @@ void ResultList::setHits(QList<Item> hits, int selected, QString query)
     pressed_.reset();
     layoutLines();
     update();
+    search_accessibility::hitsChanged(this);
 }
 
 void ResultList::setSelected(int selected)
@@ -117,6 +120,7 @@ void ResultList::setSelected(int selected)
         return;
     selected_ = selected;
     update();
+    search_accessibility::currentChanged(this);
 }
 
 void ResultList::layoutLines()

@@ -42,6 +42,8 @@ public:
     std::optional<int> indexAt(const QPoint& point) const;
     // The title as the row draws it (a missing title is its kind's label, translated).
     QString shownTitle(int index) const;
+    QString subtitle(int index) const { return index >= 0 && index < hits_.size() ? hits_[index].subtitle : QString(); }
+    int selectedIndex() const { return selected_; }
 
     std::function<void(int index)> onOpen;
 

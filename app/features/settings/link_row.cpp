@@ -1,5 +1,6 @@
 #include "features/settings/link_row.h"
 
+#include "ui/accessibility.h"
 #include "ui/state_look.h"
 #include "ui/fields/field_style.h"
 #include "ui/fields/glyph.h"
@@ -35,7 +36,7 @@ LinkRow::LinkRow(AppIcon icon, const QString& label, std::function<void()> actio
         chevron_ = new Glyph(AppIcon("chevron_right"), 20, AppColors::faint, this);
         row->addWidget(chevron_);
     }
-    setSemanticLabel(label);
+    accessibility::setNameSource(this, [shown = label_] { return shown->text(); });
     setOnTap(std::move(action));
 }
 

@@ -1,5 +1,7 @@
 #include "features/transactions/transactions_hub.h"
 
+#include "i18n/i18n.h"
+#include "ui/accessibility.h"
 #include "ui/bordered_box.h"
 #include "ui/fields/glyph.h"
 #include "ui/interactive.h"
@@ -46,7 +48,7 @@ class AddOption final : public Interactive {
 public:
     AddOption(AppIcon icon, const QString& title, const QString& caption, const QColor& accent)
     {
-        setSemanticLabel(title);
+        accessibility::setNameSource(this, [title] { return trText(title); });
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(AppSpacing::s14, AppSpacing::s12, AppSpacing::s14, AppSpacing::s12);
         row->setSpacing(AppSpacing::s12);

@@ -102,6 +102,10 @@ QList<AppColumn<HubRow>> TransactionsHubTable::columns()
                  TableCell cell;
                  HubEntry read = entryOf(row);
                  cell.text = read.partyName.value_or(QString());
+                 // Both painted lines, as read.
+                 cell.spoken = UiText::asIs(QStringList{
+                     read.partyName.value_or(trText(QStringLiteral("Unknown party"))), partyCellCaption(read)}
+                                                .join(QStringLiteral(", ")));
                  cell.paint = [read = std::move(read)](QPainter& painter, const QRect& box) {
                      paintPartyCell(painter, box, read);
                  };

@@ -3,6 +3,7 @@
 #include "features/transactions/party_choice_list.h"
 #include "i18n/i18n.h"
 #include "state/demo_store.h"
+#include "ui/accessibility.h"
 #include "ui/app_button.h"
 #include "ui/avatar_initials.h"
 #include "ui/bordered_box.h"
@@ -137,6 +138,9 @@ DirectionHalf::DirectionHalf(bool got, QWidget* parent) : Interactive(parent), g
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(this, &Interactive::stateChanged, this, [this] { update(); });
     retranslate(this, [this] { update(); });
+    // One of the two directions, named by its caption as read (not upper-cased).
+    accessibility::setRole(this, accessibility::Role::radio);
+    accessibility::setNameSource(this, [this] { return caption_.shown(); });
 }
 
 void DirectionHalf::setCaption(const UiText& caption)
@@ -148,6 +152,7 @@ void DirectionHalf::setCaption(const UiText& caption)
 void DirectionHalf::setSelected(bool selected)
 {
     selected_ = selected;
+    accessibility::setChecked(this, selected);
     update();
 }
 

@@ -1,6 +1,7 @@
 #include "ui/fields/app_date_picker_field.h"
 
 #include "platform/services.h"
+#include "ui/accessibility.h"
 #include "ui/fields/date_picker_dialog.h"
 #include "ui/fields/field_box.h"
 #include "ui/fields/field_label.h"
@@ -133,4 +134,5 @@ void AppDatePickerField::refresh()
         text_->setText(hint_.shown());
         applyTextStyle(text_, style.withColor(AppColors::faint));
     }
+    accessibility::choiceChanged(box_);
 }

@@ -34,7 +34,7 @@ AppSearchField::AppSearchField(QWidget* parent)
         emit changed(QString());
     });
     refreshClear();
-    kit::onLanguageChanged(this, [this] { edit_->setPlaceholderText(hint_.shown()); });
+    kit::onLanguageChanged(this, [this] { showHint(); });
 }
 
 QString AppSearchField::text() const
@@ -50,7 +50,14 @@ void AppSearchField::setText(const QString& text)
 void AppSearchField::setHint(const UiText& hint)
 {
     hint_ = hint;
+    showHint();
+}
+
+void AppSearchField::showHint()
+{
     edit_->setPlaceholderText(hint_.shown());
+    // A search box has no caption: its hint names it.
+    edit_->setAccessibleName(hint_.shown());
 }
 
 void AppSearchField::setWidth(std::optional<int> width)

@@ -38,6 +38,7 @@ protected:
 
 private:
     void refreshClear();
+    void showHint();
 
     FieldFrame* frame_;
     QLineEdit* edit_;

@@ -225,6 +225,7 @@ void AppTextField::buildEditor()
     setFocusProxy(e);
     setText(current);
     refreshDecoration();
+    label_->nameItsField();
 }
 
 void AppTextField::onEdited()

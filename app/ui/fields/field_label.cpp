@@ -1,11 +1,15 @@
 #include "ui/fields/field_label.h"
 
+#include "ui/accessibility.h"
 #include "ui/fields/field_style.h"
+#include "ui/kit_tr.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tr.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 FieldLabel::FieldLabel(QWidget* parent)
@@ -35,6 +39,11 @@ FieldLabel::FieldLabel(QWidget* parent)
 
     helperText_->setWordWrap(true);
     helperText_->setContentsMargins(0, FieldMetrics::helperGap, 0, 0);
+
+    caption_->setObjectName(QStringLiteral("fieldCaption"));
+    // The message is spoken as it appears, named before it shows.
+    accessibility::setRole(errorText_, accessibility::Role::alert);
+    kit::onLanguageChanged(this, [this] { nameItsField(); });
 
     layout_->addWidget(captionRow_);
     layout_->addWidget(errorText_);
@@ -78,8 +87,10 @@ bool FieldLabel::isHelperShown() const
 
 void FieldLabel::setError(const std::optional<UiText>& error)
 {
+    error_ = error;
     errorText_->setText(error.value_or(UiText()));
     errorText_->setVisible(error.has_value());
+    nameItsField();
 }
 
 QLabel* FieldLabel::errorLabel() const
@@ -98,6 +109,27 @@ void FieldLabel::setChild(QWidget* child)
     child_ = child;
     if (child_)
         layout_->insertWidget(1, child_);
+    nameItsField();
+}
+
+void FieldLabel::nameItsField()
+{
+    // A choice field holds its label; a box or a text field's editor is held by it.
+    QWidget* field = nullptr;
+    if (QWidget* holder = parentWidget(); holder && holder->focusPolicy() != Qt::NoFocus)
+        field = holder;
+    else if (child_ && child_->focusPolicy() != Qt::NoFocus)
+        field = child_;
+    else if (child_) {
+        // The editor, never a button beside it in the frame.
+        for (QWidget* w : child_->findChildren<QWidget*>()) {
+            if (qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w)) {
+                field = w;
+                break;
+            }
+        }
+    }
+    accessibility::nameField(field, label_.shown(), error_ ? error_->shown() : QString());
 }
 
 void FieldLabel::refresh()
@@ -107,4 +139,5 @@ void FieldLabel::refresh()
     mark_->setVisible(required_);
     helperText_->setText(helper_);
     helperText_->setVisible(isHelperShown());
+    nameItsField();
 }

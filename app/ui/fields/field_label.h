@@ -34,12 +34,16 @@ public:
     // The field between caption and message; the label takes it over.
     void setChild(QWidget* child);
     QWidget* child() const { return child_; }
+    // Gives the field inside its caption as its name and its message as its description, for
+    // assistive technology; a field that replaces its editor calls it again.
+    void nameItsField();
 
 private:
     void refresh();
 
     UiText label_;
     UiText helper_;
+    std::optional<UiText> error_;
     bool required_ = false;
     bool helperHidden_ = false;
     QWidget* captionRow_;

@@ -95,6 +95,8 @@ struct TableCell {
     std::optional<TableCheck> check;
     // Paints anything else into the cell box; wins over the fields above.
     std::function<void(QPainter&, const QRect&)> paint;
+    // What assistive technology reads of a cell that `paint` draws.
+    CellText spoken;
 
     static TableCell plain(CellText text) { return TableCell{std::move(text)}; }
     static TableCell styled(CellText text, TextStyle style)

@@ -105,6 +105,7 @@ void TableView::focusHeading(int section)
     focusedHeading_ = section;
     horizontalHeader()->viewport()->update();
     viewport()->update();
+    announceHeading(section);
 }
 
 bool TableView::showsFocusBar(int row) const

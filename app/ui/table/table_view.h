@@ -10,14 +10,16 @@
 class AppTableBase;
 class QScrollArea;
 
-// The rows of an AppTable by display position; cells are read from the table when painted.
+// The rows of an AppTable by display position; cells are read from the table when painted, and
+// their texts (and the headings') when assistive technology reads them.
 class TableModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
     explicit TableModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows_; }
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : columns_; }
-    QVariant data(const QModelIndex&, int) const override { return {}; }
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     void reset(int rows, int columns)
     {
         beginResetModel();
@@ -104,8 +106,13 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+    // Typing never moves the current row (the cells' texts are there for assistive technology).
+    void keyboardSearch(const QString&) override {}
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // Tells assistive technology which heading the keyboard is on.
+    void announceHeading(int section);
     // The page that scrolls the table, or null.
     QScrollArea* page() const;
     // How far PageUp and PageDown move from `row`: a screen of rows less one.

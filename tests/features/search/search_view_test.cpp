@@ -18,6 +18,7 @@
 #include "ui/interactive.h"
 #include "ui/tr.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -275,3 +276,34 @@ TEST_F(SearchViewTest, AFailureShowsInRedUntilTheTextChanges)
 }
 
 }  // namespace
+
+TEST_F(SearchViewTest, TheHitsAreAListWhoseCurrentItemFollowsTheArrowsWhileTheBoxKeepsTheKeys)
+{
+    searchFor("tea");
+    search::ResultList* list = results()->list();
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(list);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::List);
+    ASSERT_EQ(iface->childCount(), 3);
+    const auto selected = [&] {
+        QList<int> on;
+        for (int i = 0; i < iface->childCount(); ++i) {
+            EXPECT_EQ(iface->child(i)->role(), QAccessible::ListItem);
+            if (iface->child(i)->state().selected)
+                on << i;
+        }
+        return on;
+    };
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(iface->child(i)->text(QAccessible::Name), list->shownTitle(i));
+        EXPECT_EQ(iface->child(i)->text(QAccessible::Description), list->subtitle(i));
+    }
+    EXPECT_EQ(selected(), QList<int>{0});
+    press(Qt::Key_Down);
+    EXPECT_EQ(selected(), QList<int>{1});
+    EXPECT_TRUE(editor()->hasFocus()) << "the keys stay in the search box";
+    // New hits: the items are read again.
+    chooseFacet(Kind::products);
+    ASSERT_EQ(iface->childCount(), 1);
+    EXPECT_EQ(iface->child(0)->text(QAccessible::Name), list->shownTitle(0));
+}

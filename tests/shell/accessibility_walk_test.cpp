@@ -1,0 +1,315 @@
+// What a screen reader reads of every section and every sheet and dialog, in English and in
+// Hindi, walked through the accessibility interfaces the way the platform bridge walks them.
+#include "overlay_flows.h"
+
+#include "i18n/i18n.h"
+#include "shell/nav_items.h"
+#include "ui/fields/app_text_field.h"
+#include "ui/dropdown.h"
+#include "ui/interactive.h"
+#include "ui/table/app_table_base.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QLabel>
+#include <QSet>
+
+#include <iostream>
+
+using namespace workspace_test;
+
+namespace {
+
+struct Figures {
+    int objects = 0;
+    int unnamed = 0;
+    int wrongRole = 0;
+    int cells = 0;
+    int cellsNamed = 0;
+    int headings = 0;
+    int headingsNamed = 0;
+    int blank = 0;  // cells and headings that show nothing
+    int untranslated = 0;
+    int markup = 0;
+    QStringList faults;
+
+    void add(const Figures& o)
+    {
+        objects += o.objects;
+        unnamed += o.unnamed;
+        wrongRole += o.wrongRole;
+        cells += o.cells;
+        cellsNamed += o.cellsNamed;
+        headings += o.headings;
+        headingsNamed += o.headingsNamed;
+        blank += o.blank;
+        untranslated += o.untranslated;
+        markup += o.markup;
+        faults += o.faults;
+    }
+};
+
+// Whether an object can be acted on: it offers an action, or it is a control that can be pressed
+// (read from the widget, so that a control that hides its action from the bridge is still counted).
+bool actionable(QAccessibleInterface* iface)
+{
+    if (QAccessibleActionInterface* actions = iface->actionInterface(); actions && !actions->actionNames().isEmpty())
+        return true;
+    if (const auto* pressable = qobject_cast<const Interactive*>(iface->object()))
+        return pressable->isInteractive();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(iface->object()))
+        return button->isEnabled();
+    return false;
+}
+
+QString where(QAccessibleInterface* iface)
+{
+    QStringList path;
+    for (QAccessibleInterface* up = iface; up; up = up->parent()) {
+        if (QObject* o = up->object(); o && !o->objectName().isEmpty()) {
+            path.prepend(o->objectName());
+            break;
+        }
+        if (up->object())
+            path.prepend(QString::fromLatin1(up->object()->metaObject()->className()));
+    }
+    return path.join(QLatin1Char('/'));
+}
+
+// The texts shown as they are in the window: a name equal to one of them is the text shown.
+QSet<QString> shownTexts(QWidget* window)
+{
+    QSet<QString> texts;
+    for (const QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->isVisible())
+            texts.insert(label->text());
+    }
+    for (const QWidget* w : window->findChildren<QWidget*>())
+        texts.insert(w->toolTip());
+    // A choice field paints its choice.
+    for (const DropdownField* choice : window->findChildren<DropdownField*>())
+        texts.insert(choice->shownText());
+    return texts;
+}
+
+// The table that draws a cell or heading.
+const AppTableBase* tableOf(const QAccessibleTableCellInterface& cell)
+{
+    QAccessibleInterface* table = cell.table();
+    for (QObject* o = table ? table->object() : nullptr; o; o = o->parent()) {
+        if (auto* found = qobject_cast<const AppTableBase*>(o))
+            return found;
+    }
+    return nullptr;
+}
+
+// Whether a cell (or the heading above a column, row -1) shows anything a reader could be told.
+bool showsSomething(const QAccessibleTableCellInterface& cell)
+{
+    const AppTableBase* table = tableOf(cell);
+    const int column = cell.columnIndex();
+    if (!table || column < 0)
+        return true;
+    const bool actions = column >= table->columnCount();
+    const int row = cell.rowIndex();
+    if (row < 0 || row >= table->displayOrder().size())
+        return actions || !table->columnSpec(column).label.isEmpty();
+    if (actions) {
+        for (int a = 0; a < table->actionSpecs().size(); ++a) {
+            if (table->actionOfferedAt(a, row))
+                return true;
+        }
+        return false;
+    }
+    const TableCell c = table->cellFor(table->displayOrder()[row], column);
+    return !c.text.isEmpty() || !c.secondary.isEmpty() || !c.tertiary.isEmpty() || c.paint || c.check || c.picture ||
+        c.icon || c.badgeBelow;
+}
+
+class Walk {
+public:
+    Walk(QWidget* window, bool translated) : translated_(translated), shown_(shownTexts(window)) {}
+
+    Figures figures;
+
+    void visit(QAccessibleInterface* iface, int depth = 0)
+    {
+        if (!iface || !iface->isValid() || depth > 80 || seen_.contains(iface))
+            return;
+        seen_.insert(iface);
+        const QAccessible::State state = iface->state();
+        if (state.invisible)
+            return;
+        ++figures.objects;
+        const QAccessible::Role role = iface->role();
+        const QString name = iface->text(QAccessible::Name);
+        const bool cell = role == QAccessible::Cell || role == QAccessible::ColumnHeader;
+        if (role == QAccessible::Cell) {
+            ++figures.cells;
+            if (!name.trimmed().isEmpty())
+                ++figures.cellsNamed;
+            else if (QAccessibleTableCellInterface* c = iface->tableCellInterface(); c && showsSomething(*c))
+                figures.faults << QStringLiteral("unnamed cell %1,%2 at ").arg(c->rowIndex()).arg(c->columnIndex()) +
+                        where(iface);
+            else
+                ++figures.blank;
+        }
+        // A heading read as its column's number says nothing.
+        if (role == QAccessible::ColumnHeader) {
+            ++figures.headings;
+            bool number = false;
+            name.toInt(&number);
+            if (!name.trimmed().isEmpty() && !number)
+                ++figures.headingsNamed;
+            else if (QAccessibleTableCellInterface* c = iface->tableCellInterface(); c && showsSomething(*c))
+                figures.faults << "heading '" + name + "' at " + where(iface);
+            else
+                ++figures.blank;
+        }
+        const bool acts = actionable(iface);
+        if (!cell && (state.focusable || acts) && name.trimmed().isEmpty())
+            fault(figures.unnamed, "unnamed", iface);
+        if (acts && role == QAccessible::Client)
+            fault(figures.wrongRole, "a client (filler) role", iface);
+        if (translated_ && !name.isEmpty() && trText(name) != name && !shown_.contains(name))
+            fault(figures.untranslated, "English name '" + name + "'", iface);
+        if (iface->text(QAccessible::Description).contains(QLatin1Char('<')))
+            fault(figures.markup, "markup in the description", iface);
+        for (int i = 0; i < iface->childCount(); ++i)
+            visit(iface->child(i), depth + 1);
+    }
+
+private:
+    void fault(int& count, const QString& what, QAccessibleInterface* iface)
+    {
+        ++count;
+        figures.faults << what + " at " + where(iface);
+    }
+
+    bool translated_;
+    QSet<QString> shown_;
+    QSet<QAccessibleInterface*> seen_;
+};
+
+struct Screen {
+    QString name;
+    Section section;
+    std::function<bool(OverlayShopTest&)> open;  // null: the section's page itself
+};
+
+QList<Screen> screens()
+{
+    QList<Screen> all;
+    for (Section section : kSections)
+        all.append({sectionSlug(section), section, {}});
+    for (const Flow& flow : kFlows)
+        all.append({QString::fromLatin1(flow.name), flow.section, flow.open});
+    return all;
+}
+
+class AccessibilityWalk : public OverlayShopTest {
+public:
+    Figures walk(const QString& screen, bool translated)
+    {
+        // Qt hands a model's reset to its table's interface only while a bridge is active, and
+        // the offscreen platform has none: the walk reads the rows as a bridge would.
+        for (QAbstractItemView* view : ws().window()->findChildren<QAbstractItemView*>()) {
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(view);
+            if (iface && iface->tableInterface()) {
+                QAccessibleTableModelChangeEvent reset(view, QAccessibleTableModelChangeEvent::ModelReset);
+                iface->tableInterface()->modelChange(&reset);
+            }
+        }
+        Walk w(&ws(), translated);
+        w.visit(QAccessible::queryAccessibleInterface(&ws()));
+        for (QString& fault : w.figures.faults)
+            fault = screen + (translated ? " (hi): " : " (en): ") + fault;
+        return w.figures;
+    }
+};
+
+TEST_F(AccessibilityWalk, EveryScreenNamesItsControlsByTheirShownTextWithTheirRoles)
+{
+    openShown(Section::dashboard);
+    Figures total;
+    QStringList notOpened;
+    for (const Screen& screen : screens()) {
+        ws().go(screen.section);
+        QCoreApplication::processEvents();
+        if (screen.open && !screen.open(*this)) {
+            notOpened << screen.name;
+            closeOverlays();
+            continue;
+        }
+        total.add(walk(screen.name, false));
+        I18n::instance().setCode(QStringLiteral("hi"));
+        QCoreApplication::processEvents();
+        total.add(walk(screen.name, true));
+        I18n::instance().setCode(QStringLiteral("en"));
+        closeOverlays();
+    }
+    // The figures a change to the tree is measured by.
+    std::cout << "accessibility walk: " << total.objects << " objects, " << total.unnamed << " unnamed, "
+              << total.wrongRole << " of a wrong role, " << total.cellsNamed << " of " << total.cells
+              << " cells named, " << total.headingsNamed << " of " << total.headings << " headings named ("
+              << total.blank << " show nothing), " << total.untranslated << " English names in Hindi, " << total.markup
+              << " descriptions with markup\n";
+    EXPECT_EQ(notOpened.join(", ").toStdString(), "");
+    EXPECT_GT(total.cells, 0);
+    EXPECT_EQ(total.cellsNamed + total.headingsNamed + total.blank, total.cells + total.headings);
+    EXPECT_EQ(total.faults.join("\n").toStdString(), "");
+}
+
+}  // namespace
+
+TEST_F(AccessibilityWalk, RecordPaymentsAmountTypeAndMethodReadTheirCaptionsAndTheirChoices)
+{
+    openShown(Section::dashboard);
+    ws().go(Section::payments);
+    ASSERT_TRUE(press("paymentsRecord") && opened(0));
+    auto* amount = top()->findChild<AppTextField*>(QStringLiteral("paymentAmount"));
+    ASSERT_NE(amount, nullptr);
+    QAccessibleInterface* amountIface = QAccessible::queryAccessibleInterface(amount->editor());
+    EXPECT_EQ(amountIface->role(), QAccessible::EditableText);
+    EXPECT_EQ(amountIface->text(QAccessible::Name), QStringLiteral("Amount"));
+
+    for (const char* name : {"paymentType", "paymentMode"}) {
+        SCOPED_TRACE(name);
+        auto* choice = top()->findChild<DropdownField*>(QString::fromLatin1(name));
+        ASSERT_NE(choice, nullptr);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(choice);
+        EXPECT_EQ(iface->role(), QAccessible::ComboBox);
+        // The chosen text as its name and value, as Qt's combo box reads.
+        ASSERT_FALSE(choice->shownText().isEmpty());
+        EXPECT_EQ(iface->text(QAccessible::Name), choice->shownText());
+        EXPECT_EQ(iface->text(QAccessible::Value), choice->shownText());
+        const auto labels = iface->relations(QAccessible::Label);
+        ASSERT_EQ(labels.size(), 1);
+        EXPECT_EQ(labels.first().first->text(QAccessible::Name),
+                  QString::fromLatin1(name) == QLatin1String("paymentType") ? QStringLiteral("Type")
+                                                                            : QStringLiteral("Method"));
+    }
+
+    // In Hindi the captions and choices read as shown.
+    I18n::instance().setCode(QStringLiteral("hi"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(amountIface->text(QAccessible::Name), trText(QStringLiteral("Amount")));
+    auto* type = top()->findChild<DropdownField*>(QStringLiteral("paymentType"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(type)->text(QAccessible::Name), type->shownText());
+    I18n::instance().setCode(QStringLiteral("en"));
+}
+
+TEST_F(AccessibilityWalk, AfterASectionShortcutTheFocusIsOnThePageNamedByItsSection)
+{
+    openShown(Section::dashboard);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &ws(), Qt::Key_3, Qt::ControlModifier);
+    ASSERT_TRUE(spinUntil([&] { return ws().property("section").toString() == QLatin1String("transactions"); }));
+    // The focus stays with the workspace (it is not moved into the page): what holds it reads as
+    // the section shown.
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QAccessibleInterface* page = QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+    EXPECT_TRUE(page->state().focusable);
+    EXPECT_TRUE(page->state().focused);
+    EXPECT_EQ(page->text(QAccessible::Name), trText(navItemFor(Section::transactions).labelText()));
+}
