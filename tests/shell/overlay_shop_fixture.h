@@ -116,6 +116,9 @@ public:
         if (!table || !table->isVisible())
             return false;
         TableView* view = table->view();
+        // Reached with Tab also when a closed sheet had handed the focus back to its row.
+        if (view->hasFocus())
+            view->clearFocus();
         view->setFocus(Qt::TabFocusReason);
         if (view->focusedHeading() >= 0)
             QTest::keyClick(view, Qt::Key_Tab);  // from the headings to the rows
