@@ -29,4 +29,10 @@ private:
     int fd_ = -1;
 };
 
+// A raw GET with the shop's token, that can be left unanswered and dropped.
+inline std::string getRequest(const std::string& path, const std::string& token)
+{
+    return "GET /api/app" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token + "\r\n\r\n";
+}
+
 }  // namespace svctest

@@ -14,12 +14,6 @@ namespace {
 
 const std::string kHeld = "Held Render Party";
 
-// A raw GET that can be left unanswered and dropped.
-std::string getRequest(const std::string& path, const std::string& token)
-{
-    return "GET /api/app" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token + "\r\n\r\n";
-}
-
 // A customer with one entry; answers the entry's PDF path.
 std::string entryPdfPath(Api& api, const std::string& name, const std::string& phone)
 {

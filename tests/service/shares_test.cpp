@@ -16,11 +16,6 @@ namespace {
 
 const std::string kHeld = "Held Render Party";
 
-std::string getRequest(const std::string& path, const std::string& token)
-{
-    return "GET /api/app" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token + "\r\n\r\n";
-}
-
 // Another session of the account of `phone` (the program started with --test-otp, unpaced).
 Api signedInAgain(int port, const std::string& phone)
 {
