@@ -92,8 +92,7 @@ bool Win32Window::handleMessage(QEvent* event)
                 content_->setFocus();
         }
         return false;
-    default:
-        return false;
+    default: return false;
     }
 }
 

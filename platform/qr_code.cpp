@@ -29,8 +29,9 @@ QrEncoding encodeQr(const QString& text)
     if (!input)
         return {std::nullopt, failed};
     // An empty text is an empty input, which still makes a (version-1) symbol.
-    if (!bytes.isEmpty()
-        && QRinput_append(input.get(), QR_MODE_8, int(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.constData())) != 0)
+    if (!bytes.isEmpty() &&
+        QRinput_append(input.get(), QR_MODE_8, int(bytes.size()),
+                       reinterpret_cast<const unsigned char*>(bytes.constData())) != 0)
         return {std::nullopt, errno == ERANGE ? tooLong : failed};
 
     errno = 0;

@@ -8,9 +8,11 @@ namespace {
 int distance(const QRect& rect, QPoint point)
 {
     const int dx = point.x() < rect.left() ? rect.left() - point.x()
-                 : point.x() > rect.right() ? point.x() - rect.right() : 0;
+        : point.x() > rect.right()         ? point.x() - rect.right()
+                                           : 0;
     const int dy = point.y() < rect.top() ? rect.top() - point.y()
-                 : point.y() > rect.bottom() ? point.y() - rect.bottom() : 0;
+        : point.y() > rect.bottom()       ? point.y() - rect.bottom()
+                                          : 0;
     return dx + dy;
 }
 

@@ -14,17 +14,17 @@ namespace platform {
 // Why the platform's secret store could not be used.
 enum class SecureStorageTrouble {
     unavailable,  // no session bus, no Secret Service, no keyring, or it refused for another reason
-    locked,       // the keyring stayed locked (its password prompt was declined or could not show)
-    noAnswer,     // nobody answered in time (a prompt left open)
+    locked,  // the keyring stayed locked (its password prompt was declined or could not show)
+    noAnswer,  // nobody answered in time (a prompt left open)
 };
 
 // A failure of the platform's secret store. Never carries the stored value.
 class SecureStorageError : public std::runtime_error {
 public:
-    explicit SecureStorageError(const std::string& what, SecureStorageTrouble trouble = SecureStorageTrouble::unavailable)
+    explicit SecureStorageError(const std::string& what,
+                                SecureStorageTrouble trouble = SecureStorageTrouble::unavailable)
         : std::runtime_error(what), m_trouble(trouble)
-    {
-    }
+    {}
     SecureStorageTrouble trouble() const { return m_trouble; }
 
 private:

@@ -33,39 +33,114 @@ std::shared_ptr<Interface>& slot()
 
 }  // namespace
 
-std::shared_ptr<SecureStorage> makeRealSecureStorage() { return std::make_shared<KeychainStorage>(); }
-std::shared_ptr<ScreenInfo> makeRealScreenInfo() { return std::make_shared<QtScreenInfo>(); }
-std::shared_ptr<UrlLauncher> makeRealUrlLauncher() { return std::make_shared<DesktopUrlLauncher>(); }
-std::shared_ptr<WindowManager> makeRealWindowManager(QWidget* window) { return std::make_shared<QtWindowManager>(window); }
+std::shared_ptr<SecureStorage> makeRealSecureStorage()
+{
+    return std::make_shared<KeychainStorage>();
+}
+std::shared_ptr<ScreenInfo> makeRealScreenInfo()
+{
+    return std::make_shared<QtScreenInfo>();
+}
+std::shared_ptr<UrlLauncher> makeRealUrlLauncher()
+{
+    return std::make_shared<DesktopUrlLauncher>();
+}
+std::shared_ptr<WindowManager> makeRealWindowManager(QWidget* window)
+{
+    return std::make_shared<QtWindowManager>(window);
+}
 
-std::shared_ptr<SecureStorage> secureStorageHandle() { return slot<SecureStorage, KeychainStorage>(); }
-SecureStorage& secureStorage() { return *secureStorageHandle(); }
-Clock& clock() { return *slot<Clock, SystemClock>(); }
-Clipboard& clipboard() { return *slot<Clipboard, SystemClipboard>(); }
+std::shared_ptr<SecureStorage> secureStorageHandle()
+{
+    return slot<SecureStorage, KeychainStorage>();
+}
+SecureStorage& secureStorage()
+{
+    return *secureStorageHandle();
+}
+Clock& clock()
+{
+    return *slot<Clock, SystemClock>();
+}
+Clipboard& clipboard()
+{
+    return *slot<Clipboard, SystemClipboard>();
+}
 
-void setSecureStorage(std::shared_ptr<SecureStorage> storage) { slot<SecureStorage, KeychainStorage>() = std::move(storage); }
-void setClock(std::shared_ptr<Clock> clock) { slot<Clock, SystemClock>() = std::move(clock); }
-void setClipboard(std::shared_ptr<Clipboard> clipboard) { slot<Clipboard, SystemClipboard>() = std::move(clipboard); }
+void setSecureStorage(std::shared_ptr<SecureStorage> storage)
+{
+    slot<SecureStorage, KeychainStorage>() = std::move(storage);
+}
+void setClock(std::shared_ptr<Clock> clock)
+{
+    slot<Clock, SystemClock>() = std::move(clock);
+}
+void setClipboard(std::shared_ptr<Clipboard> clipboard)
+{
+    slot<Clipboard, SystemClipboard>() = std::move(clipboard);
+}
 
-ScreenInfo& screenInfo() { return *slot<ScreenInfo, QtScreenInfo>(); }
-void setScreenInfo(std::shared_ptr<ScreenInfo> info) { slot<ScreenInfo, QtScreenInfo>() = std::move(info); }
+ScreenInfo& screenInfo()
+{
+    return *slot<ScreenInfo, QtScreenInfo>();
+}
+void setScreenInfo(std::shared_ptr<ScreenInfo> info)
+{
+    slot<ScreenInfo, QtScreenInfo>() = std::move(info);
+}
 
-UrlLauncher& urlLauncher() { return *slot<UrlLauncher, DesktopUrlLauncher>(); }
-void setUrlLauncher(std::shared_ptr<UrlLauncher> launcher) { slot<UrlLauncher, DesktopUrlLauncher>() = std::move(launcher); }
+UrlLauncher& urlLauncher()
+{
+    return *slot<UrlLauncher, DesktopUrlLauncher>();
+}
+void setUrlLauncher(std::shared_ptr<UrlLauncher> launcher)
+{
+    slot<UrlLauncher, DesktopUrlLauncher>() = std::move(launcher);
+}
 
-DownloadsFolder& downloadsFolder() { return *slot<DownloadsFolder, StandardDownloadsFolder>(); }
-void setDownloadsFolder(std::shared_ptr<DownloadsFolder> folder) { slot<DownloadsFolder, StandardDownloadsFolder>() = std::move(folder); }
+DownloadsFolder& downloadsFolder()
+{
+    return *slot<DownloadsFolder, StandardDownloadsFolder>();
+}
+void setDownloadsFolder(std::shared_ptr<DownloadsFolder> folder)
+{
+    slot<DownloadsFolder, StandardDownloadsFolder>() = std::move(folder);
+}
 
-FilePicker& filePicker() { return *slot<FilePicker, DialogFilePicker>(); }
-void setFilePicker(std::shared_ptr<FilePicker> picker) { slot<FilePicker, DialogFilePicker>() = std::move(picker); }
+FilePicker& filePicker()
+{
+    return *slot<FilePicker, DialogFilePicker>();
+}
+void setFilePicker(std::shared_ptr<FilePicker> picker)
+{
+    slot<FilePicker, DialogFilePicker>() = std::move(picker);
+}
 
-std::shared_ptr<ImageLoader> imageLoaderHandle() { return slot<ImageLoader, NetworkImageLoader>(); }
-ImageLoader& imageLoader() { return *imageLoaderHandle(); }
-void setImageLoader(std::shared_ptr<ImageLoader> loader) { slot<ImageLoader, NetworkImageLoader>() = std::move(loader); }
+std::shared_ptr<ImageLoader> imageLoaderHandle()
+{
+    return slot<ImageLoader, NetworkImageLoader>();
+}
+ImageLoader& imageLoader()
+{
+    return *imageLoaderHandle();
+}
+void setImageLoader(std::shared_ptr<ImageLoader> loader)
+{
+    slot<ImageLoader, NetworkImageLoader>() = std::move(loader);
+}
 
 // With none installed, a window manager without a window answers (its actions do nothing).
-std::shared_ptr<WindowManager> windowManagerHandle() { return slot<WindowManager, QtWindowManager>(); }
-WindowManager& windowManager() { return *windowManagerHandle(); }
-void setWindowManager(std::shared_ptr<WindowManager> manager) { slot<WindowManager, QtWindowManager>() = std::move(manager); }
+std::shared_ptr<WindowManager> windowManagerHandle()
+{
+    return slot<WindowManager, QtWindowManager>();
+}
+WindowManager& windowManager()
+{
+    return *windowManagerHandle();
+}
+void setWindowManager(std::shared_ptr<WindowManager> manager)
+{
+    slot<WindowManager, QtWindowManager>() = std::move(manager);
+}
 
 }  // namespace platform

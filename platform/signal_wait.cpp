@@ -6,10 +6,7 @@
 
 namespace platform {
 
-SignalWaitState::SignalWaitState(std::chrono::milliseconds limit)
-    : m_timer(startTimer(limit, Qt::PreciseTimer))
-{
-}
+SignalWaitState::SignalWaitState(std::chrono::milliseconds limit) : m_timer(startTimer(limit, Qt::PreciseTimer)) {}
 
 SignalWaitState::~SignalWaitState() = default;
 

@@ -32,14 +32,14 @@ private:
 class SignalWait {
 public:
     template <typename Sender, typename Signal>
-    SignalWait(Sender* sender, Signal signal, std::chrono::milliseconds limit)
-        : m_state(new SignalWaitState(limit))
+    SignalWait(Sender* sender, Signal signal, std::chrono::milliseconds limit) : m_state(new SignalWaitState(limit))
     {
         SignalWaitState* state = m_state;
         if (!sender)
             state->end(false);
         else
-            QObject::connect(sender, signal, state, [state] { state->end(true); }, Qt::QueuedConnection);
+            QObject::connect(
+                sender, signal, state, [state] { state->end(true); }, Qt::QueuedConnection);
     }
     SignalWait(const SignalWait&) = delete;
     SignalWait& operator=(const SignalWait&) = delete;

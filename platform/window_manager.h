@@ -21,7 +21,7 @@ struct WindowOptions {
     bool windowButtonVisibility = true;  // only where the system draws buttons in a hidden title bar
     std::optional<QSize> size;
     std::optional<QPoint> position;  // wins over `center`
-    bool center = false;             // on the available area of the window's screen
+    bool center = false;  // on the available area of the window's screen
     std::optional<QSize> minimumSize;
     std::optional<QColor> backgroundColor;
     std::optional<QString> title;

@@ -30,20 +30,16 @@ Job* makeJob(const QString& service, const QString& key)
 {
     // The key names the entry, never its value.
     qCWarning(lcKeychain) << what << key << "failed:" << reason;
-    throw SecureStorageError(QStringLiteral("Secure storage %1 failed: %2")
-                                 .arg(QLatin1String(what), reason)
-                                 .toStdString(),
-                             trouble);
+    throw SecureStorageError(
+        QStringLiteral("Secure storage %1 failed: %2").arg(QLatin1String(what), reason).toStdString(), trouble);
 }
 
 SecureStorageTrouble troubleOf(QKeychain::Error error)
 {
     switch (error) {
     case QKeychain::AccessDenied:
-    case QKeychain::AccessDeniedByUser:
-        return SecureStorageTrouble::locked;
-    default:
-        return SecureStorageTrouble::unavailable;
+    case QKeychain::AccessDeniedByUser: return SecureStorageTrouble::locked;
+    default: return SecureStorageTrouble::unavailable;
     }
 }
 
@@ -84,8 +80,8 @@ QCoro::Task<JobEnd> run(QKeychain::Job* job, const char* what, std::chrono::mill
 
 QCoro::Task<std::optional<QString>> readNow(QString service, QString key, std::chrono::milliseconds patience)
 {
-    const JobEnd end = co_await run(makeJob<QKeychain::ReadPasswordJob>(service, key), "read", patience,
-                                    QKeychain::EntryNotFound);
+    const JobEnd end =
+        co_await run(makeJob<QKeychain::ReadPasswordJob>(service, key), "read", patience, QKeychain::EntryNotFound);
     if (end.error == QKeychain::EntryNotFound)
         co_return std::nullopt;
     co_return end.text;
@@ -122,8 +118,7 @@ signals:
 KeychainStorage::KeychainStorage(QString service, std::chrono::milliseconds patience,
                                  std::chrono::milliseconds earlyAnswerLife)
     : m_service(std::move(service)), m_patience(patience), m_earlyAnswerLife(earlyAnswerLife)
-{
-}
+{}
 
 QCoro::Task<std::optional<QString>> KeychainStorage::read(QString key)
 {
@@ -198,8 +193,7 @@ QCoro::Task<> KeychainStorage::remove(QString key)
 {
     m_early.erase(key);
     // "Entry not found" on delete: it is gone, which is what was asked.
-    co_await run(makeJob<QKeychain::DeletePasswordJob>(m_service, key), "delete", m_patience,
-                 QKeychain::EntryNotFound);
+    co_await run(makeJob<QKeychain::DeletePasswordJob>(m_service, key), "delete", m_patience, QKeychain::EntryNotFound);
 }
 
 }  // namespace platform

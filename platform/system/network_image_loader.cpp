@@ -90,7 +90,8 @@ QCoro::Task<QImage> NetworkImageLoader::load(QUrl url)
         body += reply->readAll();
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (*tooLarge || body.size() > maxBytes || reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
+    if (*tooLarge || body.size() > maxBytes || reply->error() != QNetworkReply::NoError || status < 200 ||
+        status >= 300) {
         qCInfo(lcImages) << "picture not loaded: status" << status << "error" << reply->error()
                          << (*tooLarge ? "(too large)" : "");
         co_return QImage();

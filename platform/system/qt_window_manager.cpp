@@ -85,8 +85,8 @@ QCoro::Task<> QtWindowManager::waitUntilReadyToShow(WindowOptions options)
 {
     if (!window_)
         co_return;
-    window_->setWindowState(window_->windowState()
-                            & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+    window_->setWindowState(window_->windowState() &
+                            ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
     applyOptions(options);
     co_return;
 }
@@ -118,8 +118,7 @@ void QtWindowManager::applyOptions(const WindowOptions& options)
         if (screen) {
             const QRect area = screen->availableGeometry();
             const QSize size = window_->size();
-            window_->move(area.x() + (area.width() - size.width()) / 2,
-                          area.y() + (area.height() - size.height()) / 2);
+            window_->move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
         }
     }
     if (wasVisible && !window_->isVisible())
@@ -224,11 +223,8 @@ bool QtWindowManager::eventFilter(QObject* watched, QEvent* event)
             break;
         }
         case QEvent::Show:
-        case QEvent::WinIdChange:
-            watch(window_->windowHandle());
-            break;
-        default:
-            break;
+        case QEvent::WinIdChange: watch(window_->windowHandle()); break;
+        default: break;
         }
         return false;
     }
@@ -242,16 +238,14 @@ bool QtWindowManager::handleMouse(QEvent* event)
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseMove:
-    case QEvent::MouseButtonRelease:
-        break;
+    case QEvent::MouseButtonRelease: break;
     case QEvent::Leave:
         if (edgeCursor_ && !selfResize_) {
             QGuiApplication::restoreOverrideCursor();
             edgeCursor_ = false;
         }
         return false;
-    default:
-        return false;
+    default: return false;
     }
     auto* mouse = static_cast<QMouseEvent*>(event);
     const QPoint global = mouse->globalPosition().toPoint();
