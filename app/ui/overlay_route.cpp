@@ -7,11 +7,13 @@
 #include "ui/overlay_layer.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QHash>
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -19,6 +21,17 @@
 Q_LOGGING_CATEGORY(lcOverlay, "mintora.ui.overlay")
 
 namespace {
+
+// What the window shows now, read from its backing store (no repaint); null before the window is
+// on screen, or where the store is not an image of the whole window.
+QImage shownImage(QWidget* window)
+{
+    QBackingStore* store = window->testAttribute(Qt::WA_Mapped) ? window->backingStore() : nullptr;
+    const auto* shown = store ? dynamic_cast<const QImage*>(store->paintDevice()) : nullptr;
+    if (!shown || shown->isNull() || shown->deviceIndependentSize().toSize() != window->size())
+        return {};
+    return shown->copy();
+}
 
 // An opener's name and what held it (the route underneath, else the window): a save that reloads
 // may rebuild the opener while its sheet or dialog is open, and its namesake there then takes the
@@ -53,6 +66,8 @@ OverlayRoute::OverlayRoute(OverlayLayer* layer, Look look)
     connect(animation_, &QAbstractAnimation::finished, this, [this] {
         if (closing_)
             finishExit();
+        else
+            dropUnder();
     });
 }
 
@@ -88,6 +103,8 @@ void OverlayRoute::open()
     layer_->addRoute(this);
     // After the content, so the content stays the route's first child.
     accessibility::addBarrier(this, look_.barrierLabel);
+    under_ = shownImage(window());
+    setAttribute(Qt::WA_OpaquePaintEvent, !under_.isNull());
     show();
     accessibility::overlaysChanged(parentWidget());
     layoutContent(0);
@@ -108,6 +125,8 @@ void OverlayRoute::close(std::any value)
         return;
     closing_ = true;
     outcome_->complete(std::move(value));
+    // The page takes the focus back and may change beneath the exit.
+    dropUnder();
     // The page underneath takes input again while the route slides or fades away.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     accessibility::overlaysChanged(parentWidget());
@@ -157,6 +176,15 @@ void OverlayRoute::returnFocus()
         focus->clearFocus();
 }
 
+void OverlayRoute::dropUnder()
+{
+    if (under_.isNull())
+        return;
+    under_ = QImage();
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    update();
+}
+
 void OverlayRoute::setOwned(const QList<QObject*>& owned)
 {
     owned_.clear();
@@ -188,6 +216,8 @@ void OverlayRoute::releaseOwned()
 void OverlayRoute::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    if (!under_.isNull())
+        painter.drawImage(QRectF(rect()), under_, QRectF(under_.rect()));
     QColor barrier = look_.barrier;
     barrier.setAlphaF(barrier.alphaF() * qBound(0.0, progress_, 1.0));
     painter.fillRect(rect(), barrier);
@@ -195,8 +225,10 @@ void OverlayRoute::paintEvent(QPaintEvent*)
     paintUnderContent(painter);
 }
 
-void OverlayRoute::resizeEvent(QResizeEvent*)
+void OverlayRoute::resizeEvent(QResizeEvent* event)
 {
+    if (event->oldSize().isValid() && event->size() != event->oldSize())
+        dropUnder();  // the window beneath is laid out anew
     layoutContent(progress_);
 }
 

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QEasingCurve>
+#include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -75,6 +76,8 @@ private:
     void releaseOwned();
     // Back to the opener; when it is gone, to the route underneath or the page's content.
     void returnFocus();
+    // Back to painting over the live window: the entrance is over, or it was cut short.
+    void dropUnder();
 
     QPointer<OverlayLayer> layer_;
     Look look_;
@@ -87,6 +90,9 @@ private:
     QList<QPointer<QObject>> owned_;
     bool ownedReleased_ = false;
     QPointer<QWidget> previousFocus_;
+    // The window as shown when the route opened, painted under the barrier while it comes in: a
+    // frame of the entrance then repaints the route alone, not everything beneath it.
+    QImage under_;
 };
 
 // Closes the sheet or dialog that holds `from` with `value` (empty: no value); what a body or

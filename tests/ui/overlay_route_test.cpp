@@ -6,7 +6,9 @@
 #include "ui/overlay_route.h"
 
 #include <QCoroTask>
+#include <QBackingStore>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QTest>
 
@@ -41,6 +43,25 @@ protected:
 QCoro::Task<std::optional<int>> awaitInt(std::shared_ptr<OverlayOutcome> outcome)
 {
     co_return overlayValue<int>(co_await waitFor(outcome));
+}
+
+// A block of the page in one colour that counts its paints.
+struct Swatch : QWidget {
+    using QWidget::QWidget;
+    QColor colour = Qt::red;
+    int paints = 0;
+    void paintEvent(QPaintEvent*) override
+    {
+        ++paints;
+        QPainter(this).fillRect(rect(), colour);
+    }
+};
+
+// What the window shows, as its backing store holds it.
+QColor shownAt(QWidget* window, QPoint at)
+{
+    const auto* shown = dynamic_cast<const QImage*>(window->backingStore()->paintDevice());
+    return shown ? shown->pixelColor(at * shown->devicePixelRatio()) : QColor();
 }
 
 // The main window with a line edit of the page under its overlay layer.
@@ -186,5 +207,35 @@ TEST(OverlayRoute, RoutesFollowTheWindowSize)
     route->open();
     w.widget.resize(1000, 700);
     EXPECT_EQ(route->geometry(), QRect(0, 0, 1000, 700));
+    route->close();
+}
+
+TEST(OverlayRoute, TheEntranceRepaintsTheRouteAloneAndThePageShowsItsChangesOnceItIsIn)
+{
+    Window w;
+    auto* swatch = new Swatch(&w.widget);
+    swatch->setGeometry(200, 100, 80, 80);
+    swatch->show();
+    ASSERT_TRUE(spinUntil([&] { return swatch->paints > 0; }));
+    const QPoint middle(240, 140);
+    const int paintsBefore = swatch->paints;
+
+    auto* route = new BoxRoute(w.layer);
+    route->open();
+    // Frames of the entrance, and a change of the page meanwhile: the page is not painted again.
+    swatch->colour = Qt::blue;
+    swatch->update();
+    for (int frame = 0; frame < 3 && route->progress() < 1; ++frame) {
+        route->repaint();
+        EXPECT_EQ(swatch->paints, paintsBefore) << "frame " << frame;
+        const QColor seen = shownAt(&w.widget, middle);
+        EXPECT_GT(seen.red(), seen.blue()) << "the page as it stood shows through the barrier, frame " << frame;
+    }
+
+    ASSERT_TRUE(spinUntil([&] { return route->progress() >= 1.0 && swatch->paints > paintsBefore; }));
+    ASSERT_TRUE(spinUntil([&] {
+        const QColor seen = shownAt(&w.widget, middle);
+        return seen.blue() > seen.red();
+    })) << "the change made during the entrance shows once the route is in";
     route->close();
 }
