@@ -5,6 +5,7 @@
 #include "shell/window_chrome.h"
 #include "ui/kit_tr.h"
 #include "ui/plain_text.h"
+#include "ui/state_look.h"
 #include "ui/tokens/app_colors.h"
 
 #include <QCursor>
@@ -88,7 +89,9 @@ void CaptionButton::leaveEvent(QEvent* event)
 void CaptionButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), fillColor());
+    // Its own fill under the pointer; the keys' focus is the kit's outline, as on every part that
+    // paints itself.
+    paintStateLook(p, *this, rect(), StateLook{.rest = fillColor(), .hover = fillColor()});
     icons::paint(p, QRectF(rect()), icon_, iconSize_, glyphColor());
 }
 

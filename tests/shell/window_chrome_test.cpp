@@ -2,7 +2,9 @@
 
 #include "shell/window_chrome.h"
 #include "shell/window_chrome_controls.h"
+#include "support/focus_look.h"
 #include "support/run_sync.h"
+#include "ui/app_button.h"
 #include "ui/overlay_layer.h"
 #include "ui/side_sheet.h"
 #include "ui/tokens/app_colors.h"
@@ -185,6 +187,26 @@ TEST_F(WindowChrome, OnlyTheCloseButtonTurnsRedUnderThePointer)
         EXPECT_EQ(b->fillColor(), isClose ? AppColors::windowCloseHover : AppColors::hover);
         EXPECT_EQ(b->glyphColor(), isClose ? AppColors::white : AppColors::muted);
     }
+}
+
+TEST_F(WindowChrome, CaptionButtonsAreReachedByTabAndShowTheirFocus)
+{
+    auto* page = new QWidget;
+    auto* pageButton = new AppButton(u"Save", AppButtonVariant::primary, AppButtonSize::md, page);
+    pageButton->move(40, 80);
+    std::unique_ptr<QWidget> window(windowChromeBuilder(page));
+    window->resize(1200, 800);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto* controls = window->findChild<WindowControls*>();
+    ASSERT_NE(controls, nullptr);
+
+    const QList<QWidget*> walk = testing_support::tabWalk(pageButton);
+    const QList<QWidget*> captions{controls->minimizeButton(), controls->maximizeButton(), controls->closeButton()};
+    for (QWidget* caption : captions)
+        EXPECT_TRUE(walk.contains(caption)) << testing_support::describeStop(caption).toStdString();
+    EXPECT_EQ(testing_support::stopsWithoutFocusLook(captions, pageButton).join(", ").toStdString(), "");
 }
 
 TEST_F(WindowChrome, InitSetsUpTheWindowAndLeavesItHidden)

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QJsonArray>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QTest>
 
@@ -115,6 +116,10 @@ TEST_F(PageTabOrder, EachPageIsReachedInTheOrderItShowsItsControls)
           "QLineEdit in defaultersSearch", "Interactive in defaultersStatus", "Interactive in defaultersStatus",
           "Interactive in defaultersStatus", "Interactive in defaultersStatus", "defaultersSeverity",
           "TableView in defaultersTable", "TableView in defaultersTable"}},
+        {"navTile.settings",
+         Section::settings,
+         {"settingsEditShop", "Interactive in settingsTabs", "Interactive in settingsTabs",
+          "Interactive in settingsTabs", "shopTabEdit"}},
     };
     for (const auto& page : pages) {
         SCOPED_TRACE(page.tile);
@@ -127,6 +132,23 @@ TEST_F(PageTabOrder, EachPageIsReachedInTheOrderItShowsItsControls)
         EXPECT_EQ(stops.join(QStringLiteral(" | ")).toStdString(),
                   page.stops.join(QStringLiteral(" | ")).toStdString());
     }
+}
+
+// A settings tab made while the page shows (another tab chosen) is reached right after the tabs,
+// before Tab leaves the page.
+TEST_F(PageTabOrder, ASettingsTabChosenLaterComesRightAfterTheTabs)
+{
+    Workspace& ws = openShown(Section::settings);
+    auto* tabs = ws.sectionView()->findChild<SegmentedTabsBase*>(QStringLiteral("settingsTabs"));
+    ASSERT_NE(tabs, nullptr);
+    QTest::mouseClick(tabs->segmentWidget(1), Qt::LeftButton);
+    QApplication::processEvents();  // the new tab shows
+    ws.focusPage();
+    const QStringList stops = pageStops(ws);
+    EXPECT_EQ(stops.join(QStringLiteral(" | ")).toStdString(),
+              "settingsEditShop | Interactive in settingsTabs | Interactive in settingsTabs | Interactive in "
+              "settingsTabs | AppSwitch in prefPaymentReminders | AppSwitch in prefDefaulterAlerts | AppSwitch in "
+              "prefWeeklyReport | settingsChangeLanguage | AppSwitch in prefCompactWorkspace");
 }
 
 // Every Tab stop of each page looks different while it has the focus: key figures, switches,
@@ -163,14 +185,19 @@ TEST_F(PageTabOrder, EveryStopOfAPartysPageAndOfHelpShowsItsFocus)
         const char* name;
         std::function<void()> open;
         const char* after;  // the stop past which the page once had stops with no look
+        const char* inOrder;  // stops that follow one another as the page shows them
     } pages[] = {
         {"party page",
          [&] {
              ws.go(Section::customers);
              ws.state().selectParty(remoteId(1));
          },
-         "balanceStatement"},
-        {"help", [&] { ws.go(Section::help); }, "faqHeader"},
+         "balanceStatement",
+         "ledgerBack | ledgerCall | ledgerGave | ledgerGot | ledgerMore | balanceReminder | balanceWhatsApp | "
+         "balanceCall | balanceStatement | ledgerDetailsEdit | Interactive in ledgerTabs"},
+        // The questions, which come after the rest of the page is built, right under their search.
+        {"help", [&] { ws.go(Section::help); }, "faqHeader",
+         "QLineEdit in faqSearch | faqHeader | faqHeader | stillRaiseTicket"},
     };
     for (const auto& page : pages) {
         SCOPED_TRACE(page.name);
@@ -183,19 +210,32 @@ TEST_F(PageTabOrder, EveryStopOfAPartysPageAndOfHelpShowsItsFocus)
         ws.focusPage();
         QList<QWidget*> stops;
         const QStringList names = pageStops(ws, &stops);
+        QWidget* past = QApplication::focusWidget();  // where Tab went from the page's last stop
         const qsizetype at = stops.indexOf(after);
         ASSERT_GE(at, 0) << names.join(QStringLiteral(" | ")).toStdString();
+        const std::string joined = names.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_NE(joined.find(page.inOrder), std::string::npos) << joined;
         // Past the page's last stop Tab goes straight on to the sidebar: nothing in between that
         // shows nothing.
-        stops.last()->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(stops.last(), Qt::Key_Tab);
-        ASSERT_NE(QApplication::focusWidget(), nullptr);
-        EXPECT_EQ(testing_support::describeStop(QApplication::focusWidget()).toStdString(), "sidebarCollapse")
+        ASSERT_NE(past, nullptr);
+        EXPECT_EQ(testing_support::describeStop(past).toStdString(), "sidebarCollapse")
             << names.join(QStringLiteral(" | ")).toStdString();
         for (QWidget* stop : stops)
             EXPECT_FALSE(qobject_cast<QScrollArea*>(stop)) << testing_support::describeStop(stop).toStdString();
         EXPECT_EQ(testing_support::stopsWithoutFocusLook(stops, outside).join(", ").toStdString(), "");
     }
+
+    // A search makes the questions anew: the one it leaves is still reached right after it.
+    auto* search = ws.sectionView()->findChild<QWidget*>(QStringLiteral("faqSearch"))->findChild<QLineEdit*>();
+    ASSERT_NE(search, nullptr);
+    search->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(search, QStringLiteral("safe"));
+    QApplication::processEvents();  // the new tile shows, as before a person's next key
+    QTest::keyClick(search, Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(testing_support::describeStop(QApplication::focusWidget()).toStdString(), "faqHeader");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(testing_support::describeStop(QApplication::focusWidget()).toStdString(), "stillRaiseTicket");
 }
 
 // The top bar's stops, the breadcrumb links first, are reached with Tab from the sidebar and each

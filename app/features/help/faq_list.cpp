@@ -139,6 +139,7 @@ void FaqList::rebuild()
     empty_->setTitle(searching ? UiText(u"No FAQs match your search") : UiText(u"No FAQs available yet."));
     empty_->setMessage(searching ? UiText(u"Try different words, or raise a ticket.") : UiText());
     empty_->setVisible(shown_.isEmpty());
+    emit rebuilt();
 }
 
 }  // namespace help

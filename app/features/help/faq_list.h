@@ -65,6 +65,11 @@ public:
     QList<FaqTile*> tiles() const { return tiles_; }
     EmptyState* emptyState() const { return empty_; }
 
+signals:
+    // The tiles were made anew (new FAQs, a new search): their heads come last in the window's
+    // Tab chain until someone puts them in place.
+    void rebuilt();
+
 private:
     void rebuild();
     void showOpen();

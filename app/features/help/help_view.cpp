@@ -11,6 +11,7 @@
 #include "ui/app_button.h"
 #include "ui/app_panel.h"
 #include "ui/fields/app_search_field.h"
+#include "ui/focus_rule.h"
 #include "ui/inline_notice.h"
 #include "ui/page_header.h"
 #include "ui/tokens/app_colors.h"
@@ -102,6 +103,8 @@ AccountHelpView::AccountHelpView(QWidget* parent) : QWidget(parent)
     search_->setWidth(240);
     search_->setHint(u"Search FAQs");
     connect(search_, &AppSearchField::changed, faqs_, &help::FaqList::setSearch);
+    // The questions are reached right after the search above them, before "Still need help?".
+    connect(faqs_, &help::FaqList::rebuilt, this, [this] { focus_rule::chainInOrder({search_, faqs_}); });
     faqPanel->setTrailing(search_);
     panels->addWidget(faqPanel, 3, Qt::AlignTop);
 

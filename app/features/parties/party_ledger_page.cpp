@@ -16,6 +16,7 @@
 #include "ui/avatar_initials.h"
 #include "ui/dialog.h"
 #include "ui/empty_state.h"
+#include "ui/focus_rule.h"
 #include "ui/page_header.h"
 #include "ui/toast.h"
 #include "ui/tr.h"
@@ -175,6 +176,7 @@ void PartyLedgerPage::renewTransactionsTab()
     delete transactions_->parentWidget()->layout()->replaceWidget(transactions_, body);
     transactions_->deleteLater();
     transactions_ = body;
+    keepTabOrder();
 }
 
 void PartyLedgerPage::chooseTab(Tab tab)
@@ -319,6 +321,14 @@ void PartyLedgerPage::buildKindParts(PartyKind kind)
     }
     sheetButton(u"Statement", AppIcon("download"), openers_.statement, "balanceStatement");
     balance_->setButtons(buttons);
+    keepTabOrder();
+}
+
+void PartyLedgerPage::keepTabOrder()
+{
+    // Built at other times than they show (the header's actions with the party's kind, the
+    // transactions tab for each party): Tab follows the page from the top.
+    focus_rule::chainInOrder({header_, balance_, details_, tabs_, transactions_, bills_, reminders_});
 }
 
 void PartyLedgerPage::open(const std::function<QCoro::Task<>(QWidget*, PartyPtr)>& opener)

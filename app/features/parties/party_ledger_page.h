@@ -68,6 +68,7 @@ private:
     void refresh();
     void renewTransactionsTab();
     void buildKindParts(PartyKind kind);
+    void keepTabOrder();
     void placeCards();
     void openMenu();
     void open(const std::function<QCoro::Task<>(QWidget*, PartyPtr)>& opener);

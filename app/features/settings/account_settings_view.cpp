@@ -8,6 +8,7 @@
 #include "i18n/i18n.h"
 #include "state/account_store.h"
 #include "ui/app_button.h"
+#include "ui/focus_rule.h"
 #include "ui/inline_notice.h"
 #include "ui/page_header.h"
 #include "ui/segmented_tabs.h"
@@ -71,6 +72,9 @@ AccountSettingsView::AccountSettingsView(std::shared_ptr<DemoStore> store, bool 
     tabHost_->setContentsMargins(0, 0, 0, 0);
     column->addLayout(tabHost_, 1);
 
+    // The tabs were made before the header above them.
+    focus_rule::chainInOrder({header, tabs_});
+
     connect(&AccountStore::instance(), &AccountStore::changed, this, &AccountSettingsView::refreshNotice);
     refreshNotice();
     selectTab(Tab::shop);
@@ -117,6 +121,8 @@ void AccountSettingsView::selectTab(Tab tab)
         break;
     }
     tabHost_->addWidget(current_);
+    // A tab made while the page is shown comes right after the tabs, not last in the window.
+    focus_rule::chainInOrder({tabs_, current_});
 }
 
 }  // namespace settings
