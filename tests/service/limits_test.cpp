@@ -206,11 +206,13 @@ TEST(ServiceLimits, ALargeBodyDoesNotHoldUpOtherRequests)
     } releasing{release};
 
     std::atomic<bool> largeAnswered{false};
+    // Made before the connection: copying it takes a while on a busy machine, and the service closes
+    // a connection that sends nothing within a second.
+    const std::string request = "POST /api/app/customers HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                                "application/json\r\nAuthorization: Bearer " +
+        signedInApi.accessToken() + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
     RawConnection large(port);
-    ASSERT_TRUE(large.send("POST /api/app/customers HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
-                           "Authorization: Bearer " +
-                           signedInApi.accessToken() + "\r\nContent-Length: " + std::to_string(body.size()) +
-                           "\r\n\r\n" + body));
+    ASSERT_TRUE(large.send(request));
     std::thread waiter([&] {
         EXPECT_EQ(statusOf(large.read("\r\n\r\n", 60s)), 400);
         largeAnswered = true;
