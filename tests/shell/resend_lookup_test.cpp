@@ -10,6 +10,7 @@
 #include "state/change_intent.h"
 #include "state/resend_lookup.h"
 #include "support/api_failure.h"
+#include "support/lost_answer.h"
 #include "support/shown_text.h"
 #include "support/store_fixture.h"
 
@@ -22,6 +23,7 @@ using billing::CustomerChoice;
 using billing::InvoiceEditorPageState;
 using billing::SaveStart;
 using testing_support::apiFailureOf;
+using testing_support::Stored;
 
 class ResendLookup : public StoreTest {
 protected:
@@ -352,15 +354,11 @@ TEST_F(ResendLookup, EveryKindOfNewRecordIsLookedForBeforeItIsSentAgain)
         product.insert("stock", product.value("stock").toInt() + request.json().value("quantity").toInt());
         products.replace(0, product);
     };
-    enum class Stored { byTheLostRequest, afterTheClientGaveUp, never };
     const QJsonArray startProducts = products;
     const QJsonArray startCustomers = customers;
     for (const Kind& kind : kinds) {
-        for (const Stored when : {Stored::byTheLostRequest, Stored::afterTheClientGaveUp, Stored::never}) {
-            SCOPED_TRACE(std::string(kind.name) +
-                         (when == Stored::byTheLostRequest           ? ", stored by the lost request"
-                              : when == Stored::afterTheClientGaveUp ? ", stored after the client gave up"
-                                                                     : ", not stored"));
+        for (const Stored when : testing_support::kEveryStored) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + testing_support::storedLabel(when));
             products = startProducts;
             customers = startCustomers;
             for (QJsonArray* list : {&bills, &entries, &reminders, &payments, &defaulters, &tickets, &suppliers})
@@ -379,25 +377,23 @@ TEST_F(ResendLookup, EveryKindOfNewRecordIsLookedForBeforeItIsSentAgain)
                 ASSERT_EQ(kind.list->size(), before + 1);
             }
             server.clearRequests();
-            auto calls = std::make_shared<int>(0);
             auto first = std::make_shared<FakeRequest>();
-            serve(kind.method, kind.path, [&, when, calls, first](const FakeRequest& request) {
-                if (++*calls == 1) {
-                    *first = request;
-                    // Another device's records while the request is on its way: none is this one.
-                    int id = 50;
-                    for (const NearMiss& miss : kind.nearMisses)
-                        (miss.list ? miss.list : kind.list)
-                            ->append(another(kind.record(request), remoteId(id++), miss.edit));
-                    if (when == Stored::byTheLostRequest)
-                        carry(kind, request);
-                    return FakeResponse::drop();
-                }
-                carry(kind, request);
-                if (kind.answerKey.isEmpty())
-                    return FakeResponse::ok();
-                return FakeResponse::ok(QJsonObject{{kind.answerKey, kind.list->last()}});
-            });
+            serve(kind.method, kind.path,
+                  testing_support::losingTheFirstAnswer(
+                      when, first,
+                      [&](const FakeRequest& request) {
+                          carry(kind, request);
+                          if (kind.answerKey.isEmpty())
+                              return FakeResponse::ok();
+                          return FakeResponse::ok(QJsonObject{{kind.answerKey, kind.list->last()}});
+                      },
+                      [&](const FakeRequest& request) {
+                          // Another device's records while the request is on its way: none is this one.
+                          int id = 50;
+                          for (const NearMiss& miss : kind.nearMisses)
+                              (miss.list ? miss.list : kind.list)
+                                  ->append(another(kind.record(request), remoteId(id++), miss.edit));
+                      }));
             const std::function<bool()> press = kind.open();
             EXPECT_FALSE(pressed(press)) << "the first press's answer is lost";
             // The service finishes the change only after the client's reload that followed the loss.
@@ -428,34 +424,24 @@ TEST_F(ResendLookup, ADeclarationPressedAgainWithAnEditedAmountLeavesOneActiveRe
         }
         return FakeResponse::ok(QJsonObject{{"defaulter", saved}});
     });
-    enum class Stored { byTheLostRequest, afterTheClientGaveUp, never };
     for (const bool edited : {true, false}) {
-        for (const Stored when : {Stored::byTheLostRequest, Stored::afterTheClientGaveUp, Stored::never}) {
-            SCOPED_TRACE(std::string(edited ? "edited" : "unchanged") +
-                         (when == Stored::byTheLostRequest           ? ", stored by the lost request"
-                              : when == Stored::afterTheClientGaveUp ? ", stored after the client gave up"
-                                                                     : ", not stored"));
+        for (const Stored when : testing_support::kEveryStored) {
+            SCOPED_TRACE(std::string(edited ? "edited" : "unchanged") + ", " + testing_support::storedLabel(when));
             defaulters = QJsonArray();
             runSync(store->refresh());
             server.clearRequests();
-            auto calls = std::make_shared<int>(0);
-            auto first = std::make_shared<QJsonObject>();
-            serve("POST", "/defaulters", [this, id, when, calls, first](const FakeRequest& request) {
-                QJsonObject saved = another(request.json(), id);
-                if (++*calls == 1) {
-                    *first = saved;
-                    if (when == Stored::byTheLostRequest)
-                        defaulters.append(saved);
-                    return FakeResponse::drop();
-                }
+            const auto declare = [this, id](const FakeRequest& request) {
+                const QJsonObject saved = another(request.json(), id);
                 defaulters.append(saved);
                 return FakeResponse::ok(QJsonObject{{"defaulter", saved}});
-            });
+            };
+            auto first = std::make_shared<FakeRequest>();
+            serve("POST", "/defaulters", testing_support::losingTheFirstAnswer(when, first, declare));
             auto draft = std::make_shared<defaulters::DeclareDraft>(store, remoteId(1));
             draft->setAmountText(QStringLiteral("700"));
             EXPECT_TRUE(apiFailureOf(draft->submit()).outcomeUnknown());
             if (when == Stored::afterTheClientGaveUp)
-                defaulters.append(*first);
+                declare(*first);
             if (edited)
                 draft->setAmountText(QStringLiteral("900"));
             const DefaulterPtr saved = runSync(draft->submit());

@@ -79,6 +79,17 @@ protected:
         return openBody<DefaulterDetailBody>();
     }
 
+    // Each reminder made is answered with the next id from 41 on and counted in `created`; the path
+    // that sends the first.
+    QString serveReminders(int& created)
+    {
+        serve("POST", "/reminders", [&created](const FakeRequest&) {
+            ++created;
+            return FakeResponse::ok(QJsonObject{{"reminder", QJsonObject{{"_id", remoteId(40 + created)}}}});
+        });
+        return "/reminders/" + remoteId(41) + "/send";
+    }
+
     static QStringList shownFacts(DefaulterDetailBody* body)
     {
         QStringList facts;
@@ -311,11 +322,7 @@ TEST_F(DefaulterDetailTest, DeletingClosesTheSheetAndToastsOnTheWindow)
 TEST_F(DefaulterDetailTest, ADeliveryPressedAgainAfterItsAnswerWasLostGoesUnderItsKey)
 {
     int created = 0;
-    serve("POST", "/reminders", [&created](const FakeRequest&) {
-        ++created;
-        return FakeResponse::ok(QJsonObject{{"reminder", QJsonObject{{"_id", remoteId(40 + created)}}}});
-    });
-    const QString sendPath = "/reminders/" + remoteId(41) + "/send";
+    const QString sendPath = serveReminders(created);
     server.onSequence("POST", kApi + sendPath,
                       {FakeResponse::drop(), FakeResponse::refuse(503, "Delivery is paused"),
                        FakeResponse::ok(QJsonObject{{"sent", true}})});
@@ -344,11 +351,7 @@ TEST_F(DefaulterDetailTest, ADeliveryPressedAgainAfterItsAnswerWasLostGoesUnderI
 TEST_F(DefaulterDetailTest, AReminderRetriedAfterAFailedDeliverySendsTheSameReminder)
 {
     int created = 0;
-    serve("POST", "/reminders", [&created](const FakeRequest&) {
-        ++created;
-        return FakeResponse::ok(QJsonObject{{"reminder", QJsonObject{{"_id", remoteId(40 + created)}}}});
-    });
-    const QString sendPath = "/reminders/" + remoteId(41) + "/send";
+    const QString sendPath = serveReminders(created);
     server.onSequence("POST", kApi + sendPath,
                       {FakeResponse::refuse(503, "Delivery is paused"), FakeResponse::ok(QJsonObject{{"sent", true}})});
     DefaulterDetailBody* body = open();

@@ -9,10 +9,13 @@
 #include "features/payments/payment_form.h"
 #include "features/payments/payment_receipt.h"
 #include "features/payments/payments.h"
+#include "support/lost_answer.h"
 #include "ui/fields/app_text_field.h"
 
 namespace payments_test {
 namespace {
+
+using testing_support::Stored;
 
 const QString kLost =
     QStringLiteral("The service may not have received this change. Check the list before trying again.");
@@ -84,13 +87,9 @@ TEST_F(LostPayment, CollectAndTheFormRecordOnePaymentWhenPressedAgainAfterALostA
     };
     const Kind kinds[] = {{"Collect payment", [this] { return collect(); }, QStringLiteral("upi")},
                           {"the payment form's new payment", [this] { return paymentForm(); }, QStringLiteral("cash")}};
-    enum class Stored { byTheLostRequest, afterTheClientGaveUp, never };
     for (const Kind& kind : kinds) {
-        for (const Stored when : {Stored::byTheLostRequest, Stored::afterTheClientGaveUp, Stored::never}) {
-            SCOPED_TRACE(std::string(kind.name) +
-                         (when == Stored::byTheLostRequest           ? ", stored by the lost request"
-                              : when == Stored::afterTheClientGaveUp ? ", stored after the client gave up"
-                                                                     : ", not stored"));
+        for (const Stored when : testing_support::kEveryStored) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + testing_support::storedLabel(when));
             for (const ToastData& toast : AppToast::items())
                 AppToast::dismiss(toast.id);
             // Another device recorded the same payment earlier today.
@@ -98,27 +97,21 @@ TEST_F(LostPayment, CollectAndTheFormRecordOnePaymentWhenPressedAgainAfterALostA
                                           QStringLiteral("2026-01-15T08:00:00.000"))};
             reload();
             server.clearRequests();
-            auto calls = std::make_shared<int>(0);
-            auto first = std::make_shared<QJsonObject>();
-            serve("POST", "/payments", [this, when, calls, first](const FakeRequest& request) {
-                QJsonObject record = request.json();
-                record.insert("_id", remoteId(++lastId));
-                if (++*calls == 1) {
-                    *first = record;
-                    if (when == Stored::byTheLostRequest)
-                        payments.append(record);
-                    return FakeResponse::drop();
-                }
-                payments.append(record);
-                return FakeResponse::ok(QJsonObject{{"payment", record}});
-            });
+            const auto record = [this](const FakeRequest& request) {
+                QJsonObject stored = request.json();
+                stored.insert("_id", remoteId(++lastId));
+                payments.append(stored);
+                return FakeResponse::ok(QJsonObject{{"payment", stored}});
+            };
+            auto first = std::make_shared<FakeRequest>();
+            serve("POST", "/payments", testing_support::losingTheFirstAnswer(when, first, record));
 
             const Screen screen = kind.open();
             screen.press();
             ASSERT_TRUE(spinUntil([&] { return toasts(ToastTone::error).contains(kLost); }));
             ASSERT_FALSE(screen.closed()) << "the sheet stays with what was typed";
             if (when == Stored::afterTheClientGaveUp)
-                payments.append(*first);  // after the reload that followed the loss
+                record(*first);  // after the reload that followed the loss
 
             screen.press();
             ASSERT_TRUE(spinUntil([&] { return screen.closed(); })) << "saved, the sheet closes";
