@@ -1,6 +1,7 @@
 #include "answers.h"
 
 #include "pdf.h"
+#include "util.h"
 
 #include <iostream>
 
@@ -121,7 +122,7 @@ void sendDownload(httplib::Response& res, const Ctx& ctx)
         HttpServer::closeAfterAnswer();
         sendEnvelope(res, 503, false, "The service is stopping.", nullptr, nullptr, "STOPPING");
     } catch (const std::exception& e) {
-        std::clog << "error: rendering " << ctx.req.method << ' ' << ctx.req.path << ": " << e.what() << std::endl;
+        logLine(std::clog, "error: rendering " + ctx.req.method + ' ' + ctx.req.path + ": " + e.what());
         sendEnvelope(res, 500, false, "Something went wrong on the service.", nullptr, nullptr, "INTERNAL");
     }
 }

@@ -2,6 +2,7 @@
 
 #include "checks.h"
 #include "domain.h"
+#include "util.h"
 
 #include <algorithm>
 #include <cctype>
@@ -19,8 +20,8 @@ json readable(const SqlValue& body, const std::string& id)
 {
     json parsed = json::parse(Db::text(body), nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object()) {
-        std::clog << "warning: record " << printable(id)
-                  << " cannot be read; it is left out of balances, ledgers and search" << std::endl;
+        logLine(std::clog,
+                "warning: record " + printable(id) + " cannot be read; it is left out of balances, ledgers and search");
         return nullptr;
     }
     return parsed;

@@ -113,16 +113,16 @@ void IdempotencyKeys::reload()
         db_.run("DELETE FROM kept_answers WHERE scope = ? AND key_hash = ?", {scope, hash});
     }
     if (!damaged.empty()) {
-        std::clog << "warning: dropped " << damaged.size()
-                  << " kept idempotency answer(s) that could not be read; their keys are taken as new" << std::endl;
+        logLine(std::clog,
+                "warning: dropped " + std::to_string(damaged.size()) +
+                    " kept idempotency answer(s) that could not be read; their keys are taken as new");
     }
 }
 
 void IdempotencyKeys::dropDamaged(const std::string& scope, const std::string& keyHash)
 {
     db_.run("DELETE FROM kept_answers WHERE scope = ? AND key_hash = ?", {scope, keyHash});
-    std::clog << "warning: dropped a kept idempotency answer that could not be read; its key is taken as new"
-              << std::endl;
+    logLine(std::clog, "warning: dropped a kept idempotency answer that could not be read; its key is taken as new");
     reload();
 }
 

@@ -1,5 +1,7 @@
 #include "pdf.h"
 
+#include "util.h"
+
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -362,7 +364,7 @@ std::string sizeKey(double w, const std::string& text, const Style& style)
 double Document::text(double x, double top, double w, const std::string& text, const Style& style)
 {
     if (!holdText().empty() && text == holdText()) {
-        std::clog << "test switch: a render is held (--hold-render)" << std::endl;
+        logLine(std::clog, "test switch: a render is held (--hold-render)");
         while (!abandoned()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }

@@ -5,6 +5,7 @@
 #include "money.h"
 #include "pdf.h"
 #include "records.h"
+#include "util.h"
 
 #include <unistd.h>
 
@@ -235,7 +236,7 @@ Service::Service(Options options)
       streams_(kStreamsPerSession, kStreamsPerShop, std::min(options_.streamCap, ConnectionLimits{}.workers - 16)),
       server_(connectionLimits(options_, *this))
 {
-    console = [](const std::string& line) { std::cout << line << std::endl; };
+    console = [](const std::string& line) { logLine(std::cout, line); };
     pdf::setHoldText(options_.holdRenderText);
     if (options_.maxDbPages > 0) {
         store_.db().exec("PRAGMA max_page_count = " + std::to_string(options_.maxDbPages));
@@ -583,7 +584,7 @@ void Service::dispatch(const httplib::Request& req, httplib::Response& res, Acce
             store_.touchSession(*session);
         } catch (const std::exception& e) {
             // Only a note of when the device was last seen: the request itself succeeded.
-            std::clog << "error: cannot record the session's last use: " << printable(e.what()) << std::endl;
+            logLine(std::clog, "error: cannot record the session's last use: " + printable(e.what()));
         }
     }
     // What was read for the answer counts against the shop's share of answer memory until it is
@@ -748,13 +749,14 @@ bool Service::runRoute(Ctx& ctx, const Handler& handler, const KeyedChange& chan
         sendEnvelope(ctx.res, e.status, false, e.what(), nullptr, nullptr, e.code);
     } catch (const StorageFull& e) {
         rollback();
-        std::clog << "error: cannot store data, the data file's disk is full: "
-                  << requestLogLine(req.method, req.path, 507) << ": " << printable(e.what()) << std::endl;
+        logLine(std::clog,
+                "error: cannot store data, the data file's disk is full: " + requestLogLine(req.method, req.path, 507) +
+                    ": " + printable(e.what()));
         sendEnvelope(ctx.res, 507, false, "The service cannot store data right now: its disk is full.", nullptr,
                      nullptr, "STORAGE_FULL");
     } catch (const std::exception& e) {
         rollback();
-        std::clog << "error: " << requestLogLine(req.method, req.path, 500) << ": " << printable(e.what()) << std::endl;
+        logLine(std::clog, "error: " + requestLogLine(req.method, req.path, 500) + ": " + printable(e.what()));
         sendEnvelope(ctx.res, 500, false, "Something went wrong on the service.", nullptr, nullptr, "INTERNAL");
     }
     return false;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <ostream>
 #include <stdexcept>
 
 namespace svc {
@@ -348,6 +349,11 @@ std::string requestLogLine(const std::string& method, const std::string& path, i
     const bool servedFile = path.rfind("/files/", 0) == 0;
     return printable(method) + ' ' + (servedFile ? std::string("/files/(name withheld)") : printable(path)) + ' ' +
         std::to_string(status);
+}
+
+void logLine(std::ostream& out, const std::string& line)
+{
+    out << line + '\n' << std::flush;
 }
 
 }  // namespace svc

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,5 +60,9 @@ std::string printable(std::string_view text);
 // The console line of an answered request: method, path and status only (never query strings,
 // headers or bodies). A served file's name is its only key, so it is left out.
 std::string requestLogLine(const std::string& method, const std::string& path, int status);
+
+// Writes `line` with its end in one piece, then flushes: the service's threads share the console,
+// and a line written in pieces may have another thread's line written into it.
+void logLine(std::ostream& out, const std::string& line);
 
 }  // namespace svc
