@@ -120,6 +120,8 @@ struct HttpServer::Connection {
     bool closeAfterWrite = false;
     // Since when the connection has waited for its next request (the longest-idle goes first at the cap).
     Clock::time_point idleSince = Clock::now();
+    // When the last piece of an answer began to go out: its reader has the answer no earlier.
+    Clock::time_point lastSent;
 
     std::size_t unsent() const { return out.size() - outAt; }
 };
@@ -311,6 +313,7 @@ public:
         }
         std::size_t sent = 0;
         if (c_.unsent() == 0) {
+            c_.lastSent = Clock::now();
             ssize_t n = sendNow(c_.fd, ptr, size);
             if (n < 0) {
                 return -1;
@@ -468,7 +471,7 @@ bool HttpServer::process_and_close_socket(socket_t sock)
             return true;
         }
         if (open_ >= limits_.maxConnections) {
-            ++evictions_;
+            evictions_.push_back(Clock::now());
         }
         ++open_;
     }
@@ -651,6 +654,7 @@ bool HttpServer::writeSome(const ConnectionLimits& limits, Connection& c)
     const std::size_t before = c.unsent();
     bool failed = false;
     while (c.unsent() > 0) {
+        c.lastSent = Clock::now();
         ssize_t n = ConnectionStream::sendNow(c.fd, c.out.data() + c.outAt, c.unsent());
         if (n <= 0) {
             failed = n < 0;
@@ -672,24 +676,28 @@ bool HttpServer::writeSome(const ConnectionLimits& limits, Connection& c)
     return !failed;
 }
 
-void HttpServer::evictLongestIdle(std::vector<Connection*>& held)
+bool HttpServer::evictLongestIdle(std::vector<Connection*>& held, Clock::time_point asked)
 {
     Connection* oldest = nullptr;
     for (Connection* c : held) {
-        if (!c->writing && (!oldest || c->idleSince < oldest->idleSince)) {
+        if (!c->writing && c->idleSince < asked && (!oldest || c->idleSince < oldest->idleSince)) {
             oldest = c;
         }
     }
-    if (oldest) {
-        ::epoll_ctl(epoll_, EPOLL_CTL_DEL, oldest->fd, nullptr);
-        held.erase(std::find(held.begin(), held.end(), oldest));
-        close(oldest);
+    if (!oldest) {
+        return false;
     }
+    ::epoll_ctl(epoll_, EPOLL_CTL_DEL, oldest->fd, nullptr);
+    held.erase(std::find(held.begin(), held.end(), oldest));
+    close(oldest);
+    return true;
 }
 
 void HttpServer::receiveLoop()
 {
     std::vector<Connection*> held;
+    // Room asked for past the cap and not yet made, by when it was asked.
+    std::vector<Clock::time_point> evictions;
     epoll_event events[64];
     auto release = [&](Connection* c) {
         ::epoll_ctl(epoll_, EPOLL_CTL_DEL, c->fd, nullptr);
@@ -719,11 +727,16 @@ void HttpServer::receiveLoop()
     while (!stopping_) {
         int ready = ::epoll_wait(epoll_, events, 64, 50);
         std::vector<Connection*> arrived;
-        std::size_t evictions = 0;
         {
             std::lock_guard lock(mutex_);
             arrived.swap(incoming_);
-            std::swap(evictions, evictions_);
+            evictions.insert(evictions.end(), evictions_.begin(), evictions_.end());
+            evictions_.clear();
+            // Connections that closed meanwhile made some of the room asked for.
+            const std::size_t excess = open_ > limits_.maxConnections ? open_ - limits_.maxConnections : 0;
+            if (evictions.size() > excess) {
+                evictions.erase(evictions.begin(), evictions.end() - static_cast<std::ptrdiff_t>(excess));
+            }
         }
         for (Connection* c : arrived) {
             watch(c, EPOLL_CTL_ADD);
@@ -761,9 +774,9 @@ void HttpServer::receiveLoop()
             dispatch(c, keep ? progress(*c) : Progress::Refused);
         }
         // Past the cap, the longest-idle connections make room (after the events, which may name them).
-        for (; evictions > 0; --evictions) {
-            evictLongestIdle(held);
-        }
+        // Only one idle since before the newcomer came: a connection whose worker has not yet handed
+        // it back here is closed at a later turn, and the newcomer itself never is.
+        std::erase_if(evictions, [&](Clock::time_point asked) { return evictLongestIdle(held, asked); });
         // A request that did not arrive in time, an idle connection or an answer not read is closed.
         auto now = Clock::now();
         for (std::size_t i = 0; i < held.size();) {
@@ -803,7 +816,9 @@ HttpServer::Next HttpServer::afterAnswer(Connection& c, bool close)
     c.offset = 0;
     c.need = 0;
     c.started = !c.buffer.empty();
-    c.idleSince = Clock::now();
+    // Idle from when its answer went out, not from when this thread came back to it: the reader may
+    // have the answer, and a connection answered later may be marked first.
+    c.idleSince = c.lastSent != Clock::time_point{} ? c.lastSent : Clock::now();
     c.deadline = c.idleSince + (c.started ? limits_.requestTime : limits_.idleTime);
     Progress p = progress(c);
     if (p == Progress::Refused) {

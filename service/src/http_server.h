@@ -148,8 +148,9 @@ private:
     // Writes what the socket takes of the connection's unsent answer without waiting; false: the
     // connection failed.
     static bool writeSome(const ConnectionLimits& limits, Connection& c);
-    // Closes the longest-idle held connection (past the connection cap).
-    void evictLongestIdle(std::vector<Connection*>& held);
+    // Closes the held connection idle longest, of those idle since before `asked` (when a new
+    // connection past the cap asked for room); false when there is none yet.
+    bool evictLongestIdle(std::vector<Connection*>& held, std::chrono::steady_clock::time_point asked);
 
     void receiveLoop();
     // Reads what the socket has; answers false when the connection is to be closed.
@@ -171,8 +172,8 @@ private:
     std::mutex mutex_;
     std::vector<Connection*> incoming_;
     std::size_t open_ = 0;
-    // New connections past the cap, each to be made room for by closing an idle one.
-    std::size_t evictions_ = 0;
+    // When each new connection past the cap came, each to be made room for by closing an idle one.
+    std::vector<std::chrono::steady_clock::time_point> evictions_;
     std::unordered_map<std::string, std::size_t> onWorkers_;
     std::unordered_map<std::string, std::vector<Connection*>> queued_;
     std::unordered_map<std::string, std::size_t> inFlight_;
