@@ -40,6 +40,8 @@ public:
     bool resends(const QJsonObject& input) const { return (lost_ || sending_) && kept_ && input == input_; }
     // Whether a change was sent and its answer lost.
     bool lost() const { return lost_; }
+    // The input the change was pressed from, kept while its answer is unknown (empty otherwise).
+    const QJsonObject& input() const { return input_; }
     // What the screen noted of the record when the change was first pressed (the stock before a
     // movement), kept with the change while its answer is unknown: a resend finds by it whether
     // the reloaded record holds the change already.

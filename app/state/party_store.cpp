@@ -249,6 +249,11 @@ QString buildStatementText(const DemoStore& store, const Party& party)
     return text;
 }
 
+bool hasBalanceToRemind(const DemoStore& store, const Party& party)
+{
+    return store.balanceFor(party.id) > 0;
+}
+
 QString reminderMessageFor(const DemoStore& store, const Party& party)
 {
     // Whole rupees, halves up, no digit grouping.

@@ -46,5 +46,11 @@ public:
 
 // The plain-text account statement; every line ends with a line feed.
 QString buildStatementText(const DemoStore& store, const Party& party);
-// The payment reminder message of the party's balance, in whole rupees.
+// Whether the party owes what a payment reminder built from its balance would ask for: only
+// while the balance is above 0, what a customer's page shows as "Total outstanding balance". At 0
+// or below (an advance) that reminder would tell a customer who owes nothing that they owe, so
+// it is not made.
+bool hasBalanceToRemind(const DemoStore& store, const Party& party);
+// The payment reminder message of the party's balance, in whole rupees; made only while
+// hasBalanceToRemind, when the balance is the amount owed.
 QString reminderMessageFor(const DemoStore& store, const Party& party);

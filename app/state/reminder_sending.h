@@ -22,7 +22,8 @@ public:
     // `body` is the new reminder as the service takes it; its "message" tells a retry apart.
     // `delivery` is the dialog's change of the delivery, kept while it is open: the delivery goes
     // the one way every reminder's does (ReminderService::send), so a press after its answer was
-    // lost asks again under the key it had, and a press after an answer asks anew.
+    // lost first reads the reminder afresh (sent since the first press, it is done; otherwise it
+    // asks again under the key it had), and a press after an answer asks anew.
     // A reminder the service did not deliver fails with the service's reason, or with
     // "Reminder delivery failed" when it gave none.
     QCoro::Task<> send(std::shared_ptr<DemoStore> store, QJsonObject body,

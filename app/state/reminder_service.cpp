@@ -3,11 +3,13 @@
 #include "api/api_client.h"
 #include "api/api_paths.h"
 #include "core/state_error.h"
+#include "platform/services.h"
 #include "state/change_intent.h"
 #include "state/demo_store.h"
 #include "state/json_values.h"
 #include "state/quiet_reload.h"
 #include "state/record_version.h"
+#include "state/resend_lookup.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -51,6 +53,17 @@ QCoro::Task<> putStatus(std::shared_ptr<DemoStore> store, ReminderPtr reminder, 
     }
     auto reload = reloadStoreQuietly(std::move(store));
     co_await std::move(reload);
+}
+
+// Whether the reminder as the store holds it was sent at or after `since` (the first press of a
+// delivery, in milliseconds since the epoch).
+bool deliveredSince(const DemoStore& store, const QString& id, const QJsonValue& since)
+{
+    const ReminderPtr reminder = storeReminder(store, id);
+    if (!reminder || reminder->raw.isEmpty() || !since.isDouble())
+        return false;
+    const ReminderMeta meta = ReminderMeta::fromJson(*reminder);
+    return meta.status == ReminderStatus::sent && meta.sentAt && meta.sentAt->toMSecsSinceEpoch() >= since.toInteger();
 }
 
 }  // namespace
@@ -132,7 +145,21 @@ QCoro::Task<bool> ReminderService::send(std::shared_ptr<DemoStore> store, Remind
 QCoro::Task<bool> ReminderService::send(std::shared_ptr<DemoStore> store, QString reminderId,
                                         std::shared_ptr<ChangeIntent> intent, QString undelivered)
 {
-    intent->press(QJsonObject{{QStringLiteral("send"), reminderId}});
+    const QJsonObject input{{QStringLiteral("send"), reminderId}};
+    // Pressed again after its answer was lost, the delivery first reads the reminder afresh: a
+    // service that keeps no keys would deliver it twice. Sent since the first press, it was this
+    // delivery, and nothing more is sent; otherwise it goes again under its key.
+    if (intent->lost() && intent->resends(input)) {
+        auto reading = resend::readAfresh(store, intent);
+        co_await std::move(reading);
+        if (deliveredSince(*store, reminderId, intent->before())) {
+            intent->finish(nullptr);
+            store->changeFound();
+            co_return true;
+        }
+    }
+    if (!intent->press(input))
+        intent->setBefore(QJsonValue(platform::clock().now().toMSecsSinceEpoch()));
     const ChangeIntent::Send send = intent->send(QJsonObject());
     auto request =
         ApiClient::instance().post(recordPath(collection, reminderId, QStringLiteral("send")), std::nullopt, send.tags);

@@ -54,9 +54,11 @@ public:
     // True when delivered; otherwise fails with the service's reason.
     static QCoro::Task<bool> send(std::shared_ptr<DemoStore> store, ReminderPtr reminder,
                                   std::shared_ptr<ChangeIntent> intent);
-    // The one delivery of a reminder by its id, under the screen's intent: the same delivery
-    // pressed again after its answer was lost goes under the key it had. It reloads the store
-    // whatever the answer; undelivered, it fails with the service's reason, else with `undelivered`.
+    // The one delivery of a reminder by its id, under the screen's intent. The same delivery
+    // pressed again after its answer was lost first reads the reminders afresh: the reminder sent
+    // at or after the first press was this delivery, and it is done (true, nothing sent);
+    // otherwise it goes again under the key it had. It reloads the store whatever the answer;
+    // undelivered, it fails with the service's reason, else with `undelivered`.
     static QCoro::Task<bool> send(std::shared_ptr<DemoStore> store, QString reminderId,
                                   std::shared_ptr<ChangeIntent> intent, QString undelivered);
     static QCoro::Task<> markDone(std::shared_ptr<DemoStore> store, ReminderPtr reminder,

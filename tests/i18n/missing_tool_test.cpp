@@ -213,7 +213,9 @@ struct PlantedRow {
 // a second word for each idea, a bare Marathi ending after a name, a direction's word where the
 // English names no debt (giving credit, said with देने, reads as "to pay"). What passes shows the
 // check is about the idea, not the letters: both words where the English names both directions,
-// an amount or a quoted product before an ending, the respectful ending with साठी.
+// an amount or a quoted product before an ending, the respectful ending with साठी. A party's
+// balance said as the debt that rises ("बकाया" / "बाकी", the entry sheet's hints once) fails; said
+// as the balance, in Marathi's oblique form too, it passes.
 const PlantedRow kPlanted[] = {
     {"Owes you", "आपको देना है", "तुम्हाला देणे आहे", "hi,mr"},
     {"You owe", "आपको लेना है", "तुम्हाला येणे", "hi,mr"},
@@ -244,6 +246,12 @@ const PlantedRow kPlanted[] = {
     {"Optional note", "वैकल्पिक नोट", "पर्यायी नोंद", "mr"},
     {"Use the search icon", "सर्च आइकन दबाएँ", "शोध चिन्ह दाबा", "hi"},
     {"Advance", "अग्रिम", "आगाऊ", "hi"},
+    {"Money or goods given to the customer. Their balance goes up.",
+     "ग्राहक को दिया गया पैसा या सामान। उनका बकाया बढ़ता है।", "ग्राहकाला दिलेले पैसे किंवा माल. त्यांची बाकी वाढते.", "hi,mr"},
+    {"Payment received from the customer. Their balance goes down.", "ग्राहक से मिला भुगतान। उनका बैलेंस घटता है।",
+     "ग्राहकाकडून मिळालेले पेमेंट. त्यांची शिल्लक कमी होते.", ""},
+    {"From customer balances", "ग्राहकों के बैलेंस से", "ग्राहकांच्या शिलकीतून", ""},
+    {"The balance will update.", "शेष राशि अपडेट होगी।", "बॅलन्स अद्ययावत होईल.", "hi,mr"},
 };
 
 QString readSource(const QString& relative)

@@ -88,6 +88,13 @@ QCoro::Task<> showSendReminderDialog(QWidget* context, std::shared_ptr<DemoStore
 {
     if (!party)
         co_return;
+    // The one gate of every opener (the party page, WhatsApp's options, the list's row action):
+    // a customer who owes nothing gets no payment reminder, as a party without a bill gets no
+    // latest bill.
+    if (!hasBalanceToRemind(*store, *party)) {
+        AppToast::info(context, UiText(u"%1 owes you nothing.").arg(party->name));
+        co_return;
+    }
     auto* body = new parties::SendReminderBody(store, party, context);
     const UiGuard<parties::SendReminderBody> guard(body);
     AppButton* cancel = common::closingButton(body, u"Cancel", QStringLiteral("sendReminderCancel"));

@@ -7,8 +7,10 @@
 #include "platform/services.h"
 #include "state/change_intent.h"
 #include "state/demo_store.h"
+#include "state/json_values.h"
 #include "state/reminder_meta.h"
 #include "state/reminder_service.h"
+#include "state/resend_lookup.h"
 #include "ui/app_button.h"
 #include "ui/app_card.h"
 #include "ui/app_panel.h"
@@ -107,6 +109,31 @@ QWidget* recipientRow(const DefaulterPtr& report, const PartyPtr& party, bool ti
     return row;
 }
 
+// The report's reminder, made under `intent`. Pressed again after its answer was lost, it is
+// first looked for in the reminders read afresh (its party, amount and day), and found, nothing
+// more is made; otherwise the kept change goes again under its key.
+QCoro::Task<ReminderPtr> createReminder(std::shared_ptr<DemoStore> store, const Party& party,
+                                        const DemoDefaulter& report, std::shared_ptr<ChangeIntent> intent)
+{
+    ReminderFields fields;
+    fields.channel = ReminderChannel::whatsapp;
+    fields.message = defaultReminderMessage(party.name, report.dueAmount);
+    fields.partyId = party.id;
+    fields.scheduledAt = platform::clock().now();
+    fields.title = QStringLiteral("Payment Reminder");
+    fields.amount = report.dueAmount;
+    fields.type = ReminderType::whatsapp;
+    // The same reminder pressed again is the same change, whatever the time of the press.
+    QJsonObject input = newReminderBody(*store, fields);
+    input.remove(QStringLiteral("scheduledAt"));
+    auto pressing = resend::press(store, intent, input, &DemoStore::reminders,
+                                  resend::reminderLike(fields.partyId, fields.amount, fields.scheduledAt));
+    if (ReminderPtr found = co_await std::move(pressing))
+        co_return found;
+    auto creating = ReminderService::create(store, std::move(fields), QString(), intent);
+    co_return co_await std::move(creating);
+}
+
 }  // namespace
 
 const QList<BulkGroup>& bulkGroups()
@@ -169,22 +196,17 @@ QCoro::Task<BulkOutcome> sendBulkReminders(std::shared_ptr<DemoStore> store, QLi
         }
         bool delivered = false;
         try {
-            ReminderFields fields;
-            fields.channel = ReminderChannel::whatsapp;
-            fields.message = defaultReminderMessage(party->name, report->dueAmount);
-            fields.partyId = party->id;
-            fields.scheduledAt = platform::clock().now();
-            fields.title = QStringLiteral("Payment Reminder");
-            fields.amount = report->dueAmount;
-            fields.type = ReminderType::whatsapp;
-            // The same reminder pressed again is the same change, whatever the time of the press.
-            const std::shared_ptr<ChangeIntent> intent = changes->of(report->id);
-            QJsonObject input = newReminderBody(*store, fields);
-            input.remove(QStringLiteral("scheduledAt"));
-            intent->press(input);
-            auto creating = ReminderService::create(store, std::move(fields), QString(), intent);
-            const ReminderPtr created = co_await std::move(creating);
-            auto sending = ReminderService::send(store, created, changes->of(QStringLiteral("send ") + report->id));
+            const std::shared_ptr<ChangeIntent> delivery = changes->of(QStringLiteral("send ") + report->id);
+            // A delivery whose answer was lost is asked for again, of the reminder it was for: a
+            // new reminder would be a second message.
+            QString reminderId =
+                delivery->lost() ? json::str(delivery->input().value(QStringLiteral("send"))) : QString();
+            if (reminderId.isEmpty()) {
+                auto creating = createReminder(store, *party, *report, changes->of(report->id));
+                reminderId = (co_await std::move(creating))->id;
+            }
+            auto sending = ReminderService::send(store, reminderId, delivery,
+                                                 QStringLiteral("The reminder could not be delivered."));
             delivered = co_await std::move(sending);
         } catch (const std::exception&) {
             // Counted, never shown one by one: the summary tells the total.

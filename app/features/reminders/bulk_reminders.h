@@ -44,8 +44,10 @@ UiText bulkSummaryText(const BulkOutcome& outcome);
 // Creates and sends one WhatsApp payment reminder per report, strictly one after another; a
 // report whose party is gone, a refused creation and a failed send each count one failure and
 // never stop the loop.
-// `changes`: a change per report, so that a reminder pressed again after its answer was lost goes
-// under the key it had.
+// `changes`: a change per report and one per report's delivery. Pressed again after its answer
+// was lost, a reminder is first looked for in the reminders read afresh (resend::press) and made
+// again, under the key it had, only when it is not there; a delivery whose answer was lost is
+// asked for again of the same reminder, which is read afresh first (ReminderService::send).
 QCoro::Task<BulkOutcome> sendBulkReminders(std::shared_ptr<DemoStore> store, QList<DefaulterPtr> reports,
                                            std::shared_ptr<ChangeIntents> changes);
 // The bulk sheet's changes, kept for the next sheet.

@@ -59,6 +59,15 @@ private:
     QLabel* label_;
 };
 
+// Each reminder's delivery, kept while the program runs: a confirmation after its answer was lost
+// goes on with it (the reminder read afresh first, then under its key); any answer ends it, and
+// the next confirmation is a delivery of its own.
+std::shared_ptr<ChangeIntent> deliveryOf(const QString& reminderId)
+{
+    static ChangeIntents deliveries;
+    return deliveries.of(reminderId);
+}
+
 UiText phoneBannerText(const PartyPtr& party)
 {
     if (hasPhone(party))
@@ -133,8 +142,9 @@ QCoro::Task<> sendReminderFlow(QWidget* context, std::shared_ptr<DemoStore> stor
     auto sending = runUiAction(
         from,
         [store, reminder]() -> QCoro::Task<> {
-            // One delivery per confirmation: the reminder's status tells the next dialog it was sent.
-            co_await ReminderService::send(store, reminder, std::make_shared<ChangeIntent>());
+            // One delivery per confirmation, but for one whose answer was lost: the next
+            // confirmation asks whether it arrived before it asks again.
+            co_await ReminderService::send(store, reminder, deliveryOf(reminder->id));
         },
         std::move(action));
     co_await std::move(sending);

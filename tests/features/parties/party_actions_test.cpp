@@ -8,6 +8,7 @@
 #include "features/parties/whatsapp_options.h"
 
 #include "screen_fixture.h"
+#include "support/lost_answer.h"
 #include "support/toast_texts.h"
 
 #include "state/json_values.h"
@@ -288,6 +289,57 @@ TEST_F(SendReminderTest, ADeliveryPressedAgainAfterItsAnswerWasLostGoesUnderItsK
     ASSERT_EQ(keys.size(), 3);
     EXPECT_EQ(keys[1], keys[0]) << "asked again after the lost answer";
     EXPECT_NE(keys[2], keys[1]) << "asked anew after the refusal";
+}
+
+// On a service that keeps no keys: the delivery pressed again after its answer was lost reads the
+// reminder afresh first. Sent since the first press, nothing more is sent and the dialog closes
+// as on success; not sent, the same delivery goes once more under its key.
+TEST_F(SendReminderTest, ADeliveryPressedAgainAfterItsAnswerWasLostIsSentOnce)
+{
+    QJsonArray reminders;
+    serveMember(QStringLiteral("/reminders"), QStringLiteral("reminders"), &reminders);
+    serve("POST", QStringLiteral("/reminders"), [this, &reminders](const FakeRequest& request) {
+        QJsonObject record = request.json();
+        record.insert(QStringLiteral("_id"), remoteId(++created));
+        record.insert(QStringLiteral("status"), QStringLiteral("pending"));
+        reminders.append(record);
+        return FakeResponse::ok(QJsonObject{{QStringLiteral("reminder"), record}});
+    });
+    const auto deliver = [this, &reminders](const FakeRequest&) {
+        QJsonObject record = reminders.last().toObject();
+        record.insert(QStringLiteral("status"), QStringLiteral("sent"));
+        record.insert(QStringLiteral("sentAt"), doubles.clock->now().toUTC().toString(Qt::ISODateWithMs));
+        reminders[reminders.size() - 1] = record;
+        return FakeResponse::ok(QJsonObject{{QStringLiteral("sent"), true}});
+    };
+    const QString lost =
+        QStringLiteral("The service may not have received this change. Check the list before trying again.");
+    for (const testing_support::Stored when : testing_support::kEveryStored) {
+        SCOPED_TRACE(testing_support::storedLabel(when));
+        clearToasts();
+        const int before = created;
+        const QString path = QStringLiteral("/reminders/") + remoteId(created + 1) + QStringLiteral("/send");
+        auto first = std::make_shared<FakeRequest>();
+        serve("POST", path, testing_support::losingTheFirstAnswer(when, first, deliver));
+
+        ASSERT_NE(open("c1"), nullptr);
+        press(QStringLiteral("Send reminder"));
+        ASSERT_TRUE(spinUntil([&] { return toastsOf(ToastTone::error).contains(lost); }));
+        doubles.clock->advance(30);
+        if (when == testing_support::Stored::afterTheClientGaveUp)
+            deliver(*first);  // after the reload that followed the loss
+
+        press(QStringLiteral("Send reminder"));
+        ASSERT_TRUE(spinUntil([&] { return !w.layer->hasOpenRoute(); })) << "closed as on success";
+        EXPECT_TRUE(toastsOf(ToastTone::success).contains(QStringLiteral("Reminder sent")));
+        EXPECT_EQ(created, before + 1) << "one reminder on the service";
+        QList<QByteArray> keys;
+        for (const FakeRequest& request : requestsTo(path))
+            keys.append(request.header("Idempotency-Key"));
+        ASSERT_EQ(keys.size(), when == testing_support::Stored::never ? 2 : 1);
+        if (keys.size() == 2)
+            EXPECT_EQ(keys[1], keys[0]) << "the same delivery under its key";
+    }
 }
 
 TEST_F(SendReminderTest, AChangedMessageMakesANewReminderAndAnEmptiedOneIsSentEmpty)

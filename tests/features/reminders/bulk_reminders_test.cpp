@@ -1,10 +1,13 @@
 // Bulk reminders against the scripted service: who is listed, ticking and groups, the strictly
-// sequential sending, the summary, and a sheet closed while it sends.
+// sequential sending, the summary, a sheet closed while it sends, and a reminder or a delivery
+// pressed again after its answer was lost on a service that keeps no keys.
 #include "reminders_fixture.h"
 
+#include "support/lost_answer.h"
 #include "support/scoped_language.h"
 
 #include "features/reminders/bulk_reminders.h"
+#include "state/change_intent.h"
 #include "ui/app_card.h"
 #include "ui/app_panel.h"
 #include "ui/inline_banner.h"
@@ -19,6 +22,7 @@ namespace {
 
 using reminders::BulkGroup;
 using reminders::BulkReminderBody;
+using testing_support::Stored;
 
 QJsonObject report(const QString& id, const QString& partyId, const QString& status, const QString& severity,
                    double due)
@@ -206,6 +210,124 @@ TEST_F(BulkRemindersTest, WithoutActiveReportsNothingOpens)
     runSync(reminders::showBulkReminderSheet(opener, store, {}));
     EXPECT_TRUE(w.layer->openRoutes().isEmpty());
     EXPECT_EQ(toasts(), QStringList({"No Defaulters: There are no active defaulters to remind right now."}));
+}
+
+// One overdue customer, sent to by the bulk sheet's sending; the service keeps no keys.
+class BulkLostAnswer : public RemindersFixture {
+protected:
+    void SetUp() override
+    {
+        RemindersFixture::SetUp();
+        customers = QJsonArray{customer("c1", "Asha Stores")};
+        defaulters = QJsonArray{report(remoteId(11), "c1", "active", "critical", 4000)};
+        reload();
+    }
+
+    reminders::BulkOutcome sendAll(const std::shared_ptr<ChangeIntents>& changes)
+    {
+        return runSync(reminders::sendBulkReminders(store, store->defaulters(), changes));
+    }
+
+    // The keys of the requests to `path` by `method`, in order.
+    QList<QByteArray> keysTo(const QByteArray& method, const QString& path) const
+    {
+        QList<QByteArray> keys;
+        for (const FakeRequest& request : requestsTo(path)) {
+            if (request.method == method)
+                keys.append(request.header("Idempotency-Key"));
+        }
+        return keys;
+    }
+
+    // The deliveries asked for, by path.
+    QStringList deliveries() const
+    {
+        QStringList paths;
+        for (const FakeRequest& request : server.requests()) {
+            if (request.method == "POST" && request.path.endsWith("/send"))
+                paths.append(request.path.mid(kApi.size()));
+        }
+        return paths;
+    }
+};
+
+TEST_F(BulkLostAnswer, AReminderPressedAgainAfterALostAnswerIsMadeOnceAndSentOnce)
+{
+    for (const Stored when : testing_support::kEveryStored) {
+        SCOPED_TRACE(testing_support::storedLabel(when));
+        // A reminder alike, made and sent earlier today: never taken for this press's.
+        reminders = QJsonArray{reminder(remoteId(90), "c1", "sent",
+                                        doubles.clock->now().addSecs(-3600).toUTC().toString(Qt::ISODate), 4000)};
+        reload();
+        server.clearRequests();
+        QStringList made;
+        const auto record = [this, &made](const FakeRequest& request) {
+            FakeResponse answer = storeNew(request);
+            made.append(remoteId(lastId));
+            return answer;
+        };
+        auto first = std::make_shared<FakeRequest>();
+        serve("POST", "/reminders", testing_support::losingTheFirstAnswer(when, first, record));
+        const auto changes = std::make_shared<ChangeIntents>();
+
+        reminders::BulkOutcome outcome = sendAll(changes);
+        EXPECT_EQ(outcome.failed, 1);
+        EXPECT_TRUE(deliveries().isEmpty()) << "nothing to deliver without the reminder";
+        if (when == Stored::afterTheClientGaveUp)
+            record(*first);  // after the reload that followed the loss
+
+        outcome = sendAll(changes);
+        EXPECT_EQ(outcome.sent, 1);
+        EXPECT_EQ(outcome.failed, 0);
+        const QList<QByteArray> creates = keysTo("POST", "/reminders");
+        ASSERT_EQ(creates.size(), when == Stored::never ? 2 : 1);
+        if (when == Stored::never)
+            EXPECT_EQ(creates[1], creates[0]) << "the same reminder under its key";
+        ASSERT_EQ(made.size(), 1) << "one reminder on the service";
+        EXPECT_EQ(reminders.size(), 2) << "the earlier one and this press's";
+        EXPECT_EQ(deliveries(), QStringList{"/reminders/" + made[0] + "/send"}) << "the found reminder, sent once";
+        const QList<QByteArray> sent = keysTo("POST", "/reminders/" + made[0] + "/send");
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_EQ(sent[0].size(), 32);
+        EXPECT_EQ(reminders[indexOfReminder(made[0])].toObject().value("status").toString(), "sent");
+        EXPECT_TRUE(reminders[indexOfReminder(remoteId(90))].toObject().value("sentAt").isUndefined())
+            << "the earlier one is not sent again";
+    }
+}
+
+TEST_F(BulkLostAnswer, ADeliveryPressedAgainAfterALostAnswerAsksForTheSameReminderOnce)
+{
+    for (const Stored when : testing_support::kEveryStored) {
+        SCOPED_TRACE(testing_support::storedLabel(when));
+        reminders = QJsonArray();
+        reload();
+        server.clearRequests();
+        const QString id = remoteId(lastId + 1);
+        auto first = std::make_shared<FakeRequest>();
+        serve("POST", "/reminders", [this, when, first, id](const FakeRequest& request) {
+            FakeResponse answer = storeNew(request);
+            // Its delivery's first answer is lost.
+            serve("POST", "/reminders/" + id + "/send",
+                  testing_support::losingTheFirstAnswer(when, first, delivery(id)));
+            return answer;
+        });
+        const auto changes = std::make_shared<ChangeIntents>();
+
+        reminders::BulkOutcome outcome = sendAll(changes);
+        EXPECT_EQ(outcome.failed, 1);
+        doubles.clock->advance(30);
+        if (when == Stored::afterTheClientGaveUp)
+            delivery(id)(*first);  // after the reload that followed the loss
+
+        outcome = sendAll(changes);
+        EXPECT_EQ(outcome.sent, 1);
+        EXPECT_EQ(count("POST", "/reminders"), 1) << "no second reminder";
+        const QList<QByteArray> sent = keysTo("POST", "/reminders/" + id + "/send");
+        ASSERT_EQ(sent.size(), when == Stored::never ? 2 : 1) << "found sent, nothing is sent again";
+        if (when == Stored::never)
+            EXPECT_EQ(sent[1], sent[0]) << "the same delivery under its key";
+        EXPECT_EQ(reminders[indexOfReminder(id)].toObject().value("status").toString(), "sent");
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // done, deleting, and "calling" a party.
 #include "reminders_fixture.h"
 
+#include "support/lost_answer.h"
+
 #include "features/reminders/reminder_actions.h"
 #include "features/reminders/reminders.h"
 #include "ui/inline_banner.h"
@@ -37,6 +39,14 @@ protected:
     }
 
     int sends(const QString& id) const { return count("POST", "/reminders/" + id + "/send"); }
+
+    // The label of the send button of the reminder's dialog, as its stored status gives it.
+    QString sendButtonOf(const QString& id) const
+    {
+        return ReminderService::metaFor(*storeReminder(id)).status == ReminderStatus::sent
+            ? QStringLiteral("Resend")
+            : QStringLiteral("Send Reminder");
+    }
 
     QWidget* screen = nullptr;
     int finished = 0;
@@ -107,6 +117,50 @@ TEST_F(ReminderActionsTest, ASendTellsItsOutcomeAfterTheReload)
     EXPECT_EQ(toastMessages(ToastTone::error), QStringList({"No phone number on file"}));
     EXPECT_TRUE(toastMessages(ToastTone::success).isEmpty());
     EXPECT_EQ(ReminderService::metaFor(*storeReminder(remoteId(2))).status, ReminderStatus::failed);
+}
+
+// A confirmation after a lost answer, on a service that keeps no keys: the reminder is read
+// afresh first; sent since the first confirmation, nothing more is sent and it reads as sent;
+// otherwise the same delivery goes once more under its key.
+TEST_F(ReminderActionsTest, AConfirmationAfterALostAnswerSendsOnce)
+{
+    struct Case {
+        QString id;
+        testing_support::Stored when;
+    };
+    const Case cases[] = {{remoteId(1), testing_support::Stored::byTheLostRequest},
+                          {remoteId(3), testing_support::Stored::afterTheClientGaveUp},
+                          {remoteId(2), testing_support::Stored::never}};
+    const QString lost =
+        QStringLiteral("The service may not have received this change. Check the list before trying again.");
+    sendAnswer = QJsonObject{{"sent", true}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(testing_support::storedLabel(test.when));
+        clearToasts();
+        auto first = std::make_shared<FakeRequest>();
+        serve("POST", "/reminders/" + test.id + "/send",
+              testing_support::losingTheFirstAnswer(test.when, first, delivery(test.id)));
+        startSend(test.id);
+        ASSERT_NE(openBody<SendReminderBody>(), nullptr);
+        ASSERT_TRUE(press(sendButtonOf(test.id)));
+        ASSERT_TRUE(spinUntil([&] { return toastMessages(ToastTone::error).contains(lost); }));
+        doubles.clock->advance(30);
+        if (test.when == testing_support::Stored::afterTheClientGaveUp)
+            delivery(test.id)(*first);
+
+        clearToasts();
+        startSend(test.id);
+        ASSERT_NE(openBody<SendReminderBody>(), nullptr);
+        ASSERT_TRUE(press(sendButtonOf(test.id)));
+        ASSERT_TRUE(spinUntil([&] { return !toastMessages(ToastTone::success).isEmpty(); }));
+        QList<QByteArray> keys;
+        for (const FakeRequest& request : requestsTo("/reminders/" + test.id + "/send"))
+            keys.append(request.header("Idempotency-Key"));
+        ASSERT_EQ(keys.size(), test.when == testing_support::Stored::never ? 2 : 1);
+        if (keys.size() == 2)
+            EXPECT_EQ(keys[1], keys[0]) << "the same delivery under its key";
+        EXPECT_EQ(ReminderService::metaFor(*storeReminder(test.id)).status, ReminderStatus::sent);
+    }
 }
 
 TEST_F(ReminderActionsTest, MarkDoneAsksThenCompletes)

@@ -48,14 +48,7 @@ protected:
     void SetUp() override
     {
         ShownShopTest::SetUp();
-        serve("POST", "/reminders", [this](const FakeRequest& request) {
-            QJsonObject record = request.json();
-            record.insert("_id", remoteId(++lastId));
-            record.insert("status", "pending");
-            reminders.append(record);
-            serveRecord(record.value("_id").toString());
-            return FakeResponse::ok(QJsonObject{{"reminder", record}});
-        });
+        serve("POST", "/reminders", [this](const FakeRequest& request) { return storeNew(request); });
     }
 
     void serveStoreStart() override
@@ -77,7 +70,7 @@ protected:
     }
 
     // PUT merges the body into the stored reminder, DELETE removes it, and send answers with
-    // `sendAnswer` (sent: true marks it sent, anything else failed).
+    // `sendAnswer` (sent: true marks it sent at the clock's time, anything else failed).
     void serveRecord(const QString& id)
     {
         const QString path = "/reminders/" + id;
@@ -96,18 +89,35 @@ protected:
                 reminders.removeAt(at);
             return FakeResponse::ok();
         });
-        serve("POST", path + "/send", [this, id](const FakeRequest&) {
+        serve("POST", path + "/send", delivery(id));
+    }
+
+    // The service's side of a delivery of reminder `id`.
+    FakeHttpServer::Handler delivery(const QString& id)
+    {
+        return [this, id](const FakeRequest&) {
             const int at = indexOfReminder(id);
             if (at >= 0) {
                 QJsonObject record = reminders[at].toObject();
                 const bool sent = sendAnswer.value("sent").toBool();
                 record.insert("status", sent ? "sent" : "failed");
                 if (sent)
-                    record.insert("sentAt", "2026-01-15T04:30:00.000Z");
+                    record.insert("sentAt", doubles.clock->now().toUTC().toString(Qt::ISODateWithMs));
                 reminders[at] = record;
             }
             return FakeResponse::ok(sendAnswer);
-        });
+        };
+    }
+
+    // The service's side of a new reminder: stored pending under the next id, its paths served.
+    FakeResponse storeNew(const FakeRequest& request)
+    {
+        QJsonObject record = request.json();
+        record.insert("_id", remoteId(++lastId));
+        record.insert("status", "pending");
+        reminders.append(record);
+        serveRecord(record.value("_id").toString());
+        return FakeResponse::ok(QJsonObject{{"reminder", record}});
     }
 
     // The members as the test set them, loaded into the store, every reminder served.
