@@ -1,6 +1,7 @@
 // What assistive technology reads of the kit's controls, read through Qt's accessibility
 // interfaces. (Qt passes no event on without an active platform bridge, which the offscreen
-// platform lacks: the states the events carry are read here, the bus check reads the rest.)
+// platform lacks: the states the events carry are read here, the bus check reads the rest; where
+// the events matter, a listener stands in for the bridge.)
 #include "support/accessibility_listener.h"
 #include "support/run_sync.h"
 #include "support/shown_window.h"
