@@ -129,14 +129,17 @@ TEST(Accessibility, ATablesCellsAndHeadingsReadTheirTextAndTheSortOrder)
     EXPECT_EQ(grid->columnDescription(2), QStringLiteral("Amount"));
 }
 
+// Heard from their first event as what they are, also with a reader listening before they are made.
 TEST(Accessibility, AToastAndAFieldErrorAreNamedByTheirTextWhenTheyShow)
 {
+    testing_support::AccessibilityListener listener;
     MainWindow w;
     AppToast::success(&w.widget, u"Customer added");
     ASSERT_TRUE(spinUntil([&] { return w.widget.findChild<ToastView*>() != nullptr; }));
     auto* toast = w.widget.findChild<ToastView*>();
     ASSERT_TRUE(spinUntil([&] { return toast->isVisible(); }));
     EXPECT_EQ(read(toast)->role(), QAccessible::Notification);
+    EXPECT_EQ(listener.firstRole(toast), QAccessible::Notification);
     EXPECT_EQ(read(toast)->text(QAccessible::Name), QStringLiteral("Customer added"));
 
     auto* field = new AppTextField(&w.widget);
@@ -151,6 +154,7 @@ TEST(Accessibility, AToastAndAFieldErrorAreNamedByTheirTextWhenTheyShow)
     QLabel* error = field->errorLabel();
     ASSERT_TRUE(error->isVisible());
     EXPECT_EQ(read(error)->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(listener.firstRole(error), QAccessible::AlertMessage);
     EXPECT_EQ(read(error)->text(QAccessible::Name), QStringLiteral("Customer name is required"));
     // While it shows, the message is the field's description.
     EXPECT_EQ(read(editor)->text(QAccessible::Description), QStringLiteral("Customer name is required"));
