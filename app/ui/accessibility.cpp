@@ -119,20 +119,27 @@ QString description(const QWidget* widget, const QString& name)
     return text == name ? QString() : text;
 }
 
-// An Interactive and the kit's other painted controls, as Qt's own buttons read.
+// What a kit widget is now: its declared role, an automatic one resolved by whether it has an
+// action. Read each time, so an interface made early never keeps a role from before it was set.
+Role roleOf(const QWidget* widget)
+{
+    const Extra* extra = findExtra(widget);
+    const Role role = extra && extra->role ? *extra->role : Role::button;
+    if (role != Role::automatic)
+        return role;
+    const auto* pressable = qobject_cast<const Interactive*>(widget);
+    return pressable && pressable->isInteractive() ? Role::button : Role::group;
+}
+
+// The kit's own controls and texts: an Interactive reads as Qt's own buttons read, a notification
+// or a field's error by its text.
 class ControlAccessible final : public QAccessibleWidget {
 public:
-    ControlAccessible(QWidget* widget, Role role) : QAccessibleWidget(widget, QAccessible::Client), kind_(role)
-    {
-        if (kind_ == Role::automatic) {
-            const auto* pressable = qobject_cast<const Interactive*>(widget);
-            kind_ = pressable && pressable->isInteractive() ? Role::button : Role::group;
-        }
-    }
+    explicit ControlAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Client) {}
 
     QAccessible::Role role() const override
     {
-        switch (kind_) {
+        switch (roleOf(widget())) {
         case Role::radio: return QAccessible::RadioButton;
         case Role::checkBox: return QAccessible::CheckBox;
         case Role::group: return QAccessible::Grouping;
@@ -148,12 +155,13 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();
-        if (pressable() && !enabled())
+        const Role kind = roleOf(widget());
+        if (pressable(kind) && !enabled())
             s.disabled = true;
         // The workspace hands the focus to a page when it opens it.
-        if (kind_ == Role::page)
+        if (kind == Role::page)
             s.focusable = true;
-        if (kind_ == Role::radio || kind_ == Role::checkBox) {
+        if (kind == Role::radio || kind == Role::checkBox) {
             s.checkable = true;
             const Extra* extra = findExtra(widget());
             s.checked = extra && extra->checked;
@@ -163,30 +171,33 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
+        const Role kind = roleOf(widget());
+        const bool message = kind == Role::notification || kind == Role::alert;
         switch (t) {
         case QAccessible::Name: {
             QString name = ownName(widget());
             if (name.isEmpty()) {
                 const QStringList texts = shownTexts(widget());
-                // A grouping is named by its title; a control by all it shows.
-                if (kind_ != Role::page)
-                    name = kind_ == Role::group ? texts.value(0) : texts.join(QLatin1Char(' '));
+                // A grouping is named by its title; a control or a message by all it shows.
+                if (kind != Role::page)
+                    name = kind == Role::group ? texts.value(0) : texts.join(QLatin1Char(' '));
                 // A switch shows no text: the caption beside it names it.
-                if (name.isEmpty() && kind_ == Role::checkBox)
+                if (name.isEmpty() && kind == Role::checkBox)
                     name = rowCaption(widget());
             }
             return name;
         }
-        case QAccessible::Description: return description(widget(), text(QAccessible::Name));
+        case QAccessible::Description: return message ? QString() : description(widget(), text(QAccessible::Name));
         default: return QAccessibleWidget::text(t);
         }
     }
 
     QStringList actionNames() const override
     {
-        if (!pressable() || !enabled())
+        const Role kind = roleOf(widget());
+        if (!pressable(kind) || !enabled())
             return {};
-        if (kind_ == Role::radio || kind_ == Role::checkBox)
+        if (kind == Role::radio || kind == Role::checkBox)
             return {toggleAction()};
         return {pressAction()};
     }
@@ -202,31 +213,11 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
-    bool pressable() const { return kind_ == Role::button || kind_ == Role::radio || kind_ == Role::checkBox; }
+    static bool pressable(Role kind) { return kind == Role::button || kind == Role::radio || kind == Role::checkBox; }
     bool enabled() const
     {
         const auto* control = qobject_cast<const Interactive*>(widget());
         return widget()->isEnabled() && (!control || control->isInteractive());
-    }
-
-    Role kind_;
-};
-
-// A kit text: a notification or an error read by its text.
-class MessageAccessible final : public QAccessibleWidget {
-public:
-    MessageAccessible(QWidget* widget, Role role)
-        : QAccessibleWidget(widget, role == Role::alert ? QAccessible::AlertMessage : QAccessible::Notification)
-    {}
-    QString text(QAccessible::Text t) const override
-    {
-        if (t == QAccessible::Name) {
-            const QString own = ownName(widget());
-            return own.isEmpty() ? shownTexts(widget()).join(QLatin1Char(' ')) : own;
-        }
-        if (t == QAccessible::Description)
-            return {};
-        return QAccessibleWidget::text(t);
     }
 };
 
@@ -474,13 +465,8 @@ QAccessibleInterface* factory(const QString& className, QObject* object)
     if (widget->isWindow() && widget->isVisible() && widget->windowType() == Qt::Window &&
         (className == QLatin1String("QWidget") || !className.startsWith(QLatin1Char('Q'))))
         return new WindowAccessible(widget);
-    if (const Extra* extra = findExtra(widget); extra && extra->role) {
-        if (*extra->role == Role::notification || *extra->role == Role::alert)
-            return new MessageAccessible(widget, *extra->role);
-        return new ControlAccessible(widget, *extra->role);
-    }
-    if (qobject_cast<Interactive*>(widget))
-        return new ControlAccessible(widget, Role::button);
+    if (const Extra* extra = findExtra(widget); (extra && extra->role) || qobject_cast<Interactive*>(widget))
+        return new ControlAccessible(widget);
     if (qobject_cast<DropdownField*>(widget) || qobject_cast<FieldBox*>(widget))
         return new ChoiceAccessible(widget);
     if (qobject_cast<OverlayRoute*>(widget))

@@ -10,12 +10,15 @@ class QWidget;
 
 // What assistive technology reads of the kit's own controls. One factory makes every interface
 // the kit gives (the Qt widgets inside keep Qt's own); a control says what it is once, when it is
-// made, and reports its changes through the calls below.
+// made (an Interactive through its constructor, before anything can be sent about it), and
+// reports its changes through the calls below. An interface reads the role and the state each
+// time, so one made early never keeps what was there before.
 namespace accessibility {
 
 enum class Role {
     button,  // pressable: a push button, disabled while it has no action
-    automatic,  // a button when it has an action once shown, else a grouping (cards, tiles, rows)
+    automatic,  // a button while it has an action, else a grouping (cards, tiles): the maker sets the
+                // action before anything is sent about it
     radio,  // one of many
     checkBox,  // on or off
     group,  // never pressable: a grouping named by its title
@@ -27,7 +30,8 @@ enum class Role {
 // Installs the one factory; every kit control calls it before it can be read.
 void install();
 
-// What `widget` is; set in its constructor, before anything reads it.
+// What a widget that is no Interactive is; the first call of its maker, before anything is sent
+// about it.
 void setRole(QWidget* widget, Role role);
 // The name when it is not the widget's accessible name: read each time (follows the language).
 void setNameSource(QWidget* widget, std::function<QString()> name);

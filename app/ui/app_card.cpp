@@ -10,8 +10,13 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+// A card with an action reads as a button named by what it shows; without one, a grouping.
 AppCard::AppCard(QWidget* child, QMargins padding, QWidget* parent)
-    : Interactive(parent),
+    : AppCard(child, padding, accessibility::Role::automatic, parent)
+{}
+
+AppCard::AppCard(QWidget* child, QMargins padding, accessibility::Role role, QWidget* parent)
+    : Interactive(parent, role),
       layout_(new QVBoxLayout(this)),
       color_(AppColors::surface),
       borderColor_(AppColors::border),
@@ -19,8 +24,6 @@ AppCard::AppCard(QWidget* child, QMargins padding, QWidget* parent)
 {
     layout_->setContentsMargins(padding);
     layout_->setSpacing(0);
-    // A card with an action reads as a button named by what it shows; without one, a grouping.
-    accessibility::setRole(this, accessibility::Role::automatic);
     if (child)
         setChild(child);
     onStateChanged();

@@ -28,6 +28,9 @@ public:
     QColor currentBorder() const;
 
 protected:
+    // A card that is something else to assistive technology (a panel is a grouping).
+    AppCard(QWidget* child, QMargins padding, accessibility::Role role, QWidget* parent);
+
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void onStateChanged() override;

@@ -46,16 +46,15 @@ protected:
 
 }  // namespace
 
+// Selected or not, as Qt's checkable buttons read.
 AppChip::AppChip(const UiText& label, QWidget* parent)
-    : Interactive(parent),
+    : Interactive(parent, accessibility::Role::checkBox),
       label_(label),
       cross_(new RemoveCross(this)),
       fill_(this, AppDurations::control),
       border_(this, AppDurations::control)
 {
     cross_->hide();
-    // Selected or not, as Qt's checkable buttons read.
-    accessibility::setRole(this, accessibility::Role::checkBox);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     // The colours start settled: a chip never selected nor hovered would otherwise paint the
     // empty colour (black) until its first state change.

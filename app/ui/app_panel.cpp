@@ -26,14 +26,13 @@ public:
 }  // namespace
 
 AppPanel::AppPanel(const UiText& title, QWidget* body, QWidget* parent)
-    : AppCard(nullptr, QMargins(), parent),
+    : AppCard(nullptr, QMargins(), accessibility::Role::group, parent),
       title_(new Tr(title, AppText::panelTitle())),
       subtitle_(new Tr(UiText(), AppText::caption())),
       trailingHost_(new QWidget),
       bodyHost_(new QWidget)
 {
     // A panel is never pressed: a grouping named by its title.
-    accessibility::setRole(this, accessibility::Role::group);
     accessibility::setNameSource(this, [this] { return title_->text(); });
     setClip(true);
     auto* column = new QWidget;

@@ -24,12 +24,15 @@ constexpr int kLineMargin = 12;
 
 class StepEntry final : public Interactive {
 public:
-    StepEntry(int index, UiText label, AppStepper::StepState state, QWidget* parent)
-        : Interactive(parent), index_(index), label_(std::move(label)), state_(state)
+    // A step that cannot be pressed is plain content; its painted label is its name.
+    StepEntry(int index, UiText label, AppStepper::StepState state, std::function<void()> onTap, QWidget* parent)
+        : Interactive(parent, onTap ? accessibility::Role::button : accessibility::Role::group),
+          index_(index),
+          label_(std::move(label)),
+          state_(state)
     {
+        setOnTap(std::move(onTap));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        // A step that cannot be pressed is plain content; its painted label is its name.
-        accessibility::setRole(this, accessibility::Role::automatic);
         accessibility::setNameSource(this, [this] { return label_.shown(); });
         kit::onLanguageChanged(this, [this] {
             updateGeometry();
@@ -149,11 +152,10 @@ void AppStepper::rebuild()
     entries_.clear();
     lines_.clear();
     for (int i = 0; i < steps_.size(); ++i) {
-        auto* entry = new StepEntry(i, steps_[i], stateOf(i), this);
-        if (stateOf(i) == StepState::completed && onStepTap_) {
-            auto tap = onStepTap_;
-            entry->setOnTap([tap, i] { tap(i); });
-        }
+        std::function<void()> onTap;
+        if (stateOf(i) == StepState::completed && onStepTap_)
+            onTap = [tap = onStepTap_, i] { tap(i); };
+        auto* entry = new StepEntry(i, steps_[i], stateOf(i), std::move(onTap), this);
         row->addWidget(entry);
         entries_.append(entry);
         if (i + 1 < steps_.size()) {

@@ -14,12 +14,11 @@ constexpr qreal kThumbInset = 2;
 
 }  // namespace
 
+// On or off, as Qt's check boxes read.
 AppSwitch::AppSwitch(bool value, std::function<void(bool)> onChanged, QWidget* parent)
-    : Interactive(parent), value_(value), track_(this, AppDurations::control)
+    : Interactive(parent, accessibility::Role::checkBox), value_(value), track_(this, AppDurations::control)
 {
     setFixedSize(sizeHint());
-    // On or off, as Qt's check boxes read.
-    accessibility::setRole(this, accessibility::Role::checkBox);
     accessibility::setChecked(this, value_);
     setOnChanged(std::move(onChanged));
     track_.snapTo(trackColor());

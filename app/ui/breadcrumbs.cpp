@@ -38,11 +38,12 @@ private:
     int leftGap_;
 };
 
+// Every item but the last is a link: a push button, pressed or not (a path's group leads nowhere).
 class CrumbLink final : public Interactive {
 public:
-    explicit CrumbLink(UiText text) : text_(std::move(text))
+    CrumbLink(UiText text, std::function<void()> onTap) : text_(std::move(text))
     {
-        accessibility::setRole(this, accessibility::Role::automatic);
+        setOnTap(std::move(onTap));
         accessibility::setNameSource(this, [this] { return text_.shown(); });
         kit::onLanguageChanged(this, [this] {
             updateGeometry();
@@ -91,9 +92,7 @@ Breadcrumbs::Breadcrumbs(QList<UiText> items, std::function<void(int)> onTap, QW
             row->addWidget(new Tr(items_[i], AppText::caption().withColor(AppColors::ink).withWeight(500)));
             pressable_.append(nullptr);
         } else {
-            auto* link = new CrumbLink(items_[i]);
-            if (onTap)
-                link->setOnTap([onTap, i] { onTap(i); });
+            auto* link = new CrumbLink(items_[i], onTap ? std::function<void()>([onTap, i] { onTap(i); }) : nullptr);
             row->addWidget(link, 0, Qt::AlignVCenter);
             pressable_.append(link);
         }

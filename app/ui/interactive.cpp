@@ -1,6 +1,5 @@
 #include "ui/interactive.h"
 
-#include "ui/accessibility.h"
 #include "ui/focus_rule.h"
 
 #include <QKeyEvent>
@@ -20,9 +19,9 @@ bool isActivationKey(const QKeyEvent* event)
 
 }  // namespace
 
-Interactive::Interactive(QWidget* parent) : QWidget(parent)
+Interactive::Interactive(QWidget* parent, accessibility::Role role) : QWidget(parent)
 {
-    accessibility::install();
+    accessibility::setRole(this, role);
     setAttribute(Qt::WA_Hover);
     setMouseTracking(false);
     applyEnabled();

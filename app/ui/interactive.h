@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/accessibility.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -7,11 +9,12 @@
 
 // The base of every pressable thing of the kit: hover, keyboard focus and press states, Enter and
 // Space activate, a pointing hand while enabled. Enabled means an action is set. A click never
-// moves keyboard focus here, and only keyboard focus counts as `focused`.
+// moves keyboard focus here, and only keyboard focus counts as `focused`. What it is to assistive
+// technology is given here, so that nothing a subclass sends can come before it.
 class Interactive : public QWidget {
     Q_OBJECT
 public:
-    explicit Interactive(QWidget* parent = nullptr);
+    explicit Interactive(QWidget* parent = nullptr, accessibility::Role role = accessibility::Role::button);
 
     void setOnTap(std::function<void()> onTap);
     bool isInteractive() const { return static_cast<bool>(onTap_); }

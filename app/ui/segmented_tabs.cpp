@@ -25,15 +25,14 @@ constexpr int kGap = 6;
 
 class SegmentWidget final : public Interactive {
 public:
+    // One of many, as Qt's radio buttons read.
     SegmentWidget(SegmentedTabsBase::Segment segment, QWidget* parent)
-        : Interactive(parent),
+        : Interactive(parent, accessibility::Role::radio),
           segment_(std::move(segment)),
           fill_(this, AppDurations::control),
           border_(this, AppDurations::control)
     {
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        // One of many, as Qt's radio buttons read.
-        accessibility::setRole(this, accessibility::Role::radio);
         kit::onLanguageChanged(this, [this] { refresh(); });
         refresh();
     }

@@ -9,8 +9,11 @@
 
 #include <QVBoxLayout>
 
+// A tile with an action reads as a button named by what it shows; without one, a grouping.
 StatTile::StatTile(const UiText& label, const UiText& value, QWidget* parent)
-    : Interactive(parent), value_(new Tr(value, AppText::pageTitle())), label_(new Tr(label, AppText::caption()))
+    : Interactive(parent, accessibility::Role::automatic),
+      value_(new Tr(value, AppText::pageTitle())),
+      label_(new Tr(label, AppText::caption()))
 {
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(4, 2, 4, 2);
@@ -18,7 +21,6 @@ StatTile::StatTile(const UiText& label, const UiText& value, QWidget* parent)
     v->addWidget(value_, 0, Qt::AlignLeft);
     v->addWidget(label_, 0, Qt::AlignLeft);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    accessibility::setRole(this, accessibility::Role::automatic);
 }
 
 void StatTile::setValue(const UiText& value)

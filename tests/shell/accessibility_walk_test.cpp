@@ -1,16 +1,19 @@
 // What a screen reader reads of every section and every sheet and dialog, in English and in
-// Hindi, walked through the accessibility interfaces the way the platform bridge walks them.
+// Hindi, walked through the accessibility interfaces the way the platform bridge walks them, with
+// the reader listening from before the screens are built.
 #include "overlay_flows.h"
 
 #include "i18n/i18n.h"
 #include "shell/nav_items.h"
+#include "support/accessibility_listener.h"
+#include "ui/breadcrumbs.h"
 #include "ui/fields/app_text_field.h"
 #include "ui/dropdown.h"
 #include "ui/interactive.h"
+#include "ui/segmented_tabs.h"
 #include "ui/table/app_table_base.h"
 
 #include <QAbstractButton>
-#include <QAbstractItemView>
 #include <QAccessible>
 #include <QLabel>
 #include <QSet>
@@ -129,7 +132,9 @@ bool showsSomething(const QAccessibleTableCellInterface& cell)
 
 class Walk {
 public:
-    Walk(QWidget* window, bool translated) : translated_(translated), shown_(shownTexts(window)) {}
+    Walk(QWidget* window, bool translated, const testing_support::AccessibilityListener& listener)
+        : translated_(translated), shown_(shownTexts(window)), listener_(listener)
+    {}
 
     Figures figures;
 
@@ -172,6 +177,12 @@ public:
             fault(figures.unnamed, "unnamed", iface);
         if (acts && role == QAccessible::Client)
             fault(figures.wrongRole, "a client (filler) role", iface);
+        // A reader keeps the role it was first told: one set after an event came too late.
+        if (const std::optional<QAccessible::Role> first = listener_.firstRole(iface->object());
+            first && *first != role)
+            fault(figures.wrongRole,
+                  QStringLiteral("role %1 when first heard, %2 now").arg(int(*first), 0, 16).arg(int(role), 0, 16),
+                  iface);
         if (translated_ && !name.isEmpty() && trText(name) != name && !shown_.contains(name))
             fault(figures.untranslated, "English name '" + name + "'", iface);
         if (iface->text(QAccessible::Description).contains(QLatin1Char('<')))
@@ -189,8 +200,21 @@ private:
 
     bool translated_;
     QSet<QString> shown_;
+    const testing_support::AccessibilityListener& listener_;
     QSet<QAccessibleInterface*> seen_;
 };
+
+// The language dialog, from the preferences tab of the settings page.
+bool openLanguageDialog(OverlayShopTest& t)
+{
+    auto* tabs = t.ws().sectionView()->findChild<SegmentedTabsBase*>(QStringLiteral("settingsTabs"));
+    if (!tabs)
+        return false;
+    QWidget* prefs = tabs->segmentWidget(1);
+    prefs->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(prefs, Qt::Key_Space);
+    return spinUntil([&] { return t.press("settingsChangeLanguage"); }) && t.opened(0);
+}
 
 struct Screen {
     QString name;
@@ -205,23 +229,30 @@ QList<Screen> screens()
         all.append({sectionSlug(section), section, {}});
     for (const Flow& flow : kFlows)
         all.append({QString::fromLatin1(flow.name), flow.section, flow.open});
+    all.append({QStringLiteral("LanguageDialog"), Section::settings, openLanguageDialog});
     return all;
 }
 
+// Every case runs with assistive technology listening from before the workspace is built, so an
+// interface made by an early event is made then, as it is for a screen reader already running.
 class AccessibilityWalk : public OverlayShopTest {
 public:
+    void SetUp() override
+    {
+        listener.emplace();
+        OverlayShopTest::SetUp();
+    }
+    void TearDown() override
+    {
+        OverlayShopTest::TearDown();
+        listener.reset();
+    }
+
+    std::optional<testing_support::AccessibilityListener> listener;
+
     Figures walk(const QString& screen, bool translated)
     {
-        // Qt hands a model's reset to its table's interface only while a bridge is active, and
-        // the offscreen platform has none: the walk reads the rows as a bridge would.
-        for (QAbstractItemView* view : ws().window()->findChildren<QAbstractItemView*>()) {
-            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(view);
-            if (iface && iface->tableInterface()) {
-                QAccessibleTableModelChangeEvent reset(view, QAccessibleTableModelChangeEvent::ModelReset);
-                iface->tableInterface()->modelChange(&reset);
-            }
-        }
-        Walk w(&ws(), translated);
+        Walk w(&ws(), translated, *listener);
         w.visit(QAccessible::queryAccessibleInterface(&ws()));
         for (QString& fault : w.figures.faults)
             fault = screen + (translated ? " (hi): " : " (en): ") + fault;
@@ -254,11 +285,100 @@ TEST_F(AccessibilityWalk, EveryScreenNamesItsControlsByTheirShownTextWithTheirRo
               << total.wrongRole << " of a wrong role, " << total.cellsNamed << " of " << total.cells
               << " cells named, " << total.headingsNamed << " of " << total.headings << " headings named ("
               << total.blank << " show nothing), " << total.untranslated << " English names in Hindi, " << total.markup
-              << " descriptions with markup\n";
+              << " descriptions with markup; " << listener->events() << " events heard\n";
     EXPECT_EQ(notOpened.join(", ").toStdString(), "");
     EXPECT_GT(total.cells, 0);
     EXPECT_EQ(total.cellsNamed + total.headingsNamed + total.blank, total.cells + total.headings);
     EXPECT_EQ(total.faults.join("\n").toStdString(), "");
+}
+
+// What a reader was told of a control: its role when first heard and now, its name, its mark and
+// its actions.
+struct Heard {
+    QAccessible::Role first = QAccessible::NoRole;
+    QAccessible::Role now = QAccessible::NoRole;
+    QString name;
+    bool checkable = false;
+    bool checked = false;
+    QStringList actions;
+};
+
+Heard heard(const testing_support::AccessibilityListener& listener, QWidget* widget)
+{
+    Heard h;
+    QAccessibleInterface* iface = widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
+    if (!iface)
+        return h;
+    h.now = iface->role();
+    // Never heard before now: the reader learns it as it is.
+    h.first = listener.firstRole(widget).value_or(h.now);
+    h.name = iface->text(QAccessible::Name);
+    h.checkable = iface->state().checkable;
+    h.checked = iface->state().checked;
+    if (QAccessibleActionInterface* actions = iface->actionInterface())
+        h.actions = actions->actionNames();
+    return h;
+}
+
+// The one-of-many choices read as radio buttons with their mark, as they were first heard, and the
+// top bar's links as push buttons with Press, in English and in Hindi.
+TEST_F(AccessibilityWalk, ChoicesAreRadioButtonsWithTheirMarkAndTheBreadcrumbsPushButtons)
+{
+    openShown(Section::dashboard);
+    const QString customer = QStringLiteral("declareCustomer.") + remoteId(1);
+    for (const QString code : {QStringLiteral("en"), QStringLiteral("hi")}) {
+        SCOPED_TRACE(code.toStdString());
+        I18n::instance().setCode(code);
+        ws().go(Section::defaulters);
+        QCoreApplication::processEvents();
+
+        auto* crumbs = ws().findChild<Breadcrumbs*>(QStringLiteral("topBarCrumbs"));
+        ASSERT_NE(crumbs, nullptr);
+        for (int i = 0; i + 1 < crumbs->itemCount(); ++i) {
+            const Heard link = heard(*listener, crumbs->pressableItem(i));
+            EXPECT_EQ(link.first, QAccessible::Button) << "crumb " << i;
+            EXPECT_EQ(link.now, QAccessible::Button) << "crumb " << i;
+            EXPECT_EQ(link.actions, QStringList{QAccessibleActionInterface::pressAction()}) << "crumb " << i;
+        }
+        EXPECT_EQ(heard(*listener, crumbs->pressableItem(1)).name,
+                  trText(navGroupLabel(navItemFor(Section::defaulters).group)));
+
+        // Declare's customers: one of many, none chosen when opened; Space checks the row the keys
+        // are on, and the keys stay there.
+        ASSERT_TRUE(press("defaultersDeclare") && opened(0));
+        auto* row = top()->findChild<QWidget*>(customer);
+        ASSERT_NE(row, nullptr);
+        Heard party = heard(*listener, row);
+        EXPECT_EQ(party.first, QAccessible::RadioButton);
+        EXPECT_EQ(party.now, QAccessible::RadioButton);
+        EXPECT_TRUE(party.checkable);
+        EXPECT_FALSE(party.checked);
+        EXPECT_TRUE(party.name.startsWith(QStringLiteral("Asha Verma 9876543210"))) << party.name.toStdString();
+        EXPECT_EQ(party.actions, QStringList{QAccessibleActionInterface::toggleAction()});
+        ASSERT_TRUE(tabTo(customer));
+        key(Qt::Key_Space);
+        EXPECT_EQ(QApplication::focusWidget(), row);
+        EXPECT_TRUE(heard(*listener, row).checked);
+        closeOverlays();
+
+        // The languages: the current one chosen, each read as painted in every language.
+        ws().go(Section::settings);
+        ASSERT_TRUE(openLanguageDialog(*this));
+        const QList<QPair<QString, QString>> languages = {{QStringLiteral("en"), QStringLiteral("English")},
+                                                          {QStringLiteral("hi"), QStringLiteral("हिंदी, Hindi")},
+                                                          {QStringLiteral("mr"), QStringLiteral("मराठी, Marathi")}};
+        for (const auto& [language, name] : languages) {
+            SCOPED_TRACE(language.toStdString());
+            const Heard choice = heard(*listener, top()->findChild<QWidget*>(QStringLiteral("language-") + language));
+            EXPECT_EQ(choice.first, QAccessible::RadioButton);
+            EXPECT_EQ(choice.now, QAccessible::RadioButton);
+            EXPECT_EQ(choice.name, name);
+            EXPECT_TRUE(choice.checkable);
+            EXPECT_EQ(choice.checked, language == code);
+        }
+        closeOverlays();
+    }
+    I18n::instance().setCode(QStringLiteral("en"));
 }
 
 }  // namespace

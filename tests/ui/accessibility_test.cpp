@@ -1,12 +1,17 @@
 // What assistive technology reads of the kit's controls, read through Qt's accessibility
 // interfaces. (Qt passes no event on without an active platform bridge, which the offscreen
-// platform lacks: the states the events carry are read here, the bus check reads the rest.)
+// platform lacks: the states the events carry are read here, the bus check reads the rest; where
+// the events matter, a listener stands in for the bridge.)
+#include "support/accessibility_listener.h"
 #include "support/run_sync.h"
 #include "support/shown_window.h"
 #include "table_rows.h"
 
 #include "ui/app_button.h"
 #include "ui/app_panel.h"
+#include "ui/app_stepper.h"
+#include "ui/app_switch.h"
+#include "ui/breadcrumbs.h"
 #include "ui/fields/app_text_field.h"
 #include "ui/overlay_route.h"
 #include "ui/side_sheet.h"
@@ -54,6 +59,43 @@ TEST(Accessibility, APressableControlWithoutItsActionIsADisabledPushButtonUntilI
     EXPECT_EQ(pressed, 1);
 }
 
+// With a reader listening before they are made, the kit's controls are heard as what they are from
+// their first event on (a name or an action sent from a constructor came before the role): links
+// and the steps that go back are push buttons with Press, the other steps groupings, a switch a
+// check box.
+TEST(Accessibility, ControlsMadeWhileAReaderListensAreHeardAsWhatTheyAreFromTheirFirstEvent)
+{
+    testing_support::AccessibilityListener listener;
+    Host host;
+    auto* crumbs = host.add(new Breadcrumbs({UiText(u"Mintora"), UiText(u"Khata"), UiText(u"Parties")}, [](int) {}));
+    auto* stepper =
+        host.add(new AppStepper({UiText(u"Customer"), UiText(u"Report details"), UiText(u"Confirm")}, 1, [](int) {}));
+    auto* toggle = host.add(new AppSwitch(true, [](bool) {}));
+    host.show();
+    const QStringList press{QAccessibleActionInterface::pressAction()};
+    struct Case {
+        const char* what;
+        QWidget* widget;
+        QAccessible::Role role;
+        QStringList actions;
+    };
+    const Case cases[] = {
+        {"first link", crumbs->pressableItem(0), QAccessible::Button, press},
+        {"second link", crumbs->pressableItem(1), QAccessible::Button, press},
+        {"completed step", stepper->stepWidget(0), QAccessible::Button, press},
+        {"current step", stepper->stepWidget(1), QAccessible::Grouping, {}},
+        {"step ahead", stepper->stepWidget(2), QAccessible::Grouping, {}},
+        {"switch", toggle, QAccessible::CheckBox, {QAccessibleActionInterface::toggleAction()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(listener.firstRole(c.widget).has_value()) << "nothing was heard of it";
+        EXPECT_EQ(*listener.firstRole(c.widget), c.role);
+        EXPECT_EQ(read(c.widget)->role(), c.role);
+        EXPECT_EQ(read(c.widget)->actionInterface()->actionNames(), c.actions);
+    }
+}
+
 TEST(Accessibility, APanelIsAGroupingNamedByItsTitleNeverAButton)
 {
     Host host;
@@ -87,14 +129,17 @@ TEST(Accessibility, ATablesCellsAndHeadingsReadTheirTextAndTheSortOrder)
     EXPECT_EQ(grid->columnDescription(2), QStringLiteral("Amount"));
 }
 
+// Heard from their first event as what they are, also with a reader listening before they are made.
 TEST(Accessibility, AToastAndAFieldErrorAreNamedByTheirTextWhenTheyShow)
 {
+    testing_support::AccessibilityListener listener;
     MainWindow w;
     AppToast::success(&w.widget, u"Customer added");
     ASSERT_TRUE(spinUntil([&] { return w.widget.findChild<ToastView*>() != nullptr; }));
     auto* toast = w.widget.findChild<ToastView*>();
     ASSERT_TRUE(spinUntil([&] { return toast->isVisible(); }));
     EXPECT_EQ(read(toast)->role(), QAccessible::Notification);
+    EXPECT_EQ(listener.firstRole(toast), QAccessible::Notification);
     EXPECT_EQ(read(toast)->text(QAccessible::Name), QStringLiteral("Customer added"));
 
     auto* field = new AppTextField(&w.widget);
@@ -109,6 +154,7 @@ TEST(Accessibility, AToastAndAFieldErrorAreNamedByTheirTextWhenTheyShow)
     QLabel* error = field->errorLabel();
     ASSERT_TRUE(error->isVisible());
     EXPECT_EQ(read(error)->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(listener.firstRole(error), QAccessible::AlertMessage);
     EXPECT_EQ(read(error)->text(QAccessible::Name), QStringLiteral("Customer name is required"));
     // While it shows, the message is the field's description.
     EXPECT_EQ(read(editor)->text(QAccessible::Description), QStringLiteral("Customer name is required"));

@@ -24,15 +24,17 @@
 
 namespace account {
 
+// One of the three languages, the current one chosen; read as painted, its native name and then its
+// English name (once where the two are one), in every language.
 LanguageRow::LanguageRow(AppLanguageOption option, bool current, std::function<void()> onTap, QWidget* parent)
-    : Interactive(parent), option_(std::move(option)), current_(current)
+    : Interactive(parent, accessibility::Role::radio), option_(std::move(option)), current_(current)
 {
     setObjectName(QStringLiteral("language-") + option_.code);
-    setOnTap(std::move(onTap));
-    setSemanticLabel(option_.englishName);
-    // One of the three languages; the current one is chosen.
-    accessibility::setRole(this, accessibility::Role::radio);
     accessibility::setChecked(this, current_);
+    setOnTap(std::move(onTap));
+    setSemanticLabel(option_.nativeName == option_.englishName
+                         ? option_.englishName
+                         : option_.nativeName + QStringLiteral(", ") + option_.englishName);
     setFixedHeight(52);
 }
 

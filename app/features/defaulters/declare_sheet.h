@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -77,6 +78,7 @@ private:
     QWidget* customerBox_;
     QVBoxLayout* customerColumn_;
     QList<Interactive*> customerRows_;
+    QStringList customersShown_;  // what the rows show, one text each
     QWidget* noMatches_;
     ReportBanner* activeNotice_;
 

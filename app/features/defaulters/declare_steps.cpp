@@ -162,22 +162,34 @@ QWidget* DeclareSheetBody::buildCustomerStep()
 void DeclareSheetBody::refreshCustomers()
 {
     const DemoStore& store = *draft_->store();
-    clearColumn(customerColumn_);
-    customerRows_.clear();
+    QList<PartyPtr> matches;
+    QStringList shown;
     for (const PartyPtr& party : store.parties()) {
         if (party->kind != PartyKind::customer || !customerMatches(*party, draft_->searchText()))
             continue;
-        if (!customerRows_.isEmpty())
-            customerColumn_->addWidget(overlay_chrome::divider());
-        auto* row = new MarkRow(MarkRow::Mark::radio, customerContent(*party, store.balanceFor(party->id)),
-                                [draft = draft_, id = party->id] { draft->pick(id); });
-        row->setObjectName(QStringLiteral("declareCustomer.") + party->id);
-        row->setMarked(draft_->partyId() == party->id);
-        customerColumn_->addWidget(row);
-        customerRows_.append(row);
+        matches.append(party);
+        shown.append(party->id + u'\n' + party->name + u'\n' + party->phone + u'\n' +
+                     QString::number(store.balanceFor(party->id)));
     }
-    // Rows made now would come last in the Tab order: they follow the search, as they stand.
-    focus_rule::keepInPlace(customerColumn_->parentWidget());
+    // The same rows stay when only the choice changed: the row just chosen keeps the keyboard.
+    if (shown != customersShown_) {
+        customersShown_ = shown;
+        clearColumn(customerColumn_);
+        customerRows_.clear();
+        for (const PartyPtr& party : matches) {
+            if (!customerRows_.isEmpty())
+                customerColumn_->addWidget(overlay_chrome::divider());
+            auto* row = new MarkRow(MarkRow::Mark::radio, customerContent(*party, store.balanceFor(party->id)),
+                                    [draft = draft_, id = party->id] { draft->pick(id); });
+            row->setObjectName(QStringLiteral("declareCustomer.") + party->id);
+            customerColumn_->addWidget(row);
+            customerRows_.append(row);
+        }
+        // Rows made now would come last in the Tab order: they follow the search, as they stand.
+        focus_rule::keepInPlace(customerColumn_->parentWidget());
+    }
+    for (int i = 0; i < customerRows_.size(); ++i)
+        static_cast<MarkRow*>(customerRows_[i])->setMarked(draft_->partyId() == matches[i]->id);
     customerBox_->setVisible(!customerRows_.isEmpty());
     noMatches_->setVisible(customerRows_.isEmpty());
 

@@ -17,8 +17,9 @@ constexpr int kMarkSize = 20;
 
 }  // namespace
 
+// One of the choices (a radio) or a statement to confirm (a check box), named by what it shows.
 MarkRow::MarkRow(Mark mark, QWidget* content, std::function<void()> onTap, QWidget* parent)
-    : Interactive(parent), mark_(mark)
+    : Interactive(parent, mark == Mark::radio ? accessibility::Role::radio : accessibility::Role::checkBox), mark_(mark)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(AppSpacing::s12, AppSpacing::s10, AppSpacing::s12, AppSpacing::s10);
@@ -29,8 +30,6 @@ MarkRow::MarkRow(Mark mark, QWidget* content, std::function<void()> onTap, QWidg
     content->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(content, 1);
     setOnTap(std::move(onTap));
-    // One of the parties to choose, named by what the row shows.
-    accessibility::setRole(this, accessibility::Role::radio);
     refreshMark();
 }
 

@@ -131,15 +131,14 @@ QCoro::Task<> PartyPickerField::choose()
 
 // ---- DirectionToggle ----
 
-DirectionHalf::DirectionHalf(bool got, QWidget* parent) : Interactive(parent), got_(got)
+// One of the two directions, named by its caption as read (not upper-cased).
+DirectionHalf::DirectionHalf(bool got, QWidget* parent) : Interactive(parent, accessibility::Role::radio), got_(got)
 {
     setFocusPolicy(Qt::StrongFocus);
     setMinimumHeight(kHalfHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(this, &Interactive::stateChanged, this, [this] { update(); });
     retranslate(this, [this] { update(); });
-    // One of the two directions, named by its caption as read (not upper-cased).
-    accessibility::setRole(this, accessibility::Role::radio);
     accessibility::setNameSource(this, [this] { return caption_.shown(); });
 }
 

@@ -21,6 +21,8 @@ FieldLabel::FieldLabel(QWidget* parent)
       helperText_(new Tr(UiText(), AppText::caption(), this)),
       layout_(new QVBoxLayout(this))
 {
+    // The message is spoken as it appears, named before it shows; what it is comes first.
+    accessibility::setRole(errorText_, accessibility::Role::alert);
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
 
@@ -41,8 +43,6 @@ FieldLabel::FieldLabel(QWidget* parent)
     helperText_->setContentsMargins(0, FieldMetrics::helperGap, 0, 0);
 
     caption_->setObjectName(QStringLiteral("fieldCaption"));
-    // The message is spoken as it appears, named before it shows.
-    accessibility::setRole(errorText_, accessibility::Role::alert);
     kit::onLanguageChanged(this, [this] { nameItsField(); });
 
     layout_->addWidget(captionRow_);

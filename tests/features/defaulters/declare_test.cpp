@@ -17,6 +17,7 @@
 #include "ui/fields/app_text_field.h"
 #include "ui/ui_action.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -205,6 +206,31 @@ TEST_F(DeclareTest, TabFromTheSearchReachesTheCustomersThenTheButtons)
     QTest::keyClick(search, Qt::Key_Tab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     EXPECT_EQ(body->draft()->partyId(), QStringLiteral("k2"));
+}
+
+// Enter or Space on a customer chooses it and leaves the keys on its row, now marked, so the row
+// itself says which customer was chosen; another one moves the mark, not the keys.
+TEST_F(DeclareTest, EnterOrSpaceOnACustomerMarksItsRowAndTheKeysStayThere)
+{
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        SCOPED_TRACE(key == Qt::Key_Return ? "Enter" : "Space");
+        start(showDeclareDefaulterSheet(&w.widget, store));
+        DeclareSheetBody* body = openBody<DeclareSheetBody>();
+        ASSERT_NE(body, nullptr);
+        const QList<Interactive*> rows = body->customerRows();
+        ASSERT_EQ(rows.size(), 3);
+        for (int chosen : {1, 2}) {
+            rows[chosen]->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(rows[chosen], key);
+            EXPECT_EQ(body->customerRows(), rows) << "the rows stay";
+            EXPECT_EQ(QApplication::focusWidget(), rows[chosen]);
+            for (int i = 0; i < rows.size(); ++i) {
+                EXPECT_EQ(static_cast<MarkRow*>(rows[i])->marked(), i == chosen) << i;
+                EXPECT_EQ(QAccessible::queryAccessibleInterface(rows[i])->state().checked, i == chosen) << i;
+            }
+        }
+        closeAllOverlays(w);
+    }
 }
 
 class DeclarationTest : public RegistryTest {
