@@ -404,3 +404,95 @@ TEST_F(AccessibilityWalk, TheBillEditorsLineFieldsReadTheirColumnAndLineInTheLan
     EXPECT_EQ(read(second, "lineQty")->text(QAccessible::Name).toStdString(), "QTY, line 1");
     EXPECT_EQ(read(second, "lineRemove")->text(QAccessible::Name).toStdString(), "Remove item, line 1");
 }
+
+TEST_F(AccessibilityWalk, SearchFacetsAreChosenRadioButtonsAndResultsReadWhatTellsThemApart)
+{
+    // Three payments of one customer: only the amount tells them apart.
+    const auto payment = [](const char* id, double amount) {
+        return QJsonObject{{"_id", id}, {"party", QJsonObject{{"name", "Priya Kulkarni"}}}, {"amount", amount}};
+    };
+    const QJsonObject customer{{"_id", "c1"}, {"name", "Priya Kulkarni"}, {"phone", "9000000001"}};
+    serve("GET", "/search",
+          FakeResponse::ok(
+              QJsonObject{{"results",
+                           QJsonObject{{"customers", QJsonArray{customer}},
+                                       {"transactions",
+                                        QJsonArray{payment("t1", 2300), payment("t2", 450), payment("t3", 75.5)}}}}}));
+    openShown(Section::dashboard);
+    ws().go(Section::search);
+    QWidget* box = nullptr;
+    for (QWidget* w : ws().sectionView()->findChild<QWidget*>(QStringLiteral("searchBox"))->findChildren<QWidget*>()) {
+        if (w->inherits("QLineEdit"))
+            box = w;
+    }
+    ASSERT_NE(box, nullptr);
+    box->setFocus();
+    QTest::keyClicks(box, QStringLiteral("priya"));
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(
+        ws().sectionView()->findChild<QWidget*>(QStringLiteral("searchResultList")));
+    ASSERT_TRUE(spinUntil([&] { return list->childCount() == 4; }, 5s));
+
+    const auto facet = [&](const char* kind) {
+        return QAccessible::queryAccessibleInterface(
+            ws().sectionView()->findChild<QWidget*>(QStringLiteral("searchFacet.") + QLatin1String(kind)));
+    };
+    struct Case {
+        const char* language;
+        QStringList facets;  // all, parties, transactions, bills
+        QStringList results;
+    };
+    const Case cases[] = {
+        {"en",
+         {"All results, 4 results", "Customers & suppliers, 1 result", "Transactions, 3 results",
+          "Bills & estimates, 0 results"},
+         {"Priya Kulkarni, CUSTOMERS", "Priya Kulkarni, TRANSACTIONS, ₹2,300", "Priya Kulkarni, TRANSACTIONS, ₹450",
+          "Priya Kulkarni, TRANSACTIONS, ₹75.50"}},
+        {"hi",
+         {"सभी नतीजे, 4 नतीजे", "ग्राहक और सप्लायर, 1 नतीजा", "लेन-देन, 3 नतीजे", "बिल और एस्टिमेट, 0 नतीजा"},
+         {"Priya Kulkarni, ग्राहक", "Priya Kulkarni, लेन-देन, ₹2,300", "Priya Kulkarni, लेन-देन, ₹450",
+          "Priya Kulkarni, लेन-देन, ₹75.50"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        EXPECT_EQ(walkIn(*this, "SearchResults", c.language), "");
+        QStringList facets;
+        for (const char* kind : {"all", "parties", "transactions", "bills"}) {
+            EXPECT_EQ(facet(kind)->role(), QAccessible::RadioButton) << kind;
+            facets << facet(kind)->text(QAccessible::Name);
+        }
+        EXPECT_EQ(joined(facets), joined(c.facets));
+        EXPECT_EQ(joined(childNames(list)), joined(c.results));
+        // The chosen facet, "All results" until another is chosen, is the checked one.
+        EXPECT_TRUE(facet("all")->state().checkable);
+        EXPECT_TRUE(facet("all")->state().checked);
+        EXPECT_FALSE(facet("transactions")->state().checked);
+    }
+    I18n::instance().setCode(QStringLiteral("en"));
+
+    // Choosing another by the keys moves the mark.
+    ASSERT_TRUE(press("searchFacet.transactions"));
+    EXPECT_FALSE(facet("all")->state().checked);
+    EXPECT_TRUE(facet("transactions")->state().checked);
+    EXPECT_EQ(list->childCount(), 3);
+}
+
+TEST_F(AccessibilityWalk, DefaultersSeverityCardsReadTheirLevelCountAndAmount)
+{
+    openShown(Section::dashboard);
+    ws().go(Section::defaulters);
+    const auto names = [&] {
+        QStringList read;
+        for (const char* level : {"Critical", "High", "Medium", "Low"}) {
+            auto* card =
+                ws().sectionView()->findChild<QWidget*>(QStringLiteral("defaultersSeverity") + QLatin1String(level));
+            read << (card ? QAccessible::queryAccessibleInterface(card)->text(QAccessible::Name) : QString());
+        }
+        return read;
+    };
+    // The shop's one active report is high, of ₹900.
+    EXPECT_EQ(joined(names()), "Critical, 0, ₹0 | High, 1, ₹900 | Medium, 0, ₹0 | Low, 0, ₹0");
+    I18n::instance().setCode(QStringLiteral("hi"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(joined(names()), "गंभीर, 0, ₹0 | उच्च, 1, ₹900 | मध्यम, 0, ₹0 | कम, 0, ₹0");
+    I18n::instance().setCode(QStringLiteral("en"));
+}
