@@ -433,3 +433,186 @@ TEST_F(AccessibilityWalk, AfterASectionShortcutTheFocusIsOnThePageNamedByItsSect
     EXPECT_TRUE(page->state().focused);
     EXPECT_EQ(page->text(QAccessible::Name), trText(navItemFor(Section::transactions).labelText()));
 }
+
+namespace {
+
+// The names of what `iface` holds, read as the bridge reads them.
+QStringList childNames(QAccessibleInterface* iface)
+{
+    QStringList names;
+    for (int i = 0; i < iface->childCount(); ++i)
+        names << iface->child(i)->text(QAccessible::Name);
+    return names;
+}
+
+std::string joined(const QStringList& texts)
+{
+    return texts.join(QStringLiteral(" | ")).toStdString();
+}
+
+// What reads wrong on the screen shown in `language` ("en" or "hi"), which stays on.
+std::string walkIn(AccessibilityWalk& test, const char* screen, const char* language)
+{
+    I18n::instance().setCode(QString::fromLatin1(language));
+    QCoreApplication::processEvents();
+    return test.walk(QString::fromLatin1(screen), QLatin1String(language) != "en").faults.join("\n").toStdString();
+}
+
+}  // namespace
+
+TEST_F(AccessibilityWalk, TheBillEditorsLineFieldsReadTheirColumnAndLineInTheLanguageShown)
+{
+    openShown(Section::dashboard);
+    ws().go(Section::bills);
+    ASSERT_TRUE(press("documentsCreate") && opened(0));
+    ASSERT_TRUE(press("addItem"));
+    QCoreApplication::processEvents();
+    const QList<QWidget*> rows = top()->findChildren<QWidget*>(QStringLiteral("lineRow"));
+    ASSERT_EQ(rows.size(), 2);
+    QWidget* second = rows[0]->y() > rows[1]->y() ? rows[0] : rows[1];
+    QWidget* first = second == rows[0] ? rows[1] : rows[0];
+    const auto read = [](QWidget* row, const char* name) {
+        auto* control = row->findChild<QWidget*>(QString::fromLatin1(name));
+        if (auto* field = qobject_cast<AppTextField*>(control))
+            control = field->editor();
+        return QAccessible::queryAccessibleInterface(control);
+    };
+
+    struct Case {
+        const char* language;
+        const char* title;
+        QStringList names;  // the name box, quantity, rate, discount, pick, remove of line 2
+        const char* hint;
+    };
+    const Case cases[] = {
+        {"en",
+         "Create bill",
+         {"ITEM, line 2", "QTY, line 2", "RATE (₹), line 2", "DISC (₹), line 2", "Pick from products, line 2",
+          "Remove item, line 2"},
+         "Search / add product"},
+        {"hi",
+         "बिल बनाएँ",
+         {"आइटम, लाइन 2", "मात्रा, लाइन 2", "रेट (₹), लाइन 2", "छूट (₹), लाइन 2", "प्रोडक्ट में से चुनें, लाइन 2",
+          "आइटम हटाएँ, लाइन 2"},
+         "प्रोडक्ट खोजें / जोड़ें"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        EXPECT_EQ(walkIn(*this, "InvoiceEditor", c.language), "");
+
+        QStringList names;
+        for (const char* name : {"lineName", "lineQty", "lineRate", "lineDiscount", "linePick", "lineRemove"})
+            names << read(second, name)->text(QAccessible::Name);
+        EXPECT_EQ(joined(names), joined(c.names));
+        EXPECT_EQ(read(second, "lineName")->text(QAccessible::Description).toStdString(), c.hint);
+        EXPECT_EQ(read(first, "lineQty")->text(QAccessible::Name).toStdString(),
+                  QString(c.names[1]).replace("2", "1").toStdString());
+
+        // A dialog named by its title, holding the page alone: its backdrop is never read.
+        QAccessibleInterface* route = QAccessible::queryAccessibleInterface(top());
+        EXPECT_EQ(route->role(), QAccessible::Dialog);
+        EXPECT_TRUE(route->state().modal);
+        EXPECT_EQ(route->text(QAccessible::Name).toStdString(), c.title);
+        EXPECT_EQ(joined(childNames(route)), c.title);
+    }
+    I18n::instance().setCode(QStringLiteral("en"));
+
+    // With the first line removed, the second is line 1.
+    auto* remove = first->findChild<QWidget*>(QStringLiteral("lineRemove"));
+    remove->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(remove, Qt::Key_Space);
+    EXPECT_EQ(read(second, "lineQty")->text(QAccessible::Name).toStdString(), "QTY, line 1");
+    EXPECT_EQ(read(second, "lineRemove")->text(QAccessible::Name).toStdString(), "Remove item, line 1");
+}
+
+TEST_F(AccessibilityWalk, SearchFacetsAreChosenRadioButtonsAndResultsReadWhatTellsThemApart)
+{
+    // Three payments of one customer: only the amount tells them apart.
+    const auto payment = [](const char* id, double amount) {
+        return QJsonObject{{"_id", id}, {"party", QJsonObject{{"name", "Priya Kulkarni"}}}, {"amount", amount}};
+    };
+    const QJsonObject customer{{"_id", "c1"}, {"name", "Priya Kulkarni"}, {"phone", "9000000001"}};
+    serve("GET", "/search",
+          FakeResponse::ok(
+              QJsonObject{{"results",
+                           QJsonObject{{"customers", QJsonArray{customer}},
+                                       {"transactions",
+                                        QJsonArray{payment("t1", 2300), payment("t2", 450), payment("t3", 75.5)}}}}}));
+    openShown(Section::dashboard);
+    ws().go(Section::search);
+    QWidget* box = nullptr;
+    for (QWidget* w : ws().sectionView()->findChild<QWidget*>(QStringLiteral("searchBox"))->findChildren<QWidget*>()) {
+        if (w->inherits("QLineEdit"))
+            box = w;
+    }
+    ASSERT_NE(box, nullptr);
+    box->setFocus();
+    QTest::keyClicks(box, QStringLiteral("priya"));
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(
+        ws().sectionView()->findChild<QWidget*>(QStringLiteral("searchResultList")));
+    ASSERT_TRUE(spinUntil([&] { return list->childCount() == 4; }, 5s));
+
+    const auto facet = [&](const char* kind) {
+        return QAccessible::queryAccessibleInterface(
+            ws().sectionView()->findChild<QWidget*>(QStringLiteral("searchFacet.") + QLatin1String(kind)));
+    };
+    struct Case {
+        const char* language;
+        QStringList facets;  // all, parties, transactions, bills
+        QStringList results;
+    };
+    const Case cases[] = {
+        {"en",
+         {"All results, 4 results", "Customers & suppliers, 1 result", "Transactions, 3 results",
+          "Bills & estimates, 0 results"},
+         {"Priya Kulkarni, CUSTOMERS", "Priya Kulkarni, TRANSACTIONS, ₹2,300", "Priya Kulkarni, TRANSACTIONS, ₹450",
+          "Priya Kulkarni, TRANSACTIONS, ₹75.50"}},
+        {"hi",
+         {"सभी नतीजे, 4 नतीजे", "ग्राहक और सप्लायर, 1 नतीजा", "लेन-देन, 3 नतीजे", "बिल और एस्टिमेट, 0 नतीजा"},
+         {"Priya Kulkarni, ग्राहक", "Priya Kulkarni, लेन-देन, ₹2,300", "Priya Kulkarni, लेन-देन, ₹450",
+          "Priya Kulkarni, लेन-देन, ₹75.50"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        EXPECT_EQ(walkIn(*this, "SearchResults", c.language), "");
+        QStringList facets;
+        for (const char* kind : {"all", "parties", "transactions", "bills"}) {
+            EXPECT_EQ(facet(kind)->role(), QAccessible::RadioButton) << kind;
+            facets << facet(kind)->text(QAccessible::Name);
+        }
+        EXPECT_EQ(joined(facets), joined(c.facets));
+        EXPECT_EQ(joined(childNames(list)), joined(c.results));
+        // The chosen facet, "All results" until another is chosen, is the checked one.
+        EXPECT_TRUE(facet("all")->state().checkable);
+        EXPECT_TRUE(facet("all")->state().checked);
+        EXPECT_FALSE(facet("transactions")->state().checked);
+    }
+    I18n::instance().setCode(QStringLiteral("en"));
+
+    // Choosing another by the keys moves the mark.
+    ASSERT_TRUE(press("searchFacet.transactions"));
+    EXPECT_FALSE(facet("all")->state().checked);
+    EXPECT_TRUE(facet("transactions")->state().checked);
+    EXPECT_EQ(list->childCount(), 3);
+}
+
+TEST_F(AccessibilityWalk, DefaultersSeverityCardsReadTheirLevelCountAndAmount)
+{
+    openShown(Section::dashboard);
+    ws().go(Section::defaulters);
+    const auto names = [&] {
+        QStringList read;
+        for (const char* level : {"Critical", "High", "Medium", "Low"}) {
+            auto* card =
+                ws().sectionView()->findChild<QWidget*>(QStringLiteral("defaultersSeverity") + QLatin1String(level));
+            read << (card ? QAccessible::queryAccessibleInterface(card)->text(QAccessible::Name) : QString());
+        }
+        return read;
+    };
+    // The shop's one active report is high, of ₹900.
+    EXPECT_EQ(joined(names()), "Critical, 0, ₹0 | High, 1, ₹900 | Medium, 0, ₹0 | Low, 0, ₹0");
+    I18n::instance().setCode(QStringLiteral("hi"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(joined(names()), "गंभीर, 0, ₹0 | उच्च, 1, ₹900 | मध्यम, 0, ₹0 | कम, 0, ₹0");
+    I18n::instance().setCode(QStringLiteral("en"));
+}

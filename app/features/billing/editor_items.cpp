@@ -12,6 +12,7 @@
 #include "ui/fields/app_text_field.h"
 #include "ui/fields/field_style.h"
 #include "ui/focus_rule.h"
+#include "ui/kit_tr.h"
 #include "ui/tokens/app_colors.h"
 #include "ui/tokens/app_spacing.h"
 #include "ui/tokens/app_text.h"
@@ -42,6 +43,20 @@ void setIfDifferent(AppTextField* field, const QString& text)
 {
     if (field->text() != text)
         field->setText(text);
+}
+
+// The column heads over the rows; they also name each row's fields.
+struct ColumnHeads {
+    UiText item = u"ITEM";
+    UiText qty = u"QTY";
+    UiText rate = u"RATE (₹)";
+    UiText discount = u"DISC (₹)";
+};
+
+// What assistive technology calls a control of the line numbered `number`: "QTY, line 2".
+QString onLine(const UiText& what, int number)
+{
+    return UiText(u"%1, line %2").arg(what).arg(number).shown();
 }
 
 }  // namespace
@@ -124,6 +139,31 @@ LineRow::LineRow(int key, Actions actions, QWidget* parent) : QWidget(parent), k
     column->setSpacing(AppSpacing::s2);
     column->addLayout(row);
     column->addWidget(warning_);
+
+    // After the buttons' own handlers, which name them by their tooltips alone.
+    kit::onLanguageChanged(this, [this] { refreshNames(); });
+    refreshNames();
+}
+
+void LineRow::setNumber(int number)
+{
+    if (number_ == number)
+        return;
+    number_ = number;
+    refreshNames();
+}
+
+void LineRow::refreshNames()
+{
+    // The fields show no caption of their own: each is read by its column's head and its line, the
+    // name box with its hint as the description (Qt's line edit reads its placeholder so).
+    const ColumnHeads heads;
+    name_->editor()->setAccessibleName(onLine(heads.item, number_));
+    qty_->editor()->setAccessibleName(onLine(heads.qty, number_));
+    rate_->editor()->setAccessibleName(onLine(heads.rate, number_));
+    discount_->editor()->setAccessibleName(onLine(heads.discount, number_));
+    pick_->setAccessibleName(onLine(u"Pick from products", number_));
+    remove_->setAccessibleName(onLine(u"Remove item", number_));
 }
 
 void LineRow::sync(const LineDraft& line, const InvoiceEditorPageState& state)
@@ -152,20 +192,21 @@ QWidget* InvoiceEditorPage::buildItems()
 
     auto* heads = new QHBoxLayout;
     heads->setSpacing(AppSpacing::s8);
-    const auto head = [&](const QString& english, int width, Qt::Alignment align = Qt::AlignLeft) {
-        auto* label = new Tr(UiText(english), AppText::overline(), body);
+    const auto head = [&](const UiText& text, int width, Qt::Alignment align = Qt::AlignLeft) {
+        auto* label = new Tr(text, AppText::overline(), body);
         label->setAlignment(align | Qt::AlignVCenter);
         if (width > 0)
             label->setFixedWidth(width);
         heads->addWidget(label, width > 0 ? 0 : 1);
         return label;
     };
-    head(trKey(QStringLiteral("ITEM")), 0);
-    head(trKey(QStringLiteral("QTY")), LineRow::qtyWidth);
-    head(trKey(QStringLiteral("RATE (₹)")), LineRow::rateWidth);
-    head(trKey(QStringLiteral("DISC (₹)")), LineRow::discountWidth);
-    gstHead_ = head(trKey(QStringLiteral("GST %")), LineRow::gstWidth);
-    head(trKey(QStringLiteral("TOTAL")), LineRow::amountWidth, Qt::AlignRight);
+    const ColumnHeads columns;
+    head(columns.item, 0);
+    head(columns.qty, LineRow::qtyWidth);
+    head(columns.rate, LineRow::rateWidth);
+    head(columns.discount, LineRow::discountWidth);
+    gstHead_ = head(u"GST %", LineRow::gstWidth);
+    head(u"TOTAL", LineRow::amountWidth, Qt::AlignRight);
     heads->addSpacing(LineRow::removeWidth);
     column->addLayout(heads);
 
@@ -251,6 +292,7 @@ void InvoiceEditorPage::refreshItems()
             linesColumn_->insertWidget(i, row);
         }
         row->show();
+        row->setNumber(i + 1);
         row->sync(line, state_);
         rowsInOrder.append(row);
     }

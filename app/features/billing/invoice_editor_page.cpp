@@ -15,6 +15,7 @@
 #include "state/demo_store.h"
 #include "state/record_version.h"
 #include "state/resend_lookup.h"
+#include "ui/accessibility.h"
 #include "ui/app_button.h"
 #include "ui/app_icon_button.h"
 #include "ui/dialog.h"
@@ -94,6 +95,10 @@ InvoiceEditorPage::InvoiceEditorPage(std::shared_ptr<DemoStore> store, std::opti
                                      std::optional<DemoBill> prefill, bool isEstimate, QWidget* parent)
     : QWidget(parent), store_(store), state_(std::move(store), std::move(existing), std::move(prefill), isEstimate)
 {
+    // It takes the focus a click on its background gives: read as the page it is, by its title
+    // (which also names the page's route), never as an unnamed filler.
+    accessibility::setRole(this, accessibility::Role::group);
+    accessibility::setNameSource(this, [this] { return title_ ? title_->text() : QString(); });
     setObjectName(QStringLiteral("invoiceEditor"));
     // A click on the page's background keeps the focus (and Ctrl+S) on the page; no Tab stop.
     setFocusPolicy(Qt::ClickFocus);

@@ -35,6 +35,8 @@ public:
     LineRow(int key, Actions actions, QWidget* parent = nullptr);
 
     int key() const { return key_; }
+    // The line's place among the lines, from 1: what its fields and buttons are read with.
+    void setNumber(int number);
     // Shows the line as the state holds it; fields take text only where it differs.
     void sync(const LineDraft& line, const InvoiceEditorPageState& state);
 
@@ -57,7 +59,10 @@ public:
     static constexpr int removeWidth = 36;
 
 private:
+    void refreshNames();
+
     int key_;
+    int number_ = 1;
     Actions actions_;
     AppTextField* name_;
     AppTextField* qty_;

@@ -10,6 +10,7 @@
 #include "state/defaulter_meta.h"
 #include "state/demo_store.h"
 #include "ui/app_button.h"
+#include "ui/accessibility.h"
 #include "ui/app_card.h"
 #include "ui/dialog.h"
 #include "ui/empty_state.h"
@@ -31,6 +32,7 @@
 #include "ui/ui_guard.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -193,6 +195,12 @@ QWidget* DefaultersWorkspaceView::buildSeverityStrip()
         auto* card = new AppCard(content, QMargins(AppSpacing::s14, AppSpacing::s12, AppSpacing::s14, AppSpacing::s12));
         card->setObjectName(QStringLiteral("defaultersSeverity") + figure.severity);
         card->setColor(AppColors::surface);
+        // Read by its level first: the figures alone do not tell the four cards apart.
+        accessibility::setNameSource(card, [badge = QPointer(badge), count = QPointer(count), owed = QPointer(owed)] {
+            if (!badge || !count || !owed)
+                return QString();
+            return QStringList{badge->shownText(), count->text(), owed->text()}.join(QStringLiteral(", "));
+        });
         // The strip counts active reports: a tap shows exactly those of its severity.
         card->setOnTap(self.bind([severity = figure.severity](DefaultersWorkspaceView& page) {
             ReportFilters filters = page.filters_;

@@ -4,6 +4,7 @@
 #include "features/search/search_results_accessible.h"
 #include "i18n/i18n.h"
 #include "i18n/ui_text.h"
+#include "ui/accessibility.h"
 #include "ui/state_look.h"
 #include "ui/app_card.h"
 #include "ui/empty_state.h"
@@ -178,6 +179,28 @@ QString ResultList::shownTitle(int index) const
     return item.titleIsKindLabel ? trText(item.title) : item.title;
 }
 
+QString ResultList::shownGroup(int index) const
+{
+    return index >= 0 && index < hits_.size() ? trText(hits_[index].group) : QString();
+}
+
+std::optional<QString> ResultList::shownValue(int index) const
+{
+    if (index < 0 || index >= hits_.size() || !hits_[index].value)
+        return std::nullopt;
+    return trText(*hits_[index].value);
+}
+
+QString ResultList::spokenName(int index) const
+{
+    if (index < 0 || index >= hits_.size())
+        return {};
+    QStringList parts{shownTitle(index), shownGroup(index)};
+    if (const std::optional<QString> value = shownValue(index))
+        parts << *value;
+    return parts.join(QStringLiteral(", "));
+}
+
 void ResultList::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
@@ -237,15 +260,15 @@ void ResultList::paintRow(QPainter& painter, const Line& line) const
     icons::paint(painter, QRectF(right - kChevron, box.top(), kChevron, kRowHeight), AppIcon("chevron_right"), kChevron,
                  AppColors::faint);
     right -= kChevron + AppSpacing::s12;
-    if (item.value) {
-        const QString value = fonts.value.metrics.elidedText(trText(*item.value), Qt::ElideRight, kValueColumn);
+    if (const std::optional<QString> shown = shownValue(line.index)) {
+        const QString value = fonts.value.metrics.elidedText(*shown, Qt::ElideRight, kValueColumn);
         painter.setFont(fonts.value.font);
         painter.setPen(AppColors::ink);
         painter.drawText(QRectF(right - kValueColumn, box.top(), kValueColumn, kRowHeight),
                          Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, value);
         right -= kValueColumn + AppSpacing::s12;
     }
-    const QString group = trText(item.group);
+    const QString group = shownGroup(line.index);
     const qreal badgeWidth = std::min(fonts.badge.metrics.horizontalAdvance(group) + 2 * kBadgeInsetX, box.width() / 4);
     const QRectF badge(right - badgeWidth, box.top() + (kRowHeight - kBadgeHeight) / 2, badgeWidth, kBadgeHeight);
     const BadgeToneColors tone = badgeToneColors(BadgeTone::neutral);
@@ -318,9 +341,12 @@ class FacetEntry final : public Interactive {
 public:
     FacetEntry(std::optional<Kind> kind, QWidget* parent) : Interactive(parent), kind_(kind)
     {
+        // One facet of many is chosen: read as a radio button, by its label and count as shown.
+        accessibility::setRole(this, accessibility::Role::radio);
+        accessibility::setNameSource(
+            this, [this] { return label().shown() + QStringLiteral(", ") + resultCountText(count_); });
         setObjectName(QStringLiteral("searchFacet.") + (kind ? kindName(*kind) : QStringLiteral("all")));
         setFixedHeight(kFacetHeight);
-        setSemanticLabel(label().source());
         kit::onLanguageChanged(this, [this] { update(); });
     }
 
@@ -328,6 +354,7 @@ public:
     {
         count_ = count;
         chosen_ = chosen;
+        accessibility::setChecked(this, chosen);
         update();
     }
 

@@ -43,6 +43,12 @@ public:
     // The title as the row draws it (a missing title is its kind's label, translated).
     QString shownTitle(int index) const;
     QString subtitle(int index) const { return index >= 0 && index < hits_.size() ? hits_[index].subtitle : QString(); }
+    // The group badge ("TRANSACTIONS", "ESTIMATES") and the value (an amount or a status) as the row
+    // draws them; none when the hit has no value.
+    QString shownGroup(int index) const;
+    std::optional<QString> shownValue(int index) const;
+    // What tells the row apart when read: its title, kind and value as shown.
+    QString spokenName(int index) const;
     int selectedIndex() const { return selected_; }
 
     std::function<void(int index)> onOpen;

@@ -15,7 +15,7 @@ namespace {
 
 using search::ResultList;
 
-// One result, painted by the list: read from the list each time.
+// One result, painted by the list: read from the list each time, by its title, kind and value.
 class ResultItemAccessible final : public QAccessibleInterface {
 public:
     ResultItemAccessible(ResultList* list, int index) : list_(list), index_(index) {}
@@ -35,7 +35,7 @@ public:
         if (!isValid())
             return {};
         if (t == QAccessible::Name)
-            return list_->shownTitle(index_);
+            return list_->spokenName(index_);
         if (t == QAccessible::Description)
             return list_->subtitle(index_);
         return {};

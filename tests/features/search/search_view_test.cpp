@@ -294,8 +294,10 @@ TEST_F(SearchViewTest, TheHitsAreAListWhoseCurrentItemFollowsTheArrowsWhileTheBo
         }
         return on;
     };
+    // Each read by its title, its kind and its value as the row shows them, its subtitle after.
+    const QStringList names{"Tea Stall, CUSTOMERS", "<b>Tea</b> House, CUSTOMERS", "Tea leaves, PRODUCTS, ₹120"};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(iface->child(i)->text(QAccessible::Name), list->shownTitle(i));
+        EXPECT_EQ(iface->child(i)->text(QAccessible::Name), names[i]);
         EXPECT_EQ(iface->child(i)->text(QAccessible::Description), list->subtitle(i));
     }
     EXPECT_EQ(selected(), QList<int>{0});
@@ -305,5 +307,5 @@ TEST_F(SearchViewTest, TheHitsAreAListWhoseCurrentItemFollowsTheArrowsWhileTheBo
     // New hits: the items are read again.
     chooseFacet(Kind::products);
     ASSERT_EQ(iface->childCount(), 1);
-    EXPECT_EQ(iface->child(0)->text(QAccessible::Name), list->shownTitle(0));
+    EXPECT_EQ(iface->child(0)->text(QAccessible::Name), names[2]);
 }
