@@ -127,7 +127,7 @@ private:
     bool process_and_close_socket(socket_t sock) override;
 
     enum class Progress { Partial, Complete, Refused };
-    // Whether the connection's buffer holds a whole request (see http_server.cpp).
+    // Whether the connection's buffer holds a whole request (see http_server_receive.cpp).
     Progress progress(Connection& c);
     // Counts a request against its owner's bound; false when the owner is at it.
     bool count(Connection& c);
