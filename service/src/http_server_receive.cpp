@@ -189,7 +189,9 @@ bool HttpServer::evictLongestIdle(std::vector<Connection*>& held, Clock::time_po
 {
     Connection* oldest = nullptr;
     for (Connection* c : held) {
-        if (!c->writing && c->idleSince < asked && (!oldest || c->idleSince < oldest->idleSince)) {
+        // One whose answer is being written or whose request is arriving is not idle.
+        const bool idle = !c->writing && !c->started;
+        if (idle && c->idleSince < asked && (!oldest || c->idleSince < oldest->idleSince)) {
             oldest = c;
         }
     }
