@@ -127,7 +127,7 @@ private:
     bool process_and_close_socket(socket_t sock) override;
 
     enum class Progress { Partial, Complete, Refused };
-    // Whether the connection's buffer holds a whole request (see http_server.cpp).
+    // Whether the connection's buffer holds a whole request (see http_server_receive.cpp).
     Progress progress(Connection& c);
     // Counts a request against its owner's bound; false when the owner is at it.
     bool count(Connection& c);
@@ -148,8 +148,9 @@ private:
     // Writes what the socket takes of the connection's unsent answer without waiting; false: the
     // connection failed.
     static bool writeSome(const ConnectionLimits& limits, Connection& c);
-    // Closes the held connection idle longest, of those idle since before `asked` (when a new
-    // connection past the cap asked for room); false when there is none yet.
+    // Closes the held connection idle longest (no answer being written, no byte of a request
+    // arrived), of those idle since before `asked` (when a new connection past the cap asked for
+    // room); false when there is none yet.
     bool evictLongestIdle(std::vector<Connection*>& held, std::chrono::steady_clock::time_point asked);
 
     void receiveLoop();

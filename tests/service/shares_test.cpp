@@ -197,14 +197,22 @@ TEST(Shares, OneShopTakesAtMostEightEventStreamPlaces)
     EXPECT_EQ(open(otherShop), 200);
 }
 
-// At the connection cap a new client is let in and the longest-idle connection closed for it.
+// At the connection cap a new client is let in and the longest-idle connection closed for it; a
+// connection whose request is still arriving is not idle, however long ago it came, and stays.
 TEST(Shares, AtTheConnectionCapTheLongestIdleConnectionMakesRoom)
 {
     ServiceProcess service;
-    ASSERT_TRUE(service.start({"--max-connections", "4", "--idle-seconds", "600"}));
+    ASSERT_TRUE(service.start({"--max-connections", "5", "--idle-seconds", "600", "--request-seconds", "600"}));
     const std::string legal = "GET /api/app/legal/privacy_policy HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
     // The whole answer (its envelope ends with "success"), so the next one starts at its status line.
     const std::string end = "\"success\":true}";
+    // The first to come, and its request still arriving (its body half sent).
+    const std::string body = R"({"phone":"9811111111","purpose":"login"})";
+    RawConnection arriving(service.port());
+    ASSERT_TRUE(arriving.send("POST /api/app/auth/send-otp HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                              "Content-Type: application/json\r\nContent-Length: " +
+                              std::to_string(body.size()) + "\r\n\r\n" + body.substr(0, 10)));
+    // Each answer below is read after the service received what the arriving one sent before it.
     std::vector<RawConnection> idle;
     for (int i = 0; i < 4; ++i) {
         idle.emplace_back(service.port());
@@ -216,6 +224,9 @@ TEST(Shares, AtTheConnectionCapTheLongestIdleConnectionMakesRoom)
     ASSERT_TRUE(fresh.send(legal));
     EXPECT_EQ(statusOf(fresh.read(end, 30s)), 200);
     EXPECT_TRUE(idle.front().closedWithin(30s));
+    // The arriving request is answered once the rest of it comes.
+    ASSERT_TRUE(arriving.send(body.substr(10)));
+    EXPECT_EQ(statusOf(arriving.read("NO_ACCOUNT", 30s)), 404);
     // The others are still served on their connections.
     for (std::size_t i = 1; i < idle.size(); ++i) {
         ASSERT_TRUE(idle[i].send(legal));
