@@ -267,38 +267,38 @@ TEST_F(ProgramOnTheAccessibilityBus, ABillIsWrittenByKeysAloneWithEachFieldOfIts
     EXPECT_EQ(name.value(QStringLiteral("role")).toString().toStdString(), "text");
     EXPECT_EQ(name.value(QStringLiteral("dialog")).toString().toStdString(), "Create bill");
 
-    // Every stop of the line reads its column and its line, in the order the line shows them.
-    type(QStringLiteral("Basmati rice"));
-    const struct Stop {
+    // Every stop of a line reads its column and its line, in the order the line shows them.
+    struct Stop {
         const char* name;
-        const char* typed;
-    } firstLine[] = {{"Pick from products, line 1", nullptr},
-                     {"QTY, line 1", "2"},
-                     {"RATE (₹), line 1", "55"},
-                     {"DISC (₹), line 1", nullptr},
-                     {"Remove item, line 1", nullptr}};
-    for (const Stop& stop : firstLine) {
-        press(Qt::Key_Tab);
-        ASSERT_EQ(heard(bus.focusNow()), stop.name) << bus.recent();
-        if (stop.typed)
-            type(QString::fromUtf8(stop.typed));
-    }
+        const char* typed = nullptr;
+    };
+    // Tabs through `stops`, typing where given: empty when each was read by its name.
+    const auto tabThrough = [&](std::initializer_list<Stop> stops) -> std::string {
+        for (const Stop& stop : stops) {
+            press(Qt::Key_Tab);
+            if (heard(bus.focusNow()) != stop.name)
+                return "not read as \"" + std::string(stop.name) + "\"; " + bus.recent();
+            if (stop.typed)
+                type(QString::fromUtf8(stop.typed));
+        }
+        return {};
+    };
+    type(QStringLiteral("Basmati rice"));
+    ASSERT_EQ(tabThrough({{"Pick from products, line 1"},
+                          {"QTY, line 1", "2"},
+                          {"RATE (₹), line 1", "55"},
+                          {"DISC (₹), line 1"},
+                          {"Remove item, line 1"}}),
+              "");
 
     // Back to "Add item": a second line, whose name box takes the focus.
     ASSERT_EQ(heard(tabUntilHeard(bus, QStringLiteral("Add item"), 8, true)), "Add item") << bus.recent();
     press(Qt::Key_Space);
     ASSERT_EQ(heard(bus.focusNow()), "ITEM, line 2") << bus.recent();
     type(QStringLiteral("Tea"));
-    const Stop secondLine[] = {{"Pick from products, line 2", nullptr},
-                               {"QTY, line 2", nullptr},
-                               {"RATE (₹), line 2", "20"},
-                               {"DISC (₹), line 2", nullptr}};
-    for (const Stop& stop : secondLine) {
-        press(Qt::Key_Tab);
-        ASSERT_EQ(heard(bus.focusNow()), stop.name) << bus.recent();
-        if (stop.typed)
-            type(QString::fromUtf8(stop.typed));
-    }
+    ASSERT_EQ(
+        tabThrough({{"Pick from products, line 2"}, {"QTY, line 2"}, {"RATE (₹), line 2", "20"}, {"DISC (₹), line 2"}}),
+        "");
 
     // Ctrl+S saves: the bill's detail opens, and reads both lines.
     press(Qt::Key_S, Qt::ControlModifier);

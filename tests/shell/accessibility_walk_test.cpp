@@ -450,12 +450,17 @@ std::string joined(const QStringList& texts)
     return texts.join(QStringLiteral(" | ")).toStdString();
 }
 
-// What reads wrong on the screen shown in `language` ("en" or "hi"), which stays on.
+// What reads wrong on the screen shown in `language` ("en" or "hi"), which stays on; its figures
+// are printed.
 std::string walkIn(AccessibilityWalk& test, const char* screen, const char* language)
 {
     I18n::instance().setCode(QString::fromLatin1(language));
     QCoreApplication::processEvents();
-    return test.walk(QString::fromLatin1(screen), QLatin1String(language) != "en").faults.join("\n").toStdString();
+    const Figures f = test.walk(QString::fromLatin1(screen), QLatin1String(language) != "en");
+    std::cout << "accessibility walk of " << screen << " (" << language << "): " << f.objects << " objects, "
+              << f.unnamed << " unnamed, " << f.wrongRole << " of a wrong role, " << f.cellsNamed << " of " << f.cells
+              << " cells named\n";
+    return f.faults.join("\n").toStdString();
 }
 
 }  // namespace
