@@ -259,8 +259,10 @@ public:
             return shown;
         }
         case QAccessible::Description: {
+            // An error first; else what the field is, for a choice with no caption of its own (a
+            // column's head).
             const Extra* extra = findExtra(widget());
-            return extra ? extra->error : QString();
+            return extra && !extra->error.isEmpty() ? extra->error : widget()->accessibleDescription();
         }
         default: return QAccessibleWidget::text(t);
         }

@@ -488,18 +488,21 @@ TEST_F(AccessibilityWalk, TheBillEditorsLineFieldsReadTheirColumnAndLineInTheLan
         const char* title;
         QStringList names;  // the name box, quantity, rate, discount, pick, remove of line 2
         const char* hint;
+        const char* gst;
     };
     const Case cases[] = {
         {"en",
          "Create bill",
          {"ITEM, line 2", "QTY, line 2", "RATE (₹), line 2", "DISC (₹), line 2", "Pick from products, line 2",
           "Remove item, line 2"},
-         "Search / add product"},
+         "Search / add product",
+         "GST %, line 2"},
         {"hi",
          "बिल बनाएँ",
          {"आइटम, लाइन 2", "मात्रा, लाइन 2", "रेट (₹), लाइन 2", "छूट (₹), लाइन 2", "प्रोडक्ट में से चुनें, लाइन 2",
           "आइटम हटाएँ, लाइन 2"},
-         "प्रोडक्ट खोजें / जोड़ें"},
+         "प्रोडक्ट खोजें / जोड़ें",
+         "GST %, लाइन 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
@@ -510,6 +513,9 @@ TEST_F(AccessibilityWalk, TheBillEditorsLineFieldsReadTheirColumnAndLineInTheLan
             names << read(second, name)->text(QAccessible::Name);
         EXPECT_EQ(joined(names), joined(c.names));
         EXPECT_EQ(read(second, "lineName")->text(QAccessible::Description).toStdString(), c.hint);
+        // The rate's choice reads its chosen rate as its name, and its column and line besides.
+        EXPECT_EQ(read(second, "lineGst")->role(), QAccessible::ComboBox);
+        EXPECT_EQ(read(second, "lineGst")->text(QAccessible::Description).toStdString(), c.gst);
         EXPECT_EQ(read(first, "lineQty")->text(QAccessible::Name).toStdString(),
                   QString(c.names[1]).replace("2", "1").toStdString());
 

@@ -51,6 +51,7 @@ struct ColumnHeads {
     UiText qty = u"QTY";
     UiText rate = u"RATE (₹)";
     UiText discount = u"DISC (₹)";
+    UiText gst = u"GST %";
 };
 
 // What assistive technology calls a control of the line numbered `number`: "QTY, line 2".
@@ -162,6 +163,8 @@ void LineRow::refreshNames()
     qty_->editor()->setAccessibleName(onLine(heads.qty, number_));
     rate_->editor()->setAccessibleName(onLine(heads.rate, number_));
     discount_->editor()->setAccessibleName(onLine(heads.discount, number_));
+    // A choice reads its chosen rate as its name: the column and line are what it is.
+    gst_->setAccessibleDescription(onLine(heads.gst, number_));
     pick_->setAccessibleName(onLine(u"Pick from products", number_));
     remove_->setAccessibleName(onLine(u"Remove item", number_));
 }
@@ -205,7 +208,7 @@ QWidget* InvoiceEditorPage::buildItems()
     head(columns.qty, LineRow::qtyWidth);
     head(columns.rate, LineRow::rateWidth);
     head(columns.discount, LineRow::discountWidth);
-    gstHead_ = head(u"GST %", LineRow::gstWidth);
+    gstHead_ = head(columns.gst, LineRow::gstWidth);
     head(u"TOTAL", LineRow::amountWidth, Qt::AlignRight);
     heads->addSpacing(LineRow::removeWidth);
     column->addLayout(heads);
