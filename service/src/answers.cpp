@@ -1,6 +1,7 @@
 #include "answers.h"
 
 #include "pdf.h"
+#include "readable.h"
 #include "util.h"
 
 #include <iostream>
@@ -26,8 +27,8 @@ std::string envelopeText(bool success, const std::string& message, json data, co
 }
 
 // A list answer: the envelope with a placeholder under the list's key, then the stored record
-// texts in its place. Only fixed texts of this service share the envelope, so the placeholder
-// cannot occur anywhere else in it.
+// texts in its place, those that cannot be read left out (the page stays where it was cut). Only
+// fixed texts of this service share the envelope, so the placeholder cannot occur anywhere else in it.
 std::string listText(const Ctx& ctx, json data)
 {
     static const std::string placeholder = "\x01list\x01";
@@ -35,20 +36,25 @@ std::string listText(const Ctx& ctx, json data)
     const std::string text = envelopeText(true, ctx.message, std::move(data), ctx.pagination, {});
     const std::string slot = dump(json(placeholder));
     const std::size_t at = text.find(slot);
+    std::vector<const std::string*> items;
+    items.reserve(ctx.rawList.size());
     // Written once into a buffer of its final size: a page is tens of kilobytes.
-    std::size_t size = text.size() - slot.size() + 2 + (ctx.rawList.empty() ? 0 : ctx.rawList.size() - 1);
+    std::size_t size = text.size() - slot.size() + 2 + ctx.rawList.size();
     for (const std::string& item : ctx.rawList) {
-        size += item.size();
+        if (readableText(ctx.rawListKind, item)) {
+            items.push_back(&item);
+            size += item.size();
+        }
     }
     std::string answer;
     answer.reserve(size);
     answer.append(text, 0, at);
     answer += '[';
-    for (std::size_t i = 0; i < ctx.rawList.size(); ++i) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
         if (i > 0) {
             answer += ',';
         }
-        answer += ctx.rawList[i];
+        answer += *items[i];
     }
     answer += ']';
     answer.append(text, at + slot.size());
@@ -113,6 +119,8 @@ void sendDownload(httplib::Response& res, const Ctx& ctx)
         } else {
             res.set_content(std::move(download.body), download.contentType);
         }
+    } catch (const ApiError& e) {
+        sendEnvelope(res, e.status, false, e.what(), nullptr, nullptr, e.code);
     } catch (const pdf::TooLong&) {
         sendEnvelope(res, 422, false,
                      "This document is too long to print (more than " + std::to_string(pdf::kMaxPages) + " pages or " +

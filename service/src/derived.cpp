@@ -2,30 +2,18 @@
 
 #include "checks.h"
 #include "domain.h"
+#include "readable.h"
 #include "util.h"
 
 #include <algorithm>
 #include <cctype>
-#include <iostream>
 #include <map>
 #include <set>
+#include <sstream>
 
 namespace svc {
 
 namespace {
-
-// A stored record as JSON; one that cannot be read (an older data file, a damaged row) is null:
-// it is left out of the derived tables, said on the console, and the service goes on.
-json readable(const SqlValue& body, const std::string& id)
-{
-    json parsed = json::parse(Db::text(body), nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) {
-        logLine(std::clog,
-                "warning: record " + printable(id) + " cannot be read; it is left out of balances, ledgers and search");
-        return nullptr;
-    }
-    return parsed;
-}
 
 // Raise when the derived tables change shape: a data file of an older version rebuilds them at start.
 constexpr std::int64_t kVersion = 3;
@@ -216,19 +204,52 @@ std::string foldText(const std::string& in)
 Derived::Derived(Db& db) : db_(db)
 {
     std::lock_guard lock(db_.mutex());
-    auto rows = db_.query("SELECT value FROM meta WHERE key = 'derived_version'");
-    if (!rows.empty() && Db::text(rows[0][0]) == std::to_string(kVersion)) {
+    auto meta = [&](const char* key) {
+        auto rows = db_.query("SELECT value FROM meta WHERE key = ?", {std::string(key)});
+        return rows.empty() ? std::string() : Db::text(rows[0][0]);
+    };
+    auto keep = [&](const char* key, const std::string& value) {
+        db_.run("INSERT INTO meta (key, value) VALUES (?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                {std::string(key), value});
+    };
+    // The records left out when the tables were last written, and those that cannot be read now.
+    const std::vector<std::int64_t> unreadable = unreadableRecords(db_);
+    std::string now;
+    for (std::int64_t seq : unreadable) {
+        now += std::to_string(seq) + ' ';
+    }
+    const std::string before = meta("unreadable_records");
+    if (meta("derived_version") == std::to_string(kVersion)) {
         createTables();
-        return;
+        // Kept tables that count a record which cannot be read (damaged since they were written), or
+        // leave out one that can be read again (repaired), are built again, as for an older file, so
+        // that they agree with every answer.
+        const bool counted = std::any_of(unreadable.begin(), unreadable.end(), [&](std::int64_t seq) {
+            return !db_.query("SELECT 1 FROM d_ledger WHERE seq = ?1 UNION ALL SELECT 1 FROM d_search WHERE seq = ?1 "
+                              "UNION ALL SELECT 1 FROM d_parties WHERE seq = ?1 LIMIT 1",
+                              {seq})
+                        .empty();
+        });
+        std::istringstream left(before);
+        bool repaired = false;
+        for (std::int64_t seq = 0; !repaired && left >> seq;) {
+            repaired = !std::binary_search(unreadable.begin(), unreadable.end(), seq) &&
+                !db_.query("SELECT 1 FROM records WHERE seq = ?", {seq}).empty();
+        }
+        if (!counted && !repaired) {
+            if (now != before) {
+                keep("unreadable_records", now);
+            }
+            return;
+        }
     }
     db_.exec("BEGIN IMMEDIATE");
     try {
         db_.exec("DROP TABLE IF EXISTS d_parties; DROP TABLE IF EXISTS d_ledger; DROP TABLE IF EXISTS d_search;");
         createTables();
         rebuild();
-        db_.run("INSERT INTO meta (key, value) VALUES ('derived_version', ?) "
-                "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                {std::to_string(kVersion)});
+        keep("derived_version", std::to_string(kVersion));
+        keep("unreadable_records", now);
         db_.exec("COMMIT");
     } catch (...) {
         db_.exec("ROLLBACK");
@@ -518,15 +539,14 @@ void Derived::refreshReferences(const std::string& shop, const std::string& part
         for (const char* path : paths) {
             found.push_back({kind,
                              db_.query("SELECT seq, body FROM records WHERE shop = ? AND kind = ? AND "
-                                       "json_extract(body, ?) = ?",
+                                       "CASE WHEN json_valid(body) THEN json_extract(body, ?) END = ?",
                                        {shop, kind, std::string(path), party})});
         }
     }
     for (const auto& [kind, rows] : found) {
         for (const auto& r : rows) {
-            json body = json::parse(Db::text(r[1]), nullptr, false);
-            if (body.is_object()) {
-                indexSearch(shop, kind, Db::integer(r[0]), body);
+            if (auto body = readRecord(kind, Db::text(r[1]))) {
+                indexSearch(shop, kind, Db::integer(r[0]), *body);
             }
         }
     }
@@ -554,11 +574,10 @@ void Derived::removing(const std::string& shop, const std::string& kind, const s
     if (kind == "transactions") {
         // A payment that named this entry now counts as itself.
         for (const auto& r : db_.query("SELECT seq, body FROM records WHERE shop = ? AND kind = 'payments' AND "
-                                       "json_extract(body, '$.transaction') = ?",
+                                       "CASE WHEN json_valid(body) THEN json_extract(body, '$.transaction') END = ?",
                                        {shop, id})) {
-            json body = json::parse(Db::text(r[1]), nullptr, false);
-            if (body.is_object()) {
-                savedPayment(shop, Db::integer(r[0]), body, id);
+            if (auto body = readRecord("payments", Db::text(r[1]))) {
+                savedPayment(shop, Db::integer(r[0]), *body, id);
             }
         }
     }
@@ -590,9 +609,9 @@ void Derived::rebuild(const std::string& shop)
             (shop.empty() ? "" : " AND shop = ?") + " ORDER BY seq";
         auto rows = shop.empty() ? db_.query(sql) : db_.query(sql, {shop});
         for (const auto& r : rows) {
-            json body = readable(r[3], Db::text(r[2]));
-            if (!body.is_null()) {
-                saved(Db::text(r[0]), Db::text(r[1]), Db::text(r[2]), body);
+            // One that cannot be read is left out (said at start).
+            if (auto body = readRecord(Db::text(r[1]), Db::text(r[3]))) {
+                saved(Db::text(r[0]), Db::text(r[1]), Db::text(r[2]), *body);
             }
         }
     }

@@ -1,5 +1,6 @@
 #include "idempotency.h"
 
+#include "readable.h"
 #include "util.h"
 
 #include <algorithm>
@@ -199,8 +200,20 @@ IdempotencyKeys::Found IdempotencyKeys::find(const std::string& scope, const std
         // The records as they are now: a repeat learns what the change made of them.
         json data = kept["data"].is_object() ? kept["data"] : json::object();
         for (const auto& [name, id] : kept["refs"].items()) {
-            auto found = db_.query("SELECT body FROM records WHERE id = ? AND shop = ?", {id.get<std::string>(), shop});
-            data[name] = found.empty() ? json(nullptr) : json::parse(Db::text(found[0][0]), nullptr, false);
+            auto found =
+                db_.query("SELECT kind, body FROM records WHERE id = ? AND shop = ?", {id.get<std::string>(), shop});
+            if (found.empty()) {
+                data[name] = nullptr;
+                continue;
+            }
+            std::optional<json> record = readRecord(Db::text(found[0][0]), Db::text(found[0][1]));
+            if (!record) {
+                // Read by its own id, as the first answer named it.
+                return {
+                    Match::Same,
+                    KeptAnswer{500, answer.contentType, envelope(500, kUnreadableMessage, nullptr, kUnreadableCode)}};
+            }
+            data[name] = std::move(*record);
         }
         const json& message = kept["message"];
         answer.body = envelope(answer.status, message.is_string() ? message.get<std::string>() : std::string(),

@@ -96,7 +96,11 @@ struct Party {
     json record;
 };
 
+// The shop's party with `id`; one that cannot be read answers 500 RECORD_UNREADABLE.
 std::optional<Party> findParty(Ctx& ctx, const std::string& id);
+// The same, with a party that cannot be read left out as a deleted one is (what a document shows of
+// its party: its kept buyer).
+std::optional<Party> findReadableParty(Ctx& ctx, const std::string& id);
 // The party reference of an entry, reminder or payment ({"partyId", ...}); must name a party of the shop.
 Party requirePartyRef(Ctx& ctx, const json& rec, const std::string& what);
 std::string requireCustomer(Ctx& ctx, const json& rec, const char* key, const std::string& message);

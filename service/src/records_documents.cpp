@@ -97,7 +97,7 @@ void keepBuyer(Ctx& ctx, json& rec)
         if (id.empty()) {
             continue;
         }
-        if (auto party = findParty(ctx, id)) {
+        if (auto party = findReadableParty(ctx, id)) {
             const json& p = party->record;
             rec["buyer"] = {{"name", textOf(p, "name")},
                             {"phone", textOf(p, "phone")},
@@ -171,7 +171,7 @@ static void afterBill(Ctx& ctx, const json& rec, const json* old)
     std::string party;
     for (const char* key : {"customer", "supplier"}) {
         if (rec.contains(key) && !rec[key].is_null()) {
-            if (auto p = findParty(ctx, refId(rec[key]))) {
+            if (auto p = findReadableParty(ctx, refId(rec[key]))) {
                 party = textOf(p->record, "name");
             }
         }

@@ -33,6 +33,22 @@ Money received(const json& doc)
     return std::max(moneyAt(doc, "paidAmount"), sum);
 }
 
+// The due the service reads for a document: its stored `dueAmount`, else its total less what it received.
+Money dueOf(const json& doc)
+{
+    auto it = doc.find("dueAmount");
+    if (it != doc.end() && it->is_number()) {
+        return moneyAt(doc, "dueAmount");
+    }
+    return moneyAt(doc, "totalAmount") - received(doc);
+}
+
+bool storesDue(const json& doc)
+{
+    auto it = doc.find("dueAmount");
+    return it != doc.end() && it->is_number();
+}
+
 }  // namespace
 
 void checkReceived(Ctx& ctx, const json& rec, const json* old, bool bill)
@@ -40,8 +56,10 @@ void checkReceived(Ctx& ctx, const json& rec, const json* old, bool bill)
     // Compared by amount: a payment's date or note written differently is no change of the money.
     const bool paymentsChanged = old && paymentAmounts(*old) != paymentAmounts(rec);
     const bool paidChanged = old && moneyAt(*old, "paidAmount") != moneyAt(rec, "paidAmount");
-    // What is still due says what was received as plainly as the paid amount does.
-    const bool dueChanged = old && moneyAt(*old, "dueAmount") != moneyAt(rec, "dueAmount");
+    // What is still due says what was received as plainly as the paid amount does. A due is changed
+    // when the one the service reads now differs from the one it read before, stored or not; the
+    // same value sent back is no change (nor is a total changed while no due is stored).
+    const bool dueChanged = old && (storesDue(rec) || storesDue(*old)) && dueOf(*old) != dueOf(rec);
     // Marked paid or partly paid, a bill says it received money, as a payment does.
     const std::string status =
         rec.contains("status") && rec["status"].is_string() ? rec["status"].get<std::string>() : "";

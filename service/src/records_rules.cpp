@@ -1,6 +1,7 @@
 // Rules several record kinds share: party references, type checks of bodies, amounts in notices.
 #include "checks.h"
 #include "format.h"
+#include "readable.h"
 #include "records.h"
 
 #include <cmath>
@@ -19,6 +20,18 @@ std::optional<Party> findParty(Ctx& ctx, const std::string& id)
         return Party{"supplier", *s};
     }
     return std::nullopt;
+}
+
+std::optional<Party> findReadableParty(Ctx& ctx, const std::string& id)
+{
+    try {
+        return findParty(ctx, id);
+    } catch (const ApiError& e) {
+        if (e.code != kUnreadableCode) {
+            throw;
+        }
+        return std::nullopt;
+    }
 }
 
 // The party reference of an entry, reminder or payment ({"partyId", ...}); must name a party of the shop.

@@ -4,6 +4,7 @@
 #include "checks.h"
 #include "pdf_documents.h"
 #include "queries.h"
+#include "readable.h"
 #include "records.h"
 
 #include <mutex>
@@ -13,9 +14,10 @@ namespace svc::queries {
 
 namespace {
 
+// A party that cannot be read is left out as a deleted one is: the document names what it kept.
 std::optional<pdf::PartyInfo> partyOf(Ctx& ctx, const std::string& id)
 {
-    auto party = records::findParty(ctx, id);
+    auto party = records::findReadableParty(ctx, id);
     if (!party) {
         return std::nullopt;
     }
@@ -56,19 +58,26 @@ void registerPdfRoutes(Service& service)
     for (bool estimate : {false, true}) {
         const records::Kind& kind = estimate ? records::estimatesKind() : records::billsKind();
         service.route("GET", "/" + kind.path + "/([^/]+)/pdf", Access::Token, [&kind, estimate](Ctx& ctx) -> json {
-            // A parse of a few thousand lines under the lock would hold up every other shop.
+            // A parse of a few thousand lines under the lock would hold up every other shop: the
+            // record is read (one that cannot be read refused), and its party looked up, once the
+            // lock is let go.
             std::string text = records::loadText(ctx, kind, ctx.match(1));
-            // Made once: the render runs twice, measured and then drawn.
-            std::optional<std::pair<json, std::optional<pdf::PartyInfo>>> read;
-            answerPdf(ctx, [&ctx, text = std::move(text), read, estimate, current = shopOf(ctx)]() mutable {
-                if (!read) {
-                    json doc = json::parse(text);
-                    const std::lock_guard lock(ctx.store.db().mutex());
-                    auto party = partyOf(ctx, partyRef(doc, {"customer", "supplier"}));
-                    read.emplace(std::move(doc), std::move(party));
+            ctx.render = [&ctx, &kind, text = std::move(text), estimate, current = shopOf(ctx)] {
+                std::optional<json> doc = readRecord(kind.path, text);
+                if (!doc) {
+                    refuseUnreadable();
                 }
-                return pdf::billPdf(read->first, estimate, pdf::issuedBy(read->first, current), read->second);
-            });
+                std::optional<pdf::PartyInfo> party;
+                {
+                    const std::lock_guard lock(ctx.store.db().mutex());
+                    party = partyOf(ctx, partyRef(*doc, {"customer", "supplier"}));
+                }
+                // Made once: the render runs twice, measured and then drawn.
+                auto write = [doc = std::move(*doc), party = std::move(party), estimate, current] {
+                    return pdf::billPdf(doc, estimate, pdf::issuedBy(doc, current), party);
+                };
+                return Download{"application/pdf", pdf::measuredThenDrawn(ctx.shop, write)};
+            };
             return nullptr;
         });
     }

@@ -1,6 +1,7 @@
 // The generic record routes: list, create, update and delete for every record kind.
 #include "checks.h"
 #include "fields.h"
+#include "readable.h"
 #include "records.h"
 
 namespace svc {
@@ -49,7 +50,11 @@ void checkVersion(Ctx& ctx, const json& rec)
 
 json load(Ctx& ctx, const Kind& kind, const std::string& id)
 {
-    return json::parse(loadText(ctx, kind, id));
+    std::optional<json> rec = readRecord(kind.path, loadText(ctx, kind, id));
+    if (!rec) {
+        refuseUnreadable();
+    }
+    return std::move(*rec);
 }
 
 std::string loadText(Ctx& ctx, const Kind& kind, const std::string& id)
@@ -85,6 +90,7 @@ json listPage(Ctx& ctx, const std::string& storageKind, const std::string& key)
     RawPage result = ctx.store.listRaw(ctx.shop, storageKind, page, limit, ctx.sessionId);
     ctx.pagination = listPagination(page, limit, result.total);
     ctx.rawListKey = key;
+    ctx.rawListKind = storageKind;
     ctx.rawList = std::move(result.items);
     return json::object();
 }

@@ -2,6 +2,7 @@
 #include "checks.h"
 #include "format.h"
 #include "queries.h"
+#include "readable.h"
 
 #include <map>
 
@@ -97,22 +98,32 @@ void registerSearchRoute(Service& service)
             hits->push_back({group, name, ctx.store.derived().search(ctx.shop, group, folded, limit)});
         }
         ctx.render = [hits, &store = ctx.store, shop = ctx.shop] {
+            // A hit that cannot be read is left out; those of groups without parties are answered
+            // as stored, the others with their parties as they are now.
             std::vector<std::vector<json>> parsed(hits->size());
             Parties parties;
             for (std::size_t g = 0; g < hits->size(); ++g) {
-                const Hits& group = (*hits)[g];
+                Hits& group = (*hits)[g];
                 if (partyKeys(group.group).empty()) {
+                    std::erase_if(group.bodies,
+                                  [&](const std::string& body) { return !readableText(group.name, body); });
                     continue;
                 }
-                for (const std::string& body : group.bodies) {
-                    json hit = json::parse(body, nullptr, false);
+                std::vector<std::string> kept;
+                for (std::string& body : group.bodies) {
+                    std::optional<json> hit = readRecord(group.name, body);
+                    if (!hit) {
+                        continue;
+                    }
                     for (const auto& [key, withKind] : partyKeys(group.group)) {
-                        if (const std::string* id = partyIdIn(hit, key)) {
+                        if (const std::string* id = partyIdIn(*hit, key)) {
                             parties.emplace(*id, std::nullopt);
                         }
                     }
-                    parsed[g].push_back(std::move(hit));
+                    parsed[g].push_back(std::move(*hit));
+                    kept.push_back(std::move(body));
                 }
+                group.bodies = std::move(kept);
             }
             if (!parties.empty()) {
                 std::lock_guard lock(store.db().mutex());
@@ -128,8 +139,8 @@ void registerSearchRoute(Service& service)
                 results += json(group.name).dump() + ":[";
                 for (std::size_t i = 0; i < group.bodies.size(); ++i) {
                     results += i == 0 ? "" : ",";
-                    const bool asStored = parsed[g].empty() || !parsed[g][i].is_object();
-                    results += asStored ? group.bodies[i] : hitText(group.group, std::move(parsed[g][i]), parties);
+                    results +=
+                        parsed[g].empty() ? group.bodies[i] : hitText(group.group, std::move(parsed[g][i]), parties);
                     std::string().swap(group.bodies[i]);
                 }
                 results += "]";

@@ -124,10 +124,12 @@ struct Ctx {
     int status = 200;
     // Published once the request's changes are committed.
     std::vector<StreamEvent> events;
-    // Set by the store lists instead of returning their items: the page's stored record texts,
-    // answered under `rawListKey` in "data" as they are (they are the service's own JSON), so a
-    // long list's pages cost no parse and dump of every record.
+    // Set by the store lists instead of returning their items: the page's stored record texts (of
+    // storage kind `rawListKind`), answered under `rawListKey` in "data" as they are, so a long
+    // list's pages cost no parse and dump of every record; those that cannot be read are left out
+    // as the answer is written (after the storage lock).
     std::string rawListKey;
+    std::string rawListKind;
     std::vector<std::string> rawList;
     // Set by download routes: reads are done under the lock, this renders the answer after it.
     std::function<Download()> render;

@@ -1,5 +1,7 @@
 #include "storage.h"
 
+#include "readable.h"
+
 #include <algorithm>
 #include <chrono>
 #include <set>
@@ -353,7 +355,11 @@ std::optional<json> Storage::record(const std::string& shop, const std::string& 
     if (!text) {
         return std::nullopt;
     }
-    return json::parse(*text);
+    std::optional<json> rec = readRecord(kind, *text);
+    if (!rec) {
+        refuseUnreadable();
+    }
+    return rec;
 }
 
 std::optional<std::string> Storage::recordText(const std::string& shop, const std::string& kind, const std::string& id)
@@ -392,8 +398,11 @@ void Storage::updateRecord(const std::string& shop, const std::string& kind, con
 
 bool Storage::deleteRecord(const std::string& shop, const std::string& kind, const std::string& id)
 {
-    forgetRows(shop, kind,
-               db_.query("SELECT seq, body FROM records WHERE id = ? AND shop = ? AND kind = ?", {id, shop, kind}));
+    auto rows = db_.query("SELECT seq, body FROM records WHERE id = ? AND shop = ? AND kind = ?", {id, shop, kind});
+    if (!rows.empty() && !readableText(kind, Db::text(rows[0][1]))) {
+        return false;  // kept for repair
+    }
+    forgetRows(shop, kind, rows);
     derived_->removing(shop, kind, id);
     int removed = db_.run("DELETE FROM records WHERE id = ? AND shop = ? AND kind = ?", {id, shop, kind});
     adjustCount(shop, kind, -removed);
@@ -403,14 +412,17 @@ bool Storage::deleteRecord(const std::string& shop, const std::string& kind, con
 int Storage::deleteWhere(const std::string& shop, const std::string& kind, const std::string& jsonPath,
                          const std::string& value)
 {
-    auto rows = db_.query("SELECT seq, body, id FROM records WHERE shop = ? AND kind = ? AND json_extract(body, ?) = ?",
+    // A record that cannot be read is kept for repair (a text that is not JSON is not even looked into).
+    auto rows = db_.query("SELECT seq, body, id FROM records WHERE shop = ? AND kind = ? AND "
+                          "CASE WHEN json_valid(body) THEN json_extract(body, ?) END = ?",
                           {shop, kind, jsonPath, value});
+    std::erase_if(rows, [&](const SqlRow& r) { return !readableText(kind, Db::text(r[1])); });
     forgetRows(shop, kind, rows);
+    int removed = 0;
     for (const auto& r : rows) {
         derived_->removing(shop, kind, Db::text(r[2]));
+        removed += db_.run("DELETE FROM records WHERE seq = ?", {Db::integer(r[0])});
     }
-    int removed = db_.run("DELETE FROM records WHERE shop = ? AND kind = ? AND json_extract(body, ?) = ?",
-                          {shop, kind, jsonPath, value});
     adjustCount(shop, kind, -removed);
     return removed;
 }
@@ -494,7 +506,9 @@ Page Storage::list(const std::string& shop, const std::string& kind, std::int64_
     out.total = raw.total;
     out.items.reserve(raw.items.size());
     for (const auto& text : raw.items) {
-        out.items.push_back(json::parse(text));
+        if (auto rec = readRecord(kind, text)) {
+            out.items.push_back(std::move(*rec));
+        }
     }
     return out;
 }
@@ -570,7 +584,9 @@ std::vector<json> Storage::all(const std::string& shop, const std::string& kind)
     std::vector<json> out;
     for (const auto& r :
          db_.query("SELECT body FROM records WHERE shop = ? AND kind = ? ORDER BY seq DESC", {shop, kind})) {
-        out.push_back(json::parse(Db::text(r[0])));
+        if (auto rec = readRecord(kind, Db::text(r[0]))) {
+            out.push_back(std::move(*rec));
+        }
     }
     return out;
 }
@@ -580,9 +596,11 @@ std::vector<json> Storage::findWhere(const std::string& shop, const std::string&
 {
     std::vector<json> out;
     for (const auto& r : db_.query("SELECT body FROM records WHERE shop = ? AND kind = ? AND "
-                                   "json_extract(body, ?) = ? ORDER BY seq DESC",
+                                   "CASE WHEN json_valid(body) THEN json_extract(body, ?) END = ? ORDER BY seq DESC",
                                    {shop, kind, jsonPath, value})) {
-        out.push_back(json::parse(Db::text(r[0])));
+        if (auto rec = readRecord(kind, Db::text(r[0]))) {
+            out.push_back(std::move(*rec));
+        }
     }
     return out;
 }

@@ -109,9 +109,11 @@ public:
     // Whether the session is still signed in (not revoked, not deleted with its account).
     bool sessionLive(const std::string& sessionId);
 
-    // Business records: one JSON object per record, owned by one shop.
+    // Business records: one JSON object per record, owned by one shop. One that cannot be read
+    // (readable.h) is left out of every list; read by its id it answers 500 RECORD_UNREADABLE, and no
+    // delete takes it.
     std::optional<json> record(const std::string& shop, const std::string& kind, const std::string& id);
-    // The same as its stored text, for a reader that parses it once the storage lock is let go.
+    // The same as its stored text, for a reader that reads it (readable.h) once the storage lock is let go.
     std::optional<std::string> recordText(const std::string& shop, const std::string& kind, const std::string& id);
     void insertRecord(const std::string& shop, const std::string& kind, const json& body);
     void updateRecord(const std::string& shop, const std::string& kind, const json& body);
@@ -122,6 +124,7 @@ public:
     // ended; empty: every page by its rank.
     Page list(const std::string& shop, const std::string& kind, std::int64_t page, std::int64_t limit,
               const std::string& reader);
+    // The same page's texts as stored, cut alike; its reader leaves out those that cannot be read.
     RawPage listRaw(const std::string& shop, const std::string& kind, std::int64_t page, std::int64_t limit,
                     const std::string& reader);
     std::vector<json> all(const std::string& shop, const std::string& kind);

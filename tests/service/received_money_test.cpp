@@ -276,6 +276,40 @@ TEST_F(ReceivedMoney, WhatABillReceivedChangesOnlyFromTheVersionItWasMadeFrom)
     EXPECT_EQ(api.put(path("/bills", bill), {{"status", "overdue"}}).status, 200);
 }
 
+// With no due stored, the due the service reads is the total less what was received: a due sent
+// otherwise is a change of what the bill received, the same due sent back is none.
+TEST_F(ReceivedMoney, ABillsDueWithoutAStoredOneIsItsTotalLessWhatItReceived)
+{
+    const json bill =
+        created(api, "/bills", "bill",
+                {{"customer", customer["_id"]}, {"totalAmount", 1000}, {"paidAmount", 100}, {"status", "partial"}});
+    ASSERT_TRUE(!bill.contains("dueAmount") || bill["dueAmount"].is_null()) << bill.dump();
+    const std::string at = path("/bills", bill);
+    for (const json& due : {json(0), json(1000), json(899.99)}) {
+        Reply refused = api.put(at, {{"dueAmount", due}});
+        EXPECT_EQ(refused.status, 428) << due << " " << refused.raw;
+        EXPECT_EQ(refused.body["code"], "VERSION_REQUIRED");
+    }
+    // Received as payments, the same.
+    const json paidByPayments = created(api, "/bills", "bill",
+                                        {{"customer", customer["_id"]},
+                                         {"totalAmount", 1000},
+                                         {"payments", json::array({{{"amount", 100}, {"method", "Cash"}}})},
+                                         {"status", "partial"}});
+    EXPECT_EQ(api.put(path("/bills", paidByPayments), {{"dueAmount", 0}}).status, 428);
+    EXPECT_EQ(api.put(path("/bills", paidByPayments), {{"dueAmount", 900}}).status, 200);
+
+    Reply same = api.put(at, {{"dueAmount", 900}, {"notes", "Balance on delivery"}});
+    ASSERT_EQ(same.status, 200) << same.raw;
+    EXPECT_EQ(same.data()["bill"]["dueAmount"], 900);
+    // Stored now, it is the due: sent back it is no change, another one is.
+    EXPECT_EQ(api.put(at, {{"dueAmount", 900}}).status, 200);
+    EXPECT_EQ(api.put(at, {{"dueAmount", 0}}).status, 428);
+    // A total changed while no due is stored changes no due.
+    const json undue = created(api, "/bills", "bill", {{"customer", customer["_id"]}, {"totalAmount", 300}});
+    EXPECT_EQ(api.put(path("/bills", undue), {{"totalAmount", 350}}).status, 200);
+}
+
 TEST_F(ReceivedMoney, AnEstimatesTotalCannotGoBelowWhatItReceivedEither)
 {
     Reply refused = api.post("/estimates", {{"customer", customer["_id"]}, {"totalAmount", 100}, {"paidAmount", 150}});
