@@ -195,19 +195,20 @@ QWidget* DefaultersWorkspaceView::buildSeverityStrip()
         auto* card = new AppCard(content, QMargins(AppSpacing::s14, AppSpacing::s12, AppSpacing::s14, AppSpacing::s12));
         card->setObjectName(QStringLiteral("defaultersSeverity") + figure.severity);
         card->setColor(AppColors::surface);
-        // Read by its level first: the figures alone do not tell the four cards apart.
-        accessibility::setNameSource(card, [badge = QPointer(badge), count = QPointer(count), owed = QPointer(owed)] {
-            if (!badge || !count || !owed)
-                return QString();
-            return QStringList{badge->shownText(), count->text(), owed->text()}.join(QStringLiteral(", "));
-        });
-        // The strip counts active reports: a tap shows exactly those of its severity.
+        // The strip counts active reports: a tap shows exactly those of its severity. The action
+        // comes before the name, whose setting is heard: a card is a button from its first event.
         card->setOnTap(self.bind([severity = figure.severity](DefaultersWorkspaceView& page) {
             ReportFilters filters = page.filters_;
             filters.severity = severity;
             filters.status = QStringLiteral("Active");
             page.setFilters(std::move(filters));
         }));
+        // Read by its level first: the figures alone do not tell the four cards apart.
+        accessibility::setNameSource(card, [badge = QPointer(badge), count = QPointer(count), owed = QPointer(owed)] {
+            if (!badge || !count || !owed)
+                return QString();
+            return QStringList{badge->shownText(), count->text(), owed->text()}.join(QStringLiteral(", "));
+        });
         row->addWidget(card, 1);
         severityCards_.append({card, count, owed});
     }
