@@ -206,7 +206,9 @@ QString Program::signIn(const QString& phone, const std::function<QString()>& co
     if (!verify || !verify->isVisible())
         return QStringLiteral("no \"Verify and Continue\" button");
     click(verify);
-    return waitForWidget("Workspace") ? QString() : QStringLiteral("no workspace after the code");
+    // A bound, not a measure: with a reader on the bus, a loaded machine has taken past 20 s here.
+    return waitForWidget("Workspace", std::chrono::seconds(60)) ? QString()
+                                                                : QStringLiteral("no workspace after the code");
 }
 
 }  // namespace program_driver
