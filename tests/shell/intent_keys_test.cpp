@@ -28,17 +28,6 @@ protected:
         runSync(store->refresh());
     }
 
-    // The keys of the changes sent to `path` by `method`, in order.
-    QList<QByteArray> keysTo(const QByteArray& method, const QString& path) const
-    {
-        QList<QByteArray> keys;
-        for (const FakeRequest& request : requestsTo(path)) {
-            if (request.method == method)
-                keys.append(request.header("Idempotency-Key"));
-        }
-        return keys;
-    }
-
     // A press whose failure, if any, is swallowed: the test looks at what was sent.
     static void pressIgnoringFailure(const std::function<void()>& press)
     {

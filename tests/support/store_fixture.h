@@ -63,6 +63,16 @@ protected:
     }
 
     QList<FakeRequest> requestsTo(const QString& path) const { return server.requestsTo(kApi + path); }
+    // The idempotency keys of the requests to `path` by `method`, in order.
+    QList<QByteArray> keysTo(const QByteArray& method, const QString& path) const
+    {
+        QList<QByteArray> keys;
+        for (const FakeRequest& request : requestsTo(path)) {
+            if (request.method == method)
+                keys.append(request.header("Idempotency-Key"));
+        }
+        return keys;
+    }
     // The body of the last request of that method to that path.
     QJsonObject lastBody(const QByteArray& method, const QString& path) const
     {

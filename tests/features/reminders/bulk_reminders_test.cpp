@@ -228,17 +228,6 @@ protected:
         return runSync(reminders::sendBulkReminders(store, store->defaulters(), changes));
     }
 
-    // The keys of the requests to `path` by `method`, in order.
-    QList<QByteArray> keysTo(const QByteArray& method, const QString& path) const
-    {
-        QList<QByteArray> keys;
-        for (const FakeRequest& request : requestsTo(path)) {
-            if (request.method == method)
-                keys.append(request.header("Idempotency-Key"));
-        }
-        return keys;
-    }
-
     // The deliveries asked for, by path.
     QStringList deliveries() const
     {
