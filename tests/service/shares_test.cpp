@@ -2,12 +2,10 @@
 // streams, and the connection cap, which closes an idle connection rather than refuse a new one.
 // Each test holds requests where the share must stop them and decides by what was held or let by.
 #include "harness.h"
+#include "held_service.h"
 #include "process.h"
 
-#include <condition_variable>
 #include <future>
-#include <map>
-#include <mutex>
 
 using namespace svctest;
 using namespace std::chrono_literals;
@@ -31,52 +29,6 @@ Api signedInAgain(int port, const std::string& phone)
     return Api(port, verify.body["data"].value("accessToken", ""));
 }
 
-// Counts what the service's hooks saw, and lets a test wait for a count.
-class Seen {
-public:
-    void add(const std::string& what)
-    {
-        {
-            std::lock_guard lock(mutex_);
-            ++counts_[what];
-        }
-        changed_.notify_all();
-    }
-    int count(const std::string& what)
-    {
-        std::lock_guard lock(mutex_);
-        return counts_[what];
-    }
-    // Waits until the counts satisfy `done` (called with them, under the lock).
-    void waitUntil(const std::function<bool(std::map<std::string, int>&)>& done)
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return done(counts_); });
-    }
-    // Blocks the caller until release().
-    void holdHere()
-    {
-        std::unique_lock lock(mutex_);
-        ++counts_["held"];
-        changed_.notify_all();
-        changed_.wait(lock, [&] { return released_; });
-    }
-    void release()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            released_ = true;
-        }
-        changed_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::map<std::string, int> counts_;
-    bool released_ = false;
-};
-
 }  // namespace
 
 // While another request holds the storage lock, six requests of one shop arrive: two of them wait
@@ -87,12 +39,9 @@ TEST(Shares, OneShopsRequestsWaitAtTheStorageLockAtMostTwoAtATime)
     Api holder = signedIn(service, "9811111111");
     Api busy = signedIn(service, "9822222222");
     Api other = signedIn(service, "9833333333");
-    auto shopOf = [&](const Api& api) {
-        return service.service().store().sessionIndex().shopOf(api.accessToken()).value_or("");
-    };
-    const std::string holderShop = shopOf(holder);
-    const std::string busyShop = shopOf(busy);
-    const std::string otherShop = shopOf(other);
+    const std::string holderShop = shopOf(service, holder);
+    const std::string busyShop = shopOf(service, busy);
+    const std::string otherShop = shopOf(service, other);
     ASSERT_FALSE(holderShop.empty());
     ASSERT_FALSE(busyShop.empty());
 
@@ -119,7 +68,7 @@ TEST(Shares, OneShopsRequestsWaitAtTheStorageLockAtMostTwoAtATime)
     for (int i = 0; i < 6; ++i) {
         sent.push_back(std::async(std::launch::async, [&] { return Api(busy).get("/profile").status; }));
     }
-    const auto arrived = [](std::map<std::string, int>& counts, const std::string& shop) {
+    const auto arrived = [](auto& counts, const std::string& shop) {
         return counts["at the lock " + shop] + counts["queued " + shop];
     };
     seen.waitUntil([&](auto& counts) { return arrived(counts, busyShop) == 6; });
