@@ -8,7 +8,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <vector>
 
 // The connections' life (accepted, handed between the threads, closed, ended at a stop) and their
 // shares of the workers.
@@ -19,7 +23,34 @@ namespace {
 // New connections let in past the cap at once, each closing an idle one.
 constexpr std::size_t kEvictionsAtOnce = 64;
 
+using StepHook = std::function<void(ServerStep, const std::string&, std::size_t)>;
+std::atomic<bool> stepHooked{false};
+std::mutex stepHookMutex;
+std::shared_ptr<const StepHook> stepHook;
+
 }  // namespace
+
+void setServerHookForTests(StepHook hook)
+{
+    std::lock_guard lock(stepHookMutex);
+    stepHook = hook ? std::make_shared<const StepHook>(std::move(hook)) : nullptr;
+    stepHooked = stepHook != nullptr;
+}
+
+void serverStep(ServerStep step, const std::string& owner, std::size_t bytes)
+{
+    if (!stepHooked) {
+        return;
+    }
+    std::shared_ptr<const StepHook> hook;
+    {
+        std::lock_guard lock(stepHookMutex);
+        hook = stepHook;
+    }
+    if (hook) {
+        (*hook)(step, owner, bytes);
+    }
+}
 
 // The library's accepting loop hands each socket to its task queue: this one passes it straight
 // on, and its shutdown (when the loop ends) ends the connections.
@@ -46,7 +77,8 @@ HttpServer::HttpServer(ConnectionLimits limits) : limits_(limits)
     set_keep_alive_max_count(limits_.requestsPerConnection);
     epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
     wake_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (epoll_ < 0 || wake_ < 0) {
+    stopSignal_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (epoll_ < 0 || wake_ < 0 || stopSignal_ < 0) {
         throw std::runtime_error("cannot watch connections");
     }
     epoll_event wakeEvent{};
@@ -62,6 +94,7 @@ HttpServer::~HttpServer()
     shutdownConnections();
     ::close(epoll_);
     ::close(wake_);
+    ::close(stopSignal_);
 }
 
 int HttpServer::bindLoopback(int port)
@@ -176,12 +209,14 @@ HttpServer::Admission HttpServer::admit(Connection* c)
         std::lock_guard lock(mutex_);
         waiting_.insert(c);
     }
+    serverStep(ServerStep::WaitsForTurn, c->owner);
     c->turn->whenReady([this, c] {
         {
             std::lock_guard lock(mutex_);
-            if (waiting_.erase(c) == 0) {
-                return;  // the server stopped meanwhile and closed it
+            if (stopping_) {
+                return;  // it stays among the waiting, freed once no worker runs
             }
+            waiting_.erase(c);
         }
         workers_->enqueue([this, c] { serve(c); });
     });
@@ -193,15 +228,21 @@ bool HttpServer::takeWorkerPlace(Connection* c)
     if (c->owner.empty() || c->onWorker) {
         return true;
     }
-    std::lock_guard lock(mutex_);
-    std::size_t& n = onWorkers_[c->owner];
-    if (n >= limits_.perOwnerWorkers) {
+    std::string owner;
+    {
+        std::lock_guard lock(mutex_);
+        std::size_t& n = onWorkers_[c->owner];
+        if (n < limits_.perOwnerWorkers) {
+            ++n;
+            c->onWorker = true;
+            return true;
+        }
         queued_[c->owner].push_back(c);
-        return false;
+        // Once queued, another worker may take it up at once.
+        owner = c->owner;
     }
-    ++n;
-    c->onWorker = true;
-    return true;
+    serverStep(ServerStep::WaitsForPlace, owner);
+    return false;
 }
 
 void HttpServer::leaveWorkerPlace(Connection* c)
@@ -214,7 +255,8 @@ void HttpServer::leaveWorkerPlace(Connection* c)
     {
         std::lock_guard lock(mutex_);
         auto waiting = queued_.find(c->owner);
-        if (waiting != queued_.end() && !waiting->second.empty()) {
+        // At a stop the queued stay queued, freed once no worker runs.
+        if (!stopping_ && waiting != queued_.end() && !waiting->second.empty()) {
             // The place passes straight on, in arrival order.
             next = waiting->second.front();
             waiting->second.erase(waiting->second.begin());
@@ -252,36 +294,38 @@ void HttpServer::shutdownConnections()
             return;
         }
         shutDown_ = true;
+        stopping_ = true;
     }
-    stopping_ = true;
+    // Workers waiting on their clients (a slow body, an answer not read) give them up at once.
     std::uint64_t one = 1;
-    [[maybe_unused]] auto written = ::write(wake_, &one, sizeof one);
+    [[maybe_unused]] auto stopped = ::write(stopSignal_, &one, sizeof one);
+    [[maybe_unused]] auto woken = ::write(wake_, &one, sizeof one);
+    // It closes the connections it holds, which no worker can reach.
     if (receiver_.joinable()) {
         receiver_.join();
     }
-    // Requests waiting for their turn or their owner's worker place end unanswered.
-    std::unordered_set<Connection*> waiting;
+    serverStep(ServerStep::StopWaitsForWorkers);
+    // Requests in progress end; event streams end with the service's event hub and renders are given
+    // up. A worker may still queue a connection for its turn or place, or park it, meanwhile.
+    workers_->shutdown();
+    // Now no worker can reach them: requests waiting for their turn or their owner's worker place
+    // end unanswered, with the connections parked after the receiving thread ended.
+    std::vector<Connection*> left;
     {
         std::lock_guard lock(mutex_);
-        waiting.swap(waiting_);
+        left.assign(waiting_.begin(), waiting_.end());
+        waiting_.clear();
         for (auto& [owner, connections] : queued_) {
-            waiting.insert(connections.begin(), connections.end());
+            left.insert(left.end(), connections.begin(), connections.end());
         }
         queued_.clear();
+        left.insert(left.end(), incoming_.begin(), incoming_.end());
+        incoming_.clear();
     }
-    for (Connection* c : waiting) {
+    // Outside the lock: a closed one's turn may hand a render slot to another, whose call sees the stop.
+    for (Connection* c : left) {
         close(c);
     }
-    // Requests in progress end; event streams end with the service's event hub.
-    workers_->shutdown();
-    // Connections parked by workers after the receiver ended.
-    std::lock_guard lock(mutex_);
-    for (Connection* c : incoming_) {
-        ::close(c->fd);
-        delete c;
-        --open_;
-    }
-    incoming_.clear();
 }
 
 }  // namespace svc

@@ -92,6 +92,24 @@ struct ConnectionLimits {
     std::size_t requestsPerConnection = 1000;
 };
 
+// Tests only: the steps of a request a test waits for, or holds the server at. The hook runs on the
+// thread at that step (the receiving thread's, a worker's or the stopping one's).
+enum class ServerStep {
+    // A whole request waits for one of its owner's worker places (ConnectionLimits::perOwnerWorkers).
+    WaitsForPlace,
+    // A whole request is among those waiting for their turn, before its turn is asked for.
+    WaitsForTurn,
+    // A worker handed an answer to the receiving thread with `bytes` of it not yet written.
+    AnswerUnread,
+    // A worker waits for its reader to take more of an answer made part by part.
+    WaitsForReader,
+    // A stop has ended the receiving thread and waits for the workers.
+    StopWaitsForWorkers,
+};
+// Tests only: runs `hook` at each step with the request's owner and the step's bytes; none after a
+// call without one.
+void setServerHookForTests(std::function<void(ServerStep step, const std::string& owner, std::size_t bytes)> hook = {});
+
 // cpp-httplib's server with our own connection handling in place of its thread-per-connection
 // loop, whose timeouts bound only each single read: one thread receives every request whole
 // (headers and body, within `requestTime`) without holding a worker, and only a complete request
@@ -169,6 +187,8 @@ private:
     ConnectionLimits limits_;
     int epoll_ = -1;
     int wake_ = -1;
+    // Readable once the server stops (never read): a worker waiting on its client wakes at once.
+    int stopSignal_ = -1;
     std::atomic<bool> stopping_{false};
     std::mutex mutex_;
     std::vector<Connection*> incoming_;

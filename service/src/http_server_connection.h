@@ -64,7 +64,7 @@ struct HttpServer::Connection {
 // then the socket, with the request's deadline on every read.
 class HttpServer::ConnectionStream : public httplib::Stream {
 public:
-    ConnectionStream(const ConnectionLimits& limits, Connection& c) : limits_(limits), c_(c) {}
+    ConnectionStream(HttpServer& server, Connection& c) : server_(server), limits_(server.limits_), c_(c) {}
 
     bool is_readable() const override;
     bool is_writable() const override;
@@ -83,8 +83,12 @@ private:
     bool makeRoom() const;
     void lookUpAddresses() const;
 
+    HttpServer& server_;
     const ConnectionLimits& limits_;
     Connection& c_;
 };
+
+// Tells the test hook (setServerHookForTests) of a step.
+void serverStep(ServerStep step, const std::string& owner = {}, std::size_t bytes = 0);
 
 }  // namespace svc

@@ -305,15 +305,14 @@ void HttpServer::receiveLoop()
             close(c);
         }
     }
-    std::lock_guard lock(mutex_);
-    for (Connection* c : incoming_) {
-        held.push_back(c);
+    // Stopping: what this thread holds (answers not read included) goes, its share counted off.
+    {
+        std::lock_guard lock(mutex_);
+        held.insert(held.end(), incoming_.begin(), incoming_.end());
+        incoming_.clear();
     }
-    incoming_.clear();
     for (Connection* c : held) {
-        ::close(c->fd);
-        delete c;
-        --open_;
+        close(c);
     }
 }
 

@@ -22,16 +22,17 @@ thread_local bool closeAfterThisAnswer = false;
 constexpr std::size_t kKeptBufferBytes = 256 * 1024;
 thread_local int currentClient = -1;
 
-// Waits up to `timeout` for `events` on the socket.
-bool waitFor(int fd, short events, std::chrono::milliseconds timeout)
+// Waits up to `timeout` for `events` on the socket; false at once when `stop` (the server's stop
+// signal, or -1) is readable.
+bool waitFor(int fd, short events, std::chrono::milliseconds timeout, int stop = -1)
 {
-    pollfd p{fd, events, 0};
+    pollfd p[2] = {{fd, events, 0}, {stop, POLLIN, 0}};
     for (;;) {
-        int n = ::poll(&p, 1, static_cast<int>(std::max<std::int64_t>(0, timeout.count())));
+        int n = ::poll(p, 2, static_cast<int>(std::max<std::int64_t>(0, timeout.count())));
         if (n < 0 && errno == EINTR) {
             continue;
         }
-        return n > 0 && (p.revents & (events | POLLHUP | POLLERR)) != 0;
+        return n > 0 && p[1].revents == 0 && (p[0].revents & (events | POLLHUP | POLLERR)) != 0;
     }
 }
 
@@ -117,7 +118,10 @@ ssize_t HttpServer::ConnectionStream::read(char* ptr, size_t size)
         if (left.count() <= 0) {
             return -1;
         }
-        waitFor(c_.fd, POLLIN, left);
+        // A stop reads no more of a request: its answer would not be written.
+        if (!waitFor(c_.fd, POLLIN, left, server_.stopSignal_) && server_.stopping_) {
+            return -1;
+        }
         ssize_t n = ::recv(c_.fd, ptr, size, 0);
         if (n >= 0) {
             c_.consumed += static_cast<std::size_t>(n);
@@ -183,7 +187,9 @@ void HttpServer::ConnectionStream::get_local_ip_and_port(std::string& ip, int& p
 bool HttpServer::ConnectionStream::makeRoom() const
 {
     while (c_.unsent() > limits_.unsentPartsBytes) {
-        if (!waitFor(c_.fd, POLLOUT, limits_.writeTime) || !HttpServer::writeSome(limits_, c_)) {
+        serverStep(ServerStep::WaitsForReader, c_.owner, c_.unsent());
+        // A stop gives the answer up at once, whatever its reader does.
+        if (!waitFor(c_.fd, POLLOUT, limits_.writeTime, server_.stopSignal_) || !HttpServer::writeSome(limits_, c_)) {
             return false;
         }
     }
@@ -228,7 +234,7 @@ void HttpServer::serve(Connection* c)
         closeAfterThisAnswer = false;
         c->consumed = 0;
         keepEncodedSlashes(c->buffer, c->offset);
-        ConnectionStream stream(limits_, *c);
+        ConnectionStream stream(*this, *c);
         bool last = ++c->served >= limits_.requestsPerConnection || stopping_ || c->peerClosed;
         bool clientCloses = false;
         currentClient = c->fd;
@@ -249,6 +255,7 @@ void HttpServer::serve(Connection* c)
             c->turn.reset();
             c->writing = true;
             c->closeAfterWrite = closing;
+            serverStep(ServerStep::AnswerUnread, c->owner, c->unsent());
             park(c);
             return;
         }
@@ -286,7 +293,7 @@ void HttpServer::refuseOversized(Connection* c)
         (line ? " URI Too Long" : " Request Header Fields Too Large") +
         "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: " + std::to_string(body.size()) +
         "\r\nConnection: close\r\n\r\n" + body;
-    ConnectionStream stream(limits_, *c);
+    ConnectionStream stream(*this, *c);
     for (std::size_t at = 0; at < answer.size();) {
         ssize_t n = stream.write(answer.data() + at, answer.size() - at);
         if (n <= 0) {
@@ -301,7 +308,7 @@ void HttpServer::refuseOversized(Connection* c)
     char chunk[16384];
     while (!stopping_) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
-        if (left.count() <= 0 || !waitFor(c->fd, POLLIN, std::min(left, std::chrono::milliseconds(100)))) {
+        if (left.count() <= 0 || !waitFor(c->fd, POLLIN, std::min(left, std::chrono::milliseconds(100)), stopSignal_)) {
             if (left.count() <= 0) {
                 break;
             }
@@ -320,7 +327,7 @@ bool HttpServer::lingerForNext(Connection& c)
     if (limits_.lingerTime.count() <= 0 || stopping_ || busyWorkers_.load() > limits_.workers / 2) {
         return false;
     }
-    return waitFor(c.fd, POLLIN, limits_.lingerTime) && !stopping_;
+    return waitFor(c.fd, POLLIN, limits_.lingerTime, stopSignal_) && !stopping_;
 }
 
 }  // namespace svc

@@ -213,6 +213,7 @@ ConnectionLimits connectionLimits(const Options& options, const Service& service
     ConnectionLimits limits;
     limits.requestTime = std::chrono::seconds(options.requestSeconds);
     limits.idleTime = std::chrono::seconds(options.idleSeconds);
+    limits.writeTime = std::chrono::seconds(options.writeSeconds);
     limits.maxConnections = options.maxConnections;
     limits.maxBodyBytes = kMaxBodyBytes;
     limits.perOwner = options.shopInFlight;
@@ -352,6 +353,8 @@ void Service::listen()
 void Service::stop()
 {
     hub_.shutdown();
+    // Requests waiting for their shop's room wait no more: the answers they wait on go unread.
+    shopGate_.stop();
     server_.stop();
 }
 
@@ -556,6 +559,12 @@ void Service::dispatch(const httplib::Request& req, httplib::Response& res, Acce
         lock.unlock();
         shopGate_.waitForRoom(shop);
         lock.lock();
+    }
+    if (shopGate_.stopped()) {
+        // Nothing more is read for an answer that will not be written.
+        lock.unlock();
+        sendEnvelope(res, 503, false, "The service is stopping.", nullptr, nullptr, "STOPPING");
+        return;
     }
     storageLockHook(true, shop);
     // A read takes a read transaction (with the disk full, reads still answer). A GET checks its

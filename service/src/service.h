@@ -46,6 +46,9 @@ struct Options {
     int streamCap = 48;
     // Seconds a request's headers and body may take to arrive.
     int requestSeconds = 5;
+    // Seconds an answer may go without its reader taking any of it before it is given up (a test
+    // that holds answers unread for longer sets more).
+    int writeSeconds = 10;
     // The data file's size limit in pages (0: none); a full disk without one.
     int maxDbPages = 0;
     // One-time codes per phone: one per interval, so many an hour; wrong codes an hour across codes.

@@ -20,13 +20,28 @@ bool ShopGate::memoryFits(const std::string& shop) const
 bool ShopGate::roomFor(const std::string& shop)
 {
     std::lock_guard lock(mutex_);
-    return shop.empty() || memoryFits(shop);
+    return shop.empty() || stopped_ || memoryFits(shop);
 }
 
 void ShopGate::waitForRoom(const std::string& shop)
 {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return shop.empty() || memoryFits(shop); });
+    changed_.wait(lock, [&] { return shop.empty() || stopped_ || memoryFits(shop); });
+}
+
+void ShopGate::stop()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopped_ = true;
+    }
+    changed_.notify_all();
+}
+
+bool ShopGate::stopped()
+{
+    std::lock_guard lock(mutex_);
+    return stopped_;
 }
 
 ShopGate::Pass::Pass(ShopGate& gate, std::string shop) : gate_(gate), shop_(std::move(shop))
@@ -38,7 +53,10 @@ ShopGate::Pass::Pass(ShopGate& gate, std::string shop) : gate_(gate), shop_(std:
     if (!gate_.fits(shop_) && gate_.beforeWait_) {
         gate_.beforeWait_(shop_);
     }
-    gate_.changed_.wait(lock, [&] { return gate_.fits(shop_); });
+    gate_.changed_.wait(lock, [&] { return gate_.stopped_ || gate_.fits(shop_); });
+    if (gate_.stopped_) {
+        return;
+    }
     ++gate_.inside_[shop_];
     place_ = shop_;
 }

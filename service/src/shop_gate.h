@@ -46,6 +46,9 @@ public:
     // other request past the gate may have read a large answer meanwhile.
     bool roomFor(const std::string& shop);
     void waitForRoom(const std::string& shop);
+    // At a stop no request waits here any more: every wait ends at once, and stopped() tells.
+    void stop();
+    bool stopped();
     // Tests only: runs with the shop whose request is about to wait here, under the gate's lock.
     void setBeforeWaitForTests(std::function<void(const std::string& shop)> hook);
 
@@ -58,6 +61,7 @@ private:
     std::unordered_map<std::string, int> inside_;
     std::unordered_map<std::string, std::int64_t> held_;
     std::int64_t heldAll_ = 0;
+    bool stopped_ = false;
     std::function<void(const std::string&)> beforeWait_;
 };
 

@@ -36,13 +36,18 @@ RunningService::RunningService(svc::Options options)
 
 RunningService::~RunningService()
 {
+    stop();
+    service_.reset();
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+}
+
+void RunningService::stop()
+{
     service_->stop();
     if (thread_.joinable()) {
         thread_.join();
     }
-    service_.reset();
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
 }
 
 std::string RunningService::storedBytes()

@@ -44,6 +44,8 @@ public:
     ~RunningService();
 
     int port() const { return port_; }
+    // Stops the service as a stop signal does; returns once it has ended.
+    void stop();
     // Every byte the service has written to disk so far.
     std::string storedBytes();
     svc::Service& service() { return *service_; }

@@ -2,12 +2,10 @@
 // streams, and the connection cap, which closes an idle connection rather than refuse a new one.
 // Each test holds requests where the share must stop them and decides by what was held or let by.
 #include "harness.h"
+#include "held_service.h"
 #include "process.h"
 
-#include <condition_variable>
 #include <future>
-#include <map>
-#include <mutex>
 
 using namespace svctest;
 using namespace std::chrono_literals;
@@ -31,51 +29,20 @@ Api signedInAgain(int port, const std::string& phone)
     return Api(port, verify.body["data"].value("accessToken", ""));
 }
 
-// Counts what the service's hooks saw, and lets a test wait for a count.
-class Seen {
-public:
-    void add(const std::string& what)
-    {
-        {
-            std::lock_guard lock(mutex_);
-            ++counts_[what];
-        }
-        changed_.notify_all();
-    }
-    int count(const std::string& what)
-    {
-        std::lock_guard lock(mutex_);
-        return counts_[what];
-    }
-    // Waits until the counts satisfy `done` (called with them, under the lock).
-    void waitUntil(const std::function<bool(std::map<std::string, int>&)>& done)
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return done(counts_); });
-    }
-    // Blocks the caller until release().
-    void holdHere()
-    {
-        std::unique_lock lock(mutex_);
-        ++counts_["held"];
-        changed_.notify_all();
-        changed_.wait(lock, [&] { return released_; });
-    }
-    void release()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            released_ = true;
-        }
-        changed_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::map<std::string, int> counts_;
-    bool released_ = false;
-};
+// The shop's next request waits at its gate for room (counted by noteSteps) rather than being
+// answered; once `makeRoom` lets unread answers go, it is answered.
+void expectNextWaitsForRoom(Seen& seen, const Api& api, const std::string& shop, const std::function<void()>& makeRoom)
+{
+    auto next = std::async(std::launch::async, [&] {
+        const int status = Api(api).get("/profile").status;
+        seen.add("answered");
+        return status;
+    });
+    seen.waitUntil([&](auto& counts) { return counts["waits at the gate " + shop] + counts["answered"] > 0; });
+    EXPECT_EQ(seen.count("waits at the gate " + shop), 1) << "answered without waiting for room";
+    makeRoom();
+    EXPECT_EQ(next.get(), 200);
+}
 
 }  // namespace
 
@@ -83,20 +50,18 @@ private:
 // at the lock, the other four in the shop's own queue, so another shop's request finds two ahead.
 TEST(Shares, OneShopsRequestsWaitAtTheStorageLockAtMostTwoAtATime)
 {
+    Seen seen;
     RunningService service;
     Api holder = signedIn(service, "9811111111");
     Api busy = signedIn(service, "9822222222");
     Api other = signedIn(service, "9833333333");
-    auto shopOf = [&](const Api& api) {
-        return service.service().store().sessionIndex().shopOf(api.accessToken()).value_or("");
-    };
-    const std::string holderShop = shopOf(holder);
-    const std::string busyShop = shopOf(busy);
-    const std::string otherShop = shopOf(other);
+    const std::string holderShop = shopOf(service, holder);
+    const std::string busyShop = shopOf(service, busy);
+    const std::string otherShop = shopOf(service, other);
     ASSERT_FALSE(holderShop.empty());
     ASSERT_FALSE(busyShop.empty());
 
-    Seen seen;
+    HooksCleared cleared{service, seen};
     service.service().shopGate().setBeforeWaitForTests([&](const std::string& shop) { seen.add("queued " + shop); });
     svc::setStorageLockHooksForTests([&](const std::string& shop) { seen.add("at the lock " + shop); },
                                      [&](const std::string& shop) {
@@ -104,14 +69,6 @@ TEST(Shares, OneShopsRequestsWaitAtTheStorageLockAtMostTwoAtATime)
                                              seen.holdHere();
                                          }
                                      });
-    struct Unhook {
-        RunningService& service;
-        ~Unhook()
-        {
-            svc::setStorageLockHooksForTests();
-            service.service().shopGate().setBeforeWaitForTests({});
-        }
-    } unhook{service};
 
     auto holding = std::async(std::launch::async, [&] { return holder.get("/profile").status; });
     seen.waitUntil([](auto& counts) { return counts["held"] == 1; });
@@ -119,12 +76,13 @@ TEST(Shares, OneShopsRequestsWaitAtTheStorageLockAtMostTwoAtATime)
     for (int i = 0; i < 6; ++i) {
         sent.push_back(std::async(std::launch::async, [&] { return Api(busy).get("/profile").status; }));
     }
-    const auto arrived = [](std::map<std::string, int>& counts, const std::string& shop) {
+    const auto arrived = [](auto& counts, const std::string& shop) {
         return counts["at the lock " + shop] + counts["queued " + shop];
     };
     seen.waitUntil([&](auto& counts) { return arrived(counts, busyShop) == 6; });
-    EXPECT_EQ(seen.count("at the lock " + busyShop), svc::ShopGate::kPerShop);
-    EXPECT_EQ(seen.count("queued " + busyShop), 6 - svc::ShopGate::kPerShop);
+    // The README's two places.
+    EXPECT_EQ(seen.count("at the lock " + busyShop), 2);
+    EXPECT_EQ(seen.count("queued " + busyShop), 4);
     auto another = std::async(std::launch::async, [&] { return other.get("/profile").status; });
     seen.waitUntil([&](auto& counts) { return arrived(counts, otherShop) == 1; });
     EXPECT_EQ(seen.count("at the lock " + otherShop), 1);
@@ -135,6 +93,96 @@ TEST(Shares, OneShopsRequestsWaitAtTheStorageLockAtMostTwoAtATime)
     for (auto& s : sent) {
         EXPECT_EQ(s.get(), 200);
     }
+}
+
+// A shop's requests take at most 8 workers. With one of them held under the storage lock, twelve
+// more hold seven more workers (one waiting at the lock, six in the shop's queue before it); the
+// other five wait for a place as connections, holding none.
+TEST(Shares, OneShopsRequestsTakeAtMostEightWorkers)
+{
+    Seen seen;
+    RunningService service;
+    Api api = signedIn(service, "9811111111");
+    HooksCleared cleared{service, seen};
+    service.service().shopGate().setBeforeWaitForTests([&](const std::string&) { seen.add("on a worker"); });
+    svc::setStorageLockHooksForTests([&](const std::string&) { seen.add("on a worker"); },
+                                     [&](const std::string&) {
+                                         if (seen.count("held") == 0) {
+                                             seen.holdHere();
+                                         }
+                                     });
+    svc::setServerHookForTests([&](svc::ServerStep step, const std::string&, std::size_t) {
+        if (step == svc::ServerStep::WaitsForPlace) {
+            seen.add("waits for a worker");
+        }
+    });
+
+    std::vector<std::future<int>> sent;
+    sent.push_back(std::async(std::launch::async, [&] { return Api(api).get("/profile").status; }));
+    seen.waitUntil([](auto& counts) { return counts["held"] == 1; });
+    for (int i = 0; i < 12; ++i) {
+        sent.push_back(std::async(std::launch::async, [&] { return Api(api).get("/profile").status; }));
+    }
+    seen.waitUntil([](auto& counts) { return counts["on a worker"] + counts["waits for a worker"] == 13; });
+    EXPECT_EQ(seen.count("on a worker"), 8);
+    EXPECT_EQ(seen.count("waits for a worker"), 5);
+
+    seen.release();
+    for (auto& s : sent) {
+        EXPECT_EQ(s.get(), 200);
+    }
+}
+
+// A shop whose answers not yet read hold its 32 MB waits with its next request, before the storage
+// lock, until its reader takes them.
+TEST(Shares, AShopsUnreadAnswersHoldAtMost32MB)
+{
+    Seen seen;
+    RunningService service(unreadAnswersKept());
+    Api api = signedIn(service, "9811111111");
+    const std::string shop = shopOf(service, api);
+    storeLongCustomer(service, shop, 44 * kMegabyte);
+    HooksCleared cleared{service, seen};
+    noteSteps(service, seen);
+
+    RawConnection reader(service.port());
+    ASSERT_GE(leaveUnread(seen, reader, api, shop) - socketTakesAtMost(), 32 * kMegabyte);
+    expectNextWaitsForRoom(seen, api, shop, [&] { reader.close(); });
+}
+
+// All shops' answers not yet read hold at most 256 MB: past it a shop that holds some of them waits
+// with its next request, however little it holds, until others' readers take theirs.
+TEST(Shares, AllShopsUnreadAnswersHoldAtMost256MB)
+{
+    Seen seen;
+    RunningService service(unreadAnswersKept());
+    std::vector<std::pair<Api, std::string>> large;
+    for (int i = 0; i < 4; ++i) {
+        Api api = signedIn(service, "98111111" + std::to_string(10 + i));
+        const std::string shop = shopOf(service, api);
+        storeLongCustomer(service, shop, 72 * kMegabyte);
+        large.emplace_back(api, shop);
+    }
+    Api small = signedIn(service, "9822222222");
+    const std::string smallShop = shopOf(service, small);
+    storeLongCustomer(service, smallShop, 16 * kMegabyte);
+    HooksCleared cleared{service, seen};
+    noteSteps(service, seen);
+
+    // Each of these shops held none before its answer, so each answer was let by whatever the others held.
+    std::vector<RawConnection> readers;
+    std::int64_t all = 0;
+    for (auto& [api, shop] : large) {
+        readers.emplace_back(service.port());
+        all += leaveUnread(seen, readers.back(), api, shop);
+    }
+    RawConnection smallReader(service.port());
+    const std::int64_t held = leaveUnread(seen, smallReader, small, smallShop);
+    ASSERT_GT(held - socketTakesAtMost(), 0);
+    ASSERT_LT(held, 32 * kMegabyte);
+    ASSERT_GE(all + held - 5 * socketTakesAtMost(), 256 * kMegabyte);
+
+    expectNextWaitsForRoom(seen, small, smallShop, [&] { readers.clear(); });
 }
 
 // One shop's renders held in their slots take at most six of the eight: another shop's render
