@@ -73,7 +73,7 @@ struct ConnectionLimits {
     std::size_t perOwnerWorkers = 8;
     // Told of an owner's answer bytes not yet written as they change (more: > 0, written: < 0).
     std::function<void(const std::string& owner, std::int64_t bytes)> unsent;
-    // Connections held open at once; past it the longest-idle one is closed to let the new one in.
+    // Connections kept open; past it an idle one is closed to let a new one in (see evictLongestIdle).
     std::size_t maxConnections = 768;
     std::size_t maxHeaderBytes = 64 * 1024;
     // The request line, and one header line (the library's own limits): longer ones are answered 414
