@@ -339,10 +339,9 @@ namespace {
 
 class FacetEntry final : public Interactive {
 public:
-    FacetEntry(std::optional<Kind> kind, QWidget* parent) : Interactive(parent), kind_(kind)
+    // One facet of many is chosen: read as a radio button, by its label and count as shown.
+    FacetEntry(std::optional<Kind> kind, QWidget* parent) : Interactive(parent, accessibility::Role::radio), kind_(kind)
     {
-        // One facet of many is chosen: read as a radio button, by its label and count as shown.
-        accessibility::setRole(this, accessibility::Role::radio);
         accessibility::setNameSource(
             this, [this] { return label().shown() + QStringLiteral(", ") + resultCountText(count_); });
         setObjectName(QStringLiteral("searchFacet.") + (kind ? kindName(*kind) : QStringLiteral("all")));
