@@ -2,11 +2,10 @@
 
 #include "service.h"
 
-#include <iostream>
-#include <limits>
-
 #include <algorithm>
 #include <cstddef>
+#include <iostream>
+#include <limits>
 
 namespace svc {
 

@@ -33,20 +33,16 @@ Money received(const json& doc)
     return std::max(moneyAt(doc, "paidAmount"), sum);
 }
 
-// The due the service reads for a document: its stored `dueAmount`, else its total less what it received.
-Money dueOf(const json& doc)
-{
-    auto it = doc.find("dueAmount");
-    if (it != doc.end() && it->is_number()) {
-        return moneyAt(doc, "dueAmount");
-    }
-    return moneyAt(doc, "totalAmount") - received(doc);
-}
-
 bool storesDue(const json& doc)
 {
     auto it = doc.find("dueAmount");
     return it != doc.end() && it->is_number();
+}
+
+// The due the service reads for a document: its stored `dueAmount`, else its total less what it received.
+Money dueOf(const json& doc)
+{
+    return storesDue(doc) ? moneyAt(doc, "dueAmount") : moneyAt(doc, "totalAmount") - received(doc);
 }
 
 }  // namespace
